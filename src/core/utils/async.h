@@ -1,0 +1,219 @@
+#pragma once
+
+// Shared asynchronous machinery on QCoro: yielding, a FIFO mutex, a bounded gate,
+// single-flight work, cancellation and fire-and-forget roots that never lose an error.
+
+#include "core/utils/errors.h"
+
+#include <QString>
+
+#include <coroutine>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+// Resumes a coroutine handle on the next turn of the current thread's event loop.
+void resumeLater(std::coroutine_handle<> h);
+
+// Lets the event loop run once before the coroutine continues (long catalog loops).
+QCoro::Task<> yieldToEventLoop();
+
+// FIFO, non-reentrant. `co_await mutex.lock()` gives a guard that releases on scope exit,
+// including when the holder throws. Ownership passes straight to the next waiter.
+class AsyncMutex
+{
+public:
+    class Guard
+    {
+    public:
+        Guard() = default;
+        explicit Guard(AsyncMutex *m) : m_mutex(m) {}
+        Guard(Guard &&o) noexcept : m_mutex(std::exchange(o.m_mutex, nullptr)) {}
+        Guard &operator=(Guard &&o) noexcept
+        {
+            if (this != &o) {
+                release();
+                m_mutex = std::exchange(o.m_mutex, nullptr);
+            }
+            return *this;
+        }
+        ~Guard() { release(); }
+        void release()
+        {
+            if (auto *m = std::exchange(m_mutex, nullptr))
+                m->unlock();
+        }
+
+    private:
+        AsyncMutex *m_mutex = nullptr;
+    };
+
+    struct LockAwaiter
+    {
+        AsyncMutex &mutex;
+        bool await_ready() noexcept;
+        void await_suspend(std::coroutine_handle<> h) { mutex.m_waiters.push_back(h); }
+        Guard await_resume() noexcept { return Guard(&mutex); }
+    };
+
+    LockAwaiter lock() { return LockAwaiter{*this}; }
+    bool isLocked() const { return m_locked; }
+    int waiting() const { return static_cast<int>(m_waiters.size()); }
+
+private:
+    void unlock();
+
+    bool m_locked = false;
+    std::deque<std::coroutine_handle<>> m_waiters;
+};
+
+// At most N holders at once; waiters are served first come, first served, with
+// priority waiters ahead of ordinary ones.
+class AsyncGate
+{
+public:
+    class Slot
+    {
+    public:
+        Slot() = default;
+        explicit Slot(AsyncGate *g) : m_gate(g) {}
+        Slot(Slot &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)) {}
+        Slot &operator=(Slot &&o) noexcept
+        {
+            if (this != &o) {
+                release();
+                m_gate = std::exchange(o.m_gate, nullptr);
+            }
+            return *this;
+        }
+        ~Slot() { release(); }
+        void release()
+        {
+            if (auto *g = std::exchange(m_gate, nullptr))
+                g->releaseSlot();
+        }
+
+    private:
+        AsyncGate *m_gate = nullptr;
+    };
+
+    struct AcquireAwaiter
+    {
+        AsyncGate &gate;
+        bool priority;
+        bool await_ready() noexcept;
+        void await_suspend(std::coroutine_handle<> h);
+        Slot await_resume() noexcept { return Slot(&gate); }
+    };
+
+    explicit AsyncGate(int slots) : m_slots(slots < 1 ? 1 : slots) {}
+
+    AcquireAwaiter acquire(bool priority = false) { return AcquireAwaiter{*this, priority}; }
+    int slots() const { return m_slots; }
+    int running() const { return m_running; }
+    int waiting() const { return static_cast<int>(m_priority.size() + m_waiters.size()); }
+
+private:
+    void releaseSlot();
+
+    int m_slots;
+    int m_running = 0;
+    std::deque<std::coroutine_handle<>> m_priority;
+    std::deque<std::coroutine_handle<>> m_waiters;
+};
+
+// Cancellation shared between the starter of some work and the work itself.
+class CancelToken
+{
+public:
+    CancelToken();
+    void cancel();
+    bool isCancelled() const;
+    void throwIfCancelled() const;
+    // Called once on cancel (at once when already cancelled). Returns an id for disconnect.
+    int onCancel(std::function<void()> fn) const;
+    void disconnect(int id) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// Starts `task` without awaiting it; an escaping exception goes to the handler installed
+// with setUnhandledTaskErrorHandler (crash reporting), tagged with `context`.
+void runDetached(QCoro::Task<> task, QString context);
+using UnhandledTaskErrorHandler = std::function<void(std::exception_ptr, const QString &context)>;
+void setUnhandledTaskErrorHandler(UnhandledTaskErrorHandler handler);
+
+// Single-flight: while one run is in flight, further calls share its result (or error).
+template<typename T>
+class SingleFlight
+{
+public:
+    using Factory = std::function<QCoro::Task<T>()>;
+
+    bool inFlight() const { return static_cast<bool>(m_flight); }
+
+    QCoro::Task<T> run(Factory start)
+    {
+        if (auto flight = m_flight) {
+            co_await Waiter{*flight};
+            if (flight->error)
+                std::rethrow_exception(flight->error);
+            if constexpr (!std::is_void_v<T>)
+                co_return *flight->value;
+            else
+                co_return;
+        }
+        auto flight = std::make_shared<Flight>();
+        m_flight = flight;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await start();
+            } else {
+                flight->value.emplace(co_await start());
+            }
+        } catch (...) {
+            flight->error = std::current_exception();
+        }
+        if (m_flight == flight)
+            m_flight.reset();
+        flight->done = true;
+        for (auto h : flight->waiters)
+            resumeLater(h);
+        flight->waiters.clear();
+        if (flight->error)
+            std::rethrow_exception(flight->error);
+        if constexpr (!std::is_void_v<T>)
+            co_return *flight->value;
+    }
+
+private:
+    struct Empty {};
+    struct Flight
+    {
+        bool done = false;
+        std::conditional_t<std::is_void_v<T>, std::optional<Empty>, std::optional<T>> value;
+        std::exception_ptr error;
+        std::vector<std::coroutine_handle<>> waiters;
+    };
+    struct Waiter
+    {
+        Flight &flight;
+        bool await_ready() const noexcept { return flight.done; }
+        void await_suspend(std::coroutine_handle<> h) { flight.waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
+    std::shared_ptr<Flight> m_flight;
+};
+
+} // namespace orvanel

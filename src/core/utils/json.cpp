@@ -1,0 +1,256 @@
+#include "core/utils/json.h"
+
+#include <rapidjson/error/en.h>
+
+namespace orvanel::json {
+
+std::optional<Document> parse(QByteArrayView utf8)
+{
+    return parse(utf8, nullptr);
+}
+
+std::optional<Document> parse(QByteArrayView utf8, QString *error)
+{
+    Document doc;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
+    if (doc.HasParseError()) {
+        if (error)
+            *error = QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError()));
+        return std::nullopt;
+    }
+    return doc;
+}
+
+std::unique_ptr<Document> parseShared(QByteArrayView utf8)
+{
+    auto doc = std::make_unique<Document>();
+    doc->Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
+    if (doc->HasParseError())
+        return nullptr;
+    return doc;
+}
+
+QString toQString(const Value &v)
+{
+    return v.IsString() ? QString::fromUtf8(v.GetString(), static_cast<qsizetype>(v.GetStringLength()))
+                        : QString();
+}
+
+QByteArray serialize(const Value &v)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    v.Accept(writer);
+    return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize()));
+}
+
+const Value *member(const Value &obj, const char *key)
+{
+    if (!obj.IsObject())
+        return nullptr;
+    auto it = obj.FindMember(key);
+    return it == obj.MemberEnd() ? nullptr : &it->value;
+}
+
+const Value *member(const Value *obj, const char *key)
+{
+    return obj ? member(*obj, key) : nullptr;
+}
+
+std::optional<QString> optString(const Value *v)
+{
+    if (!v || !v->IsString())
+        return std::nullopt;
+    return toQString(*v);
+}
+
+std::optional<std::int64_t> optInt(const Value *v)
+{
+    if (!v)
+        return std::nullopt;
+    if (v->IsInt64())
+        return v->GetInt64();
+    if (v->IsUint64())
+        return static_cast<std::int64_t>(v->GetUint64());
+    return std::nullopt;
+}
+
+std::optional<double> optNumber(const Value *v)
+{
+    if (!v || !v->IsNumber())
+        return std::nullopt;
+    return v->GetDouble();
+}
+
+std::optional<bool> optBool(const Value *v)
+{
+    if (!v || !v->IsBool())
+        return std::nullopt;
+    return v->GetBool();
+}
+
+QString string(const Value *v, const QString &fallback)
+{
+    return optString(v).value_or(fallback);
+}
+
+std::int64_t integer(const Value *v, std::int64_t fallback)
+{
+    return optInt(v).value_or(fallback);
+}
+
+double number(const Value *v, double fallback)
+{
+    return optNumber(v).value_or(fallback);
+}
+
+bool boolean(const Value *v, bool fallback)
+{
+    return optBool(v).value_or(fallback);
+}
+
+bool isObject(const Value *v)
+{
+    return v && v->IsObject();
+}
+
+bool isArray(const Value *v)
+{
+    return v && v->IsArray();
+}
+
+QStringList stringList(const Value *v)
+{
+    QStringList out;
+    if (!isArray(v))
+        return out;
+    out.reserve(static_cast<qsizetype>(v->Size()));
+    for (const auto &item : v->GetArray()) {
+        if (item.IsString())
+            out.append(toQString(item));
+    }
+    return out;
+}
+
+Writer::Writer() : m_writer(m_buffer) {}
+Writer::~Writer() = default;
+
+Writer &Writer::startObject() { m_writer.StartObject(); return *this; }
+Writer &Writer::endObject() { m_writer.EndObject(); return *this; }
+Writer &Writer::startArray() { m_writer.StartArray(); return *this; }
+Writer &Writer::endArray() { m_writer.EndArray(); return *this; }
+
+Writer &Writer::key(const char *name)
+{
+    m_writer.Key(name);
+    return *this;
+}
+
+Writer &Writer::key(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    m_writer.Key(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()), true);
+    return *this;
+}
+
+Writer &Writer::value(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    m_writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()), true);
+    return *this;
+}
+
+Writer &Writer::value(const char *text)
+{
+    m_writer.String(text);
+    return *this;
+}
+
+Writer &Writer::value(std::int64_t number)
+{
+    m_writer.Int64(number);
+    return *this;
+}
+
+Writer &Writer::value(double number)
+{
+    m_writer.Double(number);
+    return *this;
+}
+
+Writer &Writer::value(bool flag)
+{
+    m_writer.Bool(flag);
+    return *this;
+}
+
+Writer &Writer::null()
+{
+    m_writer.Null();
+    return *this;
+}
+
+Writer &Writer::value(const Value &v)
+{
+    v.Accept(m_writer);
+    return *this;
+}
+
+Writer &Writer::raw(QByteArrayView json)
+{
+    m_writer.RawValue(json.data(), static_cast<size_t>(json.size()), rapidjson::kObjectType);
+    return *this;
+}
+
+Writer &Writer::field(const char *name, const std::optional<QString> &v)
+{
+    if (v)
+        key(name).value(*v);
+    return *this;
+}
+
+Writer &Writer::field(const char *name, const std::optional<std::int64_t> &v)
+{
+    if (v)
+        key(name).value(*v);
+    return *this;
+}
+
+Writer &Writer::field(const char *name, const std::optional<double> &v)
+{
+    if (v)
+        key(name).value(*v);
+    return *this;
+}
+
+Writer &Writer::field(const char *name, const std::optional<bool> &v)
+{
+    if (v)
+        key(name).value(*v);
+    return *this;
+}
+
+Writer &Writer::nullable(const char *name, const std::optional<QString> &v)
+{
+    key(name);
+    return v ? value(*v) : null();
+}
+
+Writer &Writer::nullable(const char *name, const std::optional<std::int64_t> &v)
+{
+    key(name);
+    return v ? value(*v) : null();
+}
+
+Writer &Writer::nullable(const char *name, const std::optional<double> &v)
+{
+    key(name);
+    return v ? value(*v) : null();
+}
+
+QByteArray Writer::data() const
+{
+    return QByteArray(m_buffer.GetString(), static_cast<qsizetype>(m_buffer.GetSize()));
+}
+
+} // namespace orvanel::json

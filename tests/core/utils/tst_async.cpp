@@ -1,0 +1,158 @@
+#include "core/utils/async.h"
+#include "core/utils/clock.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using orvanel::testing::runTask;
+
+namespace {
+
+QCoro::Task<> holdMutex(AsyncMutex &mutex, QStringList &log, QString name, Clock &clock, int ms, bool fail = false)
+{
+    auto guard = co_await mutex.lock();
+    log << name + QStringLiteral(":in");
+    co_await sleepFor(clock, Millis(ms));
+    log << name + QStringLiteral(":out");
+    if (fail)
+        throw AppException(QStringLiteral("boom"));
+}
+
+QCoro::Task<> useGate(AsyncGate &gate, QStringList &log, QString name, int &peak, bool priority = false)
+{
+    auto slot = co_await gate.acquire(priority);
+    log << name;
+    peak = std::max(peak, gate.running());
+    co_await sleepFor(Clock::system(), Millis(5));
+}
+
+QCoro::Task<> all(std::vector<QCoro::Task<>> tasks)
+{
+    for (auto &t : tasks) {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    }
+}
+
+} // namespace
+
+class AsyncTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mutexIsFifoAndReleasedOnThrow()
+    {
+        AsyncMutex mutex;
+        QStringList log;
+        std::vector<QCoro::Task<>> tasks;
+        tasks.push_back(holdMutex(mutex, log, QStringLiteral("a"), Clock::system(), 10, /*fail=*/true));
+        tasks.push_back(holdMutex(mutex, log, QStringLiteral("b"), Clock::system(), 1));
+        tasks.push_back(holdMutex(mutex, log, QStringLiteral("c"), Clock::system(), 1));
+        QCOMPARE(mutex.waiting(), 2);
+        QVERIFY(runTask(all(std::move(tasks))).ok());
+        QCOMPARE(log.join(u' '), QStringLiteral("a:in a:out b:in b:out c:in c:out"));
+        QVERIFY(!mutex.isLocked());
+    }
+
+    void gateBoundsConcurrencyAndServesPriorityFirst()
+    {
+        AsyncGate gate(2);
+        QStringList log;
+        int peak = 0;
+        std::vector<QCoro::Task<>> tasks;
+        for (const char *name : {"1", "2", "3", "4"})
+            tasks.push_back(useGate(gate, log, QString::fromLatin1(name), peak));
+        tasks.push_back(useGate(gate, log, QStringLiteral("p"), peak, /*priority=*/true));
+        QVERIFY(runTask(all(std::move(tasks))).ok());
+        QCOMPARE(peak, 2);
+        QCOMPARE(log.join(u' '), QStringLiteral("1 2 p 3 4"));
+        QCOMPARE(gate.running(), 0);
+    }
+
+    void singleFlightSharesOneRunAndItsError()
+    {
+        SingleFlight<int> flight;
+        int starts = 0;
+        auto factory = [&]() -> QCoro::Task<int> {
+            ++starts;
+            co_await sleepFor(Clock::system(), Millis(5));
+            co_return 42;
+        };
+        auto first = flight.run(factory);
+        auto second = flight.run(factory);
+        QVERIFY(flight.inFlight());
+        QCOMPARE(runTask(std::move(first)).value, 42);
+        QCOMPARE(runTask(std::move(second)).value, 42);
+        QCOMPARE(starts, 1);
+
+        auto failing = [&]() -> QCoro::Task<int> {
+            ++starts;
+            co_await sleepFor(Clock::system(), Millis(5));
+            throw AppException(QStringLiteral("refresh rejected"));
+        };
+        auto a = flight.run(failing);
+        auto b = flight.run(failing);
+        const auto ra = runTask(std::move(a));
+        const auto rb = runTask(std::move(b));
+        QCOMPARE(ra.errorText(), QStringLiteral("refresh rejected"));
+        QCOMPARE(rb.errorText(), QStringLiteral("refresh rejected"));
+        QCOMPARE(starts, 2);
+        QVERIFY(!flight.inFlight());
+    }
+
+    void cancelTokenRunsCallbacksOnce()
+    {
+        CancelToken token;
+        int calls = 0;
+        token.onCancel([&] { ++calls; });
+        const int removed = token.onCancel([&] { calls += 100; });
+        token.disconnect(removed);
+        token.cancel();
+        token.cancel();
+        QCOMPARE(calls, 1);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, token.throwIfCancelled());
+        token.onCancel([&] { ++calls; }); // already cancelled: runs at once
+        QCOMPARE(calls, 2);
+    }
+
+    void detachedErrorsReachTheHandler()
+    {
+        QString seen;
+        setUnhandledTaskErrorHandler([&](std::exception_ptr e, const QString &context) {
+            seen = context + QLatin1Char(':') + exceptionText(e);
+        });
+        auto failing = []() -> QCoro::Task<> {
+            co_await yieldToEventLoop();
+            throw AppException(QStringLiteral("lost"));
+        };
+        runDetached(failing(), QStringLiteral("ping"));
+        QTRY_COMPARE(seen, QStringLiteral("ping:lost"));
+        setUnhandledTaskErrorHandler({});
+    }
+
+    void fakeClockFiresTimersInDueOrder()
+    {
+        FakeClock clock;
+        QStringList fired;
+        clock.schedule(Millis(600), [&] { fired << QStringLiteral("600"); });
+        const auto cancelled = clock.schedule(Millis(100), [&] { fired << QStringLiteral("never"); });
+        clock.schedule(Millis(4000), [&] { fired << QStringLiteral("4000"); });
+        clock.cancel(cancelled);
+        ClockTimer repeating(clock);
+        repeating.start(Millis(1000), [&] { fired << QStringLiteral("tick"); }, /*repeating=*/true);
+        const QDateTime start = clock.now();
+        clock.advance(Millis(2500));
+        QCOMPARE(fired.join(u' '), QStringLiteral("600 tick tick"));
+        QCOMPARE(clock.now(), start.addMSecs(2500));
+        repeating.stop();
+        clock.advance(Millis(2000));
+        QCOMPARE(fired.join(u' '), QStringLiteral("600 tick tick 4000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AsyncTest)
+#include "tst_async.moc"

@@ -1,0 +1,72 @@
+#include "core/utils/json.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+
+class JsonTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writerKeepsKeyOrderAndNumberKinds()
+    {
+        json::Writer w;
+        w.startObject()
+            .key("z").value(std::int64_t(9007199254740993LL))
+            .key("a").value(1.0)
+            .key("m").value(QStringLiteral("é\"x"))
+            .field("absent", std::optional<QString>())
+            .nullable("none", std::optional<std::int64_t>())
+            .key("neg").value(std::int64_t(-281561271495081101LL))
+            .endObject();
+        QCOMPARE(w.data(), QByteArray("{\"z\":9007199254740993,\"a\":1.0,\"m\":\"é\\\"x\",\"none\":null,\"neg\":-281561271495081101}"));
+    }
+
+    void tolerantReaders_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("flag");
+        QTest::addRow("right types") << QByteArray("{\"v\":\"x\",\"i\":7,\"n\":2.5,\"b\":true}") << "x" << qint64(7) << 2.5 << true;
+        QTest::addRow("wrong types") << QByteArray("{\"v\":5,\"i\":\"7\",\"n\":\"2.5\",\"b\":1}") << "" << qint64(0) << 0.0 << false;
+        QTest::addRow("real is not an integer") << QByteArray("{\"i\":7.0,\"n\":7}") << "" << qint64(0) << 7.0 << false;
+        QTest::addRow("not an object") << QByteArray("[1,2]") << "" << qint64(0) << 0.0 << false;
+    }
+    void tolerantReaders()
+    {
+        QFETCH(QByteArray, doc);
+        auto parsed = json::parse(doc);
+        QVERIFY(parsed);
+        QFETCH(QString, text);
+        QCOMPARE(json::string(json::member(*parsed, "v")), text);
+        QFETCH(qint64, integer);
+        QFETCH(double, number);
+        QFETCH(bool, flag);
+        QCOMPARE(json::integer(json::member(*parsed, "i")), integer);
+        QCOMPARE(json::number(json::member(*parsed, "n")), number);
+        QCOMPARE(json::boolean(json::member(*parsed, "b")), flag);
+    }
+
+    void int64RoundTripsExactly()
+    {
+        const QByteArray text = "{\"sig\":-9223372036854775808,\"big\":9223372036854775807}";
+        auto doc = json::parse(text);
+        QVERIFY(doc);
+        QCOMPARE(json::integer(json::member(*doc, "sig")), std::numeric_limits<std::int64_t>::min());
+        QCOMPARE(json::serialize(*doc), text);
+    }
+
+    void invalidJsonIsReportedNotThrown()
+    {
+        QString error;
+        QVERIFY(!json::parse(QByteArray("{\"a\":"), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!json::parse(QByteArray()));
+    }
+};
+
+QTEST_GUILESS_MAIN(JsonTest)
+#include "tst_json.moc"
