@@ -11,8 +11,7 @@
 namespace orvanel::tool {
 
 namespace {
-struct Entry
-{
+struct Entry {
     const char *usage;
     Command command;
 };
@@ -29,12 +28,12 @@ Registrar::Registrar(const char *name, const char *usage, Command command)
     std::string key(name);
     for (char &c : key)
         c = c == '_' ? '-' : c;
-    commands().emplace(key, Entry{usage, std::move(command)});
+    commands().emplace(key, Entry {usage, std::move(command)});
 }
 
 long peakMemoryKiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

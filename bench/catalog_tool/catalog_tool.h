@@ -12,8 +12,7 @@ namespace orvanel::tool {
 
 using Command = std::function<int(const QStringList &args)>;
 
-struct Registrar
-{
+struct Registrar {
     Registrar(const char *name, const char *usage, Command command);
 };
 
@@ -22,5 +21,5 @@ long peakMemoryKiB();
 
 } // namespace orvanel::tool
 
-#define ORVANEL_CATALOG_TOOL_COMMAND(id, usage, fn) \
+#define ORVANEL_CATALOG_TOOL_COMMAND(id, usage, fn)                                                                    \
     static const ::orvanel::tool::Registrar orvanelToolRegistrar_##id(#id, usage, fn)

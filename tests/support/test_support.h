@@ -14,9 +14,7 @@
 
 namespace orvanel::testing {
 
-template<typename T>
-struct TaskResult
-{
+template<typename T> struct TaskResult {
     bool finished = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
     std::exception_ptr error;
@@ -32,8 +30,7 @@ struct TaskResult
 };
 
 namespace detail {
-template<typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, TaskResult<T> &result, QEventLoop &loop)
+template<typename T> QCoro::Task<> drive(QCoro::Task<T> task, TaskResult<T> &result, QEventLoop &loop)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -51,8 +48,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, TaskResult<T> &result, QEventLoop &loop
 } // namespace detail
 
 // Runs a coroutine inside an event loop until it finishes or `timeoutMs` passes.
-template<typename T>
-TaskResult<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
+template<typename T> TaskResult<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     TaskResult<T> result;
     QEventLoop loop;

@@ -14,17 +14,16 @@ void resumeLater(std::coroutine_handle<> h)
 }
 
 namespace {
-struct YieldAwaiter
-{
+struct YieldAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h) { resumeLater(h); }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 };
 } // namespace
 
 QCoro::Task<> yieldToEventLoop()
 {
-    co_await YieldAwaiter{};
+    co_await YieldAwaiter {};
 }
 
 bool AsyncMutex::LockAwaiter::await_ready() noexcept
@@ -74,14 +73,13 @@ void AsyncGate::releaseSlot()
     resumeLater(next);
 }
 
-struct CancelToken::State
-{
+struct CancelToken::State {
     bool cancelled = false;
     int nextId = 1;
     std::vector<std::pair<int, std::function<void()>>> callbacks;
 };
 
-CancelToken::CancelToken() : m_state(std::make_shared<State>()) {}
+CancelToken::CancelToken() : m_state(std::make_shared<State>()) { }
 
 void CancelToken::cancel()
 {

@@ -28,15 +28,13 @@ QCoro::Task<> yieldToEventLoop();
 
 // FIFO, non-reentrant. `co_await mutex.lock()` gives a guard that releases on scope exit,
 // including when the holder throws. Ownership passes straight to the next waiter.
-class AsyncMutex
-{
+class AsyncMutex {
 public:
-    class Guard
-    {
+    class Guard {
     public:
         Guard() = default;
-        explicit Guard(AsyncMutex *m) : m_mutex(m) {}
-        Guard(Guard &&o) noexcept : m_mutex(std::exchange(o.m_mutex, nullptr)) {}
+        explicit Guard(AsyncMutex *m) : m_mutex(m) { }
+        Guard(Guard &&o) noexcept : m_mutex(std::exchange(o.m_mutex, nullptr)) { }
         Guard &operator=(Guard &&o) noexcept
         {
             if (this != &o) {
@@ -56,15 +54,14 @@ public:
         AsyncMutex *m_mutex = nullptr;
     };
 
-    struct LockAwaiter
-    {
+    struct LockAwaiter {
         AsyncMutex &mutex;
         bool await_ready() noexcept;
         void await_suspend(std::coroutine_handle<> h) { mutex.m_waiters.push_back(h); }
         Guard await_resume() noexcept { return Guard(&mutex); }
     };
 
-    LockAwaiter lock() { return LockAwaiter{*this}; }
+    LockAwaiter lock() { return LockAwaiter {*this}; }
     bool isLocked() const { return m_locked; }
     int waiting() const { return static_cast<int>(m_waiters.size()); }
 
@@ -77,15 +74,13 @@ private:
 
 // At most N holders at once; waiters are served first come, first served, with
 // priority waiters ahead of ordinary ones.
-class AsyncGate
-{
+class AsyncGate {
 public:
-    class Slot
-    {
+    class Slot {
     public:
         Slot() = default;
-        explicit Slot(AsyncGate *g) : m_gate(g) {}
-        Slot(Slot &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)) {}
+        explicit Slot(AsyncGate *g) : m_gate(g) { }
+        Slot(Slot &&o) noexcept : m_gate(std::exchange(o.m_gate, nullptr)) { }
         Slot &operator=(Slot &&o) noexcept
         {
             if (this != &o) {
@@ -105,8 +100,7 @@ public:
         AsyncGate *m_gate = nullptr;
     };
 
-    struct AcquireAwaiter
-    {
+    struct AcquireAwaiter {
         AsyncGate &gate;
         bool priority;
         bool await_ready() noexcept;
@@ -114,9 +108,9 @@ public:
         Slot await_resume() noexcept { return Slot(&gate); }
     };
 
-    explicit AsyncGate(int slots) : m_slots(slots < 1 ? 1 : slots) {}
+    explicit AsyncGate(int slots) : m_slots(slots < 1 ? 1 : slots) { }
 
-    AcquireAwaiter acquire(bool priority = false) { return AcquireAwaiter{*this, priority}; }
+    AcquireAwaiter acquire(bool priority = false) { return AcquireAwaiter {*this, priority}; }
     int slots() const { return m_slots; }
     int running() const { return m_running; }
     int waiting() const { return static_cast<int>(m_priority.size() + m_waiters.size()); }
@@ -131,8 +125,7 @@ private:
 };
 
 // Cancellation shared between the starter of some work and the work itself.
-class CancelToken
-{
+class CancelToken {
 public:
     CancelToken();
     void cancel();
@@ -154,9 +147,7 @@ using UnhandledTaskErrorHandler = std::function<void(std::exception_ptr, const Q
 void setUnhandledTaskErrorHandler(UnhandledTaskErrorHandler handler);
 
 // Single-flight: while one run is in flight, further calls share its result (or error).
-template<typename T>
-class SingleFlight
-{
+template<typename T> class SingleFlight {
 public:
     using Factory = std::function<QCoro::Task<T>()>;
 
@@ -165,7 +156,7 @@ public:
     QCoro::Task<T> run(Factory start)
     {
         if (auto flight = m_flight) {
-            co_await Waiter{*flight};
+            co_await Waiter {*flight};
             if (flight->error)
                 std::rethrow_exception(flight->error);
             if constexpr (!std::is_void_v<T>)
@@ -197,20 +188,18 @@ public:
     }
 
 private:
-    struct Empty {};
-    struct Flight
-    {
+    struct Empty { };
+    struct Flight {
         bool done = false;
         std::conditional_t<std::is_void_v<T>, std::optional<Empty>, std::optional<T>> value;
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
     };
-    struct Waiter
-    {
+    struct Waiter {
         Flight &flight;
         bool await_ready() const noexcept { return flight.done; }
         void await_suspend(std::coroutine_handle<> h) { flight.waiters.push_back(h); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     std::shared_ptr<Flight> m_flight;

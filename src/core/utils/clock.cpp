@@ -9,8 +9,7 @@ namespace orvanel {
 
 namespace {
 
-class SystemClock final : public Clock
-{
+class SystemClock final : public Clock {
 public:
     SystemClock() { m_elapsed.start(); }
 
@@ -47,13 +46,15 @@ private:
     QHash<TimerId, QPointer<QTimer>> m_timers;
 };
 
-struct SleepAwaiter
-{
+struct SleepAwaiter {
     Clock &clock;
     Millis delay;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { clock.schedule(delay, [h] { h.resume(); }); }
-    void await_resume() const noexcept {}
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        clock.schedule(delay, [h] { h.resume(); });
+    }
+    void await_resume() const noexcept { }
 };
 
 } // namespace
@@ -67,7 +68,7 @@ Clock &Clock::system()
 
 QCoro::Task<> sleepFor(Clock &clock, Millis delay)
 {
-    co_await SleepAwaiter{clock, delay};
+    co_await SleepAwaiter {clock, delay};
 }
 
 void ClockTimer::start(Millis delay, std::function<void()> fn, bool repeating)
@@ -110,12 +111,12 @@ void ClockTimer::arm()
     });
 }
 
-FakeClock::FakeClock(QDateTime start) : m_wallStart(std::move(start)) {}
+FakeClock::FakeClock(QDateTime start) : m_wallStart(std::move(start)) { }
 
 Clock::TimerId FakeClock::schedule(Millis delay, std::function<void()> fn)
 {
     const TimerId id = m_nextId++;
-    m_timers.emplace(Key{m_monotonic + std::max<std::int64_t>(0, delay.count()), id}, std::move(fn));
+    m_timers.emplace(Key {m_monotonic + std::max<std::int64_t>(0, delay.count()), id}, std::move(fn));
     return id;
 }
 

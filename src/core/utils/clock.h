@@ -18,8 +18,7 @@ namespace orvanel {
 
 using Millis = std::chrono::milliseconds;
 
-class Clock
-{
+class Clock {
 public:
     using TimerId = std::uint64_t;
 
@@ -44,10 +43,9 @@ public:
 QCoro::Task<> sleepFor(Clock &clock, Millis delay);
 
 // A restartable single-shot or repeating timer bound to a Clock; stops on destruction.
-class ClockTimer
-{
+class ClockTimer {
 public:
-    explicit ClockTimer(Clock &clock = Clock::system()) : m_clock(&clock) {}
+    explicit ClockTimer(Clock &clock = Clock::system()) : m_clock(&clock) { }
     ~ClockTimer() { stop(); }
     ClockTimer(const ClockTimer &) = delete;
     ClockTimer &operator=(const ClockTimer &) = delete;
@@ -64,14 +62,13 @@ private:
 
     Clock *m_clock;
     Clock::TimerId m_id = 0;
-    Millis m_delay{0};
+    Millis m_delay {0};
     bool m_repeating = false;
     std::shared_ptr<std::function<void()>> m_fn;
 };
 
 // A clock that only moves when told to. Timers fire inside advance(), in due order.
-class FakeClock final : public Clock
-{
+class FakeClock final : public Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 1, 15), QTime(12, 0)));
 
@@ -87,8 +84,7 @@ public:
     int pendingTimers() const { return static_cast<int>(m_timers.size()); }
 
 private:
-    struct Key
-    {
+    struct Key {
         std::int64_t due;
         TimerId id;
         bool operator<(const Key &o) const { return due != o.due ? due < o.due : id < o.id; }
@@ -101,16 +97,14 @@ private:
 };
 
 // "After the next frame" seam: the window implementation waits for a rendered frame.
-class FrameClock
-{
+class FrameClock {
 public:
     virtual ~FrameClock() = default;
     virtual void afterNextFrame(std::function<void()> fn) = 0;
 };
 
 // Fires the queued callbacks when frame() is called (tests) .
-class FakeFrameClock final : public FrameClock
-{
+class FakeFrameClock final : public FrameClock {
 public:
     void afterNextFrame(std::function<void()> fn) override { m_pending.push_back(std::move(fn)); }
     void frame();

@@ -32,8 +32,7 @@ std::unique_ptr<Document> parseShared(QByteArrayView utf8)
 
 QString toQString(const Value &v)
 {
-    return v.IsString() ? QString::fromUtf8(v.GetString(), static_cast<qsizetype>(v.GetStringLength()))
-                        : QString();
+    return v.IsString() ? QString::fromUtf8(v.GetString(), static_cast<qsizetype>(v.GetStringLength())) : QString();
 }
 
 QByteArray serialize(const Value &v)
@@ -132,13 +131,29 @@ QStringList stringList(const Value *v)
     return out;
 }
 
-Writer::Writer() : m_writer(m_buffer) {}
+Writer::Writer() : m_writer(m_buffer) { }
 Writer::~Writer() = default;
 
-Writer &Writer::startObject() { m_writer.StartObject(); return *this; }
-Writer &Writer::endObject() { m_writer.EndObject(); return *this; }
-Writer &Writer::startArray() { m_writer.StartArray(); return *this; }
-Writer &Writer::endArray() { m_writer.EndArray(); return *this; }
+Writer &Writer::startObject()
+{
+    m_writer.StartObject();
+    return *this;
+}
+Writer &Writer::endObject()
+{
+    m_writer.EndObject();
+    return *this;
+}
+Writer &Writer::startArray()
+{
+    m_writer.StartArray();
+    return *this;
+}
+Writer &Writer::endArray()
+{
+    m_writer.EndArray();
+    return *this;
+}
 
 Writer &Writer::key(const char *name)
 {

@@ -37,8 +37,8 @@ const Value *member(const Value *obj, const char *key);
 
 // Strict-typed reads: a value of another JSON type counts as absent.
 std::optional<QString> optString(const Value *v);
-std::optional<std::int64_t> optInt(const Value *v);   // integers only (not reals)
-std::optional<double> optNumber(const Value *v);      // integers or reals
+std::optional<std::int64_t> optInt(const Value *v); // integers only (not reals)
+std::optional<double> optNumber(const Value *v); // integers or reals
 std::optional<bool> optBool(const Value *v);
 
 QString string(const Value *v, const QString &fallback = {});
@@ -51,8 +51,7 @@ bool isArray(const Value *v);
 QStringList stringList(const Value *v);
 
 // Streams JSON text with keys in the order they are written.
-class Writer
-{
+class Writer {
 public:
     Writer();
     ~Writer();

@@ -87,7 +87,7 @@ void Scope::adopt(const QString &key, QObject *object)
     m_objects.insert(key, object);
 }
 
-ScopeHolder::ScopeHolder(QObject *parent) : QObject(parent), m_scope(new Scope(this)) {}
+ScopeHolder::ScopeHolder(QObject *parent) : QObject(parent), m_scope(new Scope(this)) { }
 
 void ScopeHolder::rebuild()
 {

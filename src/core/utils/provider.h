@@ -23,21 +23,17 @@
 namespace orvanel {
 
 // A provider failed because one it depends on failed: not retried.
-class ProviderDependencyError : public AppException
-{
+class ProviderDependencyError : public AppException {
 public:
     using AppException::AppException;
 };
 
 // Thrown by a computation that must stay loading (it has nothing to publish yet).
-struct StayLoading
-{
-};
+struct StayLoading { };
 
 using RetryPolicy = std::function<std::optional<Millis>(int retryCount, const std::exception_ptr &)>;
 
-class ProviderBase : public QObject
-{
+class ProviderBase : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
@@ -56,8 +52,7 @@ public:
     void refresh();
     // Recompute whenever `input` changes.
     void watch(ProviderBase *input);
-    template<typename Sender, typename Signal>
-    void watch(Sender *sender, Signal signal)
+    template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal)
     {
         connect(sender, signal, this, &ProviderBase::refresh);
     }
@@ -89,15 +84,13 @@ private:
     int m_retryCount = 0;
 };
 
-template<typename T>
-class ComputedProvider : public ProviderBase
-{
+template<typename T> class ComputedProvider : public ProviderBase {
 public:
     using Compute = std::function<QCoro::Task<T>()>;
 
     // Starts computing at once, like a provider read for the first time.
-    explicit ComputedProvider(Compute compute, QObject *parent = nullptr, Clock &clock = Clock::system(),
-                              bool startNow = true)
+    explicit ComputedProvider(
+        Compute compute, QObject *parent = nullptr, Clock &clock = Clock::system(), bool startNow = true)
         : ProviderBase(parent, clock), m_compute(std::move(compute))
     {
         if (startNow)
@@ -135,15 +128,13 @@ private:
 
 // Objects owned by one scope, created on first use and keyed by name (families add the
 // family key to the name). Tests install overrides before first use.
-class Scope : public QObject
-{
+class Scope : public QObject {
     Q_OBJECT
 
 public:
-    explicit Scope(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Scope(QObject *parent = nullptr) : QObject(parent) { }
 
-    template<typename T>
-    T *get(const QString &key, const std::function<T *(Scope &)> &make)
+    template<typename T> T *get(const QString &key, const std::function<T *(Scope &)> &make)
     {
         if (auto it = m_objects.constFind(key); it != m_objects.constEnd() && it.value())
             return qobject_cast<T *>(it.value().data());
@@ -163,8 +154,7 @@ private:
 
 // Holds the profile scope: rebuilding it destroys every profile-scoped object, so the
 // next reader gets fresh ones bound to the new profile or playlist.
-class ScopeHolder : public QObject
-{
+class ScopeHolder : public QObject {
     Q_OBJECT
 
 public:

@@ -39,8 +39,7 @@ QCoro::Task<> all(std::vector<QCoro::Task<>> tasks)
 
 } // namespace
 
-class AsyncTest : public QObject
-{
+class AsyncTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -143,7 +142,8 @@ private Q_SLOTS:
         clock.schedule(Millis(4000), [&] { fired << QStringLiteral("4000"); });
         clock.cancel(cancelled);
         ClockTimer repeating(clock);
-        repeating.start(Millis(1000), [&] { fired << QStringLiteral("tick"); }, /*repeating=*/true);
+        repeating.start(
+            Millis(1000), [&] { fired << QStringLiteral("tick"); }, /*repeating=*/true);
         const QDateTime start = clock.now();
         clock.advance(Millis(2500));
         QCOMPARE(fired.join(u' '), QStringLiteral("600 tick tick"));

@@ -4,8 +4,7 @@
 
 using namespace orvanel;
 
-class JsonTest : public QObject
-{
+class JsonTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -13,14 +12,20 @@ private Q_SLOTS:
     {
         json::Writer w;
         w.startObject()
-            .key("z").value(std::int64_t(9007199254740993LL))
-            .key("a").value(1.0)
-            .key("m").value(QStringLiteral("é\"x"))
+            .key("z")
+            .value(std::int64_t(9007199254740993LL))
+            .key("a")
+            .value(1.0)
+            .key("m")
+            .value(QStringLiteral("é\"x"))
             .field("absent", std::optional<QString>())
             .nullable("none", std::optional<std::int64_t>())
-            .key("neg").value(std::int64_t(-281561271495081101LL))
+            .key("neg")
+            .value(std::int64_t(-281561271495081101LL))
             .endObject();
-        QCOMPARE(w.data(), QByteArray("{\"z\":9007199254740993,\"a\":1.0,\"m\":\"é\\\"x\",\"none\":null,\"neg\":-281561271495081101}"));
+        QCOMPARE(w.data(),
+            QByteArray(
+                "{\"z\":9007199254740993,\"a\":1.0,\"m\":\"é\\\"x\",\"none\":null,\"neg\":-281561271495081101}"));
     }
 
     void tolerantReaders_data()
@@ -30,8 +35,10 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("integer");
         QTest::addColumn<double>("number");
         QTest::addColumn<bool>("flag");
-        QTest::addRow("right types") << QByteArray("{\"v\":\"x\",\"i\":7,\"n\":2.5,\"b\":true}") << "x" << qint64(7) << 2.5 << true;
-        QTest::addRow("wrong types") << QByteArray("{\"v\":5,\"i\":\"7\",\"n\":\"2.5\",\"b\":1}") << "" << qint64(0) << 0.0 << false;
+        QTest::addRow("right types") << QByteArray("{\"v\":\"x\",\"i\":7,\"n\":2.5,\"b\":true}") << "x" << qint64(7)
+                                     << 2.5 << true;
+        QTest::addRow("wrong types") << QByteArray("{\"v\":5,\"i\":\"7\",\"n\":\"2.5\",\"b\":1}") << "" << qint64(0)
+                                     << 0.0 << false;
         QTest::addRow("real is not an integer") << QByteArray("{\"i\":7.0,\"n\":7}") << "" << qint64(0) << 7.0 << false;
         QTest::addRow("not an object") << QByteArray("[1,2]") << "" << qint64(0) << 0.0 << false;
     }

@@ -11,10 +11,9 @@ using namespace orvanel;
 
 namespace {
 
-class StatusError : public AppException
-{
+class StatusError : public AppException {
 public:
-    StatusError(std::optional<int> status) : AppException(QStringLiteral("status")), m_status(status) {}
+    StatusError(std::optional<int> status) : AppException(QStringLiteral("status")), m_status(status) { }
     std::optional<int> httpStatus() const override { return m_status; }
 
 private:
@@ -36,8 +35,7 @@ std::exception_ptr errorFor(const QString &kind, int status)
 
 } // namespace
 
-class ProviderTest : public QObject
-{
+class ProviderTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -46,8 +44,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("status");
         QTest::addColumn<QList<int>>("delays"); // delay per retry count 0, 1, 2; -1 = stop
-        const QList<int> retried{200, 400, -1};
-        const QList<int> never{-1, -1, -1};
+        const QList<int> retried {200, 400, -1};
+        const QList<int> never {-1, -1, -1};
         QTest::addRow("404") << "http" << 404 << never;
         QTest::addRow("401") << "http" << 401 << never;
         QTest::addRow("499") << "http" << 499 << never;
@@ -139,7 +137,7 @@ private Q_SLOTS:
     void stayLoadingPublishesNothing()
     {
         ComputedProvider<int> provider([]() -> QCoro::Task<int> {
-            throw StayLoading{};
+            throw StayLoading {};
             co_return 0;
         });
         QTest::qWait(20);

@@ -5,8 +5,7 @@
 
 using namespace orvanel;
 
-class TextTest : public QObject
-{
+class TextTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
