@@ -35,8 +35,7 @@ QString isoUtc(const QDateTime &instant);
 std::optional<QString> emailFromJwt(const QString &token);
 
 // The object items of a JSON list, each passed to `read`, in order; other items skipped.
-template<typename T>
-QList<T> readList(const json::Value *value, const std::function<T(const json::Value &)> &read)
+template<typename T> QList<T> readList(const json::Value *value, const std::function<T(const json::Value &)> &read)
 {
     QList<T> out;
     if (!value || !value->IsArray())
@@ -51,8 +50,7 @@ QList<T> readList(const json::Value *value, const std::function<T(const json::Va
 
 // The stored account session. Its tokens are secrets: it is written only through the
 // local storage, which keeps it protected at rest, and never logged.
-struct BackendSession
-{
+struct BackendSession {
     QString accessToken;
     QString refreshToken;
     QDateTime savedAt; // UTC
@@ -61,8 +59,8 @@ struct BackendSession
     bool isValid() const { return !accessToken.isEmpty() && !refreshToken.isEmpty(); }
 
     static BackendSession fromTokens(const QString &accessToken, const QString &refreshToken,
-                                     const std::optional<QString> &accountEmail = std::nullopt,
-                                     const QDateTime &nowUtc = QDateTime::currentDateTimeUtc());
+        const std::optional<QString> &accountEmail = std::nullopt,
+        const QDateTime &nowUtc = QDateTime::currentDateTimeUtc());
     // Never fails: absent tokens become empty, an unreadable save time the epoch.
     static BackendSession fromJson(const json::Value &object);
     static std::optional<BackendSession> fromJsonText(const QByteArray &text);
@@ -75,16 +73,14 @@ struct BackendSession
 };
 
 // Reply of GET /api/me.
-struct BackendAccountInfo
-{
+struct BackendAccountInfo {
     std::optional<QString> email;
 
     static BackendAccountInfo fromJson(const json::Value &object);
 };
 
 // An account profile.
-struct BackendProfile
-{
+struct BackendProfile {
     QString id;
     QString name = QStringLiteral("Profile");
     std::optional<QString> avatar;
@@ -95,8 +91,7 @@ struct BackendProfile
 };
 
 // The playlist stored with an account profile (the account's form of a Credential).
-struct BackendCredentials
-{
+struct BackendCredentials {
     QString kind = QStringLiteral("xtream");
     QString xtreamUrl;
     QString xtreamUsername;
@@ -107,8 +102,7 @@ struct BackendCredentials
 };
 
 // One synchronised preference.
-struct BackendPreference
-{
+struct BackendPreference {
     QString key;
     QString value;
     std::optional<QDateTime> updatedAt; // only the account's replies carry it
@@ -120,8 +114,7 @@ struct BackendPreference
 };
 
 // One watched item as the account holds it ("vod" for a movie).
-struct BackendHistoryEntry
-{
+struct BackendHistoryEntry {
     QString type;
     QString itemId;
     std::int64_t positionSeconds = 0;
@@ -138,8 +131,7 @@ struct BackendHistoryEntry
 };
 
 // One favourite as the account holds it.
-struct BackendFavorite
-{
+struct BackendFavorite {
     QString type;
     QString itemId;
 
@@ -150,8 +142,7 @@ struct BackendFavorite
 };
 
 // Reply of GET /profiles/{id}/sync.
-struct BackendSyncState
-{
+struct BackendSyncState {
     QList<BackendFavorite> favorites;
     QList<BackendHistoryEntry> history;
     QList<BackendPreference> preferences;
