@@ -1,0 +1,102 @@
+#include "core/backend/backend_providers.h"
+
+#include "core/utils/text.h"
+
+#include <QPointer>
+
+namespace orvanel {
+
+BackendSessionNotifier::BackendSessionNotifier(StoreAccess store, ClientAccess client, ErrorReporter reportError,
+    QObject *parent, BackendSessionRevocationNotifier &revoked)
+    : QObject(parent), m_store(std::move(store)), m_client(std::move(client)), m_reportError(std::move(reportError))
+{
+    // Read once at start; later changes of the store arrive through the operations below.
+    m_state = m_store().getBackendSession();
+    connect(&revoked, &BackendSessionRevocationNotifier::revoked, this, [this] { setState(std::nullopt); });
+}
+
+void BackendSessionNotifier::setState(std::optional<BackendSession> session)
+{
+    m_state = std::move(session);
+    Q_EMIT changed();
+}
+
+std::optional<BackendSession> BackendSessionNotifier::currentSession() const
+{
+    if (auto stored = m_store().getBackendSession())
+        return stored;
+    return m_state;
+}
+
+QCoro::Task<> BackendSessionNotifier::login(QString email, QString password)
+{
+    QPointer<BackendSessionNotifier> self(this);
+    BackendSession session = co_await m_client().login(std::move(email), std::move(password));
+    if (self)
+        setState(std::move(session));
+}
+
+QCoro::Task<> BackendSessionNotifier::registerAccount(QString email, QString password)
+{
+    QPointer<BackendSessionNotifier> self(this);
+    BackendSession session = co_await m_client().registerAccount(std::move(email), std::move(password));
+    if (self)
+        setState(std::move(session));
+}
+
+QCoro::Task<> BackendSessionNotifier::loginWithGoogle(QString idToken)
+{
+    QPointer<BackendSessionNotifier> self(this);
+    BackendSession session = co_await m_client().loginWithGoogle(std::move(idToken));
+    if (self)
+        setState(std::move(session));
+}
+
+QCoro::Task<> BackendSessionNotifier::logout()
+{
+    QPointer<BackendSessionNotifier> self(this);
+    co_await wipeLocalAccountState(m_store());
+    if (self)
+        setState(std::nullopt);
+}
+
+void BackendSessionNotifier::reloadFromStorage()
+{
+    setState(m_store().getBackendSession());
+}
+
+QCoro::Task<> BackendSessionNotifier::hydrateAccountEmailFromBackend()
+{
+    QPointer<BackendSessionNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        const auto session = currentSession();
+        if (!session || (session->accountEmail && !trimUnicode(*session->accountEmail).isEmpty()))
+            co_return;
+        const BackendAccountInfo info = co_await m_client().getCurrentAccountInfo();
+        if (!self)
+            co_return;
+        const QString email = info.email ? trimUnicode(*info.email) : QString();
+        if (email.isEmpty())
+            co_return;
+        // The session may have changed or gone while the request ran.
+        const auto latest = currentSession();
+        if (!latest)
+            co_return;
+        const BackendSession updated = latest->copyWith(email);
+        co_await m_store().saveBackendSession(updated);
+        if (self)
+            setState(updated);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const auto status = failureStatus(failure);
+    if (status == 401 || status == 403)
+        co_return;
+    if (self && m_reportError)
+        m_reportError(failure, QStringLiteral("hydrateAccountEmail"));
+}
+
+} // namespace orvanel

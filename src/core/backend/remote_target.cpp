@@ -1,0 +1,13 @@
+#include "core/backend/remote_target.h"
+
+#include "core/backend/backend_models.h"
+
+namespace orvanel {
+
+RemoteTarget RemoteTarget::fromJson(const json::Value &object)
+{
+    return RemoteTarget {
+        backend_json::textOf(json::member(object, "device_id")), backend_json::textOf(json::member(object, "name"))};
+}
+
+} // namespace orvanel
