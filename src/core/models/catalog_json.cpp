@@ -1,0 +1,374 @@
+#include "core/models/catalog_json.h"
+
+#include "core/utils/text.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace orvanel {
+
+namespace {
+
+QStringView trimmedView(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isEcmaSpace(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isEcmaSpace(text[end - 1].unicode()))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// Shortest round-trip digits laid out the way a JavaScript engine prints numbers, with ".0"
+// kept on whole values so a stored 12.0 never reads back as the integer text "12".
+QString realText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (d == 0)
+        return std::signbit(d) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::scientific);
+    const std::string_view sci(buffer, static_cast<size_t>(result.ptr - buffer));
+    const bool negative = sci.front() == '-';
+    const size_t ePos = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0))) {
+        if (c != '.')
+            digits.push_back(c);
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent + 1; // position of the decimal point relative to the digits
+    std::string out = negative ? "-" : "";
+    if (k <= n && n <= 21) {
+        out += digits;
+        out.append(static_cast<size_t>(n - k), '0');
+        out += ".0";
+    } else if (0 < n && n <= 21) {
+        out += digits.substr(0, static_cast<size_t>(n));
+        out += '.';
+        out += digits.substr(static_cast<size_t>(n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-n), '0');
+        out += digits;
+    } else {
+        out += digits.front();
+        if (k > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += n - 1 >= 0 ? '+' : '-';
+        out += std::to_string(std::abs(n - 1));
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+} // namespace
+
+std::optional<QString> jsonText(const json::Value *value)
+{
+    if (!value || value->IsNull())
+        return std::nullopt;
+    if (value->IsString())
+        return json::toQString(*value);
+    if (value->IsBool())
+        return value->GetBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value->IsInt64())
+        return QString::number(value->GetInt64());
+    if (value->IsUint64())
+        return QString::number(value->GetUint64());
+    if (value->IsNumber())
+        return realText(value->GetDouble());
+    return QString::fromUtf8(json::serialize(*value));
+}
+
+std::optional<QString> jsonText(const json::Value &obj, const char *key)
+{
+    return jsonText(json::member(obj, key));
+}
+
+std::optional<std::int64_t> parseIntText(QStringView text)
+{
+    QStringView t = trimmedView(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    bool negative = false;
+    if (t.front() == u'+' || t.front() == u'-') {
+        negative = t.front() == u'-';
+        t = t.sliced(1);
+    }
+    int base = 10;
+    if (t.size() > 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        base = 16;
+        t = t.sliced(2);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    // Accumulate as a negative number so the most negative int64 parses too.
+    std::int64_t value = 0;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    for (QChar c : t) {
+        int digit;
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9')
+            digit = u - '0';
+        else if (base == 16 && u >= 'a' && u <= 'f')
+            digit = u - 'a' + 10;
+        else if (base == 16 && u >= 'A' && u <= 'F')
+            digit = u - 'A' + 10;
+        else
+            return std::nullopt;
+        if (value < (lowest + digit) / base)
+            return std::nullopt;
+        value = value * base - digit;
+    }
+    if (!negative) {
+        if (value == lowest)
+            return std::nullopt;
+        return -value;
+    }
+    return value;
+}
+
+std::optional<double> parseDecimalText(QStringView text)
+{
+    QStringView t = trimmedView(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    // Shape check first: [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    if (t[i] == u'+' || t[i] == u'-')
+        ++i;
+    const qsizetype mantissaStart = i;
+    qsizetype intDigits = 0;
+    while (i < n && isAsciiDigit(t[i]))
+        ++i, ++intDigits;
+    qsizetype fracDigits = 0;
+    if (i < n && t[i] == u'.') {
+        ++i;
+        while (i < n && isAsciiDigit(t[i]))
+            ++i, ++fracDigits;
+    }
+    if (intDigits == 0 && fracDigits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        qsizetype expDigits = 0;
+        while (i < n && isAsciiDigit(t[i]))
+            ++i, ++expDigits;
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    const QByteArray latin = t.sliced(mantissaStart).toLatin1();
+    double value = 0;
+    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
+    if (result.ec != std::errc() || result.ptr != latin.constData() + latin.size())
+        return std::nullopt;
+    if (t.front() == u'-')
+        value = -value;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> jsonInt(const json::Value &obj, const char *key)
+{
+    const auto text = jsonText(obj, key);
+    return text ? parseIntText(*text) : std::nullopt;
+}
+
+std::int64_t jsonIntOr(const json::Value &obj, const char *key, std::int64_t fallback)
+{
+    return jsonInt(obj, key).value_or(fallback);
+}
+
+std::optional<double> jsonDec(const json::Value &obj, const char *key)
+{
+    const auto text = jsonText(obj, key);
+    return text ? parseDecimalText(*text) : std::nullopt;
+}
+
+std::optional<QString> jsonBackdrop(const json::Value &obj, const char *key)
+{
+    const json::Value *v = json::member(obj, key);
+    if (!v || !v->IsArray() || v->Empty())
+        return std::nullopt;
+    return jsonText(&(*v)[0]);
+}
+
+namespace {
+std::optional<std::int64_t> tmdbIdAtLevel(const json::Value &obj)
+{
+    static const char *const keys[] = {"tmdb_id", "tmdbId", "tmdb", "tmdbID", "themoviedb_id"};
+    for (const char *key : keys) {
+        const json::Value *v = json::member(obj, key);
+        if (!v || v->IsNull())
+            continue;
+        // The first present key decides, even when it holds no usable id.
+        const auto text = jsonText(v);
+        const auto id = text ? parseIntText(*text) : std::nullopt;
+        if (id && *id > 0)
+            return id;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<std::int64_t> jsonTmdbId(const json::Value &obj)
+{
+    if (auto id = tmdbIdAtLevel(obj))
+        return id;
+    if (const json::Value *info = json::member(obj, "info"); info && info->IsObject())
+        return tmdbIdAtLevel(*info);
+    return std::nullopt;
+}
+
+const json::Value &asJsonMap(const json::Value *value)
+{
+    static const json::Value empty(rapidjson::kObjectType);
+    return value && value->IsObject() ? *value : empty;
+}
+
+const json::Value *asJsonMapOrNull(const json::Value *value)
+{
+    return value && value->IsObject() ? value : nullptr;
+}
+
+std::vector<const json::Value *> asJsonList(const json::Value *value)
+{
+    std::vector<const json::Value *> out;
+    if (!value)
+        return out;
+    if (value->IsArray()) {
+        out.reserve(value->Size());
+        for (const auto &item : value->GetArray())
+            out.push_back(&item);
+    } else if (value->IsObject()) {
+        out.reserve(value->MemberCount());
+        for (const auto &member : value->GetObject())
+            out.push_back(&member.value);
+    }
+    return out;
+}
+
+std::vector<std::pair<QString, const json::Value *>> asJsonKeyedEntries(const json::Value *value)
+{
+    std::vector<std::pair<QString, const json::Value *>> out;
+    if (!value)
+        return out;
+    if (value->IsArray()) {
+        out.reserve(value->Size());
+        qsizetype index = 0;
+        for (const auto &item : value->GetArray())
+            out.emplace_back(QString::number(index++), &item);
+    } else if (value->IsObject()) {
+        out.reserve(value->MemberCount());
+        for (const auto &member : value->GetObject())
+            out.emplace_back(json::toQString(member.name), &member.value);
+    }
+    return out;
+}
+
+QString decodeEpgDisplayText(QStringView text)
+{
+    const QStringView trimmed = trimmedView(text);
+    // Cheap checks first: this runs on every channel's programme while lists are decoded.
+    if (trimmed.size() < 8 || trimmed.size() % 4 != 0)
+        return trimmed.toString();
+    qsizetype i = 0;
+    for (; i < trimmed.size(); ++i) {
+        const char16_t c = trimmed[i].unicode();
+        const bool letter
+            = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (!letter)
+            break;
+    }
+    if (i == 0)
+        return trimmed.toString();
+    for (qsizetype j = i; j < trimmed.size(); ++j) {
+        if (trimmed[j] != u'=')
+            return trimmed.toString();
+    }
+    // At most two padding signs, and only where they complete the last quantum.
+    const qsizetype padding = trimmed.size() - i;
+    if (padding > 2)
+        return trimmed.toString();
+    const auto decoded = QByteArray::fromBase64Encoding(
+        trimmed.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return trimmed.toString();
+    const QString result = trimUnicode(QString::fromUtf8(*decoded));
+    if (result.isEmpty())
+        return trimmed.toString();
+    qsizetype controls = 0;
+    for (qsizetype k = 0; k < result.size(); ++k) {
+        const char16_t c = result[k].unicode();
+        if (c < 32 && c != 9 && c != 10 && c != 13)
+            ++controls;
+    }
+    if (static_cast<double>(controls) > 0.12 * static_cast<double>(result.size()))
+        return trimmed.toString();
+    return result;
+}
+
+std::optional<QString> releaseDateLabel(
+    const QLocale &locale, const QList<std::optional<QString>> &candidates, const std::optional<QString> &fallbackYear)
+{
+    static const QRegularExpression datePrefix(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
+    for (const auto &candidate : candidates) {
+        if (!candidate)
+            continue;
+        const QString text = trimUnicode(*candidate);
+        if (text.isEmpty())
+            continue;
+        const auto match = datePrefix.match(text);
+        if (!match.hasMatch())
+            continue;
+        const int year = match.capturedView(1).toInt();
+        const int month = match.capturedView(2).toInt();
+        const int day = match.capturedView(3).toInt();
+        if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31)
+            continue;
+        const QDate date(year, month, day);
+        if (!date.isValid())
+            continue;
+        // The "yMMMM" skeleton of the app's languages; other locales take the month-first form.
+        const QString pattern
+            = locale.language() == QLocale::Spanish ? QStringLiteral("MMMM 'de' yyyy") : QStringLiteral("MMMM yyyy");
+        return locale.toString(date, pattern);
+    }
+    if (!fallbackYear)
+        return std::nullopt;
+    QString year = trimUnicode(*fallbackYear);
+    if (year.isEmpty())
+        return std::nullopt;
+    return year;
+}
+
+} // namespace orvanel

@@ -1,0 +1,66 @@
+#pragma once
+
+// Tolerant reading of loosely typed provider answers and stored catalog lines, plus the two
+// display helpers the catalog screens share. Nothing here fails on a value of the wrong kind.
+
+#include "core/utils/json.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace orvanel {
+
+// --- Reading conventions shared by every catalog record -------------------------------------
+
+// Display text of any JSON value: none for absent or null; text unchanged; integers in
+// decimal; reals in their shortest round-trip form keeping ".0" for whole values (7.0 → "7.0");
+// booleans "true"/"false"; lists and objects as their JSON text.
+std::optional<QString> jsonText(const json::Value *value);
+// jsonText of obj[key].
+std::optional<QString> jsonText(const json::Value &obj, const char *key);
+
+// An integer text: surrounding white space ignored, optional sign, "0x" reads hexadecimal.
+std::optional<std::int64_t> parseIntText(QStringView text);
+// A decimal text (sign, fraction, exponent; surrounding white space ignored). Non-finite
+// results (NaN, Infinity) count as unparsable so they can never reach a JSON writer.
+std::optional<double> parseDecimalText(QStringView text);
+
+// int(k): jsonText parsed as an integer. A JSON 12.0 has the text "12.0" and gives none.
+std::optional<std::int64_t> jsonInt(const json::Value &obj, const char *key);
+std::int64_t jsonIntOr(const json::Value &obj, const char *key, std::int64_t fallback = 0);
+// dec(k).
+std::optional<double> jsonDec(const json::Value &obj, const char *key);
+// backdrop(k): the text of the first element of a non-empty list; a plain text is ignored.
+std::optional<QString> jsonBackdrop(const json::Value &obj, const char *key);
+// The TMDB id under the first present, non-null of the known keys (> 0 only), else inside "info".
+std::optional<std::int64_t> jsonTmdbId(const json::Value &obj);
+
+// --- Coercions ------------------------------------------------------------------------------
+
+// The value itself when it is an object, otherwise one shared, read-only empty object.
+const json::Value &asJsonMap(const json::Value *value);
+// The value itself when it is an object, otherwise nullptr.
+const json::Value *asJsonMapOrNull(const json::Value *value);
+// A list itself, or the values of an object in its order; anything else gives an empty list.
+std::vector<const json::Value *> asJsonList(const json::Value *value);
+// (key, value) pairs: object entries in order, or list elements keyed "0", "1", ...
+std::vector<std::pair<QString, const json::Value *>> asJsonKeyedEntries(const json::Value *value);
+
+// --- Display texts --------------------------------------------------------------------------
+
+// Guide texts some providers send Base64-encoded: decoded when the text plausibly is Base64
+// and decodes to mostly printable text, otherwise returned trimmed.
+QString decodeEpgDisplayText(QStringView text);
+
+// Month-and-year label of the first valid "YYYY-MM-DD..." candidate in the locale's form
+// ("March 2021", "mars 2021", "marzo de 2021"); else the trimmed fallback year, or none.
+std::optional<QString> releaseDateLabel(const QLocale &locale, const QList<std::optional<QString>> &candidates,
+    const std::optional<QString> &fallbackYear = std::nullopt);
+
+} // namespace orvanel

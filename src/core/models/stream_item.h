@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvanel {
+
+// A live channel.
+struct StreamItem {
+    std::int64_t streamId = 0;
+    QString name;
+    std::optional<QString> streamIcon;
+    std::optional<QString> epgChannelId;
+    std::optional<QString> categoryId;
+    // An integer, unlike the text extension of movies: a provider's "ts" gives none. Carried
+    // through the stored catalog only; live playback takes its extension elsewhere.
+    std::optional<std::int64_t> containerExtension;
+    std::optional<QString> currentProgram;
+    std::optional<std::int64_t> added;
+    std::optional<std::int64_t> customSid;
+    std::optional<std::int64_t> tvArchive;
+    std::optional<std::int64_t> tvArchiveDuration;
+    std::optional<QString> directUrl;
+
+    static StreamItem fromJson(const json::Value &obj);
+    // 12 keys in the field order above, every key present (null where none).
+    void writeJson(json::Writer &writer) const;
+    QByteArray toJson() const;
+
+    bool operator==(const StreamItem &) const = default;
+};
+
+} // namespace orvanel
