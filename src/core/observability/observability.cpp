@@ -1,0 +1,144 @@
+#include "core/observability/observability.h"
+
+#include "core/observability/crash_report_client.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCrashReport)
+
+namespace orvanel {
+
+namespace {
+
+const QString kDsnSetting = QStringLiteral("ORVANEL_CRASH_DSN");
+
+QMutex &routeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::optional<QString> &routeSlot()
+{
+    static std::optional<QString> route;
+    return route;
+}
+
+// One `KEY=VALUE` line of a `.env` file: blank lines and `#` comments are skipped, an
+// optional `export ` prefix and matching quotes around the value are dropped.
+std::optional<QString> envFileValue(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    std::optional<QString> found;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7).trimmed();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.left(eq).trimmed() != key)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+            && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        found = value; // the last assignment wins, as in a shell
+    }
+    return found;
+}
+
+} // namespace
+
+QString defaultEnvFilePath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env"));
+}
+
+std::optional<QString> readCrashDsnSetting(const QString &envFilePath)
+{
+    const QString fromEnvironment = qEnvironmentVariable(kDsnSetting.toLatin1().constData()).trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const std::optional<QString> fromFile = envFileValue(envFilePath, kDsnSetting);
+    if (fromFile && !fromFile->isEmpty())
+        return fromFile;
+    return std::nullopt;
+}
+
+QCoro::Task<> initObservability(AppRunner runner)
+{
+    return initObservability(std::move(runner), readCrashDsnSetting());
+}
+
+QCoro::Task<> initObservability(AppRunner runner, std::optional<QString> dsn)
+{
+    CrashReportOptions options;
+    if (dsn && !dsn->trimmed().isEmpty()) {
+        options.dsn = CrashDsn::parse(*dsn);
+        if (!options.dsn)
+            qCWarning(lcCrashReport).noquote() << "[Observability] The crash-report DSN is malformed; reporting is off";
+    }
+    options.environment = QStringLiteral("production");
+    options.tracesSampleRate = 0.0;
+    options.beforeSend
+        = [](CrashEvent event) -> std::optional<CrashEvent> { return observabilityEventHook(std::move(event)); };
+    options.beforeBreadcrumb = observabilityBreadcrumbHook;
+    CrashReportClient::instance().init(std::move(options));
+    if (runner)
+        co_await runner();
+}
+
+QCoro::Task<> reportError(std::exception_ptr error, QString stackTrace, QString context)
+{
+    CrashEvent event = CrashEvent::fromException(error, std::move(stackTrace), QStringLiteral("report"));
+    event.tags = StringMap {{QStringLiteral("report_context"), std::move(context)}};
+    CrashReportClient::instance().captureEvent(std::move(event));
+    co_return;
+}
+
+void addBreadcrumb(const Breadcrumb &breadcrumb)
+{
+    CrashReportClient::instance().addBreadcrumb(breadcrumb);
+}
+
+void setCurrentRoute(std::optional<QString> path)
+{
+    QMutexLocker lock(&routeMutex());
+    routeSlot() = std::move(path);
+}
+
+std::optional<QString> currentRoute()
+{
+    QMutexLocker lock(&routeMutex());
+    return routeSlot();
+}
+
+CrashEvent observabilityEventHook(CrashEvent event)
+{
+    CrashEvent scrubbed = scrubEvent(event);
+    const std::optional<QString> route = currentRoute();
+    StringMap tags = scrubbed.tags.value_or(StringMap());
+    tags.insert(QStringLiteral("form_factor"), QStringLiteral("desktop"));
+    if (route)
+        tags.insert(QStringLiteral("route"), *route);
+    scrubbed.tags = std::move(tags);
+    if (!scrubbed.transaction)
+        scrubbed.transaction = route;
+    return scrubbed;
+}
+
+std::optional<Breadcrumb> observabilityBreadcrumbHook(std::optional<Breadcrumb> breadcrumb)
+{
+    if (!breadcrumb)
+        return std::nullopt;
+    return scrubBreadcrumb(*breadcrumb);
+}
+
+} // namespace orvanel
