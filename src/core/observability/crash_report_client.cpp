@@ -1,13 +1,11 @@
 #include "core/observability/crash_report_client.h"
 
 #include "core/utils/async.h"
+#include "core/utils/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -27,7 +25,7 @@ namespace orvanel {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 15000;
+constexpr Millis kSendTimeout {15000};
 
 QByteArray authHeaderValue(const CrashDsn &dsn)
 {
@@ -165,8 +163,8 @@ void CrashReportClient::init(CrashReportOptions options)
         QMutexLocker lock(&m_mutex);
         m_options = std::move(options);
         m_breadcrumbs.clear();
-        if (!m_network)
-            m_network = new QNetworkAccessManager();
+        if (!m_http)
+            m_http = new HttpClient();
     }
     installIntegrations();
 }
@@ -256,13 +254,16 @@ bool CrashReportClient::captureEvent(CrashEvent event)
     std::optional<QByteArray> body = prepare(std::move(event), &dsn, false);
     if (!body)
         return false;
-    QNetworkAccessManager *network = nullptr;
+    HttpClient *http = nullptr;
     {
         QMutexLocker lock(&m_mutex);
-        network = m_network;
+        http = m_http;
     }
-    // Sends on the thread that owns the network manager (the UI thread).
-    QMetaObject::invokeMethod(network, [this, dsn, body = std::move(*body)] { post(dsn, body); });
+    // Sends on the thread that owns the HTTP client (the UI thread).
+    QMetaObject::invokeMethod(http, [this, dsn, body = std::move(*body)] {
+        ++m_inFlight;
+        runDetached(send(dsn, body), QStringLiteral("crash report"));
+    });
     return true;
 }
 
@@ -275,24 +276,24 @@ bool CrashReportClient::captureEventBlocking(CrashEvent event, int timeoutMs)
     return postBlocking(dsn, *body, timeoutMs);
 }
 
-void CrashReportClient::post(const CrashDsn &dsn, const QByteArray &body)
+QCoro::Task<> CrashReportClient::send(CrashDsn dsn, QByteArray body)
 {
-    QNetworkRequest request(dsn.storeUrl);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader("X-Orvanel-Auth", authHeaderValue(dsn));
-    request.setTransferTimeout(kTransferTimeoutMs);
+    // A plain client without hooks: a failing report must never turn into another report.
+    HttpRequestOptions options;
+    options.setHeader("X-Orvanel-Auth", authHeaderValue(dsn));
+    options.connectTimeout = kSendTimeout;
+    options.receiveTimeout = kSendTimeout;
     // A report goes to the collector named by the DSN and nowhere else.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    ++m_inFlight;
-    QNetworkReply *reply = m_network->post(request, body);
-    connect(reply, &QNetworkReply::finished, m_network, [this, reply] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
-            qCWarning(lcCrashReport).noquote() << "[Observability] Crash report not delivered, HTTP status" << status;
-        reply->deleteLater();
-        if (--m_inFlight == 0)
-            Q_EMIT idle();
-    });
+    options.redirects = RedirectPolicy::None;
+    try {
+        co_await m_http->postJson(dsn.storeUrl, std::move(body), std::move(options));
+    } catch (const std::exception &e) {
+        qCWarning(lcCrashReport).noquote() << "[Observability] Crash report not delivered:" << e.what();
+    } catch (...) {
+        qCWarning(lcCrashReport).noquote() << "[Observability] Crash report not delivered";
+    }
+    if (--m_inFlight == 0)
+        Q_EMIT idle();
 }
 
 QCoro::Task<> CrashReportClient::flush()

@@ -18,9 +18,9 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace orvanel {
+
+class HttpClient;
 
 // http(s)://<32 lowercase hex public key>@host[:port]/<project number>
 struct CrashDsn {
@@ -74,13 +74,13 @@ Q_SIGNALS:
 private:
     CrashReportClient() = default;
     std::optional<QByteArray> prepare(CrashEvent event, CrashDsn *dsn, bool crashing);
-    void post(const CrashDsn &dsn, const QByteArray &body);
+    QCoro::Task<> send(CrashDsn dsn, QByteArray body);
     void installIntegrations();
 
     mutable QMutex m_mutex;
     CrashReportOptions m_options;
     std::deque<Breadcrumb> m_breadcrumbs;
-    QNetworkAccessManager *m_network = nullptr;
+    HttpClient *m_http = nullptr; // lives on the thread that called init()
     int m_inFlight = 0; // client thread only
 };
 

@@ -2,9 +2,6 @@
 
 #include "core/observability/crash_report_client.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
 
@@ -14,7 +11,7 @@ namespace orvanel {
 
 namespace {
 
-const QString kDsnSetting = QStringLiteral("ORVANEL_CRASH_DSN");
+constexpr const char *kDsnSetting = "ORVANEL_CRASH_DSN";
 
 QMutex &routeMutex()
 {
@@ -28,46 +25,15 @@ std::optional<QString> &routeSlot()
     return route;
 }
 
-// One `KEY=VALUE` line of a `.env` file: blank lines and `#` comments are skipped, an
-// optional `export ` prefix and matching quotes around the value are dropped.
-std::optional<QString> envFileValue(const QString &path, const QString &key)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return std::nullopt;
-    std::optional<QString> found;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1String("export ")))
-            line = line.mid(7).trimmed();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || line.left(eq).trimmed() != key)
-            continue;
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-            && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        found = value; // the last assignment wins, as in a shell
-    }
-    return found;
-}
-
 } // namespace
 
-QString defaultEnvFilePath()
+std::optional<QString> readCrashDsnSetting(const EnvConfig &config)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(".env"));
-}
-
-std::optional<QString> readCrashDsnSetting(const QString &envFilePath)
-{
-    const QString fromEnvironment = qEnvironmentVariable(kDsnSetting.toLatin1().constData()).trimmed();
+    const QString fromEnvironment = qEnvironmentVariable(kDsnSetting).trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const std::optional<QString> fromFile = envFileValue(envFilePath, kDsnSetting);
-    if (fromFile && !fromFile->isEmpty())
+    const QString fromFile = config.value(QString::fromLatin1(kDsnSetting)).value_or(QString()).trimmed();
+    if (!fromFile.isEmpty())
         return fromFile;
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // tags every report carries (form_factor, route), reportError with its context tag, and the
 // hooks that scrub every event and breadcrumb before it leaves the machine.
 
+#include "core/app_info/env_config.h"
 #include "core/observability/crash_event.h"
 #include "core/observability/external_api_alert.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -20,12 +21,9 @@ namespace orvanel {
 
 using AppRunner = std::function<QCoro::Task<>()>;
 
-// Where the deployment's `.env` file is looked for: next to the executable.
-QString defaultEnvFilePath();
-
 // The crash-report DSN of this deployment: the environment variable ORVANEL_CRASH_DSN, else
-// the key of the same name in the `.env` file. nullopt (reporting off) when neither is set.
-std::optional<QString> readCrashDsnSetting(const QString &envFilePath = defaultEnvFilePath());
+// the key of the same name in the `.env` configuration. nullopt (reporting off) when neither is set.
+std::optional<QString> readCrashDsnSetting(const EnvConfig &config = EnvConfig::load());
 
 // Initialises the crash-report client (DSN from readCrashDsnSetting, environment "production",
 // no traces, the hooks below, its integrations), then runs `runner` and returns once it returned.
