@@ -351,7 +351,8 @@ void ObservabilityTest::withoutUsableDsnNothingIsSent()
     QVERIFY(runTask(reportError(errorWith(QStringLiteral("x")), QString(), QStringLiteral("ctx"))).ok());
     runDetached(failingTask(QStringLiteral("y")), QStringLiteral("root"));
     QVERIFY(!CrashReportClient::instance().captureEvent(CrashEvent {}));
-    QTest::qWait(50); // the detached task fails on the next turn of the event loop
+    // The detached task fails on the next turn of the event loop, before this yield returns.
+    QVERIFY(runTask(yieldToEventLoop()).ok());
     flush();
     QCOMPARE(CrashReportClient::instance().inFlight(), 0);
     QVERIFY(m_collector.server().requests().isEmpty());
