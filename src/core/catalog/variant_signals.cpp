@@ -1,0 +1,249 @@
+#include "core/catalog/variant_signals.h"
+
+#include "core/catalog/title_normalizer.h"
+#include "core/preferences/catalog_profile_preferences.h"
+#include "core/utils/text.h"
+
+#include <QHash>
+#include <QRegularExpressionMatchIterator>
+
+#include <algorithm>
+
+namespace orvanel {
+
+namespace {
+
+// Applied to upper-cased text, hence case-sensitive.
+const QRegularExpression &_quality8k()
+{
+    static const QRegularExpression re = ecmaRegex(u"\\b(8K|4320P)\\b");
+    return re;
+}
+
+const QRegularExpression &_quality4k()
+{
+    static const QRegularExpression re = ecmaRegex(u"\\b(4K|UHD|2160P)\\b");
+    return re;
+}
+
+const QRegularExpression &_quality1080()
+{
+    static const QRegularExpression re = ecmaRegex(u"\\b(FHD|FULLHD|FULL HD|1080P)\\b");
+    return re;
+}
+
+const QRegularExpression &_quality720()
+{
+    static const QRegularExpression re = ecmaRegex(u"\\b(HD|720P)\\b");
+    return re;
+}
+
+const QRegularExpression &_qualitySd()
+{
+    static const QRegularExpression re = ecmaRegex(u"\\b(SD|576P|480P)\\b");
+    return re;
+}
+
+const QRegularExpression &_backupSourcePattern()
+{
+    static const QRegularExpression re = ecmaRegex(
+        u"\\b(backup|back\\s*up|bkp|secours|alt|mirror|server\\s*\\d+|srv\\s*\\d+)\\b", EcmaCase::Insensitive);
+    return re;
+}
+
+// Alternatives are tried left to right: "HDR10+" yields HDR10, "FULL HD" is one match.
+const QRegularExpression &_liveTagPattern()
+{
+    static const QRegularExpression re = ecmaRegex(
+        u"\\b(FR|EN|DE|ES|IT|PT|AR|TR|RU|NL|PL|JA|KO|ZH|SD|HD|FHD|FULLHD|FULL HD|UHD|4K|8K|1080P|720P|480P|BACKUP|"
+        u"BKP|HEVC|H\\.?265|H\\.?264|X265|X264|AVC|HDR|HDR10|HDR10\\+|DV|DOLBY|ATMOS|EAC3|E-AC-3|EC-3|AC3|DTS|TRUEHD|"
+        u"AAC|MP3)\\b",
+        EcmaCase::Insensitive);
+    return re;
+}
+
+struct QualityLevel {
+    const QRegularExpression &(*pattern)();
+    const char *label;
+    int rank;
+};
+
+constexpr QualityLevel kQualityLevels[] = {
+    {&_quality8k, "8K", 500},
+    {&_quality4k, "4K", 400},
+    {&_quality1080, "1080p", 300},
+    {&_quality720, "720p", 200},
+    {&_qualitySd, "SD", 100},
+};
+
+const QHash<QString, QString> &variantLanguageTags()
+{
+    static const QHash<QString, QString> table = [] {
+        const std::pair<const char *, QStringList> rows[] = {
+            {"fr", {"FR", "FRENCH", "TRUEFRENCH", "VF", "VFF", "VFQ", "VOSTFR"}},
+            {"en", {"EN", "ENG", "ENGLISH"}},
+            {"de", {"DE", "GERMAN", "DEUTSCH"}},
+            {"es", {"ES", "SPANISH", "ESPANOL"}},
+            {"it", {"IT", "ITALIAN", "ITALIANO"}},
+            {"pt", {"PT", "PORTUGUESE", "PORTUGUES"}},
+            {"ar", {"AR", "ARABIC", "ARABE"}},
+            {"tr", {"TR", "TURKISH"}},
+            {"ru", {"RU", "RUSSIAN"}},
+            {"nl", {"NL", "DUTCH"}},
+            {"pl", {"PL", "POLISH"}},
+            {"ja", {"JA", "JAPANESE"}},
+            {"ko", {"KO", "KOREAN"}},
+            {"zh", {"ZH", "CHINESE"}},
+            {"hi", {"HI", "HINDI"}},
+        };
+        QHash<QString, QString> out;
+        for (const auto &[code, tags] : rows) {
+            for (const QString &tag : tags)
+                out.insert(tag, QString::fromLatin1(code));
+        }
+        return out;
+    }();
+    return table;
+}
+
+void addUnique(QStringList &set, const QString &value)
+{
+    if (!set.contains(value))
+        set.append(value);
+}
+
+bool isOneOf(const QString &tag, std::initializer_list<const char *> options)
+{
+    return std::any_of(options.begin(), options.end(), [&](const char *o) { return tag == QLatin1String(o); });
+}
+
+QStringList baseCodes(const QStringList &preferredLanguageTags)
+{
+    QStringList out;
+    for (const QString &tag : preferredLanguageTags) {
+        const QString code = catalogLanguageBaseCode(tag);
+        if (!code.isEmpty())
+            out.append(code);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> variantLanguageForTag(const QString &cleanedTag)
+{
+    const auto &table = variantLanguageTags();
+    const auto it = table.constFind(cleanedTag);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString _cleanTag(const QString &tag)
+{
+    QString out = trimUnicode(tag).toUpper();
+    out.remove(u' ');
+    out.remove(u'-');
+    out.remove(u'_');
+    return out;
+}
+
+QStringList _collectLiveTags(const QString &channelName)
+{
+    QStringList out;
+    auto it = _liveTagPattern().globalMatch(channelName);
+    while (it.hasNext())
+        addUnique(out, _cleanTag(it.next().captured(0)));
+    return out;
+}
+
+CatalogVariantSignals detectCatalogVariantSignals(
+    const QString &title, const std::optional<QString> &extension, bool live)
+{
+    const QStringList sourceTags = live ? _collectLiveTags(title) : normalizeVodTitle(title).tags;
+    QStringList tags;
+    for (const QString &tag : sourceTags)
+        addUnique(tags, _cleanTag(tag));
+    if (extension) {
+        const QString ext = trimUnicode(*extension);
+        if (!ext.isEmpty())
+            addUnique(tags, ext.toUpper());
+    }
+
+    CatalogVariantSignals out;
+    for (const QString &tag : tags) {
+        if (isOneOf(tag, {"MULTI", "DUAL", "MULTIAUDIO"}))
+            out.multiAudio = true;
+        if (isOneOf(tag, {"VO", "VOST", "ORIGINAL"}))
+            out.original = true;
+        if (tag.startsWith(QLatin1String("VOST"))) {
+            auto language = variantLanguageForTag(tag);
+            if (!language)
+                language = variantLanguageForTag(tag.mid(4));
+            if (language)
+                addUnique(out.subtitleLanguages, *language);
+            out.original = true;
+        }
+        if (isOneOf(tag, {"SUB", "SUBS", "SUBTITLES"})) {
+            // Only languages seen before the subtitle tag are copied.
+            for (const QString &language : std::as_const(out.audioLanguages))
+                addUnique(out.subtitleLanguages, language);
+        }
+        if (const auto language = variantLanguageForTag(tag))
+            addUnique(out.audioLanguages, *language);
+        if (isOneOf(tag, {"VF", "VFF", "VFQ", "TRUEFRENCH", "FRENCH", "DUB", "DUBBED"}))
+            out.dubbed = true;
+    }
+
+    const QString qualityText = (tags.join(u' ') + u' ' + title).toUpper();
+    for (const auto &level : kQualityLevels) {
+        if (level.pattern().match(qualityText).hasMatch()) {
+            out.qualityRank = level.rank;
+            out.qualityLabel = QString::fromLatin1(level.label);
+            break;
+        }
+    }
+
+    out.backupSource = _backupSourcePattern().match(title).hasMatch();
+
+    for (const QString &tag : std::as_const(tags)) {
+        if (!tag.isEmpty())
+            out.tags.append(tag);
+    }
+    std::sort(out.tags.begin(), out.tags.end());
+    return out;
+}
+
+CatalogComprehension classifyCatalogComprehension(
+    const CatalogVariantSignals &signalSet, const QStringList &preferredLanguageTags)
+{
+    const QStringList codes = baseCodes(preferredLanguageTags);
+    if (codes.isEmpty())
+        return CatalogComprehension::ambiguous;
+    if (signalSet.multiAudio)
+        return CatalogComprehension::watchable;
+    const auto known = [&](const QStringList &languages) {
+        return std::any_of(
+            languages.begin(), languages.end(), [&](const QString &language) { return codes.contains(language); });
+    };
+    if (known(signalSet.audioLanguages) || known(signalSet.subtitleLanguages))
+        return CatalogComprehension::watchable;
+    if (signalSet.audioLanguages.isEmpty() || signalSet.original)
+        return CatalogComprehension::ambiguous;
+    return CatalogComprehension::foreign;
+}
+
+QList<NamedPattern> variantSignalPatterns()
+{
+    return {
+        {"_quality8k", &_quality8k()},
+        {"_quality4k", &_quality4k()},
+        {"_quality1080", &_quality1080()},
+        {"_quality720", &_quality720()},
+        {"_qualitySd", &_qualitySd()},
+        {"_backupSourcePattern", &_backupSourcePattern()},
+        {"_liveTagPattern", &_liveTagPattern()},
+    };
+}
+
+} // namespace orvanel
