@@ -1,0 +1,547 @@
+#include "features/player/engine/mpv_playback_engine.h"
+
+#include "core/observability/telemetry_scrubber.h"
+#include "features/player/engine/mpv_node.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <mpv/client.h>
+
+#include <cmath>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcPlaybackEngine, "orvanel.player.engine")
+
+namespace orvanel {
+
+namespace {
+
+// Observed properties, each with the id its change events carry.
+enum class Observed : quint64 {
+    Pause = 1,
+    TimePos,
+    Duration,
+    PlaylistPlayingPos,
+    Volume,
+    Speed,
+    CoreIdle,
+    PausedForCache,
+    DemuxerCacheTime,
+    CacheBufferingState,
+    AudioParams,
+    AudioBitrate,
+    AudioDevice,
+    AudioDeviceList,
+    VideoParams,
+    TrackList,
+    EofReached,
+    IdleActive,
+    SubText,
+    SecondarySubText,
+    Width,
+    Height,
+};
+
+struct ObservedProperty {
+    Observed id;
+    const char *name;
+    mpv_format format;
+};
+
+constexpr ObservedProperty kObserved[] = {
+    {Observed::Pause, "pause", MPV_FORMAT_FLAG},
+    {Observed::TimePos, "time-pos", MPV_FORMAT_DOUBLE},
+    {Observed::Duration, "duration", MPV_FORMAT_DOUBLE},
+    {Observed::PlaylistPlayingPos, "playlist-playing-pos", MPV_FORMAT_INT64},
+    {Observed::Volume, "volume", MPV_FORMAT_DOUBLE},
+    {Observed::Speed, "speed", MPV_FORMAT_DOUBLE},
+    {Observed::CoreIdle, "core-idle", MPV_FORMAT_FLAG},
+    {Observed::PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+    {Observed::DemuxerCacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {Observed::CacheBufferingState, "cache-buffering-state", MPV_FORMAT_INT64},
+    {Observed::AudioParams, "audio-params", MPV_FORMAT_NODE},
+    {Observed::AudioBitrate, "audio-bitrate", MPV_FORMAT_DOUBLE},
+    {Observed::AudioDevice, "audio-device", MPV_FORMAT_STRING},
+    {Observed::AudioDeviceList, "audio-device-list", MPV_FORMAT_NODE},
+    {Observed::VideoParams, "video-params", MPV_FORMAT_NODE},
+    {Observed::TrackList, "track-list", MPV_FORMAT_NODE},
+    {Observed::EofReached, "eof-reached", MPV_FORMAT_FLAG},
+    {Observed::IdleActive, "idle-active", MPV_FORMAT_FLAG},
+    {Observed::SubText, "sub-text", MPV_FORMAT_STRING},
+    {Observed::SecondarySubText, "secondary-sub-text", MPV_FORMAT_STRING},
+    {Observed::Width, "width", MPV_FORMAT_INT64},
+    {Observed::Height, "height", MPV_FORMAT_INT64},
+};
+
+// Hook ids live above the property ids.
+enum class Hook : quint64 { Load = 1000, Unload };
+
+constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
+
+// Error texts may carry stream URLs with credentials in them.
+QString scrubbed(const QString &text)
+{
+    return scrubSensitiveText(text);
+}
+
+bool isNetworkStreamUrl(const QUrl &url)
+{
+    static const QStringList schemes {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
+        QStringLiteral("rtsp"), QStringLiteral("rtp"), QStringLiteral("udp")};
+    return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme().toLower());
+}
+
+PlaybackMicros microsFromSeconds(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return PlaybackMicros {0};
+    return PlaybackMicros {static_cast<qint64>(seconds * 1e6)};
+}
+
+} // namespace
+
+MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObject *parent)
+    : PlaybackEngine(parent), m_config(config), m_handle(createMpvHandle())
+{
+    if (!m_handle)
+        throw PlaybackEngineError(QStringLiteral("The video player could not start"));
+    mpv_handle *h = m_handle.get();
+
+    const QByteArray bufferBytes = QByteArray::number(m_config.bufferBytes.value_or(kLiveBufferBytes));
+    const QByteArray demuxerOptions = mpvDemuxerLavfOptions(false).toUtf8();
+    // vid=no and vo=null until the video output below is chosen.
+    const std::pair<const char *, QByteArray> options[] = {
+        {"vid", "no"},
+        {"vo", "null"},
+        {"idle", "yes"},
+        {"pause", "yes"},
+        {"keep-open", "yes"},
+        {"audio-display", "no"},
+        {"network-timeout", "5"},
+        {"scale", "bilinear"},
+        {"dscale", "bilinear"},
+        {"dither", "no"},
+        {"cache", "yes"},
+        {"cache-on-disk", "yes"},
+        {"hr-seek", "yes"},
+        {"hr-seek-framedrop", "no"},
+        {"correct-downscaling", "no"},
+        {"linear-downscaling", "no"},
+        {"sigmoid-upscaling", "no"},
+        {"hdr-compute-peak", "no"},
+        {"subs-fallback", "yes"},
+        {"subs-with-matching-audio", "yes"},
+        {"osc", "no"},
+        {"osd-level", "0"},
+        {"sub-ass", "no"},
+        {"sub-visibility", "no"},
+        {"secondary-sub-visibility", "no"},
+        {"demuxer-lavf-o", demuxerOptions},
+        {"demuxer-max-bytes", bufferBytes},
+        {"demuxer-max-back-bytes", bufferBytes},
+        // Without a sound device the end of a file would otherwise be reported as an audio failure.
+        {"audio-fallback-to-null", "yes"},
+        // No hardware decoder exists on most machines; software decoding needs no interop.
+        {"gpu-hwdec-interop", "no"},
+    };
+    for (const auto &[name, value] : options) {
+        const int rc = mpv_set_option_string(h, name, value.constData());
+        if (rc < 0)
+            qCDebug(lcPlaybackEngine) << "[PLAYBACK] option refused:" << name << mpv_error_string(rc);
+    }
+    if (!m_config.audioOutput.isEmpty())
+        mpv_set_option_string(h, "ao", m_config.audioOutput.toUtf8().constData());
+
+    if (const int rc = mpv_initialize(h); rc < 0) {
+        m_handle.reset();
+        throw PlaybackEngineError(
+            QStringLiteral("The video player could not start: ") + QString::fromUtf8(mpv_error_string(rc)));
+    }
+    mpv_request_log_messages(h, "error");
+    for (const auto &property : kObserved)
+        mpv_observe_property(h, static_cast<quint64>(property.id), property.name, property.format);
+    mpv_hook_add(h, static_cast<quint64>(Hook::Load), "on_load", 0);
+    mpv_hook_add(h, static_cast<quint64>(Hook::Unload), "on_unload", 0);
+    mpv_set_wakeup_callback(h, &MpvPlaybackEngine::onWakeup, this);
+    // Events queued before the callback existed would otherwise wait for the next one.
+    onWakeup(this);
+
+    // The video output: the render API draws into the player screen, so it must be chosen
+    // before the first load or libmpv opens a window of its own.
+    setPropertyText("vo", m_config.videoOutput.toUtf8());
+    setPropertyText("hwdec", "auto-safe");
+    setPropertyText("vid", "auto");
+
+    applyNetworkOptions();
+}
+
+MpvPlaybackEngine::~MpvPlaybackEngine()
+{
+    dispose();
+}
+
+void MpvPlaybackEngine::onWakeup(void *context)
+{
+    // Called on any libmpv thread: only queue one drain on the engine's own thread.
+    auto *self = static_cast<MpvPlaybackEngine *>(context);
+    if (self->m_drainQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        self, [self] { self->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvPlaybackEngine::applyNetworkOptions()
+{
+    // Failures here are ignored: the engine plays with the options it has. They are set
+    // synchronously, so they are in force before any open can start.
+    setPropertyText("network-timeout", "15");
+    if (m_config.live)
+        setPropertyText("stream-lavf-o", kLiveStreamLavfOptions);
+}
+
+QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind)
+{
+    ensureAlive("open");
+    const bool local = kind == PlaybackSourceKind::DownloadedFile;
+    if (local ? !(url.isLocalFile() && !url.toLocalFile().isEmpty()) : !isNetworkStreamUrl(url))
+        throw PlaybackEngineError(QStringLiteral("This stream address cannot be played"));
+
+    setHdrInfo(PlaybackHdrInfo {false});
+    m_start = start;
+    // Chosen per open: a provider's playlist must never make the player read local files.
+    setPropertyText("demuxer-lavf-o", mpvDemuxerLavfOptions(local).toUtf8());
+
+    const QByteArray target = local ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
+    const char *args[] = {"loadfile", target.constData(), "replace", nullptr};
+    if (const int rc = mpv_command(m_handle.get(), args); rc < 0)
+        throw PlaybackEngineError(
+            QStringLiteral("The stream could not be loaded: ") + QString::fromUtf8(mpv_error_string(rc)));
+    setPropertyText("pause", "no");
+    co_return;
+}
+
+void MpvPlaybackEngine::play()
+{
+    ensureAlive("play");
+    setPropertyText("pause", "no");
+}
+
+void MpvPlaybackEngine::pause()
+{
+    ensureAlive("pause");
+    setPropertyText("pause", "yes");
+}
+
+void MpvPlaybackEngine::playOrPause()
+{
+    ensureAlive("playOrPause");
+    if (m_eofReached)
+        command({"seek", "0", "absolute"});
+    // The idle change this causes is the viewer's toggle, not a stall.
+    m_skipNextCoreIdle = true;
+    command({"cycle", "pause"});
+}
+
+void MpvPlaybackEngine::seek(PlaybackMicros position)
+{
+    ensureAlive("seek");
+    const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 4);
+    command({"seek", seconds.constData(), "absolute"});
+}
+
+void MpvPlaybackEngine::setVolume(double volume)
+{
+    ensureAlive("setVolume");
+    mpv_set_property(m_handle.get(), "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+void MpvPlaybackEngine::setAudioTrack(const PlaybackTrack &track)
+{
+    ensureAlive("setAudioTrack");
+    setPropertyText("aid", track.id.toUtf8());
+}
+
+void MpvPlaybackEngine::setSubtitleTrack(const std::optional<PlaybackTrack> &track)
+{
+    ensureAlive("setSubtitleTrack");
+    setPropertyText("sid", track ? track->id.toUtf8() : QByteArray("no"));
+}
+
+QCoro::Task<bool> MpvPlaybackEngine::resyncToLiveEdge()
+{
+    co_return false;
+}
+
+void MpvPlaybackEngine::dispose()
+{
+    if (!m_handle)
+        return;
+    // No callback may reach this object once the handle is released; the renderer may keep
+    // the core alive a little longer, silent and stopped.
+    mpv_set_wakeup_callback(m_handle.get(), nullptr, nullptr);
+    const char *stop[] = {"stop", nullptr};
+    mpv_command(m_handle.get(), stop);
+    m_handle.reset();
+    Q_EMIT handleReleased();
+}
+
+void MpvPlaybackEngine::ensureAlive(const char *operation) const
+{
+    if (!m_handle)
+        throw PlaybackEngineError(QStringLiteral("The player was closed before %1").arg(QLatin1String(operation)));
+}
+
+void MpvPlaybackEngine::command(std::initializer_list<const char *> args)
+{
+    std::vector<const char *> argv(args);
+    argv.push_back(nullptr);
+    if (const int rc = mpv_command(m_handle.get(), argv.data()); rc < 0)
+        qCDebug(lcPlaybackEngine) << "[PLAYBACK] command refused:" << argv.front() << mpv_error_string(rc);
+}
+
+void MpvPlaybackEngine::setPropertyText(const char *name, const QByteArray &value)
+{
+    if (const int rc = mpv_set_property_string(m_handle.get(), name, value.constData()); rc < 0)
+        qCDebug(lcPlaybackEngine) << "[PLAYBACK] property refused:" << name << mpv_error_string(rc);
+}
+
+void MpvPlaybackEngine::drainEvents()
+{
+    m_drainQueued = false;
+    QPointer<MpvPlaybackEngine> guard(this);
+    // Listeners may dispose the engine from inside a signal; re-check after every event.
+    while (guard && m_handle) {
+        const mpv_event *event = mpv_wait_event(m_handle.get(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlaybackEngine::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        handlePropertyChange(event.reply_userdata, property->data, property->format);
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+        setPlaying(true);
+        setBuffering(true);
+        break;
+    case MPV_EVENT_HOOK:
+        handleHook(event.reply_userdata, static_cast<const mpv_event_hook *>(event.data)->id);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        const QString prefix = QString::fromUtf8(message->prefix);
+        const QString text = QString::fromUtf8(message->text).trimmed();
+        if (isReportedMpvLogMessage(prefix, text)) {
+            const QString safe = scrubbed(text);
+            qCWarning(lcPlaybackEngine).noquote() << "[PLAYBACK]" << prefix << safe;
+            Q_EMIT errorOccurred(safe);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlaybackEngine::handleHook(quint64 id, quint64 hookId)
+{
+    mpv_handle *h = m_handle.get();
+    if (id == static_cast<quint64>(Hook::Load)) {
+        if (m_start) {
+            const double seconds = static_cast<double>(m_start->count()) / 1e6;
+            setPropertyText("start", QByteArray::number(seconds, 'f', 3));
+        }
+    } else if (id == static_cast<quint64>(Hook::Unload)) {
+        setPropertyText("start", "none");
+        setPropertyText("end", "none");
+    }
+    mpv_hook_continue(h, hookId);
+}
+
+void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int format)
+{
+    const bool hasValue = format != MPV_FORMAT_NONE && data;
+    const auto flag = [&] { return hasValue && format == MPV_FORMAT_FLAG && *static_cast<const int *>(data) != 0; };
+    const auto number = [&]() -> std::optional<double> {
+        if (hasValue && format == MPV_FORMAT_DOUBLE)
+            return *static_cast<const double *>(data);
+        return std::nullopt;
+    };
+    const auto integer = [&]() -> std::optional<qint64> {
+        if (hasValue && format == MPV_FORMAT_INT64)
+            return *static_cast<const int64_t *>(data);
+        return std::nullopt;
+    };
+    const auto node = [&]() -> QVariant {
+        if (hasValue && format == MPV_FORMAT_NODE)
+            return mpvNodeToVariant(*static_cast<const mpv_node *>(data));
+        return {};
+    };
+
+    switch (static_cast<Observed>(id)) {
+    case Observed::Pause:
+        if (hasValue)
+            setPlaying(!flag());
+        break;
+    case Observed::TimePos:
+        if (const auto seconds = number())
+            setPosition(microsFromSeconds(*seconds));
+        break;
+    case Observed::Duration:
+        if (const auto seconds = number())
+            setDuration(microsFromSeconds(*seconds));
+        break;
+    case Observed::Volume:
+        if (const auto volume = number())
+            setVolumeValue(*volume);
+        break;
+    case Observed::CoreIdle:
+        if (!hasValue)
+            break;
+        if (m_skipNextCoreIdle) {
+            m_skipNextCoreIdle = false;
+            break;
+        }
+        setBuffering(flag());
+        break;
+    case Observed::PausedForCache:
+        if (hasValue)
+            setBuffering(flag());
+        break;
+    case Observed::EofReached:
+        m_eofReached = flag();
+        if (m_eofReached) {
+            setPlaying(false);
+            setBuffering(false);
+            m_tracks = PlaybackTracks {};
+            Q_EMIT tracksChanged(m_tracks);
+        }
+        break;
+    case Observed::TrackList:
+        m_trackList = node().toList();
+        wireTracks();
+        break;
+    case Observed::VideoParams:
+        m_videoParamsNode = node().toMap();
+        publishVideoParams();
+        break;
+    case Observed::Width:
+        m_width = integer();
+        publishVideoParams();
+        break;
+    case Observed::Height:
+        m_height = integer();
+        publishVideoParams();
+        break;
+    case Observed::SubText: {
+        const QString text = hasValue && format == MPV_FORMAT_STRING
+            ? QString::fromUtf8(*static_cast<char *const *>(data))
+            : QString();
+        if (text != m_subtitleText) {
+            m_subtitleText = text;
+            Q_EMIT subtitleTextChanged(m_subtitleText);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlaybackEngine::wireTracks()
+{
+    const int generation = ++m_tracksGeneration;
+    // The observed node lacks nothing, but the forced flags are read from the JSON form of the
+    // list so a list libmpv cannot give us yields no flags rather than wrong ones.
+    ForcedSubtitleFlags flags;
+    if (const auto json = mpvPropertyText(m_handle.get(), "track-list"))
+        flags = forcedSubtitleFlagsFromJson(*json);
+    if (generation != m_tracksGeneration || !m_handle)
+        return;
+    m_forcedSubtitleFlags = flags;
+    m_tracks = playbackTracksFrom(m_trackList, m_forcedSubtitleFlags);
+    Q_EMIT tracksChanged(m_tracks);
+    setSelection(playbackSelectionFrom(m_trackList, m_forcedSubtitleFlags));
+}
+
+void MpvPlaybackEngine::publishVideoParams()
+{
+    m_videoParams = playbackVideoParamsFrom(m_width, m_height, m_videoParamsNode);
+    Q_EMIT videoParamsChanged(m_videoParams);
+    setHdrInfo(playbackHdrInfoFrom(m_videoParamsNode));
+}
+
+void MpvPlaybackEngine::setPosition(PlaybackMicros value)
+{
+    if (value == m_position)
+        return;
+    m_position = value;
+    Q_EMIT positionChanged(value);
+}
+
+void MpvPlaybackEngine::setDuration(PlaybackMicros value)
+{
+    if (value == m_duration)
+        return;
+    m_duration = value;
+    Q_EMIT durationChanged(value);
+}
+
+void MpvPlaybackEngine::setPlaying(bool value)
+{
+    if (value == m_playing)
+        return;
+    m_playing = value;
+    Q_EMIT playingChanged(value);
+}
+
+void MpvPlaybackEngine::setBuffering(bool value)
+{
+    if (value == m_buffering)
+        return;
+    m_buffering = value;
+    Q_EMIT bufferingChanged(value);
+}
+
+void MpvPlaybackEngine::setVolumeValue(double value)
+{
+    if (value == m_volume)
+        return;
+    m_volume = value;
+    Q_EMIT volumeChanged(value);
+}
+
+void MpvPlaybackEngine::setSelection(const PlaybackTrackSelection &value)
+{
+    if (value == m_selection)
+        return;
+    m_selection = value;
+    Q_EMIT selectionChanged(value);
+}
+
+void MpvPlaybackEngine::setHdrInfo(PlaybackHdrInfo value)
+{
+    if (value == m_hdrInfo)
+        return;
+    m_hdrInfo = value;
+    Q_EMIT hdrInfoChanged(value);
+}
+
+std::unique_ptr<PlaybackEngine> createPlaybackEngine(const PlaybackEngineOptions &options)
+{
+    MpvPlaybackEngineConfig config;
+    config.bufferBytes = options.live ? std::nullopt : options.bufferBytes;
+    config.live = options.live;
+    config.subtitleFontSize = playbackSubtitleFontSize(options.subtitleSize);
+    return std::make_unique<MpvPlaybackEngine>(config);
+}
+
+} // namespace orvanel

@@ -1,0 +1,119 @@
+#pragma once
+
+// The libmpv engine: one controller object owns the player handle. libmpv's wakeup callback
+// only queues a drain of the event queue on this object's thread; every state change is
+// derived there, so nothing here is touched from libmpv's threads.
+
+#include "features/player/engine/mpv_handle.h"
+#include "features/player/engine/mpv_mapping.h"
+#include "features/player/engine/playback_engine.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+
+struct mpv_event;
+
+namespace orvanel {
+
+struct MpvPlaybackEngineConfig {
+    std::optional<qint64> bufferBytes;
+    bool live = false;
+    int subtitleFontSize = 32;
+    // The application draws through the render API ("libmpv") on the default sound device.
+    // Tests and tools without a window or sound card pass "null".
+    QString videoOutput = QStringLiteral("libmpv");
+    QString audioOutput;
+};
+
+class MpvPlaybackEngine : public PlaybackEngine {
+    Q_OBJECT
+
+public:
+    // Throws PlaybackEngineError when libmpv cannot start.
+    explicit MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObject *parent = nullptr);
+    ~MpvPlaybackEngine() override;
+
+    QCoro::Task<> open(QUrl url, std::optional<PlaybackMicros> start = std::nullopt,
+        PlaybackSourceKind kind = PlaybackSourceKind::Network) override;
+    void play() override;
+    void pause() override;
+    void playOrPause() override;
+    void seek(PlaybackMicros position) override;
+    void setVolume(double volume) override;
+    void setAudioTrack(const PlaybackTrack &track) override;
+    void setSubtitleTrack(const std::optional<PlaybackTrack> &track) override;
+    QCoro::Task<bool> resyncToLiveEdge() override;
+    void dispose() override;
+    bool isDisposed() const override { return !m_handle; }
+
+    PlaybackMicros position() const override { return m_position; }
+    PlaybackMicros duration() const override { return m_duration; }
+    bool playing() const override { return m_playing; }
+    bool buffering() const override { return m_buffering; }
+    double volume() const override { return m_volume; }
+    PlaybackTracks tracks() const override { return m_tracks; }
+    PlaybackTrackSelection selection() const override { return m_selection; }
+    PlaybackVideoParams videoParams() const override { return m_videoParams; }
+    PlaybackHdrInfo hdrInfo() const override { return m_hdrInfo; }
+    QString subtitleText() const override { return m_subtitleText; }
+    int subtitleFontSize() const override { return m_config.subtitleFontSize; }
+
+    // The handle, for the video item's render context and for inspection in tests. Null
+    // after dispose.
+    MpvHandle handle() const { return m_handle; }
+
+Q_SIGNALS:
+    // The engine let go of its handle (dispose); the video item drops its render context.
+    void handleReleased();
+
+private:
+    static void onWakeup(void *context);
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(quint64 id, const void *data, int format);
+    void handleHook(quint64 id, quint64 hookId);
+    void applyNetworkOptions();
+    void wireTracks();
+    void publishVideoParams();
+    void ensureAlive(const char *operation) const;
+    void command(std::initializer_list<const char *> args);
+    void setPropertyText(const char *name, const QByteArray &value);
+
+    void setPosition(PlaybackMicros value);
+    void setDuration(PlaybackMicros value);
+    void setPlaying(bool value);
+    void setBuffering(bool value);
+    void setVolumeValue(double value);
+    void setSelection(const PlaybackTrackSelection &value);
+    void setHdrInfo(PlaybackHdrInfo value);
+
+    MpvPlaybackEngineConfig m_config;
+    MpvHandle m_handle;
+    std::atomic<bool> m_drainQueued {false};
+
+    std::optional<PlaybackMicros> m_start;
+    PlaybackMicros m_position {0};
+    PlaybackMicros m_duration {0};
+    bool m_playing = false;
+    bool m_buffering = false;
+    bool m_eofReached = false;
+    bool m_skipNextCoreIdle = false;
+    double m_volume = 100.0;
+    QString m_subtitleText;
+
+    QVariantList m_trackList;
+    PlaybackTracks m_tracks;
+    PlaybackTrackSelection m_selection;
+    ForcedSubtitleFlags m_forcedSubtitleFlags;
+    int m_tracksGeneration = 0;
+
+    QVariantMap m_videoParamsNode;
+    std::optional<qint64> m_width;
+    std::optional<qint64> m_height;
+    PlaybackVideoParams m_videoParams;
+    PlaybackHdrInfo m_hdrInfo;
+};
+
+} // namespace orvanel

@@ -1,0 +1,104 @@
+#pragma once
+
+// What the player sees of playback: one engine plays one URL, publishes its state as value
+// records through signals and is never reused. MpvPlaybackEngine is the one implementation;
+// tests of the player use fakes of this interface.
+
+#include "core/utils/errors.h"
+#include "features/player/engine/playback_types.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+// Failures of the engine itself: refused addresses, a dead handle, a load libmpv rejected.
+class PlaybackEngineError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// Where an open's bytes come from. Only a downloaded file may read the local file system.
+enum class PlaybackSourceKind { Network, DownloadedFile };
+
+class PlaybackEngine : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Engines are created by the player")
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY subtitleTextChanged)
+    Q_PROPERTY(int subtitleFontSize READ subtitleFontSize CONSTANT)
+
+public:
+    using QObject::QObject;
+
+    // Loads `url` as the only entry and plays it, from `start` when given. A network source
+    // must use a network stream scheme; a downloaded file must be a file: URL.
+    virtual QCoro::Task<> open(QUrl url, std::optional<PlaybackMicros> start = std::nullopt,
+        PlaybackSourceKind kind = PlaybackSourceKind::Network)
+        = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void playOrPause() = 0;
+    virtual void seek(PlaybackMicros position) = 0;
+    virtual void setVolume(double volume) = 0;
+    virtual void setAudioTrack(const PlaybackTrack &track) = 0;
+    // nullopt turns subtitles off.
+    virtual void setSubtitleTrack(const std::optional<PlaybackTrack> &track) = 0;
+    // Callers reopen the source when this answers false.
+    virtual QCoro::Task<bool> resyncToLiveEdge() = 0;
+    // Releases everything; a second call does nothing. No signal follows it.
+    virtual void dispose() = 0;
+    virtual bool isDisposed() const = 0;
+
+    virtual PlaybackMicros position() const = 0;
+    virtual PlaybackMicros duration() const = 0;
+    virtual bool playing() const = 0;
+    virtual bool buffering() const = 0;
+    virtual double volume() const = 0;
+    virtual PlaybackTracks tracks() const = 0;
+    virtual PlaybackTrackSelection selection() const = 0;
+    virtual PlaybackVideoParams videoParams() const = 0;
+    virtual PlaybackHdrInfo hdrInfo() const = 0;
+    // The current subtitle line, drawn by the video surface (libmpv never draws subtitles).
+    virtual QString subtitleText() const = 0;
+    virtual int subtitleFontSize() const = 0;
+
+Q_SIGNALS:
+    // Position, duration, playing, buffering, volume and selection fire only on a change;
+    // tracks, video parameters and errors on every libmpv event; HDR when the flag flips.
+    void positionChanged(orvanel::PlaybackMicros position);
+    void durationChanged(orvanel::PlaybackMicros duration);
+    void playingChanged(bool playing);
+    void bufferingChanged(bool buffering);
+    void volumeChanged(double volume);
+    void errorOccurred(const QString &message);
+    void tracksChanged(const orvanel::PlaybackTracks &tracks);
+    void selectionChanged(const orvanel::PlaybackTrackSelection &selection);
+    void videoParamsChanged(const orvanel::PlaybackVideoParams &params);
+    void hdrInfoChanged(const orvanel::PlaybackHdrInfo &info);
+    void subtitleTextChanged(const QString &text);
+};
+
+struct PlaybackEngineOptions {
+    PlaybackSubtitleSize subtitleSize = PlaybackSubtitleSize::Medium;
+    // On-demand opens pass the stored buffer size; live opens pass none (32 MiB).
+    std::optional<qint64> bufferBytes;
+    bool live = false;
+};
+
+// A new libmpv engine for one open.
+std::unique_ptr<PlaybackEngine> createPlaybackEngine(const PlaybackEngineOptions &options);
+
+using PlaybackEngineFactory = std::function<std::unique_ptr<PlaybackEngine>(const PlaybackEngineOptions &)>;
+
+} // namespace orvanel

@@ -1,0 +1,67 @@
+#pragma once
+
+// The short real media of scripts/make-media.sh, served over loopback with byte ranges, for
+// the engine and surface tests.
+
+#include "test_http_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace orvanel::testing {
+
+inline QString playerMediaDir()
+{
+    return QStringLiteral(ORVANEL_BINARY_DIR "/media");
+}
+
+// Makes the media when a build did not (a single test target was built); true when present.
+inline bool ensurePlayerMedia()
+{
+    const QString dir = playerMediaDir();
+    const QStringList files {
+        QStringLiteral("movie.ts"), QStringLiteral("hls/index.m3u8"), QStringLiteral("multitrack.mkv")};
+    const auto complete = [&] {
+        for (const QString &f : files) {
+            if (!QFileInfo(dir + u'/' + f).size())
+                return false;
+        }
+        return true;
+    };
+    if (complete())
+        return true;
+    QProcess make;
+    make.start(QStringLiteral("bash"), {QStringLiteral(ORVANEL_SOURCE_DIR "/scripts/make-media.sh"), dir});
+    make.waitForFinished(300000);
+    return complete();
+}
+
+inline QByteArray mediaContentType(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".m3u8")))
+        return "application/vnd.apple.mpegurl";
+    if (path.endsWith(QLatin1String(".ts")))
+        return "video/mp2t";
+    if (path.endsWith(QLatin1String(".mkv")))
+        return "video/x-matroska";
+    return "video/mp4";
+}
+
+// Every file under `dir` at its relative path, with Range support.
+inline void serveMediaFolder(TestHttpServer &server, const QString &dir)
+{
+    server.setFallback([dir](const HttpRequest &request) {
+        if (request.path.contains(QLatin1String("..")))
+            return HttpReply::empty(404);
+        QFile file(dir + request.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return HttpReply::empty(404);
+        return HttpReply::ranged(request, file.readAll(), mediaContentType(request.path));
+    });
+}
+
+} // namespace orvanel::testing

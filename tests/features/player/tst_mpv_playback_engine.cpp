@@ -1,0 +1,304 @@
+// The libmpv engine against real media served over loopback, with null video and audio
+// outputs: what it reports, which options each kind of open gets, and what it refuses.
+
+#include "features/player/engine/mpv_node.h"
+#include "features/player/engine/mpv_playback_engine.h"
+#include "player_media.h"
+#include "test_http_server.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+using namespace std::chrono_literals;
+
+class TestMpvPlaybackEngine : public QObject {
+    Q_OBJECT
+
+private:
+    TestHttpServer m_server;
+    QString m_media;
+
+    std::unique_ptr<MpvPlaybackEngine> makeEngine(bool live = false, std::optional<qint64> bufferBytes = {})
+    {
+        MpvPlaybackEngineConfig config;
+        config.live = live;
+        config.bufferBytes = bufferBytes;
+        config.videoOutput = QStringLiteral("null");
+        config.audioOutput = QStringLiteral("null");
+        return std::make_unique<MpvPlaybackEngine>(config);
+    }
+
+    QUrl url(const QString &path) const { return m_server.baseUrl().resolved(QUrl(path)); }
+
+    static QByteArray property(const MpvPlaybackEngine &engine, const char *name)
+    {
+        return mpvPropertyText(engine.handle().get(), name).value_or(QByteArray("<none>"));
+    }
+
+    static void open(MpvPlaybackEngine &engine, const QUrl &url, std::optional<PlaybackMicros> start = {},
+        PlaybackSourceKind kind = PlaybackSourceKind::Network)
+    {
+        const auto result = runTask(engine.open(url, start, kind));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
+        m_media = playerMediaDir();
+        serveMediaFolder(m_server, m_media);
+        QVERIFY(m_server.listen());
+    }
+
+    void reportsPlaybackOfNetworkMedia_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("mpeg-ts") << "/movie.ts";
+        QTest::addRow("hls") << "/hls/index.m3u8";
+    }
+
+    void reportsPlaybackOfNetworkMedia()
+    {
+        QFETCH(QString, path);
+        auto engine = makeEngine();
+        QList<PlaybackVideoParams> params;
+        QStringList errors;
+        connect(engine.get(), &PlaybackEngine::videoParamsChanged, this,
+            [&](const PlaybackVideoParams &p) { params.append(p); });
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        QSignalSpy playing(engine.get(), &PlaybackEngine::playingChanged);
+
+        open(*engine, url(path));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->videoParams().hasVideo(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 300ms, 10000);
+
+        QVERIFY(engine->playing());
+        QVERIFY(!playing.isEmpty());
+        QCOMPARE(engine->videoParams().width, 640);
+        QCOMPARE(engine->videoParams().height, 360);
+        QVERIFY(engine->videoParams().aspect.has_value());
+        QVERIFY(qAbs(*engine->videoParams().aspect - 640.0 / 360.0) < 0.01);
+        QVERIFY(!params.isEmpty());
+        QVERIFY2(engine->duration() > 19s && engine->duration() < 21s,
+            qPrintable(QString::number(engine->duration().count())));
+        QVERIFY(!engine->hdrInfo().isHdr);
+
+        const PlaybackTracks tracks = engine->tracks();
+        QCOMPARE(tracks.audio.size(), 3);
+        QCOMPARE(tracks.audio.at(0), PlaybackTrack::automatic());
+        QCOMPARE(tracks.audio.at(1), PlaybackTrack::off());
+        QCOMPARE(tracks.audio.at(2).id, QStringLiteral("1"));
+        QCOMPARE(engine->selection().audio.id, QStringLiteral("1"));
+        QCOMPARE(tracks.subtitle.size(), 2);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    }
+
+    // A start position lands through the load hook; the end of the file stops playing and
+    // leaves only the automatic and off entries.
+    void startsAtPositionAndReportsEndOfFile()
+    {
+        auto engine = makeEngine();
+        QList<PlaybackMicros> positions;
+        connect(engine.get(), &PlaybackEngine::positionChanged, this, [&](PlaybackMicros p) { positions.append(p); });
+        open(*engine, url(QStringLiteral("/movie.ts")), 18500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().audio.size() == 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
+
+        QVERIFY(!positions.isEmpty());
+        QVERIFY2(positions.first() >= 18s, qPrintable(QString::number(positions.first().count())));
+        QVERIFY(!engine->buffering());
+        QCOMPARE(engine->tracks(), PlaybackTracks {});
+
+        // Toggling after the end plays again from the start.
+        engine->playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 5000);
+    }
+
+    void reportsTracksWithForcedSubtitle()
+    {
+        auto engine = makeEngine();
+        open(*engine, url(QStringLiteral("/multitrack.mkv")));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().subtitle.size() == 4, 10000);
+
+        const PlaybackTracks tracks = engine->tracks();
+        QCOMPARE(tracks.audio.size(), 4);
+        QCOMPARE(tracks.audio.at(2).language, QStringLiteral("eng"));
+        QCOMPARE(tracks.audio.at(3).language, QStringLiteral("fra"));
+        QCOMPARE(tracks.audio.at(3).title, QStringLiteral("Français"));
+        QVERIFY(!tracks.audio.at(3).forced);
+        QCOMPARE(tracks.subtitle.at(2).language, QStringLiteral("eng"));
+        QVERIFY(!tracks.subtitle.at(2).forced);
+        QCOMPARE(tracks.subtitle.at(3).language, QStringLiteral("fra"));
+        QVERIFY(tracks.subtitle.at(3).forced);
+
+        engine->setAudioTrack(tracks.audio.at(3));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->selection().audio.id, QStringLiteral("2"), 5000);
+        engine->setSubtitleTrack(tracks.subtitle.at(3));
+        QTRY_COMPARE_WITH_TIMEOUT(engine->selection().subtitle.id, QStringLiteral("2"), 5000);
+        QVERIFY(engine->selection().subtitle.forced);
+        engine->setSubtitleTrack(std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->selection().subtitle.isNone(), 5000);
+        QCOMPARE(property(*engine, "sid"), QByteArray("no"));
+        // libmpv never draws subtitles itself.
+        QCOMPARE(property(*engine, "sub-visibility"), QByteArray("no"));
+    }
+
+    void setsLiveOptionsOnlyForLive_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<std::optional<qint64>>("bufferBytes");
+        QTest::addColumn<QByteArray>("demuxerBytes");
+        QTest::addRow("live") << true << std::optional<qint64>() << QByteArray("33554432");
+        QTest::addRow("on demand") << false << std::optional<qint64>(64 * 1048576) << QByteArray("67108864");
+    }
+
+    void setsLiveOptionsOnlyForLive()
+    {
+        QFETCH(bool, live);
+        QFETCH(std::optional<qint64>, bufferBytes);
+        QFETCH(QByteArray, demuxerBytes);
+        auto engine = makeEngine(live, bufferBytes);
+        QCOMPARE(property(*engine, "network-timeout"), QByteArray("15.000000"));
+        QCOMPARE(property(*engine, "demuxer-max-bytes"), demuxerBytes);
+        QCOMPARE(property(*engine, "demuxer-max-back-bytes"), demuxerBytes);
+        const QByteArray reconnect = property(*engine, "stream-lavf-o");
+        QCOMPARE(reconnect.contains("reconnect=1"), live);
+        QCOMPARE(reconnect.contains("reconnect_delay_max=5"), live);
+        QCOMPARE(property(*engine, "vo"), QByteArray("null"));
+        QCOMPARE(property(*engine, "hwdec"), QByteArray("auto-safe"));
+    }
+
+    // A provider's playlist that names local files must not make the player read them; the
+    // same playlist downloaded to disk is read with the file protocol.
+    void readsLocalFilesOnlyForDownloadedFiles_data()
+    {
+        QTest::addColumn<bool>("downloaded");
+        QTest::addColumn<bool>("plays");
+        QTest::addRow("network playlist naming local files") << false << false;
+        QTest::addRow("downloaded playlist") << true << true;
+    }
+
+    void readsLocalFilesOnlyForDownloadedFiles()
+    {
+        QFETCH(bool, downloaded);
+        QFETCH(bool, plays);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile source(m_media + QStringLiteral("/hls/index.m3u8"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray playlist;
+        for (const QByteArray &line : source.readAll().split('\n')) {
+            if (line.endsWith(".ts"))
+                playlist += QUrl::fromLocalFile(m_media + QStringLiteral("/hls/") + QString::fromUtf8(line)).toEncoded()
+                    + '\n';
+            else
+                playlist += line + '\n';
+        }
+        const QString localPlaylist = dir.filePath(QStringLiteral("local.m3u8"));
+        QFile out(localPlaylist);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(playlist);
+        out.close();
+        m_server.route(QStringLiteral("/evil/index.m3u8"), [playlist](const HttpRequest &) {
+            return HttpReply::text(playlist, 200, "application/vnd.apple.mpegurl");
+        });
+
+        auto engine = makeEngine();
+        QStringList errors;
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        if (downloaded)
+            open(*engine, QUrl::fromLocalFile(localPlaylist), {}, PlaybackSourceKind::DownloadedFile);
+        else
+            open(*engine, url(QStringLiteral("/evil/index.m3u8")));
+
+        if (plays) {
+            QTRY_VERIFY_WITH_TIMEOUT(engine->videoParams().hasVideo(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 300ms, 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+            QTest::qWait(1500);
+            QVERIFY(!engine->videoParams().hasVideo());
+            QCOMPARE(engine->position(), 0us);
+        }
+    }
+
+    void refusesAddressesOutsideItsKind_data()
+    {
+        QTest::addColumn<QUrl>("address");
+        QTest::addColumn<PlaybackSourceKind>("kind");
+        QTest::addRow("empty") << QUrl() << PlaybackSourceKind::Network;
+        QTest::addRow("file as network source")
+            << QUrl::fromLocalFile(QStringLiteral("/etc/hostname")) << PlaybackSourceKind::Network;
+        QTest::addRow("data") << QUrl(QStringLiteral("data:video/mp2t;base64,AAAA")) << PlaybackSourceKind::Network;
+        QTest::addRow("player pseudo-protocol")
+            << QUrl(QStringLiteral("av://lavfi:testsrc")) << PlaybackSourceKind::Network;
+        QTest::addRow("http without host") << QUrl(QStringLiteral("http:movie.ts")) << PlaybackSourceKind::Network;
+        QTest::addRow("network as downloaded file")
+            << QUrl(QStringLiteral("http://127.0.0.1/movie.ts")) << PlaybackSourceKind::DownloadedFile;
+    }
+
+    void refusesAddressesOutsideItsKind()
+    {
+        QFETCH(QUrl, address);
+        QFETCH(PlaybackSourceKind, kind);
+        auto engine = makeEngine();
+        const auto result = runTask(engine->open(address, std::nullopt, kind));
+        QVERIFY(result.finished);
+        QVERIFY_THROWS_EXCEPTION(PlaybackEngineError, result.rethrow());
+        QCOMPARE(property(*engine, "idle-active"), QByteArray("yes"));
+    }
+
+    void errorTextsCarryNoCredentials()
+    {
+        m_server.routePrefix(QStringLiteral("/live/"), [](const HttpRequest &) { return HttpReply::empty(404); });
+        auto engine = makeEngine(true);
+        QStringList errors;
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        open(*engine, url(QStringLiteral("/live/viewer42/s3cretPass/1234.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        QTest::qWait(300);
+        const QString all = errors.join(u'\n');
+        QVERIFY2(
+            !all.contains(QLatin1String("s3cretPass")) && !all.contains(QLatin1String("viewer42")), qPrintable(all));
+    }
+
+    void disposeReleasesTheHandleOnce()
+    {
+        const int before = liveMpvHandleCount();
+        auto engine = makeEngine();
+        QCOMPARE(liveMpvHandleCount(), before + 1);
+        QSignalSpy position(engine.get(), &PlaybackEngine::positionChanged);
+        open(*engine, url(QStringLiteral("/movie.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(!position.isEmpty(), 10000);
+
+        engine->dispose();
+        engine->dispose();
+        QVERIFY(engine->isDisposed());
+        QCOMPARE(liveMpvHandleCount(), before);
+        const int afterDispose = position.count();
+        QTest::qWait(300);
+        QCOMPARE(position.count(), afterDispose);
+        QVERIFY_THROWS_EXCEPTION(PlaybackEngineError, engine->play());
+        QVERIFY_THROWS_EXCEPTION(PlaybackEngineError, engine->seek(1s));
+        const auto reopen = runTask(engine->open(url(QStringLiteral("/movie.ts"))));
+        QVERIFY_THROWS_EXCEPTION(PlaybackEngineError, reopen.rethrow());
+    }
+
+    void resyncToLiveEdgeAnswersFalse()
+    {
+        auto engine = makeEngine(true);
+        const auto result = runTask(engine->resyncToLiveEdge());
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, false);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMpvPlaybackEngine)
+#include "tst_mpv_playback_engine.moc"
