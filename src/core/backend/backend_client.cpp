@@ -34,10 +34,17 @@ const char *kindName(HttpErrorKind kind)
     return "unknown";
 }
 
+// The status of an answer that arrived whole; a time-out mid-body has none.
 std::optional<int> responseStatus(const HttpError &error)
 {
-    if (error.response())
-        return error.response()->status;
+    return error.httpStatus();
+}
+
+// The body of such an answer, for the service's error text.
+std::optional<QByteArray> answerBody(const HttpError &error)
+{
+    if (error.httpStatus() && error.response())
+        return error.response()->body;
     return std::nullopt;
 }
 
@@ -123,6 +130,12 @@ std::optional<int> failureStatus(const std::exception_ptr &error)
     }
 }
 
+QString orvanelBackendBaseUrl(const EnvConfig &config)
+{
+    const QString url = trimUnicode(config.value(QString::fromLatin1(kEnvBackendUrl)).value_or(QString()));
+    return url.isEmpty() ? QString::fromLatin1(kDefaultBackendBaseUrl) : url;
+}
+
 BackendSessionRevocationNotifier &backendSessionRevoked()
 {
     static BackendSessionRevocationNotifier *instance = new BackendSessionRevocationNotifier();
@@ -175,8 +188,8 @@ std::optional<QString> OrvanelBackendClient::backendMessage(const QByteArray &bo
 HttpError OrvanelBackendClient::withFriendlyMessage(const HttpError &failure)
 {
     std::optional<QString> text;
-    if (failure.response())
-        text = backendMessage(failure.response()->body);
+    if (const auto body = answerBody(failure))
+        text = backendMessage(*body);
     if (!text) {
         switch (failure.kind()) {
         case HttpErrorKind::ConnectTimeout:
@@ -186,8 +199,7 @@ HttpError OrvanelBackendClient::withFriendlyMessage(const HttpError &failure)
             text = QStringLiteral("Server response timeout");
             break;
         case HttpErrorKind::BadStatus:
-            text = QStringLiteral("Backend error: ")
-                + (failure.response() ? QString::number(failure.response()->status) : QString());
+            text = QStringLiteral("Backend error: ") + QString::number(failure.httpStatus().value_or(0));
             break;
         case HttpErrorKind::Connection:
             text = QStringLiteral("Cannot reach OrvanelTV backend");
@@ -250,7 +262,8 @@ QCoro::Task<std::optional<HttpResponse>> OrvanelBackendClient::onError(
     replay.extra.insert(QStringLiteral("retriedAfterRefresh"), true);
     std::optional<HttpError> replayFailure;
     try {
-        co_return co_await m_authClient->send(std::move(replay));
+        auto replayed = m_authClient->send(std::move(replay));
+        co_return co_await std::move(replayed);
     } catch (const HttpError &e) {
         replayFailure = e;
     } catch (const OperationCancelled &) {
@@ -307,16 +320,18 @@ QCoro::Task<HttpResponse> OrvanelBackendClient::postRefreshWithRetry(QString ref
 {
     const QByteArray body = objectBody([&](json::Writer &w) { w.key("refresh_token").value(refreshToken); });
     const QUrl url = urlFor(QStringLiteral("/auth/refresh"));
-    std::optional<HttpError> first;
+    // Tasks awaited inside a try block are named first: g++ 12 destroys temporaries of a
+    // co_await operand there twice (seen as a double free of the body).
     try {
-        co_return co_await m_authClient->postJson(url, body);
+        auto attempt = m_authClient->postJson(url, body);
+        co_return co_await std::move(attempt);
     } catch (const HttpError &e) {
         if (!isTransientNetworkError(e))
             throw;
-        first = e;
     }
     co_await sleepFor(m_clock, kRefreshRetryDelay);
-    co_return co_await m_authClient->postJson(url, body);
+    auto retry = m_authClient->postJson(url, body);
+    co_return co_await std::move(retry);
 }
 
 QCoro::Task<> OrvanelBackendClient::clearSessionAfterAuthFailure()
@@ -464,7 +479,8 @@ QCoro::Task<> OrvanelBackendClient::forgotPassword(QString email)
     QByteArray body = objectBody([&](json::Writer &w) { w.key("email").value(email); });
     std::optional<HttpError> failure;
     try {
-        co_await sendMain("POST", QStringLiteral("/auth/forgot-password"), std::move(body), {true, false});
+        auto request = sendMain("POST", QStringLiteral("/auth/forgot-password"), std::move(body), {true, false});
+        co_await std::move(request);
         co_return;
     } catch (const HttpError &e) {
         failure = e;
@@ -484,7 +500,8 @@ QCoro::Task<> OrvanelBackendClient::changePassword(QString currentPassword, QStr
     std::optional<HttpError> failure;
     try {
         // A 401 here means a wrong current password: never refresh or wipe for it.
-        co_await sendMain("PATCH", QStringLiteral("/auth/password"), std::move(body), {false, true});
+        auto request = sendMain("PATCH", QStringLiteral("/auth/password"), std::move(body), {false, true});
+        co_await std::move(request);
         co_return;
     } catch (const HttpError &e) {
         failure = e;
@@ -548,20 +565,17 @@ QCoro::Task<BackendProfile> OrvanelBackendClient::createProfile(std::int64_t acc
 }
 
 QCoro::Task<BackendProfile> OrvanelBackendClient::updateProfile(QString id, std::optional<QString> name,
-    std::optional<QString> avatar, std::optional<std::int64_t> accentColor, std::optional<QByteArray> credentialJson)
+    std::optional<QString> avatar, std::optional<std::int64_t> accentColor, std::optional<Credential> credential)
 {
-    std::optional<json::Document> credential;
-    if (credentialJson) {
-        credential = json::parse(*credentialJson);
-        if (!credential || !credential->IsObject())
-            throw ProgrammingError(QStringLiteral("A profile credential must be a JSON object"));
-    }
+    std::optional<json::Document> accountForm;
+    if (credential)
+        accountForm = json::parse(credential->toBackendCredentialsJson());
     QByteArray body = objectBody([&](json::Writer &w) {
         w.field("name", name);
         w.field("avatar", avatar);
         w.field("accent_color", accentColor);
-        if (credential) {
-            for (const auto &member : credential->GetObject())
+        if (accountForm && accountForm->IsObject()) {
+            for (const auto &member : accountForm->GetObject())
                 w.key(json::toQString(member.name)).value(member.value);
         }
     });
@@ -686,7 +700,8 @@ QCoro::Task<QList<AiSuggestion>> OrvanelBackendClient::fetchAiSuggestions(
     });
     std::optional<HttpError> failure;
     try {
-        const json::Document doc = co_await postJson(QStringLiteral("/ai/suggestions"), std::move(body));
+        auto request = postJson(QStringLiteral("/ai/suggestions"), std::move(body));
+        const json::Document doc = co_await std::move(request);
         QList<AiSuggestion> suggestions;
         const json::Value *list = json::member(expectObject(doc), "suggestions");
         if (list && list->IsArray()) {
@@ -741,13 +756,14 @@ QCoro::Task<PlaylistPairingStatus> OrvanelBackendClient::pollPlaylistPairing(QSt
     QByteArray body = objectBody([&](json::Writer &w) { w.key("device_code").value(deviceCode); });
     std::optional<HttpError> failure;
     try {
-        co_await sendMain("POST", QStringLiteral("/pairing/playlist/token"), std::move(body), {true, false});
+        auto request = sendMain("POST", QStringLiteral("/pairing/playlist/token"), std::move(body), {true, false});
+        co_await std::move(request);
         co_return PlaylistPairingStatus::approved;
     } catch (const HttpError &e) {
         failure = e;
     }
-    if (failure->response()) {
-        const auto code = backendMessage(failure->response()->body);
+    if (const auto body = answerBody(*failure)) {
+        const auto code = backendMessage(*body);
         if (code == QLatin1String("authorization_pending"))
             co_return PlaylistPairingStatus::pending;
         if (code == QLatin1String("expired_token"))

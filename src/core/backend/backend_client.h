@@ -7,11 +7,13 @@
 // message is already the user-facing text.
 
 #include "core/app_info/app_release.h"
+#include "core/app_info/env_config.h"
 #include "core/backend/ai/ai_suggestion_models.h"
 #include "core/backend/backend_account_store.h"
 #include "core/backend/backend_models.h"
 #include "core/backend/pairing/pairing_models.h"
 #include "core/backend/remote_target.h"
+#include "core/models/credential.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
@@ -35,6 +37,10 @@ namespace orvanel {
 
 // Used when the configuration names no account service.
 inline constexpr const char *kDefaultBackendBaseUrl = "https://api.orvanel.tv";
+
+// The account service's base URL: ORVANEL_BACKEND_URL of the configuration, trimmed; the
+// default endpoint when it is absent or blank.
+QString orvanelBackendBaseUrl(const EnvConfig &config);
 
 // A failure of the account service client with the HTTP status when one is known.
 class BackendApiException : public AppException {
@@ -115,11 +121,10 @@ public:
     // Profiles and synchronisation. Account profile ids travel as one encoded path segment.
     QCoro::Task<QList<BackendProfile>> listProfiles();
     QCoro::Task<BackendProfile> createProfile(std::int64_t accentColor, QString avatar, QString name);
-    // `credentialJson`: the account form of a playlist credential, a JSON object whose
-    // members are merged into the body (see Credential::toBackendCredentialsJson).
+    // A given credential travels in its account form, its members merged into the body.
     QCoro::Task<BackendProfile> updateProfile(QString id, std::optional<QString> name = std::nullopt,
         std::optional<QString> avatar = std::nullopt, std::optional<std::int64_t> accentColor = std::nullopt,
-        std::optional<QByteArray> credentialJson = std::nullopt);
+        std::optional<Credential> credential = std::nullopt);
     QCoro::Task<> deleteProfile(QString id);
     QCoro::Task<BackendCredentials> getProfileCredentials(QString id);
     QCoro::Task<std::optional<BackendProfile>> clearProfileCredentials(QString id);
