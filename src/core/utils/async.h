@@ -160,7 +160,7 @@ public:
             if (flight->error)
                 std::rethrow_exception(flight->error);
             if constexpr (!std::is_void_v<T>)
-                co_return *flight->value;
+                co_return static_cast<const T &>(*flight->value); // a copy: QCoro moves from lvalues
             else
                 co_return;
         }
@@ -184,7 +184,7 @@ public:
         if (flight->error)
             std::rethrow_exception(flight->error);
         if constexpr (!std::is_void_v<T>)
-            co_return *flight->value;
+            co_return static_cast<const T &>(*flight->value); // a copy: QCoro moves from lvalues
     }
 
 private:
