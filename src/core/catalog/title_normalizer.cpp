@@ -227,6 +227,27 @@ QString replaceFirstPlain(const QString &text, const QString &needle, const QStr
     return out;
 }
 
+// Replaces every match by one space in the same pass that reports each match (one global
+// match instead of two).
+template<typename Fn> QString replaceEachWithSpace(const QString &text, const QRegularExpression &re, Fn onMatch)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        onMatch(m);
+        out += QStringView(text).mid(copied, m.capturedStart(0) - copied);
+        out += u' ';
+        copied = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 QString _liftPipeDelimitedYear(QString text)
 {
     text.replace(_pipeDelimitedYear(), QStringLiteral(" (\\1) |"));
@@ -291,8 +312,11 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
     QString text = trimUnicode(rawTitle);
     QStringList tags;
 
+    // Patterns that need a literal "|", "(" or "[" are skipped when the text has none: a match
+    // attempt costs far more than the scan, and the result is the same.
+
     // Leading language/quality prefixes: "FR | ", "|EN| ".
-    for (;;) {
+    while (text.contains(u'|')) {
         const auto m = _iptvPrefixTag().match(text);
         if (!m.hasMatch())
             break;
@@ -300,11 +324,12 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
         text = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
     }
 
-    text = _liftPipeDelimitedYear(text);
+    if (text.contains(u'|'))
+        text = _liftPipeDelimitedYear(text);
 
     // Other short leading codes ("NF | "), unless they are numbers or season markers, or would
     // leave too little behind.
-    for (;;) {
+    while (text.contains(u'|')) {
         const auto m = _leadingAlphanumPipe().match(text);
         if (!m.hasMatch())
             break;
@@ -319,7 +344,7 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
     }
 
     std::optional<QString> year;
-    if (const auto m = _yearInParens().match(text); m.hasMatch()) {
+    if (const auto m = text.contains(u'(') ? _yearInParens().match(text) : QRegularExpressionMatch(); m.hasMatch()) {
         QString candidate = replaceFirstPlain(text, m.captured(0), QStringLiteral(" "));
         if (!_isBlankAfterCleanup(candidate)) {
             year = m.captured(1);
@@ -327,7 +352,7 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
         }
     }
 
-    {
+    if (text.contains(u'[')) {
         QString candidate = text;
         candidate.replace(_bracketTags(), QStringLiteral(" "));
         if (!_isBlankAfterCleanup(candidate)) {
@@ -343,21 +368,12 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
     }
 
     // Quality and language words go even when nothing else is left.
-    {
-        auto it = _qualityKeywords().globalMatch(text);
-        while (it.hasNext())
-            addTag(tags, it.next().captured(0).toUpper());
-        text.replace(_qualityKeywords(), QStringLiteral(" "));
-    }
-    {
-        const auto &table = languageWordTags();
-        auto it = _langKeywords().globalMatch(text);
-        while (it.hasNext()) {
-            const QString word = it.next().captured(0);
-            addTag(tags, table.value(word.toLower(), word.toUpper()));
-        }
-        text.replace(_langKeywords(), QStringLiteral(" "));
-    }
+    text = replaceEachWithSpace(
+        text, _qualityKeywords(), [&](const QRegularExpressionMatch &m) { addTag(tags, m.captured(0).toUpper()); });
+    text = replaceEachWithSpace(text, _langKeywords(), [&](const QRegularExpressionMatch &m) {
+        const QString word = m.captured(0);
+        addTag(tags, languageWordTags().value(word.toLower(), word.toUpper()));
+    });
 
     if (!year) {
         if (const auto m = _yearStandalone().match(text); m.hasMatch()) {
@@ -377,7 +393,8 @@ QString normalizeForComparison(const QString &text)
 {
     QString key = text.toLower();
     key.replace(_comparisonNonWord(), QStringLiteral(" "));
-    key.replace(_whitespace(), QStringLiteral(" "));
+    // The white-space pass is already done: every white space is outside the kept class, so the
+    // text now holds single spaces between kept characters only.
     return trimUnicode(key);
 }
 
