@@ -1,5 +1,6 @@
 #include "core/catalog/title_normalizer.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtTest>
 
 using namespace orvanel;
@@ -265,6 +266,24 @@ private Q_SLOTS:
         QCOMPARE(parts.title, title);
         QCOMPARE(parts.episode, episode < 0 ? std::nullopt : std::optional<int>(episode));
         QCOMPARE(parts.season, season < 0 ? std::nullopt : std::optional<int>(season));
+    }
+
+    void sameResultsOnWorkerThreads()
+    {
+        // Catalog workers share the compiled patterns; results must not depend on the thread.
+        QStringList titles;
+        for (int i = 0; i < 4000; ++i)
+            titles.append(QStringLiteral("FR | Film %1 (20%2) [MULTI] 1080p | Titre Alternatif")
+                              .arg(i)
+                              .arg(i % 30, 2, 10, QLatin1Char('0')));
+        QList<NormalizedTitle> expected;
+        for (const QString &t : titles)
+            expected.append(orvanel::normalizeVodTitle(t));
+        QThreadPool pool;
+        pool.setMaxThreadCount(4);
+        const QList<NormalizedTitle> parallel = QtConcurrent::blockingMapped(
+            &pool, titles, [](const QString &t) { return orvanel::normalizeVodTitle(t); });
+        QVERIFY(parallel == expected);
     }
 };
 
