@@ -153,8 +153,13 @@ QString ecmaPatternToPcre(QStringView p, EcmaCase caseMode)
             continue;
         }
         if (c == u'(' && i + 2 < p.size() && p[i + 1] == u'?') {
-            // Group prefixes ("(?:", "(?=", "(?!", "(?<=", "(?<!") hold no letters to fold.
-            const qsizetype len = p[i + 2] == u'<' ? 4 : 3;
+            // Group prefixes ("(?:", "(?=", "(?!", "(?<=", "(?<!", "(?<name>") hold no letters to fold.
+            qsizetype len = 3;
+            if (p[i + 2] == u'<') {
+                const bool lookbehind = i + 3 < p.size() && (p[i + 3] == u'=' || p[i + 3] == u'!');
+                const qsizetype close = p.indexOf(u'>', i + 3);
+                len = lookbehind ? 4 : (close < 0 ? p.size() - i : close - i + 1);
+            }
             out += p.mid(i, len);
             i += len;
             continue;

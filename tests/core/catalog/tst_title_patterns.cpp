@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::addRow("unicode escape") << QStringLiteral("^\\u00e9$") << false << QStringLiteral("é") << true;
         QTest::addRow("quantifier braces") << QStringLiteral("^x{2}$") << true << QStringLiteral("xX") << true;
         QTest::addRow("literal brace") << QStringLiteral("^{a}$") << false << QStringLiteral("{a}") << true;
+        QTest::addRow("named group keeps its name")
+            << QStringLiteral("^(?<code>ab)$") << true << QStringLiteral("AB") << true;
+        QTest::addRow("lookbehind") << QStringLiteral("(?<=x)a$") << true << QStringLiteral("XA") << true;
         QTest::addRow("group prefix") << QStringLiteral("^(?:ab)+$") << true << QStringLiteral("aBAb") << true;
         // Alternatives are tried left to right, as in ECMAScript.
         QTest::addRow("leftmost alternative")
