@@ -1,10 +1,62 @@
 #include "core/backend/backend_providers.h"
 
+#include "core/app_info/env_config.h"
+#include "core/observability/observability.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
 #include "core/utils/text.h"
 
 #include <QPointer>
 
 namespace orvanel {
+
+namespace {
+// Holds a value read once for the life of the scope.
+class BackendBaseUrlHolder : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BackendBaseUrlHolder(QString url, QObject *parent) : QObject(parent), value(std::move(url)) { }
+    const QString value;
+};
+} // namespace
+
+QString orvanelBackendBaseUrlProvider(Scope &scope)
+{
+    return scope
+        .get<BackendBaseUrlHolder>(QStringLiteral("orvanelBackendBaseUrlProvider"),
+            [](Scope &owner) { return new BackendBaseUrlHolder(orvanelBackendBaseUrl(EnvConfig::load()), &owner); })
+        ->value;
+}
+
+LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
+{
+    return scope.get<LocalStorageAccountStore>(QStringLiteral("backendAccountStoreProvider"),
+        [](Scope &owner) { return new LocalStorageAccountStore(*localStorageProvider(owner), &owner); });
+}
+
+OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope)
+{
+    return scope.get<OrvanelBackendClient>(QStringLiteral("orvanelBackendClientProvider"), [](Scope &owner) {
+        return new OrvanelBackendClient(
+            orvanelBackendBaseUrlProvider(owner), *backendAccountStoreProvider(owner), &owner);
+    });
+}
+
+BackendSessionNotifier *backendSessionProvider(Scope &scope)
+{
+    return scope.get<BackendSessionNotifier>(QStringLiteral("backendSessionProvider"), [](Scope &owner) {
+        QPointer<Scope> scopePtr(&owner);
+        return new BackendSessionNotifier(
+            [scopePtr]() -> BackendAccountStore & { return *backendAccountStoreProvider(*scopePtr); },
+            [scopePtr]() -> OrvanelBackendClient & { return *orvanelBackendClientProvider(*scopePtr); },
+            [](std::exception_ptr error, const QString &context) {
+                runDetached(reportError(error, QString(), context), QStringLiteral("reportError"));
+            },
+            &owner);
+    });
+}
 
 BackendSessionNotifier::BackendSessionNotifier(StoreAccess store, ClientAccess client, ErrorReporter reportError,
     QObject *parent, BackendSessionRevocationNotifier &revoked)
@@ -100,3 +152,5 @@ QCoro::Task<> BackendSessionNotifier::hydrateAccountEmailFromBackend()
 }
 
 } // namespace orvanel
+
+#include "backend_providers.moc"

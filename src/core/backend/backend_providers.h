@@ -6,6 +6,7 @@
 #include "core/backend/backend_account_store.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_models.h"
+#include "core/backend/local_storage_account_store.h"
 
 #include <QObject>
 #include <QString>
@@ -60,5 +61,16 @@ private:
     ErrorReporter m_reportError;
     std::optional<BackendSession> m_state;
 };
+
+class Scope;
+
+// Application-scope providers. The base URL is read from the `.env` configuration on first
+// read; the client and the notifier use the scope's LocalStorage. Tests install overrides
+// under the same keys before the first read.
+QString orvanelBackendBaseUrlProvider(Scope &scope);
+LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope);
+OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope);
+// Not disposed while the scope lives. Failures of the e-mail completion go to reportError.
+BackendSessionNotifier *backendSessionProvider(Scope &scope);
 
 } // namespace orvanel
