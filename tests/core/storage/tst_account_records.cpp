@@ -1,0 +1,183 @@
+#include "core/backend/backend_models.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+json::Document doc(const QByteArray &text)
+{
+    auto parsed = json::parse(text);
+    return parsed ? std::move(*parsed) : json::Document();
+}
+
+QString jwtWith(const QByteArray &payload)
+{
+    return QStringLiteral("h.")
+        + QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        + QStringLiteral(".sig");
+}
+} // namespace
+
+// The account records as the local storage keeps them: the stored session's JSON, and the
+// tolerant readers that the synchronised lists go through.
+class AccountRecordsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sessionRoundTrip()
+    {
+        BackendSession s;
+        s.accessToken = QStringLiteral("acc");
+        s.refreshToken = QStringLiteral("ref");
+        s.savedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
+        QCOMPARE(s.toJson(),
+            QByteArray("{\"access_token\":\"acc\",\"refresh_token\":\"ref\","
+                       "\"saved_at\":\"2026-03-04T05:06:07.089Z\"}"));
+        s.accountEmail = QStringLiteral("a@b.c");
+        const auto back = BackendSession::fromJsonText(s.toJson());
+        QVERIFY(back);
+        QCOMPARE(back->accessToken, s.accessToken);
+        QCOMPARE(back->refreshToken, s.refreshToken);
+        QCOMPARE(back->savedAt, s.savedAt);
+        QCOMPARE(back->accountEmail, s.accountEmail);
+    }
+
+    void sessionReadsTolerantly_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("epoch");
+        QTest::addRow("missing keys") << QByteArray("{}") << ""
+                                      << ""
+                                      << "" << true;
+        QTest::addRow("camel case, number token") << QByteArray("{\"accessToken\":12,\"refresh_token\":\"r\"}") << "12"
+                                                  << "r"
+                                                  << "" << true;
+        QTest::addRow("null falls to the next key")
+            << QByteArray("{\"access_token\":null,\"accessToken\":\"a\",\"refresh_token\":\"r\"}") << "a"
+            << "r"
+            << "" << true;
+        QTest::addRow("bad saved_at") << QByteArray("{\"saved_at\":\"yesterday\"}") << ""
+                                      << ""
+                                      << "" << true;
+        QTest::addRow("email trimmed") << QByteArray("{\"email\":\"  x@y.z \"}") << ""
+                                       << ""
+                                       << "x@y.z" << true;
+        QTest::addRow("saved_at with offset") << QByteArray("{\"saved_at\":\"2026-01-01T01:00:00+01:00\"}") << ""
+                                              << ""
+                                              << "" << false;
+    }
+    void sessionReadsTolerantly()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, access);
+        QFETCH(QString, refresh);
+        QFETCH(QString, email);
+        QFETCH(bool, epoch);
+        const auto s = BackendSession::fromJson(doc(json));
+        QCOMPARE(s.accessToken, access);
+        QCOMPARE(s.refreshToken, refresh);
+        QCOMPARE(s.accountEmail.value_or(QString()), email);
+        QCOMPARE(s.savedAt.toMSecsSinceEpoch() == 0, epoch);
+        if (!epoch)
+            QCOMPARE(s.savedAt, QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()));
+        QCOMPARE(s.isValid(), !access.isEmpty() && !refresh.isEmpty());
+    }
+
+    void emailFromTokenClaims()
+    {
+        const QString withEmail = jwtWith("{\"sub\":1,\"email\":\" v@w.x \"}");
+        const QString withUserEmail = jwtWith("{\"user_email\":\"u@w.x\"}");
+        const QString noAt = jwtWith("{\"email\":\"nobody\"}");
+        QCOMPARE(backend_json::emailFromJwt(withEmail), std::optional<QString>(QStringLiteral("v@w.x")));
+        QCOMPARE(backend_json::emailFromJwt(withUserEmail), std::optional<QString>(QStringLiteral("u@w.x")));
+        QVERIFY(!backend_json::emailFromJwt(noAt));
+        QVERIFY(!backend_json::emailFromJwt(QStringLiteral("opaque")));
+        QVERIFY(!backend_json::emailFromJwt(QStringLiteral("a.%%%.b")));
+        const auto s = BackendSession::fromTokens(QStringLiteral("opaque"), withEmail, std::optional<QString>(" "));
+        QCOMPARE(s.accountEmail, std::optional<QString>(QStringLiteral("v@w.x")));
+        QCOMPARE(s.copyWith(QStringLiteral(" n@m.o ")).accountEmail, std::optional<QString>(QStringLiteral("n@m.o")));
+        QCOMPARE(s.copyWith(QStringLiteral("  ")).accountEmail, s.accountEmail);
+    }
+
+    void readInt_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        QTest::addRow("real") << QByteArray("{\"v\":12.9}") << qint64(12);
+        QTest::addRow("negative real") << QByteArray("{\"v\":-12.9}") << qint64(-12);
+        QTest::addRow("numeric text") << QByteArray("{\"v\":\"7\"}") << qint64(7);
+        QTest::addRow("other text") << QByteArray("{\"v\":\"x\"}") << qint64(0);
+        QTest::addRow("null") << QByteArray("{\"v\":null}") << qint64(0);
+        QTest::addRow("absent") << QByteArray("{}") << qint64(0);
+    }
+    void readInt()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, expected);
+        const auto d = doc(json);
+        QCOMPARE(backend_json::readInt(json::member(d, "v")), expected);
+    }
+
+    void historyEntryJson()
+    {
+        BackendHistoryEntry e;
+        e.type = QStringLiteral("series");
+        e.itemId = QStringLiteral("55");
+        e.positionSeconds = 12;
+        e.durationSeconds = 1200;
+        e.seriesId = 0;
+        QCOMPARE(e.toJson(),
+            QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
+                       "\"duration_seconds\":1200}"));
+        e.seriesId = 9;
+        e.watchedAt = QDateTime(QDate(2026, 1, 1), QTime(12, 0), QTimeZone(3600));
+        QCOMPARE(e.toJson(),
+            QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
+                       "\"duration_seconds\":1200,\"series_id\":\"9\","
+                       "\"watched_at\":\"2026-01-01T11:00:00.000Z\"}"));
+        const auto back = BackendHistoryEntry::fromJson(
+            doc("{\"type\":\"vod\",\"item_id\":7,\"position_seconds\":\"7\",\"series_id\":\"x\","
+                "\"updated_at\":\"2026-02-02T00:00:00Z\"}"));
+        QCOMPARE(back.itemId, QStringLiteral("7"));
+        QCOMPARE(back.positionSeconds, qint64(7));
+        QVERIFY(!back.seriesId);
+        QVERIFY(back.updatedAt);
+        QVERIFY(!back.watchedAt);
+    }
+
+    void syncStateLists()
+    {
+        const auto state = BackendSyncState::fromJson(
+            doc("{\"favorites\":[{\"type\":\"vod\",\"item_id\":\"1\"},3,\"x\"],\"history\":{},"
+                "\"preferences\":[{\"key\":\"tmdb_lang\",\"value\":\"fr-FR\",\"updated_at\":\"bad\"}]}"));
+        QCOMPARE(state.favorites.size(), 1);
+        QCOMPARE(state.favorites[0].toJson(), QByteArray("{\"type\":\"vod\",\"item_id\":\"1\"}"));
+        QVERIFY(state.history.isEmpty());
+        QCOMPARE(state.preferences.size(), 1);
+        QVERIFY(!state.preferences[0].updatedAt);
+        QCOMPARE(state.preferences[0].toJson(), QByteArray("{\"key\":\"tmdb_lang\",\"value\":\"fr-FR\"}"));
+    }
+
+    void profileAndCredentialsReaders()
+    {
+        const auto p = BackendProfile::fromJson(
+            doc("{\"id\":\"r1\",\"name\":null,\"avatar\":\" \",\"has_credentials\":\"true\",\"accent_color\":1.9}"));
+        QCOMPARE(p.id, QStringLiteral("r1"));
+        QCOMPARE(p.name, QStringLiteral("Profile"));
+        QVERIFY(!p.avatar);
+        QVERIFY(!p.hasCredentials);
+        QCOMPARE(p.accentColor, std::optional<std::int64_t>(1));
+        const auto c = BackendCredentials::fromJson(doc("{\"kind\":null,\"xtream_url\":\"h\"}"));
+        QCOMPARE(c.kind, QStringLiteral("xtream"));
+        QCOMPARE(c.xtreamUrl, QStringLiteral("h"));
+        QCOMPARE(BackendAccountInfo::fromJson(doc("{\"email\":null,\"accountEmail\":\" e@f.g\"}")).email,
+            std::optional<QString>(QStringLiteral("e@f.g")));
+    }
+};
+
+QTEST_GUILESS_MAIN(AccountRecordsTest)
+#include "tst_account_records.moc"
