@@ -145,6 +145,8 @@ public:
     // Installs `object` under `key` (ownership passes to the scope).
     void override(const QString &key, QObject *object) { adopt(key, object); }
     bool contains(const QString &key) const { return m_objects.contains(key); }
+    // The object under `key` when one exists (not created here), else null.
+    QObject *find(const QString &key) const { return m_objects.value(key).data(); }
 
 private:
     void adopt(const QString &key, QObject *object);

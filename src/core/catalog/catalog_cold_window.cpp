@@ -1,0 +1,138 @@
+#include "core/catalog/catalog_cold_window.h"
+
+#include "core/utils/provider.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcCold, "orvanel.catalog.cold")
+
+namespace orvanel {
+
+namespace {
+const QString kProvider = QStringLiteral("catalogColdWindowProvider");
+const QStringList kKinds {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")};
+
+ColdWindowFlag *flagFor(Scope &scope, const QString &name, const QString &kind, ColdWindowFlag::Rule rule)
+{
+    return scope.get<ColdWindowFlag>(name + QLatin1Char(':') + kind, [kind, rule](Scope &owner) {
+        return new ColdWindowFlag(catalogColdWindowProvider(owner), kind, rule, &owner);
+    });
+}
+} // namespace
+
+QString coldCatalogStageName(ColdCatalogStage stage)
+{
+    switch (stage) {
+    case ColdCatalogStage::downloading:
+        return QStringLiteral("downloading");
+    case ColdCatalogStage::rawReady:
+        return QStringLiteral("rawReady");
+    case ColdCatalogStage::canonicalReady:
+        return QStringLiteral("canonicalReady");
+    }
+    return {};
+}
+
+std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(const QString &kind) const
+{
+    if (!open)
+        return std::nullopt;
+    const auto it = stages.constFind(kind);
+    if (it == stages.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void CatalogColdWindowNotifier::publish(CatalogColdWindowState state)
+{
+    m_state = std::move(state);
+    Q_EMIT changed();
+}
+
+void CatalogColdWindowNotifier::open()
+{
+    qCInfo(lcCold).noquote() << "[COLD] open" << kKinds.join(QLatin1Char(','));
+    CatalogColdWindowState next;
+    next.open = true;
+    for (const QString &kind : kKinds)
+        next.stages.insert(kind, ColdCatalogStage::downloading);
+    publish(std::move(next));
+}
+
+void CatalogColdWindowNotifier::mark(const QString &kind, ColdCatalogStage stage)
+{
+    if (!m_state.open)
+        return;
+    const auto current = m_state.stages.constFind(kind);
+    if (current != m_state.stages.constEnd() && static_cast<int>(current.value()) >= static_cast<int>(stage))
+        return;
+    qCInfo(lcCold).noquote() << QStringLiteral("[COLD] mark %1=%2").arg(kind, coldCatalogStageName(stage));
+    CatalogColdWindowState next = m_state;
+    next.stages.insert(kind, stage);
+    publish(std::move(next));
+}
+
+void CatalogColdWindowNotifier::close()
+{
+    if (!m_state.open)
+        return;
+    qCInfo(lcCold).noquote() << "[COLD] close";
+    publish(CatalogColdWindowState::closed());
+}
+
+CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope)
+{
+    return scope.get<CatalogColdWindowNotifier>(
+        kProvider, [](Scope &owner) { return new CatalogColdWindowNotifier(&owner); });
+}
+
+ColdWindowFlag::ColdWindowFlag(CatalogColdWindowNotifier *window, QString kind, Rule rule, QObject *parent)
+    : QObject(parent), m_window(window), m_kind(std::move(kind)), m_rule(rule)
+{
+    m_value = m_rule(m_window->state(), m_kind);
+    connect(m_window, &CatalogColdWindowNotifier::changed, this, &ColdWindowFlag::recompute);
+}
+
+void ColdWindowFlag::recompute()
+{
+    const bool next = m_rule(m_window->state(), m_kind);
+    if (next == m_value)
+        return;
+    m_value = next;
+    Q_EMIT changed();
+}
+
+namespace cold_window_rules {
+bool servesRaw(const CatalogColdWindowState &state, const QString &kind)
+{
+    return state.stageFor(kind) == ColdCatalogStage::rawReady;
+}
+
+bool canonicalPending(const CatalogColdWindowState &state, const QString &kind)
+{
+    const auto stage = state.stageFor(kind);
+    return stage && *stage != ColdCatalogStage::canonicalReady;
+}
+
+bool hidesEverything(const CatalogColdWindowState &state, const QString &kind)
+{
+    return state.stageFor(kind) == ColdCatalogStage::downloading;
+}
+} // namespace cold_window_rules
+
+ColdWindowFlag *coldWindowServesRaw(Scope &scope, const QString &kind)
+{
+    return flagFor(scope, QStringLiteral("coldWindowServesRaw"), kind, &cold_window_rules::servesRaw);
+}
+
+ColdWindowFlag *coldWindowCanonicalPending(Scope &scope, const QString &kind)
+{
+    return flagFor(scope, QStringLiteral("coldWindowCanonicalPending"), kind, &cold_window_rules::canonicalPending);
+}
+
+ColdWindowFlag *coldWindowHidesEverything(Scope &scope, const QString &kind)
+{
+    return flagFor(scope, QStringLiteral("coldWindowHidesEverything"), kind, &cold_window_rules::hidesEverything);
+}
+
+} // namespace orvanel

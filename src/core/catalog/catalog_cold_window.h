@@ -1,0 +1,97 @@
+#pragma once
+
+// How far a profile's first catalog load has come, per catalog kind ("live", "movies",
+// "series"), while no catalog is on disk yet. The catalog screens wait, serve the raw lists
+// or serve the canonical lists by the predicates below; visual effects stay off while the
+// window is open.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvanel {
+
+class Scope;
+
+// In the order a kind moves through; a kind only moves forward.
+enum class ColdCatalogStage { downloading, rawReady, canonicalReady };
+QString coldCatalogStageName(ColdCatalogStage stage);
+
+struct CatalogColdWindowState {
+    bool open = false;
+    QHash<QString, ColdCatalogStage> stages;
+
+    // The closed state: not open, no stages.
+    static CatalogColdWindowState closed() { return {}; }
+    // The kind's stage while the window is open; none otherwise or for an unknown kind.
+    std::optional<ColdCatalogStage> stageFor(const QString &kind) const;
+    bool operator==(const CatalogColdWindowState &) const = default;
+};
+
+class CatalogColdWindowNotifier : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool open READ isOpen NOTIFY changed)
+
+public:
+    explicit CatalogColdWindowNotifier(QObject *parent = nullptr) : QObject(parent) { }
+
+    const CatalogColdWindowState &state() const { return m_state; }
+    bool isOpen() const { return m_state.open; }
+
+    // Every kind at downloading; opening an open window starts it over.
+    void open();
+    // Advances one kind; does nothing while closed or when the kind is already there.
+    void mark(const QString &kind, ColdCatalogStage stage);
+    void close();
+
+Q_SIGNALS:
+    // Every change publishes a new state; a call that changes nothing publishes nothing.
+    void changed();
+
+private:
+    void publish(CatalogColdWindowState state);
+    CatalogColdWindowState m_state;
+};
+
+CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope);
+
+// One boolean derived from the window for one kind; `changed` fires only when the boolean
+// changes, so a provider that watches it is rebuilt only then.
+class ColdWindowFlag : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool value READ value NOTIFY changed)
+
+public:
+    using Rule = bool (*)(const CatalogColdWindowState &, const QString &kind);
+    ColdWindowFlag(CatalogColdWindowNotifier *window, QString kind, Rule rule, QObject *parent = nullptr);
+    bool value() const { return m_value; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void recompute();
+    CatalogColdWindowNotifier *m_window;
+    QString m_kind;
+    Rule m_rule;
+    bool m_value = false;
+};
+
+namespace cold_window_rules {
+// The kind is at rawReady.
+bool servesRaw(const CatalogColdWindowState &state, const QString &kind);
+// The window is open, the kind has a stage and it is not canonicalReady.
+bool canonicalPending(const CatalogColdWindowState &state, const QString &kind);
+// The kind is at downloading.
+bool hidesEverything(const CatalogColdWindowState &state, const QString &kind);
+} // namespace cold_window_rules
+
+// The watched predicates: a provider watches the flag (`watch(flag, &ColdWindowFlag::changed)`)
+// and reads `value()`.
+ColdWindowFlag *coldWindowServesRaw(Scope &scope, const QString &kind);
+ColdWindowFlag *coldWindowCanonicalPending(Scope &scope, const QString &kind);
+ColdWindowFlag *coldWindowHidesEverything(Scope &scope, const QString &kind);
+
+} // namespace orvanel
