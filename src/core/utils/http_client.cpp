@@ -106,6 +106,7 @@ struct WaitState : std::enable_shared_from_this<WaitState> {
     bool receiveTimedOut = false;
     bool cancelled = false;
     bool replyGone = false;
+    bool requestSent = false;
     std::coroutine_handle<> waiter;
 
     void wake()
@@ -212,6 +213,21 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 HttpError::HttpError(HttpErrorKind kind, QString message, std::optional<HttpResponse> response)
     : AppException(std::move(message)), m_kind(kind), m_response(std::move(response))
 {
+}
+
+bool isServerUnreachable(const HttpError &error)
+{
+    if (error.kind() != HttpErrorKind::Connection || error.response())
+        return false;
+    static const QNetworkReply::NetworkError unreachable[] = {QNetworkReply::ConnectionRefusedError,
+        QNetworkReply::HostNotFoundError, QNetworkReply::TimeoutError, QNetworkReply::TemporaryNetworkFailureError,
+        QNetworkReply::ProxyConnectionRefusedError, QNetworkReply::ProxyNotFoundError,
+        QNetworkReply::ProxyTimeoutError};
+    for (const auto code : unreachable) {
+        if (error.message() == connectionFailureText(code))
+            return true;
+    }
+    return false;
 }
 
 std::optional<int> HttpError::httpStatus() const
@@ -345,6 +361,13 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
         QObject::connect(reply, &QNetworkReply::metaDataChanged, context, wake);
         QObject::connect(reply, &QNetworkReply::readyRead, context, wake);
         QObject::connect(reply, &QNetworkReply::finished, context, wake);
+        state->requestSent = false;
+        if (options.receiveTimeoutCoversHead) {
+            QObject::connect(reply, &QNetworkReply::requestSent, context, [state] {
+                state->requestSent = true;
+                state->wake();
+            });
+        }
         QObject::connect(reply, &QObject::destroyed, context, [weak] {
             // The manager went away with the reply.
             if (auto s = weak.lock()) {
@@ -369,6 +392,17 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
         bool headSeen = false;
         bool streaming = false;
         std::optional<QUrl> redirectTarget;
+        bool waitingForHead = false;
+        const auto startReceiveTimer = [&] {
+            if (!receiveTimeout)
+                return;
+            receiveTimer.start(*receiveTimeout, [weak] {
+                if (auto s = weak.lock()) {
+                    s->receiveTimedOut = true;
+                    s->wake();
+                }
+            });
+        };
 
         for (;;) {
             if (state->cancelled)
@@ -381,6 +415,13 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
             }
             if (state->replyGone || !reply)
                 throw HttpError(HttpErrorKind::Connection, QStringLiteral("HTTP client closed"));
+
+            if (!headSeen && state->requestSent && !waitingForHead) {
+                // Connected: from here on the wait is for response data.
+                waitingForHead = true;
+                connectTimer.stop();
+                startReceiveTimer();
+            }
 
             if (!headSeen) {
                 const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -396,14 +437,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
                         break;
                     }
                     streaming = options.onChunk && response.status < 400;
-                    if (receiveTimeout) {
-                        receiveTimer.start(*receiveTimeout, [weak] {
-                            if (auto s = weak.lock()) {
-                                s->receiveTimedOut = true;
-                                s->wake();
-                            }
-                        });
-                    }
+                    startReceiveTimer();
                 }
             }
 

@@ -46,6 +46,11 @@ struct HttpRequestOptions {
     QByteArray body;
     std::optional<Millis> connectTimeout; // until the response head arrives
     std::optional<Millis> receiveTimeout; // longest silence while the body streams (restarts on each chunk)
+    // Off: the connect time-out runs until the response head arrives. On: it ends once the
+    // connection is up and the request sent, and from then on the receive time-out also
+    // covers the wait for the head (a server that accepts but never answers is then a
+    // receive time-out, not a connect one).
+    bool receiveTimeoutCoversHead = false;
     RedirectPolicy redirects = RedirectPolicy::Follow;
     int maxRedirects = 5;
     bool throwOnErrorStatus = true; // status >= 400 throws HttpError(BadStatus) carrying the response
@@ -87,6 +92,10 @@ private:
     HttpErrorKind m_kind;
     std::optional<HttpResponse> m_response;
 };
+
+// Whether a Connection failure means the server was never reached (refused, unknown host,
+// network or proxy down), as opposed to a connection that broke off or a refused address.
+bool isServerUnreachable(const HttpError &error);
 
 class HttpClient : public QObject {
     Q_OBJECT
