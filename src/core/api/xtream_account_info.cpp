@@ -23,7 +23,7 @@ std::optional<QDateTime> _dateFromEpoch(std::int64_t whole)
     const std::int64_t ms = whole <= kLargestEpochSeconds ? whole * 1000 : whole;
     if (ms > kLatestInstantMs)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 std::optional<QDateTime> _dateFromEpoch(double number)

@@ -79,13 +79,33 @@ bool isUtf8Continuation(char c)
     return (static_cast<uchar>(c) & 0xC0) == 0x80;
 }
 
-// Whether bytes [from, to) hold exactly one white-space character.
+// Whether bytes [from, to) hold exactly one white-space character. Decoded by hand: every
+// such character lies in the BMP, and QString::fromUtf8 would swallow a byte-order mark.
 bool isSpaceSequence(const QByteArray &text, qsizetype from, qsizetype to)
 {
-    if (to - from == 1)
-        return isEcmaSpace(static_cast<char16_t>(static_cast<uchar>(text[from])));
-    const QString decoded = QString::fromUtf8(text.constData() + from, to - from);
-    return decoded.size() == 1 && isEcmaSpace(decoded[0].unicode());
+    const auto byte = [&](qsizetype i) { return static_cast<uchar>(text[i]); };
+    char16_t unit = 0;
+    switch (to - from) {
+    case 1:
+        if (byte(from) >= 0x80)
+            return false;
+        unit = byte(from);
+        break;
+    case 2:
+        if ((byte(from) & 0xE0) != 0xC0 || !isUtf8Continuation(text[from + 1]))
+            return false;
+        unit = static_cast<char16_t>(((byte(from) & 0x1F) << 6) | (byte(from + 1) & 0x3F));
+        break;
+    case 3:
+        if ((byte(from) & 0xF0) != 0xE0 || !isUtf8Continuation(text[from + 1]) || !isUtf8Continuation(text[from + 2]))
+            return false;
+        unit = static_cast<char16_t>(
+            ((byte(from) & 0x0F) << 12) | ((byte(from + 1) & 0x3F) << 6) | (byte(from + 2) & 0x3F));
+        break;
+    default:
+        return false;
+    }
+    return isEcmaSpace(unit);
 }
 
 qsizetype sequenceLength(char lead)
