@@ -1,7 +1,6 @@
 #include "features/player/preferred_tracks.h"
 
 #include "core/utils/async.h"
-#include "core/utils/json.h"
 #include "core/utils/text.h"
 
 #include <QHash>
@@ -95,25 +94,39 @@ std::optional<QString> cleanLanguage(const std::optional<QString> &language)
 
 } // namespace
 
-PreferredPlaybackTracks PreferredPlaybackTracks::fromStoredText(const std::optional<QString> &text)
+PreferredPlaybackTracks preferredPlaybackTracksFromStored(const std::optional<QVariantMap> &stored)
 {
     PreferredPlaybackTracks tracks;
-    if (!text || text->isEmpty())
+    if (!stored)
         return tracks;
-    const auto doc = json::parse(text->toUtf8());
-    if (!doc || !doc->IsObject())
-        return tracks;
-    tracks.audio = cleanLanguage(json::optString(json::member(*doc, "audio")));
-    tracks.sub = cleanLanguage(json::optString(json::member(*doc, "sub")));
-    tracks.subOff = json::optBool(json::member(*doc, "subOff")) == true;
+    const auto text = [&](const char *key) -> std::optional<QString> {
+        const QVariant v = stored->value(QLatin1String(key));
+        if (v.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return cleanLanguage(v.toString());
+    };
+    tracks.audio = text("audio");
+    tracks.sub = text("sub");
+    const QVariant subOff = stored->value(QStringLiteral("subOff"));
+    tracks.subOff = subOff.typeId() == QMetaType::Bool && subOff.toBool();
     return tracks;
 }
 
-QString PreferredPlaybackTracks::toStoredText() const
+bool samePreferredPlaybackTracks(const PreferredPlaybackTracks &a, const PreferredPlaybackTracks &b)
 {
-    json::Writer writer;
-    writer.startObject().nullable("audio", audio).nullable("sub", sub).key("subOff").value(subOff).endObject();
-    return writer.text();
+    return a.audio == b.audio && a.sub == b.sub && a.subOff == b.subOff;
+}
+
+std::optional<QVariantMap> LocalPreferredPlaybackTracksStore::readPreferredPlaybackTracks(
+    const QString &profileId) const
+{
+    return ProfileStorage(m_storage, profileId).getPreferredPlaybackTracks();
+}
+
+QCoro::Task<> LocalPreferredPlaybackTracksStore::writePreferredPlaybackTracks(
+    QString profileId, PreferredPlaybackTracks tracks)
+{
+    co_await ProfileStorage(m_storage, profileId).setPreferredPlaybackTracks(std::move(tracks));
 }
 
 std::optional<QString> canonicalLanguageCode(const std::optional<QString> &text)
@@ -219,7 +232,7 @@ void PreferredPlaybackTracksNotifier::setActiveProfileId(const std::optional<QSt
 void PreferredPlaybackTracksNotifier::build()
 {
     const auto stored = m_profileId ? m_store.readPreferredPlaybackTracks(*m_profileId) : std::nullopt;
-    replace(PreferredPlaybackTracks::fromStoredText(stored));
+    replace(preferredPlaybackTracksFromStored(stored));
 }
 
 void PreferredPlaybackTracksNotifier::rememberAudioLanguage(const std::optional<QString> &language)
@@ -242,7 +255,7 @@ void PreferredPlaybackTracksNotifier::rememberSubtitlesDisabled()
 
 void PreferredPlaybackTracksNotifier::replace(const PreferredPlaybackTracks &state)
 {
-    if (state == m_state)
+    if (samePreferredPlaybackTracks(state, m_state))
         return;
     m_state = state;
     Q_EMIT stateChanged();
@@ -253,8 +266,8 @@ void PreferredPlaybackTracksNotifier::persist()
     // The profile is captured now: a later switch never redirects this write.
     if (!m_profileId)
         return;
-    runDetached(m_store.writePreferredPlaybackTracks(*m_profileId, m_state.toStoredText()),
-        QStringLiteral("preferred playback tracks"));
+    runDetached(
+        m_store.writePreferredPlaybackTracks(*m_profileId, m_state), QStringLiteral("preferred playback tracks"));
 }
 
 } // namespace orvanel

@@ -4,12 +4,14 @@
 // that apply them to an engine's tracks: aliases in several languages reduce to one
 // two-letter code, and tracks are matched by that code or by their raw language text.
 
+#include "core/storage/local_storage.h"
 #include "features/player/engine/playback_types.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -17,18 +19,12 @@
 
 namespace orvanel {
 
-struct PreferredPlaybackTracks {
-    std::optional<QString> audio; // remembered audio language key, or automatic
-    std::optional<QString> sub; // remembered subtitle language key
-    bool subOff = false; // the viewer turned subtitles off
+// The record itself (audio, sub, subOff) is the stored form of the local storage.
 
-    friend bool operator==(const PreferredPlaybackTracks &, const PreferredPlaybackTracks &) = default;
-
-    // Tolerant: a text that is not a JSON object, or entries of the wrong type, read as none.
-    static PreferredPlaybackTracks fromStoredText(const std::optional<QString> &text);
-    // {"audio", "sub", "subOff"} in that order; absent languages are null.
-    QString toStoredText() const;
-};
+// The state a stored value reads as. Tolerant: entries of the wrong type, and blank
+// languages, read as none; subOff only for the boolean true.
+PreferredPlaybackTracks preferredPlaybackTracksFromStored(const std::optional<QVariantMap> &stored);
+bool samePreferredPlaybackTracks(const PreferredPlaybackTracks &a, const PreferredPlaybackTracks &b);
 
 // The two-letter code of a language tag or name ("en-US", "EN_us", "english", "VFF"), or none.
 std::optional<QString> canonicalLanguageCode(const std::optional<QString> &text);
@@ -46,13 +42,24 @@ std::optional<PlaybackTrack> pickPreferredAudioTrack(
 std::optional<PlaybackTrack> pickForcedSubtitleTrack(const QList<PlaybackTrack> &subtitleTracks,
     const std::optional<QString> &audioLanguageKey, const QStringList &preferredLanguages);
 
-// Where a profile's preference is kept (the app_preferences box in the application): the
-// stored text of `preferred_playback_tracks` of one profile.
+// Where a profile's preference is kept. Each call names the profile it works on.
 class PreferredPlaybackTracksStore {
 public:
     virtual ~PreferredPlaybackTracksStore() = default;
-    virtual std::optional<QString> readPreferredPlaybackTracks(const QString &profileId) const = 0;
-    virtual QCoro::Task<> writePreferredPlaybackTracks(QString profileId, QString text) = 0;
+    // The stored object, or none when absent or not a JSON object.
+    virtual std::optional<QVariantMap> readPreferredPlaybackTracks(const QString &profileId) const = 0;
+    virtual QCoro::Task<> writePreferredPlaybackTracks(QString profileId, PreferredPlaybackTracks tracks) = 0;
+};
+
+// The application's store: `preferred_playback_tracks` of the profile in the app_preferences box.
+class LocalPreferredPlaybackTracksStore : public PreferredPlaybackTracksStore {
+public:
+    explicit LocalPreferredPlaybackTracksStore(LocalStorage &storage) : m_storage(storage) { }
+    std::optional<QVariantMap> readPreferredPlaybackTracks(const QString &profileId) const override;
+    QCoro::Task<> writePreferredPlaybackTracks(QString profileId, PreferredPlaybackTracks tracks) override;
+
+private:
+    LocalStorage &m_storage;
 };
 
 // The open profile's preference. Rebuilt from the store whenever the open profile changes;

@@ -42,6 +42,9 @@ private Q_SLOTS:
         QTest::addRow("digits around count as boundaries")
             << std::optional<QString>(QStringLiteral("2forced1")) << true;
         QTest::addRow("forcing") << std::optional<QString>(QStringLiteral("forcing")) << false;
+        QTest::addRow("capital accented letter before") << std::optional<QString>(QStringLiteral("ÉFORCED")) << false;
+        QTest::addRow("y with diaeresis after") << std::optional<QString>(QStringLiteral("forcedŸ")) << false;
+        QTest::addRow("long s is not s") << std::optional<QString>(QStringLiteral("forcéſx")) << true;
         QTest::addRow("empty") << std::optional<QString>(QString()) << false;
         QTest::addRow("absent") << std::optional<QString>() << false;
     }

@@ -1,11 +1,15 @@
 // Preferred playback tracks: the language table, matching and picking rules as one table
 // each, and the per-profile remembered choice.
 
+#include "core/storage/secret_store.h"
 #include "features/player/preferred_tracks.h"
 #include "test_support.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvanel;
@@ -26,28 +30,35 @@ Text text(const char *t)
 
 class FakeStore : public PreferredPlaybackTracksStore {
 public:
-    QHash<QString, QString> stored;
-    QList<QPair<QString, QString>> writes;
+    QHash<QString, QVariantMap> stored;
+    QList<QPair<QString, PreferredPlaybackTracks>> writes;
 
-    std::optional<QString> readPreferredPlaybackTracks(const QString &profileId) const override
+    std::optional<QVariantMap> readPreferredPlaybackTracks(const QString &profileId) const override
     {
         const auto it = stored.constFind(profileId);
-        return it == stored.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        return it == stored.constEnd() ? std::nullopt : std::optional<QVariantMap>(*it);
     }
-    QCoro::Task<> writePreferredPlaybackTracks(QString profileId, QString value) override
+    QCoro::Task<> writePreferredPlaybackTracks(QString profileId, PreferredPlaybackTracks tracks) override
     {
-        writes.append({profileId, value});
-        stored.insert(profileId, value);
+        writes.append({profileId, tracks});
+        stored.insert(profileId,
+            QVariantMap {{QStringLiteral("audio"), tracks.audio ? QVariant(*tracks.audio) : QVariant()},
+                {QStringLiteral("sub"), tracks.sub ? QVariant(*tracks.sub) : QVariant()},
+                {QStringLiteral("subOff"), tracks.subOff}});
         co_return;
     }
 };
 
-QStringList ids(const QList<PlaybackTrack> &tracks)
+// "audio|sub|subOff" with "-" for none, so table rows and failures read at a glance.
+QString describe(const PreferredPlaybackTracks &t)
 {
-    QStringList out;
-    for (const auto &t : tracks)
-        out.append(t.id);
-    return out;
+    return t.audio.value_or(QStringLiteral("-")) + u'|' + t.sub.value_or(QStringLiteral("-")) + u'|'
+        + (t.subOff ? QStringLiteral("off") : QStringLiteral("on"));
+}
+
+QVariantMap objectOf(const char *json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
 }
 
 } // namespace
@@ -179,32 +190,29 @@ private Q_SLOTS:
 
     void readsStoredPreference_data()
     {
-        QTest::addColumn<Text>("stored");
-        QTest::addColumn<PreferredPlaybackTracks>("state");
-        QTest::addRow("absent") << Text() << PreferredPlaybackTracks {};
-        QTest::addRow("full") << text("{\"audio\":\"fr\",\"sub\":\"en\",\"subOff\":false}")
-                              << PreferredPlaybackTracks {text("fr"), text("en"), false};
-        QTest::addRow("kept as stored, not trimmed") << text("{\"audio\":\" fr \",\"sub\":null,\"subOff\":true}")
-                                                     << PreferredPlaybackTracks {text(" fr "), Text(), true};
-        QTest::addRow("blank languages") << text("{\"audio\":\"  \",\"sub\":\"\"}") << PreferredPlaybackTracks {};
-        QTest::addRow("wrong types") << text("{\"audio\":7,\"sub\":[\"en\"],\"subOff\":\"true\"}")
-                                     << PreferredPlaybackTracks {};
-        QTest::addRow("subOff 1 is not true") << text("{\"subOff\":1}") << PreferredPlaybackTracks {};
-        QTest::addRow("not an object") << text("[\"fr\"]") << PreferredPlaybackTracks {};
-        QTest::addRow("not json") << text("{audio:fr") << PreferredPlaybackTracks {};
-        QTest::addRow("empty text") << text("") << PreferredPlaybackTracks {};
+        QTest::addColumn<std::optional<QVariantMap>>("stored");
+        QTest::addColumn<QString>("state");
+        using Stored = std::optional<QVariantMap>;
+        QTest::addRow("absent") << Stored() << "-|-|on";
+        QTest::addRow("full") << Stored(objectOf("{\"audio\":\"fr\",\"sub\":\"en\",\"subOff\":false}")) << "fr|en|on";
+        QTest::addRow("kept as stored, not trimmed")
+            << Stored(objectOf("{\"audio\":\" fr \",\"sub\":null,\"subOff\":true}")) << " fr |-|off";
+        QTest::addRow("blank languages") << Stored(objectOf("{\"audio\":\"  \",\"sub\":\"\"}")) << "-|-|on";
+        QTest::addRow("wrong types") << Stored(objectOf("{\"audio\":7,\"sub\":[\"en\"],\"subOff\":\"true\"}"))
+                                     << "-|-|on";
+        QTest::addRow("subOff 1 is not true") << Stored(objectOf("{\"subOff\":1}")) << "-|-|on";
     }
 
     void readsStoredPreference()
     {
-        QFETCH(Text, stored);
-        QFETCH(PreferredPlaybackTracks, state);
+        QFETCH(std::optional<QVariantMap>, stored);
+        QFETCH(QString, state);
         FakeStore store;
         if (stored)
             store.stored.insert(QStringLiteral("p1"), *stored);
         PreferredPlaybackTracksNotifier notifier(store);
         notifier.setActiveProfileId(QStringLiteral("p1"));
-        QCOMPARE(notifier.state(), state);
+        QCOMPARE(describe(notifier.state()), state);
     }
 
     void remembersAndStores()
@@ -216,40 +224,75 @@ private Q_SLOTS:
 
         notifier.rememberAudioLanguage(text("fr"));
         notifier.rememberSubtitlesDisabled();
-        QCOMPARE(notifier.state(), (PreferredPlaybackTracks {text("fr"), Text(), true}));
+        QCOMPARE(describe(notifier.state()), QStringLiteral("fr|-|off"));
         notifier.rememberSubtitleLanguage(text("en"));
-        QCOMPARE(notifier.state(), (PreferredPlaybackTracks {text("fr"), text("en"), false}));
+        QCOMPARE(describe(notifier.state()), QStringLiteral("fr|en|on"));
         notifier.rememberAudioLanguage(text("   "));
-        QCOMPARE(notifier.state(), (PreferredPlaybackTracks {Text(), text("en"), false}));
+        QCOMPARE(describe(notifier.state()), QStringLiteral("-|en|on"));
         QCOMPARE(changed.count(), 4);
 
         QCOMPARE(store.writes.size(), 4);
-        QCOMPARE(store.writes.at(1).second, QStringLiteral("{\"audio\":\"fr\",\"sub\":null,\"subOff\":true}"));
-        QCOMPARE(store.writes.last(),
-            qMakePair(QStringLiteral("p1"), QStringLiteral("{\"audio\":null,\"sub\":\"en\",\"subOff\":false}")));
+        QCOMPARE(describe(store.writes.at(1).second), QStringLiteral("fr|-|off"));
+        QCOMPARE(store.writes.last().first, QStringLiteral("p1"));
+        QCOMPARE(describe(store.writes.last().second), QStringLiteral("-|en|on"));
     }
 
     void followsTheOpenProfile()
     {
         FakeStore store;
-        store.stored.insert(QStringLiteral("p2"), QStringLiteral("{\"audio\":\"de\",\"sub\":null,\"subOff\":true}"));
+        store.stored.insert(QStringLiteral("p2"), objectOf("{\"audio\":\"de\",\"sub\":null,\"subOff\":true}"));
         PreferredPlaybackTracksNotifier notifier(store);
         notifier.setActiveProfileId(QStringLiteral("p1"));
         notifier.rememberAudioLanguage(text("fr"));
 
         notifier.setActiveProfileId(QStringLiteral("p2"));
-        QCOMPARE(notifier.state(), (PreferredPlaybackTracks {text("de"), Text(), true}));
+        QCOMPARE(describe(notifier.state()), QStringLiteral("de|-|off"));
         notifier.rememberSubtitleLanguage(text("en"));
         QCOMPARE(store.writes.last().first, QStringLiteral("p2"));
-        QCOMPARE(store.stored.value(QStringLiteral("p1")),
-            QStringLiteral("{\"audio\":\"fr\",\"sub\":null,\"subOff\":false}"));
+        QCOMPARE(describe(preferredPlaybackTracksFromStored(store.stored.value(QStringLiteral("p1")))),
+            QStringLiteral("fr|-|on"));
 
         // Without an open profile nothing is read or written.
         notifier.setActiveProfileId(std::nullopt);
-        QCOMPARE(notifier.state(), PreferredPlaybackTracks {});
+        QCOMPARE(describe(notifier.state()), QStringLiteral("-|-|on"));
         const auto writes = store.writes.size();
         notifier.rememberAudioLanguage(text("es"));
         QCOMPARE(store.writes.size(), writes);
+    }
+
+    // Through the application's storage: each profile keeps its own value, and a stored text
+    // that is not a JSON object reads as the empty value.
+    void storesPerProfileInLocalStorage()
+    {
+        QTemporaryDir dir;
+        LocalStorage::closeSharedStore();
+        LocalStorageInitOptions options;
+        options.appSupportDir = dir.path();
+        options.secrets = std::make_shared<InMemorySecretService>();
+        QVERIFY(orvanel::testing::runTask(LocalStorage::init(options)).ok());
+        {
+            LocalStorage storage;
+            LocalPreferredPlaybackTracksStore store(storage);
+            PreferredPlaybackTracksNotifier first(store);
+            first.setActiveProfileId(QStringLiteral("p1"));
+            first.rememberSubtitleLanguage(text("fr"));
+            first.setActiveProfileId(QStringLiteral("p2"));
+            first.rememberSubtitlesDisabled();
+            QTRY_VERIFY(storage.box(box_names::appPreferences)
+                            ->contains(QStringLiteral("profile:p2:preferred_playback_tracks")));
+
+            PreferredPlaybackTracksNotifier second(store);
+            second.setActiveProfileId(QStringLiteral("p1"));
+            QCOMPARE(describe(second.state()), QStringLiteral("-|fr|on"));
+            second.setActiveProfileId(QStringLiteral("p2"));
+            QCOMPARE(describe(second.state()), QStringLiteral("-|-|off"));
+
+            storage.box(box_names::appPreferences)
+                ->putNow(QStringLiteral("profile:p1:preferred_playback_tracks"), QStringLiteral("{not json"));
+            second.setActiveProfileId(QStringLiteral("p1"));
+            QCOMPARE(describe(second.state()), QStringLiteral("-|-|on"));
+        }
+        LocalStorage::closeSharedStore();
     }
 };
 

@@ -90,7 +90,7 @@ Q_SIGNALS:
 };
 
 struct PlaybackEngineOptions {
-    PlaybackSubtitleSize subtitleSize = PlaybackSubtitleSize::Medium;
+    SubtitleSize subtitleSize = SubtitleSize::medium;
     // On-demand opens pass the stored buffer size; live opens pass none (32 MiB).
     std::optional<qint64> bufferBytes;
     bool live = false;

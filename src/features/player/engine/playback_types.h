@@ -3,6 +3,8 @@
 // Value records the playback engine publishes. They carry no libmpv types, so the player
 // notifier and its tests work against any engine.
 
+#include "core/preferences/preference_enums.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QMetaType>
@@ -71,11 +73,8 @@ inline size_t qHash(const PlaybackHdrInfo &info, size_t seed = 0) noexcept
     return ::qHash(info.isHdr, seed);
 }
 
-// Viewer's subtitle size choice, read when an engine is created.
-enum class PlaybackSubtitleSize { Small, Medium, Large };
-
 // Subtitle font size in logical pixels: 26, 32 or 40.
-int playbackSubtitleFontSize(PlaybackSubtitleSize size);
+int playbackSubtitleFontSize(SubtitleSize size);
 
 } // namespace orvanel
 
