@@ -3,10 +3,13 @@
 #include "core/utils/text.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace orvanel {
 
@@ -50,23 +53,123 @@ bool isAsciiAlnum(char16_t c)
     return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+char16_t asciiLower(char16_t c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + ('a' - 'A')) : c;
+}
+
+// `lowerNeedle` is ASCII lower case. Lower-casing any non-ASCII code unit never yields one of
+// the ASCII letters compared here, so this equals lower-casing the text first.
+bool equalsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
+{
+    if (text.size() != lowerNeedle.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i].unicode()) != static_cast<char16_t>(lowerNeedle[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool containsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
+{
+    const qsizetype last = text.size() - lowerNeedle.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        if (equalsAsciiLower(text.sliced(start, lowerNeedle.size()), lowerNeedle))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithAscii(QStringView text, const char *prefix)
+{
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size() || text[i].unicode() != static_cast<char16_t>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
 std::optional<QString> nullIfEmpty(QStringView text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
 }
 
-// Episode markers: "S01E02" (any separators of space, dot, underscore or dash between) and
-// "1x02" standing alone.
-const QRegularExpression &sxxexxRegExp()
+// Episode markers, matched by hand (they run on every video entry's name):
+//   S01E02:  [sS](\d{1,2})[ ._-]*[eE](\d{1,3})
+//   1x02:    (?<![\dxX])(\d{1,2})[xX](\d{1,3})(?![\dxX])
+// Neither pattern can succeed by backtracking from a greedy quantifier (what follows each one
+// never starts with a character it consumed), so one greedy pass per start position gives the
+// leftmost match exactly as the regular expressions would.
+struct MarkerMatch {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    std::int64_t season = 0;
+    std::int64_t episode = 0;
+    bool found() const { return start >= 0; }
+};
+
+qsizetype digitRun(QStringView text, qsizetype from, qsizetype maxDigits)
 {
-    static const QRegularExpression re(QStringLiteral("[sS](\\d{1,2})[ ._-]*[eE](\\d{1,3})"));
-    return re;
+    qsizetype n = 0;
+    while (n < maxDigits && from + n < text.size() && isAsciiDigit(text[from + n].unicode()))
+        ++n;
+    return n;
 }
 
-const QRegularExpression &numxnumRegExp()
+std::int64_t digitsValue(QStringView text, qsizetype from, qsizetype count)
 {
-    static const QRegularExpression re(QStringLiteral("(?<![\\dxX])(\\d{1,2})[xX](\\d{1,3})(?![\\dxX])"));
-    return re;
+    std::int64_t v = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        v = v * 10 + (text[from + i].unicode() - '0');
+    return v;
+}
+
+MarkerMatch findSxxExx(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u's' && text[i] != u'S')
+            continue;
+        const qsizetype seasonDigits = digitRun(text, i + 1, 2);
+        if (seasonDigits == 0)
+            continue;
+        qsizetype pos = i + 1 + seasonDigits;
+        while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'.' || text[pos] == u'_' || text[pos] == u'-'))
+            ++pos;
+        if (pos >= text.size() || (text[pos] != u'e' && text[pos] != u'E'))
+            continue;
+        const qsizetype episodeDigits = digitRun(text, pos + 1, 3);
+        if (episodeDigits == 0)
+            continue;
+        return MarkerMatch {i, pos + 1 + episodeDigits, digitsValue(text, i + 1, seasonDigits),
+            digitsValue(text, pos + 1, episodeDigits)};
+    }
+    return {};
+}
+
+MarkerMatch findNumXNum(QStringView text)
+{
+    auto digitOrX = [&](qsizetype at) {
+        const char16_t c = text[at].unicode();
+        return isAsciiDigit(c) || c == 'x' || c == 'X';
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isAsciiDigit(text[i].unicode()) || (i > 0 && digitOrX(i - 1)))
+            continue;
+        const qsizetype seasonDigits = digitRun(text, i, 2);
+        const qsizetype x = i + seasonDigits;
+        if (x >= text.size() || (text[x] != u'x' && text[x] != u'X'))
+            continue;
+        const qsizetype episodeDigits = digitRun(text, x + 1, 3);
+        if (episodeDigits == 0)
+            continue;
+        const qsizetype end = x + 1 + episodeDigits;
+        if (end < text.size() && digitOrX(end))
+            continue;
+        return MarkerMatch {i, end, digitsValue(text, i, seasonDigits), digitsValue(text, x + 1, episodeDigits)};
+    }
+    return {};
 }
 
 const QStringList &videoExtensions()
@@ -134,14 +237,14 @@ PendingEntry parseExtInf(QStringView line)
         const QStringView key = attributes.sliced(keyStart, i - keyStart);
         const QStringView value = trimmedView(attributes.sliced(valueStart, close - valueStart));
         // Later attributes replace earlier ones; keys compare without letter case.
-        if (key.compare(u"tvg-name", Qt::CaseInsensitive) == 0) {
+        if (equalsAsciiLower(key, QLatin1StringView("tvg-name"))) {
             tvgName = value;
             hasTvgName = true;
-        } else if (key.compare(u"tvg-id", Qt::CaseInsensitive) == 0) {
+        } else if (equalsAsciiLower(key, QLatin1StringView("tvg-id"))) {
             tvgId = value;
-        } else if (key.compare(u"tvg-logo", Qt::CaseInsensitive) == 0) {
+        } else if (equalsAsciiLower(key, QLatin1StringView("tvg-logo"))) {
             tvgLogo = value;
-        } else if (key.compare(u"group-title", Qt::CaseInsensitive) == 0) {
+        } else if (equalsAsciiLower(key, QLatin1StringView("group-title"))) {
             groupTitle = value;
         }
         i = close + 1;
@@ -211,45 +314,61 @@ UrlParts splitUrl(QStringView url)
 // Only network streams may come out of a playlist: never local files or player pseudo-protocols.
 bool isNetworkStreamScheme(QStringView scheme)
 {
-    static const char16_t *const allowed[] = {u"http", u"https", u"rtmp", u"rtsp", u"rtp", u"udp"};
-    for (const char16_t *s : allowed) {
-        if (scheme.compare(QStringView(s), Qt::CaseInsensitive) == 0)
+    static const char *const allowed[] = {"http", "https", "rtmp", "rtsp", "rtp", "udp"};
+    for (const char *name : allowed) {
+        if (equalsAsciiLower(scheme, QLatin1StringView(name)))
             return true;
     }
     return false;
 }
 
 // The lower-cased extension of the path's last segment, when 2 to 4 ASCII letters or digits.
-std::optional<QString> extractExtension(QStringView path)
-{
-    const QStringView last = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot == last.size() - 1)
-        return std::nullopt;
-    const QString extension = last.sliced(dot + 1).toString().toLower();
-    if (extension.size() < 2 || extension.size() > 4)
-        return std::nullopt;
-    for (QChar c : extension) {
-        const char16_t u = c.unicode();
-        if (!(isAsciiDigit(u) || (u >= 'a' && u <= 'z')))
+// Playlists use a handful of extensions, so each one is made once and shared by every record.
+class ExtensionExtractor {
+public:
+    std::optional<QString> operator()(QStringView path)
+    {
+        const QStringView last = path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
+        if (dot < 0 || dot == last.size() - 1)
             return std::nullopt;
+        const QStringView raw = last.sliced(dot + 1);
+        if (raw.size() < 2 || raw.size() > 4)
+            return std::nullopt;
+        char16_t lower[4];
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            // Lower-casing a non-ASCII code unit never gives an ASCII letter or digit here.
+            lower[i] = asciiLower(raw[i].unicode());
+            if (!(isAsciiDigit(lower[i]) || (lower[i] >= 'a' && lower[i] <= 'z')))
+                return std::nullopt;
+        }
+        const QStringView extension(lower, raw.size());
+        for (const QString &known : m_known) {
+            if (known == extension)
+                return known;
+        }
+        QString made = extension.toString();
+        if (m_known.size() < 64)
+            m_known.append(made);
+        return made;
     }
-    return extension;
-}
 
-bool hasEpisodePattern(const QString &name)
+private:
+    QList<QString> m_known;
+};
+
+bool hasEpisodePattern(QStringView name)
 {
-    return sxxexxRegExp().match(name).hasMatch() || numxnumRegExp().match(name).hasMatch();
+    return findSxxExx(name).found() || findNumXNum(name).found();
 }
 
 EntryKind classify(QStringView path, const std::optional<QString> &extension, const QString &name)
 {
-    const QString lower = path.toString().toLower();
-    if (lower.contains(u"/series/"))
+    if (containsAsciiLower(path, QLatin1StringView("/series/")))
         return EntryKind::series;
-    if (lower.contains(u"/movie/") || lower.contains(u"/vod/"))
+    if (containsAsciiLower(path, QLatin1StringView("/movie/")) || containsAsciiLower(path, QLatin1StringView("/vod/")))
         return EntryKind::movie;
-    if (lower.contains(u"/live/"))
+    if (containsAsciiLower(path, QLatin1StringView("/live/")))
         return EntryKind::live;
     if (!extension)
         return EntryKind::live;
@@ -273,21 +392,21 @@ QString cleanSeriesName(QStringView text)
     return text.sliced(begin, end - begin).toString();
 }
 
-ParsedEpisode parseEpisodeName(const QString &name)
+ParsedEpisode parseEpisodeName(QStringView name)
 {
-    QRegularExpressionMatch match = sxxexxRegExp().match(name);
-    if (!match.hasMatch())
-        match = numxnumRegExp().match(name);
+    MarkerMatch match = findSxxExx(name);
+    if (!match.found())
+        match = findNumXNum(name);
     ParsedEpisode parsed;
-    if (!match.hasMatch()) {
+    if (!match.found()) {
         parsed.seriesName = cleanSeriesName(name);
         return parsed;
     }
-    parsed.season = match.capturedView(1).toLongLong();
-    parsed.episode = match.capturedView(2).toLongLong();
-    const QStringView before = QStringView(name).first(match.capturedStart(0));
-    parsed.seriesName = cleanSeriesName(before.isEmpty() ? QStringView(name) : before);
-    const QString title = cleanSeriesName(trimmedView(QStringView(name).sliced(match.capturedEnd(0))));
+    parsed.season = match.season;
+    parsed.episode = match.episode;
+    const QStringView before = name.first(match.start);
+    parsed.seriesName = cleanSeriesName(before.isEmpty() ? name : before);
+    const QString title = cleanSeriesName(trimmedView(name.sliced(match.end)));
     if (!title.isEmpty())
         parsed.title = title;
     return parsed;
@@ -344,15 +463,21 @@ public:
     QString idFor(const std::optional<QString> &group)
     {
         const QString name = group && !group->isEmpty() ? *group : QStringLiteral("Autres");
-        // Many entries share a group: the id is computed once per name and then shared.
-        if (const auto it = m_idByName.constFind(name); it != m_idByName.constEnd())
-            return it.value();
+        // Neighbouring entries mostly share their group; each id is made once and then shared.
+        if (!m_lastId.isNull() && name == m_lastName)
+            return m_lastId;
+        m_lastName = name;
+        if (const auto it = m_idByName.constFind(name); it != m_idByName.constEnd()) {
+            m_lastId = it.value();
+            return m_lastId;
+        }
         const QString id = m_prefix + QLatin1Char(':') + slug(name);
         if (!m_known.contains(id)) {
             m_known.insert(id);
             m_categories.append(Category {id, name, std::nullopt});
         }
         m_idByName.insert(name, id);
+        m_lastId = id;
         return id;
     }
 
@@ -363,6 +488,8 @@ private:
     QList<Category> m_categories;
     QSet<QString> m_known;
     QHash<QString, QString> m_idByName;
+    QString m_lastName;
+    QString m_lastId;
 };
 
 struct SeriesBucket {
@@ -390,51 +517,99 @@ struct SeriesBucket {
 
 // Hands out 31-bit ids so that two different texts never share one within a parse: a text
 // whose hash is taken by another is re-hashed with "#1", "#2", ... appended. The same text
-// always gets the same id, and an unchanged playlist keeps its ids.
+// always gets the same id, and an unchanged playlist keeps its ids. An open-addressing table of
+// (id, owner) pairs keeps this cheap for playlists of several 100,000 entries.
 class IdAllocator {
 public:
+    void reserve(qsizetype count)
+    {
+        m_owners.reserve(static_cast<size_t>(count));
+        size_t capacity = 64;
+        while (capacity < static_cast<size_t>(count) * 2)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rebuild(capacity);
+    }
+
     std::int64_t idFor(const QString &text)
     {
+        if (m_slots.empty() || (m_owners.size() + 1) * 2 > m_slots.size())
+            rebuild(std::max<size_t>(64, m_slots.size() * 2));
         const std::uint32_t base = fnvLow8(kFnvOffset, text);
         std::uint32_t candidate = base & 0x7FFFFFFFu;
         for (int attempt = 1;; ++attempt) {
-            const auto it = m_owner.constFind(candidate);
-            if (it == m_owner.constEnd()) {
-                m_owner.insert(candidate, text);
+            size_t slot = indexOf(candidate);
+            while (m_slots[slot].owner != 0 && m_slots[slot].id != candidate)
+                slot = (slot + 1) & (m_slots.size() - 1);
+            if (m_slots[slot].owner == 0) {
+                m_owners.push_back(text);
+                m_slots[slot] = Slot {candidate, static_cast<std::uint32_t>(m_owners.size())};
                 return candidate;
             }
-            if (it.value() == text)
+            if (m_owners[m_slots[slot].owner - 1] == text)
                 return candidate;
-            const std::uint32_t salted = fnvLow8(fnvLow8(base, u"#"), QString::number(attempt));
-            candidate = salted & 0x7FFFFFFFu;
+            candidate = fnvLow8(fnvLow8(base, u"#"), QString::number(attempt)) & 0x7FFFFFFFu;
         }
     }
 
 private:
-    QHash<std::uint32_t, QString> m_owner;
+    struct Slot {
+        std::uint32_t id = 0;
+        std::uint32_t owner = 0; // 1-based index into m_owners; 0 = free
+    };
+
+    size_t indexOf(std::uint32_t id) const
+    {
+        return static_cast<size_t>((id * 0x9E3779B1u) >> 7) & (m_slots.size() - 1);
+    }
+
+    void rebuild(size_t capacity)
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(capacity, Slot {});
+        for (const Slot &s : old) {
+            if (s.owner == 0)
+                continue;
+            size_t slot = indexOf(s.id);
+            while (m_slots[slot].owner != 0)
+                slot = (slot + 1) & (capacity - 1);
+            m_slots[slot] = s;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<QString> m_owners; // shares the records' URL texts
 };
 
 class Parser {
 public:
-    explicit Parser(QList<M3uItemRef> *order) : m_order(order) { }
+    // `expectedEntries` only sizes the tables up front.
+    Parser(QList<M3uItemRef> *order, qsizetype expectedEntries) : m_order(order)
+    {
+        m_streamIds.reserve(expectedEntries);
+        // Untouched capacity is address space only: just what gets written becomes resident,
+        // and the lists never move their records while they grow.
+        m_live.reserve(expectedEntries);
+        m_movies.reserve(expectedEntries);
+    }
 
     void feed(QStringView rawLine)
     {
         const QStringView line = trimmedView(rawLine);
         if (line.isEmpty())
             return;
-        if (line.startsWith(u"#EXTINF")) {
+        if (line.front() == u'#' && startsWithAscii(line, "#EXTINF")) {
             m_pending = parseExtInf(line);
             return;
         }
-        if (line.startsWith(u"#EXTGRP:")) {
+        if (line.front() == u'#' && startsWithAscii(line, "#EXTGRP:")) {
             const QStringView group = trimmedView(line.sliced(8));
             // A group-title attribute wins over #EXTGRP.
             if (m_pending && !group.isEmpty() && !m_pending->group)
                 m_pending->group = group.toString();
             return;
         }
-        if (line.startsWith(u'#'))
+        if (line.front() == u'#')
             return;
         if (!m_pending)
             return;
@@ -463,7 +638,7 @@ private:
         const UrlParts parts = splitUrl(url);
         if (!isNetworkStreamScheme(parts.scheme))
             return;
-        const std::optional<QString> extension = extractExtension(parts.path);
+        const std::optional<QString> extension = m_extension(parts.path);
         const std::int64_t urlId = m_streamIds.idFor(url);
         switch (classify(parts.path, extension, entry.name)) {
         case EntryKind::live: {
@@ -500,12 +675,14 @@ private:
         PendingEntry entry, QString url, QStringView path, const std::optional<QString> &extension, std::int64_t urlId)
     {
         ParsedEpisode parsed = parseEpisodeName(entry.name);
-        const QString key = parsed.seriesName.toLower();
         // The category is registered even when the series already exists.
         const QString categoryId = m_seriesCategories.idFor(entry.group);
         qsizetype bucketIndex;
-        if (const auto it = m_bucketByKey.constFind(key); it != m_bucketByKey.constEnd()) {
-            bucketIndex = it.value();
+        if (m_lastBucket >= 0 && parsed.seriesName == m_lastSeriesName) {
+            // Episodes of one series usually follow each other.
+            bucketIndex = m_lastBucket;
+        } else if (const QString key = parsed.seriesName.toLower(); m_bucketByKey.contains(key)) {
+            bucketIndex = m_bucketByKey.value(key);
         } else {
             bucketIndex = m_buckets.size();
             SeriesBucket bucket;
@@ -517,15 +694,20 @@ private:
             m_bucketByKey.insert(key, bucketIndex);
             record(M3uItemRef::Kind::series, bucketIndex);
         }
+        m_lastBucket = bucketIndex;
+        m_lastSeriesName = parsed.seriesName;
 
         Episode episode;
         const std::int64_t season = parsed.season.value_or(1);
         // One running counter for the whole playlist, not per series.
         episode.episodeNum = parsed.episode ? *parsed.episode : ++m_episodeCounter;
-        episode.id = episodeFileId(path).value_or(QString::number(urlId));
+        std::optional<QString> fileId = episodeFileId(path);
+        episode.id = fileId ? std::move(*fileId) : QString::number(urlId);
         episode.title = parsed.title ? *parsed.title : QStringLiteral("Épisode ") + QString::number(episode.episodeNum);
         episode.containerExtension = extension;
-        episode.image = std::move(entry.logo);
+        // Episodes mostly carry their series' cover: share that text rather than keep a copy each.
+        const SeriesBucket &bucket = m_buckets[bucketIndex];
+        episode.image = entry.logo && entry.logo == bucket.cover ? bucket.cover : std::move(entry.logo);
         episode.season = season;
         episode.directUrl = std::move(url);
         m_buckets[bucketIndex].episodesBySeason[season].append(std::move(episode));
@@ -540,16 +722,37 @@ private:
     QList<M3uItemRef> *m_order;
     std::optional<PendingEntry> m_pending;
     std::int64_t m_episodeCounter = 0;
+    ExtensionExtractor m_extension;
     IdAllocator m_streamIds;
     IdAllocator m_seriesIds;
     QList<StreamItem> m_live;
     QList<Movie> m_movies;
     QList<SeriesBucket> m_buckets;
     QHash<QString, qsizetype> m_bucketByKey;
+    qsizetype m_lastBucket = -1;
+    QString m_lastSeriesName;
     CategoryAccumulator m_liveCategories {QStringLiteral("live")};
     CategoryAccumulator m_vodCategories {QStringLiteral("vod")};
     CategoryAccumulator m_seriesCategories {QStringLiteral("series")};
 };
+
+qsizetype countByte(QByteArrayView bytes, char byte)
+{
+    qsizetype count = 0;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while ((p = static_cast<const char *>(std::memchr(p, byte, static_cast<size_t>(end - p))))) {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
+// An entry takes at least two lines: an upper bound from the line breaks.
+qsizetype estimatedEntries(qsizetype lineFeeds, qsizetype carriageReturns)
+{
+    return std::max(lineFeeds, carriageReturns) / 2 + 1;
+}
 
 } // namespace
 
@@ -560,7 +763,8 @@ std::uint32_t m3uStreamId(QStringView text)
 
 M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
 {
-    Parser parser(order);
+    Parser parser(order,
+        estimatedEntries(std::count(text.begin(), text.end(), u'\n'), std::count(text.begin(), text.end(), u'\r')));
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -579,21 +783,38 @@ M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
 
 M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order)
 {
-    Parser parser(order);
-    qsizetype start = 0;
-    const qsizetype n = utf8.size();
+    Parser parser(order, estimatedEntries(countByte(utf8, '\n'), countByte(utf8, '\r')));
+    // Each line is decoded on its own into one reused buffer; a malformed sequence never
+    // spills into the next line.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString buffer;
+    auto feed = [&](QByteArrayView line) {
+        if (buffer.size() < decoder.requiredSpace(line.size()))
+            buffer.resize(decoder.requiredSpace(line.size()) * 2);
+        QChar *begin = buffer.data();
+        const QChar *end = decoder.appendToBuffer(begin, line);
+        parser.feed(QStringView(begin, end - begin));
+    };
     const char *data = utf8.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = data[i];
-        if (c != '\n' && c != '\r')
+    const char *const end = data + utf8.size();
+    const char *lineStart = data;
+    const char *lf = data - 1; // the next line feed at or after lineStart, or nullptr for none
+    while (lineStart < end) {
+        // Line feeds are found fast; a carriage return (CRLF or CR-only files) is looked for
+        // only up to the next line feed. The line feed found is kept, so CR-only files stay linear.
+        if (lf && lf < lineStart)
+            lf = static_cast<const char *>(std::memchr(lineStart, '\n', static_cast<size_t>(end - lineStart)));
+        const char *stretchEnd = lf ? lf : end;
+        const char *cr
+            = static_cast<const char *>(std::memchr(lineStart, '\r', static_cast<size_t>(stretchEnd - lineStart)));
+        if (cr) {
+            feed(QByteArrayView(lineStart, cr));
+            lineStart = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
             continue;
-        parser.feed(QString::fromUtf8(utf8.sliced(start, i - start)));
-        if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        }
+        feed(QByteArrayView(lineStart, stretchEnd));
+        lineStart = stretchEnd + 1;
     }
-    if (start < n)
-        parser.feed(QString::fromUtf8(utf8.sliced(start)));
     return std::move(parser).finish();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTypeInfo>
 
 #include <cstdint>
 #include <optional>
@@ -69,3 +70,8 @@ struct MovieInfo {
 };
 
 } // namespace orvanel
+
+// Records hold only Qt containers and optionals of them, with no pointers into themselves:
+// QList can grow by realloc instead of moving records one by one (catalogs run to 100,000s).
+Q_DECLARE_TYPEINFO(orvanel::Movie, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(orvanel::MovieInfo, Q_RELOCATABLE_TYPE);

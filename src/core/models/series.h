@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTypeInfo>
 
 #include <cstdint>
 #include <optional>
@@ -97,3 +98,11 @@ qsizetype indexOfEpisodeInOrderedFlat(const QList<Episode> &episodes, const Epis
 bool episodeIdsMatch(QStringView a, QStringView b);
 
 } // namespace orvanel
+
+// Records hold only Qt containers and optionals of them, with no pointers into themselves:
+// QList can grow by realloc instead of moving records one by one (catalogs run to 100,000s).
+Q_DECLARE_TYPEINFO(orvanel::Series, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(orvanel::Episode, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(orvanel::Season, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(orvanel::SeriesInfo, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(orvanel::EpisodeInSeason, Q_RELOCATABLE_TYPE);

@@ -3,6 +3,7 @@
 #include "core/utils/json.h"
 
 #include <QString>
+#include <QTypeInfo>
 
 #include <optional>
 
@@ -20,3 +21,7 @@ struct ShortEpgListing {
 };
 
 } // namespace orvanel
+
+// Records hold only Qt containers and optionals of them, with no pointers into themselves:
+// QList can grow by realloc instead of moving records one by one (catalogs run to 100,000s).
+Q_DECLARE_TYPEINFO(orvanel::ShortEpgListing, Q_RELOCATABLE_TYPE);

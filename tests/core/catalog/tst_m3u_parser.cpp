@@ -166,6 +166,8 @@ private Q_SLOTS:
             << "#EXTINF:-1,Show\nhttp://h/x/a.mkv" << QStringList {"movie|Show|vod:autres|mkv"};
         QTest::addRow("resolution is not an episode")
             << "#EXTINF:-1,Film 1920x1080\nhttp://h/f.mkv" << QStringList {"movie|Film 1920x1080|vod:autres|mkv"};
+        QTest::addRow("three-digit season is no marker")
+            << "#EXTINF:-1,Show S123E01\nhttp://h/x/a.mkv" << QStringList {"movie|Show S123E01|vod:autres|mkv"};
         QTest::addRow("path words win over extensions")
             << "#EXTINF:-1,A\nhttp://h/LIVE/x.mkv\n#EXTINF:-1,B S01E01\nhttp://h/Movie/x.ts\n#EXTINF:-1,C\nhttp://h/"
                "vod/x"
@@ -212,6 +214,12 @@ private Q_SLOTS:
             << "#EXTINF:-1 tvg-logo=\"c1\" group-title=\"G1\",- The Show - 2x05 -\nhttp://h/x/1.mkv\n"
                "#EXTINF:-1 tvg-logo=\"c2\" group-title=\"G2\",the show S01E01\nhttp://h/x/2.mkv"
             << QStringList {"series|The Show|series:g1|c1", "  S1E1|Épisode 1|2|mkv", "  S2E5|Épisode 5|1|mkv"};
+        QTest::addRow("episode digits stop at three")
+            << "#EXTINF:-1,Show S01E1234\nhttp://h/x/1.mkv"
+            << QStringList {"series|Show|series:autres|-", "  S1E123|4|1|mkv"};
+        QTest::addRow("1x02 marker between separators")
+            << "#EXTINF:-1,Show_2x07.Name\nhttp://h/x/1.mkv"
+            << QStringList {"series|Show|series:autres|-", "  S2E7|Name|1|mkv"};
         QTest::addRow("marker at the start keeps the whole name")
             << "#EXTINF:-1,S01E04 Title\nhttp://h/x/1.mkv"
             << QStringList {"series|S01E04 Title|series:autres|-", "  S1E4|Title|1|mkv"};

@@ -1,0 +1,129 @@
+// M3U parser benchmark: builds a large m3u_plus playlist (200,000+ entries) from the
+// deterministic catalog generator, then parses it in a child process so that the peak memory
+// belongs to the parse alone.
+//
+//   bench_m3u_parse [--keep FILE]     generate, parse, print the figures (FILE keeps the playlist)
+//   bench_m3u_parse --parse FILE      parse FILE only (the child's mode)
+
+#include "catalog_generator.h"
+
+#include "core/catalog/m3u_parser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+long currentRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+long peakRssKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int parseOnly(const QString &path)
+{
+    QTextStream out(stdout);
+    const long startKiB = currentRssKiB();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out << "cannot read " << path << "\n";
+        return 1;
+    }
+    const QByteArray bytes = file.readAll();
+    const long loadedKiB = currentRssKiB();
+
+    // The first run alone sets the peak; the later runs only time the parse.
+    std::vector<qint64> runs;
+    qsizetype items = 0;
+    long peakKiB = 0;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes);
+        runs.push_back(timer.nsecsElapsed() / 1000);
+        if (run == 0) {
+            peakKiB = peakRssKiB();
+            items = catalog.live.size() + catalog.movies.size();
+            for (const auto &info : catalog.series) {
+                for (const auto &season : info.seasons)
+                    items += season.episodes.size();
+            }
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    const double fileMiB = bytes.size() / 1048576.0;
+    out << "items " << items << "\n";
+    out << "parse best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0 << " ms\n";
+    out << "rss before reading " << startKiB / 1024.0 << " MiB, file loaded " << loadedKiB / 1024.0 << " MiB, peak "
+        << peakKiB / 1024.0 << " MiB\n";
+    out << "parse memory (peak - file loaded) " << (peakKiB - loadedKiB) / 1024.0
+        << " MiB = " << (peakKiB - loadedKiB) / 1024.0 / fileMiB << "x the file\n";
+    out << "with the file bytes (peak - before reading) " << (peakKiB - startKiB) / 1024.0
+        << " MiB = " << (peakKiB - startKiB) / 1024.0 / fileMiB << "x the file\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args.first() == QLatin1String("--parse"))
+        return parseOnly(args.at(1));
+
+    QTextStream out(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    orvanel::testing::CatalogGeneratorOptions options;
+    options.channels = 40000;
+    options.movies = 120000;
+    options.series = 6000;
+    const auto catalog = orvanel::testing::generateCatalog(options);
+    const QByteArray playlist = catalog.m3uPlaylist(
+        QStringLiteral("http://provider.test:8080"), QStringLiteral("viewer"), QStringLiteral("s3cret"));
+    const qsizetype entries = playlist.count("#EXTINF");
+    out << "generated " << entries << " entries, " << playlist.size() / 1048576.0 << " MiB in " << timer.elapsed()
+        << " ms\n";
+    out.flush();
+
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("bench.m3u"));
+    if (args.size() == 2 && args.first() == QLatin1String("--keep"))
+        path = args.at(1);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(playlist) != playlist.size()) {
+        out << "cannot write " << path << "\n";
+        return 1;
+    }
+    file.close();
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--parse"), path});
+    child.waitForFinished(-1);
+    return child.exitCode();
+}
