@@ -18,29 +18,39 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
-long currentRssKiB()
+long statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLong();
     }
     return 0;
 }
 
+long currentRssKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+// VmHWM, not getrusage: a child started by fork and exec inherits its parent's ru_maxrss.
 long peakRssKiB()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return statusKiB("VmHWM:");
+}
+
+qint64 threadCpuUs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 int parseOnly(const QString &path)
@@ -57,13 +67,16 @@ int parseOnly(const QString &path)
 
     // The first run alone sets the peak; the later runs only time the parse.
     std::vector<qint64> runs;
+    std::vector<qint64> cpuRuns;
     qsizetype items = 0;
     long peakKiB = 0;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const qint64 cpuStart = threadCpuUs();
         const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes);
         runs.push_back(timer.nsecsElapsed() / 1000);
+        cpuRuns.push_back(threadCpuUs() - cpuStart);
         if (run == 0) {
             peakKiB = peakRssKiB();
             items = catalog.live.size() + catalog.movies.size();
@@ -74,9 +87,12 @@ int parseOnly(const QString &path)
         }
     }
     std::sort(runs.begin(), runs.end());
+    std::sort(cpuRuns.begin(), cpuRuns.end());
     const double fileMiB = bytes.size() / 1048576.0;
     out << "items " << items << "\n";
-    out << "parse best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0 << " ms\n";
+    out << "parse wall best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0
+        << " ms; cpu best " << cpuRuns.front() / 1000.0 << " ms, median " << cpuRuns[cpuRuns.size() / 2] / 1000.0
+        << " ms\n";
     out << "rss before reading " << startKiB / 1024.0 << " MiB, file loaded " << loadedKiB / 1024.0 << " MiB, peak "
         << peakKiB / 1024.0 << " MiB\n";
     out << "parse memory (peak - file loaded) " << (peakKiB - loadedKiB) / 1024.0
