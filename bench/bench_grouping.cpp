@@ -1,0 +1,314 @@
+// Canonical grouping over synthetic provider catalogs: 25k/50k/100k movies (about 30% of the
+// works listed 2 to 6 times, under several prefixes, qualities, languages and year forms) and
+// 60k channels, plus series. Prints time and peak memory per run; best of 3 runs.
+
+#include "core/catalog/canonical_groups.h"
+#include "core/catalog/movie_grouping.h"
+#include "core/catalog/title_match_index.h"
+#include "core/catalog/title_normalizer.h"
+
+#include "catalog_generator.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+
+using orvanel::testing::CatalogRandom;
+
+// Titles from a mix of common words and made-up ones, so that buckets collide as in real
+// catalogs (many titles share "the", "night", "love"...) without every title being alike.
+class TitleMaker {
+public:
+    explicit TitleMaker(CatalogRandom &rng) : m_rng(rng) { }
+
+    QString word()
+    {
+        static const QStringList common {"Night", "Love", "Last", "Dark", "House", "King", "Man", "Girl", "City",
+            "Dead", "Lost", "Home", "Blood", "World", "Star", "War", "Day", "Life", "Heart", "Secret", "Red", "Black",
+            "Little", "Big", "Killer", "Game", "Road", "Summer", "Winter", "Story", "Time", "Fire", "Amour", "Nuit",
+            "Vie", "Coeur", "Maison", "Rouge", "Été", "Héros"};
+        static const QStringList syllables {"ka", "lo", "mi", "ra", "ven", "tor", "el", "sa", "dri", "mon", "ta", "bel",
+            "cor", "ni", "vas", "que", "li", "ro", "za", "fen", "gal", "ho", "ur", "pe", "dan", "sil", "mar", "tes",
+            "vi", "no", "ber", "cla", "du", "fi", "gor", "ja", "kel", "lun", "mor", "nax"};
+        if (m_rng.chance(35))
+            return common[m_rng.below(common.size())];
+        QString w;
+        const int parts = m_rng.between(2, 3);
+        for (int i = 0; i < parts; ++i)
+            w += syllables[m_rng.below(syllables.size())];
+        w[0] = w[0].toUpper();
+        return w;
+    }
+
+    QString title()
+    {
+        QStringList words;
+        const int count = m_rng.between(1, 4);
+        if (m_rng.chance(30))
+            words << QStringLiteral("The");
+        for (int i = 0; i < count; ++i)
+            words << word();
+        QString t = words.join(u' ');
+        switch (m_rng.below(12)) {
+        case 0:
+            t += QStringLiteral(" 2");
+            break;
+        case 1:
+            t += QStringLiteral(" 3");
+            break;
+        case 2:
+            t += QStringLiteral(" Part 2");
+            break;
+        case 3:
+            t += QStringLiteral(" (") + word() + u' ' + word() + u')'; // an alias
+            break;
+        default:
+            break;
+        }
+        return t;
+    }
+
+private:
+    CatalogRandom &m_rng;
+};
+
+QString copyName(CatalogRandom &rng, const QString &title, int year)
+{
+    static const QStringList prefixes {"", "", "FR | ", "|EN| ", "EN: ", "[FR] ", "DE - ", "4K | ", "VOSTFR | "};
+    static const QStringList qualities {"", "", "", " HD", " FHD", " 4K", " 1080p", " 720p", " HEVC", " SD"};
+    static const QStringList languages {"", "", "", " MULTI", " VOSTFR", " VF", " TRUEFRENCH", " [EN]"};
+    QString name = prefixes[rng.below(prefixes.size())] + title;
+    switch (rng.below(4)) {
+    case 0:
+        name += QStringLiteral(" (%1)").arg(year);
+        break;
+    case 1:
+        name += QStringLiteral(" %1").arg(year);
+        break;
+    default:
+        break;
+    }
+    name += qualities[rng.below(qualities.size())] + languages[rng.below(languages.size())];
+    if (rng.chance(5))
+        name += QStringLiteral(" (Backup)");
+    return name;
+}
+
+struct MovieCatalog {
+    QList<orvanel::Movie> movies;
+    int works = 0;
+    int duplicatedWorks = 0;
+};
+
+MovieCatalog makeMovies(int count, std::uint64_t seed)
+{
+    CatalogRandom rng(seed);
+    TitleMaker maker(rng);
+    MovieCatalog out;
+    out.movies.reserve(count);
+    std::int64_t id = 1;
+    while (out.movies.size() < count) {
+        const QString title = maker.title();
+        const int year = rng.between(1960, 2026);
+        const std::int64_t tmdb = rng.chance(60) ? rng.between(1, 2000000) : 0;
+        const bool duplicated = rng.chance(30);
+        const int copies = duplicated ? rng.between(2, 6) : 1;
+        ++out.works;
+        out.duplicatedWorks += duplicated ? 1 : 0;
+        for (int k = 0; k < copies && out.movies.size() < count; ++k) {
+            orvanel::Movie m;
+            m.streamId = id++;
+            m.name = copyName(rng, title, year);
+            m.year = rng.chance(70) ? std::optional<QString>(QString::number(year)) : std::nullopt;
+            m.containerExtension = rng.chance(50) ? QStringLiteral("mkv") : QStringLiteral("mp4");
+            if (tmdb > 0 && rng.chance(70))
+                m.tmdbId = tmdb;
+            if (rng.chance(80))
+                m.streamIcon = QStringLiteral("http://img.example/%1.jpg").arg(m.streamId);
+            out.movies.append(std::move(m));
+        }
+    }
+    // Copies are filed in several categories: spread them through the list.
+    for (qsizetype i = out.movies.size() - 1; i > 0; --i) {
+        if (rng.chance(50))
+            std::swap(out.movies[i], out.movies[rng.below(static_cast<int>(i))]);
+    }
+    return out;
+}
+
+QList<orvanel::StreamItem> makeChannels(int count, std::uint64_t seed)
+{
+    CatalogRandom rng(seed);
+    TitleMaker maker(rng);
+    static const QStringList prefixes {"", "FR | ", "FR: ", "UK | ", "US: ", "DE - ", "|AR| ", "ES | "};
+    static const QStringList tags {"", " HD", " FHD", " 4K", " SD", " HEVC", " (Backup)", " [FR]", " H.265", " UHD"};
+    QList<orvanel::StreamItem> out;
+    out.reserve(count);
+    std::int64_t id = 1;
+    while (out.size() < count) {
+        const QString station = maker.word() + (rng.chance(50) ? u' ' + maker.word() : QString())
+            + (rng.chance(30) ? QStringLiteral(" %1").arg(rng.between(1, 9)) : QString());
+        const QString prefix = prefixes[rng.below(prefixes.size())];
+        const bool epg = rng.chance(50);
+        const int copies = rng.between(1, 6);
+        for (int k = 0; k < copies && out.size() < count; ++k) {
+            orvanel::StreamItem c;
+            c.streamId = id++;
+            c.name = prefix + station + tags[rng.below(tags.size())];
+            if (epg && rng.chance(80))
+                c.epgChannelId = QString(station).remove(u' ').toLower() + QStringLiteral(".tv");
+            out.append(std::move(c));
+        }
+    }
+    return out;
+}
+
+QList<orvanel::Series> makeSeries(int count, std::uint64_t seed)
+{
+    const MovieCatalog source = makeMovies(count, seed);
+    QList<orvanel::Series> out;
+    out.reserve(count);
+    for (const orvanel::Movie &m : source.movies) {
+        orvanel::Series s;
+        s.seriesId = m.streamId;
+        s.name = m.name;
+        s.year = m.year;
+        s.tmdbId = m.tmdbId;
+        s.cover = m.streamIcon;
+        out.append(std::move(s));
+    }
+    return out;
+}
+
+long procStatusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one (Linux), so each run shows its own peak.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+struct Figures {
+    double ms = 1e300;
+    long peakExtraKiB = 0;
+    qsizetype groups = 0;
+};
+
+template<typename Fn> Figures measure(int runs, Fn fn)
+{
+    Figures best;
+    for (int r = 0; r < runs; ++r) {
+        resetPeak();
+        const long before = procStatusKiB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype groups = fn();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const long peak = procStatusKiB("VmHWM:");
+        if (ms < best.ms) {
+            best.ms = ms;
+            best.groups = groups;
+        }
+        best.peakExtraKiB = std::max(best.peakExtraKiB, peak - before);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTextStream out(stdout);
+    const orvanel::CatalogProfilePreferences prefs = [] {
+        orvanel::CatalogProfilePreferences p;
+        p.preferredLanguages = {QStringLiteral("fr-FR"), QStringLiteral("en-US")};
+        return p;
+    }();
+    constexpr int kRuns = 3;
+
+    // "bench_grouping N": one grouping of N movies, for a profiler.
+    if (argc > 1) {
+        const MovieCatalog catalog = makeMovies(QByteArray(argv[1]).toInt(), 7);
+        const Figures identities = measure(1, [&] {
+            qsizetype n = 0;
+            for (const orvanel::Movie &m : catalog.movies)
+                n += orvanel::_movieIdentity(m).matchKeys.size();
+            return n;
+        });
+        const Figures partition = measure(1, [&] { return orvanel::_movieGroupPartition(catalog.movies).size(); });
+        const Figures whole = measure(1, [&] { return orvanel::canonicalMovieGroups(catalog.movies, prefs).size(); });
+        out << "identities " << QString::number(identities.ms, 'f', 0) << " ms, partition "
+            << QString::number(partition.ms, 'f', 0) << " ms\n";
+        out << whole.groups << " groups in " << QString::number(whole.ms, 'f', 0) << " ms\n";
+        return 0;
+    }
+
+    out << "| input | records | groups | partition | whole grouping | per record | peak extra memory |\n";
+    out << "|---|---|---|---|---|---|---|\n";
+    for (const int count : {25000, 50000, 100000}) {
+        const MovieCatalog catalog = makeMovies(count, 7);
+        const Figures partition = measure(kRuns, [&] { return orvanel::_movieGroupPartition(catalog.movies).size(); });
+        const Figures whole
+            = measure(kRuns, [&] { return orvanel::canonicalMovieGroups(catalog.movies, prefs).size(); });
+        out << "| movies (" << catalog.works << " works, " << catalog.duplicatedWorks << " listed 2-6 times) | "
+            << count << " | " << whole.groups << " | " << QString::number(partition.ms, 'f', 0) << " ms | "
+            << QString::number(whole.ms, 'f', 0) << " ms | " << QString::number(whole.ms * 1000.0 / count, 'f', 1)
+            << " µs | " << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
+        out.flush();
+    }
+    {
+        const QList<orvanel::Series> series = makeSeries(20000, 11);
+        const Figures whole = measure(kRuns, [&] { return orvanel::canonicalSeriesGroups(series, prefs).size(); });
+        out << "| series | " << series.size() << " | " << whole.groups << " | | " << QString::number(whole.ms, 'f', 0)
+            << " ms | " << QString::number(whole.ms * 1000.0 / series.size(), 'f', 1) << " µs | "
+            << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
+    }
+    {
+        const QList<orvanel::StreamItem> channels = makeChannels(60000, 13);
+        const Figures whole = measure(kRuns, [&] { return orvanel::canonicalLiveGroups(channels, prefs).size(); });
+        out << "| channels | " << channels.size() << " | " << whole.groups << " | | "
+            << QString::number(whole.ms, 'f', 0) << " ms | "
+            << QString::number(whole.ms * 1000.0 / channels.size(), 'f', 1) << " µs | "
+            << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
+    }
+    {
+        // Trending titles against a 100k catalog: half present under another form, half absent
+        // (the absent ones pay the full scan).
+        const MovieCatalog catalog = makeMovies(100000, 7);
+        QElapsedTimer timer;
+        timer.start();
+        const auto index = orvanel::CatalogMovieTitleMatchIndex::fromMovies(catalog.movies);
+        const double buildMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        int found = 0;
+        timer.restart();
+        for (int i = 0; i < 20; ++i) {
+            const orvanel::Movie &m = catalog.movies[i * 997];
+            const QString key = orvanel::normalizeForComparison(i % 2
+                    ? orvanel::normalizeVodTitle(m.name).title + QStringLiteral(" extended")
+                    : QStringLiteral("zzq absent title %1").arg(i));
+            found += index.findMatch(key, m.year).has_value() ? 1 : 0;
+        }
+        const double findMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        out << "\nTitle-match index over 100000 movies: built in " << QString::number(buildMs, 'f', 0)
+            << " ms; 20 lookups without an exact key (" << found << " found) in " << QString::number(findMs, 'f', 0)
+            << " ms\n";
+    }
+    return 0;
+}
