@@ -427,8 +427,16 @@ std::shared_ptr<BoxStore> BoxStore::open(const QString &path, std::shared_ptr<co
     // In WAL mode NORMAL keeps the database consistent across a crash; a power loss may
     // lose the last commits, never corrupt the file.
     store->exec("PRAGMA synchronous=NORMAL");
+    // Overwritten and deleted values are zeroed inside their pages, so a secret sealed
+    // after it was found in clear leaves no clear copy behind in the file.
+    store->exec("PRAGMA secure_delete=FAST");
     store->migrate();
     return store;
+}
+
+void BoxStore::checkpoint()
+{
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 int BoxStore::schemaVersion() const

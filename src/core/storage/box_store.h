@@ -126,6 +126,8 @@ public:
     // The open box, or null.
     Box *box(const QString &name) const;
     bool isOpen() const { return m_db != nullptr; }
+    // Copies the write-ahead log into the database file and empties the log.
+    void checkpoint();
     // Closes every box and the database; boxes become unusable.
     void close();
 

@@ -354,8 +354,11 @@ void LocalStorage::protectSecretsFoundInClear(BoxStore &store)
             ++sealed;
         }
     }
-    if (sealed > 0)
-        qCInfo(lcStorage) << "[STORAGE] Protected" << sealed << "secret values that were stored unprotected";
+    if (sealed == 0)
+        return;
+    // The clear pages must not wait in the log for the next checkpoint.
+    store.checkpoint();
+    qCInfo(lcStorage) << "[STORAGE] Protected" << sealed << "secret values that were stored unprotected";
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "core/storage/credential_box_adapter.h"
 #include "core/storage/local_storage.h"
 
 #include "test_support.h"
@@ -243,6 +244,14 @@ private Q_SLOTS:
         const QString plainSession = QStringLiteral("{\"access_token\":\"acc-clear\",\"refresh_token\":\"ref-clear\"}");
         seedText(QStringLiteral("box_app_preferences"), QStringLiteral("orvanel_backend_session_json"), plainSession);
         seedText(QStringLiteral("box_app_preferences"), QStringLiteral("tmdb_api_key"), QStringLiteral("tmdb-clear"));
+        // A credential record in clear (kind 5: the store's own encoding, unsealed).
+        BoxValueCodec codec;
+        codec.registerAdapter(std::make_shared<CredentialBoxAdapter>());
+        const QByteArray record = codec.encode(QVariant::fromValue(xtream(QStringLiteral("clear-user"))));
+        execOnFile(dbPath(),
+            "CREATE TABLE box_credentials (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+            "value); INSERT INTO box_credentials VALUES ('active', 5, X'"
+                + record.toHex() + "');");
         auto storage = start();
         QVERIFY(storage);
         Box *prefs = storage->box(box_names::appPreferences);
@@ -250,9 +259,10 @@ private Q_SLOTS:
         QVERIFY(prefs->isStoredProtected(QStringLiteral("tmdb_api_key")));
         QCOMPARE(storage->getBackendSession()->accessToken, QStringLiteral("acc-clear"));
         QCOMPARE(storage->getTmdbApiKey(), QStringLiteral("tmdb-clear"));
-        storage.reset();
-        LocalStorage::closeSharedStore();
+        QVERIFY(storage->box(box_names::credentials)->isStoredProtected(QStringLiteral("active")));
+        QCOMPARE(storage->getCredential(), xtream(QStringLiteral("clear-user")));
 
+        // Checked while the store is still open: neither the file nor its log keeps a clear copy.
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();
@@ -261,6 +271,26 @@ private Q_SLOTS:
             bytes += wal.readAll();
         QVERIFY(!bytes.contains("ref-clear"));
         QVERIFY(!bytes.contains("tmdb-clear"));
+        QVERIFY(!bytes.contains("pw-clear-user"));
+    }
+
+    // Without a secret service the key lives in an owner-only file beside the database, and
+    // the sealed values stay readable at the next start.
+    void keyFileFallbackAcrossRestart()
+    {
+        m_secrets = std::make_shared<InMemorySecretService>(/*available=*/false);
+        {
+            auto storage = start();
+            QVERIFY(storage);
+            QVERIFY(runTask(storage->saveCredential(xtream(QStringLiteral("ann")))).ok());
+        }
+        const QString keyFile = QDir(m_dir->path()).filePath(LocalStorage::kBoxFolderName + "/storage.key");
+        QVERIFY(QFile::exists(keyFile));
+        QCOMPARE(QFileInfo(keyFile).permissions() & 0x0077, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(dbPath()).permissions() & 0x0077, QFileDevice::Permissions());
+        auto storage = start();
+        QVERIFY(storage);
+        QCOMPARE(storage->getCredential(), xtream(QStringLiteral("ann")));
     }
 
     void credentialEntriesFollowTheOpenProfile()
