@@ -58,8 +58,10 @@ char16_t asciiLower(char16_t c)
     return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + ('a' - 'A')) : c;
 }
 
-// `lowerNeedle` is ASCII lower case. Lower-casing any non-ASCII code unit never yields one of
-// the ASCII letters compared here, so this equals lower-casing the text first.
+// `lowerNeedle` is ASCII lower case. Lower-casing the text first would give the same answer for
+// the words compared here: the only non-ASCII letters that lower-case to ASCII are KELVIN SIGN
+// (to "k", in none of them) and LATIN CAPITAL I WITH DOT (to "i" plus a combining dot, which no
+// word can continue with).
 bool equalsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
 {
     if (text.size() != lowerNeedle.size())
@@ -332,12 +334,20 @@ public:
         const qsizetype dot = last.lastIndexOf(QLatin1Char('.'));
         if (dot < 0 || dot == last.size() - 1)
             return std::nullopt;
-        const QStringView raw = last.sliced(dot + 1);
+        QStringView raw = last.sliced(dot + 1);
+        QString folded;
+        for (QChar c : raw) {
+            if (c.unicode() >= 0x80) {
+                // Full lower-casing can turn a non-ASCII letter into an ASCII one (KELVIN SIGN).
+                folded = raw.toString().toLower();
+                raw = folded;
+                break;
+            }
+        }
         if (raw.size() < 2 || raw.size() > 4)
             return std::nullopt;
         char16_t lower[4];
         for (qsizetype i = 0; i < raw.size(); ++i) {
-            // Lower-casing a non-ASCII code unit never gives an ASCII letter or digit here.
             lower[i] = asciiLower(raw[i].unicode());
             if (!(isAsciiDigit(lower[i]) || (lower[i] >= 'a' && lower[i] <= 'z')))
                 return std::nullopt;

@@ -175,9 +175,10 @@ private Q_SLOTS:
         QTest::addRow("extensions")
             << "#EXTINF:-1,a\nhttp://h/a.x\n#EXTINF:-1,b\nhttp://h/a.mpeg4\n#EXTINF:-1,c\nhttp://h/a.\n"
                "#EXTINF:-1,d\nhttp://h/d.mp4/stream\n#EXTINF:-1,e\nhttp://h/e.mpeg?x=1.ts\n#EXTINF:-1,f\nhttp://h/f."
-               "avi#frag.ts"
+               "avi#frag.ts\n#EXTINF:-1,kelvin sign lower-cases to k\nhttp://h/g.M\u212AV"
             << QStringList {"live|a|live:autres|-|-", "live|b|live:autres|-|-", "live|c|live:autres|-|-",
-                   "live|d|live:autres|-|-", "movie|e|vod:autres|mpeg", "movie|f|vod:autres|avi"};
+                   "live|d|live:autres|-|-", "movie|e|vod:autres|mpeg", "movie|f|vod:autres|avi",
+                   "movie|kelvin sign lower-cases to k|vod:autres|mkv"};
         QTest::addRow("network schemes only")
             << "#EXTINF:-1,udp\nudp://@239.0.0.1:1234\n#EXTINF:-1,rtsp\nRTSP://cam.test/s\n#EXTINF:-1,rtp\nrtp://"
                "239.0.0.2:5004\n#EXTINF:-1,https\nHTTPS://h/a.mp4\n"
