@@ -273,12 +273,17 @@ int main(int argc, char **argv)
         QList<Sample> engineNew;
         QList<Sample> mpvDefault;
         QList<Sample> mpvLikeEngine;
+        QList<Sample> mpvFresh;
         for (int i = 0; i < runs; ++i) {
             engine.append(openWithEngine(url, false));
             engineNew.append(openWithEngine(url, true));
             if (haveMpv) {
                 mpvDefault.append(cliDefault.open(url));
                 mpvLikeEngine.append(cliLikeEngine.open(url));
+                // A fresh player whose first file this is, like every engine's.
+                MpvCli fresh;
+                if (fresh.start(mpv, dir.filePath(QStringLiteral("c%1.sock").arg(i)), engineOptions))
+                    mpvFresh.append(fresh.open(url));
             }
         }
         report("engine", name, engine);
@@ -286,6 +291,7 @@ int main(int argc, char **argv)
         if (haveMpv) {
             report("mpv", name, mpvDefault);
             report("mpv+opts", name, mpvLikeEngine);
+            report("mpv fresh", name, mpvFresh);
         }
     }
     if (!haveMpv)
