@@ -86,6 +86,30 @@ private Q_SLOTS:
         QCOMPARE(box.isStoredProtected(QStringLiteral("k")), protect);
     }
 
+    void codecRefusesDamagedBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        QTest::addRow("text") << QByteArray::fromHex("05026869") << true;
+        QTest::addRow("text longer than the bytes") << QByteArray::fromHex("05ff0168") << false;
+        QTest::addRow("list count beyond the bytes") << QByteArray::fromHex("06ffffffff0f00") << false;
+        QTest::addRow("trailing bytes") << QByteArray::fromHex("0200") << false;
+        QTest::addRow("unknown tag") << QByteArray::fromHex("63") << false;
+        QTest::addRow("unregistered record type") << QByteArray::fromHex("08070100") << false;
+        QTest::addRow("truncated integer") << QByteArray::fromHex("030102") << false;
+        QTest::addRow("nested 60 deep") << QByteArray(60, '\x06').replace('\x06', QByteArray::fromHex("0601")) + '\x00'
+                                        << true;
+        QTest::addRow("nested 100 deep") << QByteArray(100, '\x06').replace('\x06', QByteArray::fromHex("0601"))
+                + '\x00' << false;
+    }
+    void codecRefusesDamagedBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        BoxValueCodec codec;
+        QCOMPARE(codec.decode(bytes).has_value(), readable);
+    }
+
     void storedNullIsNotAbsent()
     {
         auto store = BoxStore::open(dbPath(), makeCipher());
