@@ -652,27 +652,26 @@ private:
         const std::int64_t urlId = m_streamIds.idFor(url);
         switch (classify(parts.path, extension, entry.name)) {
         case EntryKind::live: {
-            StreamItem item;
+            record(M3uItemRef::Kind::live, m_live.size());
+            // Built in place: records are large and most of their fields stay none.
+            StreamItem &item = m_live.emplaceBack();
             item.streamId = urlId;
             item.name = std::move(entry.name);
             item.streamIcon = std::move(entry.logo);
             item.epgChannelId = std::move(entry.tvgId);
             item.categoryId = m_liveCategories.idFor(entry.group);
             item.directUrl = std::move(url);
-            record(M3uItemRef::Kind::live, m_live.size());
-            m_live.append(std::move(item));
             break;
         }
         case EntryKind::movie: {
-            Movie movie;
+            record(M3uItemRef::Kind::movie, m_movies.size());
+            Movie &movie = m_movies.emplaceBack();
             movie.streamId = urlId;
             movie.name = std::move(entry.name);
             movie.streamIcon = std::move(entry.logo);
             movie.categoryId = m_vodCategories.idFor(entry.group);
             movie.containerExtension = extension;
             movie.directUrl = std::move(url);
-            record(M3uItemRef::Kind::movie, m_movies.size());
-            m_movies.append(std::move(movie));
             break;
         }
         case EntryKind::series:
