@@ -3,7 +3,7 @@
 // its IPC socket (so process start-up is not counted). Then 50 rapid re-opens, one engine
 // after the other, checking that one handle stays alive and memory stays flat.
 //
-//   bench_playback_open [--runs N] [--media DIR]
+//   bench_playback_open [--runs N] [--reopens N] [--media DIR]
 //
 // Both players use null video and audio outputs, so only opening, demuxing and decoding count.
 
@@ -221,10 +221,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     int runs = 20;
+    int reopens = 50;
     QString media = QCoreApplication::applicationDirPath() + QStringLiteral("/../media");
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--runs"))
             runs = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--reopens"))
+            reopens = std::max(20, args.at(i + 1).toInt());
         else if (args.at(i) == QLatin1String("--media"))
             media = args.at(i + 1);
     }
@@ -304,7 +307,7 @@ int main(int argc, char **argv)
     int maxLive = 0;
     QElapsedTimer zapping;
     zapping.start();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < reopens; ++i) {
         if (engine)
             engine->dispose();
         engine = nullEngine();
@@ -313,14 +316,15 @@ int main(int argc, char **argv)
         waitUntil([&] { return engine->videoParams().hasVideo(); }, 5000);
         if (i == 9)
             rssAfterWarmup = rssKb();
-        if (qEnvironmentVariableIsSet("BENCH_TRACE_RSS"))
+        if ((i + 1) % 25 == 0 && reopens > 50)
             std::printf("  re-open %d: RSS %ld KB\n", i + 1, rssKb());
     }
     const double zapMs = zapping.nsecsElapsed() / 1e6;
     const long rssEnd = rssKb();
-    std::printf("50 re-opens: %.0f ms (%.1f ms each); live handles now %d (max %d); RSS after 10: %ld KB, after 50:"
+    std::printf("%d re-opens: %.0f ms (%.1f ms each); live handles now %d (max %d); RSS after 10: %ld KB, at the end:"
                 " %ld KB (%+ld KB)\n",
-        zapMs, zapMs / 50, liveMpvHandleCount(), maxLive, rssAfterWarmup, rssEnd, rssEnd - rssAfterWarmup);
+        reopens, zapMs, zapMs / reopens, liveMpvHandleCount(), maxLive, rssAfterWarmup, rssEnd,
+        rssEnd - rssAfterWarmup);
     engine->dispose();
     return 0;
 }
