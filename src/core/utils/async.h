@@ -168,9 +168,11 @@ public:
         m_flight = flight;
         try {
             if constexpr (std::is_void_v<T>) {
-                co_await start();
+                auto task = start();
+                co_await std::move(task);
             } else {
-                flight->value.emplace(co_await start());
+                auto task = start();
+                flight->value.emplace(co_await std::move(task));
             }
         } catch (...) {
             flight->error = std::current_exception();

@@ -105,7 +105,9 @@ protected:
     {
         std::shared_ptr<bool> alive = m_aliveToken;
         try {
-            T result = co_await m_compute();
+            // Made outside the co_await operand: g++ 12 can destroy such temporaries twice in a try.
+            auto task = m_compute();
+            T result = co_await std::move(task);
             if (!*alive || !isCurrent(generation))
                 co_return;
             m_value = std::move(result);
