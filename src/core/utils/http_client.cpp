@@ -356,6 +356,8 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
 
         ReplyHolder holder(startRequest(*nam, buildRequest(url, headers), verb, body));
         QNetworkReply *reply = holder.reply;
+        if (options.readBufferSize > 0)
+            reply->setReadBufferSize(options.readBufferSize);
         QObject *context = holder.context.get();
         const auto wake = [state] { state->wake(); };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, context, wake);

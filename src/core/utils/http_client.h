@@ -58,6 +58,9 @@ struct HttpRequestOptions {
     // Streamed body: chunks of a successful (< 400) answer are delivered here and the body is
     // not kept. Bodies of error statuses are always kept in the response instead.
     std::function<void(QByteArrayView chunk)> onChunk;
+    // > 0: the reply buffers at most this many bytes ahead of the reader, so that no single
+    // read of a fast, large download holds the calling thread for long. 0: unlimited.
+    qint64 readBufferSize = 0;
     QVariantMap extra; // for hooks, e.g. "skipAuth"
 
     // Replaces every header of that name (case-insensitively) with one value.
