@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstring>
+
 namespace orvanel {
 
 Q_LOGGING_CATEGORY(lcXtream, "orvanel.xtream", QtInfoMsg)
@@ -57,50 +60,47 @@ QString _failureMessage(const HttpError &error)
     return QStringLiteral("Network error: ") + scrubSensitiveText(cause);
 }
 
-std::shared_ptr<const json::Document> _decodeJsonInBackground(QByteArray text)
+std::shared_ptr<const json::Document> _decodeJsonInBackground(XtreamRawText text)
 {
-    return parseXtreamJson(text);
+    return parseXtreamJson(text.takeByteArray());
 }
 
-QCoro::Task<std::shared_ptr<const json::Document>> _decodeJsonPayload(QByteArray body)
+QCoro::Task<std::shared_ptr<const json::Document>> _decodeJsonPayload(XtreamRawText text)
 {
-    QByteArray text = trimmedAnswer(std::move(body));
     if (text.isEmpty())
         co_return std::shared_ptr<const json::Document> {};
-    if (isLargeXtreamAnswer(text)) {
+    if (text.isLarge()) {
         qCDebug(lcXtream) << "[XTREAM] answer decoded in the background";
         co_return co_await computeInBackground(&_decodeJsonInBackground, std::move(text), QStringLiteral("decodeJson"));
     }
-    co_return parseXtreamJson(text);
+    co_return parseXtreamJson(text.toByteArray());
 }
 
-bool isUtf8Continuation(char c)
+bool isUtf8Continuation(uchar c)
 {
-    return (static_cast<uchar>(c) & 0xC0) == 0x80;
+    return (c & 0xC0) == 0x80;
 }
 
-// Whether bytes [from, to) hold exactly one white-space character. Decoded by hand: every
-// such character lies in the BMP, and QString::fromUtf8 would swallow a byte-order mark.
-bool isSpaceSequence(const QByteArray &text, qsizetype from, qsizetype to)
+// Whether the bytes hold exactly one white-space character. Decoded by hand: every such
+// character lies in the BMP, and QString::fromUtf8 would swallow a byte-order mark.
+bool isSpaceSequence(const uchar *bytes, qsizetype length)
 {
-    const auto byte = [&](qsizetype i) { return static_cast<uchar>(text[i]); };
     char16_t unit = 0;
-    switch (to - from) {
+    switch (length) {
     case 1:
-        if (byte(from) >= 0x80)
+        if (bytes[0] >= 0x80)
             return false;
-        unit = byte(from);
+        unit = bytes[0];
         break;
     case 2:
-        if ((byte(from) & 0xE0) != 0xC0 || !isUtf8Continuation(text[from + 1]))
+        if ((bytes[0] & 0xE0) != 0xC0 || !isUtf8Continuation(bytes[1]))
             return false;
-        unit = static_cast<char16_t>(((byte(from) & 0x1F) << 6) | (byte(from + 1) & 0x3F));
+        unit = static_cast<char16_t>(((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F));
         break;
     case 3:
-        if ((byte(from) & 0xF0) != 0xE0 || !isUtf8Continuation(text[from + 1]) || !isUtf8Continuation(text[from + 2]))
+        if ((bytes[0] & 0xF0) != 0xE0 || !isUtf8Continuation(bytes[1]) || !isUtf8Continuation(bytes[2]))
             return false;
-        unit = static_cast<char16_t>(
-            ((byte(from) & 0x0F) << 12) | ((byte(from + 1) & 0x3F) << 6) | (byte(from + 2) & 0x3F));
+        unit = static_cast<char16_t>(((bytes[0] & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F));
         break;
     default:
         return false;
@@ -108,56 +108,116 @@ bool isSpaceSequence(const QByteArray &text, qsizetype from, qsizetype to)
     return isEcmaSpace(unit);
 }
 
-qsizetype sequenceLength(char lead)
+qsizetype sequenceLength(uchar lead)
 {
-    const auto c = static_cast<uchar>(lead);
-    if (c < 0x80)
+    if (lead < 0x80)
         return 1;
-    if ((c & 0xE0) == 0xC0)
+    if ((lead & 0xE0) == 0xC0)
         return 2;
-    if ((c & 0xF0) == 0xE0)
+    if ((lead & 0xF0) == 0xE0)
         return 3;
-    if ((c & 0xF8) == 0xF0)
+    if ((lead & 0xF8) == 0xF0)
         return 4;
     return 1;
 }
 
 } // namespace
 
-QByteArray trimmedAnswer(QByteArray text)
+XtreamRawText::XtreamRawText(QByteArray text) : XtreamRawText(QList<QByteArray> {std::move(text)}) { }
+
+XtreamRawText::XtreamRawText(QList<QByteArray> chunks)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end) {
-        const qsizetype next = std::min(end, begin + sequenceLength(text[begin]));
-        if (!isSpaceSequence(text, begin, next))
-            break;
-        begin = next;
+    qsizetype total = 0;
+    for (QByteArray &chunk : chunks) {
+        if (chunk.isEmpty())
+            continue;
+        m_starts.append(total);
+        total += chunk.size();
+        m_chunks.append(std::move(chunk));
     }
-    while (end > begin) {
-        qsizetype start = end - 1;
-        while (start > begin && end - start < 4 && isUtf8Continuation(text[start]))
-            --start;
-        if (!isSpaceSequence(text, start, end))
-            break;
-        end = start;
-    }
-    // In place: a large answer is never copied for a trim.
-    text.truncate(end);
-    if (begin > 0)
-        text.remove(0, begin);
-    return text;
+    m_end = total;
+    trim();
 }
 
-bool isLargeXtreamAnswer(QByteArrayView utf8)
+char XtreamRawText::byteAt(qsizetype position) const
 {
-    // A character takes 1 to 3 bytes (4 for a pair of UTF-16 units), so only answers between
+    // The chunk holding `position`: the last one starting at or before it.
+    const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), position);
+    const qsizetype index = (it - m_starts.cbegin()) - 1;
+    return m_chunks.at(index).at(position - m_starts.at(index));
+}
+
+void XtreamRawText::trim()
+{
+    // A character may straddle two chunks, so the ends are read byte by byte.
+    uchar sequence[4];
+    while (m_begin < m_end) {
+        const qsizetype length = std::min(m_end - m_begin, sequenceLength(static_cast<uchar>(byteAt(m_begin))));
+        for (qsizetype i = 0; i < length; ++i)
+            sequence[i] = static_cast<uchar>(byteAt(m_begin + i));
+        if (!isSpaceSequence(sequence, length))
+            break;
+        m_begin += length;
+    }
+    while (m_end > m_begin) {
+        qsizetype start = m_end - 1;
+        while (start > m_begin && m_end - start < 4 && isUtf8Continuation(static_cast<uchar>(byteAt(start))))
+            --start;
+        for (qsizetype i = start; i < m_end; ++i)
+            sequence[i - start] = static_cast<uchar>(byteAt(i));
+        if (!isSpaceSequence(sequence, m_end - start))
+            break;
+        m_end = start;
+    }
+}
+
+bool XtreamRawText::isLarge() const
+{
+    // A character takes 1 to 3 bytes (4 for a pair of UTF-16 units), so only texts between
     // the threshold and three times it need counting.
-    if (utf8.size() < kXtreamBackgroundDecodeChars)
+    if (size() < kXtreamBackgroundDecodeChars)
         return false;
-    if (utf8.size() >= 3 * kXtreamBackgroundDecodeChars)
+    if (size() >= 3 * kXtreamBackgroundDecodeChars)
         return true;
-    return QString::fromUtf8(utf8).size() >= kXtreamBackgroundDecodeChars;
+    return QString::fromUtf8(toByteArray()).size() >= kXtreamBackgroundDecodeChars;
+}
+
+QByteArray XtreamRawText::toByteArray() const
+{
+    if (isEmpty())
+        return QByteArray();
+    if (m_chunks.size() == 1 && m_begin == 0 && m_end == m_chunks.first().size())
+        return m_chunks.first();
+    QByteArray joined;
+    joined.reserve(size());
+    for (qsizetype i = 0; i < m_chunks.size(); ++i) {
+        const qsizetype from = std::max(m_begin, m_starts[i]);
+        const qsizetype to = std::min(m_end, m_starts[i] + m_chunks[i].size());
+        if (from < to)
+            joined.append(m_chunks[i].constData() + (from - m_starts[i]), to - from);
+    }
+    return joined;
+}
+
+QByteArray XtreamRawText::takeByteArray()
+{
+    // Chunk by chunk from the back, so each chunk is freed as soon as it has been copied.
+    QByteArray joined;
+    if (m_chunks.size() <= 1) {
+        joined = toByteArray();
+    } else {
+        joined.resize(size());
+        for (qsizetype i = m_chunks.size() - 1; i >= 0; --i) {
+            const qsizetype from = std::max(m_begin, m_starts[i]);
+            const qsizetype to = std::min(m_end, m_starts[i] + m_chunks[i].size());
+            if (from < to)
+                std::memcpy(
+                    joined.data() + (from - m_begin), m_chunks[i].constData() + (from - m_starts[i]), to - from);
+            m_chunks.removeLast();
+        }
+    }
+    *this = XtreamRawText();
+    return joined;
 }
 
 std::shared_ptr<const json::Document> parseXtreamJson(QByteArrayView utf8)
@@ -179,7 +239,7 @@ XtreamClient::XtreamClient(
 {
 }
 
-QCoro::Task<HttpResponse> XtreamClient::_getPlain(XtreamQuery query)
+QCoro::Task<XtreamClient::PlainAnswer> XtreamClient::_getPlain(XtreamQuery query)
 {
     HttpRequestOptions options;
     options.url = playerApiUrl(m_baseUrl, query);
@@ -188,34 +248,41 @@ QCoro::Task<HttpResponse> XtreamClient::_getPlain(XtreamQuery query)
     // A panel that accepts the connection and then says nothing is a slow server, not an
     // unreachable one.
     options.receiveTimeoutCoversHead = true;
+    // The body is kept as the chunks it arrives in: growing one buffer to tens of megabytes
+    // would copy it over and over on the UI thread, and each read stays short.
+    auto chunks = std::make_shared<QList<QByteArray>>();
+    options.onChunk = [chunks](QByteArrayView chunk) { chunks->append(chunk.toByteArray()); };
+    options.readBufferSize = 1 << 20;
     QPointer<HttpClient> http(m_http);
+    PlainAnswer answer;
     try {
-        co_return co_await http->send(std::move(options));
+        answer.response = co_await http->send(std::move(options));
     } catch (const HttpError &error) {
         throw HttpError(error.kind(), _failureMessage(error), error.response());
     }
+    answer.text = XtreamRawText(std::move(*chunks));
+    co_return answer;
 }
 
 QCoro::Task<XtreamJsonResponse> XtreamClient::get(XtreamQuery query, XtreamJsonType expected)
 {
-    HttpResponse response = co_await _getPlain(std::move(query));
+    PlainAnswer answer = co_await _getPlain(std::move(query));
     XtreamJsonResponse result;
-    result.status = response.status;
-    result.headers = std::move(response.headers);
-    result.finalUrl = std::move(response.finalUrl);
-    std::shared_ptr<const json::Document> value = co_await _decodeJsonPayload(std::move(response.body));
+    result.status = answer.response.status;
+    result.headers = std::move(answer.response.headers);
+    result.finalUrl = std::move(answer.response.finalUrl);
+    std::shared_ptr<const json::Document> value = co_await _decodeJsonPayload(std::move(answer.text));
     if (value && (expected == XtreamJsonType::Object ? value->IsObject() : value->IsArray()))
         result.data = std::move(value);
     co_return result;
 }
 
-QCoro::Task<std::optional<QByteArray>> XtreamClient::getRawText(XtreamQuery query)
+QCoro::Task<std::optional<XtreamRawText>> XtreamClient::getRawText(XtreamQuery query)
 {
-    HttpResponse response = co_await _getPlain(std::move(query));
-    QByteArray text = trimmedAnswer(std::move(response.body));
-    if (text.isEmpty())
+    PlainAnswer answer = co_await _getPlain(std::move(query));
+    if (answer.text.isEmpty())
         co_return std::nullopt;
-    co_return text;
+    co_return std::move(answer.text);
 }
 
 XtreamClientNotifier::XtreamClientNotifier(Scope &scope, QObject *parent) : QObject(parent), m_scope(scope)

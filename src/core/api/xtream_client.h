@@ -51,6 +51,33 @@ struct XtreamJsonResponse {
     std::shared_ptr<const json::Document> data;
 };
 
+// An answer's text (UTF-8) trimmed of Unicode white space, held as the chunks it arrived in:
+// a large answer is joined into one buffer only where that is done, off the UI thread.
+class XtreamRawText {
+public:
+    XtreamRawText() = default;
+    explicit XtreamRawText(QByteArray text);
+    explicit XtreamRawText(QList<QByteArray> chunks);
+
+    qsizetype size() const { return m_end - m_begin; } // bytes
+    bool isEmpty() const { return m_begin == m_end; }
+    // 51,200 UTF-16 characters or more: decoded off the UI thread.
+    bool isLarge() const;
+    // The trimmed text in one buffer (no copy when it arrived in one piece untrimmed).
+    QByteArray toByteArray() const;
+    // The same, releasing the chunks as they are copied.
+    QByteArray takeByteArray();
+
+private:
+    void trim();
+    char byteAt(qsizetype position) const;
+
+    QList<QByteArray> m_chunks;
+    QList<qsizetype> m_starts; // offset of each chunk in the whole
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};
+
 class XtreamClient : public QObject {
     Q_OBJECT
 
@@ -68,14 +95,18 @@ public:
     // The answer decoded as JSON, kept only when it is of `expected` type. Fails with the
     // transport messages below or with XtreamFormatError.
     QCoro::Task<XtreamJsonResponse> get(XtreamQuery query, XtreamJsonType expected);
-    // The answer text (UTF-8) trimmed, or none when missing or blank.
-    QCoro::Task<std::optional<QByteArray>> getRawText(XtreamQuery query);
+    // The answer text trimmed, or none when missing or blank.
+    QCoro::Task<std::optional<XtreamRawText>> getRawText(XtreamQuery query);
 
     // Failure messages: "Connection timeout", "Server response timeout", "Server error: <status>",
     // "Cannot reach server", or "Network error: <cause>". The failure's kind and response stay.
 
 private:
-    QCoro::Task<HttpResponse> _getPlain(XtreamQuery query);
+    struct PlainAnswer {
+        HttpResponse response; // without its body
+        XtreamRawText text;
+    };
+    QCoro::Task<PlainAnswer> _getPlain(XtreamQuery query);
 
     QString m_baseUrl;
     Millis m_connectTimeout;
@@ -83,10 +114,6 @@ private:
     HttpClient *m_http;
 };
 
-// The answer text trimmed of Unicode white space (UTF-8 in, UTF-8 out); empty when blank.
-QByteArray trimmedAnswer(QByteArray text);
-// Whether a (trimmed) answer is long enough to be decoded off the UI thread.
-bool isLargeXtreamAnswer(QByteArrayView utf8);
 // Parses an answer; throws XtreamFormatError when it is not JSON.
 std::shared_ptr<const json::Document> parseXtreamJson(QByteArrayView utf8);
 

@@ -74,31 +74,32 @@ template<typename R> QList<R> _decodeFromRawJson(QByteArray text, Reader<R> read
     return _decodeXtreamListSync<R>(document.get(), reader);
 }
 
-QList<StreamItem> _decodeStreamItemsFromRawJson(QByteArray text)
+// The jobs join the answer themselves: a large text is never copied whole on the UI thread.
+QList<StreamItem> _decodeStreamItemsFromRawJson(XtreamRawText text)
 {
-    return _decodeFromRawJson<StreamItem>(std::move(text), &StreamItem::fromJson);
+    return decodeXtreamStreamItems(text.takeByteArray());
 }
 
-QList<Movie> _decodeMoviesFromRawJson(QByteArray text)
+QList<Movie> _decodeMoviesFromRawJson(XtreamRawText text)
 {
-    return _decodeFromRawJson<Movie>(std::move(text), &Movie::fromJson);
+    return decodeXtreamMovies(text.takeByteArray());
 }
 
-QList<Series> _decodeSeriesFromRawJson(QByteArray text)
+QList<Series> _decodeSeriesFromRawJson(XtreamRawText text)
 {
-    return _decodeFromRawJson<Series>(std::move(text), &Series::fromJson);
+    return decodeXtreamSeries(text.takeByteArray());
 }
 
 template<typename R>
 QCoro::Task<QList<R>> _streamList(std::shared_ptr<XtreamClient> client, XtreamQuery query, CatalogIsolateGate &gate,
-    QList<R> (*decodeInJob)(QByteArray), Reader<R> reader, QString label)
+    QList<R> (*decodeInJob)(XtreamRawText), Reader<R> reader, QString label)
 {
-    std::optional<QByteArray> text = co_await client->getRawText(std::move(query));
+    std::optional<XtreamRawText> text = co_await client->getRawText(std::move(query));
     if (!text)
         co_return QList<R> {};
-    if (isLargeXtreamAnswer(*text))
+    if (text->isLarge())
         co_return co_await gatedCatalogCompute(decodeInJob, std::move(*text), std::move(label), gate);
-    std::shared_ptr<const json::Document> document = parseXtreamJson(*text);
+    std::shared_ptr<const json::Document> document = parseXtreamJson(text->toByteArray());
     text.reset();
     const json::Value *list = document.get();
     co_return co_await _decodeXtreamList<R>(std::move(document), list, reader);
@@ -165,6 +166,21 @@ QCoro::Task<QList<ShortEpgListing>> _shortEpg(std::shared_ptr<XtreamClient> clie
 }
 
 } // namespace
+
+QList<StreamItem> decodeXtreamStreamItems(QByteArray text)
+{
+    return _decodeFromRawJson<StreamItem>(std::move(text), &StreamItem::fromJson);
+}
+
+QList<Movie> decodeXtreamMovies(QByteArray text)
+{
+    return _decodeFromRawJson<Movie>(std::move(text), &Movie::fromJson);
+}
+
+QList<Series> decodeXtreamSeries(QByteArray text)
+{
+    return _decodeFromRawJson<Series>(std::move(text), &Series::fromJson);
+}
 
 XtreamService::XtreamService(std::shared_ptr<XtreamClient> client, Credential credential, CatalogIsolateGate *gate)
     : m_client(std::move(client)), m_credential(std::move(credential)), m_gate(gate)

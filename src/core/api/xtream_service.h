@@ -30,6 +30,13 @@ class Scope;
 inline constexpr qsizetype kXtreamCategoryBackgroundCount = 700;
 inline constexpr qsizetype kXtreamDecodeSlice = 450;
 
+// The decoders a gated job runs on a stream-list answer (UTF-8 JSON text): the object elements
+// of a list become records, anything but a list gives none; invalid JSON throws
+// XtreamFormatError. The text is consumed (freed before the records are built).
+QList<StreamItem> decodeXtreamStreamItems(QByteArray text);
+QList<Movie> decodeXtreamMovies(QByteArray text);
+QList<Series> decodeXtreamSeries(QByteArray text);
+
 // Immutable: a new service is made whenever the active credential or its client changes.
 // Each call keeps the client alive until it ends.
 class XtreamService {

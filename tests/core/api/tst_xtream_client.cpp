@@ -299,8 +299,56 @@ private Q_SLOTS:
             QVERIFY(!*result.value);
         } else {
             QVERIFY(*result.value);
-            QCOMPARE(**result.value, text);
+            QCOMPARE((*result.value)->toByteArray(), text);
         }
+    }
+
+    void rawTextTrimsAcrossChunks_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QByteArray>("text");
+
+        // U+3000 (E3 80 80), U+00A0 (C2 A0) and U+FEFF (EF BB BF) split between chunks.
+        QTest::addRow("one chunk") << QList<QByteArray>({" [1] "}) << QByteArray("[1]");
+        QTest::addRow("ideographic space split at the start")
+            << QList<QByteArray>({"\xE3", "\x80\x80[", "1]"}) << QByteArray("[1]");
+        QTest::addRow("no-break space split at the end")
+            << QList<QByteArray>({"[1", "]\xC2", "\xA0"}) << QByteArray("[1]");
+        QTest::addRow("BOM split over three chunks")
+            << QList<QByteArray>({"\xEF", "\xBB", "\xBF{}"}) << QByteArray("{}");
+        QTest::addRow("white space chunks on both ends")
+            << QList<QByteArray>({"  ", "\n", "[", "", "1,2", "]", "\t", " "}) << QByteArray("[1,2]");
+        QTest::addRow("all blank") << QList<QByteArray>({" ", "\xC2", "\xA0", "\n"}) << QByteArray();
+        // A lone A0 byte is not a no-break space, nor is a stray continuation byte.
+        QTest::addRow("invalid bytes kept") << QList<QByteArray>({"\xA0[]", "\x80"}) << QByteArray("\xA0[]\x80");
+        QTest::addRow("multi-byte text kept")
+            << QList<QByteArray>({"\xC3", "\xA9t\xC3", "\xA9"}) << QByteArray("\xC3\xA9t\xC3\xA9");
+    }
+
+    void rawTextTrimsAcrossChunks()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QByteArray, text);
+        XtreamRawText raw(chunks);
+        QCOMPARE(raw.size(), text.size());
+        QCOMPARE(raw.isEmpty(), text.isEmpty());
+        QCOMPARE(raw.toByteArray(), text);
+        QCOMPARE(raw.takeByteArray(), text);
+        QVERIFY(raw.isEmpty());
+    }
+
+    void largeTextCountsCharactersAcrossChunks()
+    {
+        // 51,200 characters, "é" split between chunks everywhere.
+        const QByteArray whole = listOfLength(51'200, QStringLiteral("é"));
+        QList<QByteArray> chunks;
+        for (qsizetype i = 0; i < whole.size(); i += 4095)
+            chunks.append(whole.mid(i, 4095));
+        XtreamRawText raw(chunks);
+        QVERIFY(raw.isLarge());
+        QCOMPARE(raw.takeByteArray(), whole);
+        XtreamRawText shorter({whole.left(whole.size() - 4) + "\"]"});
+        QVERIFY(!shorter.isLarge());
     }
 
     void queryKeepsItsOrderAndEveryCharacter()

@@ -1,0 +1,382 @@
+// Xtream decoding benchmark: a provider of 150,000 movies (the deterministic catalog generator)
+// is served by the Xtream stand-in; a child process fetches get_vod_streams through the real
+// XtreamService and reports the time to records, the longest stall of its event loop (a 1 ms
+// timer probe that runs from the request until the records arrive) and its peak memory. The
+// same answer, saved to a file, is then decoded by our decoder alone and by node's JSON.parse
+// and python's json.loads for comparison (each best of 5, file already in memory).
+//
+//   bench_xtream_decode [--movies N] [--runs N] [--keep FILE]
+//                                                  everything (parent: stand-in and comparisons);
+//                                                  FILE keeps the answer
+//   bench_xtream_decode --client BASE_URL          one fetch and decode (the child's mode)
+//   bench_xtream_decode --decode FILE              our decoder on a saved answer, best of 5
+//   bench_xtream_decode --fetch[-raw] BASE_URL     fetch only (plain HttpClient / getRawText)
+
+#include "catalog_generator.h"
+#include "xtream_stand_in.h"
+
+#include "core/api/xtream_client.h"
+#include "core/api/xtream_service.h"
+#include "core/utils/http_client.h"
+#include "core/utils/json.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include <sys/resource.h>
+
+using namespace orvanel;
+
+namespace {
+
+long currentRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+long peakRssKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs a task in an event loop until it ends.
+template<typename T> std::optional<T> await(QCoro::Task<T> task, QString *error = nullptr)
+{
+    std::optional<T> value;
+    bool done = false;
+    QEventLoop loop;
+    auto drive = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        try {
+            value.emplace(co_await std::move(t));
+        } catch (const std::exception &e) {
+            if (error)
+                *error = QString::fromUtf8(e.what());
+        }
+        done = true;
+        loop.quit();
+    };
+    auto driver = drive(std::move(task));
+    if (!done)
+        loop.exec();
+    return value;
+}
+
+// The longest gap between two ticks of a 1 ms timer on the calling thread's event loop.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (now - m_lastNs > m_longestNs) {
+                m_longestNs = now - m_lastNs;
+                m_longestEndNs = now;
+            }
+            if (now - m_lastNs > 16'000'000)
+                ++m_overFrame;
+            m_lastNs = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastNs = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        // The stretch since the last tick counts too.
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+    }
+    double longestMs() const { return m_longestNs / 1e6; }
+    // When the longest stall ended, in ms after start().
+    double longestEndMs() const { return m_longestEndNs / 1e6; }
+    int overFrame() const { return m_overFrame; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+    qint64 m_longestEndNs = 0;
+    int m_overFrame = 0;
+};
+
+QString g_gateLine;
+
+void captureGate(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "orvanel.gate") == 0)
+        g_gateLine = message;
+}
+
+int runClient(const QString &baseUrl)
+{
+    QTextStream out(stdout);
+    qInstallMessageHandler(captureGate);
+    const Credential credential
+        = Credential::fromXtreamInput(baseUrl, QStringLiteral("demo"), QStringLiteral("orvanel"));
+    const XtreamService service(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
+    const long baseKiB = currentRssKiB();
+
+    // The same probe on an idle event loop: what the machine's scheduling alone costs.
+    StallProbe idle;
+    idle.start();
+    QEventLoop pause;
+    QTimer::singleShot(800, &pause, &QEventLoop::quit);
+    pause.exec();
+    idle.stop();
+
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    auto movies = await(service.getVodStreams(QString()), &error);
+    const qint64 ms = timer.elapsed();
+    probe.stop();
+    if (!movies) {
+        out << "failed: " << error << "\n";
+        return 1;
+    }
+    const long peakKiB = peakRssKiB();
+    static const QRegularExpression ran(QStringLiteral("ran=(\\d+)ms"));
+    out << "RESULT records=" << movies->size() << " ms=" << ms << " stall_ms=" << probe.longestMs()
+        << " stall_at_ms=" << probe.longestEndMs() << " over_frame=" << probe.overFrame()
+        << " idle_stall_ms=" << idle.longestMs() << " decode_ms=" << ran.match(g_gateLine).captured(1)
+        << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << peakKiB / 1024.0 << "\n";
+    out.flush();
+    // Freeing 150,000 records is the caller's business; time it apart.
+    QElapsedTimer freeing;
+    freeing.start();
+    movies.reset();
+    out << "FREE ms=" << freeing.elapsed() << "\n";
+    return 0;
+}
+
+int fetchOnly(const QString &baseUrl, bool raw)
+{
+    QTextStream out(stdout);
+    const Credential credential
+        = Credential::fromXtreamInput(baseUrl, QStringLiteral("demo"), QStringLiteral("orvanel"));
+    XtreamClient client(credential.baseUrl());
+    HttpClient http;
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype size = 0;
+    if (raw) {
+        auto text = await(client.getRawText({{QStringLiteral("username"), QStringLiteral("demo")},
+            {QStringLiteral("password"), QStringLiteral("orvanel")},
+            {QStringLiteral("action"), QStringLiteral("get_vod_streams")}}));
+        size = text && *text ? (*text)->size() : -1;
+    } else {
+        auto r = await(http.get(QUrl(credential.playerApiUrl() + QStringLiteral("&action=get_vod_streams"))));
+        size = r ? r->body.size() : -1;
+    }
+    const qint64 ms = timer.elapsed();
+    probe.stop();
+    out << "FETCH raw=" << raw << " size=" << size << " ms=" << ms << " stall_ms=" << probe.longestMs()
+        << " stall_at_ms=" << probe.longestEndMs() << "\n";
+    return 0;
+}
+
+int decodeFile(const QString &path)
+{
+    QTextStream out(stdout);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray text = file.readAll();
+    qint64 best = -1;
+    qint64 bestParse = -1;
+    qsizetype count = 0;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto document = json::parse(text);
+        const qint64 parseMs = timer.elapsed();
+        bestParse = bestParse < 0 ? parseMs : std::min(bestParse, parseMs);
+    }
+    for (int i = 0; i < 5; ++i) {
+        QByteArray copy = text;
+        copy.detach();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Movie> movies = decodeXtreamMovies(std::move(copy));
+        const qint64 ms = timer.elapsed();
+        count = movies.size();
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    out << "DECODE ms=" << best << " records=" << count << " parse_only_ms=" << bestParse << "\n";
+    return 0;
+}
+
+// Runs a program to its end while this event loop keeps serving.
+QString runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    child.start(program, arguments);
+    if (child.state() != QProcess::NotRunning || !child.waitForFinished(0))
+        loop.exec();
+    return QString::fromUtf8(child.readAll()).trimmed();
+}
+
+QString field(const QString &line, const QString &key)
+{
+    const QRegularExpression re(key + QStringLiteral("=([^ ]+)"));
+    return re.match(line).captured(1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args.first() == QLatin1String("--client"))
+        return runClient(args.at(1));
+    if (args.size() == 2 && args.first() == QLatin1String("--fetch"))
+        return fetchOnly(args.at(1), false);
+    if (args.size() == 2 && args.first() == QLatin1String("--fetch-raw"))
+        return fetchOnly(args.at(1), true);
+    if (args.size() == 2 && args.first() == QLatin1String("--decode"))
+        return decodeFile(args.at(1));
+
+    int movieCount = 150'000;
+    int runs = 3;
+    QString keep;
+    for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--movies"))
+            movieCount = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--runs"))
+            runs = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--keep"))
+            keep = args.at(i + 1);
+    }
+
+    QTextStream out(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    testing::CatalogGeneratorOptions options;
+    options.channels = 20;
+    options.movies = movieCount;
+    options.series = 20;
+    testing::XtreamStandIn standIn(testing::generateCatalog(options));
+    if (!standIn.listen()) {
+        out << "cannot listen\n";
+        return 1;
+    }
+    out << "catalog of " << standIn.catalog().movies.size() << " movies generated in " << timer.elapsed() << " ms\n";
+    out.flush();
+
+    // The exact answer the client receives, saved for the decoder comparisons.
+    HttpClient http;
+    const auto answer = await(http.get(QUrl(standIn.playerApiUrl() + QStringLiteral("&action=get_vod_streams"))));
+    if (!answer) {
+        out << "cannot fetch the answer\n";
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString path = keep.isEmpty() ? dir.filePath(QStringLiteral("get_vod_streams.json")) : keep;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(answer->body) != answer->body.size()) {
+            out << "cannot write " << path << "\n";
+            return 1;
+        }
+    }
+    const double answerMiB = answer->body.size() / 1048576.0;
+    out << "answer: " << answer->body.size() << " bytes (" << answerMiB << " MiB)\n";
+    out.flush();
+
+    const QString self = QCoreApplication::applicationFilePath();
+    QList<double> times;
+    double worstStall = 0;
+    // For reference: the same answer fetched by a plain HttpClient get (one growing buffer,
+    // unbounded reads) and by XtreamClient::getRawText (chunks, bounded reads), no decoding.
+    for (const QString mode : {QStringLiteral("--fetch"), QStringLiteral("--fetch-raw")})
+        out << runChild(self, {mode, standIn.serverUrl()}) << "\n";
+    for (int run = 0; run < runs; ++run) {
+        const QString result = runChild(self, {QStringLiteral("--client"), standIn.serverUrl()});
+        out << "client run " << run + 1 << ": " << result << "\n";
+        out.flush();
+        times.append(field(result, QStringLiteral("ms")).toDouble());
+        worstStall = std::max(worstStall, field(result, QStringLiteral("stall_ms")).toDouble());
+    }
+
+    const QString ours = runChild(self, {QStringLiteral("--decode"), path});
+    const double oursMs = field(ours, QStringLiteral("ms")).toDouble();
+    const double oursParseMs = field(ours, QStringLiteral("parse_only_ms")).toDouble();
+    out << "our decoder (JSON to records, one thread): " << ours << "\n";
+
+    const QString nodeScript
+        = QStringLiteral("const t=require('fs').readFileSync(process.argv[1],'utf8');let best=1e12,n=0;"
+                         "for(let i=0;i<5;i++){const s=process.hrtime.bigint();const v=JSON.parse(t);"
+                         "const e=Number(process.hrtime.bigint()-s)/1e6;n=v.length;if(e<best)best=e;}"
+                         "console.log('PARSE ms='+best.toFixed(1)+' records='+n)");
+    const QString pythonScript = QStringLiteral(
+        "import json,sys,time\n"
+        "t=open(sys.argv[1],encoding='utf-8').read()\n"
+        "best=1e12\n"
+        "for i in range(5):\n"
+        "    s=time.perf_counter(); v=json.loads(t); e=(time.perf_counter()-s)*1000; n=len(v); best=min(best,e)\n"
+        "print('PARSE ms=%.1f records=%d' % (best,n))\n");
+    double nodeMs = 0;
+    double pythonMs = 0;
+    if (!QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) {
+        const QString node = runChild(QStringLiteral("node"), {QStringLiteral("-e"), nodeScript, path});
+        nodeMs = field(node, QStringLiteral("ms")).toDouble();
+        out << "node JSON.parse: " << node << "\n";
+    }
+    if (!QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()) {
+        const QString python = runChild(QStringLiteral("python3"), {QStringLiteral("-c"), pythonScript, path});
+        pythonMs = field(python, QStringLiteral("ms")).toDouble();
+        out << "python json.loads: " << python << "\n";
+    }
+
+    std::sort(times.begin(), times.end());
+    out << "\nsummary: " << movieCount << " movies, " << answerMiB << " MiB; time to records best " << times.value(0)
+        << " ms, median " << times.value(times.size() / 2) << " ms; longest UI stall " << worstStall
+        << " ms (target < 50 ms); decoder " << oursMs << " ms";
+    if (nodeMs > 0)
+        out << ", node " << nodeMs << " ms (" << nodeMs / std::max(1.0, oursMs) << "x)";
+    if (pythonMs > 0)
+        out << ", python " << pythonMs << " ms (" << pythonMs / std::max(1.0, oursMs) << "x)";
+    out << "\nJSON parse alone (RapidJSON DOM, no records): " << oursParseMs << " ms";
+    if (nodeMs > 0)
+        out << ", " << nodeMs / std::max(1.0, oursParseMs) << "x faster than node";
+    if (pythonMs > 0)
+        out << ", " << pythonMs / std::max(1.0, oursParseMs) << "x faster than python";
+    out << "\n";
+    return 0;
+}
