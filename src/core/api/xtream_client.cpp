@@ -6,7 +6,6 @@
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
 
-#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
@@ -253,10 +252,11 @@ QCoro::Task<XtreamClient::PlainAnswer> XtreamClient::_getPlain(XtreamQuery query
     auto chunks = std::make_shared<QList<QByteArray>>();
     options.onChunk = [chunks](QByteArrayView chunk) { chunks->append(chunk.toByteArray()); };
     options.readBufferSize = 1 << 20;
-    QPointer<HttpClient> http(m_http);
     PlainAnswer answer;
+    // Made outside the awaited expression: g++ 12 may destroy its temporaries twice in a try block.
+    QCoro::Task<HttpResponse> exchange = m_http->send(std::move(options));
     try {
-        answer.response = co_await http->send(std::move(options));
+        answer.response = co_await std::move(exchange);
     } catch (const HttpError &error) {
         throw HttpError(error.kind(), _failureMessage(error), error.response());
     }

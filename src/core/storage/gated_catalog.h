@@ -141,15 +141,25 @@ template<typename T> QCoro::Task<T> CatalogIsolateGate::run(std::function<QCoro:
 
     std::exception_ptr error;
     std::conditional_t<std::is_void_v<T>, std::optional<bool>, std::optional<T>> result;
+    // The task is made outside the awaited expression: g++ 12 may destroy temporaries of a
+    // co_await operand twice inside a try block.
+    std::optional<QCoro::Task<T>> task;
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await job();
-            result = true;
-        } else {
-            result.emplace(co_await job());
-        }
+        task.emplace(job());
     } catch (...) {
         error = std::current_exception();
+    }
+    if (task) {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(*task);
+                result = true;
+            } else {
+                result.emplace(co_await std::move(*task));
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
     }
     // A failed job frees its slot and logs like any other, before its error moves on.
     slot.release();

@@ -103,18 +103,19 @@ struct Jobs {
 
     QCoro::Task<> drive(CatalogIsolateGate &gate, int index, bool fail)
     {
+        auto run = gate.run<int>(
+            [this, index, fail]() -> QCoro::Task<int> {
+                started.append(index);
+                mostRunning = std::max(mostRunning, ++running);
+                co_await *latches[index];
+                --running;
+                if (fail)
+                    throw GateError(QStringLiteral("job %1 failed").arg(index));
+                co_return index * 10;
+            },
+            prefix + QString::number(index));
         try {
-            const int value = co_await gate.run<int>(
-                [this, index, fail]() -> QCoro::Task<int> {
-                    started.append(index);
-                    mostRunning = std::max(mostRunning, ++running);
-                    co_await *latches[index];
-                    --running;
-                    if (fail)
-                        throw GateError(QStringLiteral("job %1 failed").arg(index));
-                    co_return index * 10;
-                },
-                prefix + QString::number(index));
+            const int value = co_await std::move(run);
             if (value != index * 10)
                 throw GateError(QStringLiteral("wrong result %1").arg(value));
         } catch (...) {
