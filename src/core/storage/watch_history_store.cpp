@@ -165,7 +165,10 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
                 entry.insert(field::seriesId, static_cast<qlonglong>(*seriesId));
             entry.insert(field::timestamp, static_cast<qlonglong>(now));
         }
-        co_await box->put(*key, entry);
+        // Created before the await: g++ 12 may destroy temporaries of an awaited operand
+        // twice inside a try block.
+        auto write = box->put(*key, QVariant(entry));
+        co_await std::move(write);
     } catch (const std::exception &error) {
         // The entry keeps its old stored form; playback goes on.
         qCWarning(lcHistory) << "Saving a history entry failed:" << error.what();
@@ -190,8 +193,9 @@ QCoro::Task<> doUpdate(ProfileTarget target, Clock *clock, QString type, qint64 
     if (durationMs > 0)
         entry->insert(field::durationMs, static_cast<qlonglong>(durationMs));
     entry->insert(field::timestamp, static_cast<qlonglong>(clock->nowMsSinceEpoch()));
+    auto write = box->put(*key, QVariant(*entry));
     try {
-        co_await box->put(*key, *entry);
+        co_await std::move(write);
     } catch (const std::exception &error) {
         qCWarning(lcHistory) << "Saving playback progress failed:" << error.what();
     }
@@ -215,8 +219,9 @@ QCoro::Task<> doPatch(ProfileTarget target, QString type, qint64 id, QString nam
         entry->insert(field::poster, *poster);
     if (ext)
         entry->insert(field::ext, *ext);
+    auto write = box->put(*key, QVariant(*entry));
     try {
-        co_await box->put(*key, *entry);
+        co_await std::move(write);
     } catch (const std::exception &error) {
         qCWarning(lcHistory) << "Patching a history entry failed:" << error.what();
     }
