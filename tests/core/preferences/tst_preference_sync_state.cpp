@@ -356,6 +356,25 @@ private Q_SLOTS:
         QVERIFY(runTask(m_sync->applyBackendHistoryMetadata("{\"not\":\"a list\"}")).ok());
     }
 
+    // The account synchronisation applies a pulled profile through a view while another
+    // profile stays open.
+    void appliesToTheViewedProfile()
+    {
+        const auto result = runTask(storage().withProfileScope(QStringLiteral("p2"), [this](ProfileStorage view) {
+            return PreferenceSyncState(ProfileTarget(storage(), view), *m_clock)
+                .applyBackendPreferences(
+                    {account("hidden_vod_category_ids", "[\"5\"]"), account("genre_affinity", "{\"12\":1}")});
+        }));
+        QVERIFY(result.ok());
+        QVERIFY(result.value->isEmpty());
+        QCOMPARE(prefs().get("profile:p2:vod_hidden_category_ids")->toString(), QStringLiteral("[\"5\"]"));
+        QCOMPARE(storage().forProfile("p2").getGenreAffinity(), QStringLiteral("{\"12\":1}"));
+        QVERIFY(prefs().contains("profile:p2:preference_sync_state"));
+        QVERIFY(HiddenCategoryStore(storage()).getHiddenVodCategoryIds().isEmpty());
+        QVERIFY(!storage().getGenreAffinity());
+        QVERIFY(!prefs().contains("profile:p1:preference_sync_state"));
+    }
+
     void valueReaders()
     {
         using namespace sync_values;
