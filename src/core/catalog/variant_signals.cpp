@@ -160,7 +160,13 @@ QStringList _collectLiveTags(const QString &channelName)
 CatalogVariantSignals detectCatalogVariantSignals(
     const QString &title, const std::optional<QString> &extension, bool live)
 {
-    const QStringList sourceTags = live ? _collectLiveTags(title) : normalizeVodTitle(title).tags;
+    return detectCatalogVariantSignalsFromTags(
+        title, live ? _collectLiveTags(title) : normalizeVodTitle(title).tags, extension);
+}
+
+CatalogVariantSignals detectCatalogVariantSignalsFromTags(
+    const QString &title, const QStringList &sourceTags, const std::optional<QString> &extension)
+{
     QStringList tags;
     for (const QString &tag : sourceTags)
         addUnique(tags, _cleanTag(tag));

@@ -41,6 +41,12 @@ enum class CatalogComprehension { watchable, ambiguous, foreign };
 CatalogVariantSignals detectCatalogVariantSignals(
     const QString &title, const std::optional<QString> &extension = std::nullopt, bool live = false);
 
+// The same from the tags the title already gave: `normalizeVodTitle(title).tags` for movies and
+// series, `_collectLiveTags(title)` for channels. The canonical grouping normalises every title
+// once and passes its tags here instead of normalising it again.
+CatalogVariantSignals detectCatalogVariantSignalsFromTags(
+    const QString &title, const QStringList &sourceTags, const std::optional<QString> &extension = std::nullopt);
+
 // `watchable` when the profile can follow the copy, `ambiguous` when nothing tells, `foreign`
 // when it names only languages the profile did not choose.
 CatalogComprehension classifyCatalogComprehension(
