@@ -16,6 +16,9 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+#include <time.h>
+
 namespace {
 
 using orvanel::testing::CatalogRandom;
@@ -205,8 +208,17 @@ void resetPeak()
         f.write("5");
 }
 
+// CPU time of this thread: the shared build machine runs other jobs, which stretch wall time.
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 struct Figures {
-    double ms = 1e300;
+    double ms = 1e300; // CPU
+    double wallMs = 1e300;
     long peakExtraKiB = 0;
     qsizetype groups = 0;
 };
@@ -215,17 +227,22 @@ template<typename Fn> Figures measure(int runs, Fn fn)
 {
     Figures best;
     for (int r = 0; r < runs; ++r) {
+        // Hand freed memory back first, so that the peak shows what this run allocates.
+        malloc_trim(0);
         resetPeak();
         const long before = procStatusKiB("VmRSS:");
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         const qsizetype groups = fn();
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double ms = threadCpuMs() - cpuStart;
+        const double wallMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const long peak = procStatusKiB("VmHWM:");
         if (ms < best.ms) {
             best.ms = ms;
             best.groups = groups;
         }
+        best.wallMs = std::min(best.wallMs, wallMs);
         best.peakExtraKiB = std::max(best.peakExtraKiB, peak - before);
     }
     return best;
@@ -260,55 +277,60 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    out << "| input | records | groups | partition | whole grouping | per record | peak extra memory |\n";
-    out << "|---|---|---|---|---|---|---|\n";
+    const auto row = [&](const QString &input, qsizetype records, const Figures &whole, const QString &partition) {
+        out << "| " << input << " | " << records << " | " << whole.groups << " | " << partition << " | "
+            << QString::number(whole.ms, 'f', 0) << " ms | " << QString::number(whole.wallMs, 'f', 0) << " ms | "
+            << QString::number(whole.ms * 1000.0 / static_cast<double>(records), 'f', 1) << " µs | "
+            << QString::number(static_cast<double>(whole.peakExtraKiB) / 1024.0, 'f', 1) << " MiB |\n";
+        out.flush();
+    };
+    out << "| input | records | groups | partition alone (CPU) | whole grouping (CPU) | (wall) | CPU per record "
+           "| peak extra memory |\n";
+    out << "|---|---|---|---|---|---|---|---|\n";
     for (const int count : {25000, 50000, 100000}) {
         const MovieCatalog catalog = makeMovies(count, 7);
         const Figures partition = measure(kRuns, [&] { return orvanel::_movieGroupPartition(catalog.movies).size(); });
         const Figures whole
             = measure(kRuns, [&] { return orvanel::canonicalMovieGroups(catalog.movies, prefs).size(); });
-        out << "| movies (" << catalog.works << " works, " << catalog.duplicatedWorks << " listed 2-6 times) | "
-            << count << " | " << whole.groups << " | " << QString::number(partition.ms, 'f', 0) << " ms | "
-            << QString::number(whole.ms, 'f', 0) << " ms | " << QString::number(whole.ms * 1000.0 / count, 'f', 1)
-            << " µs | " << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
-        out.flush();
+        row(QStringLiteral("movies (%1 works, %2 listed 2-6 times)").arg(catalog.works).arg(catalog.duplicatedWorks),
+            count, whole, QString::number(partition.ms, 'f', 0) + QStringLiteral(" ms"));
     }
     {
         const QList<orvanel::Series> series = makeSeries(20000, 11);
-        const Figures whole = measure(kRuns, [&] { return orvanel::canonicalSeriesGroups(series, prefs).size(); });
-        out << "| series | " << series.size() << " | " << whole.groups << " | | " << QString::number(whole.ms, 'f', 0)
-            << " ms | " << QString::number(whole.ms * 1000.0 / series.size(), 'f', 1) << " µs | "
-            << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
+        row(QStringLiteral("series"), series.size(),
+            measure(kRuns, [&] { return orvanel::canonicalSeriesGroups(series, prefs).size(); }), QString());
     }
     {
         const QList<orvanel::StreamItem> channels = makeChannels(60000, 13);
-        const Figures whole = measure(kRuns, [&] { return orvanel::canonicalLiveGroups(channels, prefs).size(); });
-        out << "| channels | " << channels.size() << " | " << whole.groups << " | | "
-            << QString::number(whole.ms, 'f', 0) << " ms | "
-            << QString::number(whole.ms * 1000.0 / channels.size(), 'f', 1) << " µs | "
-            << QString::number(whole.peakExtraKiB / 1024.0, 'f', 1) << " MiB |\n";
+        row(QStringLiteral("channels"), channels.size(),
+            measure(kRuns, [&] { return orvanel::canonicalLiveGroups(channels, prefs).size(); }), QString());
     }
     {
-        // Trending titles against a 100k catalog: half present under another form, half absent
-        // (the absent ones pay the full scan).
+        // Trending titles against a 100k catalog: half present with their words in another order
+        // (found among the word candidates), half absent (they pay the full scan).
         const MovieCatalog catalog = makeMovies(100000, 7);
         QElapsedTimer timer;
         timer.start();
         const auto index = orvanel::CatalogMovieTitleMatchIndex::fromMovies(catalog.movies);
         const double buildMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         int found = 0;
-        timer.restart();
-        for (int i = 0; i < 20; ++i) {
+        double presentMs = 0;
+        double absentMs = 0;
+        for (int i = 0; i < 40; ++i) {
             const orvanel::Movie &m = catalog.movies[i * 997];
-            const QString key = orvanel::normalizeForComparison(i % 2
-                    ? orvanel::normalizeVodTitle(m.name).title + QStringLiteral(" extended")
-                    : QStringLiteral("zzq absent title %1").arg(i));
+            QStringList words = orvanel::normalizeForComparison(orvanel::normalizeVodTitle(m.name).title).split(u' ');
+            std::reverse(words.begin(), words.end());
+            const bool present = i % 2 == 0;
+            const QString key = present ? words.join(u' ') : QStringLiteral("zzq absent title %1").arg(i);
+            timer.restart();
             found += index.findMatch(key, m.year).has_value() ? 1 : 0;
+            (present ? presentMs : absentMs) += static_cast<double>(timer.nsecsElapsed()) / 1e6;
         }
-        const double findMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         out << "\nTitle-match index over 100000 movies: built in " << QString::number(buildMs, 'f', 0)
-            << " ms; 20 lookups without an exact key (" << found << " found) in " << QString::number(findMs, 'f', 0)
-            << " ms\n";
+            << " ms; a title present under another word order: " << QString::number(presentMs / 20, 'f', 2)
+            << " ms per lookup (" << found
+            << " of 20 found); an absent title (full scan): " << QString::number(absentMs / 20, 'f', 1)
+            << " ms per lookup\n";
     }
     return 0;
 }

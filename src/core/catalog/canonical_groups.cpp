@@ -27,21 +27,23 @@ template<typename T> std::optional<std::int64_t> bestTmdbId(const T &primary, co
 }
 
 // Members in input order -> groups of variants best first with their completed primary.
+// `signalsOf(item, position)` may use what the partition computed for that position.
 template<typename T, typename IdFn, typename SignalsFn, typename PrimaryFn>
 QList<CanonicalCatalogGroup<T>> orderGroups(const QList<T> &items, const QList<QList<qsizetype>> &partition,
     const CatalogProfilePreferences &preferences, IdFn idOf, SignalsFn signalsOf, PrimaryFn primaryOf)
 {
     QList<CanonicalCatalogGroup<T>> out;
     out.reserve(partition.size());
-    QList<T> members;
     for (const QList<qsizetype> &group : partition) {
-        members.clear();
-        members.reserve(group.size());
-        for (const qsizetype index : group)
-            members.append(items[index]);
-        QList<T> variants = _sortedVariants(members, idOf, preferences, signalsOf, false);
-        if (variants.isEmpty())
+        const QList<qsizetype> order = _sortedVariants(
+            group, [&](qsizetype i) { return idOf(items[i]); }, preferences,
+            [&](qsizetype i) { return signalsOf(items[i], i); }, false);
+        if (order.isEmpty())
             continue;
+        QList<T> variants;
+        variants.reserve(order.size());
+        for (const qsizetype i : order)
+            variants.append(items[i]);
         T primary = primaryOf(variants.front(), variants);
         out.append(CanonicalCatalogGroup<T> {std::move(primary), std::move(variants)});
     }
@@ -84,9 +86,14 @@ Series _seriesWithBestArtwork(const Series &primary, const QList<Series> &varian
 QList<CanonicalCatalogGroup<Movie>> canonicalMovieGroups(
     const QList<Movie> &movies, const CatalogProfilePreferences &preferences)
 {
+    // Each name is normalised once: the partition hands its tags to the variant signals.
+    QList<QStringList> nameTags;
+    const auto partition = _movieGroupPartition(movies, &nameTags);
     return orderGroups(
-        movies, _movieGroupPartition(movies), preferences, [](const Movie &m) { return m.streamId; },
-        [](const Movie &m) { return detectCatalogVariantSignals(m.name, m.containerExtension); },
+        movies, partition, preferences, [](const Movie &m) { return m.streamId; },
+        [&](const Movie &m, qsizetype i) {
+            return detectCatalogVariantSignalsFromTags(m.name, nameTags[i], m.containerExtension);
+        },
         _movieWithBestArtwork);
 }
 
@@ -98,9 +105,12 @@ QList<Movie> canonicalMovies(const QList<Movie> &movies, const CatalogProfilePre
 QList<CanonicalCatalogGroup<Series>> canonicalSeriesGroups(
     const QList<Series> &series, const CatalogProfilePreferences &preferences)
 {
+    QList<QStringList> nameTags;
+    const auto partition = _seriesGroupPartition(series, &nameTags);
     return orderGroups(
-        series, _seriesGroupPartition(series), preferences, [](const Series &s) { return s.seriesId; },
-        [](const Series &s) { return detectCatalogVariantSignals(s.name); }, _seriesWithBestArtwork);
+        series, partition, preferences, [](const Series &s) { return s.seriesId; },
+        [&](const Series &s, qsizetype i) { return detectCatalogVariantSignalsFromTags(s.name, nameTags[i]); },
+        _seriesWithBestArtwork);
 }
 
 QList<Series> canonicalSeries(const QList<Series> &series, const CatalogProfilePreferences &preferences)

@@ -327,29 +327,65 @@ QStringList _movieSignificantTokensForKey(const QString &key)
     return out;
 }
 
-QStringList _movieMatchKeys(const QString &rawName, const QString &strippedName, const QString &comparisonTitle,
-    const QString &relaxedKey, const QStringList &aliases)
+namespace {
+
+void addNormalizedKey(QStringList &keys, const QString &normalizedTitle)
+{
+    const QString key = normalizeForComparison(normalizedTitle);
+    if (key.isEmpty())
+        return;
+    addOnce(keys, key);
+    const QString relaxed = _relaxedMovieTitleKey(key);
+    if (!relaxed.isEmpty())
+        addOnce(keys, relaxed);
+}
+
+// `raw` is the normalised raw name when an alias was removed from it, else null.
+QStringList matchKeysFrom(
+    const QString &comparisonTitle, const QString &relaxedKey, const NormalizedTitle *raw, const QStringList &aliases)
 {
     QStringList keys;
     if (!comparisonTitle.isEmpty())
         addOnce(keys, comparisonTitle);
     if (!relaxedKey.isEmpty())
         addOnce(keys, relaxedKey);
-    if (strippedName == rawName)
+    if (!raw)
         return keys;
-    const auto addNormalizedTitle = [&](const QString &text) {
-        const QString key = normalizeForComparison(normalizeVodTitle(text).title);
-        if (key.isEmpty())
-            return;
-        addOnce(keys, key);
-        const QString relaxed = _relaxedMovieTitleKey(key);
-        if (!relaxed.isEmpty())
-            addOnce(keys, relaxed);
-    };
-    addNormalizedTitle(rawName);
+    addNormalizedKey(keys, raw->title);
     for (const QString &alias : aliases)
-        addNormalizedTitle(alias);
+        addNormalizedKey(keys, normalizeVodTitle(alias).title);
     return keys;
+}
+
+} // namespace
+
+QStringList _movieMatchKeys(const QString &rawName, const QString &strippedName, const QString &comparisonTitle,
+    const QString &relaxedKey, const QStringList &aliases)
+{
+    if (strippedName == rawName)
+        return matchKeysFrom(comparisonTitle, relaxedKey, nullptr, aliases);
+    const NormalizedTitle raw = normalizeVodTitle(rawName);
+    return matchKeysFrom(comparisonTitle, relaxedKey, &raw, aliases);
+}
+
+TitleIdentityParts _titleIdentityParts(const QString &rawName, bool (*isAlias)(const QString &))
+{
+    TitleIdentityParts parts;
+    const AliasParentheticals split = _splitAliasParentheticals(rawName, isAlias);
+    NormalizedTitle normalized = normalizeVodTitle(split.strippedName);
+    parts.comparisonTitle = normalizeForComparison(normalized.title);
+    parts.relaxedKey = _relaxedMovieTitleKey(parts.comparisonTitle);
+    parts.normalizedYear = normalized.year;
+    // Without an alias the stripped name is the raw name: one normalisation serves both.
+    if (split.strippedName == rawName) {
+        parts.matchKeys = matchKeysFrom(parts.comparisonTitle, parts.relaxedKey, nullptr, split.aliases);
+        parts.rawNameTags = std::move(normalized.tags);
+    } else {
+        NormalizedTitle raw = normalizeVodTitle(rawName);
+        parts.matchKeys = matchKeysFrom(parts.comparisonTitle, parts.relaxedKey, &raw, split.aliases);
+        parts.rawNameTags = std::move(raw.tags);
+    }
+    return parts;
 }
 
 QStringList _movieBucketKeys(const QStringList &matchKeys)
@@ -435,16 +471,36 @@ QString _movieTitleWithoutAliasParentheticals(const QString &rawName)
 
 MovieIdentity _movieIdentity(const Movie &movie)
 {
+    return _movieIdentity(movie, nullptr);
+}
+
+MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags)
+{
+    return _movieIdentity(movie, rawNameTags, nullptr);
+}
+
+const TitleIdentityParts &_cachedTitleIdentityParts(
+    TitlePartsCache &cache, const QString &rawName, bool (*isAlias)(const QString &))
+{
+    auto it = cache.find(rawName);
+    if (it == cache.end())
+        it = cache.insert(rawName, _titleIdentityParts(rawName, isAlias));
+    return *it;
+}
+
+MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, TitlePartsCache *cache)
+{
     MovieIdentity id;
     if (movie.tmdbId && *movie.tmdbId >= 1)
         id.tmdbId = movie.tmdbId;
-    const AliasParentheticals split = _splitAliasParentheticals(movie.name, _isMovieAliasParenthetical);
-    const NormalizedTitle normalized = normalizeVodTitle(split.strippedName);
-    id.comparisonTitle = normalizeForComparison(normalized.title);
-    id.relaxedKey = _relaxedMovieTitleKey(id.comparisonTitle);
+    TitleIdentityParts own;
+    const TitleIdentityParts &parts = cache ? _cachedTitleIdentityParts(*cache, movie.name, _isMovieAliasParenthetical)
+                                            : (own = _titleIdentityParts(movie.name, _isMovieAliasParenthetical));
+    id.comparisonTitle = parts.comparisonTitle;
+    id.relaxedKey = parts.relaxedKey;
     // An empty `year` text counts as present: the release date is then not consulted.
-    id.year = _year4(normalized.year ? normalized.year : movie.year ? movie.year : movie.releaseDate);
-    id.matchKeys = _movieMatchKeys(movie.name, split.strippedName, id.comparisonTitle, id.relaxedKey, split.aliases);
+    id.year = _year4(parts.normalizedYear ? parts.normalizedYear : movie.year ? movie.year : movie.releaseDate);
+    id.matchKeys = parts.matchKeys;
     // _movieBucketKeys and _movieContentTokens, with each key's tokens computed once.
     id.keyOrdinals.reserve(id.matchKeys.size());
     for (const QString &key : std::as_const(id.matchKeys)) {
@@ -453,10 +509,17 @@ MovieIdentity _movieIdentity(const Movie &movie)
         if (!bucket.isEmpty())
             addOnce(id.bucketKeys, bucket);
         id.contentTokens.append(tokens);
-        id.keyOrdinals.append(_significantMovieOrdinals(key));
+        // The comparison title, when not empty, is one of the keys: its ordinals are computed once.
+        QStringList ordinals = _criticalMovieOrdinals(key);
+        if (key == id.comparisonTitle)
+            id.criticalOrdinals = ordinals;
+        ordinals.removeAll(QStringLiteral("tail:1"));
+        ordinals.removeAll(QStringLiteral("tail:0"));
+        id.keyOrdinals.append(std::move(ordinals));
     }
     sortUnique(id.contentTokens);
-    id.criticalOrdinals = _criticalMovieOrdinals(id.comparisonTitle);
+    if (rawNameTags)
+        *rawNameTags = parts.rawNameTags;
     return id;
 }
 
@@ -601,12 +664,18 @@ QList<QList<qsizetype>> _groupIdentities(const QList<MovieIdentity> &identities,
     return out;
 }
 
-QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies)
+QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<QStringList> *rawNameTags)
 {
     QList<MovieIdentity> identities;
     identities.reserve(movies.size());
-    for (const Movie &movie : movies)
-        identities.append(_movieIdentity(movie));
+    if (rawNameTags) {
+        rawNameTags->clear();
+        rawNameTags->resize(movies.size());
+    }
+    TitlePartsCache cache;
+    cache.reserve(movies.size());
+    for (qsizetype i = 0; i < movies.size(); ++i)
+        identities.append(_movieIdentity(movies[i], rawNameTags ? &(*rawNameTags)[i] : nullptr, &cache));
     return _groupIdentities(identities, _movieIdentitiesCompatible);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/models/movie.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,26 @@ QStringList _movieParentheticalAliases(const QString &rawName);
 QString _movieTitleWithoutAliasParentheticals(const QString &rawName);
 
 MovieIdentity _movieIdentity(const Movie &movie);
+// The same, also handing back `normalizeVodTitle(movie.name).tags` (computed on the way), so
+// that the variant signals need not normalise the name again.
+MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags);
+
+// The steps movie and series identities share: aliases split off, the stripped name normalised,
+// its comparison title and relaxed key, and the match keys.
+struct TitleIdentityParts {
+    QString comparisonTitle;
+    QString relaxedKey;
+    std::optional<QString> normalizedYear;
+    QStringList matchKeys;
+    QStringList rawNameTags; // tags of normalizeVodTitle of the raw name
+};
+TitleIdentityParts _titleIdentityParts(const QString &rawName, bool (*isAlias)(const QString &));
+// Providers file one copy in several categories under the same name: within one grouping call
+// the parts of a name are computed once.
+using TitlePartsCache = QHash<QString, TitleIdentityParts>;
+const TitleIdentityParts &_cachedTitleIdentityParts(
+    TitlePartsCache &cache, const QString &rawName, bool (*isAlias)(const QString &));
+MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, TitlePartsCache *cache);
 bool _criticalMovieOrdinalsCompatible(const MovieIdentity &a, const MovieIdentity &b);
 bool _canIgnoreSoloTailOneOrdinal(const MovieIdentity &a, const MovieIdentity &b);
 bool _movieContentTokensCompatible(const QStringList &x, const QStringList &y);
@@ -87,6 +108,7 @@ AliasParentheticals _splitAliasParentheticals(const QString &rawName, bool (*isA
 
 // Which movies belong together (canonicalMovieGroups in canonical_groups.h orders and completes
 // them).
-QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies);
+// `rawNameTags`, when given, receives each movie's name tags (see _movieIdentity).
+QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<QStringList> *rawNameTags = nullptr);
 
 } // namespace orvanel

@@ -160,18 +160,27 @@ bool _seriesContentTokensCompatible(const QStringList &x, const QStringList &y)
 
 MovieIdentity _seriesIdentity(const Series &series)
 {
+    return _seriesIdentity(series, nullptr, nullptr);
+}
+
+MovieIdentity _seriesIdentity(const Series &series, QStringList *rawNameTags, TitlePartsCache *cache)
+{
     MovieIdentity id;
     if (series.tmdbId && *series.tmdbId >= 1)
         id.tmdbId = series.tmdbId;
-    const AliasParentheticals split = _splitAliasParentheticals(series.name, _isSeriesAliasParenthetical);
-    const NormalizedTitle normalized = normalizeVodTitle(split.strippedName);
-    id.comparisonTitle = normalizeForComparison(normalized.title);
-    id.relaxedKey = _relaxedMovieTitleKey(id.comparisonTitle);
-    id.year = _year4(normalized.year ? normalized.year : series.year);
-    id.matchKeys = _seriesMatchKeys(series.name, split.strippedName, id.comparisonTitle, id.relaxedKey, split.aliases);
+    TitleIdentityParts own;
+    const TitleIdentityParts &parts = cache
+        ? _cachedTitleIdentityParts(*cache, series.name, _isSeriesAliasParenthetical)
+        : (own = _titleIdentityParts(series.name, _isSeriesAliasParenthetical));
+    id.comparisonTitle = parts.comparisonTitle;
+    id.relaxedKey = parts.relaxedKey;
+    id.year = _year4(parts.normalizedYear ? parts.normalizedYear : series.year);
+    id.matchKeys = parts.matchKeys;
     id.bucketKeys = _seriesBucketKeys(id.matchKeys);
     id.contentTokens = _seriesContentTokens(id.matchKeys);
     id.criticalOrdinals = _criticalMovieOrdinals(id.comparisonTitle);
+    if (rawNameTags)
+        *rawNameTags = parts.rawNameTags;
     return id;
 }
 
@@ -204,12 +213,18 @@ bool _seriesIdentitiesCompatible(const MovieIdentity &a, const MovieIdentity &b)
     return _seriesContentTokensCompatible(a.contentTokens, b.contentTokens);
 }
 
-QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series)
+QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series, QList<QStringList> *rawNameTags)
 {
     QList<MovieIdentity> identities;
     identities.reserve(series.size());
-    for (const Series &item : series)
-        identities.append(_seriesIdentity(item));
+    if (rawNameTags) {
+        rawNameTags->clear();
+        rawNameTags->resize(series.size());
+    }
+    TitlePartsCache cache;
+    cache.reserve(series.size());
+    for (qsizetype i = 0; i < series.size(); ++i)
+        identities.append(_seriesIdentity(series[i], rawNameTags ? &(*rawNameTags)[i] : nullptr, &cache));
     return _groupIdentities(identities, _seriesIdentitiesCompatible);
 }
 

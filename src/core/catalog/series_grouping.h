@@ -29,11 +29,12 @@ bool _seriesFuzzyShortTokensVetoed(const QString &comparisonTitleA, const QStrin
 bool _seriesContentTokensCompatible(const QStringList &x, const QStringList &y);
 
 MovieIdentity _seriesIdentity(const Series &series);
+MovieIdentity _seriesIdentity(const Series &series, QStringList *rawNameTags, TitlePartsCache *cache = nullptr);
 // `a` is the identity already in a group, `b` the new one.
 bool _seriesIdentitiesCompatible(const MovieIdentity &a, const MovieIdentity &b);
 
 // Which series belong together (canonicalSeriesGroups in canonical_groups.h orders and
 // completes them).
-QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series);
+QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series, QList<QStringList> *rawNameTags = nullptr);
 
 } // namespace orvanel

@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <tuple>
+
 namespace orvanel {
 
 namespace {
@@ -69,6 +72,34 @@ private:
     QList<std::pair<std::int64_t, qsizetype>> m_order;
 };
 
+// The word set the title comparison uses: distinct pieces of two characters or more.
+std::pair<quint64, qsizetype> wordSignature(const QString &key)
+{
+    QStringList seen;
+    quint64 mask = 0;
+    for (const QString &word : key.split(u' ')) {
+        if (word.size() < 2 || seen.contains(word))
+            continue;
+        seen.append(word);
+        mask |= quint64(1) << (qHash(word) & 63);
+    }
+    return {mask, seen.size()};
+}
+
+// False only when titlesRepresentSameFilm is certainly false for two different keys: the
+// containment test needs lengths within 90% (the shorter at least 14 characters), and a word
+// overlap of 0.82 needs a shared word and word counts within 82% of each other.
+bool couldRepresentSameFilm(
+    qsizetype lengthA, quint64 maskA, qsizetype wordsA, qsizetype lengthB, quint64 maskB, qsizetype wordsB)
+{
+    const auto ratio = [](qsizetype a, qsizetype b) {
+        return static_cast<double>(std::min(a, b)) / static_cast<double>(std::max(a, b));
+    };
+    if (std::min(lengthA, lengthB) >= 14 && ratio(lengthA, lengthB) >= 0.9)
+        return true;
+    return wordsA > 0 && wordsB > 0 && (maskA & maskB) != 0 && ratio(wordsA, wordsB) >= 0.82;
+}
+
 } // namespace
 
 namespace detail {
@@ -80,6 +111,7 @@ void TitleMatchTable::add(qsizetype item, std::int64_t id, const QString &name, 
         item, id, normalizeForComparison(normalized.title), normalized.year ? normalized.year : itemYear};
     if (entry.key.isEmpty())
         return;
+    std::tie(entry.wordMask, entry.distinctWords) = wordSignature(entry.key);
     const qsizetype position = m_entries.size();
     if (!m_byKey.contains(entry.key))
         m_byKey.insert(entry.key, position);
@@ -125,7 +157,10 @@ std::optional<qsizetype> TitleMatchTable::find(const QString &key, const std::op
             return entry.item;
     }
     // Full scan of the rest, paid only when no candidate matched.
+    const auto [mask, words] = wordSignature(key);
     for (const TitleMatchEntry &entry : m_entries) {
+        if (!couldRepresentSameFilm(key.size(), mask, words, entry.key.size(), entry.wordMask, entry.distinctWords))
+            continue;
         if (!candidates.contains(entry.id) && titlesRepresentSameFilm(key, entry.key, year, entry.year))
             return entry.item;
     }

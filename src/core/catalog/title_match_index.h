@@ -24,6 +24,10 @@ struct TitleMatchEntry {
     std::int64_t id = 0; // streamId or seriesId
     QString key; // comparison key of the normalised name
     std::optional<QString> year;
+    // What the full scan needs to pass over entries that cannot match without comparing them:
+    // one bit per distinct word of two characters or more, and the number of such words.
+    quint64 wordMask = 0;
+    qsizetype distinctWords = 0;
 };
 
 // The shared body of the movie and series indexes; positions are entry positions.

@@ -54,6 +54,7 @@ private Q_SLOTS:
         QTest::addRow("years clash everywhere") << "matrix the" << opt("2005") << qint64(-1);
         QTest::addRow("full scan without a shared word") << "supercalifragilisticx" << opt(nullptr) << qint64(4);
         QTest::addRow("year widens the candidates") << "supercalifragilisticx" << opt("2010") << qint64(6);
+        QTest::addRow("full scan, only stop words shared") << "and of the" << opt(nullptr) << qint64(7);
         QTest::addRow("nothing") << "unrelated words" << opt(nullptr) << qint64(-1);
     }
     void roads()
@@ -68,8 +69,9 @@ private Q_SLOTS:
             movie(4, QStringLiteral("Supercalifragilistic")),
             movie(5, QStringLiteral("Heat"), QStringLiteral("19")),
             movie(6, QStringLiteral("Supercalifragilistic 2010")),
+            movie(7, QStringLiteral("The Of And")),
         });
-        QCOMPARE(index.size(), 5);
+        QCOMPARE(index.size(), 6);
         QCOMPARE(idOf(index.findMatch(key, year)), id);
     }
 
