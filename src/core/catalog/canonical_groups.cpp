@@ -121,7 +121,7 @@ QList<Series> canonicalSeries(const QList<Series> &series, const CatalogProfileP
 QList<CanonicalCatalogGroup<StreamItem>> canonicalLiveGroups(
     const QList<StreamItem> &channels, const CatalogProfilePreferences &preferences)
 {
-    return _canonicalLiveGroups(channels, preferences);
+    return _canonicalGroups(channels, preferences);
 }
 
 QList<StreamItem> canonicalLiveStreams(const QList<StreamItem> &channels, const CatalogProfilePreferences &preferences)

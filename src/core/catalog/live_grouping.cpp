@@ -185,7 +185,7 @@ QString canonicalLiveChannelKey(const StreamItem &channel)
     return QStringLiteral("title:") + scope + u':' + title;
 }
 
-QList<CanonicalCatalogGroup<StreamItem>> _canonicalLiveGroups(
+QList<CanonicalCatalogGroup<StreamItem>> _canonicalGroups(
     const QList<StreamItem> &channels, const CatalogProfilePreferences &preferences)
 {
     QHash<QString, qsizetype> groupOfKey;

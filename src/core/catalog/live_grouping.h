@@ -27,7 +27,7 @@ bool _isLiveScopeToken(const QString &tag);
 bool _isLiveNoiseText(const QString &tag);
 
 // Keyed grouping: groups in the order their keys first appear, members best first.
-QList<CanonicalCatalogGroup<StreamItem>> _canonicalLiveGroups(
+QList<CanonicalCatalogGroup<StreamItem>> _canonicalGroups(
     const QList<StreamItem> &channels, const CatalogProfilePreferences &preferences);
 
 QList<NamedPattern> liveGroupingPatterns();

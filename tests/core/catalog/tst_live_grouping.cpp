@@ -154,7 +154,7 @@ private Q_SLOTS:
             channel(6, QStringLiteral("Sport HD"), QStringLiteral("sport.fr")),
             channel(7, QStringLiteral("Other Name"), QStringLiteral("SPORT.FR")),
         };
-        const auto groups = _canonicalLiveGroups(channels, CatalogProfilePreferences {});
+        const auto groups = _canonicalGroups(channels, CatalogProfilePreferences {});
         QCOMPARE(groups.size(), 4);
         // Live ranking keeps 1080p ahead of 4K under the automatic quality (stable for channels).
         QCOMPARE(ids(groups[0].variants), QList<std::int64_t>({3, 1, 5}));
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         const QList<StreamItem> channels {
             channel(9, QStringLiteral("HD")), channel(9, QStringLiteral("4K")), channel(10, QStringLiteral("SD"))};
-        const auto groups = _canonicalLiveGroups(channels, CatalogProfilePreferences {});
+        const auto groups = _canonicalGroups(channels, CatalogProfilePreferences {});
         QCOMPARE(groups.size(), 2);
         QCOMPARE(groups[0].variants.size(), 2);
     }
