@@ -131,6 +131,83 @@ QStringList stringList(const Value *v)
     return out;
 }
 
+QVariant toVariant(const Value &v)
+{
+    if (v.IsNull())
+        return QVariant();
+    if (v.IsBool())
+        return QVariant(v.GetBool());
+    if (v.IsInt64())
+        return QVariant(static_cast<qlonglong>(v.GetInt64()));
+    if (v.IsNumber())
+        return QVariant(v.GetDouble());
+    if (v.IsString())
+        return QVariant(toQString(v));
+    if (v.IsArray()) {
+        QVariantList list;
+        list.reserve(static_cast<qsizetype>(v.Size()));
+        for (const auto &item : v.GetArray())
+            list.append(toVariant(item));
+        return list;
+    }
+    QVariantMap map;
+    for (const auto &m : v.GetObject())
+        map.insert(toQString(m.name), toVariant(m.value));
+    return map;
+}
+
+void fromVariant(const QVariant &v, Value &out, Document::AllocatorType &alloc)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out.SetBool(v.toBool());
+        return;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+        out.SetInt64(v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out.SetDouble(v.toDouble());
+        return;
+    case QMetaType::QString: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        out.SetString(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()), alloc);
+        return;
+    }
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        out.SetArray();
+        const QVariantList list = v.toList();
+        out.Reserve(static_cast<rapidjson::SizeType>(list.size()), alloc);
+        for (const QVariant &item : list) {
+            Value element;
+            fromVariant(item, element, alloc);
+            out.PushBack(element, alloc);
+        }
+        return;
+    }
+    case QMetaType::QVariantMap: {
+        out.SetObject();
+        const QVariantMap map = v.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const QByteArray name = it.key().toUtf8();
+            Value key(name.constData(), static_cast<rapidjson::SizeType>(name.size()), alloc);
+            Value element;
+            fromVariant(it.value(), element, alloc);
+            out.AddMember(key, element, alloc);
+        }
+        return;
+    }
+    default:
+        out.SetNull();
+        return;
+    }
+}
+
 Writer::Writer() : m_writer(m_buffer) { }
 Writer::~Writer() = default;
 

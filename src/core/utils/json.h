@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -49,6 +50,12 @@ bool isObject(const Value *v);
 bool isArray(const Value *v);
 // Strings of an array; non-string items are skipped. Absent or wrong type: empty.
 QStringList stringList(const Value *v);
+
+// JSON as the box store's values and back: null ⇄ invalid QVariant, integers ⇄ qlonglong,
+// reals ⇄ double, objects ⇄ QVariantMap, arrays ⇄ QVariantList. A QVariant of any other
+// type becomes null.
+QVariant toVariant(const Value &v);
+void fromVariant(const QVariant &v, Value &out, Document::AllocatorType &alloc);
 
 // Streams JSON text with keys in the order they are written.
 class Writer {
