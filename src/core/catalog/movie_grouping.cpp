@@ -166,7 +166,7 @@ std::optional<QString> _ordinalValue(const QString &word)
     // else is rejected before hashing (this runs on every word of every title).
     const bool romanShape = word.size() <= 4
         && std::all_of(word.begin(), word.end(), [](QChar c) { return c == u'i' || c == u'v' || c == u'x'; });
-    if (!romanShape && (word.size() < 5 || word.size() > 9))
+    if (!romanShape && (word.size() < 5 || word.size() > 9 || !QStringView(u"cdfpqst").contains(word.front())))
         return std::nullopt;
     // Roman numerals first, then ordinal words; the two tables share no word.
     static const QHash<QString, QString> table = [] {
@@ -243,9 +243,10 @@ bool _movieYearsCompatible(const std::optional<QString> &a, const std::optional<
     return !ya || !yb || *ya == *yb;
 }
 
-QStringList _criticalMovieOrdinals(const QString &comparisonText)
+namespace {
+
+QStringList criticalOrdinalsOfWords(const QStringList &list)
 {
-    const QStringList list = words(comparisonText);
     QStringList out;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const auto value = _ordinalValue(list[i]);
@@ -265,17 +266,8 @@ QStringList _criticalMovieOrdinals(const QString &comparisonText)
     return out;
 }
 
-QStringList _significantMovieOrdinals(const QString &matchKey)
+QString relaxedKeyOfWords(const QString &comparisonTitle, const QStringList &list)
 {
-    QStringList out = _criticalMovieOrdinals(matchKey);
-    out.removeAll(QStringLiteral("tail:1"));
-    out.removeAll(QStringLiteral("tail:0"));
-    return out;
-}
-
-QString _relaxedMovieTitleKey(const QString &comparisonTitle)
-{
-    const QStringList list = words(comparisonTitle);
     if (list.size() < 5)
         return comparisonTitle;
     QStringList kept;
@@ -286,6 +278,26 @@ QString _relaxedMovieTitleKey(const QString &comparisonTitle)
         kept.append(list[i]);
     }
     return kept.join(u' ');
+}
+
+} // namespace
+
+QStringList _criticalMovieOrdinals(const QString &comparisonText)
+{
+    return criticalOrdinalsOfWords(words(comparisonText));
+}
+
+QStringList _significantMovieOrdinals(const QString &matchKey)
+{
+    QStringList out = _criticalMovieOrdinals(matchKey);
+    out.removeAll(QStringLiteral("tail:1"));
+    out.removeAll(QStringLiteral("tail:0"));
+    return out;
+}
+
+QString _relaxedMovieTitleKey(const QString &comparisonTitle)
+{
+    return relaxedKeyOfWords(comparisonTitle, words(comparisonTitle));
 }
 
 QString _movieKeyWithoutTrailingOne(const QString &key)
@@ -317,14 +329,23 @@ QStringList _movieTokenVariants(const QString &word)
     return out;
 }
 
-QStringList _movieSignificantTokensForKey(const QString &key)
+namespace {
+
+QStringList significantTokensOfWords(const QStringList &list)
 {
     QStringList out;
-    for (const QString &word : words(key)) {
+    for (const QString &word : list) {
         if (_isSignificantMovieWord(word))
             appendTokenVariants(out, word);
     }
     return out;
+}
+
+} // namespace
+
+QStringList _movieSignificantTokensForKey(const QString &key)
+{
+    return significantTokensOfWords(words(key));
 }
 
 namespace {
@@ -504,13 +525,14 @@ MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, Title
     // _movieBucketKeys and _movieContentTokens, with each key's tokens computed once.
     id.keyOrdinals.reserve(id.matchKeys.size());
     for (const QString &key : std::as_const(id.matchKeys)) {
-        const QStringList tokens = _movieSignificantTokensForKey(key);
+        const QStringList keyWords = words(key);
+        const QStringList tokens = significantTokensOfWords(keyWords);
         const QString bucket = tokens.isEmpty() ? key : tokens.mid(0, 3).join(u' ');
         if (!bucket.isEmpty())
             addOnce(id.bucketKeys, bucket);
         id.contentTokens.append(tokens);
         // The comparison title, when not empty, is one of the keys: its ordinals are computed once.
-        QStringList ordinals = _criticalMovieOrdinals(key);
+        QStringList ordinals = criticalOrdinalsOfWords(keyWords);
         if (key == id.comparisonTitle)
             id.criticalOrdinals = ordinals;
         ordinals.removeAll(QStringLiteral("tail:1"));
