@@ -1,5 +1,6 @@
 #include "core/backend/backend_models.h"
 
+#include "core/models/catalog_json.h"
 #include "core/utils/text.h"
 
 #include <QStringDecoder>
@@ -21,36 +22,10 @@ std::optional<QString> readOptionalString(const json::Value *value)
     return trimmed;
 }
 
-namespace {
-QString realText(double d)
-{
-    if (std::isnan(d))
-        return QStringLiteral("NaN");
-    if (std::isinf(d))
-        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
-    // A whole real keeps its ".0" so it never reads back as an integer text.
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-} // namespace
-
+// Scalars of any JSON type read as text, the same way the catalog records read them.
 QString textOf(const json::Value *value)
 {
-    if (!value || value->IsNull())
-        return {};
-    if (value->IsString())
-        return json::toQString(*value);
-    if (value->IsBool())
-        return value->GetBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value->IsInt64())
-        return QString::number(value->GetInt64());
-    if (value->IsUint64())
-        return QString::number(value->GetUint64());
-    if (value->IsNumber())
-        return realText(value->GetDouble());
-    return QString::fromUtf8(json::serialize(*value));
+    return jsonText(value).value_or(QString());
 }
 
 std::int64_t readInt(const json::Value *value)

@@ -14,17 +14,6 @@ namespace orvanel {
 
 namespace {
 
-QStringView trimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isEcmaSpace(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isEcmaSpace(text[end - 1].unicode()))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 // Shortest round-trip digits laid out the way a JavaScript engine prints numbers, with ".0"
 // kept on whole values so a stored 12.0 never reads back as the integer text "12".
 QString realText(double d)

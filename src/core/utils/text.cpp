@@ -37,7 +37,7 @@ bool isEcmaSpace(char16_t c)
     }
 }
 
-QString trimUnicode(QStringView text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -45,7 +45,12 @@ QString trimUnicode(QStringView text)
         ++begin;
     while (end > begin && isEcmaSpace(text[end - 1].unicode()))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+QString trimUnicode(QStringView text)
+{
+    return trimmedView(text).toString();
 }
 
 std::uint32_t fnv1a32(QStringView text)

@@ -19,6 +19,8 @@ bool isEcmaSpace(char16_t c);
 
 // Trims ECMAScript white space from both ends; QString::trimmed keeps U+FEFF.
 QString trimUnicode(QStringView text);
+// The same without a copy: a view into `text`.
+QStringView trimmedView(QStringView text);
 
 // FNV-1a over UTF-16 code units, as the stored signatures use.
 std::uint32_t fnv1a32(QStringView text);
