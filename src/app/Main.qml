@@ -1,18 +1,41 @@
 import QtQuick
 import QtQuick.Window
+import Orvanel.Shared
 
+// The root: the splash until the session is restored, then the routed application inside
+// the desktop layout scope. The window is shown, focused and maximised by the start-up.
 Window {
     id: root
-    title: "OrvanelTV"
+
+    required property QtObject bootstrap
+
+    title: bootstrap.title
     minimumWidth: 900
     minimumHeight: 520
     width: 1280
     height: 720
-    color: "#0B0B12"
-    visibility: Window.Maximized
-    visible: true
+    color: AppTheme.background
 
     Splash {
         anchors.fill: parent
+        visible: !root.bootstrap.ready
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.bootstrap.ready
+        sourceComponent: AppLayoutScope {
+            layout: AppLayoutScope.AppLayout.desktop
+
+            // Keyed by the appearance: a change rebuilds the whole page stack.
+            Repeater {
+                model: [root.bootstrap.appearanceKey]
+                delegate: RouterView {
+                    width: root.width
+                    height: root.height
+                    router: root.bootstrap.router
+                }
+            }
+        }
     }
 }

@@ -1,25 +1,30 @@
 import QtQuick
 import QtQuick.Controls
+import Orvanel.Shared
 
 // Logo and progress ring while start-up restores the session.
-Item {
+Rectangle {
     id: splash
+
+    objectName: "splash"
+    color: AppTheme.background
 
     Column {
         anchors.centerIn: parent
-        spacing: 32
+        spacing: 28
 
-        Image {
+        AppLogo {
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/qt/qml/OrvanelTV/assets/branding/orvanel-tv.svg"
-            sourceSize.width: 360
-            fillMode: Image.PreserveAspectFit
+            logoHeight: 44
+            variant: AppLogo.Variant.Full
         }
 
         BusyIndicator {
             objectName: "splashProgress"
             anchors.horizontalCenter: parent.horizontalCenter
-            running: true
+            running: splash.visible
+            palette.dark: AppTheme.accent
+            palette.text: AppTheme.accent
         }
     }
 }

@@ -1,10 +1,136 @@
+#include "app_bootstrap.h"
+
+#include "core/app_info/env_config.h"
+#include "core/backend/backend_providers.h"
+#include "core/lifecycle/app_foreground_gate.h"
+#include "core/observability/observability.h"
+#include "core/preferences/color_extractor_switch.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
+#include "core/utils/provider_retry.h"
+#include "shared/platform/app_lifecycle.h"
+#include "shared/platform/app_window.h"
+#include "shared/theme/app_theme.h"
+
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
+#include <QtQml/QQmlExtensionPlugin>
 
 #include <clocale>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Orvanel_SharedPlugin)
+Q_IMPORT_QML_PLUGIN(Orvanel_FeaturesPlugin)
+
+Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
+
+namespace orvanel {
+namespace {
+
+// Everything start-up creates, torn down in reverse before the application object goes.
+struct AppRuntime {
+    std::unique_ptr<Scope> scope;
+    std::unique_ptr<QtAppLifecycleSource> lifecycle;
+    std::unique_ptr<AppBootstrap> bootstrap;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<QtAppWindow> window;
+
+    ~AppRuntime()
+    {
+        window.reset();
+        engine.reset();
+        bootstrap.reset();
+        lifecycle.reset();
+        scope.reset();
+    }
+};
+
+std::unique_ptr<AppRuntime> &runtime()
+{
+    static std::unique_ptr<AppRuntime> instance;
+    return instance;
+}
+
+void applyLocale(QQmlApplicationEngine &engine, const QString &name)
+{
+    QLocale::setDefault(QLocale(name));
+    engine.setUiLanguage(name);
+}
+
+QCoro::Task<> _bootstrap()
+{
+    // The theme's family comes from the system's fonts-inter; nothing is ever fetched.
+    AppTheme::loadFonts();
+
+    // The configuration is a small file read at once; the storage opens meanwhile.
+    const EnvConfig env = EnvConfig::load();
+    Q_UNUSED(env);
+    try {
+        co_await LocalStorage::init();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        qCCritical(lcApp).noquote() << "[App] The local storage could not be opened:" << exceptionText(failure);
+        runDetached(reportError(failure, {}, QStringLiteral("bootstrap.storage")), QStringLiteral("bootstrap"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+
+    auto state = std::make_unique<AppRuntime>();
+    state->scope = std::make_unique<Scope>();
+    ProviderBase::setDefaultRetryPolicy(appProviderRetry);
+    auto *storage = new LocalStorage();
+    installLocalStorage(*state->scope, storage);
+    ColorExtractorSwitch::setEnabled(storage->isAmbientBackgroundHoverEnabled());
+    auto *profileGate = new ProfileSessionNotifier();
+    installProfileSessionGate(*state->scope, profileGate);
+
+    AppBootstrapServices services;
+    services.foregroundGate = &appForegroundGateProvider();
+    services.reportError = [](std::exception_ptr error, const QString &context) {
+        runDetached(reportError(std::move(error), {}, context), QStringLiteral("reportError"));
+    };
+    state->lifecycle = std::make_unique<QtAppLifecycleSource>();
+    state->bootstrap
+        = std::make_unique<AppBootstrap>(*storage, *profileGate, *state->scope, std::move(services), *state->lifecycle);
+    AppBootstrap &bootstrap = *state->bootstrap;
+    bootstrap.initState();
+    bootstrap.listenToBackendSession(backendSessionProvider(*state->scope));
+
+    state->engine = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine &engine = *state->engine;
+    // Qt 6.4 does not search the resource prefix of qt_add_qml_module on its own.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    applyLocale(engine, bootstrap.localeName());
+    QObject::connect(&bootstrap, &AppBootstrap::localeChanged, &engine,
+        [&engine, &bootstrap] { applyLocale(engine, bootstrap.localeName()); });
+    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue<QObject *>(&bootstrap)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
+    auto *window
+        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        qCCritical(lcApp).noquote() << "[App] The main window could not be created";
+        runtime() = std::move(state);
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &bootstrap, [&bootstrap] { bootstrap.onFirstFrame(); },
+        Qt::SingleShotConnection);
+    state->window = std::make_unique<QtAppWindow>(*window);
+    prepareAppWindow(*state->window, window);
+    runtime() = std::move(state);
+}
+
+} // namespace
+} // namespace orvanel
 
 int main(int argc, char *argv[])
 {
@@ -13,14 +139,13 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("OrvanelTV"));
     QGuiApplication::setOrganizationName(QStringLiteral("Orvanel"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/OrvanelTV/assets/branding/orvanel-tv-icon.svg")));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvanel/assets/branding/orvanel-tv-icon.svg")));
     // libmpv refuses to start under a numeric locale other than C (decimal commas).
     std::setlocale(LC_NUMERIC, "C");
 
-    QQmlApplicationEngine engine;
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
-    return app.exec();
+    // Crash reporting first, so every later failure is reported; it then runs the start-up.
+    orvanel::runDetached(orvanel::initObservability([] { return orvanel::_bootstrap(); }), QStringLiteral("main"));
+    const int code = app.exec();
+    orvanel::runtime().reset();
+    return code;
 }

@@ -1,0 +1,44 @@
+import QtQuick
+import Orvanel.Shared
+
+// Shows the router's current page: the shell with its four branches (kept alive while it
+// is in the page stack), or the page stacked over it.
+Item {
+    id: view
+
+    required property AppRouter router
+
+    Loader {
+        anchors.fill: parent
+        active: view.router.shellInStack
+        visible: view.router.shellOnTop
+        enabled: visible
+        sourceComponent: ShellPage {
+            router: view.router
+        }
+    }
+
+    // One page per location: a new location builds a new page.
+    Repeater {
+        model: view.router.shellOnTop ? [] : [view.router.location]
+        delegate: Loader {
+            width: view.width
+            height: view.height
+            sourceComponent: view.pageFor(view.router.screen)
+        }
+    }
+
+    // Screens not built yet stand in as placeholders naming their route.
+    function pageFor(screen) {
+        return placeholder
+    }
+
+    Component {
+        id: placeholder
+        RoutePlaceholder {
+            router: view.router
+            screen: view.router.screen
+            path: view.router.path
+        }
+    }
+}

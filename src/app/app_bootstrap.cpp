@@ -1,0 +1,195 @@
+#include "app_bootstrap.h"
+
+#include "core/backend/backend_client.h"
+#include "core/backend/backend_providers.h"
+#include "core/lifecycle/app_foreground_gate.h"
+#include "core/preferences/app_language.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage.h"
+#include "core/utils/async.h"
+#include "core/utils/errors.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_theme.h"
+
+#include <QTimer>
+
+namespace orvanel {
+
+AppBootstrap::AppBootstrap(LocalStorage &storage, ProfileSessionNotifier &profileGate, Scope &scope,
+    AppBootstrapServices services, AppLifecycleSource &lifecycle, QObject *parent)
+    : QObject(parent),
+      m_storage(storage),
+      m_profileGate(profileGate),
+      m_scope(scope),
+      m_services(std::move(services)),
+      m_lifecycle(lifecycle)
+{
+}
+
+void AppBootstrap::initState()
+{
+    if (m_router)
+        throw ProgrammingError(QStringLiteral("AppBootstrap: the router is created once"));
+    m_router = createRouter(m_storage, m_profileGate, this);
+    connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
+
+    auto *appearance = appAppearanceModeProvider(m_scope);
+    connect(appearance, &StateNotifier::changed, this, &AppBootstrap::readAppearance);
+    auto *language = appLanguageModeProvider(m_scope);
+    connect(language, &StateNotifier::changed, this, &AppBootstrap::readLanguage);
+    readAppearance();
+    readLanguage();
+    m_services.remotePresence->start();
+
+    QTimer::singleShot(0, this, [this] {
+        m_services.keepAlive->start();
+        runDetached(_restoreCredentials(), QStringLiteral("restoreCredentials"));
+    });
+}
+
+void AppBootstrap::onFirstFrame()
+{
+    runDetached(m_services.cachePruner->pruneStartupCaches(), QStringLiteral("pruneStartupCaches"));
+}
+
+QObject *AppBootstrap::routerObject() const
+{
+    return m_router;
+}
+
+bool AppBootstrap::isLight() const
+{
+    return AppTheme::isLight();
+}
+
+void AppBootstrap::readAppearance()
+{
+    const AppAppearanceMode mode = appAppearanceModeProvider(m_scope)->state();
+    AppTheme::setLight(mode == AppAppearanceMode::light);
+    const QString key = app_appearance_mode::toStorage(mode);
+    if (key != m_appearanceKey) {
+        m_appearanceKey = key;
+        Q_EMIT appearanceChanged();
+    }
+}
+
+void AppBootstrap::readLanguage()
+{
+    const AppLanguageMode mode = appLanguageModeProvider(m_scope)->state();
+    // Automatic follows the system's locale list; a fixed language ignores it.
+    const QString name = effectiveAppLocale(mode).languageCode();
+    if (name != m_localeName) {
+        m_localeName = name;
+        Q_EMIT localeChanged();
+    }
+}
+
+void AppBootstrap::markReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    Q_EMIT readyChanged();
+}
+
+QCoro::Task<> AppBootstrap::_restoreCredentials()
+{
+    QPointer<AppBootstrap> self(this);
+    const std::optional<BackendSession> session = m_storage.getBackendSession();
+    authTrace(QStringLiteral("boot: session=") + (session ? QStringLiteral("present") : QStringLiteral("absent"))
+        + QStringLiteral(" token=") + authTokenFingerprint(session ? session->refreshToken : QString()));
+
+    if (m_storage.getBackendSession()) {
+        const auto ping = m_services.sessionPing;
+        const auto tmdb = m_services.tmdbKey;
+        ping->start();
+        if (!m_storage.getViewerProfiles().isEmpty()) {
+            markReady();
+            runDetached(_hydrateRemoteProfilesQuietly(), QStringLiteral("restoreCredentials.hydrate"));
+        } else {
+            // The splash stays until the account's profiles are here or the pull failed.
+            co_await _hydrateRemoteProfilesQuietly();
+        }
+        runDetached(tmdb->refreshFromBackend(), QStringLiteral("tmdbKey.refresh"));
+    }
+    if (self)
+        self->markReady();
+}
+
+QCoro::Task<> AppBootstrap::_hydrateRemoteProfilesQuietly()
+{
+    QPointer<AppBootstrap> self(this);
+    const auto sync = m_services.profileSync;
+    const auto report = m_services.reportError;
+    std::exception_ptr failure;
+    try {
+        co_await sync->hydrateRemoteProfiles();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (self)
+            viewerProfilesProvider(self->m_scope)->refresh();
+        co_return;
+    }
+    const std::optional<int> status = failureStatus(failure);
+    if (status == 401 || status == 403)
+        co_return;
+    if (isTransientNetworkError(failure))
+        co_return;
+    if (report)
+        report(failure, QStringLiteral("restoreCredentials.hydrate"));
+}
+
+void AppBootstrap::listenToBackendSession(BackendSessionNotifier *notifier)
+{
+    m_hadSession = notifier->isSignedIn();
+    connect(notifier, &BackendSessionNotifier::changed, this,
+        [this, notifier] { onBackendSessionChanged(notifier->isSignedIn()); });
+}
+
+void AppBootstrap::onBackendSessionChanged(bool signedIn)
+{
+    const bool had = m_hadSession;
+    m_hadSession = signedIn;
+    if (!had && signedIn) {
+        runDetached(m_services.tmdbKey->refreshFromBackend(), QStringLiteral("tmdbKey.refresh"));
+        m_services.sessionPing->start();
+    } else if (had && !signedIn) {
+        // The router's redirect, not this listener, takes the viewer to the account screen.
+        m_services.sessionPing->stop();
+    }
+}
+
+void AppBootstrap::onRemoteIncomingPlay(const QString &location)
+{
+    if (!location.isEmpty() && m_router)
+        m_router->go(location);
+}
+
+void AppBootstrap::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (!m_ready)
+        return;
+    switch (state) {
+    case AppLifecycleState::resumed:
+        if (m_storage.hasBackendSession())
+            m_services.sessionPing->start();
+        if (m_services.foregroundGate)
+            m_services.foregroundGate->onForeground();
+        m_services.healthMonitor->onAppResumed();
+        break;
+    case AppLifecycleState::inactive:
+        break;
+    case AppLifecycleState::hidden:
+    case AppLifecycleState::paused:
+    case AppLifecycleState::detached:
+        m_services.sessionPing->stop();
+        if (m_services.foregroundGate)
+            m_services.foregroundGate->onBackground();
+        break;
+    }
+}
+
+} // namespace orvanel

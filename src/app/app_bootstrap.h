@@ -1,0 +1,85 @@
+#pragma once
+
+// The root of the application: creates the router, restores the stored account session
+// behind the splash, then publishes the routed application's theme flag and locale, and
+// reacts to lifecycle changes and to the account session appearing or going.
+
+#include "app_services.h"
+#include "shared/platform/app_lifecycle.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class AppRouter;
+class BackendSessionNotifier;
+class LocalStorage;
+class ProfileSessionNotifier;
+class Scope;
+
+class AppBootstrap : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
+    Q_PROPERTY(QObject *router READ routerObject CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    // The stored form of the appearance; the page stack is keyed by it.
+    Q_PROPERTY(QString appearanceKey READ appearanceKey NOTIFY appearanceChanged)
+    Q_PROPERTY(bool light READ isLight NOTIFY appearanceChanged)
+    // "en", "fr" or "es".
+    Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+
+public:
+    // `scope` is the application scope holding `storage` and `profileGate`.
+    AppBootstrap(LocalStorage &storage, ProfileSessionNotifier &profileGate, Scope &scope,
+        AppBootstrapServices services, AppLifecycleSource &lifecycle, QObject *parent = nullptr);
+
+    // Creates the router, listens to the lifecycle and the preferences, and schedules the
+    // keep-alive and the session restore for the next turn of the event loop.
+    void initState();
+    // After the first frame: the start-up cache pruning, not awaited.
+    void onFirstFrame();
+    // The session listener over the account session notifier.
+    void listenToBackendSession(BackendSessionNotifier *notifier);
+    // The account session as the listener sees it: gained, lost or unchanged.
+    void onBackendSessionChanged(bool signedIn);
+    // A remote play request for this device: a non-empty location replaces the current one.
+    void onRemoteIncomingPlay(const QString &location);
+    void didChangeAppLifecycleState(AppLifecycleState state);
+
+    bool isReady() const { return m_ready; }
+    AppRouter *router() const { return m_router; }
+    QObject *routerObject() const;
+    static QString title() { return QStringLiteral("OrvanelTV"); }
+    QString appearanceKey() const { return m_appearanceKey; }
+    bool isLight() const;
+    QString localeName() const { return m_localeName; }
+
+Q_SIGNALS:
+    void readyChanged();
+    void appearanceChanged();
+    void localeChanged();
+
+private:
+    QCoro::Task<> _restoreCredentials();
+    QCoro::Task<> _hydrateRemoteProfilesQuietly();
+    void markReady();
+    void readAppearance();
+    void readLanguage();
+
+    LocalStorage &m_storage;
+    ProfileSessionNotifier &m_profileGate;
+    Scope &m_scope;
+    AppBootstrapServices m_services;
+    AppLifecycleSource &m_lifecycle;
+    AppRouter *m_router = nullptr;
+    bool m_ready = false;
+    bool m_hadSession = false;
+    QString m_appearanceKey;
+    QString m_localeName;
+};
+
+} // namespace orvanel

@@ -1,0 +1,51 @@
+#include "route_location.h"
+
+#include <QUrl>
+
+namespace orvanel {
+
+QString decodeQueryComponent(QStringView text)
+{
+    QString plusAsSpace = text.toString();
+    plusAsSpace.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return decodePathSegment(plusAsSpace);
+}
+
+QString decodePathSegment(QStringView text)
+{
+    // Malformed escapes stay as written.
+    return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+QString encodeQueryComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+RouteLocation RouteLocation::parse(const QString &location)
+{
+    RouteLocation result;
+    result.location = location;
+    QStringView rest(location);
+    if (const qsizetype hash = rest.indexOf(QLatin1Char('#')); hash >= 0)
+        rest = rest.left(hash);
+    QStringView queryText;
+    if (const qsizetype question = rest.indexOf(QLatin1Char('?')); question >= 0) {
+        queryText = rest.mid(question + 1);
+        rest = rest.left(question);
+    }
+    result.path = rest.toString();
+    if (result.path.isEmpty())
+        result.path = QStringLiteral("/");
+    for (QStringView segment : QStringView(result.path).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        result.segments.append(decodePathSegment(segment));
+    for (QStringView pair : queryText.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        const QStringView key = eq >= 0 ? pair.left(eq) : pair;
+        const QStringView value = eq >= 0 ? pair.mid(eq + 1) : QStringView();
+        result.query.insert(decodeQueryComponent(key), decodeQueryComponent(value));
+    }
+    return result;
+}
+
+} // namespace orvanel
