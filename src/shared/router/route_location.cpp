@@ -4,6 +4,15 @@
 
 namespace orvanel {
 
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
 QString decodeQueryComponent(QStringView text)
 {
     QString plusAsSpace = text.toString();
@@ -13,8 +22,19 @@ QString decodeQueryComponent(QStringView text)
 
 QString decodePathSegment(QStringView text)
 {
-    // Malformed escapes stay as written.
-    return QUrl::fromPercentEncoding(text.toUtf8());
+    // "%XX" becomes its byte; a malformed escape stays as written.
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '%' && i + 2 < bytes.size() && isHexDigit(bytes.at(i + 1)) && isHexDigit(bytes.at(i + 2))) {
+            decoded.append(static_cast<char>(QByteArray::fromHex(bytes.mid(i + 1, 2)).at(0)));
+            i += 2;
+        } else {
+            decoded.append(bytes.at(i));
+        }
+    }
+    return QString::fromUtf8(decoded);
 }
 
 QString encodeQueryComponent(const QString &text)
