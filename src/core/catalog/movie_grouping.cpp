@@ -490,38 +490,35 @@ QString _movieTitleWithoutAliasParentheticals(const QString &rawName)
     return _splitAliasParentheticals(rawName, _isMovieAliasParenthetical).strippedName;
 }
 
+namespace {
+
+// An empty `year` text counts as present: the release date is then not consulted.
+std::optional<QString> movieYear(const std::optional<QString> &nameYear, const Movie &movie)
+{
+    return _year4(nameYear ? nameYear : movie.year ? movie.year : movie.releaseDate);
+}
+
+std::optional<std::int64_t> validTmdbId(const std::optional<std::int64_t> &id)
+{
+    return id && *id >= 1 ? id : std::nullopt;
+}
+
+} // namespace
+
 MovieIdentity _movieIdentity(const Movie &movie)
 {
     return _movieIdentity(movie, nullptr);
 }
 
-MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags)
-{
-    return _movieIdentity(movie, rawNameTags, nullptr);
-}
-
-const TitleIdentityParts &_cachedTitleIdentityParts(
-    TitlePartsCache &cache, const QString &rawName, bool (*isAlias)(const QString &))
-{
-    auto it = cache.find(rawName);
-    if (it == cache.end())
-        it = cache.insert(rawName, _titleIdentityParts(rawName, isAlias));
-    return *it;
-}
-
-MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, TitlePartsCache *cache)
+MovieIdentity _movieIdentity(const Movie &movie, NameDerived *nameDerived)
 {
     MovieIdentity id;
-    if (movie.tmdbId && *movie.tmdbId >= 1)
-        id.tmdbId = movie.tmdbId;
-    TitleIdentityParts own;
-    const TitleIdentityParts &parts = cache ? _cachedTitleIdentityParts(*cache, movie.name, _isMovieAliasParenthetical)
-                                            : (own = _titleIdentityParts(movie.name, _isMovieAliasParenthetical));
-    id.comparisonTitle = parts.comparisonTitle;
-    id.relaxedKey = parts.relaxedKey;
-    // An empty `year` text counts as present: the release date is then not consulted.
-    id.year = _year4(parts.normalizedYear ? parts.normalizedYear : movie.year ? movie.year : movie.releaseDate);
-    id.matchKeys = parts.matchKeys;
+    id.tmdbId = validTmdbId(movie.tmdbId);
+    TitleIdentityParts parts = _titleIdentityParts(movie.name, _isMovieAliasParenthetical);
+    id.comparisonTitle = std::move(parts.comparisonTitle);
+    id.relaxedKey = std::move(parts.relaxedKey);
+    id.year = movieYear(parts.normalizedYear, movie);
+    id.matchKeys = std::move(parts.matchKeys);
     // _movieBucketKeys and _movieContentTokens, with each key's tokens computed once.
     id.keyOrdinals.reserve(id.matchKeys.size());
     for (const QString &key : std::as_const(id.matchKeys)) {
@@ -540,8 +537,8 @@ MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, Title
         id.keyOrdinals.append(std::move(ordinals));
     }
     sortUnique(id.contentTokens);
-    if (rawNameTags)
-        *rawNameTags = parts.rawNameTags;
+    if (nameDerived)
+        *nameDerived = NameDerived {std::move(parts.rawNameTags), std::move(parts.normalizedYear)};
     return id;
 }
 
@@ -690,14 +687,29 @@ QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<Q
 {
     QList<MovieIdentity> identities;
     identities.reserve(movies.size());
+    QList<NameDerived> derived(movies.size());
+    QHash<QString, qsizetype> firstWithName;
+    firstWithName.reserve(movies.size());
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        const Movie &movie = movies[i];
+        const auto first = firstWithName.constFind(movie.name);
+        if (first == firstWithName.constEnd()) {
+            firstWithName.insert(movie.name, i);
+            identities.append(_movieIdentity(movie, &derived[i]));
+            continue;
+        }
+        derived[i] = derived[*first];
+        MovieIdentity id = identities[*first];
+        id.tmdbId = validTmdbId(movie.tmdbId);
+        id.year = movieYear(derived[i].nameYear, movie);
+        identities.append(std::move(id));
+    }
     if (rawNameTags) {
         rawNameTags->clear();
-        rawNameTags->resize(movies.size());
+        rawNameTags->reserve(movies.size());
+        for (NameDerived &d : derived)
+            rawNameTags->append(std::move(d.rawNameTags));
     }
-    TitlePartsCache cache;
-    cache.reserve(movies.size());
-    for (qsizetype i = 0; i < movies.size(); ++i)
-        identities.append(_movieIdentity(movies[i], rawNameTags ? &(*rawNameTags)[i] : nullptr, &cache));
     return _groupIdentities(identities, _movieIdentitiesCompatible);
 }
 

@@ -9,7 +9,6 @@
 
 #include "core/models/movie.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,9 +66,14 @@ QStringList _movieParentheticalAliases(const QString &rawName);
 QString _movieTitleWithoutAliasParentheticals(const QString &rawName);
 
 MovieIdentity _movieIdentity(const Movie &movie);
-// The same, also handing back `normalizeVodTitle(movie.name).tags` (computed on the way), so
-// that the variant signals need not normalise the name again.
-MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags);
+
+// What a title's name alone gives besides its identity: the normaliser's tags of the raw name
+// (for the variant signals) and the year found in the name.
+struct NameDerived {
+    QStringList rawNameTags;
+    std::optional<QString> nameYear;
+};
+MovieIdentity _movieIdentity(const Movie &movie, NameDerived *nameDerived);
 
 // The steps movie and series identities share: aliases split off, the stripped name normalised,
 // its comparison title and relaxed key, and the match keys.
@@ -81,12 +85,7 @@ struct TitleIdentityParts {
     QStringList rawNameTags; // tags of normalizeVodTitle of the raw name
 };
 TitleIdentityParts _titleIdentityParts(const QString &rawName, bool (*isAlias)(const QString &));
-// Providers file one copy in several categories under the same name: within one grouping call
-// the parts of a name are computed once.
-using TitlePartsCache = QHash<QString, TitleIdentityParts>;
-const TitleIdentityParts &_cachedTitleIdentityParts(
-    TitlePartsCache &cache, const QString &rawName, bool (*isAlias)(const QString &));
-MovieIdentity _movieIdentity(const Movie &movie, QStringList *rawNameTags, TitlePartsCache *cache);
+
 bool _criticalMovieOrdinalsCompatible(const MovieIdentity &a, const MovieIdentity &b);
 bool _canIgnoreSoloTailOneOrdinal(const MovieIdentity &a, const MovieIdentity &b);
 bool _movieContentTokensCompatible(const QStringList &x, const QStringList &y);
@@ -108,7 +107,9 @@ AliasParentheticals _splitAliasParentheticals(const QString &rawName, bool (*isA
 
 // Which movies belong together (canonicalMovieGroups in canonical_groups.h orders and completes
 // them).
-// `rawNameTags`, when given, receives each movie's name tags (see _movieIdentity).
+// `rawNameTags`, when given, receives each movie's name tags (see NameDerived). Providers file
+// one copy in several categories under the same name: an identity is built once per distinct
+// name, and a repeated name only takes its own TMDB id and year.
 QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<QStringList> *rawNameTags = nullptr);
 
 } // namespace orvanel

@@ -158,29 +158,39 @@ bool _seriesContentTokensCompatible(const QStringList &x, const QStringList &y)
     return static_cast<double>(common) / static_cast<double>(x.size() + y.size() - common) >= 0.82;
 }
 
-MovieIdentity _seriesIdentity(const Series &series)
+namespace {
+
+std::optional<QString> seriesYear(const std::optional<QString> &nameYear, const Series &series)
 {
-    return _seriesIdentity(series, nullptr, nullptr);
+    return _year4(nameYear ? nameYear : series.year);
 }
 
-MovieIdentity _seriesIdentity(const Series &series, QStringList *rawNameTags, TitlePartsCache *cache)
+std::optional<std::int64_t> validTmdbId(const std::optional<std::int64_t> &id)
+{
+    return id && *id >= 1 ? id : std::nullopt;
+}
+
+} // namespace
+
+MovieIdentity _seriesIdentity(const Series &series)
+{
+    return _seriesIdentity(series, nullptr);
+}
+
+MovieIdentity _seriesIdentity(const Series &series, NameDerived *nameDerived)
 {
     MovieIdentity id;
-    if (series.tmdbId && *series.tmdbId >= 1)
-        id.tmdbId = series.tmdbId;
-    TitleIdentityParts own;
-    const TitleIdentityParts &parts = cache
-        ? _cachedTitleIdentityParts(*cache, series.name, _isSeriesAliasParenthetical)
-        : (own = _titleIdentityParts(series.name, _isSeriesAliasParenthetical));
-    id.comparisonTitle = parts.comparisonTitle;
-    id.relaxedKey = parts.relaxedKey;
-    id.year = _year4(parts.normalizedYear ? parts.normalizedYear : series.year);
-    id.matchKeys = parts.matchKeys;
+    id.tmdbId = validTmdbId(series.tmdbId);
+    TitleIdentityParts parts = _titleIdentityParts(series.name, _isSeriesAliasParenthetical);
+    id.comparisonTitle = std::move(parts.comparisonTitle);
+    id.relaxedKey = std::move(parts.relaxedKey);
+    id.year = seriesYear(parts.normalizedYear, series);
+    id.matchKeys = std::move(parts.matchKeys);
     id.bucketKeys = _seriesBucketKeys(id.matchKeys);
     id.contentTokens = _seriesContentTokens(id.matchKeys);
     id.criticalOrdinals = _criticalMovieOrdinals(id.comparisonTitle);
-    if (rawNameTags)
-        *rawNameTags = parts.rawNameTags;
+    if (nameDerived)
+        *nameDerived = NameDerived {std::move(parts.rawNameTags), std::move(parts.normalizedYear)};
     return id;
 }
 
@@ -217,14 +227,29 @@ QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series, QList
 {
     QList<MovieIdentity> identities;
     identities.reserve(series.size());
+    QList<NameDerived> derived(series.size());
+    QHash<QString, qsizetype> firstWithName;
+    firstWithName.reserve(series.size());
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const Series &item = series[i];
+        const auto first = firstWithName.constFind(item.name);
+        if (first == firstWithName.constEnd()) {
+            firstWithName.insert(item.name, i);
+            identities.append(_seriesIdentity(item, &derived[i]));
+            continue;
+        }
+        derived[i] = derived[*first];
+        MovieIdentity id = identities[*first];
+        id.tmdbId = validTmdbId(item.tmdbId);
+        id.year = seriesYear(derived[i].nameYear, item);
+        identities.append(std::move(id));
+    }
     if (rawNameTags) {
         rawNameTags->clear();
-        rawNameTags->resize(series.size());
+        rawNameTags->reserve(series.size());
+        for (NameDerived &d : derived)
+            rawNameTags->append(std::move(d.rawNameTags));
     }
-    TitlePartsCache cache;
-    cache.reserve(series.size());
-    for (qsizetype i = 0; i < series.size(); ++i)
-        identities.append(_seriesIdentity(series[i], rawNameTags ? &(*rawNameTags)[i] : nullptr, &cache));
     return _groupIdentities(identities, _seriesIdentitiesCompatible);
 }
 

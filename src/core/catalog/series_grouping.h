@@ -29,12 +29,12 @@ bool _seriesFuzzyShortTokensVetoed(const QString &comparisonTitleA, const QStrin
 bool _seriesContentTokensCompatible(const QStringList &x, const QStringList &y);
 
 MovieIdentity _seriesIdentity(const Series &series);
-MovieIdentity _seriesIdentity(const Series &series, QStringList *rawNameTags, TitlePartsCache *cache = nullptr);
+MovieIdentity _seriesIdentity(const Series &series, NameDerived *nameDerived);
 // `a` is the identity already in a group, `b` the new one.
 bool _seriesIdentitiesCompatible(const MovieIdentity &a, const MovieIdentity &b);
 
 // Which series belong together (canonicalSeriesGroups in canonical_groups.h orders and
-// completes them).
+// completes them); an identity is built once per distinct name, as for movies.
 QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series, QList<QStringList> *rawNameTags = nullptr);
 
 } // namespace orvanel

@@ -129,6 +129,8 @@ private Q_SLOTS:
         QTest::addRow("sequel number") << QStringList {"Prison Break", "Prison Break 2"} << "0;1";
         QTest::addRow("lone number") << QStringList {"24", "24 Legacy"} << "0;1";
         QTest::addRow("accents file under other buckets") << QStringList {"Les Misérables", "Les Miserables"} << "0;1";
+        QTest::addRow("same name, own years") << QStringList {"Dark;2017", "Dark;2018", "Dark;2017"} << "0 2;1";
+        QTest::addRow("same name, own tmdb ids") << QStringList {"Dark;;1", "Dark;;2"} << "0;1";
         QTest::addRow("parenthesised years clash") << QStringList {"Dark (2017)", "Dark (2018)"} << "0;1";
         QTest::addRow("word order, fuzzy") << QStringList {"The Walking Dead", "Walking Dead, The"} << "0 1";
         QTest::addRow("digits-only title keys itself")
