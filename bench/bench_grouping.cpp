@@ -260,7 +260,13 @@ int main(int argc, char **argv)
     }();
     constexpr int kRuns = 3;
 
-    // "bench_grouping N": one grouping of N movies, for a profiler.
+    // "bench_grouping N [whole]": one grouping of N movies, for a profiler.
+    if (argc > 2) {
+        const MovieCatalog catalog = makeMovies(QByteArray(argv[1]).toInt(), 7);
+        const Figures whole = measure(1, [&] { return orvanel::canonicalMovieGroups(catalog.movies, prefs).size(); });
+        out << whole.groups << " groups in " << QString::number(whole.ms, 'f', 0) << " ms\n";
+        return 0;
+    }
     if (argc > 1) {
         const MovieCatalog catalog = makeMovies(QByteArray(argv[1]).toInt(), 7);
         const Figures identities = measure(1, [&] {
