@@ -15,9 +15,9 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcHealth, "orvanel.health")
-
 namespace orvanel {
+
+Q_LOGGING_CATEGORY(lcHealth, "orvanel.health")
 
 namespace {
 constexpr Millis kProbeTimeout {5'000};

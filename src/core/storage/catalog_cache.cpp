@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcCatalogCache, "orvanel.storage.catalog_cache")
-
 namespace orvanel {
+
+Q_LOGGING_CATEGORY(lcCatalogCache, "orvanel.storage.catalog_cache")
 
 namespace {
 const QString kUpdatedAt = QStringLiteral("updatedAt");
