@@ -130,7 +130,7 @@ private Q_SLOTS:
                                          << QStringLiteral("Server error: 503") << badStatus << 503;
         // Connected at once, then nothing: the wait for the answer is the receive limit's,
         // even though the connect limit is the shorter one.
-        QTest::addRow("accepts, then silence") << standIn << FaultSwitch::delayed(3000) << 150 << 400
+        QTest::addRow("accepts, then silence") << standIn << FaultSwitch::delayed(4000) << 300 << 1000
                                                << QStringLiteral("Server response timeout") << receiveTimeout << -1;
         QTest::addRow("body stalls") << standIn << FaultSwitch::stalled(20) << 2000 << 300
                                      << QStringLiteral("Server response timeout") << receiveTimeout << -1;
@@ -189,6 +189,35 @@ private Q_SLOTS:
             QVERIFY2(!text.contains(QStringLiteral("orvanel")) && !text.contains(QStringLiteral("player_api")),
                 qPrintable(text));
         }
+    }
+
+    void defaultTimeoutsOnTheClock()
+    {
+        // Connected at once, then silence: nothing happens at 15 s (the connect limit ended
+        // with the connection), the answer times out at 30 s.
+        m_standIn->setFault(QStringLiteral("/player_api.php"), FaultSwitch::delayed(10'000));
+        FakeClock clock;
+        XtreamClient client(m_standIn->serverUrl(), XtreamClient::kDefaultConnectTimeout,
+            XtreamClient::kDefaultReceiveTimeout, nullptr, clock);
+        std::optional<QString> failure;
+        auto watch = [&]() -> QCoro::Task<> {
+            auto request = client.get(demoQuery(), XtreamJsonType::Object);
+            try {
+                co_await std::move(request);
+                failure = QString();
+            } catch (const HttpError &e) {
+                failure = e.message();
+            }
+        };
+        auto task = watch();
+        QTRY_COMPARE(m_standIn->requests().size(), 1);
+        QTest::qWait(50);
+        clock.advance(Millis(29'999));
+        QTest::qWait(50);
+        QVERIFY(!failure);
+        clock.advance(Millis(1));
+        QTRY_VERIFY(failure.has_value());
+        QCOMPARE(*failure, QStringLiteral("Server response timeout"));
     }
 
     void answersAreDecodedByKind_data()
