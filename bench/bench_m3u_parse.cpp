@@ -10,6 +10,7 @@
 #include "core/catalog/m3u_parser.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -53,7 +54,40 @@ qint64 threadCpuUs()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-int parseOnly(const QString &path)
+// SHA-256 over every record's JSON in playlist order (a series followed by its episodes), then
+// the three category lists: any change in what the parser makes shows up here.
+QByteArray outputDigest(const orvanel::M3uCatalog &catalog, const QList<orvanel::M3uItemRef> &order)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto add = [&](const QByteArray &json) {
+        hash.addData(json);
+        hash.addData(QByteArrayView("\n"));
+    };
+    for (const orvanel::M3uItemRef &ref : order) {
+        switch (ref.kind) {
+        case orvanel::M3uItemRef::Kind::live:
+            add(catalog.live.at(ref.index).toJson());
+            break;
+        case orvanel::M3uItemRef::Kind::movie:
+            add(catalog.movies.at(ref.index).toJson());
+            break;
+        case orvanel::M3uItemRef::Kind::series:
+            add(catalog.series.at(ref.index).series.toJson());
+            for (const orvanel::Season &season : catalog.series.at(ref.index).seasons) {
+                for (const orvanel::Episode &episode : season.episodes)
+                    add(episode.toJson());
+            }
+            break;
+        }
+    }
+    for (const auto *categories : {&catalog.liveCategories, &catalog.vodCategories, &catalog.seriesCategories}) {
+        for (const orvanel::Category &category : *categories)
+            add(category.toJson());
+    }
+    return hash.result().toHex();
+}
+
+int parseOnly(const QString &path, int threads)
 {
     QTextStream out(stdout);
     const long startKiB = currentRssKiB();
@@ -70,11 +104,13 @@ int parseOnly(const QString &path)
     std::vector<qint64> cpuRuns;
     qsizetype items = 0;
     long peakKiB = 0;
+    QByteArray digest;
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer timer;
         timer.start();
         const qint64 cpuStart = threadCpuUs();
-        const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes);
+        QList<orvanel::M3uItemRef> order;
+        const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes, &order, threads);
         runs.push_back(timer.nsecsElapsed() / 1000);
         cpuRuns.push_back(threadCpuUs() - cpuStart);
         if (run == 0) {
@@ -84,12 +120,14 @@ int parseOnly(const QString &path)
                 for (const auto &season : info.seasons)
                     items += season.episodes.size();
             }
+            digest = outputDigest(catalog, order);
         }
     }
     std::sort(runs.begin(), runs.end());
     std::sort(cpuRuns.begin(), cpuRuns.end());
     const double fileMiB = bytes.size() / 1048576.0;
     out << "items " << items << "\n";
+    out << "output digest " << digest << "\n";
     out << "parse wall best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0
         << " ms; cpu best " << cpuRuns.front() / 1000.0 << " ms, median " << cpuRuns[cpuRuns.size() / 2] / 1000.0
         << " ms\n";
@@ -108,8 +146,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args.first() == QLatin1String("--parse"))
-        return parseOnly(args.at(1));
+    if (args.size() >= 2 && args.first() == QLatin1String("--parse"))
+        return parseOnly(
+            args.at(1), args.size() >= 4 && args.at(2) == QLatin1String("--threads") ? args.at(3).toInt() : 0);
 
     QTextStream out(stdout);
     QElapsedTimer timer;
