@@ -2,12 +2,19 @@
 
 #include "core/utils/text.h"
 
+#include <QFuture>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QStringDecoder>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -200,7 +207,34 @@ struct ParsedEpisode {
 
 // `#EXTINF:<attributes>,<title>`: the last comma outside double quotes divides attributes
 // from title. Attributes follow key="value" with keys of word characters and hyphens.
-PendingEntry parseExtInf(QStringView line)
+// Neighbouring entries mostly repeat their group and guide id: such a text is made once per run
+// of repeats and shared by every record that carries it.
+class RecentTexts {
+public:
+    QString get(QStringView text)
+    {
+        for (const QString &known : m_recent) {
+            if (known == text)
+                return known;
+        }
+        QString made = text.toString();
+        m_recent[m_next] = made;
+        m_next = (m_next + 1) % kSize;
+        return made;
+    }
+
+    std::optional<QString> nullIfEmpty(QStringView text)
+    {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(get(text));
+    }
+
+private:
+    static constexpr int kSize = 4;
+    std::array<QString, kSize> m_recent;
+    int m_next = 0;
+};
+
+PendingEntry parseExtInf(QStringView line, RecentTexts &groups, RecentTexts &guideIds)
 {
     const QStringView text = line.size() < 9 ? QStringView() : line.sliced(8);
     bool quoted = false;
@@ -257,9 +291,9 @@ PendingEntry parseExtInf(QStringView line)
     if (trimmedView(name).isEmpty())
         name = hasTvgName ? tvgName : QStringView();
     entry.name = trimmedView(name).toString();
-    entry.tvgId = nullIfEmpty(tvgId);
+    entry.tvgId = guideIds.nullIfEmpty(tvgId);
     entry.logo = nullIfEmpty(tvgLogo);
-    entry.group = nullIfEmpty(groupTitle);
+    entry.group = groups.nullIfEmpty(groupTitle);
     return entry;
 }
 
@@ -531,34 +565,29 @@ struct SeriesBucket {
 // (id, owner) pairs keeps this cheap for playlists of several 100,000 entries.
 class IdAllocator {
 public:
-    void reserve(qsizetype count)
-    {
-        m_owners.reserve(static_cast<size_t>(count));
-        size_t capacity = 64;
-        while (capacity < static_cast<size_t>(count) * 2)
-            capacity *= 2;
-        if (capacity > m_slots.size())
-            rebuild(capacity);
-    }
-
-    std::int64_t idFor(const QString &text)
+    // `text` must stay in place (unchanged) until the parse ends, unless `keepCopy`;
+    // `hash` is fnvLow8(kFnvOffset, text).
+    std::int64_t idFor(QStringView text, std::uint32_t hash, bool keepCopy = false)
     {
         if (m_slots.empty() || (m_owners.size() + 1) * 2 > m_slots.size())
-            rebuild(std::max<size_t>(64, m_slots.size() * 2));
-        const std::uint32_t base = fnvLow8(kFnvOffset, text);
-        std::uint32_t candidate = base & 0x7FFFFFFFu;
+            rebuild(std::max<size_t>(1024, m_slots.size() * 2));
+        std::uint32_t candidate = hash & 0x7FFFFFFFu;
         for (int attempt = 1;; ++attempt) {
             size_t slot = indexOf(candidate);
             while (m_slots[slot].owner != 0 && m_slots[slot].id != candidate)
                 slot = (slot + 1) & (m_slots.size() - 1);
             if (m_slots[slot].owner == 0) {
+                if (keepCopy) {
+                    m_kept.push_back(text.toString());
+                    text = m_kept.back();
+                }
                 m_owners.push_back(text);
                 m_slots[slot] = Slot {candidate, static_cast<std::uint32_t>(m_owners.size())};
                 return candidate;
             }
             if (m_owners[m_slots[slot].owner - 1] == text)
                 return candidate;
-            candidate = fnvLow8(fnvLow8(base, u"#"), QString::number(attempt)) & 0x7FFFFFFFu;
+            candidate = fnvLow8(fnvLow8(hash, u"#"), QString::number(attempt)) & 0x7FFFFFFFu;
         }
     }
 
@@ -588,35 +617,45 @@ private:
     }
 
     std::vector<Slot> m_slots;
-    std::vector<QString> m_owners; // shares the records' URL texts
+    // Views of the records' own texts: no reference count is touched per entry.
+    std::vector<QStringView> m_owners;
+    std::deque<QString> m_kept; // never moves its texts
 };
 
-class Parser {
-public:
-    // `expectedEntries` only sizes the tables up front.
-    Parser(QList<M3uItemRef> *order, qsizetype expectedEntries) : m_order(order)
-    {
-        m_streamIds.reserve(expectedEntries);
-        // Untouched capacity is address space only: just what gets written becomes resident,
-        // and the lists never move their records while they grow.
-        m_live.reserve(expectedEntries);
-        m_movies.reserve(expectedEntries);
-    }
+// One playlist entry as read from its lines, before ids, categories and series are settled
+// (those depend on every entry before it, so they are done in playlist order).
+struct Draft {
+    EntryKind kind = EntryKind::live;
+    std::uint32_t urlHash = 0;
+    QString name;
+    std::optional<QString> logo;
+    std::optional<QString> tvgId;
+    std::optional<QString> group;
+    std::optional<QString> extension;
+    QString url;
+    // Episodes only.
+    ParsedEpisode episode;
+    std::optional<QString> fileId;
+};
 
+// Turns lines into drafts. Whatever it needs from earlier lines is the pending #EXTINF, and an
+// #EXTINF line replaces that: a stretch of the playlist that starts at one parses on its own.
+class DraftMaker {
+public:
     void feed(QStringView rawLine)
     {
         const QStringView line = trimmedView(rawLine);
         if (line.isEmpty())
             return;
         if (line.front() == u'#' && startsWithAscii(line, "#EXTINF")) {
-            m_pending = parseExtInf(line);
+            m_pending = parseExtInf(line, m_groups, m_guideIds);
             return;
         }
         if (line.front() == u'#' && startsWithAscii(line, "#EXTGRP:")) {
             const QStringView group = trimmedView(line.sliced(8));
             // A group-title attribute wins over #EXTGRP.
             if (m_pending && !group.isEmpty() && !m_pending->group)
-                m_pending->group = group.toString();
+                m_pending->group = m_groups.get(group);
             return;
         }
         if (line.front() == u'#')
@@ -625,7 +664,49 @@ public:
             return;
         PendingEntry entry = std::move(*m_pending);
         m_pending.reset();
-        addEntry(std::move(entry), line.toString());
+        addEntry(std::move(entry), line);
+    }
+
+    std::vector<Draft> take() { return std::exchange(m_drafts, {}); }
+    qsizetype size() const { return static_cast<qsizetype>(m_drafts.size()); }
+
+private:
+    void addEntry(PendingEntry entry, QStringView url)
+    {
+        const UrlParts parts = splitUrl(url);
+        if (!isNetworkStreamScheme(parts.scheme))
+            return;
+        Draft &draft = m_drafts.emplace_back();
+        draft.urlHash = fnvLow8(kFnvOffset, url);
+        draft.extension = m_extension(parts.path);
+        draft.kind = classify(parts.path, draft.extension, entry.name);
+        if (draft.kind == EntryKind::series) {
+            draft.episode = parseEpisodeName(entry.name);
+            draft.fileId = episodeFileId(parts.path);
+        }
+        draft.name = std::move(entry.name);
+        draft.logo = std::move(entry.logo);
+        draft.tvgId = std::move(entry.tvgId);
+        draft.group = std::move(entry.group);
+        draft.url = url.toString();
+    }
+
+    std::optional<PendingEntry> m_pending;
+    ExtensionExtractor m_extension;
+    RecentTexts m_groups;
+    RecentTexts m_guideIds;
+    std::vector<Draft> m_drafts;
+};
+
+// Settles ids, categories and series from drafts taken in playlist order.
+class Assembler {
+public:
+    explicit Assembler(QList<M3uItemRef> *order) : m_order(order) { }
+
+    void add(std::vector<Draft> &&drafts)
+    {
+        for (Draft &draft : drafts)
+            add(std::move(draft));
     }
 
     M3uCatalog finish() &&
@@ -643,49 +724,44 @@ public:
     }
 
 private:
-    void addEntry(PendingEntry entry, QString url)
+    void add(Draft &&draft)
     {
-        const UrlParts parts = splitUrl(url);
-        if (!isNetworkStreamScheme(parts.scheme))
-            return;
-        const std::optional<QString> extension = m_extension(parts.path);
-        const std::int64_t urlId = m_streamIds.idFor(url);
-        switch (classify(parts.path, extension, entry.name)) {
+        const std::int64_t urlId = m_streamIds.idFor(draft.url, draft.urlHash);
+        switch (draft.kind) {
         case EntryKind::live: {
             record(M3uItemRef::Kind::live, m_live.size());
             // Built in place: records are large and most of their fields stay none.
             StreamItem &item = m_live.emplaceBack();
             item.streamId = urlId;
-            item.name = std::move(entry.name);
-            item.streamIcon = std::move(entry.logo);
-            item.epgChannelId = std::move(entry.tvgId);
-            item.categoryId = m_liveCategories.idFor(entry.group);
-            item.directUrl = std::move(url);
+            item.name = std::move(draft.name);
+            item.streamIcon = std::move(draft.logo);
+            item.epgChannelId = std::move(draft.tvgId);
+            item.categoryId = m_liveCategories.idFor(draft.group);
+            item.directUrl = std::move(draft.url);
             break;
         }
         case EntryKind::movie: {
             record(M3uItemRef::Kind::movie, m_movies.size());
             Movie &movie = m_movies.emplaceBack();
             movie.streamId = urlId;
-            movie.name = std::move(entry.name);
-            movie.streamIcon = std::move(entry.logo);
-            movie.categoryId = m_vodCategories.idFor(entry.group);
-            movie.containerExtension = extension;
-            movie.directUrl = std::move(url);
+            movie.name = std::move(draft.name);
+            movie.streamIcon = std::move(draft.logo);
+            movie.categoryId = m_vodCategories.idFor(draft.group);
+            movie.containerExtension = std::move(draft.extension);
+            movie.directUrl = std::move(draft.url);
             break;
         }
         case EntryKind::series:
-            addEpisode(std::move(entry), std::move(url), parts.path, extension, urlId);
+            addEpisode(std::move(draft), urlId);
             break;
         }
     }
 
-    void addEpisode(
-        PendingEntry entry, QString url, QStringView path, const std::optional<QString> &extension, std::int64_t urlId)
+    void addEpisode(Draft &&draft, std::int64_t urlId)
     {
-        ParsedEpisode parsed = parseEpisodeName(entry.name);
+        ParsedEpisode &parsed = draft.episode;
         // The category is registered even when the series already exists.
-        const QString categoryId = m_seriesCategories.idFor(entry.group);
+        const QString categoryId = m_seriesCategories.idFor(draft.group);
         qsizetype bucketIndex;
         if (m_lastBucket >= 0 && parsed.seriesName == m_lastSeriesName) {
             // Episodes of one series usually follow each other.
@@ -695,9 +771,10 @@ private:
         } else {
             bucketIndex = m_buckets.size();
             SeriesBucket bucket;
-            bucket.id = m_seriesIds.idFor(QStringLiteral("series:") + key);
+            const QString idText = QStringLiteral("series:") + key;
+            bucket.id = m_seriesIds.idFor(idText, fnvLow8(kFnvOffset, idText), true);
             bucket.name = parsed.seriesName;
-            bucket.cover = entry.logo;
+            bucket.cover = draft.logo;
             bucket.categoryId = categoryId;
             m_buckets.append(std::move(bucket));
             m_bucketByKey.insert(key, bucketIndex);
@@ -710,15 +787,15 @@ private:
         const std::int64_t season = parsed.season.value_or(1);
         // One running counter for the whole playlist, not per series.
         episode.episodeNum = parsed.episode ? *parsed.episode : ++m_episodeCounter;
-        std::optional<QString> fileId = episodeFileId(path);
-        episode.id = fileId ? std::move(*fileId) : QString::number(urlId);
-        episode.title = parsed.title ? *parsed.title : QStringLiteral("Épisode ") + QString::number(episode.episodeNum);
-        episode.containerExtension = extension;
+        episode.id = draft.fileId ? std::move(*draft.fileId) : QString::number(urlId);
+        episode.title = parsed.title ? std::move(*parsed.title)
+                                     : QStringLiteral("Épisode ") + QString::number(episode.episodeNum);
+        episode.containerExtension = std::move(draft.extension);
         // Episodes mostly carry their series' cover: share that text rather than keep a copy each.
         const SeriesBucket &bucket = m_buckets[bucketIndex];
-        episode.image = entry.logo && entry.logo == bucket.cover ? bucket.cover : std::move(entry.logo);
+        episode.image = draft.logo && draft.logo == bucket.cover ? bucket.cover : std::move(draft.logo);
         episode.season = season;
-        episode.directUrl = std::move(url);
+        episode.directUrl = std::move(draft.url);
         m_buckets[bucketIndex].episodesBySeason[season].append(std::move(episode));
     }
 
@@ -729,9 +806,7 @@ private:
     }
 
     QList<M3uItemRef> *m_order;
-    std::optional<PendingEntry> m_pending;
     std::int64_t m_episodeCounter = 0;
-    ExtensionExtractor m_extension;
     IdAllocator m_streamIds;
     IdAllocator m_seriesIds;
     QList<StreamItem> m_live;
@@ -745,64 +820,18 @@ private:
     CategoryAccumulator m_seriesCategories {QStringLiteral("series")};
 };
 
-qsizetype countByte(QByteArrayView bytes, char byte)
+// Calls `feed` with each line of `utf8` (LF, CRLF or CR breaks), decoded on its own into one
+// reused buffer: a malformed sequence never spills into the next line.
+template<typename Feed> void forEachUtf8Line(QByteArrayView utf8, Feed &&feed)
 {
-    qsizetype count = 0;
-    const char *p = bytes.data();
-    const char *const end = p + bytes.size();
-    while ((p = static_cast<const char *>(std::memchr(p, byte, static_cast<size_t>(end - p))))) {
-        ++count;
-        ++p;
-    }
-    return count;
-}
-
-// An entry takes at least two lines: an upper bound from the line breaks.
-qsizetype estimatedEntries(qsizetype lineFeeds, qsizetype carriageReturns)
-{
-    return std::max(lineFeeds, carriageReturns) / 2 + 1;
-}
-
-} // namespace
-
-std::uint32_t m3uStreamId(QStringView text)
-{
-    return fnvLow8(kFnvOffset, text) & 0x7FFFFFFFu;
-}
-
-M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
-{
-    Parser parser(order,
-        estimatedEntries(std::count(text.begin(), text.end(), u'\n'), std::count(text.begin(), text.end(), u'\r')));
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c != '\n' && c != '\r')
-            continue;
-        parser.feed(text.sliced(start, i - start));
-        if (c == '\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        parser.feed(text.sliced(start));
-    return std::move(parser).finish();
-}
-
-M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order)
-{
-    Parser parser(order, estimatedEntries(countByte(utf8, '\n'), countByte(utf8, '\r')));
-    // Each line is decoded on its own into one reused buffer; a malformed sequence never
-    // spills into the next line.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString buffer;
-    auto feed = [&](QByteArrayView line) {
+    auto decode = [&](QByteArrayView line) {
         if (buffer.size() < decoder.requiredSpace(line.size()))
             buffer.resize(decoder.requiredSpace(line.size()) * 2);
         QChar *begin = buffer.data();
         const QChar *end = decoder.appendToBuffer(begin, line);
-        parser.feed(QStringView(begin, end - begin));
+        feed(QStringView(begin, end - begin));
     };
     const char *data = utf8.data();
     const char *const end = data + utf8.size();
@@ -817,14 +846,172 @@ M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order)
         const char *cr
             = static_cast<const char *>(std::memchr(lineStart, '\r', static_cast<size_t>(stretchEnd - lineStart)));
         if (cr) {
-            feed(QByteArrayView(lineStart, cr));
+            decode(QByteArrayView(lineStart, cr));
             lineStart = (cr + 1 < end && cr[1] == '\n') ? cr + 2 : cr + 1;
             continue;
         }
-        feed(QByteArrayView(lineStart, stretchEnd));
+        decode(QByteArrayView(lineStart, stretchEnd));
         lineStart = stretchEnd + 1;
     }
-    return std::move(parser).finish();
+}
+
+std::vector<Draft> draftsOf(QByteArrayView utf8)
+{
+    DraftMaker maker;
+    forEachUtf8Line(utf8, [&](QStringView line) { maker.feed(line); });
+    return maker.take();
+}
+
+// The playlist is cut into pieces of about this size, each starting at an #EXTINF line, so that
+// the pieces can be read on several threads while their drafts are assembled in playlist order.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+constexpr QByteArrayView kEntryMarker("#EXTINF");
+
+bool isEntryLineAt(QByteArrayView bytes, qsizetype at)
+{
+    return at > 0 && (bytes[at - 1] == '\n' || bytes[at - 1] == '\r');
+}
+
+// The first #EXTINF line start at or after `from`, or -1.
+qsizetype nextEntryLine(QByteArrayView bytes, qsizetype from)
+{
+    for (qsizetype at = bytes.indexOf(kEntryMarker, from); at >= 0; at = bytes.indexOf(kEntryMarker, at + 1)) {
+        if (isEntryLineAt(bytes, at))
+            return at;
+    }
+    return -1;
+}
+
+// The last #EXTINF line start after the first byte, or -1.
+qsizetype lastEntryLine(QByteArrayView bytes)
+{
+    for (qsizetype at = bytes.lastIndexOf(kEntryMarker); at > 0; at = bytes.lastIndexOf(kEntryMarker, at - 1)) {
+        if (isEntryLineAt(bytes, at))
+            return at;
+    }
+    return -1;
+}
+
+class PieceRunner {
+public:
+    PieceRunner(QList<M3uItemRef> *order, int threads)
+        : m_assembler(order), m_threads(threads > 0 ? threads : std::max(1, QThread::idealThreadCount()))
+    {
+        if (m_threads > 1)
+            m_pool.setMaxThreadCount(m_threads);
+    }
+
+    ~PieceRunner() { m_pool.waitForDone(); }
+
+    // `keep` holds the bytes that `piece` views while it is read (empty when the caller keeps them).
+    void add(QByteArrayView piece, QByteArray keep = {})
+    {
+        if (m_threads <= 1) {
+            m_assembler.add(draftsOf(piece));
+            return;
+        }
+        // Pieces in flight are bounded, so drafts and bytes never pile up ahead of the assembly.
+        while (m_running.size() >= static_cast<size_t>(2 * m_threads))
+            settleFirst();
+        m_running.push_back(QtConcurrent::run(&m_pool, [piece, keep = std::move(keep)]() { return draftsOf(piece); }));
+    }
+
+    M3uCatalog finish() &&
+    {
+        while (!m_running.empty())
+            settleFirst();
+        return std::move(m_assembler).finish();
+    }
+
+private:
+    void settleFirst()
+    {
+        QFuture<std::vector<Draft>> first = std::move(m_running.front());
+        m_running.pop_front();
+        m_assembler.add(first.takeResult());
+    }
+
+    Assembler m_assembler;
+    int m_threads;
+    QThreadPool m_pool;
+    std::deque<QFuture<std::vector<Draft>>> m_running;
+};
+
+} // namespace
+
+std::uint32_t m3uStreamId(QStringView text)
+{
+    return fnvLow8(kFnvOffset, text) & 0x7FFFFFFFu;
+}
+
+M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
+{
+    DraftMaker maker;
+    Assembler assembler(order);
+    auto feed = [&](QStringView line) {
+        maker.feed(line);
+        if (maker.size() >= 1024)
+            assembler.add(maker.take());
+    };
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c != '\n' && c != '\r')
+            continue;
+        feed(text.sliced(start, i - start));
+        if (c == '\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        feed(text.sliced(start));
+    assembler.add(maker.take());
+    return std::move(assembler).finish();
+}
+
+M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order, int threads)
+{
+    PieceRunner runner(order, threads);
+    qsizetype start = 0;
+    while (start < utf8.size()) {
+        const qsizetype cut
+            = utf8.size() - start > kPieceBytes ? nextEntryLine(utf8, start + kPieceBytes) : qsizetype(-1);
+        const qsizetype end = cut < 0 ? utf8.size() : cut;
+        runner.add(utf8.sliced(start, end - start));
+        start = end;
+    }
+    return std::move(runner).finish();
+}
+
+std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> *order, int threads)
+{
+    PieceRunner runner(order, threads);
+    QByteArray buffer;
+    for (;;) {
+        const qsizetype had = buffer.size();
+        buffer.resize(had + kPieceBytes);
+        const qint64 got = device.read(buffer.data() + had, kPieceBytes);
+        if (got < 0)
+            return std::nullopt;
+        buffer.resize(had + got);
+        if (got == 0)
+            break;
+        if (buffer.size() < kPieceBytes)
+            continue;
+        const qsizetype cut = lastEntryLine(buffer);
+        if (cut < 0)
+            continue;
+        // The piece keeps the whole buffer; only the unfinished tail is copied on.
+        QByteArray rest = buffer.sliced(cut);
+        const QByteArrayView piece(buffer.constData(), cut);
+        runner.add(piece, std::exchange(buffer, std::move(rest)));
+    }
+    if (!buffer.isEmpty()) {
+        const QByteArrayView piece(buffer);
+        runner.add(piece, std::move(buffer));
+    }
+    return std::move(runner).finish();
 }
 
 } // namespace orvanel

@@ -13,7 +13,10 @@
 #include <QList>
 #include <QStringView>
 
+class QIODevice;
+
 #include <cstdint>
+#include <optional>
 
 namespace orvanel {
 
@@ -35,7 +38,12 @@ struct M3uItemRef {
 
 M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order = nullptr);
 // The same from UTF-8 bytes, decoding one line at a time (no UTF-16 copy of the whole file).
-M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order = nullptr);
+// Large playlists are read in pieces on up to `threads` threads (0: one per core); the result
+// does not depend on the number of threads.
+M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order = nullptr, int threads = 0);
+// The same, reading the device (a file or a buffer) to its end piece by piece, so the whole
+// playlist is never held at once. None when the device fails to read.
+std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> *order = nullptr, int threads = 0);
 
 // The stream id of a URL (and, over "series:" + lower-cased name, of a series): 32-bit FNV-1a
 // over the low 8 bits of each UTF-16 code unit, masked to 31 bits.
