@@ -8,6 +8,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/startup_pruning.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
@@ -34,6 +35,16 @@ Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
 
 namespace orvanel {
 namespace {
+
+// The storage's own start-up pruning.
+class StoragePruner final : public StartupCachePruner {
+public:
+    explicit StoragePruner(LocalStorage &storage) : m_pruning(storage) { }
+    QCoro::Task<> pruneStartupCaches() override { return m_pruning.pruneStartupCaches(); }
+
+private:
+    StartupPruning m_pruning;
+};
 
 // Everything start-up creates, torn down in reverse before the application object goes.
 struct AppRuntime {
@@ -93,6 +104,7 @@ QCoro::Task<> _bootstrap()
     installProfileSessionGate(*state->scope, profileGate);
 
     AppBootstrapServices services;
+    services.cachePruner = std::make_shared<StoragePruner>(*storage);
     services.foregroundGate = &appForegroundGateProvider();
     services.reportError = [](std::exception_ptr error, const QString &context) {
         runDetached(reportError(std::move(error), {}, context), QStringLiteral("reportError"));
