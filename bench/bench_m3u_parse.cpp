@@ -1,9 +1,10 @@
 // M3U parser benchmark: builds a large m3u_plus playlist (200,000+ entries) from the
-// deterministic catalog generator, then parses it in a child process so that the peak memory
-// belongs to the parse alone.
+// deterministic catalog generator, then parses it from the file in child processes (one thread,
+// then all cores) so that the peak memory belongs to the parse alone, and checks that every
+// entry point gives the same records as before.
 //
-//   bench_m3u_parse [--keep FILE]     generate, parse, print the figures (FILE keeps the playlist)
-//   bench_m3u_parse --parse FILE      parse FILE only (the child's mode)
+//   bench_m3u_parse [--keep FILE]                           generate, parse, check, print the figures
+//   bench_m3u_parse --parse FILE [--threads N [--expect D]]  parse FILE only (the child's mode)
 
 #include "catalog_generator.h"
 
@@ -13,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -45,13 +47,6 @@ long currentRssKiB()
 long peakRssKiB()
 {
     return statusKiB("VmHWM:");
-}
-
-qint64 threadCpuUs()
-{
-    timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
 // SHA-256 over every record's JSON in playlist order (a series followed by its episodes), then
@@ -87,17 +82,20 @@ QByteArray outputDigest(const orvanel::M3uCatalog &catalog, const QList<orvanel:
     return hash.result().toHex();
 }
 
-int parseOnly(const QString &path, int threads)
+qint64 processCpuUs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The child: parses FILE straight from disk (the way the app reads a downloaded playlist), so
+// the whole memory growth belongs to the parse, file bytes included.
+int parseOnly(const QString &path, int threads, const QByteArray &expectedDigest)
 {
     QTextStream out(stdout);
     const long startKiB = currentRssKiB();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        out << "cannot read " << path << "\n";
-        return 1;
-    }
-    const QByteArray bytes = file.readAll();
-    const long loadedKiB = currentRssKiB();
+    const double fileMiB = QFileInfo(path).size() / 1048576.0;
 
     // The first run alone sets the peak; the later runs only time the parse.
     std::vector<qint64> runs;
@@ -106,49 +104,61 @@ int parseOnly(const QString &path, int threads)
     long peakKiB = 0;
     QByteArray digest;
     for (int run = 0; run < 5; ++run) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            out << "cannot read " << path << "\n";
+            return 1;
+        }
         QElapsedTimer timer;
         timer.start();
-        const qint64 cpuStart = threadCpuUs();
+        const qint64 cpuStart = processCpuUs();
         QList<orvanel::M3uItemRef> order;
-        const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes, &order, threads);
+        const std::optional<orvanel::M3uCatalog> catalog = orvanel::parseM3uPlaylist(file, &order, threads);
         runs.push_back(timer.nsecsElapsed() / 1000);
-        cpuRuns.push_back(threadCpuUs() - cpuStart);
+        cpuRuns.push_back(processCpuUs() - cpuStart);
+        if (!catalog) {
+            out << "read error: " << file.errorString() << "\n";
+            return 1;
+        }
         if (run == 0) {
             peakKiB = peakRssKiB();
-            items = catalog.live.size() + catalog.movies.size();
-            for (const auto &info : catalog.series) {
+            items = catalog->live.size() + catalog->movies.size();
+            for (const auto &info : catalog->series) {
                 for (const auto &season : info.seasons)
                     items += season.episodes.size();
             }
-            digest = outputDigest(catalog, order);
+            digest = outputDigest(*catalog, order);
         }
     }
     std::sort(runs.begin(), runs.end());
     std::sort(cpuRuns.begin(), cpuRuns.end());
-    const double fileMiB = bytes.size() / 1048576.0;
-    out << "items " << items << "\n";
-    out << "output digest " << digest << "\n";
-    out << "parse wall best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0
-        << " ms; cpu best " << cpuRuns.front() / 1000.0 << " ms, median " << cpuRuns[cpuRuns.size() / 2] / 1000.0
-        << " ms\n";
-    out << "rss before reading " << startKiB / 1024.0 << " MiB, file loaded " << loadedKiB / 1024.0 << " MiB, peak "
-        << peakKiB / 1024.0 << " MiB\n";
-    out << "parse memory (peak - file loaded) " << (peakKiB - loadedKiB) / 1024.0
-        << " MiB = " << (peakKiB - loadedKiB) / 1024.0 / fileMiB << "x the file\n";
-    out << "with the file bytes (peak - before reading) " << (peakKiB - startKiB) / 1024.0
+    out << "  threads " << (threads > 0 ? QString::number(threads) : QStringLiteral("all")) << ": " << items
+        << " items; wall best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0
+        << " ms; CPU best " << cpuRuns.front() / 1000.0 << " ms; memory growth " << (peakKiB - startKiB) / 1024.0
         << " MiB = " << (peakKiB - startKiB) / 1024.0 / fileMiB << "x the file\n";
+    if (!expectedDigest.isEmpty()) {
+        const bool same = digest == expectedDigest;
+        out << "  output " << (same ? "identical to" : "DIFFERS from") << " the earlier parser's (" << digest << ")\n";
+        return same ? 0 : 3;
+    }
+    out << "  output digest " << digest << "\n";
     return 0;
 }
 
 } // namespace
 
+// SHA-256 of outputDigest for the playlist below, taken from the line-at-a-time parser the
+// piecewise one replaced: every path and thread count must still give exactly this.
+constexpr char kExpectedDigest[] = "c58b47076034d8d39d0ec324f7d0d175ee3066213dc1c7cb7a97bb758548ce8e";
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() >= 2 && args.first() == QLatin1String("--parse"))
-        return parseOnly(
-            args.at(1), args.size() >= 4 && args.at(2) == QLatin1String("--threads") ? args.at(3).toInt() : 0);
+    if (args.size() >= 2 && args.first() == QLatin1String("--parse")) {
+        const int threads = args.size() >= 4 && args.at(2) == QLatin1String("--threads") ? args.at(3).toInt() : 0;
+        return parseOnly(args.at(1), threads, args.size() >= 6 ? args.at(5).toLatin1() : QByteArray());
+    }
 
     QTextStream out(stdout);
     QElapsedTimer timer;
@@ -169,16 +179,52 @@ int main(int argc, char **argv)
     QString path = dir.filePath(QStringLiteral("bench.m3u"));
     if (args.size() == 2 && args.first() == QLatin1String("--keep"))
         path = args.at(1);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(playlist) != playlist.size()) {
-        out << "cannot write " << path << "\n";
+    auto write = [&](const QString &to, const QByteArray &bytes) {
+        QFile file(to);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            out << "cannot write " << to << "\n";
+            return false;
+        }
+        return true;
+    };
+    if (!write(path, playlist))
         return 1;
-    }
-    file.close();
+    int failures = 0;
+    auto parse = [&](const QString &file, int threads) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--parse"), file, QStringLiteral("--threads"), QString::number(threads),
+                QStringLiteral("--expect"), QString::fromLatin1(kExpectedDigest)});
+        child.waitForFinished(-1);
+        failures += child.exitCode() != 0;
+    };
+    out << "LF playlist:\n";
+    out.flush();
+    parse(path, 1);
+    parse(path, 0);
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--parse"), path});
-    child.waitForFinished(-1);
-    return child.exitCode();
+    // The same entries with CRLF and with CR-only line breaks: pieces are cut at different bytes.
+    for (const char *breaks : {"\r\n", "\r"}) {
+        QByteArray other = playlist;
+        other.replace("\n", breaks);
+        const QString otherPath = dir.filePath(QStringLiteral("breaks.m3u"));
+        if (!write(otherPath, other))
+            return 1;
+        out << (qstrlen(breaks) == 2 ? "CRLF" : "CR") << " playlist:\n";
+        out.flush();
+        parse(otherPath, 0);
+    }
+
+    // The UTF-16 and in-memory UTF-8 entry points.
+    QList<orvanel::M3uItemRef> textOrder;
+    const orvanel::M3uCatalog fromText = orvanel::parseM3uPlaylist(QString::fromUtf8(playlist), &textOrder);
+    QList<orvanel::M3uItemRef> bytesOrder;
+    const orvanel::M3uCatalog fromBytes = orvanel::parseM3uPlaylistUtf8(playlist, &bytesOrder);
+    const bool textSame = outputDigest(fromText, textOrder) == kExpectedDigest;
+    const bool bytesSame = outputDigest(fromBytes, bytesOrder) == kExpectedDigest;
+    out << "from UTF-16 text: output " << (textSame ? "identical" : "DIFFERS") << "; from UTF-8 bytes: output "
+        << (bytesSame ? "identical" : "DIFFERS") << "\n";
+    failures += !textSame + !bytesSame;
+    return failures == 0 ? 0 : 1;
 }
