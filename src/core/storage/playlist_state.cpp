@@ -347,9 +347,13 @@ QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<Catal
         const QString targetKey = target + QLatin1Char('|') + record.kind;
         // Both keys' locks, always in the same order, so no save or read of either cache
         // sees the copy half done.
+        AsyncMutex &sourceLock = cache._cacheKeyLock(sourceKey);
+        AsyncMutex &targetLock = cache._cacheKeyLock(targetKey);
         const bool sourceFirst = sourceKey < targetKey;
-        auto first = co_await cache._cacheKeyLock(sourceFirst ? sourceKey : targetKey).lock();
-        auto second = co_await cache._cacheKeyLock(sourceFirst ? targetKey : sourceKey).lock();
+        AsyncMutex &firstLock = sourceFirst ? sourceLock : targetLock;
+        AsyncMutex &secondLock = sourceFirst ? targetLock : sourceLock;
+        auto first = co_await firstLock.lock();
+        auto second = co_await secondLock.lock();
 
         QVariantMap header = record.root;
         if (record.chunkCount) {

@@ -43,8 +43,10 @@ QCoro::Task<bool> ProfileDataRemoval::removeViewerProfile(QString profileId)
     co_await m_storage->saveViewerProfiles(remaining);
 
     if (m_storage->getLastActiveProfileId() == profileId) {
-        co_await m_storage->setLastActiveProfileId(
-            remaining.isEmpty() ? std::nullopt : std::optional<QString>(remaining.first().id));
+        std::optional<QString> next;
+        if (!remaining.isEmpty())
+            next = remaining.first().id;
+        co_await m_storage->setLastActiveProfileId(std::move(next));
     }
     co_return true;
 }
