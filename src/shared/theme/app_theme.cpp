@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QLoggingCategory>
 
 #include <atomic>
@@ -137,6 +138,8 @@ AppTheme &AppTheme::instance()
 
 AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
 {
+    // The process keeps it: an engine going away must not delete it.
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
     return &instance();
 }
 
