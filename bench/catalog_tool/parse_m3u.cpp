@@ -26,15 +26,19 @@ int parseM3u(const QStringList &args)
         err << "cannot read " << args.first() << ": " << file.errorString() << "\n";
         return 1;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     QElapsedTimer timer;
     timer.start();
     QList<orvanel::M3uItemRef> order;
-    const orvanel::M3uCatalog catalog = orvanel::parseM3uPlaylistUtf8(bytes, &order);
+    // Read piece by piece: the whole file is never held at once.
+    const std::optional<orvanel::M3uCatalog> parsed = orvanel::parseM3uPlaylist(file, &order);
     const qint64 parseMs = timer.elapsed();
     const long peakKiB = orvanel::tool::peakMemoryKiB();
+    if (!parsed) {
+        err << "cannot read " << args.first() << ": " << file.errorString() << "\n";
+        return 1;
+    }
+    const orvanel::M3uCatalog &catalog = *parsed;
+    const qint64 fileBytes = file.size();
 
     qsizetype episodes = 0;
     for (const orvanel::M3uItemRef &ref : order) {
@@ -73,7 +77,7 @@ int parseM3u(const QStringList &args)
 
     err << "live " << catalog.live.size() << ", movies " << catalog.movies.size() << ", series "
         << catalog.series.size() << " (" << episodes << " episodes), categories " << catalog.liveCategories.size()
-        << "/" << catalog.vodCategories.size() << "/" << catalog.seriesCategories.size() << "; parsed " << bytes.size()
+        << "/" << catalog.vodCategories.size() << "/" << catalog.seriesCategories.size() << "; parsed " << fileBytes
         << " bytes in " << parseMs << " ms; peak memory " << peakKiB / 1024 << " MiB\n";
     return 0;
 }
