@@ -82,10 +82,10 @@ QByteArray outputDigest(const orvanel::M3uCatalog &catalog, const QList<orvanel:
     return hash.result().toHex();
 }
 
-qint64 processCpuUs()
+qint64 cpuUs(clockid_t clock)
 {
     timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
@@ -100,6 +100,7 @@ int parseOnly(const QString &path, int threads, const QByteArray &expectedDigest
     // The first run alone sets the peak; the later runs only time the parse.
     std::vector<qint64> runs;
     std::vector<qint64> cpuRuns;
+    std::vector<qint64> mainRuns; // the calling thread's share: reading and settling in order
     qsizetype items = 0;
     long peakKiB = 0;
     QByteArray digest;
@@ -111,11 +112,13 @@ int parseOnly(const QString &path, int threads, const QByteArray &expectedDigest
         }
         QElapsedTimer timer;
         timer.start();
-        const qint64 cpuStart = processCpuUs();
+        const qint64 cpuStart = cpuUs(CLOCK_PROCESS_CPUTIME_ID);
+        const qint64 mainStart = cpuUs(CLOCK_THREAD_CPUTIME_ID);
         QList<orvanel::M3uItemRef> order;
         const std::optional<orvanel::M3uCatalog> catalog = orvanel::parseM3uPlaylist(file, &order, threads);
         runs.push_back(timer.nsecsElapsed() / 1000);
-        cpuRuns.push_back(processCpuUs() - cpuStart);
+        cpuRuns.push_back(cpuUs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart);
+        mainRuns.push_back(cpuUs(CLOCK_THREAD_CPUTIME_ID) - mainStart);
         if (!catalog) {
             out << "read error: " << file.errorString() << "\n";
             return 1;
@@ -132,9 +135,11 @@ int parseOnly(const QString &path, int threads, const QByteArray &expectedDigest
     }
     std::sort(runs.begin(), runs.end());
     std::sort(cpuRuns.begin(), cpuRuns.end());
+    std::sort(mainRuns.begin(), mainRuns.end());
     out << "  threads " << (threads > 0 ? QString::number(threads) : QStringLiteral("all")) << ": " << items
         << " items; wall best " << runs.front() / 1000.0 << " ms, median " << runs[runs.size() / 2] / 1000.0
-        << " ms; CPU best " << cpuRuns.front() / 1000.0 << " ms; memory growth " << (peakKiB - startKiB) / 1024.0
+        << " ms; CPU best " << cpuRuns.front() / 1000.0 << " ms (calling thread " << mainRuns.front() / 1000.0
+        << " ms); memory growth " << (peakKiB - startKiB) / 1024.0
         << " MiB = " << (peakKiB - startKiB) / 1024.0 / fileMiB << "x the file\n";
     if (!expectedDigest.isEmpty()) {
         const bool same = digest == expectedDigest;

@@ -506,9 +506,12 @@ public:
 
     QString idFor(const std::optional<QString> &group)
     {
-        const QString name = group && !group->isEmpty() ? *group : QStringLiteral("Autres");
-        // Neighbouring entries mostly share their group; each id is made once and then shared.
-        if (!m_lastId.isNull() && name == m_lastName)
+        static const QString fallback = QStringLiteral("Autres");
+        const QString &name = group && !group->isEmpty() ? *group : fallback;
+        // Neighbouring entries mostly share their group (the very same shared text, as a rule);
+        // each id is made once and then shared.
+        if (!m_lastId.isNull()
+            && ((name.constData() == m_lastName.constData() && name.size() == m_lastName.size()) || name == m_lastName))
             return m_lastId;
         m_lastName = name;
         if (const auto it = m_idByName.constFind(name); it != m_idByName.constEnd()) {
@@ -589,6 +592,12 @@ public:
                 return candidate;
             candidate = fnvLow8(fnvLow8(hash, u"#"), QString::number(attempt)) & 0x7FFFFFFFu;
         }
+    }
+
+    void prefetch(std::uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[indexOf(hash & 0x7FFFFFFFu)]);
     }
 
 private:
@@ -705,8 +714,13 @@ public:
 
     void add(std::vector<Draft> &&drafts)
     {
-        for (Draft &draft : drafts)
-            add(std::move(draft));
+        // The id table is far larger than the caches: ask for an entry's slot a few entries ahead.
+        constexpr size_t ahead = 8;
+        for (size_t i = 0; i < drafts.size(); ++i) {
+            if (i + ahead < drafts.size())
+                m_streamIds.prefetch(drafts[i + ahead].urlHash);
+            add(std::move(drafts[i]));
+        }
     }
 
     M3uCatalog finish() &&
