@@ -125,6 +125,31 @@ private Q_SLOTS:
             logo->property("asset").toString(), QStringLiteral("qrc:/orvanel/assets/branding/orvanel-tv-icon.svg"));
         QVERIFY(QFile::exists(QStringLiteral(":/orvanel/assets/branding/orvanel-tv-icon.svg")));
     }
+
+    void stickyHeaderSurfaceFollowsTheFlag()
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "CatalogStickyHeaderSurface { width: 300; Item { implicitHeight: 40; width: 10 } }",
+            QUrl(QStringLiteral("qrc:/tst_app_theme_header.qml")));
+        std::unique_ptr<QObject> header(component.create());
+        QVERIFY2(header, qPrintable(component.errorString()));
+        QCOMPARE(header->property("implicitHeight").toDouble(), 40.0);
+        QVERIFY(header->property("clip").toBool());
+        const auto fills = header->findChildren<QQuickItem *>();
+        const auto fillColour = [&] {
+            for (QQuickItem *item : fills) {
+                if (item->inherits("QQuickRectangle") && item->height() > 1)
+                    return item->property("color").value<QColor>();
+            }
+            return QColor();
+        };
+        QCOMPARE(fillColour(), QColor::fromRgbF(0, 0, 0, 0.48f));
+        AppTheme::setLight(true);
+        QCOMPARE(fillColour(), QColor::fromRgbF(1, 1, 1, 0.66f));
+    }
 };
 
 QTEST_MAIN(AppThemeTest)

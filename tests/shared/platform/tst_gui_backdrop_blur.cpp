@@ -1,0 +1,50 @@
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtTest>
+
+// A frosted panel blurs the layer behind it (only under itself) and draws its content sharp.
+class BackdropBlurGuiTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blursOnlyWhatLiesBehind()
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        // Black left half, white right half; the panel covers the middle of the top half.
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Window { width: 200; height: 200; visible: true; color: 'white'\n"
+                          "  property alias panel: panel\n"
+                          "  Rectangle { id: page; anchors.fill: parent; color: 'white'\n"
+                          "    Rectangle { width: 100; height: 200; color: 'black' } }\n"
+                          "  TvAwareBackdropBlur { id: panel; x: 50; y: 0; width: 100; height: 100;"
+                          "    sigma: 8; backdrop: page\n"
+                          "    Rectangle { x: 10; y: 10; width: 10; height: 10; color: 'red' } } }",
+            QUrl(QStringLiteral("qrc:/tst_gui_backdrop_blur.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                const int edge = qGray(image.pixel(98, 50));
+                return edge > 30 && edge < 225;
+            }(),
+            5000);
+        // Under the panel the edge is soft; below it the edge stays sharp.
+        QVERIFY(qGray(image.pixel(102, 50)) < 225);
+        QCOMPARE(qGray(image.pixel(98, 150)), 0);
+        QCOMPARE(qGray(image.pixel(102, 150)), 255);
+        // The content is drawn over the blur, unblurred.
+        QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
+    }
+};
+
+QTEST_MAIN(BackdropBlurGuiTest)
+#include "tst_gui_backdrop_blur.moc"
