@@ -504,10 +504,10 @@ class CategoryAccumulator {
 public:
     explicit CategoryAccumulator(QString prefix) : m_prefix(std::move(prefix)) { }
 
-    QString idFor(const std::optional<QString> &group)
+    QString idFor(const QString &group) // null: none
     {
         static const QString fallback = QStringLiteral("Autres");
-        const QString &name = group && !group->isEmpty() ? *group : fallback;
+        const QString &name = !group.isEmpty() ? group : fallback;
         // Neighbouring entries mostly share their group (the very same shared text, as a rule);
         // each id is made once and then shared.
         if (!m_lastId.isNull()
@@ -632,20 +632,40 @@ private:
 };
 
 // One playlist entry as read from its lines, before ids, categories and series are settled
-// (those depend on every entry before it, so they are done in playlist order).
+// (those depend on every entry before it, so they are done in playlist order). Kept small, as
+// every draft is handed from the thread that read it to the one that settles it: a null text
+// stands for none (a text that is there is never empty).
 struct Draft {
     EntryKind kind = EntryKind::live;
     std::uint32_t urlHash = 0;
     QString name;
-    std::optional<QString> logo;
-    std::optional<QString> tvgId;
-    std::optional<QString> group;
-    std::optional<QString> extension;
+    QString logo;
+    QString tvgId;
+    QString group;
+    QString extension;
     QString url;
-    // Episodes only.
-    ParsedEpisode episode;
+    std::uint32_t episode = 0; // series: index into Piece::episodes
+};
+
+struct EpisodeParts {
+    ParsedEpisode parsed;
     std::optional<QString> fileId;
 };
+
+struct Piece {
+    std::vector<Draft> drafts;
+    std::vector<EpisodeParts> episodes;
+};
+
+std::optional<QString> orNone(QString &&text)
+{
+    return text.isNull() ? std::nullopt : std::optional<QString>(std::move(text));
+}
+
+QString orNull(std::optional<QString> &&text)
+{
+    return text ? std::move(*text) : QString();
+}
 
 // Turns lines into drafts. Whatever it needs from earlier lines is the pending #EXTINF, and an
 // #EXTINF line replaces that: a stretch of the playlist that starts at one parses on its own.
@@ -676,8 +696,8 @@ public:
         addEntry(std::move(entry), line);
     }
 
-    std::vector<Draft> take() { return std::exchange(m_drafts, {}); }
-    qsizetype size() const { return static_cast<qsizetype>(m_drafts.size()); }
+    Piece take() { return std::exchange(m_piece, {}); }
+    qsizetype size() const { return static_cast<qsizetype>(m_piece.drafts.size()); }
 
 private:
     void addEntry(PendingEntry entry, QStringView url)
@@ -685,18 +705,19 @@ private:
         const UrlParts parts = splitUrl(url);
         if (!isNetworkStreamScheme(parts.scheme))
             return;
-        Draft &draft = m_drafts.emplace_back();
+        Draft &draft = m_piece.drafts.emplace_back();
         draft.urlHash = fnvLow8(kFnvOffset, url);
-        draft.extension = m_extension(parts.path);
-        draft.kind = classify(parts.path, draft.extension, entry.name);
+        std::optional<QString> extension = m_extension(parts.path);
+        draft.kind = classify(parts.path, extension, entry.name);
         if (draft.kind == EntryKind::series) {
-            draft.episode = parseEpisodeName(entry.name);
-            draft.fileId = episodeFileId(parts.path);
+            draft.episode = static_cast<std::uint32_t>(m_piece.episodes.size());
+            m_piece.episodes.push_back(EpisodeParts {parseEpisodeName(entry.name), episodeFileId(parts.path)});
         }
+        draft.extension = orNull(std::move(extension));
         draft.name = std::move(entry.name);
-        draft.logo = std::move(entry.logo);
-        draft.tvgId = std::move(entry.tvgId);
-        draft.group = std::move(entry.group);
+        draft.logo = orNull(std::move(entry.logo));
+        draft.tvgId = orNull(std::move(entry.tvgId));
+        draft.group = orNull(std::move(entry.group));
         draft.url = url.toString();
     }
 
@@ -704,7 +725,7 @@ private:
     ExtensionExtractor m_extension;
     RecentTexts m_groups;
     RecentTexts m_guideIds;
-    std::vector<Draft> m_drafts;
+    Piece m_piece;
 };
 
 // Settles ids, categories and series from drafts taken in playlist order.
@@ -712,14 +733,15 @@ class Assembler {
 public:
     explicit Assembler(QList<M3uItemRef> *order) : m_order(order) { }
 
-    void add(std::vector<Draft> &&drafts)
+    void add(Piece &&piece)
     {
+        std::vector<Draft> &drafts = piece.drafts;
         // The id table is far larger than the caches: ask for an entry's slot a few entries ahead.
         constexpr size_t ahead = 8;
         for (size_t i = 0; i < drafts.size(); ++i) {
             if (i + ahead < drafts.size())
                 m_streamIds.prefetch(drafts[i + ahead].urlHash);
-            add(std::move(drafts[i]));
+            add(std::move(drafts[i]), piece.episodes);
         }
     }
 
@@ -738,7 +760,7 @@ public:
     }
 
 private:
-    void add(Draft &&draft)
+    void add(Draft &&draft, std::vector<EpisodeParts> &episodes)
     {
         const std::int64_t urlId = m_streamIds.idFor(draft.url, draft.urlHash);
         switch (draft.kind) {
@@ -748,8 +770,8 @@ private:
             StreamItem &item = m_live.emplaceBack();
             item.streamId = urlId;
             item.name = std::move(draft.name);
-            item.streamIcon = std::move(draft.logo);
-            item.epgChannelId = std::move(draft.tvgId);
+            item.streamIcon = orNone(std::move(draft.logo));
+            item.epgChannelId = orNone(std::move(draft.tvgId));
             item.categoryId = m_liveCategories.idFor(draft.group);
             item.directUrl = std::move(draft.url);
             break;
@@ -759,21 +781,21 @@ private:
             Movie &movie = m_movies.emplaceBack();
             movie.streamId = urlId;
             movie.name = std::move(draft.name);
-            movie.streamIcon = std::move(draft.logo);
+            movie.streamIcon = orNone(std::move(draft.logo));
             movie.categoryId = m_vodCategories.idFor(draft.group);
-            movie.containerExtension = std::move(draft.extension);
+            movie.containerExtension = orNone(std::move(draft.extension));
             movie.directUrl = std::move(draft.url);
             break;
         }
         case EntryKind::series:
-            addEpisode(std::move(draft), urlId);
+            addEpisode(std::move(draft), std::move(episodes[draft.episode]), urlId);
             break;
         }
     }
 
-    void addEpisode(Draft &&draft, std::int64_t urlId)
+    void addEpisode(Draft &&draft, EpisodeParts &&parts, std::int64_t urlId)
     {
-        ParsedEpisode &parsed = draft.episode;
+        ParsedEpisode &parsed = parts.parsed;
         // The category is registered even when the series already exists.
         const QString categoryId = m_seriesCategories.idFor(draft.group);
         qsizetype bucketIndex;
@@ -788,7 +810,7 @@ private:
             const QString idText = QStringLiteral("series:") + key;
             bucket.id = m_seriesIds.idFor(idText, fnvLow8(kFnvOffset, idText), true);
             bucket.name = parsed.seriesName;
-            bucket.cover = draft.logo;
+            bucket.cover = orNone(QString(draft.logo));
             bucket.categoryId = categoryId;
             m_buckets.append(std::move(bucket));
             m_bucketByKey.insert(key, bucketIndex);
@@ -801,13 +823,14 @@ private:
         const std::int64_t season = parsed.season.value_or(1);
         // One running counter for the whole playlist, not per series.
         episode.episodeNum = parsed.episode ? *parsed.episode : ++m_episodeCounter;
-        episode.id = draft.fileId ? std::move(*draft.fileId) : QString::number(urlId);
+        episode.id = parts.fileId ? std::move(*parts.fileId) : QString::number(urlId);
         episode.title = parsed.title ? std::move(*parsed.title)
                                      : QStringLiteral("Épisode ") + QString::number(episode.episodeNum);
-        episode.containerExtension = std::move(draft.extension);
+        episode.containerExtension = orNone(std::move(draft.extension));
         // Episodes mostly carry their series' cover: share that text rather than keep a copy each.
         const SeriesBucket &bucket = m_buckets[bucketIndex];
-        episode.image = draft.logo && draft.logo == bucket.cover ? bucket.cover : std::move(draft.logo);
+        episode.image
+            = !draft.logo.isNull() && bucket.cover == draft.logo ? bucket.cover : orNone(std::move(draft.logo));
         episode.season = season;
         episode.directUrl = std::move(draft.url);
         m_buckets[bucketIndex].episodesBySeason[season].append(std::move(episode));
@@ -869,7 +892,7 @@ template<typename Feed> void forEachUtf8Line(QByteArrayView utf8, Feed &&feed)
     }
 }
 
-std::vector<Draft> draftsOf(QByteArrayView utf8)
+Piece draftsOf(QByteArrayView utf8)
 {
     DraftMaker maker;
     forEachUtf8Line(utf8, [&](QStringView line) { maker.feed(line); });
@@ -940,7 +963,7 @@ public:
 private:
     void settleFirst()
     {
-        QFuture<std::vector<Draft>> first = std::move(m_running.front());
+        QFuture<Piece> first = std::move(m_running.front());
         m_running.pop_front();
         m_assembler.add(first.takeResult());
     }
@@ -948,7 +971,7 @@ private:
     Assembler m_assembler;
     int m_threads;
     QThreadPool m_pool;
-    std::deque<QFuture<std::vector<Draft>>> m_running;
+    std::deque<QFuture<Piece>> m_running;
 };
 
 } // namespace
