@@ -88,6 +88,7 @@ private Q_SLOTS:
     void signOutWithoutAnArchivableCatalogClearsAll_data();
     void signOutWithoutAnArchivableCatalogClearsAll();
     void archiveFingerprintIsKeyed();
+    void newArchiveCarriesNoStateOfTheOldOne();
     void adoptionNeedsHashAndFiles();
     void adoptionCopiesArchiveAndState();
     void copyRefusals();
@@ -203,6 +204,36 @@ void TestPlaylistState::archiveFingerprintIsKeyed()
     // Another device (another key) gives another hash.
     Fixture other;
     QVERIFY(*PlaylistState(*other.storage)._playlistFingerprintHashHex(credential) != hash);
+}
+
+void TestPlaylistState::newArchiveCarriesNoStateOfTheOldOne()
+{
+    Fixture f;
+    PlaylistState state(*f.storage);
+    QVERIFY(runTask(f.storage->saveViewerProfiles({profile("p1"), profile("p2")})).ok());
+    for (const char *id : {"p1", "p2"}) {
+        QVERIFY(runTask(f.storage->saveCredential(xtream(QString::fromLatin1(id)), QString::fromLatin1(id))).ok());
+    }
+    QVERIFY(runTask(state.setPlaylistContentSignature(QStringLiteral("p1-content"), QStringLiteral("p1"))).ok());
+    QVERIFY(runTask(state.setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), QStringLiteral("p1"))).ok());
+    QVERIFY(runTask(fillCatalog(state.cache(), "p1")).ok());
+    f.disk->addRaw("p1");
+    f.storage->setActiveProfileScope(QStringLiteral("p1"));
+    QVERIFY(runTask(state.invalidatePlaylistCatalogCacheAfterAccountLogout(), 20000).ok());
+    QVERIFY(state.getPlaylistContentSignature(kArchive));
+
+    // The next sign-out archives p2, which never finished a refresh: the archive must not
+    // present p1's signature and time as p2's.
+    QVERIFY(runTask(fillCatalog(state.cache(), "p2")).ok());
+    f.disk->addRaw("p2");
+    f.storage->setActiveProfileScope(QStringLiteral("p2"));
+    QVERIFY(runTask(state.invalidatePlaylistCatalogCacheAfterAccountLogout(), 20000).ok());
+    QVERIFY(state.playlistArchiveMatchesCredential(xtream(QStringLiteral("p2"))));
+    QVERIFY(!state.playlistArchiveMatchesCredential(xtream(QStringLiteral("p1"))));
+    QVERIFY(!state.getPlaylistContentSignature(kArchive));
+    QVERIFY(!state.getPlaylistLastSuccessfulRefreshAt(kArchive));
+    QCOMPARE(
+        runTask(state.cache().getCachedVodCategories(kArchive)).value->first().categoryName, QStringLiteral("p21"));
 }
 
 void TestPlaylistState::adoptionNeedsHashAndFiles()
