@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <atomic>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcTheme, "orvanel.theme", QtInfoMsg)
 
@@ -231,6 +232,37 @@ QColor AppTheme::mediaUnderlay()
 QColor AppTheme::chromeSurface(double lightAlpha, double darkAlpha)
 {
     return isLight() ? withAlpha(QColor(Qt::white), lightAlpha) : withAlpha(QColor(Qt::black), darkAlpha);
+}
+
+QList<QPointF> AppTheme::squirclePoints(double width, double height, double radius)
+{
+    // Each corner is a quarter of |x|^4 + |y|^4 = r^4: the curvature eases in from the
+    // straight edges instead of starting at once as a circular arc does.
+    constexpr int kSteps = 12;
+    constexpr double kExponent = 4.0;
+    const double w = qMax(0.0, width);
+    const double h = qMax(0.0, height);
+    const double r = qBound(0.0, radius, qMin(w, h) / 2);
+    QList<QPointF> points;
+    points.reserve(4 * (kSteps + 1) + 1);
+    const auto corner = [&](double cx, double cy, double fromAngle) {
+        for (int i = 0; i <= kSteps; ++i) {
+            const double t = fromAngle + (M_PI / 2) * i / kSteps;
+            // Exact zeros at the ends, so the corners meet the straight edges exactly.
+            const double c = std::abs(std::cos(t)) < 1e-12 ? 0.0 : std::cos(t);
+            const double s = std::abs(std::sin(t)) < 1e-12 ? 0.0 : std::sin(t);
+            const double x = std::copysign(std::pow(std::abs(c), 2 / kExponent), c);
+            const double y = std::copysign(std::pow(std::abs(s), 2 / kExponent), s);
+            points.append(QPointF(cx + r * x, cy + r * y));
+        }
+    };
+    // Screen coordinates (y down): top-right, bottom-right, bottom-left, top-left.
+    corner(w - r, r, -M_PI / 2);
+    corner(w - r, h - r, 0);
+    corner(r, h - r, M_PI / 2);
+    corner(r, r, M_PI);
+    points.append(points.constFirst());
+    return points;
 }
 
 AppTextTheme AppTheme::buildTextTheme()

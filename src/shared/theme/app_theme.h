@@ -6,8 +6,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QMarginsF>
 #include <QObject>
+#include <QPointF>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -162,6 +164,10 @@ public:
     Q_INVOKABLE static QColor mediaOverlay(double alpha);
     static QColor mediaUnderlay();
     Q_INVOKABLE static QColor chromeSurface(double lightAlpha = 0.78, double darkAlpha = 0.36);
+
+    // The outline of a rounded superellipse filling `width` × `height` with corners of
+    // `radius` (clamped to half the shorter side), clockwise from the top edge, closed.
+    Q_INVOKABLE static QList<QPointF> squirclePoints(double width, double height, double radius);
 
     static AppTextTheme buildTextTheme();
     static AppThemeData currentTheme();

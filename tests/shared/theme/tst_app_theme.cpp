@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace orvanel;
 
 class AppThemeTest : public QObject {
@@ -124,6 +126,62 @@ private Q_SLOTS:
         QCOMPARE(
             logo->property("asset").toString(), QStringLiteral("qrc:/orvanel/assets/branding/orvanel-tv-icon.svg"));
         QVERIFY(QFile::exists(QStringLiteral(":/orvanel/assets/branding/orvanel-tv-icon.svg")));
+    }
+
+    void squircleOutline_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("usedRadius");
+        QTest::newRow("card") << 200.0 << 120.0 << 22.0 << 22.0;
+        QTest::newRow("pill: radius clamped to half the height") << 160.0 << 40.0 << 44.0 << 20.0;
+        QTest::newRow("square corners") << 50.0 << 30.0 << 0.0 << 0.0;
+    }
+
+    void squircleOutline()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, radius);
+        QFETCH(double, usedRadius);
+        const QList<QPointF> points = AppTheme::squirclePoints(width, height, radius);
+        QVERIFY(points.size() > 8);
+        QCOMPARE(points.constFirst(), points.constLast());
+        double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+        for (const QPointF &p : points) {
+            minX = qMin(minX, p.x());
+            maxX = qMax(maxX, p.x());
+            minY = qMin(minY, p.y());
+            maxY = qMax(maxY, p.y());
+        }
+        // It fills the box exactly.
+        QVERIFY(qAbs(minX) < 1e-9 && qAbs(minY) < 1e-9);
+        QVERIFY(qAbs(maxX - width) < 1e-9 && qAbs(maxY - height) < 1e-9);
+        // The straight top edge starts where the corner ends.
+        QCOMPARE(points.constFirst(), QPointF(width - usedRadius, 0));
+        if (usedRadius > 0) {
+            // A superellipse corner reaches further into the corner than a circular arc.
+            const double d = usedRadius * (1 - 1 / std::sqrt(2.0));
+            double nearest = 1e9;
+            for (const QPointF &p : points)
+                nearest = qMin(nearest, QLineF(p, QPointF(width, 0)).length());
+            QVERIFY(nearest < d * std::sqrt(2.0));
+        }
+    }
+
+    void squircleShapesLoad()
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Item { SquircleShape { width: 100; height: 60; radius: 22; color: 'red';"
+                          "  borderColor: 'white'; borderWidth: 1 }\n"
+                          "  ClipSquircle { width: 100; height: 60; radius: 16; Rectangle { anchors.fill: parent } } }",
+            QUrl(QStringLiteral("qrc:/tst_app_theme_squircle.qml")));
+        std::unique_ptr<QObject> item(component.create());
+        QVERIFY2(item, qPrintable(component.errorString()));
     }
 
     void stickyHeaderSurfaceFollowsTheFlag()

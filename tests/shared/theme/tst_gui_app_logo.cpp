@@ -66,6 +66,36 @@ private Q_SLOTS:
         QCOMPARE(foreign, 0);
         AppTheme::setLight(false);
     }
+
+    void squircleClipsCornersAndShapeFills()
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Window { width: 240; height: 100; visible: true; color: 'white'\n"
+                          "  ClipSquircle { x: 0; y: 0; width: 100; height: 100; radius: 30\n"
+                          "    Rectangle { anchors.fill: parent; color: 'blue' } }\n"
+                          "  SquircleShape { x: 120; y: 0; width: 100; height: 100; radius: 30; color: 'red' } }",
+            QUrl(QStringLiteral("qrc:/tst_gui_squircle.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return image.pixelColor(50, 50) == QColor(Qt::blue) && image.pixelColor(170, 50) == QColor(Qt::red);
+            }(),
+            5000);
+        // Corners are cut, edge midpoints are kept.
+        QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(97, 97), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(50, 1), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(122, 2), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(170, 1), QColor(Qt::red));
+    }
 };
 
 QTEST_MAIN(AppLogoGuiTest)
