@@ -207,9 +207,15 @@ struct ParsedEpisode {
 
 // `#EXTINF:<attributes>,<title>`: the last comma outside double quotes divides attributes
 // from title. Attributes follow key="value" with keys of word characters and hyphens.
+// Equal texts; a shared one is recognised without comparing it.
+bool sameText(const QString &a, const QString &b)
+{
+    return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+}
+
 // Neighbouring entries mostly repeat their group and guide id: such a text is made once per run
 // of repeats and shared by every record that carries it.
-class RecentTexts {
+template<int kSize = 4> class RecentTexts {
 public:
     QString get(QStringView text)
     {
@@ -229,12 +235,11 @@ public:
     }
 
 private:
-    static constexpr int kSize = 4;
     std::array<QString, kSize> m_recent;
     int m_next = 0;
 };
 
-PendingEntry parseExtInf(QStringView line, RecentTexts &groups, RecentTexts &guideIds)
+PendingEntry parseExtInf(QStringView line, RecentTexts<> &groups, RecentTexts<> &guideIds, RecentTexts<1> &logos)
 {
     const QStringView text = line.size() < 9 ? QStringView() : line.sliced(8);
     bool quoted = false;
@@ -292,7 +297,7 @@ PendingEntry parseExtInf(QStringView line, RecentTexts &groups, RecentTexts &gui
         name = hasTvgName ? tvgName : QStringView();
     entry.name = trimmedView(name).toString();
     entry.tvgId = guideIds.nullIfEmpty(tvgId);
-    entry.logo = nullIfEmpty(tvgLogo);
+    entry.logo = logos.nullIfEmpty(tvgLogo);
     entry.group = groups.nullIfEmpty(groupTitle);
     return entry;
 }
@@ -421,7 +426,7 @@ EntryKind classify(QStringView path, const std::optional<QString> &extension, co
     return EntryKind::live;
 }
 
-QString cleanSeriesName(QStringView text)
+QStringView cleanSeriesName(QStringView text)
 {
     auto junk = [](QChar c) {
         const char16_t u = c.unicode();
@@ -433,26 +438,27 @@ QString cleanSeriesName(QStringView text)
         ++begin;
     while (end > begin && junk(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
 }
 
-ParsedEpisode parseEpisodeName(QStringView name)
+// `seriesNames` shares the name among the episodes of one series that follow each other.
+ParsedEpisode parseEpisodeName(QStringView name, RecentTexts<1> &seriesNames)
 {
     MarkerMatch match = findSxxExx(name);
     if (!match.found())
         match = findNumXNum(name);
     ParsedEpisode parsed;
     if (!match.found()) {
-        parsed.seriesName = cleanSeriesName(name);
+        parsed.seriesName = seriesNames.get(cleanSeriesName(name));
         return parsed;
     }
     parsed.season = match.season;
     parsed.episode = match.episode;
     const QStringView before = name.first(match.start);
-    parsed.seriesName = cleanSeriesName(before.isEmpty() ? name : before);
-    const QString title = cleanSeriesName(trimmedView(name.sliced(match.end)));
+    parsed.seriesName = seriesNames.get(cleanSeriesName(before.isEmpty() ? name : before));
+    const QStringView title = cleanSeriesName(trimmedView(name.sliced(match.end)));
     if (!title.isEmpty())
-        parsed.title = title;
+        parsed.title = title.toString();
     return parsed;
 }
 
@@ -677,7 +683,7 @@ public:
         if (line.isEmpty())
             return;
         if (line.front() == u'#' && startsWithAscii(line, "#EXTINF")) {
-            m_pending = parseExtInf(line, m_groups, m_guideIds);
+            m_pending = parseExtInf(line, m_groups, m_guideIds, m_logos);
             return;
         }
         if (line.front() == u'#' && startsWithAscii(line, "#EXTGRP:")) {
@@ -711,7 +717,8 @@ private:
         draft.kind = classify(parts.path, extension, entry.name);
         if (draft.kind == EntryKind::series) {
             draft.episode = static_cast<std::uint32_t>(m_piece.episodes.size());
-            m_piece.episodes.push_back(EpisodeParts {parseEpisodeName(entry.name), episodeFileId(parts.path)});
+            m_piece.episodes.push_back(
+                EpisodeParts {parseEpisodeName(entry.name, m_seriesNames), episodeFileId(parts.path)});
         }
         draft.extension = orNull(std::move(extension));
         draft.name = std::move(entry.name);
@@ -723,8 +730,10 @@ private:
 
     std::optional<PendingEntry> m_pending;
     ExtensionExtractor m_extension;
-    RecentTexts m_groups;
-    RecentTexts m_guideIds;
+    RecentTexts<> m_groups;
+    RecentTexts<> m_guideIds;
+    RecentTexts<1> m_logos; // episodes of one series mostly carry its cover
+    RecentTexts<1> m_seriesNames;
     Piece m_piece;
 };
 
@@ -737,7 +746,7 @@ public:
     {
         std::vector<Draft> &drafts = piece.drafts;
         // The id table is far larger than the caches: ask for an entry's slot a few entries ahead.
-        constexpr size_t ahead = 8;
+        constexpr size_t ahead = 16;
         for (size_t i = 0; i < drafts.size(); ++i) {
             if (i + ahead < drafts.size())
                 m_streamIds.prefetch(drafts[i + ahead].urlHash);
@@ -799,7 +808,7 @@ private:
         // The category is registered even when the series already exists.
         const QString categoryId = m_seriesCategories.idFor(draft.group);
         qsizetype bucketIndex;
-        if (m_lastBucket >= 0 && parsed.seriesName == m_lastSeriesName) {
+        if (m_lastBucket >= 0 && sameText(parsed.seriesName, m_lastSeriesName)) {
             // Episodes of one series usually follow each other.
             bucketIndex = m_lastBucket;
         } else if (const QString key = parsed.seriesName.toLower(); m_bucketByKey.contains(key)) {
@@ -817,7 +826,8 @@ private:
             record(M3uItemRef::Kind::series, bucketIndex);
         }
         m_lastBucket = bucketIndex;
-        m_lastSeriesName = parsed.seriesName;
+        if (m_lastSeriesName.constData() != parsed.seriesName.constData())
+            m_lastSeriesName = parsed.seriesName;
 
         Episode episode;
         const std::int64_t season = parsed.season.value_or(1);
@@ -829,8 +839,9 @@ private:
         episode.containerExtension = orNone(std::move(draft.extension));
         // Episodes mostly carry their series' cover: share that text rather than keep a copy each.
         const SeriesBucket &bucket = m_buckets[bucketIndex];
-        episode.image
-            = !draft.logo.isNull() && bucket.cover == draft.logo ? bucket.cover : orNone(std::move(draft.logo));
+        episode.image = !draft.logo.isNull() && bucket.cover && sameText(*bucket.cover, draft.logo)
+            ? bucket.cover
+            : orNone(std::move(draft.logo));
         episode.season = season;
         episode.directUrl = std::move(draft.url);
         m_buckets[bucketIndex].episodesBySeason[season].append(std::move(episode));
