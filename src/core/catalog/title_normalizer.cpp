@@ -6,11 +6,113 @@
 #include <QRegularExpressionMatchIterator>
 #include <QSet>
 
+#include <algorithm>
+
 namespace orvanel {
 
 namespace {
 
 constexpr EcmaCase kCaseless = EcmaCase::Insensitive;
+
+// ECMAScript's `\w` (and so `\b`): ASCII only.
+inline bool isAsciiWord(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+inline bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+inline bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+inline char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// `\b` between `at - 1` and `at`.
+inline bool isWordBoundary(QStringView text, qsizetype at)
+{
+    const bool before = at > 0 && isAsciiWord(text[at - 1].unicode());
+    const bool after = at < text.size() && isAsciiWord(text[at].unicode());
+    return before != after;
+}
+
+// `_vodSeparators` and `_whitespace` members.
+inline bool isSeparatorOrSpace(char16_t c)
+{
+    return c == u'.' || c == u'_' || c == u'-' || c == u'|' || c == u'/' || isEcmaSpace(c);
+}
+
+// `_comparisonNonWord`'s complement.
+inline bool isComparisonKept(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    switch (c) {
+    case u'à':
+    case u'â':
+    case u'ä':
+    case u'é':
+    case u'è':
+    case u'ê':
+    case u'ë':
+    case u'ï':
+    case u'î':
+    case u'ô':
+    case u'ù':
+    case u'û':
+    case u'ü':
+    case u'ÿ':
+    case u'ç':
+    case u'œ':
+    case u'æ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Case-insensitive as ecmaRegex builds it: ASCII letters with ASCII letters, a Latin-1
+// lower-case letter with its capital; anything else only itself.
+inline bool equalsFolded(char16_t textChar, char16_t patternChar)
+{
+    if (textChar == patternChar)
+        return true;
+    if (patternChar >= u'a' && patternChar <= u'z')
+        return asciiLower(textChar) == patternChar;
+    if (patternChar >= 0xE0 && patternChar <= 0xFE && patternChar != 0xF7)
+        return textChar == patternChar - 0x20;
+    return false;
+}
+
+// Every run of characters for which `drop` holds becomes one space; nothing is left at either
+// end. One pass into one buffer.
+template<typename Drop> QString collapseRuns(QStringView text, Drop drop)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype n = 0;
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        if (drop(c.unicode())) {
+            pendingSpace = n > 0;
+            continue;
+        }
+        if (pendingSpace) {
+            d[n++] = u' ';
+            pendingSpace = false;
+        }
+        d[n++] = c;
+    }
+    out.truncate(n);
+    return out;
+}
 
 // Pattern texts are the ECMAScript originals; ecmaRegex adapts them to PCRE2.
 
@@ -180,39 +282,67 @@ const QHash<QString, QString> &languageWordTags()
     return table;
 }
 
+// `_qualityKeywords` and `_langKeywords` as word lists ("[cç]" spelt as two alternatives).
+const WordAlternatives &qualityWords()
+{
+    static const WordAlternatives words {u"360p", u"480p", u"576p", u"720p", u"1080p", u"2160p", u"4320p", u"sd", u"hd",
+        u"fhd", u"full*hd", u"4k", u"8k", u"uhd", u"hdr", u"hdr10", u"dolby", u"atmos", u"x264", u"x265", u"h.?264",
+        u"h.?265", u"hevc", u"avc", u"webrip", u"web-?dl", u"brrip", u"bdrip", u"blu-?ray", u"dvdrip", u"hdtv",
+        u"hdrip", u"remux", u"aac", u"dts", u"ac3", u"flac", u"mp3", u"truehd", u"mkv", u"mp4", u"avi", u"backup",
+        u"back*up", u"bkp", u"server*#", u"srv*#"};
+    return words;
+}
+
+const WordAlternatives &languageWords()
+{
+    static const WordAlternatives words {u"french", u"francais", u"français", u"vostfr", u"vf", u"vo", u"multi",
+        u"truefrench", u"english", u"german", u"deutsch", u"spanish", u"espanol", u"español", u"italian", u"italiano",
+        u"portuguese", u"portugues", u"português", u"arabic", u"arabe", u"turkish", u"hindi"};
+    return words;
+}
+
 void addTag(QStringList &tags, const QString &tag)
 {
     if (!tags.contains(tag))
         tags.append(tag);
 }
 
-// Separator runs and white-space runs become one space; the result is trimmed.
-QString collapseSeparators(QString text)
+// Separator runs and white-space runs become one space; the result is trimmed. (Replacing
+// `_vodSeparators` runs and then `_whitespace` runs by one space gives exactly this.)
+QString collapseSeparators(QStringView text)
 {
-    text.replace(_vodSeparators(), QStringLiteral(" "));
-    text.replace(_whitespace(), QStringLiteral(" "));
-    return trimUnicode(text);
+    return collapseRuns(text, isSeparatorOrSpace);
 }
 
-bool _isBlankAfterCleanup(const QString &text)
+bool _isBlankAfterCleanup(QStringView text)
 {
-    return collapseSeparators(text).isEmpty();
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return isSeparatorOrSpace(c.unicode()); });
 }
 
 // Pieces of at least 2 characters after splitting at white-space runs.
-int wordCount(const QString &text)
+int wordCount(QStringView text)
 {
     int count = 0;
-    for (const QString &piece : text.split(_whitespace())) {
-        if (piece.size() >= 2)
-            ++count;
+    qsizetype piece = 0;
+    for (const QChar c : text) {
+        if (isEcmaSpace(c.unicode())) {
+            count += piece >= 2 ? 1 : 0;
+            piece = 0;
+        } else {
+            ++piece;
+        }
     }
-    return count;
+    return count + (piece >= 2 ? 1 : 0);
+}
+
+bool hasAsciiLetter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isAsciiLetter(c.unicode()); });
 }
 
 bool _isNonLatinScript(const QString &text)
 {
-    return _anyLetter().match(text).hasMatch() && !_latinLetter().match(text).hasMatch();
+    return !hasAsciiLetter(text) && _anyLetter().match(text).hasMatch();
 }
 
 // Replaces the first occurrence of `needle` as plain text, which may sit before the regular
@@ -227,25 +357,80 @@ QString replaceFirstPlain(const QString &text, const QString &needle, const QStr
     return out;
 }
 
-// Replaces every match by one space in the same pass that reports each match (one global
-// match instead of two).
-template<typename Fn> QString replaceEachWithSpace(const QString &text, const QRegularExpression &re, Fn onMatch)
+// Replaces every match by one space in the same pass that reports each match.
+template<typename Fn> QString replaceEachWithSpace(const QString &text, const WordAlternatives &words, Fn onMatch)
 {
-    auto it = re.globalMatch(text);
-    if (!it.hasNext())
+    auto m = words.find(text);
+    if (!m.found())
         return text;
     QString out;
     out.reserve(text.size());
     qsizetype copied = 0;
-    while (it.hasNext()) {
-        const auto m = it.next();
-        onMatch(m);
-        out += QStringView(text).mid(copied, m.capturedStart(0) - copied);
+    while (m.found()) {
+        const QStringView matched = QStringView(text).sliced(m.start, m.end - m.start);
+        onMatch(matched);
+        out += QStringView(text).sliced(copied, m.start - copied);
         out += u' ';
-        copied = m.capturedEnd(0);
+        copied = m.end;
+        m = words.find(text, m.end);
     }
-    out += QStringView(text).mid(copied);
+    out += QStringView(text).sliced(copied);
     return out;
+}
+
+// `_yearInParens`: "(" four digits ")".
+struct YearInParens {
+    qsizetype start = -1;
+    bool found() const { return start >= 0; }
+};
+
+YearInParens findYearInParens(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u'('); at >= 0 && at + 5 < text.size(); at = text.indexOf(u'(', at + 1)) {
+        if (isAsciiDigit(text[at + 1].unicode()) && isAsciiDigit(text[at + 2].unicode())
+            && isAsciiDigit(text[at + 3].unicode()) && isAsciiDigit(text[at + 4].unicode()) && text[at + 5] == u')')
+            return {at};
+    }
+    return {};
+}
+
+// `_yearStandalone`: the first word of exactly four ASCII digits starting with 19 or 20 (the
+// year's own `\b`s make it a whole word).
+qsizetype findStandaloneYear(QStringView text)
+{
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    while (at < size) {
+        if (!isAsciiWord(text[at].unicode())) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < size && isAsciiWord(text[end].unicode()))
+            ++end;
+        if (end - at == 4) {
+            const char16_t a = text[at].unicode();
+            const char16_t b = text[at + 1].unicode();
+            if (((a == u'1' && b == u'9') || (a == u'2' && b == u'0')) && isAsciiDigit(text[at + 2].unicode())
+                && isAsciiDigit(text[at + 3].unicode()))
+                return at;
+        }
+        at = end;
+    }
+    return -1;
+}
+
+// `_bracketTags` matches in order: each "[" with the first "]" after it.
+template<typename Fn> void forEachBracketTag(QStringView text, Fn onTag)
+{
+    qsizetype open = text.indexOf(u'[');
+    while (open >= 0) {
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0)
+            return;
+        onTag(open, close);
+        open = text.indexOf(u'[', close + 1);
+    }
 }
 
 QString _liftPipeDelimitedYear(QString text)
@@ -296,7 +481,7 @@ QString _preferFilmTitlePipeSegment(const QString &text)
         } else if (segments.size() == 2 && first.size() <= 14 && last.size() >= first.size() && lastWords >= 1
             && last.size() >= 6) {
             taken = last;
-        } else if (segments.size() == 2 && _latinLetter().match(first).hasMatch() && _isNonLatinScript(last)) {
+        } else if (segments.size() == 2 && hasAsciiLetter(first) && _isNonLatinScript(last)) {
             taken = first;
         }
     }
@@ -344,42 +529,50 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
     }
 
     std::optional<QString> year;
-    if (const auto m = text.contains(u'(') ? _yearInParens().match(text) : QRegularExpressionMatch(); m.hasMatch()) {
-        QString candidate = replaceFirstPlain(text, m.captured(0), QStringLiteral(" "));
+    if (const auto m = findYearInParens(text); m.found()) {
+        const QString matched = text.sliced(m.start, 6);
+        QString candidate = replaceFirstPlain(text, matched, QStringLiteral(" "));
         if (!_isBlankAfterCleanup(candidate)) {
-            year = m.captured(1);
+            year = matched.sliced(1, 4);
             text = std::move(candidate);
         }
     }
 
     if (text.contains(u'[')) {
-        QString candidate = text;
-        candidate.replace(_bracketTags(), QStringLiteral(" "));
-        if (!_isBlankAfterCleanup(candidate)) {
+        QString candidate;
+        candidate.reserve(text.size());
+        qsizetype copied = 0;
+        forEachBracketTag(text, [&](qsizetype open, qsizetype close) {
+            candidate += QStringView(text).sliced(copied, open - copied);
+            candidate += u' ';
+            copied = close + 1;
+        });
+        candidate += QStringView(text).sliced(copied);
+        if (copied > 0 && !_isBlankAfterCleanup(candidate)) {
             // Bracket tags are recorded even when the same tag is already in the list.
-            auto it = _bracketTags().globalMatch(text);
-            while (it.hasNext()) {
-                const QString inner = trimUnicode(it.next().captured(1));
+            forEachBracketTag(text, [&](qsizetype open, qsizetype close) {
+                const QStringView inner = trimmedView(QStringView(text).sliced(open + 1, close - open - 1));
                 if (!inner.isEmpty())
-                    tags.append(inner.toUpper());
-            }
+                    tags.append(inner.toString().toUpper());
+            });
             text = std::move(candidate);
         }
     }
 
     // Quality and language words go even when nothing else is left.
     text = replaceEachWithSpace(
-        text, _qualityKeywords(), [&](const QRegularExpressionMatch &m) { addTag(tags, m.captured(0).toUpper()); });
-    text = replaceEachWithSpace(text, _langKeywords(), [&](const QRegularExpressionMatch &m) {
-        const QString word = m.captured(0);
+        text, qualityWords(), [&](QStringView matched) { addTag(tags, matched.toString().toUpper()); });
+    text = replaceEachWithSpace(text, languageWords(), [&](QStringView matched) {
+        const QString word = matched.toString();
         addTag(tags, languageWordTags().value(word.toLower(), word.toUpper()));
     });
 
     if (!year) {
-        if (const auto m = _yearStandalone().match(text); m.hasMatch()) {
-            QString candidate = replaceFirstPlain(text, m.captured(0), QStringLiteral(" "));
+        if (const qsizetype at = findStandaloneYear(text); at >= 0) {
+            const QString matched = text.sliced(at, 4);
+            QString candidate = replaceFirstPlain(text, matched, QStringLiteral(" "));
             if (!_isBlankAfterCleanup(candidate)) {
-                year = m.captured(1);
+                year = matched;
                 text = std::move(candidate);
             }
         }
@@ -391,11 +584,9 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
 
 QString normalizeForComparison(const QString &text)
 {
-    QString key = text.toLower();
-    key.replace(_comparisonNonWord(), QStringLiteral(" "));
-    // The white-space pass is already done: every white space is outside the kept class, so the
-    // text now holds single spaces between kept characters only.
-    return trimUnicode(key);
+    // Runs of `_comparisonNonWord` become one space and the ends are trimmed; no white space is
+    // in the kept class, so no further white-space pass is needed.
+    return collapseRuns(text.toLower(), [](char16_t c) { return !isComparisonKept(c); });
 }
 
 bool titlesRepresentSameFilm(
@@ -488,6 +679,69 @@ EpisodeTitleParts parseIptvEpisodeTitleParts(const QString &episodeTitle, const 
             text = trimUnicode(episodeTitle);
     }
     return EpisodeTitleParts {text, episode, season};
+}
+
+WordAlternatives::WordAlternatives(std::initializer_list<const char16_t *> alternatives)
+{
+    for (const char16_t *alternative : alternatives) {
+        const std::u16string_view text(alternative);
+        const char16_t first = asciiLower(text.front());
+        Q_ASSERT(first < 128 && isAsciiWord(first));
+        m_byFirst[first].push_back(text);
+    }
+}
+
+qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, const std::u16string_view &alternative) const
+{
+    const qsizetype size = text.size();
+    qsizetype i = at;
+    for (std::size_t k = 0; k < alternative.size(); ++k) {
+        const char16_t item = alternative[k];
+        if (item == kAnySpaces) {
+            while (i < size && isEcmaSpace(text[i].unicode()))
+                ++i;
+            continue;
+        }
+        if (item == kDigits) {
+            if (i >= size || !isAsciiDigit(text[i].unicode()))
+                return -1;
+            while (i < size && isAsciiDigit(text[i].unicode()))
+                ++i;
+            continue;
+        }
+        const bool optional = k + 1 < alternative.size() && alternative[k + 1] == u'?';
+        if (i < size && equalsFolded(text[i].unicode(), item))
+            ++i;
+        else if (!optional)
+            return -1;
+        if (optional)
+            ++k;
+    }
+    return isWordBoundary(text, i) ? i : -1;
+}
+
+WordAlternatives::Match WordAlternatives::find(QStringView text, qsizetype from) const
+{
+    const qsizetype size = text.size();
+    qsizetype at = from;
+    while (at < size) {
+        const char16_t c = text[at].unicode();
+        if (!isAsciiWord(c)) {
+            ++at;
+            continue;
+        }
+        // Every alternative starts with a word character, so a match starts where a word does.
+        if (at == 0 || !isAsciiWord(text[at - 1].unicode())) {
+            for (const std::u16string_view &alternative : m_byFirst[asciiLower(c)]) {
+                if (const qsizetype end = matchAt(text, at, alternative); end >= 0)
+                    return {at, end};
+            }
+        }
+        ++at;
+        while (at < size && isAsciiWord(text[at].unicode()))
+            ++at;
+    }
+    return {};
 }
 
 QList<NamedPattern> titleNormalizerPatterns()

@@ -11,8 +11,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <array>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace orvanel {
 
@@ -49,6 +54,38 @@ QString titleForTmdbSearch(const QString &rawTitle);
 
 // Splits "Show S02E05 - The Trip" into ("The Trip", episode 5, season 2).
 EpisodeTitleParts parseIptvEpisodeTitleParts(const QString &episodeTitle, const QString &seriesName);
+
+// Finds the words of a `\b(word|word|...)\b` pattern with ECMAScript's ASCII `\b`. A lower-case
+// letter in an alternative matches either case, as the case-insensitive patterns fold (ASCII
+// letters with ASCII letters only, a Latin-1 letter with its own capital); anything else, upper-
+// case letters included, matches only itself.
+// A plain scan instead of a regular expression: the title patterns run on every catalog title.
+// Alternatives are tried in the given order at each word start, as the pattern tries them.
+// Besides literal characters an alternative may hold "*" (`\s*`), "#" (`\d+`) and a "?" after
+// a character (that character optional): "back*up", "server*#", "web-?dl". The greedy reading is the only one
+// that can succeed, because the character after a quantified item never matches the item.
+class WordAlternatives {
+public:
+    static constexpr char16_t kAnySpaces = u'*';
+    static constexpr char16_t kDigits = u'#';
+
+    struct Match {
+        qsizetype start = -1;
+        qsizetype end = -1;
+        bool found() const { return start >= 0; }
+    };
+
+    WordAlternatives(std::initializer_list<const char16_t *> alternatives);
+
+    // The first match starting at or after `from`.
+    Match find(QStringView text, qsizetype from = 0) const;
+
+private:
+    qsizetype matchAt(QStringView text, qsizetype at, const std::u16string_view &alternative) const;
+
+    // Alternatives by their first (lower-case ASCII) character, in the given order.
+    std::array<std::vector<std::u16string_view>, 128> m_byFirst;
+};
 
 // Every pattern of the normaliser, for the test that checks they all compile.
 QList<NamedPattern> titleNormalizerPatterns();
