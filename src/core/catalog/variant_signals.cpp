@@ -62,19 +62,33 @@ const QRegularExpression &_liveTagPattern()
     return re;
 }
 
+// The quality and backup patterns as word lists, scanned without a regular expression (they
+// run for every copy of every grouped title). Upper-case letters in a word list compare exactly,
+// as the case-sensitive quality patterns do on the upper-cased text.
 struct QualityLevel {
-    const QRegularExpression &(*pattern)();
+    WordAlternatives words;
     const char *label;
     int rank;
 };
 
-constexpr QualityLevel kQualityLevels[] = {
-    {&_quality8k, "8K", 500},
-    {&_quality4k, "4K", 400},
-    {&_quality1080, "1080p", 300},
-    {&_quality720, "720p", 200},
-    {&_qualitySd, "SD", 100},
-};
+const QualityLevel (&qualityLevels())[5]
+{
+    static const QualityLevel levels[] = {
+        {{u"8K", u"4320P"}, "8K", 500},
+        {{u"4K", u"UHD", u"2160P"}, "4K", 400},
+        {{u"FHD", u"FULLHD", u"FULL HD", u"1080P"}, "1080p", 300},
+        {{u"HD", u"720P"}, "720p", 200},
+        {{u"SD", u"576P", u"480P"}, "SD", 100},
+    };
+    return levels;
+}
+
+const WordAlternatives &backupWords()
+{
+    static const WordAlternatives words {
+        u"backup", u"back*up", u"bkp", u"secours", u"alt", u"mirror", u"server*#", u"srv*#"};
+    return words;
+}
 
 const QHash<QString, QString> &variantLanguageTags()
 {
@@ -202,15 +216,15 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
     }
 
     const QString qualityText = (tags.join(u' ') + u' ' + title).toUpper();
-    for (const auto &level : kQualityLevels) {
-        if (level.pattern().match(qualityText).hasMatch()) {
+    for (const auto &level : qualityLevels()) {
+        if (level.words.find(qualityText).found()) {
             out.qualityRank = level.rank;
             out.qualityLabel = QString::fromLatin1(level.label);
             break;
         }
     }
 
-    out.backupSource = _backupSourcePattern().match(title).hasMatch();
+    out.backupSource = backupWords().find(title).found();
 
     for (const QString &tag : std::as_const(tags)) {
         if (!tag.isEmpty())
