@@ -15,7 +15,9 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace orvanel {
@@ -644,6 +646,7 @@ private:
 struct Draft {
     EntryKind kind = EntryKind::live;
     std::uint32_t urlHash = 0;
+    std::int64_t urlId = 0; // set by assignIds
     QString name;
     QString logo;
     QString tvgId;
@@ -737,21 +740,29 @@ private:
     Piece m_piece;
 };
 
-// Settles ids, categories and series from drafts taken in playlist order.
+// Stream ids, handed out piece by piece in playlist order. This runs apart from the assembly (on
+// the thread that read the piece, once the piece before it has its ids), as the table is large
+// and every look-up in it misses the caches.
+void assignIds(Piece &piece, IdAllocator &ids)
+{
+    std::vector<Draft> &drafts = piece.drafts;
+    constexpr size_t ahead = 16; // ask for an entry's slot a few entries ahead
+    for (size_t i = 0; i < drafts.size(); ++i) {
+        if (i + ahead < drafts.size())
+            ids.prefetch(drafts[i + ahead].urlHash);
+        drafts[i].urlId = ids.idFor(drafts[i].url, drafts[i].urlHash);
+    }
+}
+
+// Settles categories and series from drafts taken in playlist order.
 class Assembler {
 public:
     explicit Assembler(QList<M3uItemRef> *order) : m_order(order) { }
 
     void add(Piece &&piece)
     {
-        std::vector<Draft> &drafts = piece.drafts;
-        // The id table is far larger than the caches: ask for an entry's slot a few entries ahead.
-        constexpr size_t ahead = 16;
-        for (size_t i = 0; i < drafts.size(); ++i) {
-            if (i + ahead < drafts.size())
-                m_streamIds.prefetch(drafts[i + ahead].urlHash);
-            add(std::move(drafts[i]), piece.episodes);
-        }
+        for (Draft &draft : piece.drafts)
+            add(std::move(draft), piece.episodes);
     }
 
     M3uCatalog finish() &&
@@ -771,7 +782,7 @@ public:
 private:
     void add(Draft &&draft, std::vector<EpisodeParts> &episodes)
     {
-        const std::int64_t urlId = m_streamIds.idFor(draft.url, draft.urlHash);
+        const std::int64_t urlId = draft.urlId;
         switch (draft.kind) {
         case EntryKind::live: {
             record(M3uItemRef::Kind::live, m_live.size());
@@ -855,7 +866,6 @@ private:
 
     QList<M3uItemRef> *m_order;
     std::int64_t m_episodeCounter = 0;
-    IdAllocator m_streamIds;
     IdAllocator m_seriesIds;
     QList<StreamItem> m_live;
     QList<Movie> m_movies;
@@ -955,13 +965,25 @@ public:
     void add(QByteArrayView piece, QByteArray keep = {})
     {
         if (m_threads <= 1) {
-            m_assembler.add(draftsOf(piece));
+            Piece drafts = draftsOf(piece);
+            assignIds(drafts, m_streamIds);
+            m_assembler.add(std::move(drafts));
             return;
         }
         // Pieces in flight are bounded, so drafts and bytes never pile up ahead of the assembly.
         while (m_running.size() >= static_cast<size_t>(2 * m_threads))
             settleFirst();
-        m_running.push_back(QtConcurrent::run(&m_pool, [piece, keep = std::move(keep)]() { return draftsOf(piece); }));
+        // The pool starts pieces in the order given, so the piece waited for is always under way.
+        auto idsDone = std::make_shared<std::promise<void>>();
+        std::shared_future<void> previous = std::exchange(m_idsDone, idsDone->get_future().share());
+        m_running.push_back(
+            QtConcurrent::run(&m_pool, [piece, keep = std::move(keep), previous, idsDone, ids = &m_streamIds]() {
+                const IdsDone release {*idsDone};
+                Piece drafts = draftsOf(piece);
+                previous.wait();
+                assignIds(drafts, *ids);
+                return drafts;
+            }));
     }
 
     M3uCatalog finish() &&
@@ -979,7 +1001,22 @@ private:
         m_assembler.add(first.takeResult());
     }
 
+    // Lets the next piece hand out ids, however this one ends.
+    struct IdsDone {
+        std::promise<void> &promise;
+        ~IdsDone() { promise.set_value(); }
+    };
+
+    static std::shared_future<void> ready()
+    {
+        std::promise<void> done;
+        done.set_value();
+        return done.get_future().share();
+    }
+
     Assembler m_assembler;
+    IdAllocator m_streamIds;
+    std::shared_future<void> m_idsDone = ready();
     int m_threads;
     QThreadPool m_pool;
     std::deque<QFuture<Piece>> m_running;
@@ -995,11 +1032,17 @@ std::uint32_t m3uStreamId(QStringView text)
 M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
 {
     DraftMaker maker;
+    IdAllocator ids;
     Assembler assembler(order);
+    auto settle = [&] {
+        Piece piece = maker.take();
+        assignIds(piece, ids);
+        assembler.add(std::move(piece));
+    };
     auto feed = [&](QStringView line) {
         maker.feed(line);
         if (maker.size() >= 1024)
-            assembler.add(maker.take());
+            settle();
     };
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -1014,7 +1057,7 @@ M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
     }
     if (start < n)
         feed(text.sliced(start));
-    assembler.add(maker.take());
+    settle();
     return std::move(assembler).finish();
 }
 
