@@ -195,7 +195,7 @@ struct PendingEntry {
     QString name;
     std::optional<QString> tvgId;
     std::optional<QString> logo;
-    std::optional<QString> group;
+    int group = -1; // index into the piece's group texts; -1: none
 };
 
 enum class EntryKind { live, movie, series };
@@ -215,7 +215,32 @@ bool sameText(const QString &a, const QString &b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// Neighbouring entries mostly repeat their group and guide id: such a text is made once per run
+// The group texts of one piece, each made once; entries refer to them by index, so that the
+// category of each is looked up once per piece rather than once per entry.
+class GroupTable {
+public:
+    int indexOf(QStringView text)
+    {
+        if (const auto it = m_index.constFind(text); it != m_index.constEnd())
+            return it.value();
+        const int index = static_cast<int>(m_texts.size());
+        m_texts.push_back(text.toString());
+        m_index.insert(QStringView(m_texts.back()), index); // the text's characters never move
+        return index;
+    }
+
+    std::vector<QString> take()
+    {
+        m_index.clear();
+        return std::exchange(m_texts, {});
+    }
+
+private:
+    QHash<QStringView, int> m_index;
+    std::vector<QString> m_texts;
+};
+
+// Neighbouring entries mostly repeat their guide id: such a text is made once per run
 // of repeats and shared by every record that carries it.
 template<int kSize = 4> class RecentTexts {
 public:
@@ -241,7 +266,7 @@ private:
     int m_next = 0;
 };
 
-PendingEntry parseExtInf(QStringView line, RecentTexts<> &groups, RecentTexts<> &guideIds, RecentTexts<1> &logos)
+PendingEntry parseExtInf(QStringView line, GroupTable &groups, RecentTexts<> &guideIds, RecentTexts<1> &logos)
 {
     const QStringView text = line.size() < 9 ? QStringView() : line.sliced(8);
     bool quoted = false;
@@ -300,7 +325,7 @@ PendingEntry parseExtInf(QStringView line, RecentTexts<> &groups, RecentTexts<> 
     entry.name = trimmedView(name).toString();
     entry.tvgId = guideIds.nullIfEmpty(tvgId);
     entry.logo = logos.nullIfEmpty(tvgLogo);
-    entry.group = groups.nullIfEmpty(groupTitle);
+    entry.group = groupTitle.isEmpty() ? -1 : groups.indexOf(groupTitle);
     return entry;
 }
 
@@ -650,7 +675,7 @@ struct Draft {
     QString name;
     QString logo;
     QString tvgId;
-    QString group;
+    int group = -1; // index into Piece::groups; -1: none
     QString extension;
     QString url;
     std::uint32_t episode = 0; // series: index into Piece::episodes
@@ -664,6 +689,7 @@ struct EpisodeParts {
 struct Piece {
     std::vector<Draft> drafts;
     std::vector<EpisodeParts> episodes;
+    std::vector<QString> groups;
 };
 
 std::optional<QString> orNone(QString &&text)
@@ -692,8 +718,8 @@ public:
         if (line.front() == u'#' && startsWithAscii(line, "#EXTGRP:")) {
             const QStringView group = trimmedView(line.sliced(8));
             // A group-title attribute wins over #EXTGRP.
-            if (m_pending && !group.isEmpty() && !m_pending->group)
-                m_pending->group = m_groups.get(group);
+            if (m_pending && !group.isEmpty() && m_pending->group < 0)
+                m_pending->group = m_groups.indexOf(group);
             return;
         }
         if (line.front() == u'#')
@@ -705,7 +731,11 @@ public:
         addEntry(std::move(entry), line);
     }
 
-    Piece take() { return std::exchange(m_piece, {}); }
+    Piece take()
+    {
+        m_piece.groups = m_groups.take();
+        return std::exchange(m_piece, {});
+    }
     qsizetype size() const { return static_cast<qsizetype>(m_piece.drafts.size()); }
 
 private:
@@ -727,13 +757,13 @@ private:
         draft.name = std::move(entry.name);
         draft.logo = orNull(std::move(entry.logo));
         draft.tvgId = orNull(std::move(entry.tvgId));
-        draft.group = orNull(std::move(entry.group));
+        draft.group = entry.group;
         draft.url = url.toString();
     }
 
     std::optional<PendingEntry> m_pending;
     ExtensionExtractor m_extension;
-    RecentTexts<> m_groups;
+    GroupTable m_groups;
     RecentTexts<> m_guideIds;
     RecentTexts<1> m_logos; // episodes of one series mostly carry its cover
     RecentTexts<1> m_seriesNames;
@@ -761,8 +791,10 @@ public:
 
     void add(Piece &&piece)
     {
+        for (auto *ids : {&m_pieceLiveIds, &m_pieceVodIds, &m_pieceSeriesIds})
+            ids->assign(piece.groups.size() + 1, QString());
         for (Draft &draft : piece.drafts)
-            add(std::move(draft), piece.episodes);
+            add(std::move(draft), piece);
     }
 
     M3uCatalog finish() &&
@@ -780,7 +812,16 @@ public:
     }
 
 private:
-    void add(Draft &&draft, std::vector<EpisodeParts> &episodes)
+    // The category id of a group of the piece; the first use of a group registers its category.
+    QString categoryId(CategoryAccumulator &categories, std::vector<QString> &pieceIds, const Piece &piece, int group)
+    {
+        QString &id = pieceIds[static_cast<size_t>(group + 1)];
+        if (id.isNull())
+            id = categories.idFor(group < 0 ? QString() : piece.groups[static_cast<size_t>(group)]);
+        return id;
+    }
+
+    void add(Draft &&draft, Piece &piece)
     {
         const std::int64_t urlId = draft.urlId;
         switch (draft.kind) {
@@ -792,7 +833,7 @@ private:
             item.name = std::move(draft.name);
             item.streamIcon = orNone(std::move(draft.logo));
             item.epgChannelId = orNone(std::move(draft.tvgId));
-            item.categoryId = m_liveCategories.idFor(draft.group);
+            item.categoryId = categoryId(m_liveCategories, m_pieceLiveIds, piece, draft.group);
             item.directUrl = std::move(draft.url);
             break;
         }
@@ -802,22 +843,22 @@ private:
             movie.streamId = urlId;
             movie.name = std::move(draft.name);
             movie.streamIcon = orNone(std::move(draft.logo));
-            movie.categoryId = m_vodCategories.idFor(draft.group);
+            movie.categoryId = categoryId(m_vodCategories, m_pieceVodIds, piece, draft.group);
             movie.containerExtension = orNone(std::move(draft.extension));
             movie.directUrl = std::move(draft.url);
             break;
         }
         case EntryKind::series:
-            addEpisode(std::move(draft), std::move(episodes[draft.episode]), urlId);
+            addEpisode(std::move(draft), std::move(piece.episodes[draft.episode]),
+                categoryId(m_seriesCategories, m_pieceSeriesIds, piece, draft.group), urlId);
             break;
         }
     }
 
-    void addEpisode(Draft &&draft, EpisodeParts &&parts, std::int64_t urlId)
+    // The category is registered (by the caller) even when the series already exists.
+    void addEpisode(Draft &&draft, EpisodeParts &&parts, const QString &categoryId, std::int64_t urlId)
     {
         ParsedEpisode &parsed = parts.parsed;
-        // The category is registered even when the series already exists.
-        const QString categoryId = m_seriesCategories.idFor(draft.group);
         qsizetype bucketIndex;
         if (m_lastBucket >= 0 && sameText(parsed.seriesName, m_lastSeriesName)) {
             // Episodes of one series usually follow each other.
@@ -867,6 +908,10 @@ private:
     QList<M3uItemRef> *m_order;
     std::int64_t m_episodeCounter = 0;
     IdAllocator m_seriesIds;
+    // Category ids by group index of the piece being settled (index 0: no group).
+    std::vector<QString> m_pieceLiveIds;
+    std::vector<QString> m_pieceVodIds;
+    std::vector<QString> m_pieceSeriesIds;
     QList<StreamItem> m_live;
     QList<Movie> m_movies;
     QList<SeriesBucket> m_buckets;
