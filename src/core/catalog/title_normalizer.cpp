@@ -15,9 +15,22 @@ namespace {
 constexpr EcmaCase kCaseless = EcmaCase::Insensitive;
 
 // ECMAScript's `\w` (and so `\b`): ASCII only.
+constexpr std::array<bool, 128> kAsciiWord = [] {
+    std::array<bool, 128> table {};
+    for (int c = 0; c < 128; ++c)
+        table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return table;
+}();
+
 inline bool isAsciiWord(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    return c < 128 && kAsciiWord[c];
+}
+
+// isEcmaSpace with the ASCII answer inline (most characters are ASCII).
+inline bool isSpace(char16_t c)
+{
+    return c < 0x80 ? (c == u' ' || (c >= 0x09 && c <= 0x0D)) : isEcmaSpace(c);
 }
 
 inline bool isAsciiDigit(char16_t c)
@@ -46,7 +59,7 @@ inline bool isWordBoundary(QStringView text, qsizetype at)
 // `_vodSeparators` and `_whitespace` members.
 inline bool isSeparatorOrSpace(char16_t c)
 {
-    return c == u'.' || c == u'_' || c == u'-' || c == u'|' || c == u'/' || isEcmaSpace(c);
+    return c == u'.' || c == u'_' || c == u'-' || c == u'|' || c == u'/' || isSpace(c);
 }
 
 // `_comparisonNonWord`'s complement.
@@ -325,7 +338,7 @@ int wordCount(QStringView text)
     int count = 0;
     qsizetype piece = 0;
     for (const QChar c : text) {
-        if (isEcmaSpace(c.unicode())) {
+        if (isSpace(c.unicode())) {
             count += piece >= 2 ? 1 : 0;
             piece = 0;
         } else {
@@ -586,7 +599,32 @@ QString normalizeForComparison(const QString &text)
 {
     // Runs of `_comparisonNonWord` become one space and the ends are trimmed; no white space is
     // in the kept class, so no further white-space pass is needed.
-    return collapseRuns(text.toLower(), [](char16_t c) { return !isComparisonKept(c); });
+    const auto dropped = [](char16_t c) { return !isComparisonKept(c); };
+    // Latin-1 letters lower-case one to one (A-Z and À-Þ but ×, by 32), so a Latin-1 text is
+    // lowered on the way; anything else goes through the full Unicode lower-casing first.
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (!latin1)
+        return collapseRuns(text.toLower(), dropped);
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    qsizetype n = 0;
+    bool pendingSpace = false;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+            c += 32;
+        if (dropped(c)) {
+            pendingSpace = n > 0;
+            continue;
+        }
+        if (pendingSpace) {
+            d[n++] = u' ';
+            pendingSpace = false;
+        }
+        d[n++] = QChar(c);
+    }
+    out.truncate(n);
+    return out;
 }
 
 bool titlesRepresentSameFilm(
@@ -698,7 +736,7 @@ qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, const std::u
     for (std::size_t k = 0; k < alternative.size(); ++k) {
         const char16_t item = alternative[k];
         if (item == kAnySpaces) {
-            while (i < size && isEcmaSpace(text[i].unicode()))
+            while (i < size && isSpace(text[i].unicode()))
                 ++i;
             continue;
         }
@@ -720,6 +758,15 @@ qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, const std::u
     return isWordBoundary(text, i) ? i : -1;
 }
 
+qsizetype WordAlternatives::matchAtWordStart(QStringView text, qsizetype at) const
+{
+    for (const std::u16string_view &alternative : m_byFirst[asciiLower(text[at].unicode())]) {
+        if (const qsizetype end = matchAt(text, at, alternative); end >= 0)
+            return end;
+    }
+    return -1;
+}
+
 WordAlternatives::Match WordAlternatives::find(QStringView text, qsizetype from) const
 {
     const qsizetype size = text.size();
@@ -732,10 +779,8 @@ WordAlternatives::Match WordAlternatives::find(QStringView text, qsizetype from)
         }
         // Every alternative starts with a word character, so a match starts where a word does.
         if (at == 0 || !isAsciiWord(text[at - 1].unicode())) {
-            for (const std::u16string_view &alternative : m_byFirst[asciiLower(c)]) {
-                if (const qsizetype end = matchAt(text, at, alternative); end >= 0)
-                    return {at, end};
-            }
+            if (const qsizetype end = matchAtWordStart(text, at); end >= 0)
+                return {at, end};
         }
         ++at;
         while (at < size && isAsciiWord(text[at].unicode()))

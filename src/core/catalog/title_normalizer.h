@@ -80,6 +80,30 @@ public:
     // The first match starting at or after `from`.
     Match find(QStringView text, qsizetype from = 0) const;
 
+    // The end of the first alternative that matches at `at`, which must be a word start (an
+    // ASCII word character after a non-word one or the start); -1 when none does.
+    qsizetype matchAtWordStart(QStringView text, qsizetype at) const;
+
+    // Calls `fn(at)` for every word start of `text`, in order, until `fn` returns false.
+    template<typename Fn> static void forEachWordStart(QStringView text, Fn fn)
+    {
+        const auto word = [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+        };
+        qsizetype at = 0;
+        const qsizetype size = text.size();
+        while (at < size) {
+            if (!word(text[at].unicode())) {
+                ++at;
+                continue;
+            }
+            if (!fn(at))
+                return;
+            while (at < size && word(text[at].unicode()))
+                ++at;
+        }
+    }
+
 private:
     qsizetype matchAt(QStringView text, qsizetype at, const std::u16string_view &alternative) const;
 
