@@ -126,9 +126,45 @@ void addUnique(QStringList &set, const QString &value)
         set.append(value);
 }
 
-bool isOneOf(const QString &tag, std::initializer_list<const char *> options)
+// What a cleaned tag says besides its language, looked up once per tag.
+enum TagFact {
+    kMultiAudio = 1,
+    kOriginal = 2,
+    kSubtitles = 4,
+    kDubbed = 8,
+};
+
+int tagFacts(const QString &tag)
 {
-    return std::any_of(options.begin(), options.end(), [&](const char *o) { return tag == QLatin1String(o); });
+    static const QHash<QString, int> table = [] {
+        QHash<QString, int> out;
+        const auto mark = [&](std::initializer_list<const char *> tags, int fact) {
+            for (const char *t : tags)
+                out[QString::fromLatin1(t)] |= fact;
+        };
+        mark({"MULTI", "DUAL", "MULTIAUDIO"}, kMultiAudio);
+        mark({"VO", "VOST", "ORIGINAL"}, kOriginal);
+        mark({"SUB", "SUBS", "SUBTITLES"}, kSubtitles);
+        mark({"VF", "VFF", "VFQ", "TRUEFRENCH", "FRENCH", "DUB", "DUBBED"}, kDubbed);
+        return out;
+    }();
+    return table.value(tag);
+}
+
+// Upper-cases `text` in place as far as the quality words can tell: ASCII letters only, which
+// gives the same words as full upper-casing when no character upper-cases into ASCII ("ß" into
+// "SS", say). Outside Latin-1 the full upper-casing is used.
+QString upperForQualityWords(QString text)
+{
+    const bool simple
+        = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0xDF; });
+    if (!simple)
+        return text.toUpper();
+    for (QChar &c : text) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    }
+    return text;
 }
 
 QStringList baseCodes(const QStringList &preferredLanguageTags)
@@ -155,6 +191,13 @@ std::optional<QString> variantLanguageForTag(const QString &cleanedTag)
 
 QString _cleanTag(const QString &tag)
 {
+    // Most tags are already clean (upper-case ASCII words): nothing to trim, upper-case or remove.
+    const bool clean = std::all_of(tag.begin(), tag.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u > 0x20 && u < 0x7F && !(u >= u'a' && u <= u'z') && u != u'-' && u != u'_';
+    });
+    if (clean)
+        return tag;
     QString out = trimUnicode(tag).toUpper();
     out.remove(u' ');
     out.remove(u'-');
@@ -192,9 +235,10 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
 
     CatalogVariantSignals out;
     for (const QString &tag : tags) {
-        if (isOneOf(tag, {"MULTI", "DUAL", "MULTIAUDIO"}))
+        const int facts = tagFacts(tag);
+        if (facts & kMultiAudio)
             out.multiAudio = true;
-        if (isOneOf(tag, {"VO", "VOST", "ORIGINAL"}))
+        if (facts & kOriginal)
             out.original = true;
         if (tag.startsWith(QLatin1String("VOST"))) {
             auto language = variantLanguageForTag(tag);
@@ -204,24 +248,33 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
                 addUnique(out.subtitleLanguages, *language);
             out.original = true;
         }
-        if (isOneOf(tag, {"SUB", "SUBS", "SUBTITLES"})) {
+        if (facts & kSubtitles) {
             // Only languages seen before the subtitle tag are copied.
             for (const QString &language : std::as_const(out.audioLanguages))
                 addUnique(out.subtitleLanguages, language);
         }
         if (const auto language = variantLanguageForTag(tag))
             addUnique(out.audioLanguages, *language);
-        if (isOneOf(tag, {"VF", "VFF", "VFQ", "TRUEFRENCH", "FRENCH", "DUB", "DUBBED"}))
+        if (facts & kDubbed)
             out.dubbed = true;
     }
 
-    const QString qualityText = (tags.join(u' ') + u' ' + title).toUpper();
-    for (const auto &level : qualityLevels()) {
-        if (level.words.find(qualityText).found()) {
-            out.qualityRank = level.rank;
-            out.qualityLabel = QString::fromLatin1(level.label);
-            break;
+    // The best level with a word anywhere in the tags and the title, in one pass over the words.
+    const QString qualityText = upperForQualityWords(tags.join(u' ') + u' ' + title);
+    const auto &levels = qualityLevels();
+    std::size_t best = std::size(levels);
+    WordAlternatives::forEachWordStart(qualityText, [&](qsizetype at) {
+        for (std::size_t level = 0; level < best; ++level) {
+            if (levels[level].words.matchAtWordStart(qualityText, at) >= 0) {
+                best = level;
+                break;
+            }
         }
+        return best > 0;
+    });
+    if (best < std::size(levels)) {
+        out.qualityRank = levels[best].rank;
+        out.qualityLabel = QString::fromLatin1(levels[best].label);
     }
 
     out.backupSource = backupWords().find(title).found();
