@@ -221,9 +221,12 @@ class GroupTable {
 public:
     int indexOf(QStringView text)
     {
+        // Neighbouring entries mostly share their group.
+        if (m_last >= 0 && m_texts[static_cast<size_t>(m_last)] == text)
+            return m_last;
         if (const auto it = m_index.constFind(text); it != m_index.constEnd())
-            return it.value();
-        const int index = static_cast<int>(m_texts.size());
+            return m_last = it.value();
+        const int index = m_last = static_cast<int>(m_texts.size());
         m_texts.push_back(text.toString());
         m_index.insert(QStringView(m_texts.back()), index); // the text's characters never move
         return index;
@@ -232,12 +235,14 @@ public:
     std::vector<QString> take()
     {
         m_index.clear();
+        m_last = -1;
         return std::exchange(m_texts, {});
     }
 
 private:
     QHash<QStringView, int> m_index;
     std::vector<QString> m_texts;
+    int m_last = -1;
 };
 
 // Neighbouring entries mostly repeat their guide id: such a text is made once per run
@@ -247,7 +252,8 @@ public:
     QString get(QStringView text)
     {
         for (const QString &known : m_recent) {
-            if (known == text)
+            // Logo and guide texts mostly differ only near their end: look there first.
+            if (known.size() == text.size() && !text.isEmpty() && known.back() == text.back() && known == text)
                 return known;
         }
         QString made = text.toString();
@@ -750,8 +756,12 @@ private:
         draft.kind = classify(parts.path, extension, entry.name);
         if (draft.kind == EntryKind::series) {
             draft.episode = static_cast<std::uint32_t>(m_piece.episodes.size());
-            m_piece.episodes.push_back(
+            EpisodeParts &episode = m_piece.episodes.emplace_back(
                 EpisodeParts {parseEpisodeName(entry.name, m_seriesNames), episodeFileId(parts.path)});
+            // A numbered episode without a title is named after its number; the title of one
+            // without a number waits for the running count.
+            if (episode.parsed.episode && !episode.parsed.title)
+                episode.parsed.title = QStringLiteral("Épisode ") + QString::number(*episode.parsed.episode);
         }
         draft.extension = orNull(std::move(extension));
         draft.name = std::move(entry.name);
