@@ -725,11 +725,12 @@ WordAlternatives::WordAlternatives(std::initializer_list<const char16_t *> alter
         const std::u16string_view text(alternative);
         const char16_t first = asciiLower(text.front());
         Q_ASSERT(first < 128 && isAsciiWord(first));
-        m_byFirst[first].push_back(text);
+        const bool plainWord = std::all_of(text.begin(), text.end(), [](char16_t c) { return isAsciiWord(c); });
+        m_byFirst[first].push_back({text, plainWord});
     }
 }
 
-qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, const std::u16string_view &alternative) const
+qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, std::u16string_view alternative)
 {
     const qsizetype size = text.size();
     qsizetype i = at;
@@ -760,8 +761,26 @@ qsizetype WordAlternatives::matchAt(QStringView text, qsizetype at, const std::u
 
 qsizetype WordAlternatives::matchAtWordStart(QStringView text, qsizetype at) const
 {
-    for (const std::u16string_view &alternative : m_byFirst[asciiLower(text[at].unicode())]) {
-        if (const qsizetype end = matchAt(text, at, alternative); end >= 0)
+    const auto &candidates = m_byFirst[asciiLower(text[at].unicode())];
+    if (candidates.empty())
+        return -1;
+    qsizetype wordEnd = at + 1;
+    while (wordEnd < text.size() && isAsciiWord(text[wordEnd].unicode()))
+        ++wordEnd;
+    for (const Alternative &alternative : candidates) {
+        if (alternative.plainWord) {
+            // Its own `\b` after it: the word must end where the alternative does.
+            const std::u16string_view &word = alternative.text;
+            if (qsizetype(word.size()) != wordEnd - at)
+                continue;
+            bool equal = true;
+            for (std::size_t k = 1; equal && k < word.size(); ++k)
+                equal = equalsFolded(text[at + qsizetype(k)].unicode(), word[k]);
+            if (equal && equalsFolded(text[at].unicode(), word[0]))
+                return wordEnd;
+            continue;
+        }
+        if (const qsizetype end = matchAt(text, at, alternative.text); end >= 0)
             return end;
     }
     return -1;

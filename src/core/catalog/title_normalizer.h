@@ -105,10 +105,16 @@ public:
     }
 
 private:
-    qsizetype matchAt(QStringView text, qsizetype at, const std::u16string_view &alternative) const;
+    struct Alternative {
+        std::u16string_view text;
+        // Only ASCII word characters: it matches exactly when the whole word equals it.
+        bool plainWord = false;
+    };
+
+    static qsizetype matchAt(QStringView text, qsizetype at, std::u16string_view alternative);
 
     // Alternatives by their first (lower-case ASCII) character, in the given order.
-    std::array<std::vector<std::u16string_view>, 128> m_byFirst;
+    std::array<std::vector<Alternative>, 128> m_byFirst;
 };
 
 // Every pattern of the normaliser, for the test that checks they all compile.
