@@ -1,6 +1,5 @@
 #include "app_bootstrap.h"
 
-#include "core/app_info/env_config.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/observability.h"
@@ -81,9 +80,9 @@ QCoro::Task<> _bootstrap()
     // The theme's family comes from the system's fonts-inter; nothing is ever fetched.
     AppTheme::loadFonts();
 
-    // The configuration is a small file read at once; the storage opens meanwhile.
-    const EnvConfig env = EnvConfig::load();
-    Q_UNUSED(env);
+    // The `.env` configuration ($ORVANEL_ENV_FILE or the bundled asset) is a small file that
+    // its readers (crash reporting, the account client) load on first use; only the storage
+    // needs opening here.
     try {
         co_await LocalStorage::init();
     } catch (...) {
