@@ -17,45 +17,45 @@ namespace orvanel {
 class AppForegroundGate;
 
 // The account session ping: one ping at once, then on a period; start is a no-op while it runs.
-class SessionPingService {
+class StartupSessionPing {
 public:
-    virtual ~SessionPingService() = default;
+    virtual ~StartupSessionPing() = default;
     virtual void start() { }
     virtual void stop() { }
 };
 
 // The account service keep-alive: a health request at once and on a period, for the life of the process.
-class BackendKeepAlive {
+class StartupKeepAlive {
 public:
-    virtual ~BackendKeepAlive() = default;
+    virtual ~StartupKeepAlive() = default;
     virtual void start() { }
 };
 
 // The remote presence heartbeat, alive as long as the application.
-class RemotePresenceController {
+class StartupRemotePresence {
 public:
-    virtual ~RemotePresenceController() = default;
+    virtual ~StartupRemotePresence() = default;
     virtual void start() { }
 };
 
 // The TMDB key holder's refresh from the account service.
-class TmdbKeyRefresher {
+class StartupTmdbKey {
 public:
-    virtual ~TmdbKeyRefresher() = default;
+    virtual ~StartupTmdbKey() = default;
     virtual QCoro::Task<> refreshFromBackend() { co_return; }
 };
 
 // Rebuilds the local profile list from the account's profiles.
-class RemoteProfileSync {
+class StartupProfileSync {
 public:
-    virtual ~RemoteProfileSync() = default;
+    virtual ~StartupProfileSync() = default;
     virtual QCoro::Task<> hydrateRemoteProfiles() { co_return; }
 };
 
 // The playlist health monitor, told when the application comes back to the foreground.
-class PlaylistHealthMonitor {
+class StartupHealthMonitor {
 public:
-    virtual ~PlaylistHealthMonitor() = default;
+    virtual ~StartupHealthMonitor() = default;
     virtual void onAppResumed() { }
 };
 
@@ -67,12 +67,12 @@ public:
 };
 
 struct AppBootstrapServices {
-    std::shared_ptr<SessionPingService> sessionPing = std::make_shared<SessionPingService>();
-    std::shared_ptr<BackendKeepAlive> keepAlive = std::make_shared<BackendKeepAlive>();
-    std::shared_ptr<RemotePresenceController> remotePresence = std::make_shared<RemotePresenceController>();
-    std::shared_ptr<TmdbKeyRefresher> tmdbKey = std::make_shared<TmdbKeyRefresher>();
-    std::shared_ptr<RemoteProfileSync> profileSync = std::make_shared<RemoteProfileSync>();
-    std::shared_ptr<PlaylistHealthMonitor> healthMonitor = std::make_shared<PlaylistHealthMonitor>();
+    std::shared_ptr<StartupSessionPing> sessionPing = std::make_shared<StartupSessionPing>();
+    std::shared_ptr<StartupKeepAlive> keepAlive = std::make_shared<StartupKeepAlive>();
+    std::shared_ptr<StartupRemotePresence> remotePresence = std::make_shared<StartupRemotePresence>();
+    std::shared_ptr<StartupTmdbKey> tmdbKey = std::make_shared<StartupTmdbKey>();
+    std::shared_ptr<StartupProfileSync> profileSync = std::make_shared<StartupProfileSync>();
+    std::shared_ptr<StartupHealthMonitor> healthMonitor = std::make_shared<StartupHealthMonitor>();
     std::shared_ptr<StartupCachePruner> cachePruner = std::make_shared<StartupCachePruner>();
     // Told when the application goes to the background and comes back; null: none.
     AppForegroundGate *foregroundGate = nullptr;

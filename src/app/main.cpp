@@ -1,5 +1,6 @@
 #include "app_bootstrap.h"
 
+#include "core/api/playlist_health.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/observability.h"
@@ -43,6 +44,16 @@ public:
 
 private:
     StartupPruning m_pruning;
+};
+
+// The application scope's playlist health monitor (made on first use, as every reader does).
+class ScopeHealthMonitor final : public StartupHealthMonitor {
+public:
+    explicit ScopeHealthMonitor(Scope &scope) : m_scope(scope) { }
+    void onAppResumed() override { playlistHealthMonitorProvider(m_scope)->onAppResumed(); }
+
+private:
+    Scope &m_scope;
 };
 
 // Everything start-up creates, torn down in reverse before the application object goes.
@@ -104,6 +115,7 @@ QCoro::Task<> _bootstrap()
 
     AppBootstrapServices services;
     services.cachePruner = std::make_shared<StoragePruner>(*storage);
+    services.healthMonitor = std::make_shared<ScopeHealthMonitor>(*state->scope);
     services.foregroundGate = &appForegroundGateProvider();
     services.reportError = [](std::exception_ptr error, const QString &context) {
         runDetached(reportError(std::move(error), {}, context), QStringLiteral("reportError"));

@@ -25,19 +25,19 @@ Q_DECLARE_METATYPE(orvanel::AppLifecycleState)
 
 namespace {
 
-struct RecordingPing final : SessionPingService {
+struct RecordingPing final : StartupSessionPing {
     int starts = 0;
     int stops = 0;
     void start() override { ++starts; }
     void stop() override { ++stops; }
 };
 
-struct RecordingKeepAlive final : BackendKeepAlive {
+struct RecordingKeepAlive final : StartupKeepAlive {
     int starts = 0;
     void start() override { ++starts; }
 };
 
-struct RecordingTmdb final : TmdbKeyRefresher {
+struct RecordingTmdb final : StartupTmdbKey {
     int refreshes = 0;
     QCoro::Task<> refreshFromBackend() override
     {
@@ -47,7 +47,7 @@ struct RecordingTmdb final : TmdbKeyRefresher {
 };
 
 // Pulls the account's profiles after `delayMs`, then fails with `failure` when one is set.
-struct ScriptedProfileSync final : RemoteProfileSync {
+struct ScriptedProfileSync final : StartupProfileSync {
     int delayMs = 0;
     std::function<void()> failure;
     int pulls = 0;
@@ -67,7 +67,7 @@ struct ScriptedProfileSync final : RemoteProfileSync {
     }
 };
 
-struct RecordingHealth final : PlaylistHealthMonitor {
+struct RecordingHealth final : StartupHealthMonitor {
     int resumes = 0;
     void onAppResumed() override { ++resumes; }
 };
