@@ -1017,9 +1017,10 @@ public:
     ~PieceRunner() { m_pool.waitForDone(); }
 
     // `keep` holds the bytes that `piece` views while it is read (empty when the caller keeps them).
-    void add(QByteArrayView piece, QByteArray keep = {})
+    void add(QByteArrayView piece, QByteArray keep = {}, bool last = false)
     {
-        if (m_threads <= 1) {
+        // A playlist of one piece is read right here: no thread is worth starting for it.
+        if (m_threads <= 1 || (last && m_running.empty())) {
             Piece drafts = draftsOf(piece);
             assignIds(drafts, m_streamIds);
             m_assembler.add(std::move(drafts));
@@ -1124,7 +1125,7 @@ M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order, i
         const qsizetype cut
             = utf8.size() - start > kPieceBytes ? nextEntryLine(utf8, start + kPieceBytes) : qsizetype(-1);
         const qsizetype end = cut < 0 ? utf8.size() : cut;
-        runner.add(utf8.sliced(start, end - start));
+        runner.add(utf8.sliced(start, end - start), {}, end == utf8.size());
         start = end;
     }
     return std::move(runner).finish();
@@ -1155,7 +1156,7 @@ std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> 
     }
     if (!buffer.isEmpty()) {
         const QByteArrayView piece(buffer);
-        runner.add(piece, std::move(buffer));
+        runner.add(piece, std::move(buffer), true);
     }
     return std::move(runner).finish();
 }
