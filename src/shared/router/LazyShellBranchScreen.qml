@@ -1,4 +1,5 @@
 import QtQuick
+import Orvanel.Shared
 
 // A shell branch that is built the first time it becomes the current branch and then stays
 // built; until then it is an empty transparent box.

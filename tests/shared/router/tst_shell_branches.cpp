@@ -1,3 +1,8 @@
+#include "core/backend/backend_client.h"
+#include "core/profiles/profile_providers.h"
+#include "shared/router/app_router.h"
+#include "shared/router/shell_scopes.h"
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -6,6 +11,8 @@
 
 // The shell's branch wrappers: lazy branches are built the first time they are current and
 // stay built; hidden branches never hold keyboard focus.
+using namespace orvanel;
+
 class ShellBranchesTest : public QObject {
     Q_OBJECT
 
@@ -21,13 +28,12 @@ private Q_SLOTS:
                           "  property alias home: home\n"
                           "  property alias live: live\n"
                           "  property int liveBuilds: 0\n"
-                          "  ShellBranchExcludeInactiveFocus { id: home; anchors.fill: parent; branchIndex: 0;"
-                          "    activeIndex: current\n"
+                          "  ShellBranchActiveIndexScope { anchors.fill: parent; activeBranchIndex: current\n"
+                          "  ShellBranchExcludeInactiveFocus { id: home; anchors.fill: parent; branchIndex: 0\n"
                           "    TextInput { objectName: 'homeField'; focus: true; text: 'home' } }\n"
-                          "  LazyShellBranchScreen { id: live; anchors.fill: parent; branchIndex: 1;"
-                          "    activeIndex: current\n"
+                          "  LazyShellBranchScreen { id: live; anchors.fill: parent; branchIndex: 1\n"
                           "    sourceComponent: TextInput { objectName: 'liveField'; text: 'live';"
-                          "      Component.onCompleted: liveBuilds += 1 } } }",
+                          "      Component.onCompleted: liveBuilds += 1 } } } }",
             QUrl(QStringLiteral("qrc:/tst_shell_branches.qml")));
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
@@ -59,6 +65,46 @@ private Q_SLOTS:
         root->setProperty("current", 1);
         QCOMPARE(root->property("liveBuilds").toInt(), 1);
         QVERIFY(live->property("item").value<QQuickItem *>());
+    }
+
+    void scopesAreFoundFromBelow()
+    {
+        bool session = true;
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([&] { return session; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        router.go(QStringLiteral("/"));
+
+        ShellBranchActiveIndexScope indexScope;
+        ShellNavigationContext context(&indexScope);
+        context.setShell(&router);
+        QQuickItem middle(&context);
+        QQuickItem leaf(&middle);
+        QCOMPARE(ShellNavigationContext::maybeOf(&leaf), &router);
+        QCOMPARE(ShellBranchActiveIndexScope::maybeActiveBranchIndexOf(&leaf), std::optional<int>(0));
+        indexScope.setActiveBranchIndex(2);
+        QCOMPARE(ShellBranchActiveIndexScope::maybeActiveBranchIndexOf(&leaf), std::optional<int>(2));
+        QQuickItem outside;
+        QCOMPARE(ShellNavigationContext::maybeOf(&outside), nullptr);
+        QCOMPARE(ShellBranchActiveIndexScope::maybeActiveBranchIndexOf(&outside), std::nullopt);
+
+        // Without an index scope the wrapper follows the shell's current branch.
+        ShellNavigationContext onlyShell;
+        onlyShell.setShell(&router);
+        ShellBranchExcludeInactiveFocus series;
+        series.setBranchIndex(3);
+        series.setParentItem(&onlyShell);
+        QVERIFY(!series.isEnabled());
+        router.goBranch(3);
+        QVERIFY(series.isEnabled());
+        router.goBranch(1);
+        QVERIFY(!series.isEnabled());
+
+        // With neither scope nothing is excluded.
+        ShellBranchExcludeInactiveFocus alone;
+        alone.setBranchIndex(2);
+        QVERIFY(alone.isEnabled());
     }
 };
 
