@@ -671,10 +671,24 @@ const QList<QString> &awkwardPieces()
     return pieces;
 }
 
+// Leading codes and pipes in the shapes the prefix steps read, and some near misses.
+QString randomLeadingCode(CatalogRandom &rng)
+{
+    static const QStringList codes {"FR", "fr", "Fr", "EN", "VOSTFR", "VOST", "TRUEFRENCH", "1080P", "1080p", "720p",
+        "4K", "NF", "AMZ", "S1", "S01", "s05", "S123", "S", "SE1", "2019", "123456789", "12345678", "ABCDEFGH",
+        "ABCDEFGHI", "A", "A_B", "É", "FR-CA", "", "|"};
+    static const QStringList before {"", "|", " ", "| ", "||", " ", "﻿|"};
+    static const QStringList after {"|", " |", " | ", "|　", "  |  ", " ", "/", " || "};
+    return before[rng.below(int(before.size()))] + codes[rng.below(int(codes.size()))]
+        + after[rng.below(int(after.size()))];
+}
+
 QString randomTitle(CatalogRandom &rng)
 {
     const auto &pieces = awkwardPieces();
     QString out;
+    for (int i = rng.chance(40) ? rng.between(1, 3) : 0; i > 0; --i)
+        out += randomLeadingCode(rng);
     const int count = rng.between(0, 14);
     for (int i = 0; i < count; ++i) {
         out += pieces[rng.below(int(pieces.size()))];
