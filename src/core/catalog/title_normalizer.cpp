@@ -446,12 +446,110 @@ template<typename Fn> void forEachBracketTag(QStringView text, Fn onTag)
     }
 }
 
-QString _liftPipeDelimitedYear(QString text)
+// Four ASCII digits starting with 19 or 20 at `at` (the years of the pipe patterns).
+bool isYearAt(QStringView text, qsizetype at)
 {
-    text.replace(_pipeDelimitedYear(), QStringLiteral(" (\\1) |"));
-    text.replace(_trailingPipeYear(), QStringLiteral(" (\\1)"));
-    text.replace(_trailingPipe(), QString());
+    if (at + 4 > text.size())
+        return false;
+    const char16_t a = text[at].unicode();
+    const char16_t b = text[at + 1].unicode();
+    return ((a == u'1' && b == u'9') || (a == u'2' && b == u'0')) && isAsciiDigit(text[at + 2].unicode())
+        && isAsciiDigit(text[at + 3].unicode());
+}
+
+qsizetype skipSpaces(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isSpace(text[at].unicode()))
+        ++at;
+    return at;
+}
+
+// The three replacements of `_pipeDelimitedYear` (every "| 2019 |" becomes " (2019) |"),
+// `_trailingPipeYear` (a last "| 2019" becomes " (2019)") and `_trailingPipe` (a last "|" goes),
+// then a trim.
+QString _liftPipeDelimitedYear(const QString &input)
+{
+    QString text;
+    text.reserve(input.size() + 8);
+    qsizetype copied = 0;
+    for (qsizetype pipe = input.indexOf(u'|'); pipe >= 0;) {
+        const qsizetype year = skipSpaces(input, pipe + 1);
+        if (isYearAt(input, year)) {
+            const qsizetype close = skipSpaces(input, year + 4);
+            if (close < input.size() && input[close] == u'|') {
+                text += QStringView(input).sliced(copied, pipe - copied);
+                text += QLatin1String(" (");
+                text += QStringView(input).sliced(year, 4);
+                text += QLatin1String(") |");
+                copied = close + 1;
+                pipe = input.indexOf(u'|', copied);
+                continue;
+            }
+        }
+        pipe = input.indexOf(u'|', pipe + 1);
+    }
+    text += QStringView(input).sliced(copied);
+
+    // Only the last pipe can be followed by nothing but a year and white space.
+    if (const qsizetype pipe = text.lastIndexOf(u'|'); pipe >= 0) {
+        const qsizetype year = skipSpaces(text, pipe + 1);
+        if (isYearAt(text, year) && skipSpaces(text, year + 4) == text.size()) {
+            const QString lifted = QStringLiteral(" (%1)").arg(QStringView(text).sliced(year, 4));
+            text.replace(pipe, text.size() - pipe, lifted);
+        }
+    }
+    if (const qsizetype pipe = text.lastIndexOf(u'|'); pipe >= 0 && skipSpaces(text, pipe + 1) == text.size())
+        text.truncate(pipe);
     return trimUnicode(text);
+}
+
+// `^\|?\s*(code)\s*\|\s*`, the code being the run of characters for which `inCode` holds
+// (the leading patterns' codes are made of ASCII letters and digits, so the run is the only
+// candidate). `end` is -1 when there is no such prefix.
+struct LeadingCode {
+    QStringView code;
+    qsizetype end = -1;
+};
+
+LeadingCode leadingPipeCode(QStringView text)
+{
+    qsizetype at = text.startsWith(u'|') ? 1 : 0;
+    at = skipSpaces(text, at);
+    const qsizetype codeStart = at;
+    while (at < text.size() && isAsciiWord(text[at].unicode()) && text[at] != u'_')
+        ++at;
+    const qsizetype codeEnd = at;
+    at = skipSpaces(text, at);
+    if (at >= text.size() || text[at] != u'|')
+        return {};
+    return {text.sliced(codeStart, codeEnd - codeStart), skipSpaces(text, at + 1)};
+}
+
+// The alternatives of `_iptvPrefixTag`.
+bool isPrefixTag(QStringView code)
+{
+    static const QSet<QString> tags = [] {
+        QSet<QString> out;
+        for (const char *tag :
+            {"FR", "EN", "DE", "ES", "IT", "PT", "AR", "TR", "RU", "NL", "PL", "JA", "KO", "ZH", "VF", "VO", "VOSTFR",
+                "MULTI", "TRUEFRENCH", "FRENCH", "4K", "UHD", "HD", "SD", "FHD", "1080P", "720P", "480P"})
+            out.insert(QString::fromLatin1(tag));
+        return out;
+    }();
+    if (code.size() < 2 || code.size() > 10)
+        return false;
+    // The code is ASCII letters and digits, so upper-casing it is the pattern's case folding.
+    return tags.contains(code.toString().toUpper());
+}
+
+// `_digitsOnlyToken` or `_seasonToken` on an upper-cased code of ASCII letters and digits.
+bool isNumberOrSeasonCode(QStringView code)
+{
+    const auto digits = [](QStringView part) {
+        return !part.isEmpty()
+            && std::all_of(part.begin(), part.end(), [](QChar c) { return isAsciiDigit(c.unicode()); });
+    };
+    return digits(code) || (code.size() >= 2 && code.size() <= 3 && code[0] == u'S' && digits(code.sliced(1)));
 }
 
 QString _preferFilmTitlePipeSegment(const QString &text)
@@ -515,11 +613,11 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
 
     // Leading language/quality prefixes: "FR | ", "|EN| ".
     while (text.contains(u'|')) {
-        const auto m = _iptvPrefixTag().match(text);
-        if (!m.hasMatch())
+        const LeadingCode m = leadingPipeCode(text);
+        if (m.end < 0 || !isPrefixTag(m.code))
             break;
-        addTag(tags, m.captured(1).toUpper());
-        text = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
+        addTag(tags, m.code.toString().toUpper());
+        text = trimUnicode(QStringView(text).sliced(m.end));
     }
 
     if (text.contains(u'|'))
@@ -528,13 +626,13 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
     // Other short leading codes ("NF | "), unless they are numbers or season markers, or would
     // leave too little behind.
     while (text.contains(u'|')) {
-        const auto m = _leadingAlphanumPipe().match(text);
-        if (!m.hasMatch())
+        const LeadingCode m = leadingPipeCode(text);
+        if (m.end < 0 || m.code.size() < 2 || m.code.size() > 8)
             break;
-        const QString code = m.captured(1).toUpper();
-        if (_digitsOnlyToken().match(code).hasMatch() || _seasonToken().match(code).hasMatch())
+        const QString code = m.code.toString().toUpper();
+        if (isNumberOrSeasonCode(code))
             break;
-        QString rest = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
+        QString rest = trimUnicode(QStringView(text).sliced(m.end));
         if (rest.size() < 4)
             break;
         addTag(tags, code);
