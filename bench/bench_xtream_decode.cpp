@@ -17,6 +17,7 @@
 
 #include "core/api/xtream_client.h"
 #include "core/api/xtream_service.h"
+#include "core/models/catalog_json.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 
@@ -206,6 +207,84 @@ int fetchOnly(const QString &baseUrl, bool raw)
     return 0;
 }
 
+// The movie reader as it was before list decoding was tuned: a DOM parse, one FindMember per
+// key, every value through its display text. Kept here as the reference the fast decoder
+// must match record for record.
+Movie referenceMovie(const json::Value &obj)
+{
+    auto intOf = [&](const char *key) {
+        const auto text = jsonText(obj, key);
+        return text ? parseIntText(*text) : std::nullopt;
+    };
+    Movie m;
+    m.streamId = intOf("stream_id").value_or(0);
+    m.name = jsonText(obj, "name").value_or(QString());
+    if (const auto text = jsonText(obj, "rating"))
+        m.rating = parseDecimalText(*text);
+    m.rating5based = jsonText(obj, "rating_5based");
+    m.added = jsonText(obj, "added");
+    m.categoryId = jsonText(obj, "category_id");
+    m.genre = jsonText(obj, "genre");
+    m.releaseDate = jsonText(obj, "releaseDate");
+    m.year = jsonText(obj, "year");
+    m.tmdbId = jsonTmdbId(obj);
+    m.streamIcon = jsonText(obj, "stream_icon");
+    m.containerExtension = jsonText(obj, "container_extension");
+    m.plot = jsonText(obj, "plot");
+    m.cast = jsonText(obj, "cast");
+    m.director = jsonText(obj, "director");
+    m.duration = jsonText(obj, "duration");
+    m.backdrop = jsonBackdrop(obj, "backdrop_path");
+    m.directUrl = jsonText(obj, "direct_url");
+    return m;
+}
+
+QList<Movie> referenceMovies(const QByteArray &text)
+{
+    QList<Movie> movies;
+    const auto document = json::parse(text);
+    if (!document || !document->IsArray())
+        return movies;
+    for (const json::Value &element : document->GetArray()) {
+        if (element.IsObject())
+            movies.append(referenceMovie(element));
+    }
+    return movies;
+}
+
+// FNV-1a over every record's JSON, in order.
+quint64 digest(const QList<Movie> &movies)
+{
+    quint64 hash = 1469598103934665603ULL;
+    for (const Movie &movie : movies) {
+        for (const char c : movie.toJson() + '\n') {
+            hash ^= static_cast<uchar>(c);
+            hash *= 1099511628211ULL;
+        }
+    }
+    return hash;
+}
+
+// Best of 5 of our decoder on `threads` threads (the text copied fresh each time, as a job
+// receives it).
+qint64 bestDecodeMs(const QByteArray &text, int threads, qsizetype *count, quint64 *hash)
+{
+    qint64 best = -1;
+    for (int i = 0; i < 5; ++i) {
+        QByteArray copy = text;
+        copy.detach();
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Movie> movies = decodeXtreamMovies(std::move(copy), threads);
+        const qint64 ms = timer.elapsed();
+        *count = movies.size();
+        if (i == 0)
+            *hash = digest(movies);
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    return best;
+}
+
 int decodeFile(const QString &path)
 {
     QTextStream out(stdout);
@@ -213,9 +292,7 @@ int decodeFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return 1;
     const QByteArray text = file.readAll();
-    qint64 best = -1;
     qint64 bestParse = -1;
-    qsizetype count = 0;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -223,18 +300,40 @@ int decodeFile(const QString &path)
         const qint64 parseMs = timer.elapsed();
         bestParse = bestParse < 0 ? parseMs : std::min(bestParse, parseMs);
     }
+    // The same parse in place (strings left in the text), as the decoder does it.
+    qint64 bestInsitu = -1;
     for (int i = 0; i < 5; ++i) {
         QByteArray copy = text;
         copy.detach();
         QElapsedTimer timer;
         timer.start();
-        const QList<Movie> movies = decodeXtreamMovies(std::move(copy));
-        const qint64 ms = timer.elapsed();
-        count = movies.size();
-        best = best < 0 ? ms : std::min(best, ms);
+        json::Document document;
+        document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(copy.data());
+        const qint64 parseMs = timer.elapsed();
+        bestInsitu = bestInsitu < 0 ? parseMs : std::min(bestInsitu, parseMs);
     }
-    out << "DECODE ms=" << best << " records=" << count << " parse_only_ms=" << bestParse << "\n";
-    return 0;
+    qint64 bestReference = -1;
+    quint64 referenceHash = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<Movie> movies = referenceMovies(text);
+        const qint64 ms = timer.elapsed();
+        if (i == 0)
+            referenceHash = digest(movies);
+        bestReference = bestReference < 0 ? ms : std::min(bestReference, ms);
+    }
+    qsizetype count = 0;
+    quint64 singleHash = 0;
+    quint64 parallelHash = 0;
+    const qint64 single = bestDecodeMs(text, 1, &count, &singleHash);
+    const int threads = xtreamDecodeThreads();
+    const qint64 parallel = bestDecodeMs(text, threads, &count, &parallelHash);
+    const bool same = singleHash == referenceHash && parallelHash == referenceHash;
+    out << "DECODE ms=" << single << " parallel_ms=" << parallel << " threads=" << threads << " records=" << count
+        << " parse_only_ms=" << bestParse << " insitu_parse_ms=" << bestInsitu << " reference_ms=" << bestReference
+        << " same=" << (same ? "yes" : "NO") << " digest=" << Qt::hex << referenceHash << Qt::dec << "\n";
+    return same ? 0 : 3;
 }
 
 // Runs a program to its end while this event loop keeps serving.

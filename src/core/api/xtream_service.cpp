@@ -1,9 +1,21 @@
 #include "core/api/xtream_service.h"
 
+#include "core/models/catalog_json.h"
 #include "core/models/credential_notifier.h"
 #include "core/storage/gated_catalog.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+
+#include <QFuture>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <rapidjson/error/en.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace orvanel {
 
@@ -66,14 +78,151 @@ QCoro::Task<QList<Category>> _decodeCategories(std::shared_ptr<const json::Docum
     co_return co_await _decodeXtreamList<Category>(std::move(list), value, &Category::fromJson);
 }
 
-// A stream-list answer decoded in one job: anything but a list gives no records.
-template<typename R> QList<R> _decodeFromRawJson(QByteArray text, Reader<R> reader)
+template<typename R> using ListReader = R (*)(const json::Value &, JsonTextCache &);
+
+// The answer parsed in place: its strings stay in `text`, which must outlive the document.
+// Fails like parseXtreamJson.
+json::Document parseInPlace(QByteArray &text)
 {
-    const auto document = parseXtreamJson(text);
-    text = QByteArray(); // the answer is no longer needed while the records are built
-    return _decodeXtreamListSync<R>(document.get(), reader);
+    json::Document document;
+    document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text.data());
+    if (document.HasParseError())
+        throw XtreamFormatError(
+            QStringLiteral("Invalid JSON answer: ") + QString::fromUtf8(GetParseError_En(document.GetParseError())));
+    return document;
 }
 
+template<typename R> QList<R> readObjects(const json::Value &list, ListReader<R> reader)
+{
+    QList<R> records;
+    if (!list.IsArray())
+        return records;
+    JsonTextCache texts;
+    records.reserve(list.Size());
+    for (const json::Value &element : list.GetArray()) {
+        if (element.IsObject())
+            records.append(reader(element, texts));
+    }
+    return records;
+}
+
+// A stream-list answer decoded on the calling thread: anything but a list gives no records.
+template<typename R> QList<R> decodeWhole(QByteArray text, ListReader<R> reader)
+{
+    const json::Document document = parseInPlace(text);
+    return readObjects<R>(document, reader);
+}
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where a list of objects may be cut for parallel decoding: about `parts` runs of elements of
+// similar size, cut at separators that look like "},{" (white space allowed). A cut found
+// this way may still fall inside a string; the pieces' own parsing rules that out (see
+// decodeInPieces). Empty when the text does not start as a list.
+std::vector<qsizetype> cutPoints(const QByteArray &text, int parts)
+{
+    std::vector<qsizetype> cuts;
+    const char *data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    while (start < size && isJsonSpace(data[start]))
+        ++start;
+    if (start == size || data[start] != '[')
+        return cuts;
+    qsizetype from = start;
+    for (int part = 1; part < parts; ++part) {
+        qsizetype at = std::max(from + 1, start + (size - start) * part / parts);
+        while (at < size) {
+            const void *comma = std::memchr(data + at, ',', static_cast<size_t>(size - at));
+            if (!comma)
+                return cuts;
+            at = static_cast<const char *>(comma) - data;
+            qsizetype before = at - 1;
+            while (before > start && isJsonSpace(data[before]))
+                --before;
+            qsizetype after = at + 1;
+            while (after < size && isJsonSpace(data[after]))
+                ++after;
+            if (data[before] == '}' && after < size && data[after] == '{')
+                break;
+            ++at;
+        }
+        if (at >= size)
+            break;
+        cuts.push_back(at);
+        from = at;
+    }
+    return cuts;
+}
+
+// The records of one piece of the list, or none when the piece is not valid on its own.
+template<typename R>
+std::optional<QList<R>> decodePiece(const char *begin, const char *end, bool first, bool last, ListReader<R> reader)
+{
+    QByteArray piece;
+    piece.reserve((end - begin) + 2);
+    if (!first)
+        piece.append('[');
+    piece.append(begin, end - begin);
+    if (!last)
+        piece.append(']');
+    json::Document document;
+    document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(piece.data());
+    if (document.HasParseError() || !document.IsArray())
+        return std::nullopt;
+    return readObjects<R>(document, reader);
+}
+
+// The list decoded as pieces on `threads` threads of a pool of its own, joined in order.
+// Each piece but the last is the text up to a cut closed with "]", and each but the first
+// reopens with "[". A piece parses only if its cut lies between two elements of the outer
+// list: a cut inside a string leaves that string open, and one inside a nested value leaves
+// a bracket open. So when every piece parses, the whole text is valid and its elements are
+// exactly the pieces' elements in order. Otherwise (a cut in the wrong place, invalid JSON,
+// not a list) the whole text is decoded on one thread, which gives the exact result or error.
+template<typename R> QList<R> decodeInPieces(QByteArray text, ListReader<R> reader, int threads)
+{
+    constexpr qsizetype kMinPieceBytes = 1 << 20;
+    const int parts = static_cast<int>(std::min<qsizetype>(threads, text.size() / kMinPieceBytes));
+    const std::vector<qsizetype> cuts = parts > 1 ? cutPoints(text, parts) : std::vector<qsizetype> {};
+    if (cuts.empty())
+        return decodeWhole<R>(std::move(text), reader);
+
+    const char *data = text.constData();
+    QThreadPool pool;
+    pool.setMaxThreadCount(static_cast<int>(cuts.size()));
+    QList<QFuture<std::optional<QList<R>>>> futures;
+    for (std::size_t i = 1; i <= cuts.size(); ++i) {
+        const char *begin = data + cuts[i - 1] + 1;
+        const char *end = i < cuts.size() ? data + cuts[i] : data + text.size();
+        const bool last = i == cuts.size();
+        futures.append(QtConcurrent::run(
+            &pool, [begin, end, last, reader] { return decodePiece<R>(begin, end, false, last, reader); }));
+    }
+    std::optional<QList<R>> records = decodePiece<R>(data, data + cuts.front(), true, false, reader);
+    bool complete = records.has_value();
+    qsizetype total = records ? records->size() : 0;
+    for (auto &future : futures) {
+        future.waitForFinished();
+        const std::optional<QList<R>> &piece = future.result();
+        complete = complete && piece.has_value();
+        total += piece ? piece->size() : 0;
+    }
+    if (!complete) {
+        futures.clear();
+        records.reset();
+        qCDebug(lcXtream) << "[XTREAM] list decoded on one thread";
+        return decodeWhole<R>(std::move(text), reader);
+    }
+    text = QByteArray();
+    records->reserve(total);
+    for (auto &future : futures)
+        records->append(std::move(future.takeResult().value()));
+    return std::move(*records);
+}
 // The jobs join the answer themselves: a large text is never copied whole on the UI thread.
 QList<StreamItem> _decodeStreamItemsFromRawJson(XtreamRawText text)
 {
@@ -167,19 +316,25 @@ QCoro::Task<QList<ShortEpgListing>> _shortEpg(std::shared_ptr<XtreamClient> clie
 
 } // namespace
 
-QList<StreamItem> decodeXtreamStreamItems(QByteArray text)
+int xtreamDecodeThreads()
 {
-    return _decodeFromRawJson<StreamItem>(std::move(text), &StreamItem::fromJson);
+    // Half the processors, at most 4: the gate may run up to 3 such jobs side by side.
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
-QList<Movie> decodeXtreamMovies(QByteArray text)
+QList<StreamItem> decodeXtreamStreamItems(QByteArray text, int threads)
 {
-    return _decodeFromRawJson<Movie>(std::move(text), &Movie::fromJson);
+    return decodeInPieces<StreamItem>(std::move(text), &StreamItem::fromJson, threads);
 }
 
-QList<Series> decodeXtreamSeries(QByteArray text)
+QList<Movie> decodeXtreamMovies(QByteArray text, int threads)
 {
-    return _decodeFromRawJson<Series>(std::move(text), &Series::fromJson);
+    return decodeInPieces<Movie>(std::move(text), &Movie::fromJson, threads);
+}
+
+QList<Series> decodeXtreamSeries(QByteArray text, int threads)
+{
+    return decodeInPieces<Series>(std::move(text), &Series::fromJson, threads);
 }
 
 XtreamService::XtreamService(std::shared_ptr<XtreamClient> client, Credential credential, CatalogIsolateGate *gate)

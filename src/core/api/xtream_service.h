@@ -32,10 +32,12 @@ inline constexpr qsizetype kXtreamDecodeSlice = 450;
 
 // The decoders a gated job runs on a stream-list answer (UTF-8 JSON text): the object elements
 // of a list become records, anything but a list gives none; invalid JSON throws
-// XtreamFormatError. The text is consumed (freed before the records are built).
-QList<StreamItem> decodeXtreamStreamItems(QByteArray text);
-QList<Movie> decodeXtreamMovies(QByteArray text);
-QList<Series> decodeXtreamSeries(QByteArray text);
+// XtreamFormatError. The text is consumed. A large list is cut into pieces decoded on up to
+// `threads` threads of the job's own pool (the gate's slot bounds how many such jobs run).
+int xtreamDecodeThreads();
+QList<StreamItem> decodeXtreamStreamItems(QByteArray text, int threads = xtreamDecodeThreads());
+QList<Movie> decodeXtreamMovies(QByteArray text, int threads = xtreamDecodeThreads());
+QList<Series> decodeXtreamSeries(QByteArray text, int threads = xtreamDecodeThreads());
 
 // Immutable: a new service is made whenever the active credential or its client changes.
 // Each call keeps the client alive until it ends.

@@ -6,8 +6,10 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orvanel {
@@ -187,7 +189,20 @@ std::optional<double> parseDecimalText(QStringView text)
 
 std::optional<std::int64_t> jsonInt(const json::Value &obj, const char *key)
 {
-    const auto text = jsonText(obj, key);
+    return jsonInt(json::member(obj, key));
+}
+
+std::optional<std::int64_t> jsonInt(const json::Value *value)
+{
+    if (!value || value->IsNull())
+        return std::nullopt;
+    // Numbers need no text: an integer's decimal text reads back as itself, a real's text
+    // always has a "." or an exponent, and an integer above the int64 range overflows.
+    if (value->IsInt64())
+        return value->GetInt64();
+    if (value->IsNumber())
+        return std::nullopt;
+    const auto text = jsonText(value);
     return text ? parseIntText(*text) : std::nullopt;
 }
 
@@ -198,16 +213,83 @@ std::int64_t jsonIntOr(const json::Value &obj, const char *key, std::int64_t fal
 
 std::optional<double> jsonDec(const json::Value &obj, const char *key)
 {
-    const auto text = jsonText(obj, key);
+    return jsonDec(json::member(obj, key));
+}
+
+std::optional<double> jsonDec(const json::Value *value)
+{
+    if (!value || value->IsNull())
+        return std::nullopt;
+    // A parsed number is finite, its shortest round-trip text reads back as the same double,
+    // and an integer's text rounds to the nearest double exactly as the conversion does.
+    if (value->IsDouble())
+        return value->GetDouble();
+    if (value->IsInt64())
+        return static_cast<double>(value->GetInt64());
+    if (value->IsUint64())
+        return static_cast<double>(value->GetUint64());
+    const auto text = jsonText(value);
     return text ? parseDecimalText(*text) : std::nullopt;
 }
 
 std::optional<QString> jsonBackdrop(const json::Value &obj, const char *key)
 {
-    const json::Value *v = json::member(obj, key);
+    return jsonBackdrop(json::member(obj, key));
+}
+
+std::optional<QString> jsonBackdrop(const json::Value *v)
+{
     if (!v || !v->IsArray() || v->Empty())
         return std::nullopt;
     return jsonText(&(*v)[0]);
+}
+
+JsonKeyTable::JsonKeyTable(std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const std::string_view name(key);
+        if (m_byLength.size() <= name.size())
+            m_byLength.resize(name.size() + 1);
+        m_byLength[name.size()].push_back(static_cast<int>(m_keys.size()));
+        m_keys.push_back(name);
+    }
+}
+
+void JsonKeyTable::collect(const json::Value &obj, const json::Value **slots) const
+{
+    std::fill(slots, slots + m_keys.size(), nullptr);
+    if (!obj.IsObject())
+        return;
+    for (const auto &member : obj.GetObject()) {
+        const std::size_t length = member.name.GetStringLength();
+        if (length >= m_byLength.size())
+            continue;
+        const char *name = member.name.GetString();
+        for (const int index : m_byLength[length]) {
+            if (!slots[index] && std::memcmp(name, m_keys[static_cast<std::size_t>(index)].data(), length) == 0) {
+                slots[index] = &member.value;
+                break;
+            }
+        }
+    }
+}
+
+std::optional<QString> JsonTextCache::text(const json::Value *value)
+{
+    if (!value || !value->IsString() || value->GetStringLength() > kMaxBytes)
+        return jsonText(value);
+    const std::string_view bytes(value->GetString(), value->GetStringLength());
+    if (const auto it = m_texts.find(bytes); it != m_texts.end())
+        return it->second;
+    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (m_texts.size() < kMaxEntries)
+        m_texts.emplace(bytes, text);
+    return text;
+}
+
+std::optional<QString> jsonText(const json::Value *value, JsonTextCache *cache)
+{
+    return cache ? cache->text(value) : jsonText(value);
 }
 
 namespace {
@@ -228,6 +310,21 @@ std::optional<std::int64_t> tmdbIdAtLevel(const json::Value &obj)
     return std::nullopt;
 }
 } // namespace
+
+std::optional<std::int64_t> jsonTmdbId(const json::Value *const (&keys)[5], const json::Value *info)
+{
+    for (const json::Value *v : keys) {
+        if (!v || v->IsNull())
+            continue;
+        // As at the top level of jsonTmdbId(obj): an unusable first key still lets "info" decide.
+        if (const auto id = jsonInt(v); id && *id > 0)
+            return id;
+        break;
+    }
+    if (info && info->IsObject())
+        return tmdbIdAtLevel(*info);
+    return std::nullopt;
+}
 
 std::optional<std::int64_t> jsonTmdbId(const json::Value &obj)
 {

@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,48 @@ std::optional<double> jsonDec(const json::Value &obj, const char *key);
 std::optional<QString> jsonBackdrop(const json::Value &obj, const char *key);
 // The TMDB id under the first present, non-null of the known keys (> 0 only), else inside "info".
 std::optional<std::int64_t> jsonTmdbId(const json::Value &obj);
+
+// --- Fast paths for decoding long lists ---------------------------------------------------
+
+// Pointer forms of the readers above, for records that look their members up in one pass.
+std::optional<std::int64_t> jsonInt(const json::Value *value);
+std::optional<double> jsonDec(const json::Value *value);
+std::optional<QString> jsonBackdrop(const json::Value *value);
+
+// The members a record reads, found in one pass over the object. Each slot holds the first
+// member of that name (what FindMember would find), or nullptr.
+class JsonKeyTable {
+public:
+    JsonKeyTable(std::initializer_list<const char *> keys);
+    qsizetype size() const { return static_cast<qsizetype>(m_keys.size()); }
+    // Fills slots[0 .. size()) for `obj` (all nullptr when it is not an object).
+    void collect(const json::Value &obj, const json::Value **slots) const;
+
+private:
+    std::vector<std::string_view> m_keys;
+    // Key indices by name length: a member name is compared only with keys of its length.
+    std::vector<std::vector<int>> m_byLength;
+};
+
+// Texts repeated across a list (category ids, extensions, genres, years) decoded once, so the
+// records share one QString each. Keyed by the value's own bytes: it must not outlive the
+// document it read. Not thread-safe: one per decoding thread.
+class JsonTextCache {
+public:
+    // jsonText(value), shared with earlier equal texts when the value is a short string.
+    std::optional<QString> text(const json::Value *value);
+
+private:
+    static constexpr std::size_t kMaxEntries = 8192;
+    static constexpr std::size_t kMaxBytes = 32;
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
+// jsonText(value), through `cache` when one is given.
+std::optional<QString> jsonText(const json::Value *value, JsonTextCache *cache);
+
+// The TMDB id from the five known keys' values (in their order of precedence) and "info".
+std::optional<std::int64_t> jsonTmdbId(const json::Value *const (&keys)[5], const json::Value *info);
 
 // --- Coercions ------------------------------------------------------------------------------
 

@@ -39,34 +39,83 @@ const json::Value *firstPresent(const json::Value &obj, std::initializer_list<co
 }
 } // namespace
 
+namespace {
+// The members a movie reads, in the order of the slots below.
+enum MovieKey {
+    kStreamId,
+    kName,
+    kStreamIcon,
+    kRating,
+    kRating5based,
+    kAdded,
+    kCategoryId,
+    kContainerExtension,
+    kGenre,
+    kPlot,
+    kCast,
+    kDirector,
+    kReleaseDate,
+    kYear,
+    kDuration,
+    kBackdropPath,
+    kDirectUrl,
+    kTmdbFirst, // five keys in their order of precedence
+    kInfo = kTmdbFirst + 5,
+    kMovieKeyCount
+};
+
+const JsonKeyTable &movieKeys()
+{
+    static const JsonKeyTable table {"stream_id", "name", "stream_icon", "rating", "rating_5based", "added",
+        "category_id", "container_extension", "genre", "plot", "cast", "director", "releaseDate", "year", "duration",
+        "backdrop_path", "direct_url", "tmdb_id", "tmdbId", "tmdb", "tmdbID", "themoviedb_id", "info"};
+    return table;
+}
+
+Movie readMovie(const json::Value &obj, bool full, JsonTextCache *texts)
+{
+    const json::Value *v[kMovieKeyCount];
+    movieKeys().collect(obj, v);
+    Movie m;
+    m.streamId = jsonInt(v[kStreamId]).value_or(0);
+    m.name = jsonText(v[kName]).value_or(QString());
+    m.rating = jsonDec(v[kRating]);
+    m.rating5based = jsonText(v[kRating5based], texts);
+    m.added = jsonText(v[kAdded]);
+    m.categoryId = jsonText(v[kCategoryId], texts);
+    m.genre = jsonText(v[kGenre], texts);
+    m.releaseDate = jsonText(v[kReleaseDate], texts);
+    m.year = jsonText(v[kYear], texts);
+    const json::Value *const tmdb[5]
+        = {v[kTmdbFirst], v[kTmdbFirst + 1], v[kTmdbFirst + 2], v[kTmdbFirst + 3], v[kTmdbFirst + 4]};
+    m.tmdbId = jsonTmdbId(tmdb, v[kInfo]);
+    if (!full)
+        return m;
+    m.streamIcon = jsonText(v[kStreamIcon]);
+    m.containerExtension = jsonText(v[kContainerExtension], texts);
+    m.plot = jsonText(v[kPlot]);
+    m.cast = jsonText(v[kCast]);
+    m.director = jsonText(v[kDirector]);
+    m.duration = jsonText(v[kDuration], texts);
+    m.backdrop = jsonBackdrop(v[kBackdropPath]);
+    m.directUrl = jsonText(v[kDirectUrl]);
+    return m;
+}
+} // namespace
+
 Movie Movie::fromJson(const json::Value &obj)
 {
-    Movie m = discoveryFields(obj);
-    m.streamIcon = jsonText(obj, "stream_icon");
-    m.containerExtension = jsonText(obj, "container_extension");
-    m.plot = jsonText(obj, "plot");
-    m.cast = jsonText(obj, "cast");
-    m.director = jsonText(obj, "director");
-    m.duration = jsonText(obj, "duration");
-    m.backdrop = jsonBackdrop(obj, "backdrop_path");
-    m.directUrl = jsonText(obj, "direct_url");
-    return m;
+    return readMovie(obj, true, nullptr);
+}
+
+Movie Movie::fromJson(const json::Value &obj, JsonTextCache &texts)
+{
+    return readMovie(obj, true, &texts);
 }
 
 Movie Movie::discoveryFields(const json::Value &obj)
 {
-    Movie m;
-    m.streamId = jsonIntOr(obj, "stream_id");
-    m.name = jsonText(obj, "name").value_or(QString());
-    m.rating = jsonDec(obj, "rating");
-    m.rating5based = jsonText(obj, "rating_5based");
-    m.added = jsonText(obj, "added");
-    m.categoryId = jsonText(obj, "category_id");
-    m.genre = jsonText(obj, "genre");
-    m.releaseDate = jsonText(obj, "releaseDate");
-    m.year = jsonText(obj, "year");
-    m.tmdbId = jsonTmdbId(obj);
-    return m;
+    return readMovie(obj, false, nullptr);
 }
 
 void Movie::writeJson(json::Writer &writer) const

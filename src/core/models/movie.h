@@ -11,6 +11,8 @@
 
 namespace orvanel {
 
+class JsonTextCache;
+
 // An on-demand movie.
 struct Movie {
     std::int64_t streamId = 0;
@@ -33,6 +35,8 @@ struct Movie {
     std::optional<QString> directUrl;
 
     static Movie fromJson(const json::Value &obj);
+    // The same, sharing repeated short texts with the earlier records of one list.
+    static Movie fromJson(const json::Value &obj, JsonTextCache &texts);
     // Only the fields the discovery and trending scans need; every other field stays none.
     static Movie discoveryFields(const json::Value &obj);
     // 18 keys in the field order above; "backdrop_path" is a one-element list or null.

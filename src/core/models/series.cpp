@@ -54,29 +54,72 @@ QString episodeIdOf(const json::Value &obj)
 }
 } // namespace
 
+namespace {
+enum SeriesKey {
+    kSeriesId,
+    kName,
+    kCover,
+    kPlot,
+    kCast,
+    kDirector,
+    kGenre,
+    kReleaseDate,
+    kRating,
+    kCategoryId,
+    kBackdropPath,
+    kYear,
+    kTmdbFirst, // five keys in their order of precedence
+    kInfo = kTmdbFirst + 5,
+    kSeriesKeyCount
+};
+
+const JsonKeyTable &seriesKeys()
+{
+    static const JsonKeyTable table {"series_id", "name", "cover", "plot", "cast", "director", "genre", "releaseDate",
+        "rating", "category_id", "backdrop_path", "year", "tmdb_id", "tmdbId", "tmdb", "tmdbID", "themoviedb_id",
+        "info"};
+    return table;
+}
+
+Series readSeries(const json::Value &obj, bool full, JsonTextCache *texts)
+{
+    const json::Value *v[kSeriesKeyCount];
+    seriesKeys().collect(obj, v);
+    Series s;
+    s.seriesId = jsonInt(v[kSeriesId]).value_or(0);
+    s.name = jsonText(v[kName]).value_or(QString());
+    s.genre = jsonText(v[kGenre], texts);
+    s.releaseDate = jsonText(v[kReleaseDate], texts);
+    s.rating = jsonText(v[kRating], texts);
+    s.categoryId = jsonText(v[kCategoryId], texts);
+    s.year = jsonText(v[kYear], texts);
+    const json::Value *const tmdb[5]
+        = {v[kTmdbFirst], v[kTmdbFirst + 1], v[kTmdbFirst + 2], v[kTmdbFirst + 3], v[kTmdbFirst + 4]};
+    s.tmdbId = jsonTmdbId(tmdb, v[kInfo]);
+    if (!full)
+        return s;
+    s.cover = jsonText(v[kCover]);
+    s.plot = jsonText(v[kPlot]);
+    s.cast = jsonText(v[kCast]);
+    s.director = jsonText(v[kDirector]);
+    s.backdrop = jsonBackdrop(v[kBackdropPath]);
+    return s;
+}
+} // namespace
+
 Series Series::fromJson(const json::Value &obj)
 {
-    Series s = discoveryFields(obj);
-    s.cover = jsonText(obj, "cover");
-    s.plot = jsonText(obj, "plot");
-    s.cast = jsonText(obj, "cast");
-    s.director = jsonText(obj, "director");
-    s.backdrop = jsonBackdrop(obj, "backdrop_path");
-    return s;
+    return readSeries(obj, true, nullptr);
+}
+
+Series Series::fromJson(const json::Value &obj, JsonTextCache &texts)
+{
+    return readSeries(obj, true, &texts);
 }
 
 Series Series::discoveryFields(const json::Value &obj)
 {
-    Series s;
-    s.seriesId = jsonIntOr(obj, "series_id");
-    s.name = jsonText(obj, "name").value_or(QString());
-    s.genre = jsonText(obj, "genre");
-    s.releaseDate = jsonText(obj, "releaseDate");
-    s.rating = jsonText(obj, "rating");
-    s.categoryId = jsonText(obj, "category_id");
-    s.year = jsonText(obj, "year");
-    s.tmdbId = jsonTmdbId(obj);
-    return s;
+    return readSeries(obj, false, nullptr);
 }
 
 void Series::writeJson(json::Writer &writer) const

@@ -12,6 +12,8 @@
 
 namespace orvanel {
 
+class JsonTextCache;
+
 // A series of the catalog.
 struct Series {
     std::int64_t seriesId = 0;
@@ -29,6 +31,8 @@ struct Series {
     std::optional<std::int64_t> tmdbId;
 
     static Series fromJson(const json::Value &obj);
+    // The same, sharing repeated short texts with the earlier records of one list.
+    static Series fromJson(const json::Value &obj, JsonTextCache &texts);
     static Series discoveryFields(const json::Value &obj);
     // 13 keys in the field order above; "backdrop_path" is a one-element list or null.
     void writeJson(json::Writer &writer) const;

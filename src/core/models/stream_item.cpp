@@ -6,14 +6,36 @@
 namespace orvanel {
 
 namespace {
+enum StreamKey {
+    kStreamId,
+    kName,
+    kStreamIcon,
+    kEpgChannelId,
+    kCategoryId,
+    kContainerExtension,
+    kAdded,
+    kCustomSid,
+    kTvArchive,
+    kTvArchiveDuration,
+    kDirectUrl,
+    kProgramFirst, // five keys in their order of precedence
+    kStreamKeyCount = kProgramFirst + 5
+};
+
+const JsonKeyTable &streamKeys()
+{
+    static const JsonKeyTable table {"stream_id", "name", "stream_icon", "epg_channel_id", "category_id",
+        "container_extension", "added", "custom_sid", "tv_archive", "tv_archive_duration", "direct_url",
+        "current_program", "now_playing", "now_playing_title", "program_title", "epg_title"};
+    return table;
+}
+
 // The first non-blank of the keys providers use for the programme on air, decoded when a
 // provider sent it Base64-encoded.
-std::optional<QString> currentProgramOf(const json::Value &obj)
+std::optional<QString> currentProgramOf(const json::Value *const *candidates)
 {
-    static const char *const keys[]
-        = {"current_program", "now_playing", "now_playing_title", "program_title", "epg_title"};
-    for (const char *key : keys) {
-        const auto text = jsonText(obj, key);
+    for (int i = 0; i < 5; ++i) {
+        const auto text = jsonText(candidates[i]);
         if (!text)
             continue;
         const QString trimmed = trimUnicode(*text);
@@ -22,24 +44,36 @@ std::optional<QString> currentProgramOf(const json::Value &obj)
     }
     return std::nullopt;
 }
+
+StreamItem readStreamItem(const json::Value &obj, JsonTextCache *texts)
+{
+    const json::Value *v[kStreamKeyCount];
+    streamKeys().collect(obj, v);
+    StreamItem s;
+    s.streamId = jsonInt(v[kStreamId]).value_or(0);
+    s.name = jsonText(v[kName]).value_or(QString());
+    s.streamIcon = jsonText(v[kStreamIcon]);
+    s.epgChannelId = jsonText(v[kEpgChannelId]);
+    s.categoryId = jsonText(v[kCategoryId], texts);
+    s.containerExtension = jsonInt(v[kContainerExtension]);
+    s.currentProgram = currentProgramOf(v + kProgramFirst);
+    s.added = jsonInt(v[kAdded]);
+    s.customSid = jsonInt(v[kCustomSid]);
+    s.tvArchive = jsonInt(v[kTvArchive]);
+    s.tvArchiveDuration = jsonInt(v[kTvArchiveDuration]);
+    s.directUrl = jsonText(v[kDirectUrl]);
+    return s;
+}
 } // namespace
 
 StreamItem StreamItem::fromJson(const json::Value &obj)
 {
-    StreamItem s;
-    s.streamId = jsonIntOr(obj, "stream_id");
-    s.name = jsonText(obj, "name").value_or(QString());
-    s.streamIcon = jsonText(obj, "stream_icon");
-    s.epgChannelId = jsonText(obj, "epg_channel_id");
-    s.categoryId = jsonText(obj, "category_id");
-    s.containerExtension = jsonInt(obj, "container_extension");
-    s.currentProgram = currentProgramOf(obj);
-    s.added = jsonInt(obj, "added");
-    s.customSid = jsonInt(obj, "custom_sid");
-    s.tvArchive = jsonInt(obj, "tv_archive");
-    s.tvArchiveDuration = jsonInt(obj, "tv_archive_duration");
-    s.directUrl = jsonText(obj, "direct_url");
-    return s;
+    return readStreamItem(obj, nullptr);
+}
+
+StreamItem StreamItem::fromJson(const json::Value &obj, JsonTextCache &texts)
+{
+    return readStreamItem(obj, &texts);
 }
 
 void StreamItem::writeJson(json::Writer &writer) const

@@ -11,6 +11,8 @@
 
 namespace orvanel {
 
+class JsonTextCache;
+
 // A live channel.
 struct StreamItem {
     std::int64_t streamId = 0;
@@ -29,6 +31,8 @@ struct StreamItem {
     std::optional<QString> directUrl;
 
     static StreamItem fromJson(const json::Value &obj);
+    // The same, sharing repeated short texts with the earlier records of one list.
+    static StreamItem fromJson(const json::Value &obj, JsonTextCache &texts);
     // 12 keys in the field order above, every key present (null where none).
     void writeJson(json::Writer &writer) const;
     QByteArray toJson() const;
