@@ -71,6 +71,35 @@ QByteArray readFixture(const char *name)
     return file.readAll();
 }
 
+// A playlist of several read pieces: live channels, movies and long series whose episodes cross piece
+// boundaries, and the two colliding URLs far apart, so ids must be settled in playlist order.
+QByteArray largePlaylist(const QByteArray &newline)
+{
+    QByteArray out = "#EXTM3U" + newline;
+    for (int i = 0; i < 12000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        switch (i % 4) {
+        case 0:
+            out += "#EXTINF:-1 tvg-id=\"ch" + n + "\" group-title=\"News " + QByteArray::number(i % 7) + "\",Channel "
+                + n + newline + "http://h.test/live/u/p/" + n + ".ts" + newline;
+            break;
+        case 1:
+            out += "#EXTINF:-1 group-title=\"Films\",Film " + n + " (2001)" + newline + "http://h.test/movie/u/p/" + n
+                + ".mkv" + newline;
+            break;
+        default:
+            out += "#EXTINF:-1 group-title=\"Shows\",Show " + QByteArray::number(i % 37) + " S01E"
+                + QByteArray::number(i / 37) + newline + "http://h.test/series/u/p/" + n + ".mp4" + newline;
+            break;
+        }
+        if (i == 100)
+            out += "#EXTINF:-1,Early" + newline + "http://h.test/live/u/p/38903.ts" + newline;
+        if (i == 11000)
+            out += "#EXTINF:-1,Late" + newline + "http://h.test/live/u/p/279700.ts" + newline;
+    }
+    return out;
+}
+
 } // namespace
 
 class M3uParserTest : public QObject {
@@ -335,6 +364,38 @@ private Q_SLOTS:
         QCOMPARE(catalog.series.size(), 2);
         QCOMPARE(catalog.series.at(0).series.seriesId, qint64(570853983));
         QCOMPARE(catalog.series.at(1).series.seriesId, qint64(m3uStreamId(u"series:show 598b8#1")));
+    }
+
+    void largePlaylistDoesNotDependOnThreads_data()
+    {
+        QTest::addColumn<QByteArray>("newline");
+        QTest::addRow("LF") << QByteArray("\n");
+        QTest::addRow("CRLF") << QByteArray("\r\n");
+        QTest::addRow("CR") << QByteArray("\r");
+    }
+    void largePlaylistDoesNotDependOnThreads()
+    {
+        QFETCH(QByteArray, newline);
+        const QByteArray playlist = largePlaylist(newline);
+        QVERIFY(playlist.size() > 3 * 256 * 1024);
+
+        QList<M3uItemRef> sequentialOrder;
+        const M3uCatalog sequential = parseM3uPlaylist(QString::fromUtf8(playlist), &sequentialOrder);
+        for (int threads : {1, 3, 8}) {
+            QList<M3uItemRef> order;
+            const M3uCatalog parsed = parseM3uPlaylistUtf8(playlist, &order, threads);
+            QCOMPARE(summary(parsed, order), summary(sequential, sequentialOrder));
+            QVERIFY(parsed.live == sequential.live);
+            QVERIFY(parsed.movies == sequential.movies);
+            QCOMPARE(parsed.series.size(), sequential.series.size());
+            QCOMPARE(categoryLines(parsed.liveCategories), categoryLines(sequential.liveCategories));
+            QCOMPARE(categoryLines(parsed.seriesCategories), categoryLines(sequential.seriesCategories));
+        }
+        // The later of the two colliding URLs is the one re-hashed, even pieces apart.
+        const auto late = std::find_if(sequential.live.begin(), sequential.live.end(),
+            [](const StreamItem &s) { return s.name == QLatin1String("Late"); });
+        QVERIFY(late != sequential.live.end());
+        QCOMPARE(late->streamId, qint64(m3uStreamId(u"http://h.test/live/u/p/279700.ts#1")));
     }
 
     void junkNeverFails()
