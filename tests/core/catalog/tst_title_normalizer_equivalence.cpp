@@ -832,6 +832,11 @@ QString describe(const CatalogVariantSignals &s)
         .arg(s.qualityLabel, escaped(s.tags.join(u',')));
 }
 
+QString describe(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString describe(const QString &s)
 {
     return QLatin1Char('"') + escaped(s) + QLatin1Char('"');
@@ -856,6 +861,20 @@ QStringList differences(const QString &raw, const QString &other)
     check("titleForTmdbSearch", reference::titleForTmdbSearch(raw), titleForTmdbSearch(raw));
     check("parseIptvEpisodeTitleParts", reference::parseIptvEpisodeTitleParts(raw, other),
         parseIptvEpisodeTitleParts(raw, other));
+    // Same-film test on the keys of this title and the other one, and on near variants of its own
+    // key (words repeated, moved, added), which are the pairs close to the threshold.
+    const NormalizedTitle otherTitle = reference::normalizeVodTitle(other);
+    const QString key = reference::normalizeForComparison(expected.title);
+    const QString otherKey = reference::normalizeForComparison(otherTitle.title);
+    QStringList keyWords = key.split(u' ');
+    std::rotate(keyWords.begin(), keyWords.begin() + (keyWords.size() > 1 ? 1 : 0), keyWords.end());
+    for (const QString &candidate : {otherKey, keyWords.join(u' '), key + QStringLiteral(" ") + keyWords.first(),
+             key + QStringLiteral(" xy"), keyWords.mid(1).join(u' ')}) {
+        check("titlesRepresentSameFilm",
+            reference::titlesRepresentSameFilm(key, candidate, expected.year, otherTitle.year),
+            titlesRepresentSameFilm(key, candidate, expected.year, otherTitle.year));
+    }
+
     const std::optional<QString> extension = other.size() % 3 == 0
         ? std::nullopt
         : std::optional<QString>(other.size() % 3 == 1 ? QStringLiteral("mkv") : QStringLiteral("mp4"));
