@@ -746,24 +746,34 @@ bool titlesRepresentSameFilm(
         && static_cast<double>(shorter.size()) / static_cast<double>(longer.size()) >= 0.9)
         return true;
 
+    // The distinct words of at least 2 characters, as sorted views (no copies, no hashing).
     const auto words = [](const QString &key) {
-        QSet<QString> out;
-        for (const QString &word : key.split(u' ')) {
+        std::vector<QStringView> out;
+        for (const QStringView word : QStringView(key).split(u' ')) {
             if (word.size() >= 2)
-                out.insert(word);
+                out.push_back(word);
         }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     };
-    const QSet<QString> a = words(keyA);
-    const QSet<QString> b = words(keyB);
-    if (a.isEmpty() || b.isEmpty())
+    const std::vector<QStringView> a = words(keyA);
+    const std::vector<QStringView> b = words(keyB);
+    if (a.empty() || b.empty())
         return false;
     qsizetype common = 0;
-    for (const QString &word : a) {
-        if (b.contains(word))
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end() && ib != b.end();) {
+        if (*ia < *ib) {
+            ++ia;
+        } else if (*ib < *ia) {
+            ++ib;
+        } else {
             ++common;
+            ++ia;
+            ++ib;
+        }
     }
-    const qsizetype unionSize = a.size() + b.size() - common;
+    const qsizetype unionSize = qsizetype(a.size() + b.size()) - common;
     return static_cast<double>(common) / static_cast<double>(unionSize) >= 0.82;
 }
 
