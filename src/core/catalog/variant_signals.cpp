@@ -169,12 +169,18 @@ QString upperForQualityWords(QString text)
 
 QStringList baseCodes(const QStringList &preferredLanguageTags)
 {
+    // Every copy of a grouping is classified for the same profile languages: the last answer
+    // is kept per thread.
+    thread_local std::optional<std::pair<QStringList, QStringList>> last;
+    if (last && last->first == preferredLanguageTags)
+        return last->second;
     QStringList out;
     for (const QString &tag : preferredLanguageTags) {
         const QString code = catalogLanguageBaseCode(tag);
         if (!code.isEmpty())
             out.append(code);
     }
+    last.emplace(preferredLanguageTags, out);
     return out;
 }
 
