@@ -596,7 +596,7 @@ QString _preferFilmTitlePipeSegment(const QString &text)
             taken = first;
         }
     }
-    if (taken && *taken != trimUnicode(text))
+    if (taken && *taken != trimmedView(text))
         return *taken;
     return text;
 }
@@ -605,7 +605,9 @@ QString _preferFilmTitlePipeSegment(const QString &text)
 
 NormalizedTitle normalizeVodTitle(const QString &rawTitle)
 {
-    QString text = trimUnicode(rawTitle);
+    // Most titles have nothing to trim: keep sharing the caller's text then.
+    const QStringView trimmedRaw = trimmedView(rawTitle);
+    QString text = trimmedRaw.size() == rawTitle.size() ? rawTitle : trimmedRaw.toString();
     QStringList tags;
 
     // Patterns that need a literal "|", "(" or "[" are skipped when the text has none: a match
@@ -733,8 +735,8 @@ bool titlesRepresentSameFilm(
     if (keyA.isEmpty() || keyB.isEmpty())
         return false;
     if (yearA && yearB) {
-        const QString a = trimUnicode(*yearA);
-        const QString b = trimUnicode(*yearB);
+        const QStringView a = trimmedView(*yearA);
+        const QStringView b = trimmedView(*yearB);
         if (!a.isEmpty() && !b.isEmpty() && a != b)
             return false;
     }
