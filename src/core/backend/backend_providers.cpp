@@ -3,6 +3,7 @@
 #include "core/app_info/env_config.h"
 #include "core/observability/observability.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/playlist_state.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
@@ -32,8 +33,12 @@ QString orvanelBackendBaseUrlProvider(Scope &scope)
 
 LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
 {
-    return scope.get<LocalStorageAccountStore>(QStringLiteral("backendAccountStoreProvider"),
-        [](Scope &owner) { return new LocalStorageAccountStore(*localStorageProvider(owner), &owner); });
+    return scope.get<LocalStorageAccountStore>(QStringLiteral("backendAccountStoreProvider"), [](Scope &owner) {
+        LocalStorage &storage = *localStorageProvider(owner);
+        auto *store = new LocalStorageAccountStore(storage, &owner);
+        installCatalogCacheInvalidation(*store, storage);
+        return store;
+    });
 }
 
 OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope)
