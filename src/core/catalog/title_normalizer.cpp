@@ -525,21 +525,22 @@ LeadingCode leadingPipeCode(QStringView text)
     return {text.sliced(codeStart, codeEnd - codeStart), skipSpaces(text, at + 1)};
 }
 
-// The alternatives of `_iptvPrefixTag`.
+// The alternatives of `_iptvPrefixTag`. A short list compared in place: cheaper than hashing
+// an upper-cased copy of the code.
 bool isPrefixTag(QStringView code)
 {
-    static const QSet<QString> tags = [] {
-        QSet<QString> out;
-        for (const char *tag :
-            {"FR", "EN", "DE", "ES", "IT", "PT", "AR", "TR", "RU", "NL", "PL", "JA", "KO", "ZH", "VF", "VO", "VOSTFR",
-                "MULTI", "TRUEFRENCH", "FRENCH", "4K", "UHD", "HD", "SD", "FHD", "1080P", "720P", "480P"})
-            out.insert(QString::fromLatin1(tag));
-        return out;
-    }();
-    if (code.size() < 2 || code.size() > 10)
-        return false;
-    // The code is ASCII letters and digits, so upper-casing it is the pattern's case folding.
-    return tags.contains(code.toString().toUpper());
+    static constexpr std::u16string_view kTags[] = {u"fr", u"en", u"de", u"es", u"it", u"pt", u"ar", u"tr", u"ru",
+        u"nl", u"pl", u"ja", u"ko", u"zh", u"vf", u"vo", u"vostfr", u"multi", u"truefrench", u"french", u"4k", u"uhd",
+        u"hd", u"sd", u"fhd", u"1080p", u"720p", u"480p"};
+    return std::any_of(std::begin(kTags), std::end(kTags), [&](std::u16string_view tag) {
+        if (qsizetype(tag.size()) != code.size())
+            return false;
+        for (std::size_t k = 0; k < tag.size(); ++k) {
+            if (!equalsFolded(code[qsizetype(k)].unicode(), tag[k]))
+                return false;
+        }
+        return true;
+    });
 }
 
 // `_digitsOnlyToken` or `_seasonToken` on an upper-cased code of ASCII letters and digits.
