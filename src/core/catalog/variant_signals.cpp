@@ -8,6 +8,7 @@
 #include <QRegularExpressionMatchIterator>
 
 #include <algorithm>
+#include <array>
 
 namespace orvanel {
 
@@ -90,34 +91,80 @@ const WordAlternatives &backupWords()
     return words;
 }
 
-const QHash<QString, QString> &variantLanguageTags()
+// Language tags and their codes. Short lists compared in place: hashing a tag costs more than
+// comparing it with the few entries of its length.
+struct LanguageTag {
+    std::u16string_view tag;
+    int code;
+};
+
+constexpr const char *kLanguageCodes[]
+    = {"fr", "en", "de", "es", "it", "pt", "ar", "tr", "ru", "nl", "pl", "ja", "ko", "zh", "hi"};
+
+constexpr LanguageTag kLanguageTags[] = {
+    {u"FR", 0},
+    {u"FRENCH", 0},
+    {u"TRUEFRENCH", 0},
+    {u"VF", 0},
+    {u"VFF", 0},
+    {u"VFQ", 0},
+    {u"VOSTFR", 0},
+    {u"EN", 1},
+    {u"ENG", 1},
+    {u"ENGLISH", 1},
+    {u"DE", 2},
+    {u"GERMAN", 2},
+    {u"DEUTSCH", 2},
+    {u"ES", 3},
+    {u"SPANISH", 3},
+    {u"ESPANOL", 3},
+    {u"IT", 4},
+    {u"ITALIAN", 4},
+    {u"ITALIANO", 4},
+    {u"PT", 5},
+    {u"PORTUGUESE", 5},
+    {u"PORTUGUES", 5},
+    {u"AR", 6},
+    {u"ARABIC", 6},
+    {u"ARABE", 6},
+    {u"TR", 7},
+    {u"TURKISH", 7},
+    {u"RU", 8},
+    {u"RUSSIAN", 8},
+    {u"NL", 9},
+    {u"DUTCH", 9},
+    {u"PL", 10},
+    {u"POLISH", 10},
+    {u"JA", 11},
+    {u"JAPANESE", 11},
+    {u"KO", 12},
+    {u"KOREAN", 12},
+    {u"ZH", 13},
+    {u"CHINESE", 13},
+    {u"HI", 14},
+    {u"HINDI", 14},
+};
+
+bool sameText(QStringView text, std::u16string_view literal)
 {
-    static const QHash<QString, QString> table = [] {
-        const std::pair<const char *, QStringList> rows[] = {
-            {"fr", {"FR", "FRENCH", "TRUEFRENCH", "VF", "VFF", "VFQ", "VOSTFR"}},
-            {"en", {"EN", "ENG", "ENGLISH"}},
-            {"de", {"DE", "GERMAN", "DEUTSCH"}},
-            {"es", {"ES", "SPANISH", "ESPANOL"}},
-            {"it", {"IT", "ITALIAN", "ITALIANO"}},
-            {"pt", {"PT", "PORTUGUESE", "PORTUGUES"}},
-            {"ar", {"AR", "ARABIC", "ARABE"}},
-            {"tr", {"TR", "TURKISH"}},
-            {"ru", {"RU", "RUSSIAN"}},
-            {"nl", {"NL", "DUTCH"}},
-            {"pl", {"PL", "POLISH"}},
-            {"ja", {"JA", "JAPANESE"}},
-            {"ko", {"KO", "KOREAN"}},
-            {"zh", {"ZH", "CHINESE"}},
-            {"hi", {"HI", "HINDI"}},
-        };
-        QHash<QString, QString> out;
-        for (const auto &[code, tags] : rows) {
-            for (const QString &tag : tags)
-                out.insert(tag, QString::fromLatin1(code));
-        }
+    return text.size() == qsizetype(literal.size())
+        && std::equal(
+            literal.begin(), literal.end(), text.begin(), [](char16_t a, QChar b) { return a == b.unicode(); });
+}
+
+std::optional<QString> languageForTag(QStringView cleanedTag)
+{
+    static const std::array<QString, std::size(kLanguageCodes)> codes = [] {
+        std::array<QString, std::size(kLanguageCodes)> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = QString::fromLatin1(kLanguageCodes[i]);
         return out;
     }();
-    return table;
+    for (const LanguageTag &row : kLanguageTags) {
+        if (sameText(cleanedTag, row.tag))
+            return codes[std::size_t(row.code)];
+    }
+    return std::nullopt;
 }
 
 void addUnique(QStringList &set, const QString &value)
@@ -136,19 +183,30 @@ enum TagFact {
 
 int tagFacts(const QString &tag)
 {
-    static const QHash<QString, int> table = [] {
-        QHash<QString, int> out;
-        const auto mark = [&](std::initializer_list<const char *> tags, int fact) {
-            for (const char *t : tags)
-                out[QString::fromLatin1(t)] |= fact;
-        };
-        mark({"MULTI", "DUAL", "MULTIAUDIO"}, kMultiAudio);
-        mark({"VO", "VOST", "ORIGINAL"}, kOriginal);
-        mark({"SUB", "SUBS", "SUBTITLES"}, kSubtitles);
-        mark({"VF", "VFF", "VFQ", "TRUEFRENCH", "FRENCH", "DUB", "DUBBED"}, kDubbed);
-        return out;
-    }();
-    return table.value(tag);
+    static constexpr std::pair<std::u16string_view, int> kFacts[] = {
+        {u"MULTI", kMultiAudio},
+        {u"DUAL", kMultiAudio},
+        {u"MULTIAUDIO", kMultiAudio},
+        {u"VO", kOriginal},
+        {u"VOST", kOriginal},
+        {u"ORIGINAL", kOriginal},
+        {u"SUB", kSubtitles},
+        {u"SUBS", kSubtitles},
+        {u"SUBTITLES", kSubtitles},
+        {u"VF", kDubbed},
+        {u"VFF", kDubbed},
+        {u"VFQ", kDubbed},
+        {u"TRUEFRENCH", kDubbed},
+        {u"FRENCH", kDubbed},
+        {u"DUB", kDubbed},
+        {u"DUBBED", kDubbed},
+    };
+    int facts = 0;
+    for (const auto &[text, fact] : kFacts) {
+        if (sameText(tag, text))
+            facts |= fact;
+    }
+    return facts;
 }
 
 // Upper-cases `text` in place as far as the quality words can tell: ASCII letters only, which
@@ -188,11 +246,7 @@ QStringList baseCodes(const QStringList &preferredLanguageTags)
 
 std::optional<QString> variantLanguageForTag(const QString &cleanedTag)
 {
-    const auto &table = variantLanguageTags();
-    const auto it = table.constFind(cleanedTag);
-    if (it == table.constEnd())
-        return std::nullopt;
-    return *it;
+    return languageForTag(cleanedTag);
 }
 
 QString _cleanTag(const QString &tag)
@@ -249,7 +303,7 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
         if (tag.startsWith(QLatin1String("VOST"))) {
             auto language = variantLanguageForTag(tag);
             if (!language)
-                language = variantLanguageForTag(tag.mid(4));
+                language = languageForTag(QStringView(tag).sliced(4));
             if (language)
                 addUnique(out.subtitleLanguages, *language);
             out.original = true;
