@@ -104,6 +104,30 @@ inline bool equalsFolded(char16_t textChar, char16_t patternChar)
     return false;
 }
 
+// Full upper-casing, by hand when the text is ASCII (tags and codes nearly always are).
+QString upperCased(QStringView text)
+{
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toString().toUpper();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (const QChar c : text)
+        *d++ = QChar(c.unicode() >= u'a' && c.unicode() <= u'z' ? char16_t(c.unicode() - 32) : c.unicode());
+    return out;
+}
+
+// Full lower-casing, by hand when the text is ASCII.
+QString lowerCased(QStringView text)
+{
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toString().toLower();
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (const QChar c : text)
+        *d++ = QChar(asciiLower(c.unicode()));
+    return out;
+}
+
 // Every run of characters for which `drop` holds becomes one space; nothing is left at either
 // end. One pass into one buffer.
 template<typename Drop> QString collapseRuns(QStringView text, Drop drop)
@@ -619,7 +643,7 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
         const LeadingCode m = leadingPipeCode(text);
         if (m.end < 0 || !isPrefixTag(m.code))
             break;
-        addTag(tags, m.code.toString().toUpper());
+        addTag(tags, upperCased(m.code));
         text = trimUnicode(QStringView(text).sliced(m.end));
     }
 
@@ -632,7 +656,7 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
         const LeadingCode m = leadingPipeCode(text);
         if (m.end < 0 || m.code.size() < 2 || m.code.size() > 8)
             break;
-        const QString code = m.code.toString().toUpper();
+        const QString code = upperCased(m.code);
         if (isNumberOrSeasonCode(code))
             break;
         QString rest = trimUnicode(QStringView(text).sliced(m.end));
@@ -667,18 +691,18 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
             forEachBracketTag(text, [&](qsizetype open, qsizetype close) {
                 const QStringView inner = trimmedView(QStringView(text).sliced(open + 1, close - open - 1));
                 if (!inner.isEmpty())
-                    tags.append(inner.toString().toUpper());
+                    tags.append(upperCased(inner));
             });
             text = std::move(candidate);
         }
     }
 
     // Quality and language words go even when nothing else is left.
-    text = replaceEachWithSpace(
-        text, qualityWords(), [&](QStringView matched) { addTag(tags, matched.toString().toUpper()); });
+    text = replaceEachWithSpace(text, qualityWords(), [&](QStringView matched) { addTag(tags, upperCased(matched)); });
     text = replaceEachWithSpace(text, languageWords(), [&](QStringView matched) {
-        const QString word = matched.toString();
-        addTag(tags, languageWordTags().value(word.toLower(), word.toUpper()));
+        const auto &table = languageWordTags();
+        const auto it = table.constFind(lowerCased(matched));
+        addTag(tags, it != table.constEnd() ? *it : upperCased(matched));
     });
 
     if (!year) {
