@@ -1,0 +1,64 @@
+#pragma once
+
+// Names of every file of a profile's on-disk catalog. Each profile's files lie in one folder,
+// "<base>/catalog", named "<profile>__<rest>"; writers, readers, pruning and copying all take
+// their names from these builders, which check nothing (no trimming, no validation).
+
+#include "core/storage/storage_errors.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvanel {
+
+// A catalog file could not be listed, read, written, copied or renamed.
+class CatalogDiskError : public StorageException {
+public:
+    using StorageException::StorageException;
+};
+
+namespace catalog_kind {
+inline const QString movies = QStringLiteral("movies");
+inline const QString series = QStringLiteral("series");
+inline const QString live = QStringLiteral("live");
+// Operations over all kinds take them in this order.
+const QStringList &all();
+} // namespace catalog_kind
+
+// The profile id the playlist archive keeps its catalog under.
+inline const QString kPlaylistArchiveProfileId = QStringLiteral("__playlist_archive__");
+
+class CatalogDiskPaths {
+public:
+    explicit CatalogDiskPaths(QString baseDir);
+
+    const QString &baseDir() const { return m_baseDir; }
+    const QString &catalogDir() const { return m_catalogDir; }
+
+    QString _path(const QString &profileId, const QString &kind) const;
+    QString canonicalPath(const QString &profileId, const QString &kind) const;
+    QString searchIndexPath(const QString &profileId, const QString &kind) const;
+    QString variantIndexPath(const QString &profileId, const QString &kind) const;
+    QString scoringIndexPath(const QString &profileId, const QString &kind) const;
+    QString derivedPath(const QString &profileId, const QString &name) const;
+    QString _shardDir(const QString &profileId, const QString &shardKind) const;
+    QString categoryShardPath(const QString &profileId, const QString &shardKind, const QString &categoryId) const;
+
+    // Every UTF-16 code unit outside [A-Za-z0-9_-] becomes one "_".
+    static QString _sanitizeCategoryId(const QString &categoryId);
+    // The shard file's name: the sanitised id, then, when sanitising changed the id, "~" and the
+    // 64-bit FNV-1a of the raw id in hex, then ".jsonl". "~" never survives sanitising, so two
+    // different ids never share a file ("a/b" and "a b" no longer overwrite each other).
+    static QString _categoryShardFileName(const QString &categoryId);
+
+    // "<profile>__", the prefix of every entry of a profile.
+    static QString profilePrefix(const QString &profileId);
+    // The temporary file a writer fills before renaming it to `finalPath`.
+    static QString temporaryPath(const QString &finalPath);
+
+private:
+    QString m_baseDir;
+    QString m_catalogDir;
+};
+
+} // namespace orvanel
