@@ -1,5 +1,6 @@
 #include "core/storage/catalog_cache.h"
 
+#include "core/storage/catalog_cache_disk_files.h"
 #include "core/storage/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/json.h"
@@ -128,6 +129,7 @@ template<typename T> QCoro::Task<int> writeCatalogChunks(Box &box, QString prefi
 CatalogCacheState::CatalogCacheState(LocalStorage &storage) : QObject(&storage)
 {
     setObjectName(kStateName);
+    diskFiles = &CatalogDiskStoreFiles::fromApplicationSupport;
     // Lists decoded for the profile that was open are not kept past its closing.
     QObject::connect(&storage, &LocalStorage::activeProfileScopeChanged, this,
         [this, &storage](const std::optional<QString> &previous, const std::optional<QString> &) {

@@ -12,6 +12,7 @@
 
 #include "core/models/credential.h"
 #include "core/storage/catalog_cache.h"
+#include "core/storage/catalog_disk_paths.h" // kPlaylistArchiveProfileId
 
 #include <QDateTime>
 #include <QString>
@@ -24,9 +25,6 @@
 namespace orvanel {
 
 class LocalStorageAccountStore;
-
-// The reserved profile id under which the signed-out account's catalog waits.
-inline const QString kPlaylistArchiveProfileId = QStringLiteral("__playlist_archive__");
 
 namespace playlist_state_keys {
 inline const QString lastSuccessfulRefreshAt = QStringLiteral("playlist_last_successful_refresh_at");
