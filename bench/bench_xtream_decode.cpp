@@ -9,7 +9,9 @@
 //                                                  everything (parent: stand-in and comparisons);
 //                                                  FILE keeps the answer
 //   bench_xtream_decode --client BASE_URL          one fetch and decode (the child's mode)
-//   bench_xtream_decode --decode FILE              our decoder on a saved answer, best of 5
+//   bench_xtream_decode --decode FILE [THREADS]    our decoder on a saved answer, best of 5, with
+//                                                  the records checked against the earlier reader
+//   bench_xtream_decode --profile FILE THREADS     our decoder 5 times (for a profiler)
 //   bench_xtream_decode --fetch[-raw] BASE_URL     fetch only (plain HttpClient / getRawText)
 
 #include "catalog_generator.h"
@@ -285,7 +287,7 @@ qint64 bestDecodeMs(const QByteArray &text, int threads, qsizetype *count, quint
     return best;
 }
 
-int decodeFile(const QString &path)
+int decodeFile(const QString &path, int threads)
 {
     QTextStream out(stdout);
     QFile file(path);
@@ -327,13 +329,29 @@ int decodeFile(const QString &path)
     quint64 singleHash = 0;
     quint64 parallelHash = 0;
     const qint64 single = bestDecodeMs(text, 1, &count, &singleHash);
-    const int threads = xtreamDecodeThreads();
     const qint64 parallel = bestDecodeMs(text, threads, &count, &parallelHash);
     const bool same = singleHash == referenceHash && parallelHash == referenceHash;
     out << "DECODE ms=" << single << " parallel_ms=" << parallel << " threads=" << threads << " records=" << count
         << " parse_only_ms=" << bestParse << " insitu_parse_ms=" << bestInsitu << " reference_ms=" << bestReference
         << " same=" << (same ? "yes" : "NO") << " digest=" << Qt::hex << referenceHash << Qt::dec << "\n";
     return same ? 0 : 3;
+}
+
+// Our decoder alone, 5 times on `threads` threads: a quiet loop for a profiler.
+int profileDecode(const QString &path, int threads)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray text = file.readAll();
+    qsizetype count = 0;
+    for (int i = 0; i < 5; ++i) {
+        QByteArray copy = text;
+        copy.detach();
+        count += decodeXtreamMovies(std::move(copy), threads).size();
+    }
+    QTextStream(stdout) << "PROFILE records=" << count << "\n";
+    return 0;
 }
 
 // Runs a program to its end while this event loop keeps serving.
@@ -368,8 +386,10 @@ int main(int argc, char **argv)
         return fetchOnly(args.at(1), false);
     if (args.size() == 2 && args.first() == QLatin1String("--fetch-raw"))
         return fetchOnly(args.at(1), true);
-    if (args.size() == 2 && args.first() == QLatin1String("--decode"))
-        return decodeFile(args.at(1));
+    if ((args.size() == 2 || args.size() == 3) && args.first() == QLatin1String("--decode"))
+        return decodeFile(args.at(1), args.size() == 3 ? args.at(2).toInt() : xtreamDecodeThreads());
+    if (args.size() == 3 && args.first() == QLatin1String("--profile"))
+        return profileDecode(args.at(1), args.at(2).toInt());
 
     int movieCount = 150'000;
     int runs = 3;

@@ -6,6 +6,7 @@
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QThread>
 #include <QThreadPool>
@@ -15,6 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace orvanel {
@@ -158,31 +162,91 @@ std::vector<qsizetype> cutPoints(const QByteArray &text, int parts)
     return cuts;
 }
 
-// The records of one piece of the list, or none when the piece is not valid on its own.
-template<typename R>
-std::optional<QList<R>> decodePiece(const char *begin, const char *end, bool first, bool last, ListReader<R> reader)
-{
-    QByteArray piece;
-    piece.reserve((end - begin) + 2);
-    if (!first)
-        piece.append('[');
-    piece.append(begin, end - begin);
-    if (!last)
-        piece.append(']');
+// One piece of the list, parsed in place in a copy of its own: the text stays intact for a
+// whole parse should a piece not be valid on its own.
+struct ListPiece {
+    std::unique_ptr<char[]> text;
     json::Document document;
-    document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(piece.data());
-    if (document.HasParseError() || !document.IsArray())
-        return std::nullopt;
-    return readObjects<R>(document, reader);
+    qsizetype objects = 0; // the elements that become records
+    qsizetype offset = 0; // where its records go in the whole list
+    std::exception_ptr error;
+};
+
+bool parsePiece(ListPiece &piece, const char *begin, const char *end, bool first, bool last)
+{
+    const auto length = static_cast<size_t>(end - begin);
+    piece.text.reset(new char[length + 3]);
+    char *out = piece.text.get();
+    if (!first)
+        *out++ = '[';
+    std::memcpy(out, begin, length);
+    out += length;
+    if (!last)
+        *out++ = ']';
+    *out = '\0';
+    piece.document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(piece.text.get());
+    if (piece.document.HasParseError() || !piece.document.IsArray())
+        return false;
+    for (const json::Value &element : piece.document.GetArray())
+        piece.objects += element.IsObject() ? 1 : 0;
+    return true;
 }
 
-// The list decoded as pieces on `threads` threads of a pool of its own, joined in order.
-// Each piece but the last is the text up to a cut closed with "]", and each but the first
-// reopens with "[". A piece parses only if its cut lies between two elements of the outer
-// list: a cut inside a string leaves that string open, and one inside a nested value leaves
-// a bracket open. So when every piece parses, the whole text is valid and its elements are
-// exactly the pieces' elements in order. Otherwise (a cut in the wrong place, invalid JSON,
-// not a list) the whole text is decoded on one thread, which gives the exact result or error.
+// Room for a list's records, built in place by the pieces in parallel, and handed to the
+// QList once each slot holds one: the records are never moved or copied to join them.
+template<typename R> class RecordSlots {
+public:
+    explicit RecordSlots(qsizetype count) : m_block(QTypedArrayData<R>::allocate(count)), m_count(count)
+    {
+        if (!m_block.first)
+            throw std::bad_alloc();
+    }
+    RecordSlots(const RecordSlots &) = delete;
+    RecordSlots &operator=(const RecordSlots &) = delete;
+    ~RecordSlots()
+    {
+        if (m_block.first)
+            QTypedArrayData<R>::deallocate(m_block.first);
+    }
+    R *at(qsizetype index) { return m_block.second + index; }
+    // Every slot must hold a record.
+    QList<R> release() { return QList<R>(QArrayDataPointer<R>(std::exchange(m_block, {}), m_count)); }
+
+private:
+    QPair<QTypedArrayData<R> *, R *> m_block;
+    qsizetype m_count;
+};
+
+// Builds a piece's records into their slots; on failure none of them stays built.
+template<typename R> void buildPiece(ListPiece &piece, RecordSlots<R> &slots, ListReader<R> reader)
+{
+    JsonTextCache texts;
+    qsizetype built = 0;
+    try {
+        for (const json::Value &element : piece.document.GetArray()) {
+            if (element.IsObject()) {
+                new (slots.at(piece.offset + built)) R(reader(element, texts));
+                ++built;
+            }
+        }
+    } catch (...) {
+        std::destroy_n(slots.at(piece.offset), built);
+        piece.error = std::current_exception();
+    }
+    // The piece's tree and text go here, on the thread that used them.
+    piece.document = json::Document();
+    piece.text.reset();
+}
+
+// The list decoded as pieces on `threads` threads of a pool of its own, in two rounds:
+// parse every piece and count its records, then build each piece's records into its place
+// in the one list. Each piece but the last is the text up to a cut closed with "]", and each
+// but the first reopens with "[". A piece parses only if its cut lies between two elements
+// of the outer list: a cut inside a string leaves that string open, and one inside a nested
+// value leaves a bracket open. So when every piece parses, the whole text is valid and its
+// elements are exactly the pieces' elements in order. Otherwise (a cut in the wrong place,
+// invalid JSON, not a list) the whole text is decoded on one thread, which gives the exact
+// result or error.
 template<typename R> QList<R> decodeInPieces(QByteArray text, ListReader<R> reader, int threads)
 {
     constexpr qsizetype kMinPieceBytes = 1 << 20;
@@ -191,38 +255,60 @@ template<typename R> QList<R> decodeInPieces(QByteArray text, ListReader<R> read
     if (cuts.empty())
         return decodeWhole<R>(std::move(text), reader);
 
+    QElapsedTimer timer;
+    timer.start();
     const char *data = text.constData();
+    std::vector<ListPiece> pieces(cuts.size() + 1);
     QThreadPool pool;
     pool.setMaxThreadCount(static_cast<int>(cuts.size()));
-    QList<QFuture<std::optional<QList<R>>>> futures;
-    for (std::size_t i = 1; i <= cuts.size(); ++i) {
-        const char *begin = data + cuts[i - 1] + 1;
+    // Piece 0 runs on this thread, the others on the pool.
+    auto inParallel = [&](auto work) {
+        QList<QFuture<void>> futures;
+        for (std::size_t i = 1; i < pieces.size(); ++i)
+            futures.append(QtConcurrent::run(&pool, [&work, i] { work(i); }));
+        work(0);
+        for (auto &future : futures)
+            future.waitForFinished();
+    };
+
+    std::vector<char> parsed(pieces.size(), 0);
+    inParallel([&](std::size_t i) {
+        const char *begin = i == 0 ? data : data + cuts[i - 1] + 1;
         const char *end = i < cuts.size() ? data + cuts[i] : data + text.size();
-        const bool last = i == cuts.size();
-        futures.append(QtConcurrent::run(
-            &pool, [begin, end, last, reader] { return decodePiece<R>(begin, end, false, last, reader); }));
-    }
-    std::optional<QList<R>> records = decodePiece<R>(data, data + cuts.front(), true, false, reader);
-    bool complete = records.has_value();
-    qsizetype total = records ? records->size() : 0;
-    for (auto &future : futures) {
-        future.waitForFinished();
-        const std::optional<QList<R>> &piece = future.result();
-        complete = complete && piece.has_value();
-        total += piece ? piece->size() : 0;
-    }
-    if (!complete) {
-        futures.clear();
-        records.reset();
+        parsed[i] = parsePiece(pieces[i], begin, end, i == 0, i == cuts.size()) ? 1 : 0;
+    });
+    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) {
+        pieces.clear();
         qCDebug(lcXtream) << "[XTREAM] list decoded on one thread";
         return decodeWhole<R>(std::move(text), reader);
     }
+    const qint64 parsedMs = timer.elapsed();
     text = QByteArray();
-    records->reserve(total);
-    for (auto &future : futures)
-        records->append(std::move(future.takeResult().value()));
-    return std::move(*records);
+
+    qsizetype total = 0;
+    for (ListPiece &piece : pieces) {
+        piece.offset = total;
+        total += piece.objects;
+    }
+    if (total == 0)
+        return QList<R> {};
+    RecordSlots<R> slots(total);
+    inParallel([&](std::size_t i) { buildPiece<R>(pieces[i], slots, reader); });
+    std::exception_ptr error;
+    for (ListPiece &piece : pieces)
+        error = error ? error : piece.error;
+    if (error) {
+        for (ListPiece &piece : pieces) {
+            if (!piece.error)
+                std::destroy_n(slots.at(piece.offset), piece.objects);
+        }
+        std::rethrow_exception(error);
+    }
+    qCDebug(lcXtream).nospace() << "[XTREAM] list decoded in " << pieces.size() << " pieces: parsed in " << parsedMs
+                                << " ms, records built in " << timer.elapsed() - parsedMs << " ms";
+    return slots.release();
 }
+
 // The jobs join the answer themselves: a large text is never copied whole on the UI thread.
 QList<StreamItem> _decodeStreamItemsFromRawJson(XtreamRawText text)
 {

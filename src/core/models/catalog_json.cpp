@@ -175,10 +175,22 @@ std::optional<double> parseDecimalText(QStringView text)
     if (i != n)
         return std::nullopt;
 
-    const QByteArray latin = t.sliced(mantissaStart).toLatin1();
+    // The shape check let only ASCII through; short texts (every real rating) stay on the stack.
+    const QStringView mantissa = t.sliced(mantissaStart);
+    char shortText[64];
+    QByteArray longText;
+    const char *digits = shortText;
+    if (mantissa.size() <= qsizetype(sizeof shortText)) {
+        for (qsizetype k = 0; k < mantissa.size(); ++k)
+            shortText[k] = static_cast<char>(mantissa[k].unicode());
+    } else {
+        longText = mantissa.toLatin1();
+        digits = longText.constData();
+    }
+    const char *digitsEnd = digits + mantissa.size();
     double value = 0;
-    const auto result = std::from_chars(latin.constData(), latin.constData() + latin.size(), value);
-    if (result.ec != std::errc() || result.ptr != latin.constData() + latin.size())
+    const auto result = std::from_chars(digits, digitsEnd, value);
+    if (result.ec != std::errc() || result.ptr != digitsEnd)
         return std::nullopt;
     if (t.front() == u'-')
         value = -value;
@@ -228,6 +240,17 @@ std::optional<double> jsonDec(const json::Value *value)
         return static_cast<double>(value->GetInt64());
     if (value->IsUint64())
         return static_cast<double>(value->GetUint64());
+    if (value->IsString() && value->GetStringLength() <= 64) {
+        // A short ASCII text is read where it lies, without a QString of its own.
+        char16_t units[64];
+        const char *bytes = value->GetString();
+        const auto length = static_cast<qsizetype>(value->GetStringLength());
+        qsizetype k = 0;
+        for (; k < length && static_cast<unsigned char>(bytes[k]) < 0x80; ++k)
+            units[k] = static_cast<char16_t>(bytes[k]);
+        if (k == length)
+            return parseDecimalText(QStringView(units, length));
+    }
     const auto text = jsonText(value);
     return text ? parseDecimalText(*text) : std::nullopt;
 }
@@ -276,6 +299,18 @@ void JsonKeyTable::collect(const json::Value &obj, const json::Value **slots) co
 
 std::optional<QString> JsonTextCache::text(const json::Value *value)
 {
+    if (value && value->IsDouble()) {
+        // Ratings repeat across a list; their text is worth making once.
+        const double d = value->GetDouble();
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        if (const auto it = m_reals.find(bits); it != m_reals.end())
+            return it->second;
+        QString text = realText(d);
+        if (m_reals.size() < kMaxEntries)
+            m_reals.emplace(bits, text);
+        return text;
+    }
     if (!value || !value->IsString() || value->GetStringLength() > kMaxBytes)
         return jsonText(value);
     const std::string_view bytes(value->GetString(), value->GetStringLength());

@@ -78,6 +78,7 @@ private:
     static constexpr std::size_t kMaxEntries = 8192;
     static constexpr std::size_t kMaxBytes = 32;
     std::unordered_map<std::string_view, QString> m_texts;
+    std::unordered_map<std::uint64_t, QString> m_reals; // by the double's bits
 };
 
 // jsonText(value), through `cache` when one is given.
