@@ -630,6 +630,25 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
     return out;
 }
 
+const QRegularExpression &liveTagPattern()
+{
+    static const QRegularExpression re = ecmaRegex(
+        u"\\b(FR|EN|DE|ES|IT|PT|AR|TR|RU|NL|PL|JA|KO|ZH|SD|HD|FHD|FULLHD|FULL HD|UHD|4K|8K|1080P|720P|480P|BACKUP|"
+        u"BKP|HEVC|H\\.?265|H\\.?264|X265|X264|AVC|HDR|HDR10|HDR10\\+|DV|DOLBY|ATMOS|EAC3|E-AC-3|EC-3|AC3|DTS|TRUEHD|"
+        u"AAC|MP3)\\b",
+        EcmaCase::Insensitive);
+    return re;
+}
+
+QStringList collectLiveTags(const QString &channelName)
+{
+    QStringList out;
+    auto it = liveTagPattern().globalMatch(channelName);
+    while (it.hasNext())
+        addUnique(out, _cleanTag(it.next().captured(0)));
+    return out;
+}
+
 } // namespace reference
 
 using namespace orvanel;
@@ -657,13 +676,13 @@ const QList<QString> &awkwardPieces()
             "1080p", "1080P", "720p", "480p", "2160p", "4320p", "360p", "576p", "x264", "X265", "h264", "H.264",
             "h.265", "H..264", "HEVC", "AVC", "WEBRip", "WEB-DL", "webdl", "WEB--DL", "BluRay", "Blu-Ray", "BDRip",
             "DVDRip", "HDTV", "HDRip", "REMUX", "AAC", "DTS", "AC3", "FLAC", "MP3", "TrueHD", "mkv", "MP4", "avi",
-            "Backup", "back up", "BACK\u00a0UP", "bkp", "Server 2", "server2", "SERVER  12", "server 2x", "srv3",
-            "SRV 10", "secours", "alt", "Mirror", "S01", "s1", "S01E02", "1x02", "E05", "NF", "AB12CD", "ABCDEFGHI",
-            "2019", "1999", "2049", "1850", "20199", "(2019)", "(1999)", "(12345)", "[FR]", "[MULTI]", "[ ]", "[]",
-            "[[x]]", "| 2021 |", "|2021|", "| 1999", "|", "||", " | ", "The", "Lord", "Rings", "Amélie", "Été", "Héros",
-            "Nuit", "Casa", "Papel", "Spider-Man", "No_Way", "Home.", "a", "I", "Part", "Show",
-            "\u0645\u0633\u0644\u0633\u0644", "\u041a\u0438\u043d\u043e", "\u6620\u753b", "\u0130stanbul",
-            "Stra\u00dfe"};
+            "E-AC-3", "ec-3", "EAC3", "DV", "dolby", "Atmos", "HDR10+x", "h265", "Backup", "back up", "BACK\u00a0UP",
+            "bkp", "Server 2", "server2", "SERVER  12", "server 2x", "srv3", "SRV 10", "secours", "alt", "Mirror",
+            "S01", "s1", "S01E02", "1x02", "E05", "NF", "AB12CD", "ABCDEFGHI", "2019", "1999", "2049", "1850", "20199",
+            "(2019)", "(1999)", "(12345)", "[FR]", "[MULTI]", "[ ]", "[]", "[[x]]", "| 2021 |", "|2021|", "| 1999", "|",
+            "||", " | ", "The", "Lord", "Rings", "Amélie", "Été", "Héros", "Nuit", "Casa", "Papel", "Spider-Man",
+            "No_Way", "Home.", "a", "I", "Part", "Show", "\u0645\u0633\u0644\u0633\u0644", "\u041a\u0438\u043d\u043e",
+            "\u6620\u753b", "\u0130stanbul", "Stra\u00dfe"};
         for (const char *w : words)
             out.append(QString::fromUtf8(w));
         return out;
@@ -832,6 +851,11 @@ QString describe(const CatalogVariantSignals &s)
         .arg(s.qualityLabel, escaped(s.tags.join(u',')));
 }
 
+QString describe(const QStringList &list)
+{
+    return QLatin1Char('[') + escaped(list.join(u',')) + QLatin1Char(']');
+}
+
 QString describe(bool b)
 {
     return b ? QStringLiteral("true") : QStringLiteral("false");
@@ -883,6 +907,11 @@ QStringList differences(const QString &raw, const QString &other)
         detectCatalogVariantSignalsFromTags(raw, expected.tags, extension));
     check("detectCatalogVariantSignals", reference::detectCatalogVariantSignalsFromTags(raw, expected.tags, extension),
         detectCatalogVariantSignals(raw, extension));
+    const QStringList liveTags = reference::collectLiveTags(raw);
+    check("_collectLiveTags", liveTags, _collectLiveTags(raw));
+    check("detectCatalogVariantSignals (live)",
+        reference::detectCatalogVariantSignalsFromTags(raw, liveTags, extension),
+        detectCatalogVariantSignals(raw, extension, true));
     return out;
 }
 
