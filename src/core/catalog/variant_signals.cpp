@@ -267,10 +267,14 @@ QString _cleanTag(const QString &tag)
 
 QStringList _collectLiveTags(const QString &channelName)
 {
+    // `_liveTagPattern` as a word list, in its order (lower-case letters fold case).
+    static const WordAlternatives words {u"fr", u"en", u"de", u"es", u"it", u"pt", u"ar", u"tr", u"ru", u"nl", u"pl",
+        u"ja", u"ko", u"zh", u"sd", u"hd", u"fhd", u"fullhd", u"full hd", u"uhd", u"4k", u"8k", u"1080p", u"720p",
+        u"480p", u"backup", u"bkp", u"hevc", u"h.?265", u"h.?264", u"x265", u"x264", u"avc", u"hdr", u"hdr10",
+        u"hdr10+", u"dv", u"dolby", u"atmos", u"eac3", u"e-ac-3", u"ec-3", u"ac3", u"dts", u"truehd", u"aac", u"mp3"};
     QStringList out;
-    auto it = _liveTagPattern().globalMatch(channelName);
-    while (it.hasNext())
-        addUnique(out, _cleanTag(it.next().captured(0)));
+    for (auto m = words.find(channelName); m.found(); m = words.find(channelName, m.end))
+        addUnique(out, _cleanTag(channelName.sliced(m.start, m.end - m.start)));
     return out;
 }
 
