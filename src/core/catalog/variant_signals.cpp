@@ -225,6 +225,19 @@ QString upperForQualityWords(QString text)
     return text;
 }
 
+// Full upper-casing, by hand when the text is ASCII.
+QString asciiUpperOrFull(QStringView text)
+{
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toString().toUpper();
+    QString out = text.toString();
+    for (QChar &c : out) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(char16_t(c.unicode() - 32));
+    }
+    return out;
+}
+
 QStringList baseCodes(const QStringList &preferredLanguageTags)
 {
     // Every copy of a grouping is classified for the same profile languages: the last answer
@@ -292,9 +305,9 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
     for (const QString &tag : sourceTags)
         addUnique(tags, _cleanTag(tag));
     if (extension) {
-        const QString ext = trimUnicode(*extension);
+        const QStringView ext = trimmedView(*extension);
         if (!ext.isEmpty())
-            addUnique(tags, ext.toUpper());
+            addUnique(tags, asciiUpperOrFull(ext));
     }
 
     CatalogVariantSignals out;
@@ -324,7 +337,19 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
     }
 
     // The best level with a word anywhere in the tags and the title, in one pass over the words.
-    const QString qualityText = upperForQualityWords(tags.join(u' ') + u' ' + title);
+    QString joined;
+    qsizetype joinedSize = title.size() + 1;
+    for (const QString &tag : std::as_const(tags))
+        joinedSize += tag.size() + 1;
+    joined.reserve(joinedSize);
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (i > 0)
+            joined += u' ';
+        joined += tags[i];
+    }
+    joined += u' ';
+    joined += title;
+    const QString qualityText = upperForQualityWords(std::move(joined));
     const auto &levels = qualityLevels();
     std::size_t best = std::size(levels);
     WordAlternatives::forEachWordStart(qualityText, [&](qsizetype at) {
