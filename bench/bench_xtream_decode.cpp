@@ -3,7 +3,9 @@
 // XtreamService and reports the time to records, the longest stall of its event loop (a 1 ms
 // timer probe that runs from the request until the records arrive) and its peak memory. The
 // same answer, saved to a file, is then decoded by our decoder alone and by node's JSON.parse
-// and python's json.loads for comparison (each best of 5, file already in memory).
+// and python's json.loads for comparison (each best of 5, file already in memory), on one
+// thread and on the threads a decoding job uses, and its records are checked against the
+// earlier reader's (a digest of every record's JSON).
 //
 //   bench_xtream_decode [--movies N] [--runs N] [--keep FILE]
 //                                                  everything (parent: stand-in and comparisons);
@@ -455,8 +457,11 @@ int main(int argc, char **argv)
 
     const QString ours = runChild(self, {QStringLiteral("--decode"), path});
     const double oursMs = field(ours, QStringLiteral("ms")).toDouble();
+    const double parallelMs = field(ours, QStringLiteral("parallel_ms")).toDouble();
+    const QString threads = field(ours, QStringLiteral("threads"));
     const double oursParseMs = field(ours, QStringLiteral("parse_only_ms")).toDouble();
-    out << "our decoder (JSON to records, one thread): " << ours << "\n";
+    const bool same = field(ours, QStringLiteral("same")) == u"yes";
+    out << "our decoder (JSON to records; one thread, then the job's threads): " << ours << "\n";
 
     const QString nodeScript
         = QStringLiteral("const t=require('fs').readFileSync(process.argv[1],'utf8');let best=1e12,n=0;"
@@ -486,16 +491,18 @@ int main(int argc, char **argv)
     std::sort(times.begin(), times.end());
     out << "\nsummary: " << movieCount << " movies, " << answerMiB << " MiB; time to records best " << times.value(0)
         << " ms, median " << times.value(times.size() / 2) << " ms; longest UI stall " << worstStall
-        << " ms (target < 50 ms); decoder " << oursMs << " ms";
-    if (nodeMs > 0)
-        out << ", node " << nodeMs << " ms (" << nodeMs / std::max(1.0, oursMs) << "x)";
-    if (pythonMs > 0)
-        out << ", python " << pythonMs << " ms (" << pythonMs / std::max(1.0, oursMs) << "x)";
+        << " ms (target < 50 ms)\ndecoder on one thread " << oursMs << " ms, on " << threads << " threads "
+        << parallelMs << " ms; records " << (same ? "equal" : "DIFFER FROM") << " the earlier reader's";
+    for (const auto &[name, ms] : {std::pair {QStringLiteral("node"), nodeMs}, {QStringLiteral("python"), pythonMs}}) {
+        if (ms > 0)
+            out << "; " << name << " " << ms << " ms (" << ms / std::max(1.0, oursMs) << "x one thread, "
+                << ms / std::max(1.0, parallelMs) << "x " << threads << " threads)";
+    }
     out << "\nJSON parse alone (RapidJSON DOM, no records): " << oursParseMs << " ms";
     if (nodeMs > 0)
         out << ", " << nodeMs / std::max(1.0, oursParseMs) << "x faster than node";
     if (pythonMs > 0)
         out << ", " << pythonMs / std::max(1.0, oursParseMs) << "x faster than python";
     out << "\n";
-    return 0;
+    return same ? 0 : 3;
 }

@@ -1,6 +1,7 @@
-// decode-streams FILE --kind live|vod|series: decodes a saved stream-list answer of the player
-// API (get_live_streams, get_vod_streams or get_series) into records, as a gated job does, and
-// prints the record count, the decoding time and the peak memory.
+// decode-streams FILE --kind live|vod|series [--threads N]: decodes a saved stream-list answer
+// of the player API (get_live_streams, get_vod_streams or get_series) into records, as a gated
+// job does (on the job's usual number of threads unless given), and prints the record count,
+// the decoding time and the peak memory.
 
 #include "catalog_tool.h"
 
@@ -17,15 +18,22 @@ int decodeStreams(const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const qsizetype kindAt = args.indexOf(QStringLiteral("--kind"));
     QStringList rest = args;
     QString kind;
-    if (kindAt >= 0 && kindAt + 1 < args.size()) {
-        kind = args.at(kindAt + 1);
+    const qsizetype kindAt = rest.indexOf(QStringLiteral("--kind"));
+    if (kindAt >= 0 && kindAt + 1 < rest.size()) {
+        kind = rest.at(kindAt + 1);
         rest.remove(kindAt, 2);
     }
-    if (rest.size() != 1 || (kind != u"live" && kind != u"vod" && kind != u"series")) {
-        err << "usage: catalog_tool decode-streams FILE --kind live|vod|series\n";
+    int threads = orvanel::xtreamDecodeThreads();
+    bool threadsOk = true;
+    const qsizetype threadsAt = rest.indexOf(QStringLiteral("--threads"));
+    if (threadsAt >= 0 && threadsAt + 1 < rest.size()) {
+        threads = rest.at(threadsAt + 1).toInt(&threadsOk);
+        rest.remove(threadsAt, 2);
+    }
+    if (rest.size() != 1 || (kind != u"live" && kind != u"vod" && kind != u"series") || !threadsOk || threads < 1) {
+        err << "usage: catalog_tool decode-streams FILE --kind live|vod|series [--threads N]\n";
         return 2;
     }
     QFile file(rest.first());
@@ -40,29 +48,33 @@ int decodeStreams(const QStringList &args)
 
     QElapsedTimer timer;
     timer.start();
-    qsizetype count = 0;
+    // The records are kept until the time is taken: freeing them is the caller's business.
+    QList<orvanel::StreamItem> channels;
+    QList<orvanel::Movie> movies;
+    QList<orvanel::Series> series;
     try {
         if (kind == u"live")
-            count = orvanel::decodeXtreamStreamItems(std::move(text)).size();
+            channels = orvanel::decodeXtreamStreamItems(std::move(text), threads);
         else if (kind == u"vod")
-            count = orvanel::decodeXtreamMovies(std::move(text)).size();
+            movies = orvanel::decodeXtreamMovies(std::move(text), threads);
         else
-            count = orvanel::decodeXtreamSeries(std::move(text)).size();
+            series = orvanel::decodeXtreamSeries(std::move(text), threads);
     } catch (const orvanel::XtreamFormatError &e) {
         err << e.message() << "\n";
         return 1;
     }
     const qint64 ms = timer.elapsed();
+    const qsizetype count = channels.size() + movies.size() + series.size();
     const long peakKiB = orvanel::tool::peakMemoryKiB();
     out << count << " "
         << (kind == u"live"         ? "channels"
                    : kind == u"vod" ? "movies"
                                     : "series")
-        << " from " << bytes / 1048576.0 << " MiB in " << ms << " ms; peak memory " << peakKiB / 1024 << " MiB ("
-        << (peakKiB - loadedKiB) / 1024 << " MiB above the loaded file)\n";
+        << " from " << bytes / 1048576.0 << " MiB in " << ms << " ms on " << threads << " thread(s); peak memory "
+        << peakKiB / 1024 << " MiB (" << (peakKiB - loadedKiB) / 1024 << " MiB above the loaded file)\n";
     return 0;
 }
 
 } // namespace
 
-ORVANEL_CATALOG_TOOL_COMMAND(decode_streams, "decode-streams FILE --kind live|vod|series", decodeStreams);
+ORVANEL_CATALOG_TOOL_COMMAND(decode_streams, "decode-streams FILE --kind live|vod|series [--threads N]", decodeStreams);
