@@ -3,8 +3,7 @@
 #include "core/utils/text.h"
 
 #include <QHash>
-#include <QRegularExpressionMatchIterator>
-#include <QSet>
+#include <QRegularExpression>
 
 #include <algorithm>
 

@@ -4,8 +4,7 @@
 #include "core/preferences/catalog_profile_preferences.h"
 #include "core/utils/text.h"
 
-#include <QHash>
-#include <QRegularExpressionMatchIterator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <array>
