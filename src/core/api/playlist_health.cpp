@@ -107,8 +107,7 @@ QCoro::Task<PlaylistHealth> _probeM3u(std::optional<QString> url, Clock &clock)
         const qint64 elapsed = clock.monotonicMs() - started;
         if (response.status >= 200 && response.status <= 399)
             co_return _reachable(elapsed, std::nullopt);
-        co_return _unreachable(
-            QStringLiteral("HttpStatus"), QStringLiteral("HTTP ") + QString::number(response.status));
+        co_return _unreachable(QStringLiteral("QString"), QStringLiteral("HTTP ") + QString::number(response.status));
     } catch (const OperationCancelled &) {
         // Only the probe itself cancels, once the answer's head and first bytes are in: a
         // streamed body is only delivered for statuses below 400.
