@@ -2,18 +2,12 @@
 
 #include <QtTest>
 
+#include "catalog_test_records.h"
+
 using namespace orvanel;
+using namespace orvanel::testing;
 
 namespace {
-
-StreamItem channel(std::int64_t id, const QString &name, std::optional<QString> epg = std::nullopt)
-{
-    StreamItem c;
-    c.streamId = id;
-    c.name = name;
-    c.epgChannelId = std::move(epg);
-    return c;
-}
 
 QList<std::int64_t> ids(const QList<StreamItem> &channels)
 {

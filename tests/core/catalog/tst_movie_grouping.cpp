@@ -2,36 +2,12 @@
 
 #include <QtTest>
 
+#include "catalog_test_records.h"
+
 using namespace orvanel;
+using namespace orvanel::testing;
 
 namespace {
-
-// "name" or "name;year" or "name;year;tmdb"; an empty part is none.
-Movie movieFrom(const QString &spec, std::int64_t id)
-{
-    const QStringList parts = spec.split(u';');
-    Movie m;
-    m.streamId = id;
-    m.name = parts.value(0);
-    if (parts.size() > 1 && !parts[1].isEmpty())
-        m.year = parts[1];
-    if (parts.size() > 2 && !parts[2].isEmpty())
-        m.tmdbId = parts[2].toLongLong();
-    return m;
-}
-
-// Groups as "0 1;2": member positions, groups in creation order.
-QString partitionText(const QList<QList<qsizetype>> &groups)
-{
-    QStringList out;
-    for (const auto &group : groups) {
-        QStringList members;
-        for (const qsizetype i : group)
-            members.append(QString::number(i));
-        out.append(members.join(u' '));
-    }
-    return out.join(u';');
-}
 
 std::optional<QString> opt(const char *text)
 {

@@ -2,37 +2,10 @@
 
 #include <QtTest>
 
+#include "catalog_test_records.h"
+
 using namespace orvanel;
-
-namespace {
-
-// "name" or "name;year" or "name;year;tmdb"; an empty part is none.
-Series seriesFrom(const QString &spec, std::int64_t id)
-{
-    const QStringList parts = spec.split(u';');
-    Series s;
-    s.seriesId = id;
-    s.name = parts.value(0);
-    if (parts.size() > 1 && !parts[1].isEmpty())
-        s.year = parts[1];
-    if (parts.size() > 2 && !parts[2].isEmpty())
-        s.tmdbId = parts[2].toLongLong();
-    return s;
-}
-
-QString partitionText(const QList<QList<qsizetype>> &groups)
-{
-    QStringList out;
-    for (const auto &group : groups) {
-        QStringList members;
-        for (const qsizetype i : group)
-            members.append(QString::number(i));
-        out.append(members.join(u' '));
-    }
-    return out.join(u';');
-}
-
-} // namespace
+using namespace orvanel::testing;
 
 class SeriesGroupingTest : public QObject {
     Q_OBJECT

@@ -6,44 +6,28 @@
 #include "core/utils/provider.h"
 
 #include "../storage/temp_local_storage.h"
-#include "recording_push_service.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvanel;
-using orvanel::testing::RecordingPushService;
 using orvanel::testing::runTask;
-using orvanel::testing::TempLocalStorage;
+using orvanel::testing::ScopedLocalStorage;
 
 class PreferenceNotifiersTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempLocalStorage> m_storage;
-    std::unique_ptr<Scope> m_scope;
-    LocalStorage *m_local = nullptr;
-    RecordingPushService *m_push = nullptr;
+    ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_local->box(box_names::appPreferences); }
+    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_storage = std::make_unique<TempLocalStorage>();
-        QVERIFY(m_storage->ok());
-        m_scope = std::make_unique<Scope>();
-        m_local = m_storage->release();
-        installLocalStorage(*m_scope, m_local);
-        m_push = new RecordingPushService;
-        installRemoteSyncService(*m_scope, m_push);
-        activeProfileIdProvider(*m_scope)->activate(QStringLiteral("p1"), *m_local);
-    }
+    void init() { QVERIFY(m_env.open(true, QStringLiteral("p1"))); }
     void cleanup()
     {
-        m_scope.reset();
-        m_storage.reset();
+        m_env.close();
         ColorExtractorSwitch::setEnabled(true);
     }
 
@@ -59,27 +43,29 @@ private Q_SLOTS:
     {
         QFETCH(int, asked);
         QFETCH(int, kept);
-        PlaybackBufferMbNotifier *buffer = playbackBufferMbProvider(*m_scope);
+        PlaybackBufferMbNotifier *buffer = playbackBufferMbProvider(*m_env.scope);
         QCOMPARE(buffer->state(), 48);
-        m_push->probe = [this, buffer] {
-            return QStringLiteral("stored %1 state %2").arg(m_local->getPlaybackBufferMegabytes()).arg(buffer->state());
+        m_env.push->probe = [this, buffer] {
+            return QStringLiteral("stored %1 state %2")
+                .arg(m_env.local->getPlaybackBufferMegabytes())
+                .arg(buffer->state());
         };
         QVERIFY(runTask(buffer->setMegabytes(asked)).ok());
         QCOMPARE(buffer->state(), kept);
         QCOMPARE(prefs().get("playback_buffer_mb")->toLongLong(), kept);
-        QCOMPARE(m_push->pushes, QStringList {QStringLiteral("preferences: stored %1 state %1").arg(kept)});
+        QCOMPARE(m_env.push->pushes, QStringList {QStringLiteral("preferences: stored %1 state %1").arg(kept)});
     }
 
     void readBackValues()
     {
-        DefaultLiveStreamExtNotifier *ext = defaultLiveStreamExtProvider(*m_scope);
+        DefaultLiveStreamExtNotifier *ext = defaultLiveStreamExtProvider(*m_env.scope);
         QVERIFY(runTask(ext->setExtension("hls")).ok());
         QCOMPARE(ext->state(), QStringLiteral("ts"));
         QCOMPARE(prefs().get("live_stream_ext")->toString(), QStringLiteral("ts"));
         QVERIFY(runTask(ext->setExtension("m3u8")).ok());
         QCOMPARE(ext->state(), QStringLiteral("m3u8"));
 
-        SubtitleSizeNotifier *size = subtitleSizeProvider(*m_scope);
+        SubtitleSizeNotifier *size = subtitleSizeProvider(*m_env.scope);
         QVERIFY(runTask(size->setSize(SubtitleSize::large)).ok());
         QCOMPARE(prefs().get("subtitle_size")->toString(), QStringLiteral("large"));
         QCOMPARE(size->state(), SubtitleSize::large);
@@ -87,10 +73,10 @@ private Q_SLOTS:
         size->invalidate();
         QCOMPARE(size->state(), SubtitleSize::medium);
 
-        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_scope);
+        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_env.scope);
         QVERIFY(runTask(language->setMode(AppLanguageMode::automatic)).ok());
         QCOMPARE(prefs().get("app_language_mode")->toString(), QStringLiteral("auto"));
-        QCOMPARE(m_local->getAppLanguageMode(), AppLanguageMode::automatic);
+        QCOMPARE(m_env.local->getAppLanguageMode(), AppLanguageMode::automatic);
         QVERIFY(runTask(language->setMode(AppLanguageMode::french)).ok());
         QCOMPARE(prefs().get("app_language_mode")->toString(), QStringLiteral("fr"));
     }
@@ -115,7 +101,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, change);
         QFETCH(bool, pushes);
-        Scope &s = *m_scope;
+        Scope &s = *m_env.scope;
         QCoro::Task<> task = [&]() -> QCoro::Task<> {
             if (change == u"appearance")
                 return appAppearanceModeProvider(s)->setMode(AppAppearanceMode::light);
@@ -141,12 +127,12 @@ private Q_SLOTS:
             return catalogProfilePreferencesProvider(s)->setPreferredLanguages(languages);
         }();
         QVERIFY(runTask(std::move(task)).ok());
-        QCOMPARE(m_push->pushes.size(), pushes ? 1 : 0);
+        QCOMPARE(m_env.push->pushes.size(), pushes ? 1 : 0);
     }
 
     void catalogPreferencesAreReadBackWhole()
     {
-        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_scope);
+        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_env.scope);
         const QStringList languages {"fr_CA", "xx", "fr-FR", "es"};
         QVERIFY(runTask(catalog->setPreferredLanguages(languages)).ok());
         QCOMPARE(catalog->state().preferredLanguages, (QStringList {"fr-FR", "es-ES"}));
@@ -158,20 +144,20 @@ private Q_SLOTS:
     // A failed write leaves the state as it was and asks for no push.
     void failedWriteChangesNothing()
     {
-        AppAppearanceModeNotifier *appearance = appAppearanceModeProvider(*m_scope);
+        AppAppearanceModeNotifier *appearance = appAppearanceModeProvider(*m_env.scope);
         QSignalSpy spy(appearance, &StateNotifier::changed);
         LocalStorage::closeSharedStore();
         const auto result = runTask(appearance->setMode(AppAppearanceMode::light));
         QVERIFY(!result.ok());
         QCOMPARE(appearance->state(), AppAppearanceMode::dark);
         QCOMPARE(spy.count(), 0);
-        QVERIFY(m_push->pushes.isEmpty());
+        QVERIFY(m_env.push->pushes.isEmpty());
     }
 
     void ambientDrivesTheColourSwitchAndVisualEffects()
     {
-        AmbientBackgroundHoverNotifier *ambient = ambientBackgroundHoverEnabledProvider(*m_scope);
-        VisualEffectsEnabledProvider *effects = visualEffectsEnabledProvider(*m_scope);
+        AmbientBackgroundHoverNotifier *ambient = ambientBackgroundHoverEnabledProvider(*m_env.scope);
+        VisualEffectsEnabledProvider *effects = visualEffectsEnabledProvider(*m_env.scope);
         QVERIFY(ambient->state());
         QVERIFY(effects->value());
         QVERIFY(ColorExtractorSwitch::enabled());
@@ -188,8 +174,8 @@ private Q_SLOTS:
 
     void coldWindowTurnsVisualEffectsOff()
     {
-        VisualEffectsEnabledProvider *effects = visualEffectsEnabledProvider(*m_scope);
-        CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
+        VisualEffectsEnabledProvider *effects = visualEffectsEnabledProvider(*m_env.scope);
+        CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_env.scope);
         QSignalSpy spy(effects, &VisualEffectsEnabledProvider::changed);
         window->open();
         QVERIFY(!effects->value());
@@ -203,8 +189,8 @@ private Q_SLOTS:
 
     void incognitoStartsFalse()
     {
-        incognitoModeProvider(*m_scope)->set(true);
-        QVERIFY(incognitoModeProvider(*m_scope)->state());
+        incognitoModeProvider(*m_env.scope)->set(true);
+        QVERIFY(incognitoModeProvider(*m_env.scope)->state());
         Scope restarted;
         installLocalStorage(restarted, new LocalStorage);
         QVERIFY(!incognitoModeProvider(restarted)->state());
@@ -212,38 +198,38 @@ private Q_SLOTS:
 
     void catalogPreferencesFollowTheOpenProfile()
     {
-        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_scope);
+        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_env.scope);
         QCOMPARE(catalog->state().qualityPreference, CatalogQualityPreference::automatic);
         // Written behind the notifier's back, as the account pull does.
         QVERIFY(runTask(prefs().put("catalog_quality_preference", QStringLiteral("best"))).ok());
         QCOMPARE(catalog->state().qualityPreference, CatalogQualityPreference::automatic);
-        activeProfileIdProvider(*m_scope)->activate(QStringLiteral("p2"), *m_local);
+        activeProfileIdProvider(*m_env.scope)->activate(QStringLiteral("p2"), *m_env.local);
         QCOMPARE(catalog->state().qualityPreference, CatalogQualityPreference::best);
     }
 
     void tmdbLanguageFollowsTheAppLanguage()
     {
-        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_scope);
+        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_env.scope);
         QVERIFY(runTask(language->setMode(AppLanguageMode::english)).ok());
-        TmdbContentLanguageNotifier *tmdb = tmdbContentLanguageProvider(*m_scope);
-        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_scope);
+        TmdbContentLanguageNotifier *tmdb = tmdbContentLanguageProvider(*m_env.scope);
+        CatalogProfilePreferencesNotifier *catalog = catalogProfilePreferencesProvider(*m_env.scope);
         QCOMPARE(tmdb->state(), QStringLiteral("en-US"));
         QCOMPARE(catalog->state().preferredLanguages, QStringList {"en-US"}); // none stored: the TMDB language
         QVERIFY(runTask(language->setMode(AppLanguageMode::french)).ok());
         QCOMPARE(tmdb->state(), QStringLiteral("fr-FR"));
         QCOMPARE(catalog->state().preferredLanguages, QStringList {"fr-FR"});
-        QVERIFY(m_push->pushes.isEmpty());
+        QVERIFY(m_env.push->pushes.isEmpty());
     }
 
     void skipDurationIsDerived()
     {
-        SkipDurationProvider *skip = skipDurationProvider(*m_scope);
+        SkipDurationProvider *skip = skipDurationProvider(*m_env.scope);
         QCOMPARE(skip->value(), std::chrono::seconds(10));
         QSignalSpy spy(skip, &SkipDurationProvider::changed);
-        QVERIFY(runTask(skipDurationSecondsProvider(*m_scope)->setSeconds(60)).ok());
+        QVERIFY(runTask(skipDurationSecondsProvider(*m_env.scope)->setSeconds(60)).ok());
         QCOMPARE(skip->value(), std::chrono::seconds(60));
         QCOMPARE(spy.count(), 1);
-        QVERIFY(runTask(skipDurationSecondsProvider(*m_scope)->setSeconds(45)).ok());
+        QVERIFY(runTask(skipDurationSecondsProvider(*m_env.scope)->setSeconds(45)).ok());
         QCOMPARE(skip->value(), std::chrono::seconds(10)); // not an offered duration
     }
 
@@ -252,9 +238,9 @@ private Q_SLOTS:
     {
         int builds = 0;
         auto *downloads = new ComputedProvider<int>([&builds]() -> QCoro::Task<int> { co_return ++builds; });
-        m_scope->override(QStringLiteral("offlineDownloadsProvider"), downloads);
+        m_env.scope->override(QStringLiteral("offlineDownloadsProvider"), downloads);
         QTRY_COMPARE(builds, 1);
-        OfflineDownloadDirectoryNotifier *folder = offlineDownloadDirectoryProvider(*m_scope);
+        OfflineDownloadDirectoryNotifier *folder = offlineDownloadDirectoryProvider(*m_env.scope);
         QVERIFY(runTask(folder->setDirectory(QStringLiteral("  /media/films  "))).ok());
         QCOMPARE(folder->state(), std::optional<QString>(QStringLiteral("/media/films")));
         QTRY_COMPARE(builds, 2);

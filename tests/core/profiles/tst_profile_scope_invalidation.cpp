@@ -15,46 +15,33 @@
 
 using namespace orvanel;
 using orvanel::testing::runTask;
-using orvanel::testing::TempLocalStorage;
+using orvanel::testing::ScopedLocalStorage;
 
 class ProfileScopeInvalidationTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempLocalStorage> m_storage;
-    std::unique_ptr<Scope> m_scope;
-    LocalStorage *m_local = nullptr;
+    ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_local->box(box_names::appPreferences); }
-    void activate(const QString &id) { activeProfileIdProvider(*m_scope)->activate(id, *m_local); }
+    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
+    void activate(const QString &id) { activeProfileIdProvider(*m_env.scope)->activate(id, *m_env.local); }
     // Stands in for the catalog providers' watch history (read from storage when built).
     ComputedProvider<QStringList> *installWatchHistory()
     {
-        LocalStorage *local = m_local;
+        LocalStorage *local = m_env.local;
         auto *provider = new ComputedProvider<QStringList>([local]() -> QCoro::Task<QStringList> {
             QStringList names;
             for (const QVariantMap &e : co_await WatchHistoryStore(*local).getWatchHistoryAsync())
                 names.append(e.value("name").toString());
             co_return names;
         });
-        m_scope->override(QStringLiteral("watchHistoryProvider"), provider);
+        m_env.scope->override(QStringLiteral("watchHistoryProvider"), provider);
         return provider;
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_storage = std::make_unique<TempLocalStorage>();
-        QVERIFY(m_storage->ok());
-        m_scope = std::make_unique<Scope>();
-        m_local = m_storage->release();
-        installLocalStorage(*m_scope, m_local);
-    }
-    void cleanup()
-    {
-        m_scope.reset();
-        m_storage.reset();
-    }
+    void init() { QVERIFY(m_env.open(false)); }
+    void cleanup() { m_env.close(); }
 
     void listOrder()
     {
@@ -72,26 +59,26 @@ private Q_SLOTS:
     void switchReadsTheNewProfile()
     {
         activate("A");
-        QVERIFY(runTask(FavoritesStore(*m_local).addFavorite("vod", 1)).ok());
-        QVERIFY(runTask(WatchHistoryStore(*m_local).addToHistory("movie", 1, "A film", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(FavoritesStore(*m_env.local).addFavorite("vod", 1)).ok());
+        QVERIFY(runTask(WatchHistoryStore(*m_env.local).addToHistory("movie", 1, "A film", std::nullopt, "mp4")).ok());
         const QSet<QString> hiddenA {"a1"};
-        QVERIFY(runTask(HiddenCategoryStore(*m_local).setHiddenVodCategoryIds(hiddenA)).ok());
+        QVERIFY(runTask(HiddenCategoryStore(*m_env.local).setHiddenVodCategoryIds(hiddenA)).ok());
         activate("B");
-        QVERIFY(runTask(FavoritesStore(*m_local).addFavorite("live", 2)).ok());
-        QVERIFY(runTask(WatchHistoryStore(*m_local).addToHistory("movie", 2, "B film", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(FavoritesStore(*m_env.local).addFavorite("live", 2)).ok());
+        QVERIFY(runTask(WatchHistoryStore(*m_env.local).addToHistory("movie", 2, "B film", std::nullopt, "mp4")).ok());
         const QSet<QString> hiddenB {"b1"};
-        QVERIFY(runTask(HiddenCategoryStore(*m_local).setHiddenVodCategoryIds(hiddenB)).ok());
+        QVERIFY(runTask(HiddenCategoryStore(*m_env.local).setHiddenVodCategoryIds(hiddenB)).ok());
 
         activate("A");
-        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_scope);
-        FavoritesNotifier *favorites = favoritesProvider(*m_scope);
+        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_env.scope);
+        FavoritesNotifier *favorites = favoritesProvider(*m_env.scope);
         auto *history = installWatchHistory();
         QTRY_COMPARE(history->value().value_or(QStringList()), QStringList {"A film"});
         QCOMPARE(hidden->ids(), QStringList {"a1"});
 
         activate("B");
         QCOMPARE(hidden->ids(), QStringList {"a1"}); // held until invalidated
-        invalidateProfileScopedContent(*m_scope);
+        invalidateProfileScopedContent(*m_env.scope);
         QCOMPARE(hidden->ids(), QStringList {"b1"});
         QCOMPARE(favorites->keys(), QStringList {"live_2"});
         QTRY_COMPARE(history->value().value_or(QStringList()), QStringList {"B film"});
@@ -101,14 +88,14 @@ private Q_SLOTS:
     void onlyTheListIsInvalidated()
     {
         activate("A");
-        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_scope);
-        DefaultLiveStreamExtNotifier *ext = defaultLiveStreamExtProvider(*m_scope);
-        SkipDurationSecondsNotifier *skip = skipDurationSecondsProvider(*m_scope);
-        SubtitleSizeNotifier *size = subtitleSizeProvider(*m_scope);
-        OfflineDownloadDirectoryNotifier *folder = offlineDownloadDirectoryProvider(*m_scope);
-        IncognitoModeNotifier *incognito = incognitoModeProvider(*m_scope);
-        PlaybackBufferMbNotifier *buffer = playbackBufferMbProvider(*m_scope);
-        EpgVisibleForLiveNotifier *epg = epgVisibleForLiveProvider(*m_scope);
+        AppLanguageModeNotifier *language = appLanguageModeProvider(*m_env.scope);
+        DefaultLiveStreamExtNotifier *ext = defaultLiveStreamExtProvider(*m_env.scope);
+        SkipDurationSecondsNotifier *skip = skipDurationSecondsProvider(*m_env.scope);
+        SubtitleSizeNotifier *size = subtitleSizeProvider(*m_env.scope);
+        OfflineDownloadDirectoryNotifier *folder = offlineDownloadDirectoryProvider(*m_env.scope);
+        IncognitoModeNotifier *incognito = incognitoModeProvider(*m_env.scope);
+        PlaybackBufferMbNotifier *buffer = playbackBufferMbProvider(*m_env.scope);
+        EpgVisibleForLiveNotifier *epg = epgVisibleForLiveProvider(*m_env.scope);
         incognito->set(true);
         // Written behind the notifiers' backs, as an account pull does.
         QVERIFY(runTask(prefs().put("app_language_mode", QStringLiteral("fr"))).ok());
@@ -118,7 +105,7 @@ private Q_SLOTS:
         QVERIFY(runTask(prefs().put("offline_download_dir", QStringLiteral("/d"))).ok());
         QVERIFY(runTask(prefs().put("playback_buffer_mb", qlonglong(96))).ok());
         QVERIFY(runTask(prefs().put("epg_visible_for_live", false)).ok());
-        invalidateProfileScopedContentIn(*m_scope);
+        invalidateProfileScopedContentIn(*m_env.scope);
         QCOMPARE(language->state(), AppLanguageMode::automatic);
         QCOMPARE(ext->state(), QStringLiteral("ts"));
         QCOMPARE(skip->state(), 10);
@@ -128,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(buffer->state(), 96);
         QVERIFY(!epg->state());
         // Providers that were never built are left for their first read.
-        QVERIFY(!m_scope->find(QStringLiteral("offlineDownloadsProvider")));
+        QVERIFY(!m_env.scope->find(QStringLiteral("offlineDownloadsProvider")));
     }
 };
 

@@ -4,7 +4,6 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/provider.h"
 
-#include "../preferences/recording_push_service.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -12,40 +11,22 @@
 #include <QtTest>
 
 using namespace orvanel;
-using orvanel::testing::RecordingPushService;
 using orvanel::testing::runTask;
-using orvanel::testing::TempLocalStorage;
+using orvanel::testing::ScopedLocalStorage;
 
 class FavoritesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempLocalStorage> m_storage;
-    std::unique_ptr<Scope> m_scope;
-    LocalStorage *m_local = nullptr;
-    RecordingPushService *m_push = nullptr;
+    ScopedLocalStorage m_env;
 
-    Box &box() { return *m_local->box(box_names::favorites); }
-    FavoritesNotifier *notifier() { return favoritesProvider(*m_scope); }
-    void activate(const QString &id) { activeProfileIdProvider(*m_scope)->activate(id, *m_local); }
+    Box &box() { return *m_env.local->box(box_names::favorites); }
+    FavoritesNotifier *notifier() { return favoritesProvider(*m_env.scope); }
+    void activate(const QString &id) { activeProfileIdProvider(*m_env.scope)->activate(id, *m_env.local); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_storage = std::make_unique<TempLocalStorage>();
-        QVERIFY(m_storage->ok());
-        m_scope = std::make_unique<Scope>();
-        m_local = m_storage->release();
-        installLocalStorage(*m_scope, m_local);
-        m_push = new RecordingPushService;
-        installRemoteSyncService(*m_scope, m_push);
-        activate("p1");
-    }
-    void cleanup()
-    {
-        m_scope.reset();
-        m_storage.reset();
-    }
+    void init() { QVERIFY(m_env.open(true, QStringLiteral("p1"))); }
+    void cleanup() { m_env.close(); }
 
     void invalidFavoritesAreNotStored_data()
     {
@@ -73,7 +54,7 @@ private Q_SLOTS:
             QVERIFY(runTask(box().put(QStringLiteral("p1|") + value, QString::fromLatin1(value))).ok());
         QVERIFY(runTask(box().put("p1|live_5", qlonglong(5))).ok()); // not text
         QVERIFY(runTask(box().put("p2|vod_1", QStringLiteral("vod_1"))).ok());
-        const FavoritesStore store(*m_local);
+        const FavoritesStore store(*m_env.local);
         QCOMPARE(store.allFavorites(), (QStringList {"movie_7", "series_9", "vod_ 12 "}));
         const auto movie = FavoritesStore::favoriteKeyToBackendFavorite("movie_7");
         QVERIFY(movie);
@@ -95,13 +76,13 @@ private Q_SLOTS:
     // The set is read back after the write, then the push starts.
     void toggleTwiceRestoresAndPushesEachTime()
     {
-        m_push->probe = [this] { return notifier()->keys().join(','); };
+        m_env.push->probe = [this] { return notifier()->keys().join(','); };
         QVERIFY(runTask(notifier()->toggle("series", 3)).ok());
         QVERIFY(notifier()->isFavorite("series", 3));
         QVERIFY(runTask(notifier()->toggle("series", 3)).ok());
         QVERIFY(notifier()->state().isEmpty());
         QCOMPARE(box().size(), 0);
-        QCOMPARE(m_push->pushes, (QStringList {"favorites: series_3", "favorites: "}));
+        QCOMPARE(m_env.push->pushes, (QStringList {"favorites: series_3", "favorites: "}));
     }
 
     void failedWriteStopsBeforeStateAndPush()
@@ -110,7 +91,7 @@ private Q_SLOTS:
         LocalStorage::closeSharedStore();
         QVERIFY(!runTask(notifier()->setFavorite("vod", 1, true)).ok());
         QCOMPARE(spy.count(), 0);
-        QVERIFY(m_push->pushes.isEmpty());
+        QVERIFY(m_env.push->pushes.isEmpty());
     }
 
     void profileSwitchRebuildsTheSet()
@@ -125,11 +106,11 @@ private Q_SLOTS:
 
     void withoutProfileNothingIsStored()
     {
-        activeProfileIdProvider(*m_scope)->deactivate(*m_local);
+        activeProfileIdProvider(*m_env.scope)->deactivate(*m_env.local);
         QVERIFY(runTask(notifier()->setFavorite("vod", 1, true)).ok());
         QCOMPARE(box().size(), 0);
         QVERIFY(notifier()->state().isEmpty());
-        QVERIFY(FavoritesStore(*m_local).allFavorites().isEmpty());
+        QVERIFY(FavoritesStore(*m_env.local).allFavorites().isEmpty());
     }
 
     void clearingAnotherProfileLeavesTheOpenOne()
@@ -137,9 +118,9 @@ private Q_SLOTS:
         QVERIFY(runTask(notifier()->setFavorite("vod", 1, true)).ok());
         for (const char *key : {"p2|vod_1", "p2|live_4", "p10|vod_1"})
             QVERIFY(runTask(box().put(key, QStringLiteral("vod_1"))).ok());
-        QVERIFY(runTask(FavoritesStore(*m_local).clearFavoritesForProfile("p2")).ok());
+        QVERIFY(runTask(FavoritesStore(*m_env.local).clearFavoritesForProfile("p2")).ok());
         QCOMPARE(box().keys(), (QStringList {"p10|vod_1", "p1|vod_1"}));
-        QVERIFY(runTask(FavoritesStore(*m_local).clearFavoritesForProfile("")).ok());
+        QVERIFY(runTask(FavoritesStore(*m_env.local).clearFavoritesForProfile("")).ok());
         QCOMPARE(box().size(), 2);
     }
 };

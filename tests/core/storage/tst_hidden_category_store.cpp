@@ -4,63 +4,44 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/provider.h"
 
-#include "../preferences/recording_push_service.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QtTest>
 
 using namespace orvanel;
-using orvanel::testing::RecordingPushService;
 using orvanel::testing::runTask;
-using orvanel::testing::TempLocalStorage;
+using orvanel::testing::ScopedLocalStorage;
 
 class HiddenCategoriesTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempLocalStorage> m_storage;
-    std::unique_ptr<Scope> m_scope;
-    LocalStorage *m_local = nullptr;
-    RecordingPushService *m_push = nullptr;
+    ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_local->box(box_names::appPreferences); }
+    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
     QString stored(const QString &key) { return prefs().get(key).value_or(QVariant()).toString(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_storage = std::make_unique<TempLocalStorage>();
-        QVERIFY(m_storage->ok());
-        m_scope = std::make_unique<Scope>();
-        m_local = m_storage->release();
-        installLocalStorage(*m_scope, m_local);
-        m_push = new RecordingPushService;
-        installRemoteSyncService(*m_scope, m_push);
-        activeProfileIdProvider(*m_scope)->activate("p1", *m_local);
-    }
-    void cleanup()
-    {
-        m_scope.reset();
-        m_storage.reset();
-    }
+    void init() { QVERIFY(m_env.open(true, QStringLiteral("p1"))); }
+    void cleanup() { m_env.close(); }
 
     // Stored sorted by code unit, published in the given order, then pushed.
     void hiddenIdsAreStoredSortedThenPushed()
     {
-        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_scope);
-        m_push->probe
+        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_env.scope);
+        m_env.push->probe
             = [this, hidden] { return stored("profile:p1:vod_hidden_category_ids") + " " + hidden->ids().join(','); };
         const QList<QString> given {"b", "a", "c", "7", "12"};
         QVERIFY(runTask(hidden->setHidden(given)).ok());
         QCOMPARE(stored("profile:p1:vod_hidden_category_ids"), QStringLiteral("[\"12\",\"7\",\"a\",\"b\",\"c\"]"));
         QCOMPARE(hidden->ids(), (QStringList {"b", "a", "c", "7", "12"}));
-        QCOMPARE(m_push->pushes, QStringList {"preferences: [\"12\",\"7\",\"a\",\"b\",\"c\"] b,a,c,7,12"});
+        QCOMPARE(m_env.push->pushes, QStringList {"preferences: [\"12\",\"7\",\"a\",\"b\",\"c\"] b,a,c,7,12"});
     }
 
     void toggleShowsAndHides()
     {
-        HiddenCategoriesNotifier *hidden = hiddenLiveCategoryIdsProvider(*m_scope);
+        HiddenCategoriesNotifier *hidden = hiddenLiveCategoryIdsProvider(*m_env.scope);
         const QList<QString> start {"1", "2"};
         QVERIFY(runTask(hidden->setHidden(start)).ok());
         const QString before = stored("profile:p1:live_hidden_category_ids");
@@ -75,12 +56,12 @@ private Q_SLOTS:
 
     void orderIsNormalised()
     {
-        CategoryOrderNotifier *order = seriesCategoryOrderIdsProvider(*m_scope);
+        CategoryOrderNotifier *order = seriesCategoryOrderIdsProvider(*m_env.scope);
         const QStringList given {" 12 ", "7", "12", ""};
         QVERIFY(runTask(order->setOrder(given)).ok());
         QCOMPARE(order->state(), (QStringList {"12", "7"}));
         QCOMPARE(stored("series_category_order_ids"), QStringLiteral("[\"12\",\"7\"]"));
-        QCOMPARE(m_push->pushes.size(), 1);
+        QCOMPARE(m_env.push->pushes.size(), 1);
     }
 
     void unreadableValuesReadEmpty_data()
@@ -96,7 +77,7 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QVERIFY(runTask(prefs().put("vod_category_order_ids", value)).ok());
         QVERIFY(runTask(prefs().put("profile:p1:vod_hidden_category_ids", value)).ok());
-        const HiddenCategoryStore store(*m_local);
+        const HiddenCategoryStore store(*m_env.local);
         QVERIFY(store.getVodCategoryOrderIds().isEmpty());
         QVERIFY(store.getHiddenVodCategoryIds().isEmpty());
     }
@@ -104,34 +85,34 @@ private Q_SLOTS:
     void numbersInStoredArraysReadAsText()
     {
         QVERIFY(runTask(prefs().put("profile:p1:series_hidden_category_ids", QStringLiteral("[3, \" 4\"]"))).ok());
-        QCOMPARE(HiddenCategoryStore(*m_local).getHiddenSeriesCategoryIds(), (QSet<QString> {"3", " 4"}));
+        QCOMPARE(HiddenCategoryStore(*m_env.local).getHiddenSeriesCategoryIds(), (QSet<QString> {"3", " 4"}));
     }
 
     void withoutProfileNothingIsStoredButStateMoves()
     {
-        activeProfileIdProvider(*m_scope)->deactivate(*m_local);
-        const HiddenCategoryStore store(*m_local);
+        activeProfileIdProvider(*m_env.scope)->deactivate(*m_env.local);
+        const HiddenCategoryStore store(*m_env.local);
         QVERIFY(store.getHiddenVodCategoryIds().isEmpty());
-        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_scope);
+        HiddenCategoriesNotifier *hidden = hiddenVodCategoryIdsProvider(*m_env.scope);
         const QList<QString> ids {"5"};
         QVERIFY(runTask(hidden->setHidden(ids)).ok());
         QCOMPARE(hidden->ids(), QStringList {"5"});
-        QCOMPARE(m_push->pushes.size(), 1);
+        QCOMPARE(m_env.push->pushes.size(), 1);
         for (const QString &key : prefs().keys())
             QVERIFY2(!key.contains("hidden_category_ids"), qPrintable(key));
     }
 
     void hiddenIdsArePerProfileOrdersPerDevice()
     {
-        const HiddenCategoryStore store(*m_local);
+        const HiddenCategoryStore store(*m_env.local);
         const QSet<QString> hidden {"9"};
         QVERIFY(runTask(store.setHiddenVodCategoryIds(hidden)).ok());
         const QStringList order {"3", "1"};
         QVERIFY(runTask(store.setLiveCategoryOrderIds(order)).ok());
-        activeProfileIdProvider(*m_scope)->activate("p2", *m_local);
+        activeProfileIdProvider(*m_env.scope)->activate("p2", *m_env.local);
         QVERIFY(store.getHiddenVodCategoryIds().isEmpty());
         QCOMPARE(store.getLiveCategoryOrderIds(), order);
-        const HiddenCategoryStore p1(ProfileTarget(*m_local, m_local->forProfile("p1")));
+        const HiddenCategoryStore p1(ProfileTarget(*m_env.local, m_env.local->forProfile("p1")));
         QCOMPARE(p1.getHiddenVodCategoryIds(), hidden);
     }
 };
