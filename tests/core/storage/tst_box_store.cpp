@@ -2,35 +2,22 @@
 #include "core/storage/secret_store.h"
 #include "core/storage/storage_errors.h"
 
+#include "sqlite_file.h"
 #include "test_support.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
-
 using namespace orvanel;
 using orvanel::testing::runTask;
+
+using orvanel::testing::execOnFile;
 
 namespace {
 std::shared_ptr<const ValueCipher> makeCipher(char fill = 'k')
 {
     return std::make_shared<const ValueCipher>(QByteArray(32, fill));
-}
-
-// Runs SQL on the database file through a second connection (what another process or an
-// older build would have done).
-void execOnFile(const QString &path, const QByteArray &sql)
-{
-    sqlite3 *db = nullptr;
-    QVERIFY(sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
 }
 
 QByteArray blobLiteral(const QByteArray &bytes)

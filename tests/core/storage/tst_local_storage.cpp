@@ -1,6 +1,7 @@
 #include "core/storage/credential_box_adapter.h"
 #include "core/storage/local_storage.h"
 
+#include "sqlite_file.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
@@ -9,10 +10,10 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include <sqlite3.h>
-
 using namespace orvanel;
 using orvanel::testing::runTask;
+
+using orvanel::testing::execOnFile;
 
 namespace {
 Credential xtream(const QString &user)
@@ -69,17 +70,6 @@ QCoro::Task<> pause(int ms)
     co_await timer;
 }
 
-void execOnFile(const QString &path, const QByteArray &sql)
-{
-    sqlite3 *db = nullptr;
-    QVERIFY(sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK);
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
-    const QString message = QString::fromUtf8(error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
-}
 } // namespace
 
 class LocalStorageTest : public QObject {
