@@ -498,12 +498,12 @@ std::optional<QString> movieYear(const std::optional<QString> &nameYear, const M
     return _year4(nameYear ? nameYear : movie.year ? movie.year : movie.releaseDate);
 }
 
-std::optional<std::int64_t> validTmdbId(const std::optional<std::int64_t> &id)
+} // namespace
+
+std::optional<std::int64_t> _validTmdbId(const std::optional<std::int64_t> &id)
 {
     return id && *id >= 1 ? id : std::nullopt;
 }
-
-} // namespace
 
 MovieIdentity _movieIdentity(const Movie &movie)
 {
@@ -513,7 +513,7 @@ MovieIdentity _movieIdentity(const Movie &movie)
 MovieIdentity _movieIdentity(const Movie &movie, NameDerived *nameDerived)
 {
     MovieIdentity id;
-    id.tmdbId = validTmdbId(movie.tmdbId);
+    id.tmdbId = _validTmdbId(movie.tmdbId);
     TitleIdentityParts parts = _titleIdentityParts(movie.name, _isMovieAliasParenthetical);
     id.comparisonTitle = std::move(parts.comparisonTitle);
     id.relaxedKey = std::move(parts.relaxedKey);
@@ -683,33 +683,48 @@ QList<QList<qsizetype>> _groupIdentities(const QList<MovieIdentity> &identities,
     return out;
 }
 
-QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<QStringList> *rawNameTags)
+QList<MovieIdentity> _identitiesOncePerName(qsizetype count, const std::function<const QString &(qsizetype)> &nameAt,
+    const std::function<MovieIdentity(qsizetype, NameDerived *)> &identityAt,
+    const std::function<void(qsizetype, const NameDerived &, MovieIdentity &)> &ownFieldsAt,
+    QList<QStringList> *rawNameTags)
 {
     QList<MovieIdentity> identities;
-    identities.reserve(movies.size());
-    QList<NameDerived> derived(movies.size());
+    identities.reserve(count);
+    QList<NameDerived> derived(count);
     QHash<QString, qsizetype> firstWithName;
-    firstWithName.reserve(movies.size());
-    for (qsizetype i = 0; i < movies.size(); ++i) {
-        const Movie &movie = movies[i];
-        const auto first = firstWithName.constFind(movie.name);
+    firstWithName.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &name = nameAt(i);
+        const auto first = firstWithName.constFind(name);
         if (first == firstWithName.constEnd()) {
-            firstWithName.insert(movie.name, i);
-            identities.append(_movieIdentity(movie, &derived[i]));
+            firstWithName.insert(name, i);
+            identities.append(identityAt(i, &derived[i]));
             continue;
         }
         derived[i] = derived[*first];
         MovieIdentity id = identities[*first];
-        id.tmdbId = validTmdbId(movie.tmdbId);
-        id.year = movieYear(derived[i].nameYear, movie);
+        ownFieldsAt(i, derived[i], id);
         identities.append(std::move(id));
     }
     if (rawNameTags) {
         rawNameTags->clear();
-        rawNameTags->reserve(movies.size());
+        rawNameTags->reserve(count);
         for (NameDerived &d : derived)
             rawNameTags->append(std::move(d.rawNameTags));
     }
+    return identities;
+}
+
+QList<QList<qsizetype>> _movieGroupPartition(const QList<Movie> &movies, QList<QStringList> *rawNameTags)
+{
+    const QList<MovieIdentity> identities = _identitiesOncePerName(
+        movies.size(), [&](qsizetype i) -> const QString & { return movies[i].name; },
+        [&](qsizetype i, NameDerived *derived) { return _movieIdentity(movies[i], derived); },
+        [&](qsizetype i, const NameDerived &derived, MovieIdentity &id) {
+            id.tmdbId = _validTmdbId(movies[i].tmdbId);
+            id.year = movieYear(derived.nameYear, movies[i]);
+        },
+        rawNameTags);
     return _groupIdentities(identities, _movieIdentitiesCompatible);
 }
 

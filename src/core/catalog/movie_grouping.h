@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace orvanel {
@@ -96,6 +97,16 @@ bool _movieIdentitiesCompatible(const MovieIdentity &a, const MovieIdentity &b);
 // order, groups in creation order.
 using IdentityCompatibility = bool (*)(const MovieIdentity &grouped, const MovieIdentity &incoming);
 QList<QList<qsizetype>> _groupIdentities(const QList<MovieIdentity> &identities, IdentityCompatibility compatible);
+
+// A TMDB id that can name a title (1 or more), or none.
+std::optional<std::int64_t> _validTmdbId(const std::optional<std::int64_t> &id);
+
+// Identities of `count` titles, built once per distinct name: a repeated name copies the first
+// one's identity and takes only its own fields (`ownFieldsAt`). Fills `rawNameTags` when given.
+QList<MovieIdentity> _identitiesOncePerName(qsizetype count, const std::function<const QString &(qsizetype)> &nameAt,
+    const std::function<MovieIdentity(qsizetype, NameDerived *)> &identityAt,
+    const std::function<void(qsizetype, const NameDerived &, MovieIdentity &)> &ownFieldsAt,
+    QList<QStringList> *rawNameTags);
 
 // A raw name without the parentheses whose inner text passes `isAlias` (each replaced by one
 // space), and those inner texts, trimmed, in order. Shared by the movie and series forms.

@@ -165,11 +165,6 @@ std::optional<QString> seriesYear(const std::optional<QString> &nameYear, const 
     return _year4(nameYear ? nameYear : series.year);
 }
 
-std::optional<std::int64_t> validTmdbId(const std::optional<std::int64_t> &id)
-{
-    return id && *id >= 1 ? id : std::nullopt;
-}
-
 } // namespace
 
 MovieIdentity _seriesIdentity(const Series &series)
@@ -180,7 +175,7 @@ MovieIdentity _seriesIdentity(const Series &series)
 MovieIdentity _seriesIdentity(const Series &series, NameDerived *nameDerived)
 {
     MovieIdentity id;
-    id.tmdbId = validTmdbId(series.tmdbId);
+    id.tmdbId = _validTmdbId(series.tmdbId);
     TitleIdentityParts parts = _titleIdentityParts(series.name, _isSeriesAliasParenthetical);
     id.comparisonTitle = std::move(parts.comparisonTitle);
     id.relaxedKey = std::move(parts.relaxedKey);
@@ -225,31 +220,14 @@ bool _seriesIdentitiesCompatible(const MovieIdentity &a, const MovieIdentity &b)
 
 QList<QList<qsizetype>> _seriesGroupPartition(const QList<Series> &series, QList<QStringList> *rawNameTags)
 {
-    QList<MovieIdentity> identities;
-    identities.reserve(series.size());
-    QList<NameDerived> derived(series.size());
-    QHash<QString, qsizetype> firstWithName;
-    firstWithName.reserve(series.size());
-    for (qsizetype i = 0; i < series.size(); ++i) {
-        const Series &item = series[i];
-        const auto first = firstWithName.constFind(item.name);
-        if (first == firstWithName.constEnd()) {
-            firstWithName.insert(item.name, i);
-            identities.append(_seriesIdentity(item, &derived[i]));
-            continue;
-        }
-        derived[i] = derived[*first];
-        MovieIdentity id = identities[*first];
-        id.tmdbId = validTmdbId(item.tmdbId);
-        id.year = seriesYear(derived[i].nameYear, item);
-        identities.append(std::move(id));
-    }
-    if (rawNameTags) {
-        rawNameTags->clear();
-        rawNameTags->reserve(series.size());
-        for (NameDerived &d : derived)
-            rawNameTags->append(std::move(d.rawNameTags));
-    }
+    const QList<MovieIdentity> identities = _identitiesOncePerName(
+        series.size(), [&](qsizetype i) -> const QString & { return series[i].name; },
+        [&](qsizetype i, NameDerived *derived) { return _seriesIdentity(series[i], derived); },
+        [&](qsizetype i, const NameDerived &derived, MovieIdentity &id) {
+            id.tmdbId = _validTmdbId(series[i].tmdbId);
+            id.year = seriesYear(derived.nameYear, series[i]);
+        },
+        rawNameTags);
     return _groupIdentities(identities, _seriesIdentitiesCompatible);
 }
 
