@@ -219,10 +219,10 @@ bool isServerUnreachable(const HttpError &error)
 {
     if (error.kind() != HttpErrorKind::Connection || error.response())
         return false;
-    static const QNetworkReply::NetworkError unreachable[] = {QNetworkReply::ConnectionRefusedError,
-        QNetworkReply::HostNotFoundError, QNetworkReply::TimeoutError, QNetworkReply::TemporaryNetworkFailureError,
-        QNetworkReply::ProxyConnectionRefusedError, QNetworkReply::ProxyNotFoundError,
-        QNetworkReply::ProxyTimeoutError};
+    static const QNetworkReply::NetworkError unreachable[]
+        = {QNetworkReply::ConnectionRefusedError, QNetworkReply::HostNotFoundError, QNetworkReply::TimeoutError,
+            QNetworkReply::TemporaryNetworkFailureError, QNetworkReply::ProxyConnectionRefusedError,
+            QNetworkReply::ProxyNotFoundError, QNetworkReply::ProxyTimeoutError};
     for (const auto code : unreachable) {
         if (error.message() == connectionFailureText(code))
             return true;
