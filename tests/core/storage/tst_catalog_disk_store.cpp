@@ -1,3 +1,4 @@
+#include "core/storage/catalog_disk_files.h"
 #include "core/storage/catalog_disk_store.h"
 #include "core/utils/text.h"
 
@@ -241,6 +242,16 @@ private Q_SLOTS:
         // From a profile without files: the target's files go, nothing is copied.
         QVERIFY(!await(m_store->copyProfile("none", "b")));
         QVERIFY(!QFile::exists(m_store->_path("b", "movies")));
+    }
+
+    void servesTheBoxCacheThroughItsInterface()
+    {
+        writeFile(m_store->_path("a", "movies"), "m\n");
+        std::shared_ptr<CatalogDiskFiles> files = std::make_shared<CatalogDiskStoreFiles>(*m_store);
+        QVERIFY(await(files->hasAnyCatalogFile("a")));
+        QVERIFY(await(files->copyProfile("a", "b")));
+        await(files->deleteAllExcept("b"));
+        QCOMPARE(entries(m_store->catalogDir()), QStringList {"b__movies.jsonl"});
     }
 
     void copySkipsLinks()
