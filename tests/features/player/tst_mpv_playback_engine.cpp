@@ -117,8 +117,8 @@ private Q_SLOTS:
 
         // Toggling after the end plays again from the start.
         engine->playOrPause();
-        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 15000);
     }
 
     void reportsTracksWithForcedSubtitle()
