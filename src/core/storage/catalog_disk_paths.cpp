@@ -20,6 +20,20 @@ QString CatalogDiskPaths::profilePrefix(const QString &profileId)
     return profileId + QStringLiteral("__");
 }
 
+bool CatalogDiskPaths::belongsToProfile(QStringView entryName, const QString &profileId)
+{
+    const QString prefix = profilePrefix(profileId);
+    if (!entryName.startsWith(prefix))
+        return false;
+    QStringView rest = entryName.sliced(prefix.size());
+    if (rest.endsWith(u".tmp"))
+        rest.chop(4);
+    if (rest.endsWith(u"__shards"))
+        rest.chop(8);
+    // Our own names never start with "_" nor hold "__"; a longer profile id's names do.
+    return !rest.isEmpty() && !rest.startsWith(u'_') && !rest.contains(u"__");
+}
+
 QString CatalogDiskPaths::temporaryPath(const QString &finalPath)
 {
     return finalPath + QStringLiteral(".tmp");

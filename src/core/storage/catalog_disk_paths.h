@@ -53,6 +53,9 @@ public:
 
     // "<profile>__", the prefix of every entry of a profile.
     static QString profilePrefix(const QString &profileId);
+    // Whether a catalog folder entry is one of `profileId`'s files. The prefix alone is not enough:
+    // "p1__x" is a valid profile id too, and its files also begin with "p1__".
+    static bool belongsToProfile(QStringView entryName, const QString &profileId);
     // The temporary file a writer fills before renaming it to `finalPath`.
     static QString temporaryPath(const QString &finalPath);
 

@@ -163,9 +163,8 @@ QCoro::Task<> CatalogDiskStore::deleteProfile(QString profileId) const
     const QString id = trimUnicode(profileId);
     if (id.isEmpty() || !folderExists(catalogDir()))
         co_return;
-    const QString prefix = profilePrefix(id);
     forEachEntry(catalogDir(), [&](const fs::directory_entry &entry) {
-        if (fileName(entry).startsWith(prefix))
+        if (belongsToProfile(fileName(entry), id))
             removeEntryIgnoringFailure(entry);
     });
 }
@@ -175,9 +174,8 @@ QCoro::Task<> CatalogDiskStore::deleteAllExcept(QString keptProfileId) const
     if (!folderExists(catalogDir()))
         co_return;
     const QString id = trimUnicode(keptProfileId);
-    const QString prefix = profilePrefix(id);
     forEachEntry(catalogDir(), [&](const fs::directory_entry &entry) {
-        if (id.isEmpty() || !fileName(entry).startsWith(prefix))
+        if (id.isEmpty() || !belongsToProfile(fileName(entry), id))
             removeEntryIgnoringFailure(entry);
     });
 }
@@ -194,7 +192,7 @@ QCoro::Task<bool> CatalogDiskStore::copyProfile(QString sourceProfileId, QString
     bool copied = false;
     forEachEntry(catalogDir(), [&](const fs::directory_entry &entry) {
         const QString name = fileName(entry);
-        if (!name.startsWith(sourcePrefix) || name.endsWith(QStringLiteral(".tmp")))
+        if (!belongsToProfile(name, source) || name.endsWith(QStringLiteral(".tmp")))
             return;
         const fs::path to = folder / fsPath(profilePrefix(target) + name.mid(sourcePrefix.size()));
         std::error_code statusError;

@@ -222,6 +222,23 @@ private Q_SLOTS:
         QVERIFY(entries(m_store->catalogDir()).isEmpty());
     }
 
+    void profilesWhoseIdsShareAPrefixStayApart()
+    {
+        // "a__x" and "a_" are valid profile ids whose file names also begin with "a__".
+        for (const char *id : {"a", "a__x", "a_", "a__movies"}) {
+            writeFile(m_store->_path(id, "movies"));
+            writeFile(m_store->categoryShardPath(id, "movies", "1"));
+        }
+        await(m_store->deleteProfile("a"));
+        QCOMPARE(entries(m_store->catalogDir()),
+            (QStringList {"a___movies.jsonl", "a___movies__shards", "a__movies__movies.jsonl",
+                "a__movies__movies__shards", "a__x__movies.jsonl", "a__x__movies__shards"}));
+        QVERIFY(!await(m_store->copyProfile("a", "b")));
+        QVERIFY(!QFile::exists(m_store->_path("b", "movies")));
+        await(m_store->deleteAllExcept("a__x"));
+        QCOMPARE(entries(m_store->catalogDir()), (QStringList {"a__x__movies.jsonl", "a__x__movies__shards"}));
+    }
+
     void copyProfile()
     {
         QVERIFY(!await(m_store->copyProfile("a", "b"))); // no catalog folder yet
