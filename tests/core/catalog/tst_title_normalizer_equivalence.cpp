@@ -24,146 +24,123 @@ namespace reference {
 
 using namespace orvanel;
 
+// The regular expressions are the production ones (still compiled and tested there); only the
+// code around them keeps its earlier, regular-expression form here.
+const QRegularExpression &productionPattern(const char *name)
+{
+    static const QList<NamedPattern> patterns = titleNormalizerPatterns() + variantSignalPatterns();
+    for (const NamedPattern &pattern : patterns) {
+        if (qstrcmp(pattern.name, name) == 0)
+            return *pattern.regex;
+    }
+    qFatal("no pattern named %s", name);
+}
+
 namespace {
-
-constexpr EcmaCase kCaseless = EcmaCase::Insensitive;
-
-// Pattern texts are the ECMAScript originals; ecmaRegex adapts them to PCRE2.
 
 const QRegularExpression &_iptvPrefixTag()
 {
-    static const QRegularExpression re
-        = ecmaRegex(u"^\\|?\\s*(FR|EN|DE|ES|IT|PT|AR|TR|RU|NL|PL|JA|KO|ZH|VF|VO|VOSTFR|"
-                    u"MULTI|TRUEFRENCH|FRENCH|4K|UHD|HD|SD|FHD|1080P|720P|480P)\\s*\\|\\s*",
-            kCaseless);
-    return re;
+    return productionPattern("_iptvPrefixTag");
 }
 
 const QRegularExpression &_leadingAlphanumPipe()
 {
-    static const QRegularExpression re = ecmaRegex(u"^\\|?\\s*([A-Z0-9]{2,8})\\s*\\|\\s*", kCaseless);
-    return re;
+    return productionPattern("_leadingAlphanumPipe");
 }
 
 const QRegularExpression &_digitsOnlyToken()
 {
-    static const QRegularExpression re = ecmaRegex(u"^\\d+$");
-    return re;
+    return productionPattern("_digitsOnlyToken");
 }
 
 const QRegularExpression &_seasonToken()
 {
-    static const QRegularExpression re = ecmaRegex(u"^S\\d{1,2}$", kCaseless);
-    return re;
+    return productionPattern("_seasonToken");
 }
 
 const QRegularExpression &_pipeDelimitedYear()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\|\\s*((?:19|20)\\d{2})\\s*\\|");
-    return re;
+    return productionPattern("_pipeDelimitedYear");
 }
 
 const QRegularExpression &_trailingPipeYear()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\|\\s*((?:19|20)\\d{2})\\s*$");
-    return re;
+    return productionPattern("_trailingPipeYear");
 }
 
 const QRegularExpression &_trailingPipe()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\|\\s*$");
-    return re;
+    return productionPattern("_trailingPipe");
 }
 
 const QRegularExpression &_yearInParens()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\((\\d{4})\\)");
-    return re;
+    return productionPattern("_yearInParens");
 }
 
 const QRegularExpression &_bracketTags()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\[([^\\]]*)\\]");
-    return re;
+    return productionPattern("_bracketTags");
 }
 
 const QRegularExpression &_qualityKeywords()
 {
-    static const QRegularExpression re = ecmaRegex(
-        u"\\b(360p|480p|576p|720p|1080p|2160p|4320p|sd|hd|fhd|full\\s*hd|4k|8k|uhd|hdr|hdr10|dolby|atmos|x264|x265|"
-        u"h\\.?264|h\\.?265|hevc|avc|webrip|web-?dl|brrip|bdrip|blu-?ray|dvdrip|hdtv|hdrip|remux|aac|dts|ac3|flac|mp3|"
-        u"truehd|mkv|mp4|avi|backup|back\\s*up|bkp|server\\s*\\d+|srv\\s*\\d+)\\b",
-        kCaseless);
-    return re;
+    return productionPattern("_qualityKeywords");
 }
 
 const QRegularExpression &_langKeywords()
 {
-    static const QRegularExpression re
-        = ecmaRegex(u"\\b(french|fran[cç]ais|vostfr|vf|vo|multi|truefrench|english|german|deutsch|spanish|espa[nñ]ol|"
-                    u"italian|italiano|portuguese|portugu[eê]s|arabic|arabe|turkish|hindi)\\b",
-            kCaseless);
-    return re;
+    return productionPattern("_langKeywords");
 }
 
 const QRegularExpression &_yearStandalone()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b((?:19|20)\\d{2})\\b");
-    return re;
+    return productionPattern("_yearStandalone");
 }
 
 const QRegularExpression &_vodSeparators()
 {
-    static const QRegularExpression re = ecmaRegex(u"[._\\-|/]+");
-    return re;
+    return productionPattern("_vodSeparators");
 }
 
 const QRegularExpression &_whitespace()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\s+");
-    return re;
+    return productionPattern("_whitespace");
 }
 
 const QRegularExpression &_comparisonNonWord()
 {
-    static const QRegularExpression re = ecmaRegex(u"[^a-z0-9àâäéèêëïîôùûüÿçœæ]+");
-    return re;
+    return productionPattern("_comparisonNonWord");
 }
 
 const QRegularExpression &_anyLetter()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\p{L}");
-    return re;
+    return productionPattern("_anyLetter");
 }
 
 const QRegularExpression &_latinLetter()
 {
-    static const QRegularExpression re = ecmaRegex(u"[A-Za-z]");
-    return re;
+    return productionPattern("_latinLetter");
 }
 
 const QRegularExpression &_sxeCode()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\bS(\\d{1,2})\\s*E(\\d{1,3})\\b", kCaseless);
-    return re;
+    return productionPattern("_sxeCode");
 }
 
 const QRegularExpression &_nxCode()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(\\d{1,2})x(\\d{1,3})\\b", kCaseless);
-    return re;
+    return productionPattern("_nxCode");
 }
 
 const QRegularExpression &_leadingEpisodeMarker()
 {
-    static const QRegularExpression re = ecmaRegex(u"^E\\d+\\s*[·.\\-–—]\\s*", kCaseless);
-    return re;
+    return productionPattern("_leadingEpisodeMarker");
 }
 
 const QRegularExpression &_leadingSeparators()
 {
-    static const QRegularExpression re = ecmaRegex(u"^[·.\\-|–—:\\s]+");
-    return re;
+    return productionPattern("_leadingSeparators");
 }
 
 const QHash<QString, QString> &languageWordTags()
@@ -511,39 +488,32 @@ namespace {
 // Applied to upper-cased text, hence case-sensitive.
 const QRegularExpression &_quality8k()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(8K|4320P)\\b");
-    return re;
+    return productionPattern("_quality8k");
 }
 
 const QRegularExpression &_quality4k()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(4K|UHD|2160P)\\b");
-    return re;
+    return productionPattern("_quality4k");
 }
 
 const QRegularExpression &_quality1080()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(FHD|FULLHD|FULL HD|1080P)\\b");
-    return re;
+    return productionPattern("_quality1080");
 }
 
 const QRegularExpression &_quality720()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(HD|720P)\\b");
-    return re;
+    return productionPattern("_quality720");
 }
 
 const QRegularExpression &_qualitySd()
 {
-    static const QRegularExpression re = ecmaRegex(u"\\b(SD|576P|480P)\\b");
-    return re;
+    return productionPattern("_qualitySd");
 }
 
 const QRegularExpression &_backupSourcePattern()
 {
-    static const QRegularExpression re = ecmaRegex(
-        u"\\b(backup|back\\s*up|bkp|secours|alt|mirror|server\\s*\\d+|srv\\s*\\d+)\\b", EcmaCase::Insensitive);
-    return re;
+    return productionPattern("_backupSourcePattern");
 }
 
 // Alternatives are tried left to right: "HDR10+" yields HDR10, "FULL HD" is one match.
@@ -632,12 +602,7 @@ CatalogVariantSignals detectCatalogVariantSignalsFromTags(
 
 const QRegularExpression &liveTagPattern()
 {
-    static const QRegularExpression re = ecmaRegex(
-        u"\\b(FR|EN|DE|ES|IT|PT|AR|TR|RU|NL|PL|JA|KO|ZH|SD|HD|FHD|FULLHD|FULL HD|UHD|4K|8K|1080P|720P|480P|BACKUP|"
-        u"BKP|HEVC|H\\.?265|H\\.?264|X265|X264|AVC|HDR|HDR10|HDR10\\+|DV|DOLBY|ATMOS|EAC3|E-AC-3|EC-3|AC3|DTS|TRUEHD|"
-        u"AAC|MP3)\\b",
-        EcmaCase::Insensitive);
-    return re;
+    return productionPattern("_liveTagPattern");
 }
 
 QStringList collectLiveTags(const QString &channelName)
