@@ -7,8 +7,8 @@
 // The reading half runs in a fresh process (`--read <database>`), so the open time and the
 // memory figures are those of a start of the application (the file is in the page cache).
 
-#include "core/storage/box_store.h"
-#include "core/storage/secret_store.h"
+#include "core/storage/boxes/box_store.h"
+#include "core/storage/boxes/secret_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
-#include "core/storage/catalog_disk_pipeline.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 
 #include "catalog_generator.h"
 

@@ -7,8 +7,8 @@
 // Prints p50/p95/max per kind. --titles FILE and --queries FILE keep the inputs (one per line)
 // for side-by-side runs of other searchers.
 
-#include "core/catalog/catalog_search_worker.h"
-#include "core/catalog/fuzzy_search.h"
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog/search/fuzzy_search.h"
 
 #include "catalog_generator.h"
 

@@ -2,9 +2,9 @@
 // works listed 2 to 6 times, under several prefixes, qualities, languages and year forms) and
 // 60k channels, plus series. Prints time and peak memory per run; best of 3 runs.
 
-#include "core/catalog/canonical_groups.h"
-#include "core/catalog/movie_grouping.h"
-#include "core/catalog/title_match_index.h"
+#include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog/grouping/movie_grouping.h"
+#include "core/catalog/grouping/title_match_index.h"
 #include "core/catalog/title_normalizer.h"
 
 #include "catalog_generator.h"

@@ -2,7 +2,7 @@
 // Every movie and series title of a catalog goes through these during the canonical build.
 
 #include "core/catalog/title_normalizer.h"
-#include "core/catalog/variant_scoring.h"
+#include "core/catalog/grouping/variant_scoring.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -6,7 +6,7 @@
 
 #include "catalog_tool.h"
 
-#include "core/storage/catalog_disk_pipeline.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 
 #include <QDir>
 #include <QElapsedTimer>

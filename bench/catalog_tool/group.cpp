@@ -4,7 +4,7 @@
 
 #include "catalog_tool.h"
 
-#include "core/catalog/canonical_groups.h"
+#include "core/catalog/grouping/canonical_groups.h"
 #include "core/utils/json.h"
 
 #include <QElapsedTimer>

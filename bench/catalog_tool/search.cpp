@@ -4,7 +4,7 @@
 
 #include "catalog_tool.h"
 
-#include "core/catalog/fuzzy_search.h"
+#include "core/catalog/search/fuzzy_search.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
-#include "core/preferences/app_language.h"
+#include "core/values/app_language.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"

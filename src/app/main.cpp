@@ -8,7 +8,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/startup_pruning.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"

@@ -3,7 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_models.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/secret_store.h"
+#include "core/storage/boxes/secret_store.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/models/credential_notifier.h"
 #include "core/observability/telemetry_scrubber.h"
-#include "core/storage/gated_catalog.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/models/catalog_json.h"
 #include "core/models/credential_notifier.h"
-#include "core/storage/gated_catalog.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 

@@ -3,7 +3,7 @@
 #include "core/app_info/env_config.h"
 #include "core/observability/observability.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/playlist_state.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"

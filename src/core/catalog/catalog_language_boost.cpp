@@ -1,7 +1,7 @@
 #include "core/catalog/catalog_language_boost.h"
 
 #include "core/catalog/title_normalizer.h"
-#include "core/preferences/catalog_profile_preferences.h"
+#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/text.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 // the home screen picks titles for one language, and the search index lists each title under
 // its cleaned and its raw form.
 
-#include "core/catalog/fuzzy_search.h"
+#include "core/catalog/search/fuzzy_search.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/favorites_store.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "core/utils/provider.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 // waiting, so the push and every reader of the storage see the new value.
 
 #include "core/preferences/state_notifier.h"
-#include "core/storage/hidden_category_store.h"
+#include "core/storage/profile_data/hidden_category_store.h"
 
 #include <QSet>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "core/preferences/preference_sync_state.h"
 
-#include "core/preferences/preference_enums.h"
-#include "core/preferences/preference_sync_values.h"
-#include "core/storage/favorites_store.h"
-#include "core/storage/hidden_category_store.h"
-#include "core/storage/watch_history_store.h"
+#include "core/values/preference_enums.h"
+#include "core/values/preference_sync_values.h"
+#include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/hidden_category_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/json.h"
 #include "core/utils/text.h"
 

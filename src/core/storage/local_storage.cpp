@@ -1,7 +1,7 @@
 #include "core/storage/local_storage.h"
 
 #include "core/catalog/category_order.h"
-#include "core/storage/credential_box_adapter.h"
+#include "core/storage/boxes/credential_box_adapter.h"
 #include "core/utils/text.h"
 
 #include <QDir>

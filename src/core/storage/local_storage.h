@@ -10,12 +10,12 @@
 
 #include "core/backend/backend_models.h"
 #include "core/models/credential.h"
-#include "core/preferences/app_language.h"
-#include "core/preferences/catalog_profile_preferences.h"
-#include "core/preferences/preference_enums.h"
-#include "core/profiles/viewer_profile.h"
-#include "core/storage/box_store.h"
-#include "core/storage/secret_store.h"
+#include "core/values/app_language.h"
+#include "core/values/catalog_profile_preferences.h"
+#include "core/values/preference_enums.h"
+#include "core/values/viewer_profile.h"
+#include "core/storage/boxes/box_store.h"
+#include "core/storage/boxes/secret_store.h"
 #include "core/storage/storage_errors.h"
 #include "core/utils/async.h"
 

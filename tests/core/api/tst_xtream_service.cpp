@@ -4,7 +4,7 @@
 
 #include "core/api/xtream_service.h"
 #include "core/models/credential_notifier.h"
-#include "core/storage/gated_catalog.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/provider.h"
 #include "log_capture.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include "core/backend/backend_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/secret_store.h"
+#include "core/storage/boxes/secret_store.h"
 #include "core/utils/provider.h"
 #include "test_support.h"
 

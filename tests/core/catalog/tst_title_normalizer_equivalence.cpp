@@ -5,13 +5,14 @@
 // (Unicode blanks, brackets, pipes, digits, accents, characters whose case mapping leaves ASCII).
 
 #include "core/catalog/title_normalizer.h"
-#include "core/catalog/variant_signals.h"
+#include "core/catalog/grouping/variant_signals.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/text.h"
 
 #include "catalog_generator.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpressionMatchIterator>
@@ -745,11 +746,13 @@ QStringList catalogTestLiterals()
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
     QSet<QString> seen;
     QStringList out;
-    const QDir dir(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files)) {
-        if (name.contains(QLatin1String("equivalence")))
+    QDirIterator files(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog"), {QStringLiteral("*.cpp")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QLatin1String("equivalence")))
             continue;
-        QFile file(dir.filePath(name));
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString source = QString::fromUtf8(file.readAll());

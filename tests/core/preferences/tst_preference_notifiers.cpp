@@ -5,7 +5,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/provider.h"
 
-#include "../storage/temp_local_storage.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QSignalSpy>

@@ -3,12 +3,12 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/profiles/profile_scope_invalidation.h"
-#include "core/storage/favorites_store.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/watch_history_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/provider.h"
 
-#include "../storage/temp_local_storage.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "core/storage/credential_box_adapter.h"
+#include "core/storage/boxes/credential_box_adapter.h"
 #include "core/storage/local_storage.h"
 
 #include "sqlite_file.h"

@@ -1,7 +1,7 @@
 // Preferred playback tracks: the language table, matching and picking rules as one table
 // each, and the per-profile remembered choice.
 
-#include "core/storage/secret_store.h"
+#include "core/storage/boxes/secret_store.h"
 #include "features/player/preferred_tracks.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // Value records the playback engine publishes. They carry no libmpv types, so the player
 // notifier and its tests work against any engine.
 
-#include "core/preferences/preference_enums.h"
+#include "core/values/preference_enums.h"
 
 #include <QHashFunctions>
 #include <QList>

@@ -1,0 +1,88 @@
+#pragma once
+
+// The state of each profile's playlist beside its catalog (last successful refresh, the
+// invalidated flag, the content signature), and the moves of whole catalogs between profiles:
+// a copy, the archive of the open profile's catalog under a reserved id when the account
+// signs out, the adoption of that archive by a profile with the same playlist, and the
+// deletion of a profile's playlist.
+//
+// The archive is recognised by a keyed hash of the credential's fingerprint: the key is a
+// random device secret kept sealed in the storage, so the hash kept in the clear says
+// nothing about the password to whoever reads the file. Only equality is ever asked of it.
+
+#include "core/models/credential.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h" // kPlaylistArchiveProfileId
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class LocalStorageAccountStore;
+
+namespace playlist_state_keys {
+inline const QString lastSuccessfulRefreshAt = QStringLiteral("playlist_last_successful_refresh_at");
+inline const QString cacheInvalidated = QStringLiteral("playlist_cache_invalidated");
+inline const QString contentSignature = QStringLiteral("playlist_content_signature");
+inline const QString refreshFrequency = QStringLiteral("playlist_refresh_frequency");
+// Device-wide.
+inline const QString archiveFingerprintHash = QStringLiteral("playlist_archive_fingerprint_hash");
+inline const QString archiveFingerprintKey = QStringLiteral("playlist_archive_fingerprint_key");
+} // namespace playlist_state_keys
+
+class PlaylistState {
+public:
+    explicit PlaylistState(LocalStorage &storage, Clock &clock = Clock::system());
+
+    CatalogCache &cache() { return m_cache; }
+
+    // --- State keys (optional ids fall back to the open profile) ---
+    std::optional<QDateTime> getPlaylistLastSuccessfulRefreshAt(
+        const std::optional<QString> &profileId = std::nullopt) const;
+    // Also clears the profile's invalidated flag.
+    QCoro::Task<> setPlaylistLastSuccessfulRefreshAt(QDateTime at, std::optional<QString> profileId = std::nullopt);
+    bool isPlaylistCacheInvalidated(const std::optional<QString> &profileId = std::nullopt) const;
+    QCoro::Task<> setPlaylistCacheInvalidated(bool invalidated, std::optional<QString> profileId = std::nullopt);
+    std::optional<QString> getPlaylistContentSignature(const std::optional<QString> &profileId = std::nullopt) const;
+    QCoro::Task<> setPlaylistContentSignature(QString signature, std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<> markPlaylistCacheInvalidatedForKnownProfiles();
+
+    // --- Moving catalogs (ids required) ---
+    QCoro::Task<> invalidatePlaylistCatalogCacheAfterAccountLogout();
+    QCoro::Task<bool> adoptArchivedPlaylistForProfile(QString profileId);
+    bool playlistArchiveMatchesCredential(const Credential &credential) const;
+    QCoro::Task<bool> copyPlaylistCatalogCacheFromProfile(QString sourceProfileId, QString targetProfileId);
+    QCoro::Task<> deletePlaylistCatalogCacheForProfile(QString profileId);
+    QCoro::Task<> deletePlaylistForProfile(QString profileId);
+    QCoro::Task<bool> hasAnyPlaylistCatalogContent(QString profileId);
+    QCoro::Task<bool> hasProfilePlaylistCatalog(QString profileId);
+
+    // --- Private steps, open for tests ---
+    QStringList _knownProfileIdsForPlaylistInvalidation() const;
+    // The keyed hash of the credential's fingerprint; none while no device key exists and
+    // `createKey` is false.
+    std::optional<QString> _playlistFingerprintHashHex(const Credential &credential, bool createKey = true) const;
+    QCoro::Task<> _archiveActivePlaylistThenClearCatalog();
+    QCoro::Task<> _clearPlaylistArchive();
+    QCoro::Task<> _deletePlaylistCatalogCacheExcept();
+
+private:
+    Box &prefs() const;
+    std::optional<QVariant> readPref(const std::optional<QString> &key) const;
+    QCoro::Task<> removePref(QString key);
+
+    LocalStorage *m_storage;
+    CatalogCache m_cache;
+};
+
+// Installs the sign-out step "invalidate the playlist caches and archive the open profile's
+// catalog" into the account store.
+void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage);
+
+} // namespace orvanel

@@ -1,0 +1,357 @@
+#include "core/storage/profile_data/watch_history_store.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcHistory, "orvanel.storage.history")
+
+namespace orvanel {
+
+namespace {
+const QString kLive = QStringLiteral("live");
+const QString kMovie = QStringLiteral("movie");
+const QString kSeries = QStringLiteral("series");
+
+namespace field {
+const QString type = QStringLiteral("type");
+const QString id = QStringLiteral("id");
+const QString name = QStringLiteral("name");
+const QString poster = QStringLiteral("poster");
+const QString ext = QStringLiteral("ext");
+const QString progress = QStringLiteral("progress");
+const QString lastPositionMs = QStringLiteral("lastPositionMs");
+const QString durationMs = QStringLiteral("durationMs");
+const QString seriesId = QStringLiteral("seriesId");
+const QString timestamp = QStringLiteral("timestamp");
+} // namespace field
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number truncated to an integer; none for anything else.
+std::optional<qint64> truncatedNumber(const QVariant &v)
+{
+    if (!isNumber(v))
+        return std::nullopt;
+    if (v.typeId() != QMetaType::Double)
+        return v.toLongLong();
+    const double d = v.toDouble();
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return static_cast<qint64>(std::trunc(d));
+}
+
+// The stored entry under `key` when it is a map; a damaged or foreign value counts as none.
+std::optional<QVariantMap> storedEntry(const Box &box, const QString &key)
+{
+    const auto value = box.get(key);
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return value->toMap();
+}
+
+// Sort key of an entry: the integer timestamp; a real one is truncated, anything else (an
+// entry written by an older build or damaged) counts as 0 and sinks to the end.
+qint64 timestampOf(const QVariantMap &entry)
+{
+    return truncatedNumber(entry.value(field::timestamp)).value_or(0);
+}
+
+// Built outside coroutine bodies: g++ 12 rejects braced lists inside them.
+QSet<qint64> singleId(qint64 id)
+{
+    QSet<qint64> ids;
+    ids.insert(id);
+    return ids;
+}
+
+QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField, QSet<qint64> ids)
+{
+    if (ids.isEmpty())
+        co_return;
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto prefix = target.scopePrefix();
+    if (!box || !prefix)
+        co_return;
+    const QStringList keys = box->keysWithPrefix(*prefix);
+    for (const QString &key : keys) {
+        const auto entry = storedEntry(*box, key);
+        if (!entry)
+            continue;
+        const QVariant entryType = entry->value(field::type);
+        if (entryType.typeId() != QMetaType::QString || entryType.toString() != type)
+            continue;
+        const auto match = truncatedNumber(entry->value(matchField));
+        if (match && ids.contains(*match))
+            co_await box->remove(key);
+    }
+}
+
+// Deletes one by one from a copy of the key list; the first failing deletion ends it.
+QCoro::Task<> removeAllWithPrefix(Box &box, QString prefix)
+{
+    const QStringList keys = box.keysWithPrefix(prefix);
+    for (const QString &key : keys)
+        co_await box.remove(key);
+}
+
+QCoro::Task<> doClear(ProfileTarget target)
+{
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto prefix = target.scopePrefix();
+    if (!box || !prefix)
+        co_return;
+    co_await removeAllWithPrefix(*box, *prefix);
+}
+
+QCoro::Task<> doClearProfile(LocalStorage &storage, QString profileId)
+{
+    if (profileId.isEmpty())
+        co_return;
+    auto guard = co_await storage.historyLock().lock();
+    Box *box = storage.box(box_names::watchHistory);
+    if (!box)
+        co_return;
+    co_await removeAllWithPrefix(*box, profileId + QLatin1Char('|'));
+}
+
+QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id, QString name,
+    std::optional<QString> poster, QString ext, std::optional<qint64> seriesId)
+{
+    if (type == kLive)
+        co_return;
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
+    if (!box || !key)
+        co_return;
+    try {
+        const qint64 now = clock->nowMsSinceEpoch();
+        QVariantMap entry;
+        if (auto stored = storedEntry(*box, *key)) {
+            entry = *stored;
+            entry.insert(field::name, name);
+            if (poster)
+                entry.insert(field::poster, *poster);
+            entry.insert(field::ext, ext);
+            if (seriesId)
+                entry.insert(field::seriesId, static_cast<qlonglong>(*seriesId));
+            entry.insert(field::timestamp, static_cast<qlonglong>(now));
+        } else {
+            entry.insert(field::type, type);
+            entry.insert(field::id, static_cast<qlonglong>(id));
+            entry.insert(field::name, name);
+            entry.insert(field::poster, poster ? QVariant(*poster) : QVariant());
+            entry.insert(field::ext, ext);
+            entry.insert(field::progress, 0.0);
+            entry.insert(field::lastPositionMs, qlonglong(0));
+            entry.insert(field::durationMs, qlonglong(0));
+            if (seriesId)
+                entry.insert(field::seriesId, static_cast<qlonglong>(*seriesId));
+            entry.insert(field::timestamp, static_cast<qlonglong>(now));
+        }
+        // Created before the await: g++ 12 may destroy temporaries of an awaited operand
+        // twice inside a try block.
+        auto write = box->put(*key, QVariant(entry));
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        // The entry keeps its old stored form; playback goes on.
+        qCWarning(lcHistory) << "Saving a history entry failed:" << error.what();
+    }
+}
+
+QCoro::Task<> doUpdate(ProfileTarget target, Clock *clock, QString type, qint64 id, double progress,
+    qint64 lastPositionMs, qint64 durationMs)
+{
+    if (type == kLive)
+        co_return;
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
+    if (!box || !key)
+        co_return;
+    auto entry = storedEntry(*box, *key);
+    if (!entry)
+        co_return; // progress never creates an entry
+    entry->insert(field::progress, progress);
+    entry->insert(field::lastPositionMs, static_cast<qlonglong>(lastPositionMs));
+    if (durationMs > 0)
+        entry->insert(field::durationMs, static_cast<qlonglong>(durationMs));
+    entry->insert(field::timestamp, static_cast<qlonglong>(clock->nowMsSinceEpoch()));
+    auto write = box->put(*key, QVariant(*entry));
+    try {
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        qCWarning(lcHistory) << "Saving playback progress failed:" << error.what();
+    }
+}
+
+QCoro::Task<> doPatch(ProfileTarget target, QString type, qint64 id, QString name, std::optional<QString> poster,
+    std::optional<QString> ext)
+{
+    if (type == kLive)
+        co_return;
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
+    if (!box || !key)
+        co_return;
+    auto entry = storedEntry(*box, *key);
+    if (!entry)
+        co_return;
+    entry->insert(field::name, name);
+    if (poster)
+        entry->insert(field::poster, *poster);
+    if (ext)
+        entry->insert(field::ext, *ext);
+    auto write = box->put(*key, QVariant(*entry));
+    try {
+        co_await std::move(write);
+    } catch (const std::exception &error) {
+        qCWarning(lcHistory) << "Patching a history entry failed:" << error.what();
+    }
+}
+
+QCoro::Task<> doRemove(ProfileTarget target, QString type, qint64 id, std::optional<qint64> seriesId)
+{
+    if (type == kLive)
+        co_return;
+    if (type == kSeries && seriesId && *seriesId >= 1) {
+        // Handed over before the lock: the group removal takes it itself.
+        co_await removeGroup(target, kSeries, field::seriesId, singleId(*seriesId));
+        co_return;
+    }
+    auto guard = co_await target.storage().historyLock().lock();
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
+    if (!box || !key)
+        co_return;
+    co_await box->remove(*key);
+}
+
+QCoro::Task<QList<QVariantMap>> doReadAsync(WatchHistoryStore store)
+{
+    auto guard = co_await store.target().storage().historyLock().lock();
+    co_return store.collectWatchHistory().entries;
+}
+} // namespace
+
+WatchHistoryStore::WatchHistoryStore(LocalStorage &storage, Clock &clock) : m_target(storage), m_clock(&clock) { }
+
+WatchHistoryStore::WatchHistoryStore(ProfileTarget target, Clock &clock) : m_target(std::move(target)), m_clock(&clock)
+{
+}
+
+QString WatchHistoryStore::entryKey(const QString &type, qint64 id)
+{
+    return type + QLatin1Char('_') + QString::number(id);
+}
+
+QCoro::Task<> WatchHistoryStore::addToHistory(QString type, qint64 id, QString name, std::optional<QString> poster,
+    QString ext, std::optional<qint64> seriesId) const
+{
+    return doAdd(m_target, m_clock, std::move(type), id, std::move(name), std::move(poster), std::move(ext), seriesId);
+}
+
+QCoro::Task<> WatchHistoryStore::updateProgress(
+    QString type, qint64 id, double progress, qint64 lastPositionMs, qint64 durationMs) const
+{
+    return doUpdate(m_target, m_clock, std::move(type), id, progress, lastPositionMs, durationMs);
+}
+
+QCoro::Task<> WatchHistoryStore::patchHistoryMetadata(
+    QString type, qint64 id, QString name, std::optional<QString> poster, std::optional<QString> ext) const
+{
+    return doPatch(m_target, std::move(type), id, std::move(name), std::move(poster), std::move(ext));
+}
+
+QCoro::Task<> WatchHistoryStore::removeFromHistory(QString type, qint64 id, std::optional<qint64> seriesId) const
+{
+    return doRemove(m_target, std::move(type), id, seriesId);
+}
+
+QCoro::Task<> WatchHistoryStore::removeMovieGroupFromHistory(QSet<qint64> ids) const
+{
+    return removeGroup(m_target, kMovie, field::id, std::move(ids));
+}
+
+QCoro::Task<> WatchHistoryStore::removeSeriesGroupFromHistory(QSet<qint64> seriesIds) const
+{
+    return removeGroup(m_target, kSeries, field::seriesId, std::move(seriesIds));
+}
+
+QCoro::Task<> WatchHistoryStore::clearHistory() const
+{
+    return doClear(m_target);
+}
+
+QCoro::Task<> WatchHistoryStore::clearWatchHistoryForProfile(QString profileId) const
+{
+    return doClearProfile(m_target.storage(), std::move(profileId));
+}
+
+QList<QVariantMap> WatchHistoryStore::getWatchHistory() const
+{
+    return collectWatchHistory().entries;
+}
+
+QCoro::Task<QList<QVariantMap>> WatchHistoryStore::getWatchHistoryAsync() const
+{
+    return doReadAsync(*this);
+}
+
+WatchHistoryRead WatchHistoryStore::collectWatchHistory() const
+{
+    WatchHistoryRead read;
+    const auto prefix = m_target.scopePrefix();
+    if (!prefix)
+        return read;
+    Box *box = m_target.storage().box(box_names::watchHistory);
+    if (!box) {
+        read.readable = false;
+        return read;
+    }
+    try {
+        const QStringList keys = box->keysWithPrefix(*prefix);
+        for (const QString &key : keys) {
+            const auto entry = storedEntry(*box, key);
+            if (!entry) {
+                // One damaged record must not hide the rest of the history.
+                ++read.skipped;
+                continue;
+            }
+            const QVariant type = entry->value(field::type);
+            if (type.typeId() == QMetaType::QString && type.toString() == kLive)
+                continue;
+            read.entries.append(QVariantMap(*entry));
+        }
+        std::stable_sort(read.entries.begin(), read.entries.end(),
+            [](const QVariantMap &a, const QVariantMap &b) { return timestampOf(a) > timestampOf(b); });
+        if (read.skipped > 0 && read.skipped == keys.size())
+            read.readable = false;
+    } catch (const std::exception &error) {
+        qCWarning(lcHistory) << "Reading the watch history failed:" << error.what();
+        read.entries.clear();
+        read.readable = false;
+    }
+    if (read.skipped > 0)
+        qCWarning(lcHistory) << "Passed over" << read.skipped << "unreadable history records";
+    return read;
+}
+
+} // namespace orvanel

@@ -1,0 +1,264 @@
+#include "core/storage/profile_data/account_snapshots.h"
+#include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
+
+#include "temp_local_storage.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+#include <vector>
+
+using namespace orvanel;
+using orvanel::testing::runTask;
+using orvanel::testing::TempLocalStorage;
+
+namespace {
+QVariantMap localEntry(const QString &type, qint64 id, qint64 timestamp)
+{
+    QVariantMap m;
+    m.insert("type", type);
+    m.insert("id", id);
+    m.insert("name", QStringLiteral("Local %1").arg(id));
+    m.insert("progress", 0.1);
+    m.insert("lastPositionMs", qlonglong(1000));
+    m.insert("durationMs", qlonglong(10000));
+    m.insert("timestamp", timestamp);
+    return m;
+}
+
+BackendHistoryEntry remote(const QString &type, const QString &itemId, std::optional<qint64> watchedAtMs,
+    std::optional<qint64> updatedAtMs = std::nullopt)
+{
+    BackendHistoryEntry e;
+    e.type = type;
+    e.itemId = itemId;
+    e.positionSeconds = 30;
+    e.durationSeconds = 120;
+    if (watchedAtMs)
+        e.watchedAt = QDateTime::fromMSecsSinceEpoch(*watchedAtMs, Qt::UTC);
+    if (updatedAtMs)
+        e.updatedAt = QDateTime::fromMSecsSinceEpoch(*updatedAtMs, Qt::UTC);
+    return e;
+}
+
+BackendFavorite favorite(const QString &type, const QString &itemId)
+{
+    return BackendFavorite {type, itemId};
+}
+} // namespace
+
+class AccountSnapshotsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempLocalStorage> m_storage;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<AccountSnapshots> m_snapshots;
+
+    Box &history() { return m_storage->box(box_names::watchHistory); }
+    Box &favorites() { return m_storage->box(box_names::favorites); }
+    QVariantMap stored(const QString &key) { return history().get(key).value_or(QVariant()).toMap(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_storage = std::make_unique<TempLocalStorage>();
+        QVERIFY(m_storage->ok());
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p1"));
+        m_clock = std::make_unique<FakeClock>();
+        m_snapshots = std::make_unique<AccountSnapshots>(**m_storage, *m_clock);
+    }
+    void cleanup()
+    {
+        m_snapshots.reset();
+        m_storage.reset();
+    }
+
+    void historySnapshotRecords()
+    {
+        QVariantMap noDuration = localEntry("movie", 7, 5000);
+        noDuration.insert("durationMs", qlonglong(0));
+        noDuration.insert("progress", 0.5);
+        noDuration.insert("lastPositionMs", qlonglong(60000));
+        QVERIFY(runTask(history().put("p1|movie_7", noDuration)).ok());
+        QVariantMap episode = localEntry("series", 9, 9000);
+        episode.insert("seriesId", qlonglong(77));
+        episode.insert("lastPositionMs", qlonglong(1500)); // 1.5 s rounds away from zero
+        QVERIFY(runTask(history().put("p1|series_9", episode)).ok());
+        QVariantMap noTime = localEntry("movie", 3, 0);
+        noTime.remove("timestamp");
+        QVERIFY(runTask(history().put("p1|movie_3", noTime)).ok());
+        QVERIFY(runTask(history().put("p1|live_1", localEntry("live", 1, 99999))).ok());
+
+        const auto records = m_snapshots->getBackendHistorySnapshot();
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(records[0].type, QStringLiteral("series"));
+        QCOMPARE(records[0].itemId, QStringLiteral("9"));
+        QCOMPARE(records[0].positionSeconds, 2);
+        QCOMPARE(records[0].seriesId, std::optional<std::int64_t>(77));
+        QCOMPARE(records[0].watchedAt, QDateTime::fromMSecsSinceEpoch(9000, Qt::UTC));
+        QCOMPARE(records[1].type, QStringLiteral("vod"));
+        QCOMPARE(records[1].positionSeconds, 60);
+        QCOMPARE(records[1].durationSeconds, 120);
+        QVERIFY(!records[1].seriesId);
+        QVERIFY(!records[2].watchedAt);
+        QVERIFY(!records[2].updatedAt);
+    }
+
+    // An unreadable history must not be sent as an empty list: that would erase the
+    // account's copy.
+    void unreadableHistoryFailsTheSnapshot()
+    {
+        QVERIFY(runTask(history().put("p1|movie_1", QStringLiteral("damaged"))).ok());
+        QVERIFY_THROWS_EXCEPTION(HistoryUnreadableError, m_snapshots->getBackendHistorySnapshot());
+        // With one readable entry the rest still goes.
+        QVERIFY(runTask(history().put("p1|movie_2", localEntry("movie", 2, 10))).ok());
+        QCOMPARE(m_snapshots->getBackendHistorySnapshot().size(), 1);
+        (*m_storage)->setActiveProfileScope(std::nullopt);
+        QVERIFY(m_snapshots->getBackendHistorySnapshot().isEmpty());
+    }
+
+    void historyMergeRules_data()
+    {
+        QTest::addColumn<bool>("localExists");
+        QTest::addColumn<qint64>("localTime");
+        QTest::addColumn<qint64>("watchedAt"); // -1: none
+        QTest::addColumn<qint64>("updatedAt"); // -1: none
+        QTest::addColumn<qint64>("expectedTime"); // -1: the local entry stays untouched
+        QTest::addRow("no watch time, local exists") << true << qint64(100) << qint64(-1) << qint64(900) << qint64(-1);
+        QTest::addRow("no watch time, new: update time")
+            << false << qint64(0) << qint64(-1) << qint64(900) << qint64(900);
+        QTest::addRow("equal times keep local") << true << qint64(500) << qint64(500) << qint64(-1) << qint64(-1);
+        QTest::addRow("older account keeps local") << true << qint64(500) << qint64(499) << qint64(-1) << qint64(-1);
+        QTest::addRow("newer account wins") << true << qint64(500) << qint64(501) << qint64(-1) << qint64(501);
+    }
+    void historyMergeRules()
+    {
+        QFETCH(bool, localExists);
+        QFETCH(qint64, localTime);
+        QFETCH(qint64, watchedAt);
+        QFETCH(qint64, updatedAt);
+        QFETCH(qint64, expectedTime);
+        const QVariantMap local = localEntry("movie", 7, localTime);
+        if (localExists)
+            QVERIFY(runTask(history().put("p1|movie_7", local)).ok());
+        const auto entry = remote("vod", "7", watchedAt < 0 ? std::nullopt : std::optional<qint64>(watchedAt),
+            updatedAt < 0 ? std::nullopt : std::optional<qint64>(updatedAt));
+        QVERIFY(runTask(m_snapshots->upsertHistoryFromBackend({entry})).ok());
+        const QVariantMap after = stored("p1|movie_7");
+        if (expectedTime < 0) {
+            QCOMPARE(after, local);
+            return;
+        }
+        QCOMPARE(after.value("timestamp").toLongLong(), expectedTime);
+        QCOMPARE(after.value("progress").toDouble(), 0.25);
+        QCOMPARE(after.value("lastPositionMs").toLongLong(), 30000);
+        QCOMPARE(after.value("durationMs").toLongLong(), 120000);
+        QCOMPARE(after.value("name").toString(), localExists ? QStringLiteral("Local 7") : QStringLiteral("Movie 7"));
+        QCOMPARE(after.contains("poster"), false);
+    }
+
+    void newEntriesWithoutAnyTimeTakeNow()
+    {
+        BackendHistoryEntry episode = remote("series", " 12 ", std::nullopt);
+        episode.seriesId = 4;
+        episode.durationSeconds = 0;
+        QVERIFY(runTask(m_snapshots->upsertHistoryFromBackend(
+                            {episode, remote("live", "3", 10), remote("episode", "5", 10), remote("vod", "x", 10)}))
+                    .ok());
+        QCOMPARE(history().keys(), (QStringList {"p1|live_3", "p1|series_12"}));
+        const QVariantMap e = stored("p1|series_12");
+        QCOMPARE(e.value("name"), QVariant("Episode 12"));
+        QCOMPARE(e.value("seriesId").toLongLong(), 4);
+        QCOMPARE(e.value("progress").toDouble(), 0.0);
+        QCOMPARE(e.value("timestamp").toLongLong(), m_clock->nowMsSinceEpoch());
+        QCOMPARE(stored("p1|live_3").value("name"), QVariant("Stream 3"));
+        QVERIFY(WatchHistoryStore(**m_storage).getWatchHistory().size() == 1); // live is never listed
+    }
+
+    void favoritesSnapshotAndMerges()
+    {
+        const FavoritesStore store(**m_storage);
+        QVERIFY(runTask(store.addFavorite("movie", 7)).ok());
+        QVERIFY(runTask(store.addFavorite("live", 3)).ok());
+        QVERIFY(runTask(favorites().put("p1|odd_1", QStringLiteral("odd_1"))).ok());
+        const auto snapshot = m_snapshots->getBackendFavoritesSnapshot();
+        QCOMPARE(snapshot, (QList<BackendFavorite> {favorite("live", "3"), favorite("vod", "7")}));
+
+        QVERIFY(runTask(m_snapshots->mergeFavoritesFromBackend({})).ok());
+        QCOMPARE(favorites().size(), 3);
+        QVERIFY(runTask(m_snapshots->mergeFavoritesFromBackend({favorite("vod", "007"), favorite("live", "3"),
+                            favorite("clip", "4"), favorite("vod", "0")}))
+                    .ok());
+        // "vod" and "movie" of the same id stay two records.
+        QCOMPARE(favorites().keys(), (QStringList {"p1|live_3", "p1|movie_7", "p1|odd_1", "p1|vod_7"}));
+
+        QVERIFY(runTask(favorites().put("p2|vod_1", QStringLiteral("vod_1"))).ok());
+        QVERIFY(runTask(m_snapshots->replaceFavoritesFromBackend({favorite("series", "5")})).ok());
+        QCOMPARE(favorites().keys(), (QStringList {"p1|series_5", "p2|vod_1"}));
+        QVERIFY(runTask(m_snapshots->replaceFavoritesFromBackend({})).ok());
+        QCOMPARE(favorites().keys(), QStringList {"p2|vod_1"});
+    }
+
+    void withoutProfileMergesDoNothing()
+    {
+        (*m_storage)->setActiveProfileScope(std::nullopt);
+        QVERIFY(runTask(m_snapshots->upsertHistoryFromBackend({remote("vod", "1", 5)})).ok());
+        QVERIFY(runTask(m_snapshots->mergeFavoritesFromBackend({favorite("vod", "1")})).ok());
+        QVERIFY(runTask(m_snapshots->replaceFavoritesFromBackend({favorite("vod", "1")})).ok());
+        QCOMPARE(history().size(), 0);
+        QCOMPARE(favorites().size(), 0);
+        QVERIFY(m_snapshots->getBackendFavoritesSnapshot().isEmpty());
+    }
+
+    // Progress saves, a group removal, an account merge and a read queued on the history lock
+    // run one at a time in the order they asked: nothing is lost or written twice.
+    void queuedHistoryWorkInterleavesSafely()
+    {
+        const WatchHistoryStore store(**m_storage, *m_clock);
+        QVERIFY(runTask(store.addToHistory("series", 1, "E1", std::nullopt, "mkv", 42)).ok());
+        QVERIFY(runTask(store.addToHistory("series", 2, "E2", std::nullopt, "mkv", 42)).ok());
+        QVERIFY(runTask(store.addToHistory("movie", 5, "M5", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(store.addToHistory("movie", 6, "M6", std::nullopt, "mp4")).ok());
+        const qint64 t0 = m_clock->nowMsSinceEpoch();
+
+        AsyncMutex &lock = (*m_storage)->historyLock();
+        auto holder = std::make_unique<AsyncMutex::Guard>();
+        runTask(
+            [](AsyncMutex *m, AsyncMutex::Guard *g) -> QCoro::Task<> { *g = co_await m->lock(); }(&lock, holder.get()));
+        QVERIFY(lock.isLocked());
+
+        std::vector<QCoro::Task<>> queued;
+        QList<QVariantMap> seenByRead;
+        m_clock->advance(Millis(100));
+        queued.push_back(store.updateProgress("movie", 5, 0.5, 5000, 10000));
+        queued.push_back(store.removeSeriesGroupFromHistory({42}));
+        queued.push_back(m_snapshots->upsertHistoryFromBackend(
+            {remote("series", "1", t0 + 50), remote("vod", "6", t0 - 1), remote("vod", "7", t0 + 10)}));
+        queued.push_back([](const WatchHistoryStore *s, QList<QVariantMap> *out) -> QCoro::Task<> {
+            *out = co_await s->getWatchHistoryAsync();
+        }(&store, &seenByRead));
+        queued.push_back(store.updateProgress("series", 1, 0.75, 90000, 120000));
+        queued.push_back(store.addToHistory("movie", 8, "M8", std::nullopt, "mp4"));
+        QCOMPARE(lock.waiting(), 6);
+        QCOMPARE(history().size(), 4); // nothing ran yet
+
+        holder->release();
+        QTRY_VERIFY(!lock.isLocked() && lock.waiting() == 0);
+
+        QCOMPARE(
+            history().keys(), (QStringList {"p1|movie_5", "p1|movie_6", "p1|movie_7", "p1|movie_8", "p1|series_1"}));
+        QCOMPARE(stored("p1|movie_5").value("progress").toDouble(), 0.5);
+        QCOMPARE(stored("p1|movie_6").value("name"), QVariant("M6")); // the local entry was newer
+        QCOMPARE(stored("p1|series_1").value("name"), QVariant("Episode 1")); // removed, then merged back
+        QCOMPARE(stored("p1|series_1").value("progress").toDouble(), 0.75);
+        // The read ran between the merge and the last two changes, and saw neither.
+        QCOMPARE(seenByRead.size(), 4);
+        for (const QVariantMap &e : seenByRead)
+            QVERIFY(e.value("id").toLongLong() != 8);
+    }
+};
+
+QTEST_GUILESS_MAIN(AccountSnapshotsTest)
+#include "tst_account_snapshots.moc"

@@ -1,0 +1,291 @@
+#include "core/storage/profile_data/watch_history_store.h"
+
+#include "temp_local_storage.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using orvanel::testing::runTask;
+using orvanel::testing::TempLocalStorage;
+
+namespace {
+const QString kP1 = QStringLiteral("p1");
+
+QVariantMap entryWith(const QString &type, qint64 id, const QVariant &timestamp)
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("type"), type);
+    m.insert(QStringLiteral("id"), id);
+    m.insert(QStringLiteral("name"), QStringLiteral("Item %1").arg(id));
+    m.insert(QStringLiteral("timestamp"), timestamp);
+    return m;
+}
+
+QStringList namesOf(const QList<QVariantMap> &entries)
+{
+    QStringList out;
+    for (const auto &e : entries)
+        out.append(e.value(QStringLiteral("name")).toString());
+    return out;
+}
+} // namespace
+
+class WatchHistoryStoreTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempLocalStorage> m_storage;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<WatchHistoryStore> m_history;
+
+    Box &box() { return m_storage->box(box_names::watchHistory); }
+    QVariantMap stored(const QString &key) { return box().get(key).value_or(QVariant()).toMap(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_storage = std::make_unique<TempLocalStorage>();
+        QVERIFY(m_storage->ok());
+        (*m_storage)->setActiveProfileScope(kP1);
+        m_clock = std::make_unique<FakeClock>();
+        m_history = std::make_unique<WatchHistoryStore>(**m_storage, *m_clock);
+    }
+    void cleanup()
+    {
+        m_history.reset();
+        m_storage.reset();
+    }
+
+    void newEntryHasEveryField()
+    {
+        QVERIFY(runTask(m_history->addToHistory("series", 1234, "Ep", std::nullopt, "mkv", 42)).ok());
+        const QVariantMap e = stored("p1|series_1234");
+        QCOMPARE(e.value("type"), QVariant("series"));
+        QCOMPARE(e.value("id").typeId(), QMetaType::LongLong);
+        QCOMPARE(e.value("id").toLongLong(), 1234);
+        QVERIFY(e.contains("poster"));
+        QVERIFY(!e.value("poster").isValid()); // stored null
+        QCOMPARE(e.value("progress").typeId(), QMetaType::Double);
+        QCOMPARE(e.value("lastPositionMs").toLongLong(), 0);
+        QCOMPARE(e.value("durationMs").toLongLong(), 0);
+        QCOMPARE(e.value("seriesId").toLongLong(), 42);
+        QCOMPARE(e.value("timestamp").toLongLong(), m_clock->nowMsSinceEpoch());
+
+        QVERIFY(runTask(m_history->addToHistory("movie", 7, "Film", std::nullopt, "mp4")).ok());
+        QVERIFY(!stored("p1|movie_7").contains("seriesId"));
+    }
+
+    // A second add keeps the playback state and the poster, and refreshes the rest.
+    void secondAddKeepsProgress()
+    {
+        QVERIFY(runTask(m_history->addToHistory("movie", 7, "Old", QString("http://img/a.jpg"), "mp4")).ok());
+        m_clock->advance(Millis(1000));
+        QVERIFY(runTask(m_history->updateProgress("movie", 7, 0.5, 60000, 120000)).ok());
+        m_clock->advance(Millis(1000));
+        QVERIFY(runTask(m_history->addToHistory("movie", 7, "New", std::nullopt, "mkv")).ok());
+        const QVariantMap e = stored("p1|movie_7");
+        QCOMPARE(e.value("name"), QVariant("New"));
+        QCOMPARE(e.value("ext"), QVariant("mkv"));
+        QCOMPARE(e.value("poster"), QVariant("http://img/a.jpg"));
+        QCOMPARE(e.value("progress").toDouble(), 0.5);
+        QCOMPARE(e.value("lastPositionMs").toLongLong(), 60000);
+        QCOMPARE(e.value("durationMs").toLongLong(), 120000);
+        QCOMPARE(e.value("timestamp").toLongLong(), m_clock->nowMsSinceEpoch());
+    }
+
+    void progressRules()
+    {
+        QVERIFY(runTask(m_history->updateProgress("movie", 9, 0.3, 1000, 2000)).ok());
+        QVERIFY(!box().contains("p1|movie_9")); // progress never creates an entry
+
+        QVERIFY(runTask(m_history->addToHistory("movie", 9, "F", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(m_history->updateProgress("movie", 9, 0.25, 1000, 4000)).ok());
+        m_clock->advance(Millis(5000));
+        QVERIFY(runTask(m_history->updateProgress("movie", 9, 0.5, 2000, 0)).ok());
+        const QVariantMap e = stored("p1|movie_9");
+        QCOMPARE(e.value("durationMs").toLongLong(), 4000); // 0: the stored duration stays
+        QCOMPARE(e.value("lastPositionMs").toLongLong(), 2000);
+        QCOMPARE(e.value("timestamp").toLongLong(), m_clock->nowMsSinceEpoch());
+    }
+
+    void patchDoesNotMoveTheEntry()
+    {
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "A", std::nullopt, "mp4")).ok());
+        m_clock->advance(Millis(10));
+        QVERIFY(runTask(m_history->addToHistory("movie", 2, "B", std::nullopt, "mp4")).ok());
+        const qint64 before = stored("p1|movie_1").value("timestamp").toLongLong();
+        m_clock->advance(Millis(10));
+        QVERIFY(runTask(m_history->patchHistoryMetadata("movie", 1, "A2", QString("p.jpg"))).ok());
+        QCOMPARE(stored("p1|movie_1").value("timestamp").toLongLong(), before);
+        QCOMPARE(stored("p1|movie_1").value("ext"), QVariant("mp4")); // no ext given: kept
+        QCOMPARE(namesOf(m_history->getWatchHistory()), (QStringList {"B", "A2"}));
+        QVERIFY(runTask(m_history->patchHistoryMetadata("movie", 3, "C")).ok());
+        QVERIFY(!box().contains("p1|movie_3"));
+    }
+
+    void liveLeavesTheBoxUntouched_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addRow("add") << 0;
+        QTest::addRow("progress") << 1;
+        QTest::addRow("patch") << 2;
+        QTest::addRow("remove") << 3;
+    }
+    void liveLeavesTheBoxUntouched()
+    {
+        QFETCH(int, operation);
+        QVERIFY(runTask(box().put("p1|live_5", entryWith("live", 5, qlonglong(1)))).ok());
+        const QVariantMap before = stored("p1|live_5");
+        switch (operation) {
+        case 0:
+            QVERIFY(runTask(m_history->addToHistory("live", 5, "Ch", std::nullopt, "ts")).ok());
+            break;
+        case 1:
+            QVERIFY(runTask(m_history->updateProgress("live", 5, 1.0, 1, 1)).ok());
+            break;
+        case 2:
+            QVERIFY(runTask(m_history->patchHistoryMetadata("live", 5, "X")).ok());
+            break;
+        default:
+            QVERIFY(runTask(m_history->removeFromHistory("live", 5)).ok());
+        }
+        QCOMPARE(box().keys(), QStringList {"p1|live_5"});
+        QCOMPARE(stored("p1|live_5"), before);
+        QVERIFY(m_history->getWatchHistory().isEmpty()); // live entries are never listed
+    }
+
+    void withoutProfileNothingHappens()
+    {
+        (*m_storage)->setActiveProfileScope(std::nullopt);
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "A", std::nullopt, "mp4")).ok());
+        QCOMPARE(box().size(), 0);
+        QVERIFY(m_history->getWatchHistory().isEmpty());
+        const auto async = runTask(m_history->getWatchHistoryAsync());
+        QVERIFY(async.ok());
+        QVERIFY(async.value->isEmpty());
+    }
+
+    void removeSeriesEpisode_data()
+    {
+        QTest::addColumn<int>("seriesId"); // -1: none
+        QTest::addColumn<QStringList>("left");
+        QTest::addRow("series id 42 removes the group") << 42 << QStringList {"p1|movie_42", "p1|series_3"};
+        QTest::addRow("no series id removes one episode")
+            << -1 << QStringList {"p1|movie_42", "p1|series_2", "p1|series_3"};
+        QTest::addRow("series id 0 removes one episode")
+            << 0 << QStringList {"p1|movie_42", "p1|series_2", "p1|series_3"};
+    }
+    void removeSeriesEpisode()
+    {
+        QFETCH(int, seriesId);
+        QFETCH(QStringList, left);
+        QVERIFY(runTask(m_history->addToHistory("series", 1, "E1", std::nullopt, "mkv", 42)).ok());
+        QVERIFY(runTask(m_history->addToHistory("series", 2, "E2", std::nullopt, "mkv", 42)).ok());
+        QVERIFY(runTask(m_history->addToHistory("series", 3, "E3", std::nullopt, "mkv", 43)).ok());
+        QVERIFY(runTask(m_history->addToHistory("movie", 42, "M", std::nullopt, "mkv")).ok());
+        const auto sid = seriesId < 0 ? std::nullopt : std::optional<qint64>(seriesId);
+        QVERIFY(runTask(m_history->removeFromHistory("series", 1, sid)).ok());
+        QCOMPARE(box().keys(), left);
+    }
+
+    void groupRemovalsMatchTypeAndTruncatedIds()
+    {
+        QVERIFY(runTask(box().put("p1|movie_5", entryWith("movie", 5, qlonglong(1)))).ok());
+        QVariantMap real = entryWith("movie", 6, qlonglong(2));
+        real.insert("id", 6.7); // read as a number and truncated
+        QVERIFY(runTask(box().put("p1|movie_6", real)).ok());
+        QVERIFY(runTask(box().put("p1|series_5", entryWith("series", 5, qlonglong(3)))).ok());
+        QVERIFY(runTask(box().put("p2|movie_5", entryWith("movie", 5, qlonglong(4)))).ok());
+        QVERIFY(runTask(m_history->removeMovieGroupFromHistory({5, 6})).ok());
+        QCOMPARE(box().keys(), (QStringList {"p1|series_5", "p2|movie_5"}));
+        QVERIFY(runTask(m_history->removeMovieGroupFromHistory({})).ok());
+    }
+
+    void clearingMatchesTheWholePrefix()
+    {
+        for (const char *key : {"p1|movie_1", "p10|movie_1", "p1|series_2", "p2|movie_3"})
+            QVERIFY(runTask(box().put(key, entryWith("movie", 1, qlonglong(1)))).ok());
+        QVERIFY(runTask(m_history->clearWatchHistoryForProfile("p1")).ok());
+        QCOMPARE(box().keys(), (QStringList {"p10|movie_1", "p2|movie_3"}));
+        QVERIFY(runTask(m_history->clearWatchHistoryForProfile("")).ok());
+        QCOMPARE(box().size(), 2);
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p2"));
+        QVERIFY(runTask(m_history->clearHistory()).ok());
+        QCOMPARE(box().keys(), QStringList {"p10|movie_1"});
+    }
+
+    void listIsNewestFirst()
+    {
+        QVERIFY(runTask(box().put("p1|movie_1", entryWith("movie", 1, qlonglong(300)))).ok());
+        QVERIFY(runTask(box().put("p1|movie_2", entryWith("movie", 2, qlonglong(900)))).ok());
+        QVariantMap noTime = entryWith("movie", 3, QVariant());
+        noTime.remove("timestamp");
+        QVERIFY(runTask(box().put("p1|movie_3", noTime)).ok());
+        QVERIFY(runTask(box().put("p1|series_0", entryWith("series", 0, qlonglong(600)))).ok());
+        QVERIFY(runTask(box().put("p2|movie_9", entryWith("movie", 9, qlonglong(1000)))).ok());
+        QCOMPARE(namesOf(m_history->getWatchHistory()), (QStringList {"Item 2", "Item 0", "Item 1", "Item 3"}));
+        const auto async = runTask(m_history->getWatchHistoryAsync());
+        QVERIFY(async.ok());
+        QCOMPARE(namesOf(*async.value), namesOf(m_history->getWatchHistory()));
+    }
+
+    // One unreadable record, or one with a timestamp of the wrong kind, must not empty the
+    // whole list.
+    void unreadableEntryIsPassedOver()
+    {
+        QVERIFY(runTask(box().put("p1|movie_1", entryWith("movie", 1, qlonglong(300)))).ok());
+        QVERIFY(runTask(box().put("p1|movie_2", QStringLiteral("not a map"))).ok());
+        QVERIFY(runTask(box().put("p1|movie_3", entryWith("movie", 3, QStringLiteral("yesterday")))).ok());
+        QVERIFY(runTask(box().put("p1|movie_4", entryWith("movie", 4, 500.9))).ok());
+        const WatchHistoryRead read = m_history->collectWatchHistory();
+        QVERIFY(read.readable);
+        QCOMPARE(read.skipped, 1);
+        QCOMPARE(namesOf(read.entries), (QStringList {"Item 4", "Item 1", "Item 3"}));
+    }
+
+    void historyThatCannotBeReadIsFlagged()
+    {
+        QVERIFY(runTask(box().put("p1|movie_2", QStringLiteral("not a map"))).ok());
+        QVERIFY(!m_history->collectWatchHistory().readable);
+        QVERIFY(m_history->getWatchHistory().isEmpty());
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p9")); // no records: an empty history
+        QVERIFY(m_history->collectWatchHistory().readable);
+    }
+
+    // A store bound to a view keeps working on its profile whatever profile is open.
+    void viewStoreStaysOnItsProfile()
+    {
+        const WatchHistoryStore other(ProfileTarget(**m_storage, (*m_storage)->forProfile("p2")), *m_clock);
+        QVERIFY(runTask(other.addToHistory("movie", 1, "Theirs", std::nullopt, "mp4")).ok());
+        QVERIFY(box().contains("p2|movie_1"));
+        QVERIFY(m_history->getWatchHistory().isEmpty());
+        QCOMPARE(namesOf(other.getWatchHistory()), QStringList {"Theirs"});
+    }
+
+    // Operations queue on the history lock in the order they asked for it.
+    void operationsWaitForTheLockInOrder()
+    {
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "A", std::nullopt, "mp4")).ok());
+        auto held = std::make_unique<AsyncMutex::Guard>();
+        runTask([](LocalStorage *s, AsyncMutex::Guard *g) -> QCoro::Task<> { *g = co_await s->historyLock().lock(); }(
+                                                              m_storage->get(), held.get()));
+        QVERIFY((*m_storage)->historyLock().isLocked());
+        QStringList order;
+        auto progress = [](const WatchHistoryStore *h, QStringList *log) -> QCoro::Task<> {
+            co_await h->updateProgress("movie", 1, 0.5, 5, 10);
+            log->append("progress");
+        }(m_history.get(), &order);
+        auto read = [](const WatchHistoryStore *h, QStringList *log) -> QCoro::Task<> {
+            const auto list = co_await h->getWatchHistoryAsync();
+            log->append(QStringLiteral("read %1").arg(list.value(0).value("progress").toDouble()));
+        }(m_history.get(), &order);
+        QCOMPARE((*m_storage)->historyLock().waiting(), 2);
+        QVERIFY(order.isEmpty());
+        held->release();
+        QTRY_COMPARE(order, (QStringList {"progress", "read 0.5"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(WatchHistoryStoreTest)
+#include "tst_watch_history_store.moc"
