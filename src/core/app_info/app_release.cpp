@@ -1,6 +1,6 @@
 #include "core/app_info/app_release.h"
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/utils/text.h"
 
 namespace orvanel {

@@ -4,7 +4,7 @@
 // session, and the steps that wipe the local account state. The local storage implements
 // it; tests pass a fake.
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 
 #include <QString>
 

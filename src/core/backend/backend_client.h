@@ -10,7 +10,7 @@
 #include "core/app_info/env_config.h"
 #include "core/backend/ai/ai_suggestion_models.h"
 #include "core/backend/backend_account_store.h"
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/backend/pairing/pairing_models.h"
 #include "core/backend/remote_target.h"
 #include "core/models/credential.h"

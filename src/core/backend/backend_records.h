@@ -2,7 +2,7 @@
 
 // Conversions between the account's records and the local ones.
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/models/credential.h"
 
 namespace orvanel {

@@ -1,6 +1,6 @@
 #include "core/backend/remote_target.h"
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 
 namespace orvanel {
 

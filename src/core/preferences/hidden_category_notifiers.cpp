@@ -1,6 +1,6 @@
 #include "core/preferences/hidden_category_notifiers.h"
 
-#include "core/catalog/category_order.h"
+#include "core/models/category_order.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/utils/provider.h"
 

@@ -5,7 +5,7 @@
 // had them (hashes, so nothing secret or large is kept), and the apply of the account's
 // values. The history metadata travels as one of the preferences.
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/storage/profile_target.h"
 #include "core/utils/clock.h"
 

@@ -1,6 +1,6 @@
 #include "core/storage/local_storage.h"
 
-#include "core/catalog/category_order.h"
+#include "core/models/category_order.h"
 #include "core/storage/boxes/credential_box_adapter.h"
 #include "core/utils/text.h"
 

@@ -8,7 +8,7 @@
 // profile's id for the methods of LocalStorage, a fixed id for a ProfileStorage view. A
 // view handed out by withProfileScope never changes what the open profile reads or writes.
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/models/credential.h"
 #include "core/values/app_language.h"
 #include "core/values/catalog_profile_preferences.h"

@@ -1,7 +1,7 @@
 #include "core/values/preference_sync_values.h"
 
-#include "core/backend/backend_models.h"
-#include "core/catalog/category_order.h"
+#include "core/values/backend_models.h"
+#include "core/models/category_order.h"
 #include "core/values/preference_enums.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/utils/text.h"

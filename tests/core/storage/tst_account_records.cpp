@@ -1,4 +1,4 @@
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 
 #include <QtTest>
 

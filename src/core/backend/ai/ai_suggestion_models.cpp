@@ -1,6 +1,6 @@
 #include "core/backend/ai/ai_suggestion_models.h"
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/utils/text.h"
 
 namespace orvanel {

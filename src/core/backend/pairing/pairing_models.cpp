@@ -1,6 +1,6 @@
 #include "core/backend/pairing/pairing_models.h"
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 // "vod" for movies; the history's "movie" is accepted and turned into "vod" toward the
 // account. No lock: each change is one box write.
 
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 #include "core/storage/profile_target.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/storage/profile_data/hidden_category_store.h"
 
-#include "core/catalog/category_order.h"
+#include "core/models/category_order.h"
 #include "core/utils/json.h"
 
 namespace orvanel {

@@ -1,4 +1,4 @@
-#include "core/backend/backend_models.h"
+#include "core/values/backend_models.h"
 
 #include "core/models/catalog_json.h"
 #include "core/utils/text.h"

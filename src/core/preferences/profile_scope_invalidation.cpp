@@ -1,4 +1,4 @@
-#include "core/profiles/profile_scope_invalidation.h"
+#include "core/preferences/profile_scope_invalidation.h"
 
 #include "core/preferences/state_notifier.h"
 

@@ -2,7 +2,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/profiles/profile_scope_invalidation.h"
+#include "core/preferences/profile_scope_invalidation.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/profile_data/watch_history_store.h"

@@ -1,4 +1,4 @@
-#include "core/catalog/category_order.h"
+#include "core/models/category_order.h"
 
 #include "core/models/catalog_json.h"
 #include "core/utils/text.h"
