@@ -21,6 +21,21 @@ public:
     explicit BackendBaseUrlHolder(QString url, QObject *parent) : QObject(parent), value(std::move(url)) { }
     const QString value;
 };
+
+QCoro::Task<> invalidateCatalogCachesAfterLogout(QPointer<LocalStorage> storage)
+{
+    if (!storage)
+        co_return;
+    PlaylistState state(*storage);
+    co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
+}
+
+// The sign-out step: invalidate the playlist caches and archive the open profile's catalog.
+void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage)
+{
+    QPointer<LocalStorage> guarded(&storage);
+    accountStore.setCatalogCacheInvalidation([guarded] { return invalidateCatalogCachesAfterLogout(guarded); });
+}
 } // namespace
 
 QString orvanelBackendBaseUrlProvider(Scope &scope)

@@ -3,7 +3,6 @@
 #include "core/values/backend_models.h"
 #include "core/models/category_order.h"
 #include "core/values/preference_enums.h"
-#include "core/storage/profile_data/favorites_store.h"
 #include "core/utils/text.h"
 
 #include <cmath>

@@ -1,11 +1,9 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
-#include "core/backend/local_storage_account_store.h"
 #include "core/values/preference_enums.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
 
-#include <QPointer>
 
 #include <sodium.h>
 
@@ -475,22 +473,6 @@ QCoro::Task<bool> PlaylistState::hasProfilePlaylistCatalog(QString profileId)
     if (!disk)
         co_return false;
     co_return co_await disk->hasRawCatalog(profileId);
-}
-
-namespace {
-QCoro::Task<> invalidateAfterLogout(QPointer<LocalStorage> storage)
-{
-    if (!storage)
-        co_return;
-    PlaylistState state(*storage);
-    co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
-}
-} // namespace
-
-void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage)
-{
-    QPointer<LocalStorage> guarded(&storage);
-    accountStore.setCatalogCacheInvalidation([guarded] { return invalidateAfterLogout(guarded); });
 }
 
 } // namespace orvanel

@@ -24,7 +24,6 @@
 
 namespace orvanel {
 
-class LocalStorageAccountStore;
 
 namespace playlist_state_keys {
 inline const QString lastSuccessfulRefreshAt = QStringLiteral("playlist_last_successful_refresh_at");
@@ -80,9 +79,5 @@ private:
     LocalStorage *m_storage;
     CatalogCache m_cache;
 };
-
-// Installs the sign-out step "invalidate the playlist caches and archive the open profile's
-// catalog" into the account store.
-void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage);
 
 } // namespace orvanel
