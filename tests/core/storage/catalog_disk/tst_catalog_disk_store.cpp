@@ -1,4 +1,4 @@
-#include "core/storage/catalog_disk/catalog_disk_files.h"
+#include "core/storage/catalog_cache/catalog_cache_disk_files.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/utils/text.h"
 
