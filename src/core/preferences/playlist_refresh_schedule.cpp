@@ -101,7 +101,7 @@ PlaylistRefreshFrequency getPlaylistRefreshFrequency(
     const LocalStorage &storage, const std::optional<QString> &profileId)
 {
     try {
-        const auto key = storage._profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
+        const auto key = storage.profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
         Box *prefs = storage.box(box_names::appPreferences);
         if (!key || !prefs)
             return PlaylistRefreshFrequency::daily;
@@ -117,7 +117,7 @@ PlaylistRefreshFrequency getPlaylistRefreshFrequency(
 QCoro::Task<> setPlaylistRefreshFrequency(
     LocalStorage &storage, PlaylistRefreshFrequency frequency, std::optional<QString> profileId)
 {
-    const auto key = storage._profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
+    const auto key = storage.profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
     if (!key)
         co_return;
     Box *prefs = storage.box(box_names::appPreferences);

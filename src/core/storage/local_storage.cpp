@@ -255,7 +255,7 @@ QSet<QString> ProfileStorage::readScopedIdSet(const QString &key) const
     const auto scoped = profilePreferenceKey(key);
     if (!scoped)
         return {};
-    return m_storage->_readIdSet(*scoped);
+    return m_storage->readIdSet(*scoped);
 }
 
 QCoro::Task<> ProfileStorage::writeScopedIdSet(QString key, QSet<QString> ids)
@@ -527,7 +527,7 @@ void LocalStorage::_migrateLegacyHiddenCategoriesIfNeeded(const std::optional<QS
     }
 }
 
-std::optional<QString> LocalStorage::_profilePreferenceKey(
+std::optional<QString> LocalStorage::profilePreferenceKey(
     const QString &key, const std::optional<QString> &profileId) const
 {
     if (profileId) {
@@ -539,12 +539,12 @@ std::optional<QString> LocalStorage::_profilePreferenceKey(
     return ProfileStorage(const_cast<LocalStorage &>(*this), m_activeProfileScope).profilePreferenceKey(key);
 }
 
-std::optional<QString> LocalStorage::_scopedHiveKey(const QString &innerKey) const
+std::optional<QString> LocalStorage::scopedKey(const QString &innerKey) const
 {
     return ProfileStorage(const_cast<LocalStorage &>(*this), m_activeProfileScope).scopedHiveKey(innerKey);
 }
 
-std::optional<QString> LocalStorage::_catalogCacheKey(
+std::optional<QString> LocalStorage::catalogCacheKey(
     const QString &cacheName, const std::optional<QString> &profileId) const
 {
     if (profileId) {
@@ -553,10 +553,10 @@ std::optional<QString> LocalStorage::_catalogCacheKey(
         requireValidProfileId(*profileId);
         return *profileId + QLatin1Char('|') + cacheName;
     }
-    return _scopedHiveKey(cacheName);
+    return scopedKey(cacheName);
 }
 
-QString LocalStorage::_profileCredentialKey(const QString &profileId)
+QString LocalStorage::profileCredentialKey(const QString &profileId)
 {
     requireValidProfileId(profileId);
     return keys::credentialPrefix + profileId;
@@ -566,7 +566,7 @@ QString LocalStorage::_profileCredentialKey(const QString &profileId)
 
 std::optional<Credential> LocalStorage::getCredential(const std::optional<QString> &profileId) const
 {
-    const QString key = profileId && !profileId->isEmpty() ? _profileCredentialKey(*profileId) : keys::activeCredential;
+    const QString key = profileId && !profileId->isEmpty() ? profileCredentialKey(*profileId) : keys::activeCredential;
     const auto value = _credBox().get(key);
     if (!value || !value->canConvert<Credential>())
         return std::nullopt;
@@ -578,7 +578,7 @@ QCoro::Task<> LocalStorage::saveCredential(Credential credential, std::optional<
     const std::optional<QString> target = profileId ? profileId : m_activeProfileScope;
     const bool writeProfile = target && !target->isEmpty();
     // Checked before anything is written, so a refused id leaves both entries alone.
-    const QString profileKey = writeProfile ? _profileCredentialKey(*target) : QString();
+    const QString profileKey = writeProfile ? profileCredentialKey(*target) : QString();
     const bool writeActive = !profileId || profileId == m_activeProfileScope;
     Box &creds = _credBox();
     if (writeActive)
@@ -595,7 +595,7 @@ QCoro::Task<> LocalStorage::deleteCredential(QString profileId)
         co_return;
     }
     const bool isOpenProfile = profileId == m_activeProfileScope;
-    co_await creds.remove(_profileCredentialKey(profileId));
+    co_await creds.remove(profileCredentialKey(profileId));
     if (isOpenProfile)
         co_await creds.remove(keys::activeCredential);
 }
@@ -711,7 +711,7 @@ QSet<QString> LocalStorage::readIdSetUnchecked(const QString &key) const
     return out;
 }
 
-QSet<QString> LocalStorage::_readIdSet(const QString &key) const
+QSet<QString> LocalStorage::readIdSet(const QString &key) const
 {
     try {
         return readIdSetUnchecked(key);
@@ -727,7 +727,7 @@ QCoro::Task<> LocalStorage::writeIdSet(QString key, QSet<QString> ids)
 
 QSet<QString> LocalStorage::getDirtyRemoteProfileIds() const
 {
-    return _readIdSet(keys::dirtyRemoteProfiles);
+    return readIdSet(keys::dirtyRemoteProfiles);
 }
 
 QCoro::Task<> LocalStorage::markRemoteProfileDirty(QString profileId)
@@ -955,7 +955,7 @@ QCoro::Task<> LocalStorage::setGenreAffinity(QString value)
 
 QCoro::Task<> LocalStorage::clearGenreAffinityForProfile(std::optional<QString> profileId)
 {
-    const auto key = _profilePreferenceKey(keys::genreAffinity, profileId);
+    const auto key = profilePreferenceKey(keys::genreAffinity, profileId);
     if (!key)
         co_return;
     co_await _prefsBox().remove(*key);
@@ -973,7 +973,7 @@ QCoro::Task<> LocalStorage::setPreferredPlaybackTracks(PreferredPlaybackTracks t
 
 // --- Id lists ----------------------------------------------------------------------------
 
-QStringList LocalStorage::_readIdList(const QString &key) const
+QStringList LocalStorage::readIdList(const QString &key) const
 {
     const auto value = readPrefQuietly(key);
     if (!isText(value) || value->toString().isEmpty())
@@ -984,12 +984,12 @@ QStringList LocalStorage::_readIdList(const QString &key) const
     return normalizeCategoryOrderIds(&*doc);
 }
 
-QSet<QString> LocalStorage::_readScopedIdSet(const QString &key) const
+QSet<QString> LocalStorage::readScopedIdSet(const QString &key) const
 {
     return ProfileStorage(const_cast<LocalStorage &>(*this), m_activeProfileScope).readScopedIdSet(key);
 }
 
-QCoro::Task<> LocalStorage::_writeScopedIdSet(QString key, QSet<QString> ids)
+QCoro::Task<> LocalStorage::writeScopedIdSet(QString key, QSet<QString> ids)
 {
     co_await openProfile().writeScopedIdSet(std::move(key), std::move(ids));
 }

@@ -214,10 +214,10 @@ public:
 
     // --- Id lists ---
     // Device-wide ordered ids (category orders), normalised.
-    QStringList _readIdList(const QString &key) const;
-    QSet<QString> _readIdSet(const QString &key) const;
-    QSet<QString> _readScopedIdSet(const QString &key) const;
-    QCoro::Task<> _writeScopedIdSet(QString key, QSet<QString> ids);
+    QStringList readIdList(const QString &key) const;
+    QSet<QString> readIdSet(const QString &key) const;
+    QSet<QString> readScopedIdSet(const QString &key) const;
+    QCoro::Task<> writeScopedIdSet(QString key, QSet<QString> ids);
 
     // --- Catalog preferences (device-wide) ---
     CatalogProfilePreferences getCatalogProfilePreferences() const;
@@ -233,12 +233,12 @@ public:
     void setSystemLocalesSource(std::function<QList<AppLocale>()> source) { m_systemLocales = std::move(source); }
 
     // Key forms (explicit ids are checked).
-    std::optional<QString> _profilePreferenceKey(
+    std::optional<QString> profilePreferenceKey(
         const QString &key, const std::optional<QString> &profileId = std::nullopt) const;
-    std::optional<QString> _scopedHiveKey(const QString &innerKey) const;
-    std::optional<QString> _catalogCacheKey(
+    std::optional<QString> scopedKey(const QString &innerKey) const;
+    std::optional<QString> catalogCacheKey(
         const QString &cacheName, const std::optional<QString> &profileId = std::nullopt) const;
-    static QString _profileCredentialKey(const QString &profileId);
+    static QString profileCredentialKey(const QString &profileId);
 
 Q_SIGNALS:
     // The open profile changed (memoised per-profile data of the previous one may go).

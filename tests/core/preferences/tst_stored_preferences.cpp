@@ -240,19 +240,19 @@ private Q_SLOTS:
     void idSets()
     {
         prefs()->putNow("ids", QStringLiteral("[3,\"7\"]"));
-        QCOMPARE(m_storage->_readIdSet("ids"), (QSet<QString> {"3", "7"}));
+        QCOMPARE(m_storage->readIdSet("ids"), (QSet<QString> {"3", "7"}));
         prefs()->putNow("ids", QStringLiteral("{\"a\":1}"));
-        QVERIFY(m_storage->_readIdSet("ids").isEmpty());
+        QVERIFY(m_storage->readIdSet("ids").isEmpty());
         prefs()->putNow("ids", QStringLiteral("not json"));
-        QVERIFY(m_storage->_readIdSet("ids").isEmpty());
+        QVERIFY(m_storage->readIdSet("ids").isEmpty());
 
         m_storage->setActiveProfileScope(QStringLiteral("p1"));
-        QVERIFY(runTask(m_storage->_writeScopedIdSet("hidden", {"10", "9", "100"})).ok());
+        QVERIFY(runTask(m_storage->writeScopedIdSet("hidden", {"10", "9", "100"})).ok());
         QCOMPARE(*prefs()->get("profile:p1:hidden"), QVariant("[\"10\",\"100\",\"9\"]"));
-        QCOMPARE(m_storage->_readScopedIdSet("hidden"), (QSet<QString> {"9", "10", "100"}));
+        QCOMPARE(m_storage->readScopedIdSet("hidden"), (QSet<QString> {"9", "10", "100"}));
 
         prefs()->putNow("vod_category_order_ids", QStringLiteral("[\" 4 \",4,\"\",\"2\"]"));
-        QCOMPARE(m_storage->_readIdList("vod_category_order_ids"), (QStringList {"4", "2"}));
+        QCOMPARE(m_storage->readIdList("vod_category_order_ids"), (QStringList {"4", "2"}));
     }
 
     void catalogPreferencesWithTheirFallbacks()

@@ -187,7 +187,7 @@ private Q_SLOTS:
             QVERIFY(runTask(storage->setGenreAffinity(QStringLiteral("{\"28\":3}"))).ok());
             QVERIFY(runTask(storage->setCatalogShowRawIptvSources(true)).ok());
             QVERIFY(runTask(storage->box(box_names::watchHistory)
-                                ->put(*storage->_scopedHiveKey(QStringLiteral("movie_1")),
+                                ->put(*storage->scopedKey(QStringLiteral("movie_1")),
                                     QVariantMap {{QStringLiteral("progress"), 0.25}}))
                         .ok());
             deviceId = storage->getOrCreateRemoteDeviceId();
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(!prefs->contains(QStringLiteral("vod_hidden_category_ids")));
         QVERIFY(!prefs->contains(QStringLiteral("series_hidden_category_ids")));
         QCOMPARE(*prefs->get(QStringLiteral("hidden_categories_scoped_migrated_v1")), QVariant(true));
-        QCOMPARE(storage->_readScopedIdSet(QStringLiteral("vod_hidden_category_ids")), QSet<QString> {"7"});
+        QCOMPARE(storage->readScopedIdSet(QStringLiteral("vod_hidden_category_ids")), QSet<QString> {"7"});
 
         storage->setActiveProfileScope(QStringLiteral("p2"));
         QVERIFY(!prefs->contains(QStringLiteral("profile:p2:vod_hidden_category_ids")));
@@ -445,18 +445,18 @@ private Q_SLOTS:
     void keyForms()
     {
         auto storage = start();
-        QVERIFY(!storage->_profilePreferenceKey(QStringLiteral("genre_affinity")));
-        QCOMPARE(storage->_profilePreferenceKey(QStringLiteral("genre_affinity"), QStringLiteral("p2")),
+        QVERIFY(!storage->profilePreferenceKey(QStringLiteral("genre_affinity")));
+        QCOMPARE(storage->profilePreferenceKey(QStringLiteral("genre_affinity"), QStringLiteral("p2")),
             QStringLiteral("profile:p2:genre_affinity"));
-        QVERIFY(!storage->_scopedHiveKey(QStringLiteral("vod_1")));
+        QVERIFY(!storage->scopedKey(QStringLiteral("vod_1")));
         storage->setActiveProfileScope(QStringLiteral("p1"));
-        QCOMPARE(storage->_scopedHiveKey(QStringLiteral("vod_1")), QStringLiteral("p1|vod_1"));
-        QCOMPARE(storage->_profilePreferenceKey(QStringLiteral("genre_affinity"), QStringLiteral("p2")),
+        QCOMPARE(storage->scopedKey(QStringLiteral("vod_1")), QStringLiteral("p1|vod_1"));
+        QCOMPARE(storage->profilePreferenceKey(QStringLiteral("genre_affinity"), QStringLiteral("p2")),
             QStringLiteral("profile:p2:genre_affinity"));
-        QCOMPARE(storage->_catalogCacheKey(QStringLiteral("series")), QStringLiteral("p1|series"));
+        QCOMPARE(storage->catalogCacheKey(QStringLiteral("series")), QStringLiteral("p1|series"));
         QCOMPARE(
-            storage->_catalogCacheKey(QStringLiteral("series"), QStringLiteral("p3")), QStringLiteral("p3|series"));
-        QCOMPARE(LocalStorage::_profileCredentialKey(QStringLiteral("p1")), QStringLiteral("profile:p1"));
+            storage->catalogCacheKey(QStringLiteral("series"), QStringLiteral("p3")), QStringLiteral("p3|series"));
+        QCOMPARE(LocalStorage::profileCredentialKey(QStringLiteral("p1")), QStringLiteral("profile:p1"));
     }
 
     void profileIdsThatCannotNameKeysAreRefused_data()
@@ -487,8 +487,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->setActiveProfileScope(id));
         QVERIFY(!storage->activeProfileScope());
         QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->getCredential(id));
-        QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->_profilePreferenceKey("k", id));
-        QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->_catalogCacheKey("k", id));
+        QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->profilePreferenceKey("k", id));
+        QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, storage->catalogCacheKey("k", id));
         auto save = runTask(storage->saveCredential(xtream("v"), id));
         QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, save.rethrow());
         // Refused before anything was written: not even the "active" entry.
@@ -526,7 +526,7 @@ private Q_SLOTS:
                 co_await pause(2);
                 // The open profile's own keys, built when each call is made.
                 co_await h->put(
-                    *s->_scopedHiveKey(QStringLiteral("series_%1").arg(i)), marker(QStringLiteral("progress")));
+                    *s->scopedKey(QStringLiteral("series_%1").arg(i)), marker(QStringLiteral("progress")));
                 co_await s->setPreferredPlaybackTracks(t);
             }
             co_await s->saveCredential(xtream("a"));
@@ -550,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(storage->activeProfileScope(), QStringLiteral("A"));
         QVERIFY(!storage->getGenreAffinity());
         QCOMPARE(storage->forProfile(QStringLiteral("B")).getGenreAffinity(), QStringLiteral("B-affinity"));
-        QVERIFY(storage->_readScopedIdSet(QStringLiteral("vod_hidden_category_ids")).isEmpty());
+        QVERIFY(storage->readScopedIdSet(QStringLiteral("vod_hidden_category_ids")).isEmpty());
         QVERIFY(storage->getPreferredPlaybackTracks().has_value());
         QVERIFY(!storage->forProfile(QStringLiteral("B")).getPreferredPlaybackTracks().has_value());
         // B's credential never replaced the open profile's active one.
@@ -577,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(runTask(storage->setGenreAffinity(QStringLiteral("x"))).ok());
         QVERIFY(runTask(storage->setPreferredPlaybackTracks(tracks(QStringLiteral("en"), QStringLiteral("fr"), true)))
                     .ok());
-        QVERIFY(runTask(storage->_writeScopedIdSet(QStringLiteral("vod_hidden_category_ids"), {"1"})).ok());
+        QVERIFY(runTask(storage->writeScopedIdSet(QStringLiteral("vod_hidden_category_ids"), {"1"})).ok());
         QCOMPARE(storage->box(box_names::appPreferences)->size(), before);
         QVERIFY(!storage->getGenreAffinity());
         QVERIFY(!storage->getPreferredPlaybackTracks());

@@ -177,7 +177,7 @@ std::shared_ptr<CatalogDiskFiles> CatalogCache::_catalogDiskStore() const
 std::optional<QString> CatalogCache::_catalogCacheKey(
     const QString &cacheName, const std::optional<QString> &profileId) const
 {
-    return m_storage->_catalogCacheKey(cacheName, profileId);
+    return m_storage->catalogCacheKey(cacheName, profileId);
 }
 
 std::optional<QString> CatalogCache::_readChunkPrefix(const std::optional<QVariant> &header)

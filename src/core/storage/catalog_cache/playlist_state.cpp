@@ -98,7 +98,7 @@ std::optional<QDateTime> PlaylistState::getPlaylistLastSuccessfulRefreshAt(
     const std::optional<QString> &profileId) const
 {
     try {
-        const auto value = readPref(m_storage->_profilePreferenceKey(keys::lastSuccessfulRefreshAt, profileId));
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::lastSuccessfulRefreshAt, profileId));
         if (!value)
             return std::nullopt;
         std::optional<qint64> ms;
@@ -124,7 +124,7 @@ std::optional<QDateTime> PlaylistState::getPlaylistLastSuccessfulRefreshAt(
 
 QCoro::Task<> PlaylistState::setPlaylistLastSuccessfulRefreshAt(QDateTime at, std::optional<QString> profileId)
 {
-    const auto key = m_storage->_profilePreferenceKey(keys::lastSuccessfulRefreshAt, profileId);
+    const auto key = m_storage->profilePreferenceKey(keys::lastSuccessfulRefreshAt, profileId);
     if (!key)
         co_return;
     co_await prefs().put(*key, static_cast<qlonglong>(at.toMSecsSinceEpoch()));
@@ -134,7 +134,7 @@ QCoro::Task<> PlaylistState::setPlaylistLastSuccessfulRefreshAt(QDateTime at, st
 bool PlaylistState::isPlaylistCacheInvalidated(const std::optional<QString> &profileId) const
 {
     try {
-        const auto value = readPref(m_storage->_profilePreferenceKey(keys::cacheInvalidated, profileId));
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::cacheInvalidated, profileId));
         if (!value)
             return false;
         if (value->typeId() == QMetaType::Bool)
@@ -147,7 +147,7 @@ bool PlaylistState::isPlaylistCacheInvalidated(const std::optional<QString> &pro
 
 QCoro::Task<> PlaylistState::setPlaylistCacheInvalidated(bool invalidated, std::optional<QString> profileId)
 {
-    const auto key = m_storage->_profilePreferenceKey(keys::cacheInvalidated, profileId);
+    const auto key = m_storage->profilePreferenceKey(keys::cacheInvalidated, profileId);
     if (!key)
         co_return;
     if (invalidated)
@@ -159,7 +159,7 @@ QCoro::Task<> PlaylistState::setPlaylistCacheInvalidated(bool invalidated, std::
 std::optional<QString> PlaylistState::getPlaylistContentSignature(const std::optional<QString> &profileId) const
 {
     try {
-        const auto value = readPref(m_storage->_profilePreferenceKey(keys::contentSignature, profileId));
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::contentSignature, profileId));
         if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty())
             return std::nullopt;
         return value->toString();
@@ -170,7 +170,7 @@ std::optional<QString> PlaylistState::getPlaylistContentSignature(const std::opt
 
 QCoro::Task<> PlaylistState::setPlaylistContentSignature(QString signature, std::optional<QString> profileId)
 {
-    const auto key = m_storage->_profilePreferenceKey(keys::contentSignature, profileId);
+    const auto key = m_storage->profilePreferenceKey(keys::contentSignature, profileId);
     if (!key)
         co_return;
     co_await prefs().put(*key, signature);
@@ -447,7 +447,7 @@ QCoro::Task<> PlaylistState::deletePlaylistForProfile(QString profileId)
     co_await m_storage->deleteCredential(id);
     for (const QString &key :
         {keys::refreshFrequency, keys::lastSuccessfulRefreshAt, keys::cacheInvalidated, keys::contentSignature})
-        co_await removePref(*m_storage->_profilePreferenceKey(key, id));
+        co_await removePref(*m_storage->profilePreferenceKey(key, id));
 }
 
 QCoro::Task<bool> PlaylistState::hasAnyPlaylistCatalogContent(QString profileId)

@@ -63,7 +63,7 @@ QCoro::Task<> HiddenCategoryStore::setHiddenCategoryIds(CategoryKind kind, QSet<
 
 QStringList HiddenCategoryStore::getCategoryOrderIds(CategoryKind kind) const
 {
-    return m_target.storage()._readIdList(orderKey(kind));
+    return m_target.storage().readIdList(orderKey(kind));
 }
 
 QCoro::Task<> HiddenCategoryStore::setCategoryOrderIds(CategoryKind kind, QStringList ids) const
