@@ -36,72 +36,6 @@ std::uint32_t fnvLow8(std::uint32_t hash, QStringView text)
     return hash;
 }
 
-QStringView trimmedView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isEcmaSpace(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isEcmaSpace(text[end - 1].unicode()))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-bool isWordChar(char16_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool isAsciiDigit(char16_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isAsciiAlnum(char16_t c)
-{
-    return isAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + ('a' - 'A')) : c;
-}
-
-// `lowerNeedle` is ASCII lower case. Lower-casing the text first would give the same answer for
-// the words compared here: the only non-ASCII letters that lower-case to ASCII are KELVIN SIGN
-// (to "k", in none of them) and LATIN CAPITAL I WITH DOT (to "i" plus a combining dot, which no
-// word can continue with).
-bool equalsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
-{
-    if (text.size() != lowerNeedle.size())
-        return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (asciiLower(text[i].unicode()) != static_cast<char16_t>(lowerNeedle[i].unicode()))
-            return false;
-    }
-    return true;
-}
-
-bool containsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
-{
-    const qsizetype last = text.size() - lowerNeedle.size();
-    for (qsizetype start = 0; start <= last; ++start) {
-        if (equalsAsciiLower(text.sliced(start, lowerNeedle.size()), lowerNeedle))
-            return true;
-    }
-    return false;
-}
-
-bool startsWithAscii(QStringView text, const char *prefix)
-{
-    qsizetype i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size() || text[i].unicode() != static_cast<char16_t>(prefix[i]))
-            return false;
-    }
-    return true;
-}
-
 std::optional<QString> nullIfEmpty(QStringView text)
 {
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
@@ -295,12 +229,12 @@ PendingEntry parseExtInf(QStringView line, GroupTable &groups, RecentTexts<> &gu
     const qsizetype n = attributes.size();
     while (i < n) {
         const char16_t c = attributes[i].unicode();
-        if (!isWordChar(c) && c != '-') {
+        if (!isAsciiWordChar(c) && c != '-') {
             ++i;
             continue;
         }
         const qsizetype keyStart = i;
-        while (i < n && (isWordChar(attributes[i].unicode()) || attributes[i] == u'-'))
+        while (i < n && (isAsciiWordChar(attributes[i].unicode()) || attributes[i] == u'-'))
             ++i;
         if (i + 1 >= n || attributes[i] != u'=' || attributes[i + 1] != u'"')
             continue;

@@ -32,21 +32,6 @@ inline bool isSpace(char16_t c)
     return c < 0x80 ? (c == u' ' || (c >= 0x09 && c <= 0x0D)) : isEcmaSpace(c);
 }
 
-inline bool isAsciiDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-inline bool isAsciiLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-inline char16_t asciiLower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-}
-
 // `\b` between `at - 1` and `at`.
 inline bool isWordBoundary(QStringView text, qsizetype at)
 {

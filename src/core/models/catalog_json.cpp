@@ -68,11 +68,6 @@ QString realText(double d)
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
 } // namespace
 
 std::optional<QString> jsonText(const json::Value *value)
@@ -490,6 +485,15 @@ std::optional<QString> releaseDateLabel(
     if (year.isEmpty())
         return std::nullopt;
     return year;
+}
+
+void writeBackdropPath(json::Writer &writer, const std::optional<QString> &backdrop)
+{
+    writer.key("backdrop_path");
+    if (backdrop)
+        writer.startArray().value(*backdrop).endArray();
+    else
+        writer.null();
 }
 
 } // namespace orvanel

@@ -50,6 +50,8 @@ std::optional<std::int64_t> jsonTmdbId(const json::Value &obj);
 std::optional<std::int64_t> jsonInt(const json::Value *value);
 std::optional<double> jsonDec(const json::Value *value);
 std::optional<QString> jsonBackdrop(const json::Value *value);
+// Writes "backdrop_path" as the records store it: a one-element list, or null.
+void writeBackdropPath(json::Writer &writer, const std::optional<QString> &backdrop);
 
 // The members a record reads, found in one pass over the object. Each slot holds the first
 // member of that name (what FindMember would find), or nullptr.

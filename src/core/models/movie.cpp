@@ -6,15 +6,6 @@
 namespace orvanel {
 
 namespace {
-void writeBackdrop(json::Writer &writer, const std::optional<QString> &backdrop)
-{
-    writer.key("backdrop_path");
-    if (backdrop)
-        writer.startArray().value(*backdrop).endArray();
-    else
-        writer.null();
-}
-
 // Trimmed text, with blanks and a literal "null" (any case) counting as absent.
 std::optional<QString> clean(const json::Value *v)
 {
@@ -138,7 +129,7 @@ void Movie::writeJson(json::Writer &writer) const
         .nullable("releaseDate", releaseDate)
         .nullable("year", year)
         .nullable("duration", duration);
-    writeBackdrop(writer, backdrop);
+    writeBackdropPath(writer, backdrop);
     writer.nullable("tmdb_id", tmdbId).nullable("direct_url", directUrl).endObject();
 }
 

@@ -9,15 +9,6 @@
 namespace orvanel {
 
 namespace {
-void writeBackdrop(json::Writer &writer, const std::optional<QString> &backdrop)
-{
-    writer.key("backdrop_path");
-    if (backdrop)
-        writer.startArray().value(*backdrop).endArray();
-    else
-        writer.null();
-}
-
 // The first non-empty trimmed text among `keys` of `obj`.
 std::optional<QString> firstNonBlank(const json::Value &obj, std::initializer_list<const char *> keys)
 {
@@ -137,7 +128,7 @@ void Series::writeJson(json::Writer &writer) const
         .nullable("releaseDate", releaseDate)
         .nullable("rating", rating)
         .nullable("category_id", categoryId);
-    writeBackdrop(writer, backdrop);
+    writeBackdropPath(writer, backdrop);
     writer.nullable("year", year).nullable("tmdb_id", tmdbId).endObject();
 }
 

@@ -81,30 +81,6 @@ std::optional<qint64> wholeNumber(const std::optional<QVariant> &v)
     return std::nullopt;
 }
 
-QVariant jsonToVariant(const json::Value &v)
-{
-    if (v.IsNull())
-        return QVariant();
-    if (v.IsBool())
-        return QVariant(v.GetBool());
-    if (v.IsInt64())
-        return QVariant(static_cast<qlonglong>(v.GetInt64()));
-    if (v.IsNumber())
-        return QVariant(v.GetDouble());
-    if (v.IsString())
-        return QVariant(json::toQString(v));
-    if (v.IsArray()) {
-        QVariantList list;
-        for (const auto &item : v.GetArray())
-            list.append(jsonToVariant(item));
-        return list;
-    }
-    QVariantMap map;
-    for (const auto &m : v.GetObject())
-        map.insert(json::toQString(m.name), jsonToVariant(m.value));
-    return map;
-}
-
 // The text form of a JSON element ("3" for 3, "3.0" for 3.0, "null" for null).
 QString jsonElementText(const json::Value &v)
 {
@@ -113,7 +89,7 @@ QString jsonElementText(const json::Value &v)
     if (v.IsNull())
         return QStringLiteral("null");
     if (v.IsBool() || v.IsNumber())
-        return storedValueText(jsonToVariant(v));
+        return storedValueText(json::toVariant(v));
     return QString::fromUtf8(json::serialize(v));
 }
 
@@ -233,7 +209,7 @@ std::optional<QVariantMap> ProfileStorage::getPreferredPlaybackTracks() const
     const auto doc = json::parse(value->toString().toUtf8());
     if (!doc || !doc->IsObject())
         return std::nullopt;
-    return jsonToVariant(*doc).toMap();
+    return json::toVariant(*doc).toMap();
 }
 
 QCoro::Task<> ProfileStorage::setPreferredPlaybackTracks(PreferredPlaybackTracks tracks)

@@ -83,4 +83,35 @@ QString percentEncodePathSegment(QStringView segment)
     return QString::fromLatin1(QUrl::toPercentEncoding(segment.toString()));
 }
 
+bool equalsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
+{
+    if (text.size() != lowerNeedle.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (asciiLower(text[i].unicode()) != static_cast<char16_t>(lowerNeedle[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool containsAsciiLower(QStringView text, QLatin1StringView lowerNeedle)
+{
+    const qsizetype last = text.size() - lowerNeedle.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        if (equalsAsciiLower(text.sliced(start, lowerNeedle.size()), lowerNeedle))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithAscii(QStringView text, const char *prefix)
+{
+    qsizetype i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size() || text[i].unicode() != static_cast<char16_t>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace orvanel

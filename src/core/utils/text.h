@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +22,39 @@ bool isEcmaSpace(char16_t c);
 QString trimUnicode(QStringView text);
 // The same without a copy: a view into `text`.
 QStringView trimmedView(QStringView text);
+
+// ASCII classes, as the `\\d`, `\\w` and `[a-z]` of the catalog patterns mean them (never Unicode).
+constexpr bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+constexpr bool isAsciiDigit(QChar c)
+{
+    return isAsciiDigit(c.unicode());
+}
+constexpr bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+constexpr bool isAsciiAlnum(char16_t c)
+{
+    return isAsciiDigit(c) || isAsciiLetter(c);
+}
+// `\\w`: letters, digits and the underscore.
+constexpr bool isAsciiWordChar(char16_t c)
+{
+    return isAsciiAlnum(c) || c == u'_';
+}
+constexpr char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Case-insensitive comparisons against an ASCII lower-case needle; only ASCII letters fold.
+bool equalsAsciiLower(QStringView text, QLatin1StringView lowerNeedle);
+bool containsAsciiLower(QStringView text, QLatin1StringView lowerNeedle);
+// True when `text` starts with the ASCII `prefix`, exactly.
+bool startsWithAscii(QStringView text, const char *prefix);
 
 // FNV-1a over UTF-16 code units, as the stored signatures use.
 std::uint32_t fnv1a32(QStringView text);

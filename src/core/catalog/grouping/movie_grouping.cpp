@@ -25,11 +25,6 @@ const QRegularExpression &_orderedSectionMarker()
 // `_year4`, `_movieParenPattern`) run on every word of every title of a catalog; they are
 // matched by hand below, with exactly the regular expressions' semantics (ASCII `\d`).
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 // "^(\d{1,2})(?:er|ere|ère|re|eme|ème|e|st|nd|rd|th)?$": the digit group, or none.
 std::optional<QString> ordinalNumeric(const QString &word)
 {

@@ -1,6 +1,7 @@
 #include "core/catalog/grouping/series_grouping.h"
 
 #include "core/catalog/title_normalizer.h"
+#include "core/utils/text.h"
 
 #include <QHash>
 
@@ -9,11 +10,6 @@
 namespace orvanel {
 
 namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
 
 // "[a-zàâäéèêëïîôùûüÿçœæ]"
 bool isSeriesLetter(QChar c)
@@ -25,7 +21,7 @@ bool isSeriesLetter(QChar c)
 // "^\d+$"
 bool isDigitsOnly(const QString &word)
 {
-    return !word.isEmpty() && std::all_of(word.begin(), word.end(), isAsciiDigit);
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return isAsciiDigit(c); });
 }
 
 void addOnce(QStringList &orderedSet, const QString &value)

@@ -4,6 +4,7 @@
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/catalog_language_boost.h"
 #include "core/catalog/search/fuzzy_search.h"
+#include "core/models/catalog_json.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/utils/gated_catalog.h"
 
@@ -21,15 +22,6 @@ Q_LOGGING_CATEGORY(lcCatalogDisk, "orvanel.catalog.disk", QtInfoMsg)
 namespace {
 
 thread_local CatalogBuildPhases t_lastMoviePhases;
-
-void writeBackdrop(json::Writer &w, const std::optional<QString> &backdrop)
-{
-    w.key("backdrop_path");
-    if (backdrop)
-        w.startArray().value(*backdrop).endArray();
-    else
-        w.null();
-}
 
 // Streams the raw file's records, keeping those `keep` accepts, in file order.
 template<typename T> QList<T> _readMaps(const QString &path, const std::function<bool(const T &)> &keep)
@@ -117,7 +109,7 @@ QByteArray CatalogDiskPipeline::_movieSearchIndexMap(const Movie &m)
         .nullable("container_extension", m.containerExtension)
         .nullable("releaseDate", m.releaseDate)
         .nullable("year", m.year);
-    writeBackdrop(w, m.backdrop);
+    writeBackdropPath(w, m.backdrop);
     w.nullable("rating", m.rating).nullable("tmdb_id", m.tmdbId).endObject();
     return w.data();
 }
@@ -131,7 +123,7 @@ QByteArray CatalogDiskPipeline::_seriesSearchIndexMap(const Series &s)
         .nullable("category_id", s.categoryId)
         .nullable("releaseDate", s.releaseDate)
         .nullable("year", s.year);
-    writeBackdrop(w, s.backdrop);
+    writeBackdropPath(w, s.backdrop);
     w.nullable("rating", s.rating).nullable("tmdb_id", s.tmdbId).endObject();
     return w.data();
 }
