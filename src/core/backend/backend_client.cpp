@@ -87,59 +87,10 @@ QString authTokenFingerprint(const QString &token)
     return QStringLiteral("%1").arg(low, 6, 16, QLatin1Char('0'));
 }
 
-bool isTransientNetworkError(const std::exception &error)
-{
-    const auto *http = dynamic_cast<const HttpError *>(&error);
-    if (!http)
-        return false;
-    switch (http->kind()) {
-    case HttpErrorKind::Connection:
-    case HttpErrorKind::ConnectTimeout:
-    case HttpErrorKind::ReceiveTimeout:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isTransientNetworkError(const std::exception_ptr &error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return isTransientNetworkError(e);
-    } catch (...) {
-        return false;
-    }
-}
-
-std::optional<int> failureStatus(const std::exception_ptr &error)
-{
-    if (!error)
-        return std::nullopt;
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpError &e) {
-        return responseStatus(e);
-    } catch (const BackendApiException &e) {
-        return e.statusCode();
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
 QString orvanelBackendBaseUrl(const EnvConfig &config)
 {
     const QString url = trimUnicode(config.value(QString::fromLatin1(kEnvBackendUrl)).value_or(QString()));
     return url.isEmpty() ? QString::fromLatin1(kDefaultBackendBaseUrl) : url;
-}
-
-BackendSessionRevocationNotifier &backendSessionRevoked()
-{
-    static BackendSessionRevocationNotifier *instance = new BackendSessionRevocationNotifier();
-    return *instance;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include "core/app_info/env_config.h"
 #include "core/backend/ai/ai_suggestion_models.h"
 #include "core/backend/backend_account_store.h"
+#include "core/backend/backend_errors.h"
+#include "core/backend/backend_session_revocation.h"
 #include "core/values/backend_models.h"
 #include "core/backend/pairing/pairing_models.h"
 #include "core/backend/remote_target.h"
@@ -42,52 +44,10 @@ inline constexpr const char *kDefaultBackendBaseUrl = "https://api.orvanel.tv";
 // default endpoint when it is absent or blank.
 QString orvanelBackendBaseUrl(const EnvConfig &config);
 
-// A failure of the account service client with the HTTP status when one is known.
-class BackendApiException : public AppException {
-public:
-    explicit BackendApiException(QString message, std::optional<int> statusCode = std::nullopt)
-        : AppException(std::move(message)), m_statusCode(statusCode)
-    {
-    }
-    std::optional<int> statusCode() const { return m_statusCode; }
-    std::optional<int> httpStatus() const override { return m_statusCode; }
-
-private:
-    std::optional<int> m_statusCode;
-};
-
-// A reply of another JSON shape than the call expects (an object where a list is due, or
-// no JSON at all).
-class BackendResponseTypeError : public AppException {
-public:
-    using AppException::AppException;
-};
-
 // "[OrvanelAuth] " + message on the console. Never pass a token: use the fingerprint.
 void authTrace(const QString &message);
 // Six lowercase hex digits naming a token in logs without revealing it; "none" when empty.
 QString authTokenFingerprint(const QString &token);
-// True for a failure a retry may cure: connection failures and time-outs.
-bool isTransientNetworkError(const std::exception &error);
-bool isTransientNetworkError(const std::exception_ptr &error);
-// The HTTP status a failure carries (an HTTP answer's, or a BackendApiException's).
-std::optional<int> failureStatus(const std::exception_ptr &error);
-
-// Fires when the refresh token was rejected for good and the local account state wiped.
-class BackendSessionRevocationNotifier : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    void notifyRevoked() { Q_EMIT revoked(); }
-
-Q_SIGNALS:
-    void revoked();
-};
-
-// The process-wide instance, created on first use.
-BackendSessionRevocationNotifier &backendSessionRevoked();
-
 class OrvanelBackendClient : public QObject {
     Q_OBJECT
 
