@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Window
 import Orvanel.Shared
+import OrvanelTV
 
 // The root: the splash until the session is restored, then the routed application inside
 // the desktop layout scope. The window is shown, focused and maximised by the start-up.
 Window {
     id: root
 
-    required property QtObject bootstrap
+    required property AppBootstrap bootstrap
 
     title: bootstrap.title
     minimumWidth: 900

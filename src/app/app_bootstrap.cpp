@@ -3,12 +3,12 @@
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
-#include "core/values/app_language.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
+#include "core/values/app_language.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 
@@ -51,11 +51,6 @@ void AppBootstrap::initState()
 void AppBootstrap::onFirstFrame()
 {
     runDetached(m_services.cachePruner->pruneStartupCaches(), QStringLiteral("pruneStartupCaches"));
-}
-
-QObject *AppBootstrap::routerObject() const
-{
-    return m_router;
 }
 
 bool AppBootstrap::isLight() const

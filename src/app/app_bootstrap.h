@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,8 +24,11 @@ class Scope;
 
 class AppBootstrap : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The start-up creates the bootstrap")
+    Q_MOC_INCLUDE("shared/router/app_router.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
-    Q_PROPERTY(QObject *router READ routerObject CONSTANT)
+    Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     // The stored form of the appearance; the page stack is keyed by it.
     Q_PROPERTY(QString appearanceKey READ appearanceKey NOTIFY appearanceChanged)
@@ -52,7 +56,6 @@ public:
 
     bool isReady() const { return m_ready; }
     AppRouter *router() const { return m_router; }
-    QObject *routerObject() const;
     static QString title() { return QStringLiteral("OrvanelTV"); }
     QString appearanceKey() const { return m_appearanceKey; }
     bool isLight() const;

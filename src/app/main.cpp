@@ -6,9 +6,9 @@
 #include "core/observability/observability.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
@@ -23,13 +23,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QUrl>
-#include <QtQml/QQmlExtensionPlugin>
 
 #include <clocale>
 #include <memory>
-
-Q_IMPORT_QML_PLUGIN(Orvanel_SharedPlugin)
-Q_IMPORT_QML_PLUGIN(Orvanel_FeaturesPlugin)
 
 Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
 
@@ -134,7 +130,7 @@ QCoro::Task<> _bootstrap()
     applyLocale(engine, bootstrap.localeName());
     QObject::connect(&bootstrap, &AppBootstrap::localeChanged, &engine,
         [&engine, &bootstrap] { applyLocale(engine, bootstrap.localeName()); });
-    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue<QObject *>(&bootstrap)}});
+    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
     auto *window
         = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -58,7 +58,7 @@ private Q_SLOTS:
         // Qt 6.4 does not search the resource prefix of qt_add_qml_module on its own.
         qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&qml);
-        component.setData("import QtQuick\nimport Orvanel.Features\n"
+        component.setData("import QtQuick\nimport Orvanel.Features.Player\n"
                           "Window { width: 640; height: 360; visible: true; color: \"black\"\n"
                           "  property alias surface: surface\n"
                           "  PlaybackSurface { id: surface; anchors.fill: parent } }",

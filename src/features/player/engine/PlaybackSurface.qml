@@ -1,5 +1,5 @@
 import QtQuick
-import Orvanel.Features
+import Orvanel.Features.Player
 
 // The video surface of one engine: the picture fitted inside the area on black, with the
 // current subtitle line drawn by the application (libmpv never draws subtitles).
