@@ -4,11 +4,11 @@
 //
 //     bench_catalog_cache [movies=50000] [runs=3]
 
-#include "core/storage/catalog_cache/catalog_cache.h"
-#include "core/storage/local_storage.h"
-#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
+#include "core/storage/local_storage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

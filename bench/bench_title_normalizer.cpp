@@ -1,8 +1,8 @@
 // Title normaliser and variant signals over a synthetic catalog of provider-style titles.
 // Every movie and series title of a catalog goes through these during the canonical build.
 
-#include "core/catalog/title_normalizer.h"
 #include "core/catalog/grouping/variant_scoring.h"
+#include "core/catalog/title_normalizer.h"
 
 #include <QElapsedTimer>
 #include <QStringList>

@@ -3,8 +3,8 @@
 
 #include "catalog_tool.h"
 
-#include "core/catalog/title_normalizer.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog/title_normalizer.h"
 #include "core/utils/json.h"
 
 #include <QTextStream>

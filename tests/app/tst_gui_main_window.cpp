@@ -1,9 +1,9 @@
 #include "account_stand_in.h"
 
 #include "core/backend/backend_client.h"
-#include "core/values/backend_models.h"
-#include "core/storage/local_storage.h"
 #include "core/storage/boxes/secret_store.h"
+#include "core/storage/local_storage.h"
+#include "core/values/backend_models.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -3,12 +3,12 @@
 // A LocalStorage on a fresh store in a temporary folder, with fixed system locales so the
 // automatic language does not depend on the machine. One per test function.
 
-#include "recording_push_service.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/boxes/secret_store.h"
 #include "core/utils/provider.h"
+#include "recording_push_service.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 
 #include "core/models/catalog_json.h"
 #include "core/models/credential_notifier.h"
-#include "core/utils/gated_catalog.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/provider.h"
 
 #include <QElapsedTimer>

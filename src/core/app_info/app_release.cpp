@@ -1,7 +1,7 @@
 #include "core/app_info/app_release.h"
 
-#include "core/values/backend_models.h"
 #include "core/utils/text.h"
+#include "core/values/backend_models.h"
 
 namespace orvanel {
 

@@ -12,7 +12,6 @@
 #include "core/backend/backend_account_store.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_session_revocation.h"
-#include "core/values/backend_models.h"
 #include "core/backend/pairing/pairing_models.h"
 #include "core/backend/remote_target.h"
 #include "core/models/credential.h"
@@ -21,6 +20,7 @@
 #include "core/utils/errors.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
+#include "core/values/backend_models.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,8 +2,8 @@
 
 #include "core/app_info/env_config.h"
 #include "core/observability/observability.h"
+#include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
@@ -21,21 +21,6 @@ public:
     explicit BackendBaseUrlHolder(QString url, QObject *parent) : QObject(parent), value(std::move(url)) { }
     const QString value;
 };
-
-QCoro::Task<> invalidateCatalogCachesAfterLogout(QPointer<LocalStorage> storage)
-{
-    if (!storage)
-        co_return;
-    PlaylistState state(*storage);
-    co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
-}
-
-// The sign-out step: invalidate the playlist caches and archive the open profile's catalog.
-void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage)
-{
-    QPointer<LocalStorage> guarded(&storage);
-    accountStore.setCatalogCacheInvalidation([guarded] { return invalidateCatalogCachesAfterLogout(guarded); });
-}
 } // namespace
 
 QString orvanelBackendBaseUrlProvider(Scope &scope)

@@ -5,8 +5,8 @@
 
 #include "core/backend/backend_account_store.h"
 #include "core/backend/backend_client.h"
-#include "core/values/backend_models.h"
 #include "core/backend/local_storage_account_store.h"
+#include "core/values/backend_models.h"
 
 #include <QObject>
 #include <QString>

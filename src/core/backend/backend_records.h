@@ -2,8 +2,8 @@
 
 // Conversions between the account's records and the local ones.
 
-#include "core/values/backend_models.h"
 #include "core/models/credential.h"
+#include "core/values/backend_models.h"
 
 namespace orvanel {
 

@@ -1,6 +1,9 @@
 #include "core/backend/local_storage_account_store.h"
 
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
+
+#include <QPointer>
 
 namespace orvanel {
 
@@ -38,6 +41,22 @@ QCoro::Task<> LocalStorageAccountStore::saveEmptyViewerProfiles()
 QCoro::Task<> LocalStorageAccountStore::deleteAllCredentials()
 {
     co_await m_storage.deleteAllCredentials();
+}
+
+namespace {
+QCoro::Task<> invalidateCatalogCachesAfterLogout(QPointer<LocalStorage> storage)
+{
+    if (!storage)
+        co_return;
+    PlaylistState state(*storage);
+    co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
+}
+} // namespace
+
+void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage)
+{
+    QPointer<LocalStorage> guarded(&storage);
+    accountStore.setCatalogCacheInvalidation([guarded] { return invalidateCatalogCachesAfterLogout(guarded); });
 }
 
 } // namespace orvanel

@@ -36,4 +36,8 @@ private:
     CatalogCacheInvalidation m_invalidateCatalogCache;
 };
 
+// Installs the sign-out step "invalidate the playlist caches and archive the open profile's
+// catalog" into the account store.
+void installCatalogCacheInvalidation(LocalStorageAccountStore &accountStore, LocalStorage &storage);
+
 } // namespace orvanel

@@ -1,8 +1,8 @@
 #include "core/catalog/catalog_language_boost.h"
 
 #include "core/catalog/title_normalizer.h"
-#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/text.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
 #include "core/preferences/playlist_refresh_schedule.h"
 
-#include "core/values/preference_enums.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/local_storage.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
 #include "core/utils/provider.h"
+#include "core/values/preference_enums.h"
 
 #include <QPointer>
 

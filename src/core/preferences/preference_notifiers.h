@@ -5,9 +5,9 @@
 // account) starts a push of the open profile's preferences without waiting. A failed write
 // ends the change before the state moves or a push starts.
 
+#include "core/preferences/state_notifier.h"
 #include "core/values/catalog_profile_preferences.h"
 #include "core/values/preference_enums.h"
-#include "core/preferences/state_notifier.h"
 
 #include <QObject>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "core/preferences/preference_sync_state.h"
 
-#include "core/values/preference_enums.h"
-#include "core/values/preference_sync_values.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/hidden_category_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/json.h"
 #include "core/utils/text.h"
+#include "core/values/preference_enums.h"
+#include "core/values/preference_sync_values.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 // had them (hashes, so nothing secret or large is kept), and the apply of the account's
 // values. The history metadata travels as one of the preferences.
 
-#include "core/values/backend_models.h"
 #include "core/storage/profile_target.h"
 #include "core/utils/clock.h"
+#include "core/values/backend_models.h"
 
 #include <QDateTime>
 #include <QList>

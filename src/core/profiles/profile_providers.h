@@ -3,9 +3,9 @@
 // Which viewer profile is open, which profiles exist, and whether the viewer confirmed a
 // profile since start-up.
 
-#include "core/values/viewer_profile.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
+#include "core/values/viewer_profile.h"
 
 #include <QList>
 #include <QObject>

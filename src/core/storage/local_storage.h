@@ -8,16 +8,16 @@
 // profile's id for the methods of LocalStorage, a fixed id for a ProfileStorage view. A
 // view handed out by withProfileScope never changes what the open profile reads or writes.
 
-#include "core/values/backend_models.h"
 #include "core/models/credential.h"
-#include "core/values/app_language.h"
-#include "core/values/catalog_profile_preferences.h"
-#include "core/values/preference_enums.h"
-#include "core/values/viewer_profile.h"
 #include "core/storage/boxes/box_store.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/storage_errors.h"
 #include "core/utils/async.h"
+#include "core/values/app_language.h"
+#include "core/values/backend_models.h"
+#include "core/values/catalog_profile_preferences.h"
+#include "core/values/preference_enums.h"
+#include "core/values/viewer_profile.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,10 @@
 #include "core/values/preference_sync_values.h"
 
-#include "core/values/backend_models.h"
 #include "core/models/category_order.h"
-#include "core/values/preference_enums.h"
 #include "core/utils/text.h"
+#include "core/values/backend_models.h"
+#include "core/values/preference_enums.h"
+#include "core/values/sync_types.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 
 #include "account_stand_in.h"
 #include "core/backend/backend_providers.h"
+#include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/boxes/secret_store.h"
 #include "core/utils/provider.h"
 #include "test_support.h"
 

@@ -4,8 +4,8 @@
 // the catalog tests use, a generated provider catalog, and a few hundred thousand awkward titles
 // (Unicode blanks, brackets, pipes, digits, accents, characters whose case mapping leaves ASCII).
 
-#include "core/catalog/title_normalizer.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog/title_normalizer.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/text.h"
 
@@ -746,8 +746,8 @@ QStringList catalogTestLiterals()
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
     QSet<QString> seen;
     QStringList out;
-    QDirIterator files(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog"), {QStringLiteral("*.cpp")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog"), {QStringLiteral("*.cpp")}, QDir::Files,
+        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         if (path.contains(QLatin1String("equivalence")))

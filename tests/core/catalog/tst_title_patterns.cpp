@@ -2,8 +2,8 @@
 // meaning where the two engines differ.
 
 #include "core/catalog/adult_title_filter.h"
-#include "core/catalog/title_normalizer.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog/title_normalizer.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/errors.h"
 

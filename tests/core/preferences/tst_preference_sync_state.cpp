@@ -1,7 +1,7 @@
 #include "core/preferences/preference_sync_state.h"
-#include "core/values/preference_sync_values.h"
 #include "core/storage/profile_data/hidden_category_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "core/values/preference_sync_values.h"
 
 #include "temp_local_storage.h"
 #include "test_support.h"

@@ -1,10 +1,10 @@
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
-#include "core/profiles/profile_providers.h"
 #include "core/preferences/profile_scope_invalidation.h"
-#include "core/storage/profile_data/favorites_store.h"
+#include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/provider.h"
 

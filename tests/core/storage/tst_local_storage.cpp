@@ -454,8 +454,7 @@ private Q_SLOTS:
         QCOMPARE(storage->profilePreferenceKey(QStringLiteral("genre_affinity"), QStringLiteral("p2")),
             QStringLiteral("profile:p2:genre_affinity"));
         QCOMPARE(storage->catalogCacheKey(QStringLiteral("series")), QStringLiteral("p1|series"));
-        QCOMPARE(
-            storage->catalogCacheKey(QStringLiteral("series"), QStringLiteral("p3")), QStringLiteral("p3|series"));
+        QCOMPARE(storage->catalogCacheKey(QStringLiteral("series"), QStringLiteral("p3")), QStringLiteral("p3|series"));
         QCOMPARE(LocalStorage::profileCredentialKey(QStringLiteral("p1")), QStringLiteral("profile:p1"));
     }
 
@@ -525,8 +524,7 @@ private Q_SLOTS:
             for (int i = 0; i < 5; ++i) {
                 co_await pause(2);
                 // The open profile's own keys, built when each call is made.
-                co_await h->put(
-                    *s->scopedKey(QStringLiteral("series_%1").arg(i)), marker(QStringLiteral("progress")));
+                co_await h->put(*s->scopedKey(QStringLiteral("series_%1").arg(i)), marker(QStringLiteral("progress")));
                 co_await s->setPreferredPlaybackTracks(t);
             }
             co_await s->saveCredential(xtream("a"));

@@ -1,5 +1,5 @@
-#include "core/utils/gated_catalog.h"
 #include "core/utils/errors.h"
+#include "core/utils/gated_catalog.h"
 #include "test_support.h"
 
 #include <QMutex>

@@ -1,5 +1,5 @@
-#include "core/values/app_language.h"
 #include "core/utils/errors.h"
+#include "core/values/app_language.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "core/backend/ai/ai_suggestion_models.h"
 
-#include "core/values/backend_models.h"
 #include "core/utils/text.h"
+#include "core/values/backend_models.h"
 
 namespace orvanel {
 

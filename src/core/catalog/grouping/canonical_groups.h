@@ -10,8 +10,8 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
-#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/text.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QList>
 #include <QString>

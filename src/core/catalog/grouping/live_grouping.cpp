@@ -1,8 +1,8 @@
 #include "core/catalog/grouping/live_grouping.h"
 
-#include "core/catalog/title_normalizer.h"
 #include "core/catalog/grouping/variant_scoring.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
 
 #include <QHash>

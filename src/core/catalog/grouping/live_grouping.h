@@ -6,8 +6,8 @@
 
 #include "core/catalog/grouping/canonical_catalog_group.h"
 #include "core/models/stream_item.h"
-#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/ecma_regex.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QList>
 #include <QString>

@@ -7,8 +7,8 @@
 
 #include "core/models/movie.h"
 #include "core/models/stream_item.h"
-#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/ecma_regex.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #include "core/catalog/grouping/variant_signals.h"
 
 #include "core/catalog/title_normalizer.h"
-#include "core/values/catalog_profile_preferences.h"
 #include "core/utils/text.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,8 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
-#include "core/values/preference_enums.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
-
+#include "core/values/preference_enums.h"
 
 #include <sodium.h>
 

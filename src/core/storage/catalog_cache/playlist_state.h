@@ -24,7 +24,6 @@
 
 namespace orvanel {
 
-
 namespace playlist_state_keys {
 inline const QString lastSuccessfulRefreshAt = QStringLiteral("playlist_last_successful_refresh_at");
 inline const QString cacheInvalidated = QStringLiteral("playlist_cache_invalidated");

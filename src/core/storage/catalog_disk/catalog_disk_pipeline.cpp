@@ -1,8 +1,8 @@
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 
 #include "core/catalog/adult_title_filter.h"
-#include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/catalog_language_boost.h"
+#include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/models/catalog_json.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"

@@ -8,8 +8,8 @@
 // replace the previous set together once all are written; a failure removes the temporaries
 // and leaves the previous set in place.
 
-#include "core/values/catalog_profile_preferences.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "core/storage/profile_data/account_snapshots.h"
 
-#include "core/values/preference_enums.h"
-#include "core/values/preference_sync_values.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "core/values/preference_enums.h"
+#include "core/values/preference_sync_values.h"
 
 #include <cmath>
 

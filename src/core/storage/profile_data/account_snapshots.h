@@ -4,9 +4,9 @@
 // of the account's lists back into them. The account synchronisation is the only caller; it
 // binds these to the profile it works on.
 
-#include "core/values/backend_models.h"
 #include "core/storage/profile_target.h"
 #include "core/utils/clock.h"
+#include "core/values/backend_models.h"
 
 #include <QList>
 #include <QVariantMap>

@@ -5,8 +5,9 @@
 // "vod" for movies; the history's "movie" is accepted and turned into "vod" toward the
 // account. No lock: each change is one box write.
 
-#include "core/values/backend_models.h"
 #include "core/storage/profile_target.h"
+#include "core/values/backend_models.h"
+#include "core/values/sync_types.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,17 +17,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace orvanel {
-
-namespace sync_types {
-// "live", "vod", "movie" or "series".
-bool isValidSyncType(const QString &type);
-// "movie" becomes "vod"; anything else unchanged.
-QString toBackendSyncType(const QString &type);
-// "vod" becomes "movie"; anything else unchanged.
-QString fromBackendSyncType(const QString &type);
-// A decimal integer, surrounding white space and a sign allowed; none otherwise.
-std::optional<qint64> parseInteger(const QString &text);
-} // namespace sync_types
 
 class FavoritesStore {
 public:

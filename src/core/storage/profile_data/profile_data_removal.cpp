@@ -1,8 +1,8 @@
 #include "core/storage/profile_data/profile_data_removal.h"
 
-#include "core/storage/profile_data/favorites_store.h"
-#include "core/storage/local_storage.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 
 #include <QFile>

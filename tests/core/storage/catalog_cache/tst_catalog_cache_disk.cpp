@@ -1,10 +1,10 @@
 // The box cache's upkeep over the real on-disk catalog store of the application-support folder.
 
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/profile_data/profile_data_removal.h"
-#include "core/storage/catalog_cache/startup_pruning.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
 #include "core/storage/boxes/box_store.h"
-#include "core/storage/local_storage.h"
 #include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
+#include "core/storage/local_storage.h"
 #include "fake_catalog_disk_files.h"
 #include "temp_local_storage.h"
 #include "test_support.h"

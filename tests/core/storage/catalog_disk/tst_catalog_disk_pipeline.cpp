@@ -1,5 +1,5 @@
-#include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/catalog_language_boost.h"
+#include "core/catalog/grouping/canonical_groups.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/utils/gated_catalog.h"

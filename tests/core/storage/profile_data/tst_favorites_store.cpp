@@ -1,7 +1,7 @@
 #include "core/preferences/favorites_notifier.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "core/utils/provider.h"
 
 #include "temp_local_storage.h"

@@ -1,7 +1,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/profile_data/hidden_category_store.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/hidden_category_store.h"
 #include "core/utils/provider.h"
 
 #include "temp_local_storage.h"

@@ -1,6 +1,6 @@
 #include "core/storage/boxes/box_store.h"
-#include "core/storage/local_storage.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
 #include "core/storage/profile_data/profile_data_removal.h"
 #include "fake_catalog_disk_files.h"
 #include "temp_local_storage.h"
