@@ -438,6 +438,10 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
                         redirectTarget = url.resolved(QUrl::fromEncoded(location));
                         break;
                     }
+                    if (options.onHead && !options.onHead(response)) {
+                        qCDebug(lcHttp).noquote() << "[HTTP]" << verb << "->" << response.status << "(head only)";
+                        co_return response;
+                    }
                     streaming = options.onChunk && response.status < 400;
                     startReceiveTimer();
                 }

@@ -39,6 +39,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcHttp)
 // Follow: any http(s) target; never to other schemes.
 enum class RedirectPolicy { None, SameOrigin, Follow };
 
+struct HttpResponse;
+
 struct HttpRequestOptions {
     QByteArray method = "GET";
     QUrl url;
@@ -58,6 +60,10 @@ struct HttpRequestOptions {
     // Streamed body: chunks of a successful (< 400) answer are delivered here and the body is
     // not kept. Bodies of error statuses are always kept in the response instead.
     std::function<void(QByteArrayView chunk)> onChunk;
+    // Told the head of an answer that is not followed as a redirect (status and headers, no
+    // body yet). Answering false ends the exchange there: the reply is aborted, its body is
+    // never read, and the head is returned as the response (also for statuses >= 400).
+    std::function<bool(const HttpResponse &head)> onHead;
     // > 0: the reply buffers at most this many bytes ahead of the reader, so that no single
     // read of a fast, large download holds the calling thread for long. 0: unlimited.
     qint64 readBufferSize = 0;
