@@ -1,0 +1,62 @@
+#include "window_frame_clock.h"
+
+#include <QQuickItem>
+#include <QTimer>
+
+namespace orvanel {
+namespace {
+
+FrameClock *g_override = nullptr;
+
+// Used by items not (yet) in a window: the next turn of the event loop.
+class EventLoopFrameClock final : public FrameClock {
+public:
+    void afterNextFrame(std::function<void()> fn) override { QTimer::singleShot(0, std::move(fn)); }
+};
+
+} // namespace
+
+WindowFrameClock::WindowFrameClock(QQuickWindow *window) : QObject(window), m_window(window)
+{
+    // Queued: the callbacks run on the UI thread once the frame is on screen.
+    connect(window, &QQuickWindow::frameSwapped, this, &WindowFrameClock::onFrameSwapped, Qt::QueuedConnection);
+}
+
+void WindowFrameClock::afterNextFrame(std::function<void()> fn)
+{
+    m_pending.push_back(std::move(fn));
+    if (m_window)
+        m_window->update();
+}
+
+void WindowFrameClock::onFrameSwapped()
+{
+    auto pending = std::move(m_pending);
+    m_pending.clear();
+    for (auto &fn : pending)
+        fn();
+}
+
+WindowFrameClock &WindowFrameClock::of(QQuickWindow *window)
+{
+    if (auto *existing = window->findChild<WindowFrameClock *>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new WindowFrameClock(window);
+}
+
+FrameClock &frameClockFor(const QQuickItem *item)
+{
+    if (g_override)
+        return *g_override;
+    if (item && item->window())
+        return WindowFrameClock::of(item->window());
+    static EventLoopFrameClock loop;
+    return loop;
+}
+
+void setFrameClockOverride(FrameClock *clock)
+{
+    g_override = clock;
+}
+
+} // namespace orvanel

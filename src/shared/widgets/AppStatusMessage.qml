@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
+
+// The centred panel shown instead of content when a list is empty, a search finds nothing or
+// loading failed, with an optional action button (shown only with both a label and an action).
+Item {
+    id: status
+
+    // A Material icon name.
+    property string icon
+    property string title
+    property string message
+    property string actionLabel
+    // function(): the action.
+    property var action: null
+    property string actionIcon: "refresh"
+    property bool compact: false
+    property real maxWidth: 420
+    property Item backdrop: null
+
+    readonly property bool showsMessage: message.trim().length > 0
+    readonly property bool showsAction: typeof action === "function" && actionLabel.length > 0
+    readonly property real panelRadius: compact ? AppTheme.borderRadius : AppTheme.borderRadiusLg
+
+    implicitWidth: panel.width
+    implicitHeight: panel.height
+
+    DropShadow {
+        anchors.fill: panel
+        source: panelShape
+        verticalOffset: 14
+        radius: 26
+        samples: 53
+        color: AppTheme.shadow(0.18)
+    }
+
+    Item {
+        id: panel
+        anchors.centerIn: parent
+        width: Math.min(status.maxWidth, status.width > 0 ? status.width : status.maxWidth)
+        height: column.implicitHeight + 44
+
+        TvAwareBackdropBlur {
+            anchors.fill: parent
+            sigma: 18
+            backdrop: status.backdrop
+            layer.enabled: status.backdrop !== null
+            layer.effect: OpacityMask {
+                maskSource: SquircleShape {
+                    width: panel.width
+                    height: panel.height
+                    radius: status.panelRadius
+                    color: "black"
+                }
+            }
+        }
+
+        SquircleShape {
+            id: panelShape
+            anchors.fill: parent
+            radius: status.panelRadius
+            color: AppTheme.monoOverlay(status.compact ? 0.06 : 0.08)
+            borderWidth: 1
+            borderColor: AppTheme.monoOverlay(0.11)
+        }
+
+        Column {
+            id: column
+            x: 22
+            y: 22
+            width: parent.width - 44
+
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: status.compact ? 38 : 52
+                height: width
+                radius: width / 2
+                color: AppTheme.monoOverlay(0.08)
+                border.width: 1
+                border.color: AppTheme.monoOverlay(0.13)
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: status.icon
+                    size: status.compact ? 20 : 26
+                    color: AppTheme.textMuted
+                }
+            }
+            Item { width: 1; height: status.compact ? 10 : 14 }
+            Text {
+                width: parent.width
+                text: status.title
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.weight: Font.DemiBold
+                font.pixelSize: status.compact ? 13 : 15
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: 7; visible: status.showsMessage }
+            Text {
+                visible: status.showsMessage
+                width: parent.width
+                text: status.message
+                color: AppTheme.textMuted
+                font.family: AppTheme.fontFamily
+                font.pixelSize: status.compact ? 12 : 13 // 11.5 rounded: Qt pixel sizes are whole
+                lineHeight: 1.45
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            Item { width: 1; height: status.compact ? 12 : 16; visible: status.showsAction }
+            Button {
+                id: actionButton
+                objectName: "statusAction"
+                visible: status.showsAction
+                anchors.horizontalCenter: parent.horizontalCenter
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 10
+                bottomPadding: 10
+                onClicked: status.action()
+                contentItem: Row {
+                    spacing: 6
+                    MaterialIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: status.actionIcon
+                        size: 17
+                        color: AppTheme.text
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: status.actionLabel
+                        color: AppTheme.text
+                        font.family: AppTheme.fontFamily
+                        font.weight: Font.Medium
+                        font.pixelSize: 13
+                    }
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    color: AppTheme.monoOverlay(0.1)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
+
+// A translucent card frame: scales up and drops its resting shadow while hovered and tells
+// the views inside it (CardInteractionScope). Hover changes at once; hoverStart / hoverEnd
+// follow after the next frame.
+Item {
+    id: card
+
+    default property alias content: scope.data
+    // Called on a click; without one the cursor stays the basic arrow.
+    property var tapAction: null
+    property real borderRadius: AppTheme.borderRadius
+    property bool restingShadow: false
+    property bool clipChild: false
+
+    readonly property bool hovered: hover.hovered
+
+    signal hoverStart()
+    signal hoverEnd()
+
+    GlassHover {
+        id: hover
+        deferred: false
+        onHoverStart: card.hoverStart()
+        onHoverEnd: card.hoverEnd()
+    }
+
+    Item {
+        id: frame
+        anchors.fill: parent
+        scale: card.hovered ? 1.045 : 1.0
+        Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        SquircleShape {
+            id: shadowShape
+            anchors.fill: parent
+            radius: card.borderRadius
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: parent
+            source: shadowShape
+            visible: card.restingShadow && !card.hovered
+            verticalOffset: 3
+            radius: 8
+            samples: 17
+            color: Qt.rgba(0, 0, 0, 0.12)
+            // Only the shadow: the shape itself is not drawn.
+            cached: true
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: shadowShape
+                invert: true
+            }
+        }
+
+        CardInteractionScope {
+            id: scope
+            anchors.fill: parent
+            hovered: card.hovered
+            layer.enabled: card.clipChild
+            layer.effect: OpacityMask {
+                maskSource: SquircleShape {
+                    width: scope.width
+                    height: scope.height
+                    radius: card.borderRadius
+                    color: "black"
+                }
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: card.tapAction ? Qt.LeftButton : Qt.NoButton
+        cursorShape: card.tapAction ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onEntered: hover.pointerChanged(true)
+        onExited: hover.pointerChanged(false)
+        onClicked: if (card.tapAction) card.tapAction()
+    }
+}

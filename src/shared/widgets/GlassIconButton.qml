@@ -1,0 +1,104 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
+
+// The circular icon button of the glass family. It sits on dark or artwork surfaces, so its
+// icon stays light in both appearances. Hover is applied after the next frame.
+Item {
+    id: button
+
+    // A Material icon name, drawn when no SVG is given.
+    property string icon
+    property string svgIcon
+    property real iconSize: 20
+    property real size: 40
+    property real svgScale: 1
+    property real svgOffsetY: 0
+    // Transparent: the default glass fill.
+    property color backgroundColor: "transparent"
+    // The frosted backdrop (an opaque item behind this one); none: no blur.
+    property Item backdrop: null
+
+    readonly property bool hovered: hover.hovered
+    readonly property bool focused: false
+    readonly property color iconColor: Qt.rgba(0xF0 / 255, 0xF0 / 255, 0xF0 / 255, hovered ? 1.0 : 0.85)
+
+    signal pressed()
+    // Told once per real change, after the state changed.
+    signal hoverChanged(bool hovered)
+
+    implicitWidth: size
+    implicitHeight: size
+
+    GlassHover {
+        id: hover
+        deferred: true
+        onHoverChanged: (value) => button.hoverChanged(value)
+    }
+
+    Item {
+        id: disc
+        anchors.fill: parent
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: disc.width
+                height: disc.height
+                radius: width / 2
+            }
+        }
+
+        TvAwareBackdropBlur {
+            anchors.fill: parent
+            sigma: 16
+            backdrop: button.backdrop
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: button.backgroundColor.a > 0
+                ? (button.hovered ? Qt.tint(button.backgroundColor, Qt.rgba(1, 1, 1, 0.14)) : button.backgroundColor)
+                : AppTheme.mediaOverlay(button.hovered ? 0.2 : 0.1)
+            Behavior on color { ColorAnimation { duration: 200 } }
+        }
+    }
+
+    MaterialIcon {
+        visible: button.svgIcon.length === 0
+        anchors.centerIn: parent
+        name: button.icon
+        size: button.iconSize
+        color: button.iconColor
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    Item {
+        visible: button.svgIcon.length > 0
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: button.svgOffsetY
+        width: button.iconSize * button.svgScale
+        height: width
+        Image {
+            id: svg
+            anchors.fill: parent
+            source: button.svgIcon
+            sourceSize: Qt.size(parent.width * Screen.devicePixelRatio, parent.height * Screen.devicePixelRatio)
+            visible: false
+        }
+        ColorOverlay {
+            anchors.fill: parent
+            source: svg
+            color: button.iconColor
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onEntered: hover.pointerChanged(true)
+        onExited: hover.pointerChanged(false)
+        onClicked: button.pressed()
+    }
+}
