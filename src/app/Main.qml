@@ -37,6 +37,17 @@ Window {
                     router: root.bootstrap.router
                 }
             }
+
+            // The one messenger of the application, over the routed pages.
+            AppSnackBar { }
+
+            // The top layer: a blocked version sees only the update page.
+            AppUpdateGate {
+                width: root.width
+                height: root.height
+                source: root.bootstrap.updateStatus
+                language: Qt.uiLanguage
+            }
         }
     }
 }

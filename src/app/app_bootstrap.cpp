@@ -1,5 +1,6 @@
 #include "app_bootstrap.h"
 
+#include "core/app_info/app_update_status.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
@@ -185,6 +186,11 @@ void AppBootstrap::didChangeAppLifecycleState(AppLifecycleState state)
             m_services.foregroundGate->onBackground();
         break;
     }
+}
+
+AppUpdateStatusNotifier *AppBootstrap::updateStatus() const
+{
+    return appUpdateStatusProvider(m_scope);
 }
 
 } // namespace orvanel

@@ -5,6 +5,7 @@
 // reacts to lifecycle changes and to the account session appearing or going.
 
 #include "app_services.h"
+#include "core/app_info/app_update_status.h"
 #include "shared/platform/app_lifecycle.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 namespace orvanel {
 
 class AppRouter;
+
 class BackendSessionNotifier;
 class LocalStorage;
 class ProfileSessionNotifier;
@@ -35,6 +37,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(bool light READ isLight NOTIFY appearanceChanged)
     // "en", "fr" or "es".
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
+    // Whether this version may run (the update gate) and whether it is a beta.
+    Q_PROPERTY(orvanel::AppUpdateStatusNotifier *updateStatus READ updateStatus CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -60,6 +64,7 @@ public:
     QString appearanceKey() const { return m_appearanceKey; }
     bool isLight() const;
     QString localeName() const { return m_localeName; }
+    AppUpdateStatusNotifier *updateStatus() const;
 
 Q_SIGNALS:
     void readyChanged();

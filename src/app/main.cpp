@@ -15,7 +15,10 @@
 #include "shared/platform/app_lifecycle.h"
 #include "shared/platform/app_window.h"
 #include "shared/theme/app_theme.h"
+#include "shared/utils/external_player.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
@@ -131,6 +134,8 @@ QCoro::Task<> _bootstrap()
     QObject::connect(&bootstrap, &AppBootstrap::localeChanged, &engine,
         [&engine, &bootstrap] { applyLocale(engine, bootstrap.localeName()); });
     engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
+    // Playlists handed to outside players by earlier runs.
+    removeStaleStreamPlaylists(QDir::tempPath(), QDateTime::currentDateTime());
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
     auto *window
         = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
