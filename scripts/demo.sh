@@ -61,6 +61,7 @@ cat >"$env_file" <<EOF
 # Written by scripts/demo.sh: the loopback stand-ins of the outside services.
 ORVANEL_BACKEND_URL=$(value ORVANEL_BACKEND_URL)
 ORVANEL_CRASH_DSN=$(value ORVANEL_CRASH_DSN)
+ORVANEL_DOWNLOAD_URL=$(value ORVANEL_BACKEND_URL)/download
 EOF
 umask 022
 
