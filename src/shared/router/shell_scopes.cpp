@@ -1,21 +1,9 @@
 #include "shell_scopes.h"
 
 #include "app_router.h"
+#include "shared/platform/item_tree.h"
 
 namespace orvanel {
-
-namespace {
-
-template<typename T> T *nearestOf(const QQuickItem *item)
-{
-    for (QQuickItem *it = item ? item->parentItem() : nullptr; it; it = it->parentItem()) {
-        if (auto *found = qobject_cast<T *>(it))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void ShellBranchActiveIndexScope::setActiveBranchIndex(int index)
 {
@@ -27,7 +15,7 @@ void ShellBranchActiveIndexScope::setActiveBranchIndex(int index)
 
 ShellBranchActiveIndexScope *ShellBranchActiveIndexScope::nearest(const QQuickItem *item)
 {
-    return nearestOf<ShellBranchActiveIndexScope>(item);
+    return nearestAncestorOf<ShellBranchActiveIndexScope>(item);
 }
 
 std::optional<int> ShellBranchActiveIndexScope::maybeActiveBranchIndexOf(const QQuickItem *item)
@@ -47,7 +35,7 @@ void ShellNavigationContext::setShell(AppRouter *shell)
 
 ShellNavigationContext *ShellNavigationContext::nearest(const QQuickItem *item)
 {
-    return nearestOf<ShellNavigationContext>(item);
+    return nearestAncestorOf<ShellNavigationContext>(item);
 }
 
 AppRouter *ShellNavigationContext::maybeOf(const QQuickItem *item)

@@ -2,6 +2,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
+#include "core/utils/text.h"
 #include "shared/widgets/app_snack_host.h"
 
 #include <QClipboard>
@@ -40,17 +41,6 @@ public:
     }
 };
 
-// FNV-1a over the UTF-16 code units: stable across runs and builds.
-qint32 stableHash(const QString &value)
-{
-    quint32 hash = 2166136261u;
-    for (const QChar c : value) {
-        hash ^= c.unicode();
-        hash *= 16777619u;
-    }
-    return static_cast<qint32>(hash);
-}
-
 void writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype done = 0;
@@ -62,12 +52,6 @@ void writeAll(int fd, const QByteArray &bytes)
             throw AppException(QStringLiteral("the playlist could not be written"));
         done += n;
     }
-}
-
-bool isWebUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https");
 }
 
 // Opens the playlist with the desktop's handler for its type, then with `xdg-open`.
@@ -99,7 +83,7 @@ QPointer<QObject> stableContextForOverlayActions(QObject *context)
 
 QString streamPlaylistFileName(const QString &url, qint64 nowMsSinceEpoch)
 {
-    const qint64 hash = std::abs(static_cast<qint64>(stableHash(url)));
+    const qint64 hash = std::abs(static_cast<qint64>(static_cast<qint32>(fnv1a32(url))));
     return QStringLiteral("%1%2_%3.m3u").arg(QString::fromLatin1(kStreamPlaylistPrefix)).arg(hash).arg(nowMsSinceEpoch);
 }
 
@@ -156,7 +140,7 @@ QCoro::Task<> openStreamWithNativeAppPicker(QPointer<QObject> context, QString u
         co_return;
     }
     const QUrl parsed(url, QUrl::StrictMode);
-    if (!isWebUrl(parsed)) {
+    if (!isWebAddress(parsed)) {
         showSnack(context, text("Invalid URL"));
         co_return;
     }

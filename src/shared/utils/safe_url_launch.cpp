@@ -6,14 +6,17 @@ namespace orvanel {
 
 Q_LOGGING_CATEGORY(lcLaunch, "orvanel.launch", QtInfoMsg)
 
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
 bool isLaunchableAddress(const QUrl &url)
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"mailto")
+    if (url.isValid() && url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0)
         return !url.path().trimmed().isEmpty();
-    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    return isWebAddress(url);
 }
 
 QCoro::Task<bool> launchUrlRobust(QString address)

@@ -42,7 +42,9 @@ void setDesktopOpeners(UrlLauncher *launcher, ProcessRunner *runner);
 // The program the fallback runs with the address as its one argument.
 inline constexpr const char *kDesktopOpenProgram = "xdg-open";
 
-// http, https and mailto addresses with something after the scheme.
+// A valid http or https address with a host.
+bool isWebAddress(const QUrl &url);
+// Web addresses and mailto addresses with a recipient.
 bool isLaunchableAddress(const QUrl &url);
 
 // Opens `address`: the desktop opener first, then `xdg-open` (exit code 0 counts as opened).

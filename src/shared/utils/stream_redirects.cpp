@@ -2,6 +2,7 @@
 
 #include "core/utils/async.h"
 #include "core/utils/http_client.h"
+#include "shared/utils/safe_url_launch.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -10,12 +11,6 @@
 
 namespace orvanel {
 namespace {
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
-}
 
 struct RedirectHead {
     QByteArray location;

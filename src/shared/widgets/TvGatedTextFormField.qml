@@ -42,6 +42,11 @@ Item {
         inputMethodHints: formField.keyboardType
         selectByMouse: true
         font.family: AppTheme.fontFamily
+        cursorDelegate: Rectangle {
+            width: 1
+            color: formField.cursorColor
+            visible: input.cursorVisible
+        }
         Component.onCompleted: if (formField.autofocus) forceActiveFocus()
     }
 

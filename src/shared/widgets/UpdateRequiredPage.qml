@@ -92,6 +92,9 @@ Rectangle {
                     Accessible.name: page.gateModel.downloadLabel
                     Component.onCompleted: forceActiveFocus()
                     onClicked: page.gateModel.download()
+                    // Focus never travels to the pages below.
+                    KeyNavigation.tab: download
+                    KeyNavigation.backtab: download
                     Keys.onReturnPressed: page.gateModel.download()
                     Keys.onEnterPressed: page.gateModel.download()
                     contentItem: Item {

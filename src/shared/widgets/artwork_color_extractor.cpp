@@ -1,5 +1,7 @@
 #include "artwork_color_extractor.h"
 
+#include "core/utils/text.h"
+
 #include <algorithm>
 
 namespace orvanel {
@@ -11,11 +13,7 @@ ArtworkColorExtractor *g_extractor = nullptr;
 
 QColor channelNameColor(const QString &channelName)
 {
-    quint32 hash = 2166136261u;
-    for (const QChar c : channelName.trimmed()) {
-        hash ^= c.unicode();
-        hash *= 16777619u;
-    }
+    const std::uint32_t hash = fnv1a32(channelName.trimmed());
     return QColor::fromHslF(static_cast<float>(hash % 360) / 360.0f, 0.62f, 0.38f);
 }
 

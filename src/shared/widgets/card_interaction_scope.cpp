@@ -1,16 +1,14 @@
 #include "card_interaction_scope.h"
 
+#include "shared/platform/item_tree.h"
+
 namespace orvanel {
 
 CardInteractionScope::CardInteractionScope(QQuickItem *parent) : QQuickItem(parent) { }
 
 CardInteractionScope *CardInteractionScope::nearest(const QQuickItem *item)
 {
-    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (auto *scope = qobject_cast<CardInteractionScope *>(p))
-            return scope;
-    }
-    return nullptr;
+    return nearestAncestorOf<CardInteractionScope>(item);
 }
 
 bool CardInteractionScope::activeOf(const QQuickItem *item)

@@ -1,5 +1,7 @@
 #include "tv_focus.h"
 
+#include "shared/platform/item_tree.h"
+
 #include <QQuickWindow>
 
 namespace orvanel {
@@ -58,11 +60,7 @@ void CatalogPillsFocusScope::setFocusNode(QQuickItem *node)
 
 CatalogPillsFocusScope *CatalogPillsFocusScope::nearest(const QQuickItem *item)
 {
-    for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (auto *scope = qobject_cast<CatalogPillsFocusScope *>(p))
-            return scope;
-    }
-    return nullptr;
+    return nearestAncestorOf<CatalogPillsFocusScope>(item);
 }
 
 QQuickItem *CatalogPillsFocusScope::maybeOf(const QQuickItem *item)
