@@ -206,6 +206,11 @@ private Q_SLOTS:
         QVERIFY(oldFile.open(QIODevice::ReadWrite));
         QVERIFY(oldFile.setFileTime(start.addSecs(-3600), QFileDevice::FileModificationTime));
         oldFile.close();
+        // File times can be coarser than the clock: the fresh one is set explicitly.
+        QFile freshFile(fresh);
+        QVERIFY(freshFile.open(QIODevice::ReadWrite));
+        QVERIFY(freshFile.setFileTime(start.addSecs(1), QFileDevice::FileModificationTime));
+        freshFile.close();
         QCOMPARE(removeStaleStreamPlaylists(dir.path(), start), 1);
         QVERIFY(!QFile::exists(old));
         QVERIFY(QFile::exists(fresh));
