@@ -10,18 +10,20 @@ Item {
     property string text
     property Item backdrop: null
 
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: 15 + 7 + label.implicitWidth + 24
     implicitHeight: row.implicitHeight + 18
 
+    Rectangle {
+        id: pillMask
+        anchors.fill: parent
+        radius: height / 2
+        visible: false
+    }
     Item {
         anchors.fill: parent
-        layer.enabled: true
+        layer.enabled: inline.backdrop !== null
         layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: inline.width
-                height: inline.height
-                radius: height / 2
-            }
+            maskSource: pillMask
         }
         TvAwareBackdropBlur {
             anchors.fill: parent
@@ -40,7 +42,6 @@ Item {
         id: row
         x: 12
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, inline.width - 24)
         spacing: 7
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
@@ -49,8 +50,9 @@ Item {
             color: AppTheme.textDim
         }
         Text {
+            id: label
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, inline.width - 24 - 22)
+            width: Math.max(0, Math.min(implicitWidth, inline.width - 24 - 22))
             text: inline.text
             color: AppTheme.textMuted
             font.family: AppTheme.fontFamily

@@ -27,20 +27,27 @@ Item {
     implicitWidth: panel.width
     implicitHeight: panel.height
 
-    DropShadow {
-        anchors.fill: panel
-        source: panelShape
-        verticalOffset: 14
-        radius: 26
-        samples: 53
-        color: AppTheme.shadow(0.18)
-    }
-
     Item {
         id: panel
         anchors.centerIn: parent
         width: Math.min(status.maxWidth, status.width > 0 ? status.width : status.maxWidth)
         height: column.implicitHeight + 44
+        layer.enabled: true
+        layer.effect: DropShadow {
+            verticalOffset: 14
+            radius: 26
+            samples: 53
+            color: AppTheme.shadow(0.18)
+            transparentBorder: true
+        }
+
+        SquircleShape {
+            id: blurMask
+            anchors.fill: parent
+            radius: status.panelRadius
+            color: "black"
+            visible: false
+        }
 
         TvAwareBackdropBlur {
             anchors.fill: parent
@@ -48,12 +55,7 @@ Item {
             backdrop: status.backdrop
             layer.enabled: status.backdrop !== null
             layer.effect: OpacityMask {
-                maskSource: SquircleShape {
-                    width: panel.width
-                    height: panel.height
-                    radius: status.panelRadius
-                    color: "black"
-                }
+                maskSource: blurMask
             }
         }
 

@@ -27,6 +27,14 @@ Item {
         deferred: false
     }
 
+    SquircleShape {
+        id: clipMask
+        anchors.fill: parent
+        radius: card.borderRadius
+        color: "black"
+        visible: false
+    }
+
     CardInteractionScope {
         id: scope
         anchors.fill: parent
@@ -35,12 +43,7 @@ Item {
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         layer.enabled: card.clipChild
         layer.effect: OpacityMask {
-            maskSource: SquircleShape {
-                width: scope.width
-                height: scope.height
-                radius: card.borderRadius
-                color: "black"
-            }
+            maskSource: clipMask
         }
     }
 

@@ -32,29 +32,22 @@ Item {
         anchors.fill: parent
         scale: card.hovered ? 1.045 : 1.0
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-
-        SquircleShape {
-            id: shadowShape
-            anchors.fill: parent
-            radius: card.borderRadius
-            color: "black"
-            visible: false
-        }
-        DropShadow {
-            anchors.fill: parent
-            source: shadowShape
-            visible: card.restingShadow && !card.hovered
+        // The resting shadow follows the content's own shape.
+        layer.enabled: card.restingShadow && !card.hovered
+        layer.effect: DropShadow {
             verticalOffset: 3
             radius: 8
             samples: 17
             color: Qt.rgba(0, 0, 0, 0.12)
-            // Only the shadow: the shape itself is not drawn.
-            cached: true
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: shadowShape
-                invert: true
-            }
+            transparentBorder: true
+        }
+
+        SquircleShape {
+            id: clipMask
+            anchors.fill: parent
+            radius: card.borderRadius
+            color: "black"
+            visible: false
         }
 
         CardInteractionScope {
@@ -63,12 +56,7 @@ Item {
             hovered: card.hovered
             layer.enabled: card.clipChild
             layer.effect: OpacityMask {
-                maskSource: SquircleShape {
-                    width: scope.width
-                    height: scope.height
-                    radius: card.borderRadius
-                    color: "black"
-                }
+                maskSource: clipMask
             }
         }
     }

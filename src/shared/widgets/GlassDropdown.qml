@@ -48,19 +48,25 @@ Item {
         internalNode: combo
     }
 
-    DropShadow {
-        anchors.fill: frame
-        source: frame
-        visible: dropdown.active
-        verticalOffset: 8
-        radius: 18
-        samples: 37
-        color: AppTheme.monoOverlay(0.045)
-    }
-
     Item {
         id: frame
         anchors.fill: parent
+        layer.enabled: dropdown.active
+        layer.effect: DropShadow {
+            verticalOffset: 8
+            radius: 18
+            samples: 37
+            color: AppTheme.monoOverlay(0.045)
+            transparentBorder: true
+        }
+
+        SquircleShape {
+            id: blurMask
+            anchors.fill: parent
+            radius: AppTheme.borderRadiusSm
+            color: "black"
+            visible: false
+        }
 
         TvAwareBackdropBlur {
             anchors.fill: parent
@@ -68,12 +74,7 @@ Item {
             backdrop: dropdown.backdrop
             layer.enabled: dropdown.backdrop !== null
             layer.effect: OpacityMask {
-                maskSource: SquircleShape {
-                    width: frame.width
-                    height: frame.height
-                    radius: AppTheme.borderRadiusSm
-                    color: "black"
-                }
+                maskSource: blurMask
             }
         }
 

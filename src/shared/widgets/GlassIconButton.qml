@@ -36,16 +36,18 @@ Item {
         onHoverChanged: (value) => button.hoverChanged(value)
     }
 
+    Rectangle {
+        id: discMask
+        anchors.fill: parent
+        radius: width / 2
+        visible: false
+    }
     Item {
         id: disc
         anchors.fill: parent
         layer.enabled: true
         layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: disc.width
-                height: disc.height
-                radius: width / 2
-            }
+            maskSource: discMask
         }
 
         TvAwareBackdropBlur {

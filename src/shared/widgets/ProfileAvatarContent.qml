@@ -23,6 +23,13 @@ Item {
         anchors.fill: parent
         anchors.margins: avatar.insets
 
+        Rectangle {
+            id: ovalMask
+            anchors.fill: parent
+            radius: Math.min(width, height) / 2
+            visible: false
+        }
+
         Image {
             id: picture
             objectName: "avatarPicture"
@@ -33,11 +40,7 @@ Item {
             sourceSize: Qt.size(width * Screen.devicePixelRatio, height * Screen.devicePixelRatio)
             layer.enabled: visible
             layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: picture.width
-                    height: picture.height
-                    radius: Math.min(width, height) / 2
-                }
+                maskSource: ovalMask
             }
         }
 
@@ -46,6 +49,7 @@ Item {
             anchors.fill: parent
             visible: model.kind === ProfileAvatarModel.Glyph
             text: model.glyph
+            font.family: AppTheme.fontFamily
             font.pixelSize: avatar.textSize
             lineHeight: 1.0
             fontSizeMode: Text.Fit
