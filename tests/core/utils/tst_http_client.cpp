@@ -342,6 +342,40 @@ private Q_SLOTS:
         }
     }
 
+    void headOnlyExchangeNeverReadsTheBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("endless 200") << 200;
+        QTest::addRow("endless 404 without throwing") << 404;
+    }
+
+    void headOnlyExchangeNeverReadsTheBody()
+    {
+        QFETCH(int, status);
+        HttpReply reply;
+        reply.status = status;
+        reply.stream = [](qint64) { return QByteArray(16 * 1024, 'x'); }; // never ends
+        reply.streamIntervalMs = 10;
+        m_server.setOverride(QStringLiteral("/endless"), reply);
+        HttpClient client;
+        HttpRequestOptions options;
+        options.throwOnErrorStatus = false;
+        int heads = 0;
+        int chunks = 0;
+        options.onHead = [&](const HttpResponse &head) {
+            ++heads;
+            return head.status == 0; // never: stop at every head
+        };
+        options.onChunk = [&](QByteArrayView) { ++chunks; };
+        const auto result = runTask(client.get(url(QStringLiteral("/endless")), options));
+        m_server.setOverride(QStringLiteral("/endless"), std::nullopt);
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QCOMPARE(result.value->status, status);
+        QCOMPARE(heads, 1);
+        QCOMPARE(chunks, 0);
+        QVERIFY(result.value->body.isEmpty());
+    }
+
     void redirectsFollowThePolicy_data()
     {
         QTest::addColumn<QString>("start");
