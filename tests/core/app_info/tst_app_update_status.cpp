@@ -3,16 +3,13 @@
 
 #include "account_stand_in.h"
 #include "core/app_info/app_update_status.h"
-#include "core/backend/backend_providers.h"
-#include "core/storage/local_storage.h"
-#include "core/storage/local_storage_provider.h"
-#include "core/storage/secret_store.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/fake_account_store.h"
 #include "core/utils/provider.h"
 #include "standin_faults.h"
 #include "test_support.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -23,7 +20,7 @@ using namespace orvanel::testing;
 class AppUpdateStatusTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    FakeAccountStore store;
     std::unique_ptr<AccountStandIn> service;
     std::unique_ptr<Scope> scope;
 
@@ -38,30 +35,17 @@ class AppUpdateStatusTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        LocalStorage::closeSharedStore();
-        LocalStorageInitOptions options;
-        options.appSupportDir = dir->path();
-        options.secrets = std::make_shared<InMemorySecretService>();
-        const auto opened = runTask(LocalStorage::init(options));
-        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
-
         service = std::make_unique<AccountStandIn>();
         QVERIFY(service->listen());
-        QFile env(dir->filePath(QStringLiteral("test.env")));
-        QVERIFY(env.open(QIODevice::WriteOnly));
-        env.write("ORVANEL_BACKEND_URL=" + service->baseUrl().toString().toUtf8() + "\n");
-        env.close();
-        qputenv("ORVANEL_ENV_FILE", env.fileName().toUtf8());
         scope = std::make_unique<Scope>();
-        localStorageProvider(*scope);
+        // The account client the application scope would build, on an in-memory store.
+        scope->override(QStringLiteral("orvanelBackendClientProvider"),
+            new OrvanelBackendClient(service->baseUrl().toString(), store));
     }
     void cleanup()
     {
-        qunsetenv("ORVANEL_ENV_FILE");
         scope.reset();
         service.reset();
-        LocalStorage::closeSharedStore();
     }
 
     void statusFromTheAccountService_data()
