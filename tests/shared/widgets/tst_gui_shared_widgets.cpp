@@ -166,7 +166,12 @@ private Q_SLOTS:
         QCOMPARE(find("versionLine")->property("text").toString(), QStringLiteral("Version 0.9.3 (build 12)"));
         QVERIFY(find("beta")->property("shown").toBool());
 
-        // Nothing below reacts: a click on the pill's place reaches the page only.
+        // Nothing below reacts: the pointer over a pill's place reaches the page only.
+        QQuickItem *pill = find("pill");
+        QTest::mouseMove(window, centre(pill));
+        QTest::qWait(100);
+        QVERIFY(!pill->property("hovered").toBool());
+
         QQuickItem *button = find("downloadButton");
         QTRY_VERIFY(button->hasActiveFocus());
         QVERIFY(!find("openFailedNotice")->isVisible());
