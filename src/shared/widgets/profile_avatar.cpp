@@ -1,6 +1,6 @@
 #include "profile_avatar.h"
 
-#include "core/profiles/viewer_profile.h"
+#include "core/values/viewer_profile.h"
 
 namespace orvanel {
 

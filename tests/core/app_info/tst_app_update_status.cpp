@@ -4,8 +4,8 @@
 #include "account_stand_in.h"
 #include "core/app_info/app_update_status.h"
 #include "core/backend/backend_client.h"
-#include "core/backend/fake_account_store.h"
 #include "core/utils/provider.h"
+#include "fake_account_store.h"
 #include "standin_faults.h"
 #include "test_support.h"
 
