@@ -100,7 +100,9 @@ QCoro::Task<> AppBootstrap::_restoreCredentials()
         const auto ping = m_services.sessionPing;
         const auto tmdb = m_services.tmdbKey;
         ping->start();
-        if (!m_storage.getViewerProfiles().isEmpty()) {
+        // With a session the picker lists only profiles linked to the account; the storage
+        // always holds at least the unlinked first profile, so that one does not count.
+        if (!visibleViewerProfiles(m_storage).isEmpty()) {
             markReady();
             runDetached(_hydrateRemoteProfilesQuietly(), QStringLiteral("restoreCredentials.hydrate"));
         } else {

@@ -1,3 +1,4 @@
+#include "account_startup_services.h"
 #include "app_bootstrap.h"
 
 #include "core/api/playlist_health.h"
@@ -116,6 +117,7 @@ QCoro::Task<> _bootstrap()
     services.cachePruner = std::make_shared<StoragePruner>(*storage);
     services.healthMonitor = std::make_shared<ScopeHealthMonitor>(*state->scope);
     services.foregroundGate = &appForegroundGateProvider();
+    plugAccountServices(services, *state->scope);
     services.reportError = [](std::exception_ptr error, const QString &context) {
         runDetached(reportError(std::move(error), {}, context), QStringLiteral("reportError"));
     };

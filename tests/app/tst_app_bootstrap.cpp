@@ -108,8 +108,14 @@ private:
                                 QStringLiteral("refresh-secret-1"), QStringLiteral("viewer@example.test"))))
                         .ok());
         }
-        if (!profiles)
-            QVERIFY(runTask(m_storage->saveViewerProfiles({})).ok());
+        // Profiles the picker shows: with a session, those linked to the account.
+        QList<ViewerProfile> list;
+        if (profiles) {
+            list = m_storage->getViewerProfiles();
+            for (ViewerProfile &p : list)
+                p.remoteId = QStringLiteral("account-") + p.id;
+        }
+        QVERIFY(runTask(m_storage->saveViewerProfiles(list)).ok());
         QCOMPARE(m_storage->getViewerProfiles().isEmpty(), !profiles);
     }
 

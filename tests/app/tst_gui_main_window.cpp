@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,8 +45,9 @@ private:
         return env;
     }
 
-    // Runs the application until `marker` appears in its output; answers the output.
-    QString runUntil(const QString &marker)
+    // Runs the application until `marker` appears in its output; answers the output. With
+    // `clock`, `markerAt` receives the clock's time when the marker was first seen.
+    QString runUntil(const QString &marker, const QElapsedTimer *clock = nullptr, qint64 *markerAt = nullptr)
     {
         QProcess app;
         app.setProcessEnvironment(appEnvironment());
@@ -58,12 +60,39 @@ private:
         for (int i = 0; i < 200 && !output.contains(marker) && app.state() == QProcess::Running; ++i) {
             QTest::qWait(50);
             output += QString::fromUtf8(app.readAll());
+            if (clock && markerAt && output.contains(marker))
+                *markerAt = clock->elapsed();
         }
         app.terminate();
         if (!app.waitForFinished(5000))
             app.kill();
         output += QString::fromUtf8(app.readAll());
         return output;
+    }
+
+    LocalStorageInitOptions storageOptions() const
+    {
+        LocalStorageInitOptions options;
+        options.appSupportDir = appSupportDir();
+        options.secrets = std::make_shared<InMemorySecretService>(/*available=*/false);
+        return options;
+    }
+
+    // Stores a session of the demo account as a previous run would have; answers its tokens.
+    QPair<QString, QString> seedSession()
+    {
+        if (!runTask(LocalStorage::init(storageOptions())).ok())
+            return {};
+        const auto tokens = m_account.issueTokens(QString::fromLatin1(AccountStandIn::kDemoEmail));
+        {
+            LocalStorage storage;
+            if (!runTask(storage.saveBackendSession(BackendSession::fromTokens(
+                             tokens.first, tokens.second, QString::fromLatin1(AccountStandIn::kDemoEmail))))
+                     .ok())
+                return {};
+        }
+        LocalStorage::closeSharedStore();
+        return tokens;
     }
 
 private Q_SLOTS:
@@ -116,19 +145,8 @@ private Q_SLOTS:
 
     void withStoredSessionShowsTheProfilePicker()
     {
-        // Seed the session as a previous run would have stored it.
-        LocalStorageInitOptions options;
-        options.appSupportDir = appSupportDir();
-        options.secrets = std::make_shared<InMemorySecretService>(/*available=*/false);
-        QVERIFY(runTask(LocalStorage::init(options)).ok());
-        const auto [access, refresh] = m_account.issueTokens(QString::fromLatin1(AccountStandIn::kDemoEmail));
-        {
-            LocalStorage storage;
-            QVERIFY(runTask(storage.saveBackendSession(BackendSession::fromTokens(
-                                access, refresh, QString::fromLatin1(AccountStandIn::kDemoEmail))))
-                        .ok());
-        }
-        LocalStorage::closeSharedStore();
+        const auto [access, refresh] = seedSession();
+        QVERIFY(!refresh.isEmpty());
 
         const QString output = runUntil(QStringLiteral("[Router] shown: ProfileSelectScreen /select-profile"));
         QVERIFY2(
@@ -139,6 +157,51 @@ private Q_SLOTS:
         QVERIFY(!output.contains(QStringLiteral("OrvanelAccountScreen")));
         QVERIFY(!output.contains(refresh));
         QVERIFY(!output.contains(access));
+    }
+
+    // A stored session and no profile of the account on this device: the splash stays until
+    // the account's profiles have arrived, then the picker shows with them stored; the session
+    // ping and the keep-alive went out at once, the health request without Authorization.
+    void withSessionAndNoAccountProfileWaitsForTheProfiles()
+    {
+        QVERIFY(!seedSession().second.isEmpty());
+        constexpr int kProfilesDelayMs = 1500;
+        m_account.clearLog();
+        m_account.script(QStringLiteral("GET /profiles"), FaultSwitch::delayed(kProfilesDelayMs).times(1));
+        QElapsedTimer clock;
+        QHash<QString, qint64> firstSeen;
+        const auto connection = connect(&m_account.server(), &TestHttpServer::requestReceived, this, [&] {
+            const HttpRequest &r = m_account.requests().last();
+            const QString key = QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path;
+            if (!firstSeen.contains(key))
+                firstSeen.insert(key, clock.elapsed());
+        });
+        clock.start();
+        qint64 shownAt = -1;
+        const QString marker = QStringLiteral("[Router] shown: ProfileSelectScreen /select-profile");
+        const QString output = runUntil(marker, &clock, &shownAt);
+        disconnect(connection);
+        QVERIFY2(output.contains(marker), qPrintable(output));
+
+        QVERIFY(firstSeen.contains(QStringLiteral("GET /profiles")));
+        const qint64 profilesAnswered = firstSeen.value(QStringLiteral("GET /profiles")) + kProfilesDelayMs;
+        QVERIFY2(shownAt >= profilesAnswered - 60,
+            qPrintable(
+                QStringLiteral("picker at %1 ms, profiles answered at %2 ms").arg(shownAt).arg(profilesAnswered)));
+        QVERIFY(firstSeen.contains(QStringLiteral("POST /session/ping")));
+        QVERIFY(firstSeen.value(QStringLiteral("POST /session/ping")) < profilesAnswered);
+        QVERIFY(firstSeen.contains(QStringLiteral("GET /health")));
+        for (const HttpRequest &r : m_account.requests()) {
+            if (r.path == QLatin1String("/health"))
+                QVERIFY(!r.headers.contains("authorization"));
+        }
+
+        QVERIFY(runTask(LocalStorage::init(storageOptions())).ok());
+        LocalStorage storage;
+        const QList<ViewerProfile> profiles = storage.getViewerProfiles();
+        QCOMPARE(profiles.size(), 1);
+        QCOMPARE(profiles[0].remoteId, std::optional<QString>(QString::fromLatin1(AccountStandIn::kDemoProfileId)));
+        QCOMPARE(profiles[0].name, QStringLiteral("Demo"));
     }
 };
 

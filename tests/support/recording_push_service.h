@@ -15,7 +15,7 @@ class RecordingPushService final : public RemoteSyncPushService {
 public:
     using RemoteSyncPushService::RemoteSyncPushService;
 
-    // Appended to each record ("preferences" / "favorites" + ": " + probe()).
+    // Appended to each record ("preferences" / "favorites" / "history" + ": " + probe()).
     std::function<QString()> probe;
     QStringList pushes;
 
@@ -27,6 +27,11 @@ public:
     QCoro::Task<> pushFavoritesForActiveProfile() override
     {
         record(QStringLiteral("favorites"));
+        co_return;
+    }
+    QCoro::Task<> pushHistoryForActiveProfile(bool includePreferences = true) override
+    {
+        record(includePreferences ? QStringLiteral("history+preferences") : QStringLiteral("history"));
         co_return;
     }
 

@@ -31,4 +31,11 @@ void pushActiveFavorites(Scope &scope)
         runDetached(service->pushFavoritesForActiveProfile(), QStringLiteral("pushFavoritesForActiveProfile"));
 }
 
+void pushActiveHistory(Scope &scope, bool includePreferences)
+{
+    if (RemoteSyncPushService *service = orvanelRemoteSyncServiceProvider(scope))
+        runDetached(
+            service->pushHistoryForActiveProfile(includePreferences), QStringLiteral("pushHistoryForActiveProfile"));
+}
+
 } // namespace orvanel
