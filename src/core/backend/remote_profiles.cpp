@@ -119,12 +119,11 @@ QCoro::Task<ViewerProfile> OrvanelRemoteSyncService::saveProfileToAccount(Viewer
 {
     requireSession();
     const bool linked = isLinked(profile);
-    BackendProfile reply;
-    if (linked) {
-        reply = co_await m_client.updateProfile(*profile.remoteId, profile.name, profile.emoji, profile.accentColor);
-    } else {
-        reply = co_await m_client.createProfile(profile.accentColor, profile.emoji, profile.name);
-    }
+    // Arguments built before the co_await (see docs/architecture.md on coroutine pitfalls).
+    auto send = linked ? m_client.updateProfile(*profile.remoteId, std::optional<QString>(profile.name),
+                    std::optional<QString>(profile.emoji), std::optional<std::int64_t>(profile.accentColor))
+                       : m_client.createProfile(profile.accentColor, profile.emoji, profile.name);
+    const BackendProfile reply = co_await std::move(send);
     ViewerProfile::Changes changes;
     changes.name = nameOr(reply.name, profile.name);
     changes.emoji = _remoteAvatarToEmoji(reply.avatar, profile.emoji);
@@ -159,11 +158,12 @@ QCoro::Task<> OrvanelRemoteSyncService::updateRemoteCredentialsForProfile(Viewer
     if (!isLinked(profile))
         throw BackendApiException(
             QStringLiteral("Save this profile to your OrvanelTV account before adding a playlist"));
-    const BackendProfile reply
-        = co_await m_client.updateProfile(*profile.remoteId, std::nullopt, std::nullopt, std::nullopt, credential);
+    auto send = m_client.updateProfile(*profile.remoteId, std::nullopt, std::nullopt, std::nullopt, credential);
+    const BackendProfile reply = co_await std::move(send);
     ViewerProfile::Changes changes;
     changes.remoteHasCredentials = reply.hasCredentials;
-    co_await m_storage.upsertViewerProfile(profile.copyWith(changes));
+    const ViewerProfile stored = profile.copyWith(changes);
+    co_await m_storage.upsertViewerProfile(stored);
     co_await m_storage.saveCredential(credential, profile.id);
 }
 
@@ -178,7 +178,8 @@ QCoro::Task<> OrvanelRemoteSyncService::removeRemoteCredentialsForProfile(Viewer
     changes.remoteHasCredentials = false;
     changes.name = reply ? nameOr(reply->name, profile.name) : profile.name;
     changes.emoji = _remoteAvatarToEmoji(reply ? reply->avatar : std::nullopt, profile.emoji);
-    co_await m_storage.upsertViewerProfile(profile.copyWith(changes));
+    const ViewerProfile stored = profile.copyWith(changes);
+    co_await m_storage.upsertViewerProfile(stored);
     co_await m_storage.deleteCredential(profile.id);
 }
 

@@ -38,10 +38,14 @@ QCoro::Task<> CoalescedUpload::request()
     if (m_flight.inFlight()) {
         // The running sequence uploads once more after its current upload.
         m_again = true;
-        co_await m_flight.run({});
+        auto join = m_flight.run({});
+        co_await std::move(join);
         co_return;
     }
-    co_await m_flight.run([this] { return drain(); });
+    // Named before the co_await: a std::function made inside its operand is destroyed twice.
+    SingleFlight<void>::Factory start = [this] { return drain(); };
+    auto run = m_flight.run(std::move(start));
+    co_await std::move(run);
 }
 
 QCoro::Task<> CoalescedUpload::drain()
@@ -170,12 +174,16 @@ QCoro::Task<> OrvanelRemoteSyncService::pushHistoryForActiveProfile(bool include
 {
     QPointer<OrvanelRemoteSyncService> self(this);
     if (m_historyPush.inFlight()) {
-        co_await m_historyPush.run({});
+        auto join = m_historyPush.run({});
+        co_await std::move(join);
         if (includePreferences && self)
             co_await pushPreferencesForActiveProfile();
         co_return;
     }
-    co_await m_historyPush.run([this, includePreferences] { return _pushHistoryForActiveProfile(includePreferences); });
+    SingleFlight<void>::Factory start
+        = [this, includePreferences] { return _pushHistoryForActiveProfile(includePreferences); };
+    auto run = m_historyPush.run(std::move(start));
+    co_await std::move(run);
 }
 
 QCoro::Task<> OrvanelRemoteSyncService::_pushHistoryForActiveProfile(bool includePreferences)
@@ -297,8 +305,9 @@ QCoro::Task<> OrvanelRemoteSyncService::pullProfileState(ViewerProfile profile)
     BackendSyncState state = co_await m_client.getSync(*profile.remoteId);
     if (!self)
         co_return;
-    const QSet<QString> keptLocal = co_await m_storage.withProfileScope(
+    auto apply = m_storage.withProfileScope(
         profile.id, [this, state](ProfileStorage view) { return applySyncState(view, state); });
+    const QSet<QString> keptLocal = co_await std::move(apply);
     if (self && !keptLocal.isEmpty() && isActive(profile.id))
         co_await pushPreferencesForActiveProfile();
 }
@@ -321,8 +330,9 @@ QCoro::Task<> OrvanelRemoteSyncService::mergeProfileStateBeforePush(ViewerProfil
     BackendSyncState state = co_await m_client.getSync(*profile.remoteId);
     if (!self)
         co_return;
-    co_await m_storage.withProfileScope(
+    auto merge = m_storage.withProfileScope(
         profile.id, [this, state](ProfileStorage view) { return mergeSyncState(view, state); });
+    co_await std::move(merge);
 }
 
 QCoro::Task<> OrvanelRemoteSyncService::mergeSyncState(ProfileStorage view, BackendSyncState state)
@@ -361,7 +371,8 @@ QCoro::Task<> OrvanelRemoteSyncService::uploadSnapshot(ProfileStorage view, QStr
     const QString localId = *view.profileId();
     const ProfileTarget target = targetOf(m_storage, view);
     const AccountSnapshots snapshots(target, m_clock);
-    co_await m_client.putFavorites(remoteId, snapshots.getBackendFavoritesSnapshot());
+    const QList<BackendFavorite> favorites = snapshots.getBackendFavoritesSnapshot();
+    co_await m_client.putFavorites(remoteId, favorites);
 
     const QList<BackendHistoryEntry> history = snapshots.getBackendHistorySnapshot();
     co_await m_client.putHistory(remoteId, history);

@@ -334,10 +334,10 @@ private Q_SLOTS:
         QTest::addRow("account without playlist, none local")
             << false << "none" << QByteArray() << false << false << "none" << QString();
         QTest::addRow("bad URL logged scrubbed and skipped")
-            << true << "p" << accountXtream("http://[bad/get.php?username=alice&password=s3cret", "s3cret") << false
+            << true << "p" << accountXtream("http://bad host/get.php?username=alice&password=s3cret", "s3cret") << false
             << false << "p"
             << "[Sync] reconcile credentials failed for p1: Invalid Xtream URL: "
-               "http://[bad/get.php?username=***&password=***";
+               "http://bad host/get.php?username=***&password=***";
     }
     void reconcile()
     {

@@ -46,7 +46,7 @@ QStringList fieldValues(const QByteArray &list, const char *field, const char *w
             continue;
         if (whereKey && json::string(json::member(item, "key")) != QLatin1String(whereKey))
             continue;
-        out.append(json::string(json::member(item, field)));
+        out.append(backend_json::textOf(json::member(item, field)));
     }
     return out;
 }
