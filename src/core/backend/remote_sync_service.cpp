@@ -75,9 +75,9 @@ OrvanelRemoteSyncService::OrvanelRemoteSyncService(
       m_client(client),
       m_clock(clock),
       m_preferencesPush(QStringLiteral("pushPreferencesForActiveProfile failed: "),
-          [this] { return _pushPreferencesForActiveProfile(); }),
-      m_favoritesPush(
-          QStringLiteral("pushFavoritesForActiveProfile failed: "), [this] { return _pushFavoritesForActiveProfile(); })
+          [this] { return uploadForActiveProfile(&OrvanelRemoteSyncService::sendChangedPreferences); }),
+      m_favoritesPush(QStringLiteral("pushFavoritesForActiveProfile failed: "),
+          [this] { return uploadForActiveProfile(&OrvanelRemoteSyncService::sendFavorites); })
 {
 }
 
@@ -229,7 +229,7 @@ QCoro::Task<> OrvanelRemoteSyncService::pushPreferencesForActiveProfile()
     return m_preferencesPush.request();
 }
 
-QCoro::Task<> OrvanelRemoteSyncService::_pushPreferencesForActiveProfile()
+QCoro::Task<> OrvanelRemoteSyncService::uploadForActiveProfile(ProfileUpload upload)
 {
     QPointer<OrvanelRemoteSyncService> self(this);
     if (!hasSession())
@@ -240,13 +240,18 @@ QCoro::Task<> OrvanelRemoteSyncService::_pushPreferencesForActiveProfile()
     const QString localId = profile->id;
     bool failed = false;
     try {
-        auto upload = sendPreferences(m_storage.forProfile(localId), *profile->remoteId, /*onlyWhenChanged=*/true);
-        co_await std::move(upload);
+        auto send = (this->*upload)(m_storage.forProfile(localId), *profile->remoteId);
+        co_await std::move(send);
     } catch (...) {
         failed = true;
     }
     if (failed && self)
         co_await markDirtyQuietly(localId);
+}
+
+QCoro::Task<> OrvanelRemoteSyncService::sendChangedPreferences(ProfileStorage view, QString remoteId)
+{
+    return sendPreferences(std::move(view), std::move(remoteId), /*onlyWhenChanged=*/true);
 }
 
 QCoro::Task<> OrvanelRemoteSyncService::sendPreferences(ProfileStorage view, QString remoteId, bool onlyWhenChanged)
@@ -273,26 +278,12 @@ QCoro::Task<> OrvanelRemoteSyncService::pushFavoritesForActiveProfile()
     return m_favoritesPush.request();
 }
 
-QCoro::Task<> OrvanelRemoteSyncService::_pushFavoritesForActiveProfile()
+QCoro::Task<> OrvanelRemoteSyncService::sendFavorites(ProfileStorage view, QString remoteId)
 {
-    QPointer<OrvanelRemoteSyncService> self(this);
-    if (!hasSession())
-        co_return;
-    const std::optional<ViewerProfile> profile = linkedActiveProfile();
-    if (!profile)
-        co_return;
-    const QString localId = profile->id;
-    bool failed = false;
-    try {
-        // Read when this upload starts, so a repeat sends the latest list.
-        const AccountSnapshots snapshots(targetOf(m_storage, m_storage.forProfile(localId)), m_clock);
-        auto put = m_client.putFavorites(*profile->remoteId, snapshots.getBackendFavoritesSnapshot());
-        co_await std::move(put);
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && self)
-        co_await markDirtyQuietly(localId);
+    // Read when this upload starts, so a repeat sends the latest list.
+    const AccountSnapshots snapshots(targetOf(m_storage, view), m_clock);
+    const QList<BackendFavorite> favorites = snapshots.getBackendFavoritesSnapshot();
+    co_await m_client.putFavorites(remoteId, favorites);
 }
 
 // --- Whole-profile exchanges ---
@@ -369,11 +360,8 @@ QCoro::Task<> OrvanelRemoteSyncService::uploadSnapshot(ProfileStorage view, QStr
 {
     QPointer<OrvanelRemoteSyncService> self(this);
     const QString localId = *view.profileId();
-    const ProfileTarget target = targetOf(m_storage, view);
-    const AccountSnapshots snapshots(target, m_clock);
-    const QList<BackendFavorite> favorites = snapshots.getBackendFavoritesSnapshot();
-    co_await m_client.putFavorites(remoteId, favorites);
-
+    co_await sendFavorites(view, remoteId);
+    const AccountSnapshots snapshots(targetOf(m_storage, view), m_clock);
     const QList<BackendHistoryEntry> history = snapshots.getBackendHistorySnapshot();
     co_await m_client.putHistory(remoteId, history);
     if (!self)

@@ -126,9 +126,13 @@ public:
     static QString localIdForAccountProfile(const QString &accountId, const QSet<QString> &taken);
 
 private:
+    // One upload step bound to a profile (its storage view and account profile id).
+    using ProfileUpload = QCoro::Task<> (OrvanelRemoteSyncService::*)(ProfileStorage, QString);
+
     QCoro::Task<> _pushHistoryForActiveProfile(bool includePreferences);
-    QCoro::Task<> _pushPreferencesForActiveProfile();
-    QCoro::Task<> _pushFavoritesForActiveProfile();
+    // Runs `upload` for the open profile when it is linked and a session is stored; a failure
+    // marks the profile dirty.
+    QCoro::Task<> uploadForActiveProfile(ProfileUpload upload);
     // The open profile when it is linked to an account profile.
     std::optional<ViewerProfile> linkedActiveProfile() const;
     bool isActive(const QString &localId) const;
@@ -143,6 +147,8 @@ private:
     // with `onlyWhenChanged` nothing is sent when the signature is the one last sent, and the
     // pending local changes are recorded first.
     QCoro::Task<> sendPreferences(ProfileStorage view, QString remoteId, bool onlyWhenChanged);
+    QCoro::Task<> sendChangedPreferences(ProfileStorage view, QString remoteId);
+    QCoro::Task<> sendFavorites(ProfileStorage view, QString remoteId);
 
     // Throws "Sign in to your OrvanelTV account first" without a session.
     void requireSession() const;
