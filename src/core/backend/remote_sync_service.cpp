@@ -288,16 +288,21 @@ QCoro::Task<> OrvanelRemoteSyncService::sendFavorites(ProfileStorage view, QStri
 
 // --- Whole-profile exchanges ---
 
+QCoro::Task<std::optional<BackendSyncState>> OrvanelRemoteSyncService::fetchSyncState(ViewerProfile profile)
+{
+    if (!hasSession() || !isLinked(profile))
+        co_return std::nullopt;
+    co_return co_await m_client.getSync(*profile.remoteId);
+}
+
 QCoro::Task<> OrvanelRemoteSyncService::pullProfileState(ViewerProfile profile)
 {
     QPointer<OrvanelRemoteSyncService> self(this);
-    if (!hasSession() || !isLinked(profile))
-        co_return;
-    BackendSyncState state = co_await m_client.getSync(*profile.remoteId);
-    if (!self)
+    const std::optional<BackendSyncState> state = co_await fetchSyncState(profile);
+    if (!state || !self)
         co_return;
     auto apply = m_storage.withProfileScope(
-        profile.id, [this, state](ProfileStorage view) { return applySyncState(view, state); });
+        profile.id, [this, state](ProfileStorage view) { return applySyncState(view, *state); });
     const QSet<QString> keptLocal = co_await std::move(apply);
     if (self && !keptLocal.isEmpty() && isActive(profile.id))
         co_await pushPreferencesForActiveProfile();
@@ -316,13 +321,11 @@ QCoro::Task<QSet<QString>> OrvanelRemoteSyncService::applySyncState(ProfileStora
 QCoro::Task<> OrvanelRemoteSyncService::mergeProfileStateBeforePush(ViewerProfile profile)
 {
     QPointer<OrvanelRemoteSyncService> self(this);
-    if (!hasSession() || !isLinked(profile))
-        co_return;
-    BackendSyncState state = co_await m_client.getSync(*profile.remoteId);
-    if (!self)
+    const std::optional<BackendSyncState> state = co_await fetchSyncState(profile);
+    if (!state || !self)
         co_return;
     auto merge = m_storage.withProfileScope(
-        profile.id, [this, state](ProfileStorage view) { return mergeSyncState(view, state); });
+        profile.id, [this, state](ProfileStorage view) { return mergeSyncState(view, *state); });
     co_await std::move(merge);
 }
 

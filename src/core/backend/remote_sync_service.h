@@ -139,6 +139,8 @@ private:
     // Marks the profile dirty; a failing write is logged, never passed on.
     QCoro::Task<> markDirtyQuietly(QString localId);
 
+    // The account's synchronised state of a linked profile; none without a session or link.
+    QCoro::Task<std::optional<BackendSyncState>> fetchSyncState(ViewerProfile profile);
     // Inside withProfileScope.
     QCoro::Task<QSet<QString>> applySyncState(ProfileStorage view, BackendSyncState state);
     QCoro::Task<> mergeSyncState(ProfileStorage view, BackendSyncState state);
