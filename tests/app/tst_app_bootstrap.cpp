@@ -209,18 +209,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("failureStatus"); // 0: the pull succeeds; -1: a connection failure
         QTest::addColumn<bool>("reported");
-        QTest::newRow("pulled") << 0 << false;
-        QTest::newRow("401 not reported") << 401 << false;
-        QTest::newRow("403 not reported") << 403 << false;
-        QTest::newRow("connection failure not reported") << -1 << false;
-        QTest::newRow("500 reported") << 500 << true;
+        // A profile not linked to the account is not one the picker shows with a session.
+        QTest::addColumn<bool>("unlinkedProfile");
+        QTest::newRow("pulled") << 0 << false << false;
+        QTest::newRow("only an unlinked profile") << 0 << false << true;
+        QTest::newRow("401 not reported") << 401 << false << false;
+        QTest::newRow("403 not reported") << 403 << false << false;
+        QTest::newRow("connection failure not reported") << -1 << false << false;
+        QTest::newRow("500 reported") << 500 << true << false;
     }
 
     void sessionWithoutProfilesWaitsForThePull()
     {
         QFETCH(int, failureStatus);
         QFETCH(bool, reported);
+        QFETCH(bool, unlinkedProfile);
         seed(true, false);
+        if (unlinkedProfile) {
+            ViewerProfile me;
+            me.id = ViewerProfile::newId();
+            QVERIFY(runTask(m_storage->saveViewerProfiles({me})).ok());
+        }
         m_sync->delayMs = 150;
         if (failureStatus > 0) {
             m_sync->failure = [failureStatus] { throw BackendApiException(QStringLiteral("refused"), failureStatus); };
