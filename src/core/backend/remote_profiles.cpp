@@ -47,11 +47,6 @@ QString OrvanelRemoteSyncService::_remoteAvatarToEmoji(
     return localAvatar ? *localAvatar : QStringLiteral("a01");
 }
 
-QString OrvanelRemoteSyncService::_credentialFingerprint(const Credential &credential)
-{
-    return playlistCredentialFingerprint(credential);
-}
-
 QString OrvanelRemoteSyncService::localIdForAccountProfile(const QString &accountId, const QSet<QString> &taken)
 {
     // The account's id names box keys and catalog files only when it has the safe form.
@@ -213,7 +208,8 @@ QCoro::Task<ProfileCredentialSyncResult> OrvanelRemoteSyncService::reconcileAllP
             auto fetch = m_client.getProfileCredentials(*profile.remoteId);
             const BackendCredentials account = co_await std::move(fetch);
             const Credential credential = toCredential(account);
-            const bool changed = !local || _credentialFingerprint(*local) != _credentialFingerprint(credential);
+            const bool changed
+                = !local || playlistCredentialFingerprint(*local) != playlistCredentialFingerprint(credential);
             if (changed) {
                 auto save = m_storage.saveCredential(credential, profile.id);
                 co_await std::move(save);

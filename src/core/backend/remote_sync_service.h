@@ -58,7 +58,6 @@ public:
 
     CoalescedUpload(QString failureLine, Upload upload);
 
-    bool isRunning() const { return m_flight.inFlight(); }
     QCoro::Task<> request();
 
 private:
@@ -121,11 +120,10 @@ public:
     // failure marks the profile dirty instead of failing.
     QCoro::Task<> clearProfileDataAndSync(ViewerProfile profile);
 
+private:
     // The local id an account profile takes when nothing matches it: its own id when that may
     // name keys and files and is not taken, else a new one.
     static QString localIdForAccountProfile(const QString &accountId, const QSet<QString> &taken);
-
-private:
     // One upload step bound to a profile (its storage view and account profile id).
     using ProfileUpload = QCoro::Task<> (OrvanelRemoteSyncService::*)(ProfileStorage, QString);
 
@@ -162,7 +160,6 @@ private:
     static QString _preferencesSignature(const QList<BackendPreference> &preferences);
     static QString _remoteAvatarToEmoji(
         const std::optional<QString> &remoteAvatar, const std::optional<QString> &localAvatar);
-    static QString _credentialFingerprint(const Credential &credential);
 
     LocalStorage &m_storage;
     OrvanelBackendClient &m_client;
