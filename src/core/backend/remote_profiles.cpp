@@ -1,12 +1,13 @@
 // The profile and playlist half of the account synchronisation.
 
+#include "core/backend/backend_errors.h"
 #include "core/backend/backend_records.h"
 #include "core/backend/remote_sync_service.h"
 #include "core/observability/telemetry_scrubber.h"
-#include "core/storage/favorites_store.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/playlist_state.h"
-#include "core/storage/watch_history_store.h"
+#include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/text.h"
 
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "core/backend/backend_providers.h"
 #include "core/preferences/preference_sync_state.h"
-#include "core/storage/account_snapshots.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/account_snapshots.h"
 #include "core/storage/profile_target.h"
 #include "core/utils/provider.h"
 

@@ -12,12 +12,12 @@
 // that profile and never moves the open profile.
 
 #include "core/backend/backend_client.h"
-#include "core/backend/backend_models.h"
 #include "core/models/credential.h"
 #include "core/preferences/remote_sync_push_service.h"
-#include "core/profiles/viewer_profile.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
+#include "core/values/backend_models.h"
+#include "core/values/viewer_profile.h"
 
 #include <QHash>
 #include <QList>

@@ -4,14 +4,14 @@
 // real account client over the storage's session, and the service. The stand-in's demo account
 // holds the profile "demo-profile"; `signIn` stores a session for it.
 
-#include "../storage/temp_local_storage.h"
 #include "account_stand_in.h"
+#include "temp_local_storage.h"
 
 #include "core/backend/backend_client.h"
 #include "core/backend/local_storage_account_store.h"
 #include "core/backend/remote_sync_service.h"
-#include "core/storage/favorites_store.h"
-#include "core/storage/watch_history_store.h"
+#include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "test_support.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "../api/log_capture.h"
 #include "account_sync_fixture.h"
+#include "log_capture.h"
 
 #include "core/backend/backend_keepalive_service.h"
 #include "core/backend/backend_session_ping_service.h"

@@ -1,8 +1,8 @@
-#include "../api/log_capture.h"
 #include "account_sync_fixture.h"
+#include "log_capture.h"
 
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/playlist_state.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "../api/log_capture.h"
 #include "account_sync_fixture.h"
+#include "log_capture.h"
 
 #include "core/preferences/preference_sync_state.h"
 #include "core/utils/json.h"
