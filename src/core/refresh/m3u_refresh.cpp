@@ -1,0 +1,303 @@
+#include "core/refresh/m3u_refresh.h"
+
+#include "core/catalog/m3u_parser.h"
+#include "core/refresh/playlist_signature.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/catalog_disk_pipeline.h"
+#include "core/storage/gated_catalog.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/playlist_state.h"
+#include "core/storage/startup_pruning.h"
+#include "core/utils/async.h"
+#include "core/utils/http_client.h"
+#include "core/utils/json.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <array>
+#include <memory>
+
+namespace orvanel {
+
+namespace {
+
+// Rows appended, or shard files written, between two turns of the event loop.
+constexpr int kRowsPerSlice = 500;
+constexpr int kShardsPerSlice = 50;
+
+const QString kSeriesInfoShardKind = QStringLiteral("series_info");
+
+QByteArray _seriesInfoToXtreamJson(const SeriesInfo &info)
+{
+    json::Writer writer;
+    writer.startObject().key("info");
+    info.series.writeJson(writer);
+    writer.key("episodes").startObject();
+    for (const Season &season : info.seasons) {
+        writer.key(QString::number(season.seasonNumber)).startArray();
+        for (const Episode &episode : season.episodes)
+            episode.writeJson(writer);
+        writer.endArray();
+    }
+    writer.endObject().endObject();
+    return writer.data();
+}
+
+template<typename R> void appendRows(QList<M3uDiskRow> &out, QList<R> &records)
+{
+    out.reserve(records.size());
+    for (const R &record : std::as_const(records))
+        out.append({record.toJson(), record.categoryId.value_or(QString())});
+    records = QList<R>();
+}
+
+template<typename R> QList<R> decodeRows(const QList<M3uDiskRow> &rows)
+{
+    QList<R> records;
+    records.reserve(rows.size());
+    for (const M3uDiskRow &row : rows) {
+        if (const std::optional<json::Document> document = json::parse(row.json))
+            records.append(R::fromJson(*document));
+    }
+    return records;
+}
+
+QCoro::Task<> addRows(CatalogDiskWriter &writer, const QList<M3uDiskRow> &rows)
+{
+    qsizetype added = 0;
+    for (const M3uDiskRow &row : rows) {
+        writer.addJson(row.json);
+        if (++added % kRowsPerSlice == 0)
+            co_await yieldToEventLoop();
+    }
+}
+
+// One shard per category id (rows with no id go into none), in the order the ids first
+// appear; then every other shard of the kind is pruned.
+QCoro::Task<> _writeCategoryShards(
+    const CatalogDiskStore &store, QString profileId, QString kind, const QList<M3uDiskRow> &rows)
+{
+    QStringList order;
+    QHash<QString, QList<QByteArray>> groups;
+    for (const M3uDiskRow &row : rows) {
+        if (row.key.isEmpty())
+            continue;
+        auto it = groups.find(row.key);
+        if (it == groups.end()) {
+            order.append(row.key);
+            it = groups.insert(row.key, {});
+        }
+        it->append(row.json);
+    }
+    QSet<QString> written;
+    for (const QString &id : std::as_const(order)) {
+        co_await store.writeCategoryShard(profileId, kind, id, groups.take(id));
+        written.insert(id);
+        if (written.size() % kShardsPerSlice == 0)
+            co_await yieldToEventLoop();
+    }
+    co_await store.pruneCategoryShards(profileId, kind, written);
+}
+
+QCoro::Task<> _writeSeriesInfoShards(const CatalogDiskStore &store, QString profileId, const QList<M3uDiskRow> &rows)
+{
+    QSet<QString> written;
+    for (const M3uDiskRow &row : rows) {
+        if (row.key.isEmpty())
+            continue;
+        co_await store.writeCategoryShard(profileId, kSeriesInfoShardKind, row.key, {row.json});
+        written.insert(row.key);
+        if (written.size() % kShardsPerSlice == 0)
+            co_await yieldToEventLoop();
+    }
+    co_await store.pruneCategoryShards(profileId, kSeriesInfoShardKind, written);
+}
+
+struct RawFileSummary {
+    std::int64_t lineCount = 0;
+    std::int64_t contentHash = 0;
+};
+using RawSummaries = std::array<RawFileSummary, 3>; // live, movies, series
+
+// Raw files, category shards and series-info shards as one block: on any failure the
+// writers' temporary files go (committed files stay) and the error is passed on.
+QCoro::Task<RawSummaries> writeCatalogFiles(
+    const CatalogDiskStore &store, QString profileId, const M3uDiskCatalog &catalog)
+{
+    const std::array<const QString *, 3> kinds {&catalog_kind::live, &catalog_kind::movies, &catalog_kind::series};
+    const std::array<const QList<M3uDiskRow> *, 3> rows {&catalog.live, &catalog.movies, &catalog.series};
+    std::array<std::unique_ptr<CatalogDiskWriter>, 3> writers;
+    std::exception_ptr failure;
+    try {
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            auto opening = store.openWriter(profileId, *kinds[i]);
+            writers[i] = co_await std::move(opening);
+        }
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            auto adding = addRows(*writers[i], *rows[i]);
+            co_await std::move(adding);
+        }
+        for (auto &writer : writers) {
+            auto committing = writer->commit();
+            co_await std::move(committing);
+        }
+        auto movieShards = _writeCategoryShards(store, profileId, catalog_kind::movies, catalog.movies);
+        co_await std::move(movieShards);
+        auto seriesShards = _writeCategoryShards(store, profileId, catalog_kind::series, catalog.series);
+        co_await std::move(seriesShards);
+        auto infoShards = _writeSeriesInfoShards(store, profileId, catalog.seriesInfo);
+        co_await std::move(infoShards);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        for (auto &writer : writers) {
+            if (writer)
+                co_await writer->abort();
+        }
+        std::rethrow_exception(failure);
+    }
+    RawSummaries summaries;
+    for (std::size_t i = 0; i < writers.size(); ++i)
+        summaries[i] = {writers[i]->lineCount(), writers[i]->contentHash()};
+    co_return summaries;
+}
+
+// Without a disk store (or preferences) the lists go to the box cache as records.
+QCoro::Task<> saveToBoxCache(LocalStorage &storage, QString profileId, M3uDiskCatalog catalog)
+{
+    CatalogCache cache(storage);
+    co_await cache.saveCachedLiveStreams(decodeRows<StreamItem>(catalog.live), profileId);
+    co_await cache.saveCachedVodMovies(decodeRows<Movie>(catalog.movies), profileId);
+    co_await cache.saveCachedSeries(decodeRows<Series>(catalog.series), profileId);
+    co_await saveCachedCategoryLists(storage, profileId, std::move(catalog.liveCategories),
+        std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
+}
+
+} // namespace
+
+M3uDiskCatalog parseM3uForDisk(QByteArray playlist)
+{
+    M3uCatalog parsed = parseM3uPlaylistUtf8(playlist);
+    playlist = QByteArray();
+    M3uDiskCatalog out;
+    appendRows(out.live, parsed.live);
+    appendRows(out.movies, parsed.movies);
+    out.series.reserve(parsed.series.size());
+    out.seriesInfo.reserve(parsed.series.size());
+    for (const SeriesInfo &info : std::as_const(parsed.series)) {
+        out.series.append({info.series.toJson(), info.series.categoryId.value_or(QString())});
+        out.seriesInfo.append({_seriesInfoToXtreamJson(info), QString::number(info.series.seriesId)});
+    }
+    parsed.series = QList<SeriesInfo>();
+    out.liveCategories = std::move(parsed.liveCategories);
+    out.vodCategories = std::move(parsed.vodCategories);
+    out.seriesCategories = std::move(parsed.seriesCategories);
+    return out;
+}
+
+QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
+{
+    // A plain client of its own, gone with this call whatever the outcome.
+    HttpClient client(nullptr, nullptr, clock);
+    CancelToken cancel;
+    auto timedOut = std::make_shared<bool>(false);
+    const Clock::TimerId limit = clock.schedule(kM3uDownloadLimit, [cancel, timedOut]() {
+        *timedOut = true;
+        cancel.cancel();
+    });
+    HttpRequestOptions options;
+    options.url = QUrl(url.trimmed());
+    options.throwOnErrorStatus = false;
+    options.cancel = cancel;
+    std::exception_ptr failure;
+    HttpResponse response;
+    try {
+        auto request = client.send(std::move(options));
+        response = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    clock.cancel(limit);
+    // No text here ever holds the link: its query usually carries a user name and password.
+    if (failure && *timedOut)
+        throw HttpError(HttpErrorKind::ReceiveTimeout, QStringLiteral("M3U download timed out after 45 s"));
+    if (failure)
+        std::rethrow_exception(failure);
+    if (response.status < 200 || response.status > 299)
+        throw M3uRefreshFailure(QStringLiteral("HTTP ") + QString::number(response.status));
+    co_return std::move(response.body);
+}
+
+QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
+{
+    const PlaylistRefreshHooks &hooks = in.hooks;
+    Clock &clock = in.clock ? *in.clock : Clock::system();
+    CatalogIsolateGate &gate = in.gate ? *in.gate : catalogIsolateGate();
+    if (in.m3uUrl.trimmed().isEmpty())
+        throw M3uRefreshFailure(QStringLiteral("empty M3U URL"));
+    requireValidProfileId(in.profileId);
+
+    hooks.progress(0.03, refresh_labels::loadingLive);
+    QByteArray text = co_await _downloadM3u(in.m3uUrl, clock);
+    if (hooks.cancelled())
+        throw M3uRefreshCancelled();
+
+    hooks.progress(0.35, refresh_labels::building);
+    M3uDiskCatalog catalog
+        = co_await gatedCatalogCompute(&parseM3uForDisk, std::move(text), QStringLiteral("m3u-parse"), gate);
+    if (hooks.cancelled())
+        throw M3uRefreshCancelled();
+    if (catalog.live.isEmpty() && catalog.movies.isEmpty() && catalog.series.isEmpty())
+        throw M3uRefreshFailure(QStringLiteral("no playable entries found in playlist"));
+
+    if (!in.diskStore || !in.preferences) {
+        hooks.progress(0.9, refresh_labels::saving);
+        co_await saveToBoxCache(*in.storage, in.profileId, std::move(catalog));
+        co_return true;
+    }
+
+    const CatalogDiskStore &store = *in.diskStore;
+    hooks.progress(0.5, refresh_labels::building);
+    const RawSummaries raw = co_await writeCatalogFiles(store, in.profileId, catalog);
+    if (hooks.cancelled())
+        throw M3uRefreshCancelled();
+
+    const QString signature = playlistContentSignature(in.fingerprint,
+        {in.hiddenLive, catalog.liveCategories, raw[0].contentHash, raw[0].lineCount},
+        {in.hiddenMovies, catalog.vodCategories, raw[1].contentHash, raw[1].lineCount},
+        {in.hiddenSeries, catalog.seriesCategories, raw[2].contentHash, raw[2].lineCount}, *in.preferences);
+    PlaylistState state(*in.storage);
+    if (state.getPlaylistContentSignature(in.profileId) == signature) {
+        const bool derived = co_await store.hasDerivedCatalogArtifacts(in.profileId);
+        if (derived) {
+            hooks.progress(0.97, refresh_labels::saving);
+            co_return false;
+        }
+    }
+
+    // Rows are no longer needed; the builds read the files.
+    catalog.live.clear();
+    catalog.movies.clear();
+    catalog.series.clear();
+    catalog.seriesInfo.clear();
+    const CatalogDiskPipeline pipeline(store, gate);
+    hooks.progress(0.6, refresh_labels::building);
+    co_await pipeline.buildCanonicalMovies(in.hiddenMovies, *in.preferences, in.profileId);
+    hooks.progress(0.75, refresh_labels::building);
+    co_await pipeline.buildCanonicalSeries(in.hiddenSeries, *in.preferences, in.profileId);
+    hooks.progress(0.88, refresh_labels::building);
+    co_await pipeline.buildCanonicalLive(in.hiddenLive, *in.preferences, in.profileId);
+
+    hooks.progress(0.97, refresh_labels::saving);
+    co_await saveCachedCategoryLists(*in.storage, in.profileId, std::move(catalog.liveCategories),
+        std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
+    StartupPruning pruning(*in.storage);
+    co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
+    co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);
+    co_await state.setPlaylistContentSignature(signature, in.profileId);
+    co_return true;
+}
+
+} // namespace orvanel
