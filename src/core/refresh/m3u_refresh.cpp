@@ -106,7 +106,7 @@ QCoro::Task<> _writeSeriesInfoShards(const CatalogDiskStore &store, QString prof
     for (const M3uDiskRow &row : rows) {
         if (row.key.isEmpty())
             continue;
-        co_await store.writeCategoryShard(profileId, kSeriesInfoShardKind, row.key, {row.json});
+        co_await store.writeCategoryShard(profileId, kSeriesInfoShardKind, row.key, QList<QByteArray>(1, row.json));
         written.insert(row.key);
         if (written.size() % kShardsPerSlice == 0)
             co_await yieldToEventLoop();
@@ -203,7 +203,7 @@ QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
     HttpClient client(nullptr, nullptr, clock);
     CancelToken cancel;
     auto timedOut = std::make_shared<bool>(false);
-    const Clock::TimerId limit = clock.schedule(kM3uDownloadLimit, [cancel, timedOut]() {
+    const Clock::TimerId limit = clock.schedule(kM3uDownloadLimit, [cancel, timedOut]() mutable {
         *timedOut = true;
         cancel.cancel();
     });

@@ -189,7 +189,7 @@ private:
     PlaylistKindSignatures m_newSignatures;
     QSet<QString> m_changed;
     QHash<QString, QString> m_failedBuilds;
-    QStringList m_deferredBuilds;
+    QList<int> m_deferredBuilds; // kind indexes, in kind order
     bool m_parallelBuilds = false;
     int m_buildsEnqueued = 0;
     int m_buildsDone = 0;
@@ -253,8 +253,8 @@ QCoro::Task<QSet<QString>> XtreamRefreshRun::run()
         std::rethrow_exception(failure);
     }
 
-    for (const QString &kind : std::as_const(m_deferredBuilds))
-        enqueueBuild(static_cast<int>(catalog_kind::all().indexOf(kind)));
+    for (const int index : std::as_const(m_deferredBuilds))
+        enqueueBuild(index);
     m_downloadsFinished = true;
     if (m_buildsEnqueued != 0)
         m_in.hooks.progress(
@@ -454,7 +454,7 @@ QCoro::Task<> XtreamRefreshRun::onKindDownloaded(int index, qint64 elapsedMs)
     if (m_parallelBuilds)
         enqueueBuild(index);
     else
-        m_deferredBuilds.append(kind);
+        m_deferredBuilds.append(index);
 }
 
 void XtreamRefreshRun::enqueueBuild(int index)

@@ -1,0 +1,409 @@
+// Playlist refresh benchmark. The stand-ins run in this process; each refresh runs in a child
+// process with its own storage folder, so its wall time, peak memory and event-loop stalls are
+// its own.
+//
+// 1. Xtream: a provider of 200 movie categories x 1,000 movies, 50,000 channels and 20,000
+//    series (each kind dealt over 200 categories), every player API answer held back 5 ms.
+//    Two runs into the same folder: the first writes and builds everything, the second finds
+//    every kind unchanged and must skip every build. Reported: wall time, peak memory above the
+//    child's idle start, the longest gap of a 10 ms timer probe (UI stall) and the builds run.
+// 2. M3U: a generated playlist of about 500,000 entries, refreshed twice: download, parse and
+//    write times (from the progress steps), the build time, peak memory, and the unchanged run.
+// 3. 1,000,000 movie rows: compact JSON lines, the catalog writer (hash + buffered write), the
+//    hash alone and a plain file write of the same bytes, in MB/s.
+//
+//   bench_playlist_refresh [--scale F]                  everything (F shrinks every count)
+//   bench_playlist_refresh --xtream-client BASE DIR     one Xtream refresh (child)
+//   bench_playlist_refresh --m3u-client URL DIR         one M3U refresh (child)
+
+#include "catalog_generator.h"
+#include "m3u_host.h"
+#include "xtream_stand_in.h"
+
+#include "core/api/xtream_service.h"
+#include "core/refresh/m3u_refresh.h"
+#include "core/refresh/xtream_refresh.h"
+#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/secret_store.h"
+#include "core/utils/http_client.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+#include <sys/resource.h>
+
+using namespace orvanel;
+
+namespace {
+
+const QString kProfile = QStringLiteral("bench");
+
+long currentRssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+long peakRssKiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+template<typename T> std::optional<T> await(QCoro::Task<T> task, QString *error)
+{
+    std::optional<T> value;
+    bool done = false;
+    QEventLoop loop;
+    auto drive = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        try {
+            value.emplace(co_await std::move(t));
+        } catch (const std::exception &e) {
+            *error = QString::fromUtf8(e.what());
+        }
+        done = true;
+        loop.quit();
+    };
+    auto driver = drive(std::move(task));
+    if (!done)
+        loop.exec();
+    return value;
+}
+
+// The longest gap between two ticks of a 10 ms timer, beyond its 10 ms.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_lastNs = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+    }
+    double stallMs() const { return std::max(0.0, m_longestNs / 1e6 - 10.0); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+
+int g_builds = 0;
+int g_unchanged = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countRefreshLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "orvanel.refresh") == 0) {
+        g_builds += message.startsWith(QLatin1String("[CATALOG] build ")) ? 1 : 0;
+        g_unchanged += message.contains(QLatin1String(" unchanged: skipping canonical build")) ? 1 : 0;
+        return;
+    }
+    if (context.category && qstrcmp(context.category, "orvanel.gate") == 0)
+        return;
+    g_previousHandler(type, context, message);
+}
+
+QCoro::Task<bool> completed(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+std::unique_ptr<LocalStorage> openStorage(const QString &dir, QString *error)
+{
+    LocalStorageInitOptions init;
+    init.appSupportDir = dir;
+    init.secrets = std::make_shared<InMemorySecretService>(false);
+    if (!await(completed(LocalStorage::init(init)), error))
+        return nullptr;
+    return std::make_unique<LocalStorage>();
+}
+
+int runXtreamClient(const QString &baseUrl, const QString &dir)
+{
+    QTextStream out(stdout);
+    g_previousHandler = qInstallMessageHandler(countRefreshLines);
+    QString error;
+    std::unique_ptr<LocalStorage> storage = openStorage(dir, &error);
+    if (!storage) {
+        out << "failed: " << error << "\n";
+        return 1;
+    }
+    const Credential credential
+        = Credential::fromXtreamInput(baseUrl, QStringLiteral("demo"), QStringLiteral("orvanel"));
+    await(completed(storage->saveCredential(credential, kProfile)), &error);
+    const long baseKiB = currentRssKiB();
+
+    XtreamRefreshInputs in;
+    in.preferences = CatalogProfilePreferences {};
+    in.diskStore = CatalogDiskStore(dir);
+    in.profileId = kProfile;
+    in.service = std::make_shared<XtreamService>(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
+    in.storage = storage.get();
+    StallProbe probe;
+    probe.start();
+    QElapsedTimer timer;
+    timer.start();
+    auto changed = await(_refreshXtreamPlaylistCache(std::move(in)), &error);
+    const qint64 ms = timer.elapsed();
+    probe.stop();
+    if (!changed) {
+        out << "failed: " << error << "\n";
+        return 1;
+    }
+    out << "RESULT ms=" << ms << " stall_ms=" << probe.stallMs() << " base_mib=" << baseKiB / 1024.0
+        << " peak_mib=" << peakRssKiB() / 1024.0 << " changed=" << changed->size() << " builds=" << g_builds
+        << " unchanged=" << g_unchanged << "\n";
+    storage.reset();
+    LocalStorage::closeSharedStore();
+    return 0;
+}
+
+int runM3uClient(const QString &url, const QString &dir)
+{
+    QTextStream out(stdout);
+    g_previousHandler = qInstallMessageHandler(countRefreshLines);
+    QString error;
+    std::unique_ptr<LocalStorage> storage = openStorage(dir, &error);
+    if (!storage) {
+        out << "failed: " << error << "\n";
+        return 1;
+    }
+    const long baseKiB = currentRssKiB();
+    QElapsedTimer timer;
+    // When each progress step began: 0.03 download, 0.35 parse, 0.5 write, 0.6 builds, 0.97 save.
+    QList<QPair<double, qint64>> steps;
+    M3uRefreshInputs in;
+    in.preferences = CatalogProfilePreferences {};
+    in.fingerprint = QStringLiteral("m3u|") + url;
+    in.diskStore = CatalogDiskStore(dir);
+    in.hooks.onProgress = [&](double value, const QString &) { steps.append({value, timer.elapsed()}); };
+    in.m3uUrl = url;
+    in.profileId = kProfile;
+    in.storage = storage.get();
+    StallProbe probe;
+    probe.start();
+    timer.start();
+    auto changed = await(refreshM3uPlaylistCache(std::move(in)), &error);
+    const qint64 ms = timer.elapsed();
+    probe.stop();
+    if (!changed) {
+        out << "failed: " << error << "\n";
+        return 1;
+    }
+    const auto at = [&steps, ms](double value) {
+        for (const auto &[step, when] : steps) {
+            if (qFuzzyCompare(step, value))
+                return when;
+        }
+        return ms;
+    };
+    out << "RESULT ms=" << ms << " download_ms=" << at(0.35) - at(0.03) << " parse_ms=" << at(0.5) - at(0.35)
+        << " write_ms=" << (*changed ? at(0.6) : at(0.97)) - at(0.5)
+        << " build_ms=" << (*changed ? at(0.97) - at(0.6) : 0) << " stall_ms=" << probe.stallMs()
+        << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << peakRssKiB() / 1024.0
+        << " changed=" << (*changed ? 1 : 0) << "\n";
+    storage.reset();
+    LocalStorage::closeSharedStore();
+    return 0;
+}
+
+// Keeps the event loop of this (stand-in) process turning while a child runs.
+QString childWhileServing(const QStringList &args)
+{
+    QEventLoop loop;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process.start(QCoreApplication::applicationFilePath(), args);
+    loop.exec();
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression result(QStringLiteral("RESULT (.*)"));
+    const QRegularExpressionMatch match = result.match(output);
+    return match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("failed: ") + output.trimmed();
+}
+
+double mbPerSecond(qint64 bytes, qint64 ns)
+{
+    return ns > 0 ? bytes / 1e6 / (ns / 1e9) : 0.0;
+}
+
+void jsonAndSignatureThroughput(QTextStream &out, int rows)
+{
+    QList<Movie> movies;
+    movies.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        Movie movie;
+        movie.streamId = 100000 + i;
+        movie.name = QStringLiteral("FR | Le Voyage Silencieux %1 (2019) 1080p MULTI").arg(i);
+        movie.streamIcon = QStringLiteral("http://127.0.0.1:18480/images/poster/%1.svg").arg(100000 + i);
+        movie.categoryId = QString::number(i % 200 + 1);
+        movie.containerExtension = QStringLiteral("mkv");
+        movie.rating = 6.5;
+        movie.year = QStringLiteral("2019");
+        movie.genre = QStringLiteral("Drame");
+        movies.append(std::move(movie));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QList<QByteArray> lines;
+    lines.reserve(rows);
+    qint64 bytes = 0;
+    for (const Movie &movie : std::as_const(movies)) {
+        lines.append(movie.toJson());
+        bytes += lines.constLast().size() + 1;
+    }
+    const qint64 jsonNs = timer.nsecsElapsed();
+
+    QTemporaryDir dir;
+    timer.restart();
+    std::uint64_t hash = CatalogDiskWriter::kHashOffsetBasis;
+    for (const QByteArray &line : std::as_const(lines))
+        hash = CatalogDiskWriter::mixUtf8(hash, line);
+    const qint64 hashNs = timer.nsecsElapsed();
+
+    timer.restart();
+    std::unique_ptr<CatalogDiskWriter> writer = CatalogDiskWriter::open(dir.filePath(QStringLiteral("movies.jsonl")));
+    writer->addAll(lines);
+    writer->finishTemporary();
+    writer->publish();
+    const qint64 writerNs = timer.nsecsElapsed();
+
+    timer.restart();
+    QFile plain(dir.filePath(QStringLiteral("plain.jsonl")));
+    if (plain.open(QIODevice::WriteOnly)) {
+        QByteArray buffer;
+        for (const QByteArray &line : std::as_const(lines)) {
+            buffer.append(line).append('\n');
+            if (buffer.size() >= (1 << 20)) {
+                plain.write(buffer);
+                buffer.clear();
+            }
+        }
+        plain.write(buffer);
+        plain.close();
+    }
+    const qint64 plainNs = timer.nsecsElapsed();
+    out << "rows " << rows << ", " << bytes / 1e6 << " MB of lines (hash " << Qt::hex << hash << Qt::dec << ")\n"
+        << "  compact JSON lines: " << mbPerSecond(bytes, jsonNs) << " MB/s (" << jsonNs / 1'000'000 << " ms)\n"
+        << "  content hash alone: " << mbPerSecond(bytes, hashNs) << " MB/s (" << hashNs / 1'000'000 << " ms)\n"
+        << "  catalog writer (hash + write): " << mbPerSecond(bytes, writerNs) << " MB/s (" << writerNs / 1'000'000
+        << " ms)\n"
+        << "  plain file write: " << mbPerSecond(bytes, plainNs) << " MB/s (" << plainNs / 1'000'000 << " ms)\n";
+}
+
+int runAll(double scale)
+{
+    QTextStream out(stdout);
+    const auto scaled = [scale](int n) { return std::max(1, static_cast<int>(n * scale)); };
+
+    // 1. Xtream.
+    testing::CatalogGeneratorOptions xtreamOptions;
+    xtreamOptions.channels = scaled(50'000);
+    xtreamOptions.movies = scaled(200'000);
+    xtreamOptions.series = scaled(20'000);
+    xtreamOptions.categories = 200;
+    QElapsedTimer timer;
+    timer.start();
+    testing::XtreamStandIn xtream(testing::generateCatalog(xtreamOptions));
+    xtream.setFault(QStringLiteral("/player_api.php"), testing::FaultSwitch::delayed(5));
+    if (!xtream.listen()) {
+        out << "stand-in did not listen\n";
+        return 1;
+    }
+    out << "Xtream provider: " << xtreamOptions.channels << " channels, " << xtreamOptions.movies << " movies, "
+        << xtreamOptions.series << " series, 200 categories each, 5 ms per answer (made in " << timer.elapsed()
+        << " ms)\n";
+    out.flush();
+    {
+        QTemporaryDir dir;
+        const QStringList args {QStringLiteral("--xtream-client"), xtream.serverUrl(), dir.path()};
+        out << "  first run:  " << childWhileServing(args) << "\n";
+        out.flush();
+        out << "  second run: " << childWhileServing(args) << "\n";
+        out.flush();
+    }
+
+    // 2. M3U.
+    testing::CatalogGeneratorOptions m3uOptions;
+    m3uOptions.channels = scaled(150'000);
+    m3uOptions.movies = scaled(250'000);
+    m3uOptions.series = scaled(8'000);
+    testing::M3uHost host(testing::generateCatalog(m3uOptions));
+    if (!host.listen()) {
+        out << "M3U host did not listen\n";
+        return 1;
+    }
+    {
+        // The host makes its playlist text on the first request; make it before timing.
+        QTemporaryDir dir;
+        const QString url = host.playlistUrl();
+        QString error;
+        HttpClient warm;
+        const auto warmed = await(warm.get(QUrl(url)), &error);
+        const qsizetype entries = warmed ? warmed->body.count("#EXTINF") : 0;
+        out << "M3U playlist: " << entries << " entries, " << (warmed ? warmed->body.size() / 1048576.0 : 0)
+            << " MiB\n";
+        out.flush();
+        const QStringList args {QStringLiteral("--m3u-client"), url, dir.path()};
+        out << "  first run:  " << childWhileServing(args) << "\n";
+        out.flush();
+        out << "  second run: " << childWhileServing(args) << "\n";
+        out.flush();
+    }
+
+    // 3. Lines and hashes.
+    out << "Compact JSON lines and content signatures:\n";
+    jsonAndSignatureThroughput(out, scaled(1'000'000));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 3 && args[0] == QLatin1String("--xtream-client"))
+        return runXtreamClient(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("--m3u-client"))
+        return runM3uClient(args[1], args[2]);
+    double scale = 1.0;
+    if (args.size() == 2 && args[0] == QLatin1String("--scale"))
+        scale = args[1].toDouble();
+    return runAll(scale > 0 ? scale : 1.0);
+}

@@ -1,0 +1,331 @@
+#include "core/refresh/m3u_refresh.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/gated_catalog.h"
+#include "core/storage/playlist_state.h"
+#include "core/utils/http_client.h"
+#include "core/utils/json.h"
+
+#include "../storage/temp_local_storage.h"
+#include "catalog_generator.h"
+#include "m3u_host.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+const QString kProfile = QStringLiteral("p1");
+
+// Three categories per kind: 9 channels, 12 movies, 6 series.
+XtreamCatalog testCatalog()
+{
+    CatalogGeneratorOptions options;
+    options.channels = 9;
+    options.movies = 12;
+    options.series = 6;
+    options.categories = 3;
+    return generateCatalog(options);
+}
+
+QList<QByteArray> linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files);
+}
+
+QStringList temporaryFiles(const QString &dir)
+{
+    QStringList found;
+    QDirIterator it(dir, {QStringLiteral("*.tmp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+const QByteArray kLiveOnly = "#EXTM3U\n"
+                             "#EXTINF:-1 tvg-id=\"a.fr\" group-title=\"News\",Info Directe HD\n"
+                             "http://live.test/a.ts\n"
+                             "#EXTINF:-1 tvg-id=\"b.fr\" group-title=\"Sports\",Sport Arena\n"
+                             "http://live.test/b.ts\n";
+
+} // namespace
+
+class M3uRefreshTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempLocalStorage> m_storage;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CatalogDiskStore> m_store;
+    std::unique_ptr<M3uHost> m_host;
+    std::unique_ptr<CatalogIsolateGate> m_gate;
+    QList<QPair<double, QString>> m_progress;
+    int m_cancelAtCheck = 0; // 0: never
+    int m_checks = 0;
+
+    M3uRefreshInputs inputs(const QString &url)
+    {
+        M3uRefreshInputs in;
+        in.preferences = CatalogProfilePreferences {};
+        in.fingerprint = QStringLiteral("m3u|") + url;
+        in.diskStore = *m_store;
+        in.hooks.isCancelled = [this] { return ++m_checks == m_cancelAtCheck; };
+        in.hooks.onProgress = [this](double value, const QString &label) { m_progress.append({value, label}); };
+        in.m3uUrl = url;
+        in.profileId = kProfile;
+        in.storage = m_storage->get();
+        in.gate = m_gate.get();
+        return in;
+    }
+    TaskResult<bool> refresh(M3uRefreshInputs in)
+    {
+        m_progress.clear();
+        m_checks = 0;
+        return runTask(refreshM3uPlaylistCache(std::move(in)), 30000);
+    }
+    QString url(const QString &path) const { return m_host->playlistUrl(path) + "?username=demo&password=s3cret"; }
+    QString raw(const QString &kind) const { return m_store->_path(kProfile, kind); }
+    std::optional<QString> storedSignature() const
+    {
+        return PlaylistState(*m_storage->get()).getPlaylistContentSignature(kProfile);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_storage = std::make_unique<TempLocalStorage>();
+        QVERIFY(m_storage->ok());
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_store = std::make_unique<CatalogDiskStore>(m_dir->path());
+        m_host = std::make_unique<M3uHost>(testCatalog());
+        QVERIFY(m_host->listen());
+        m_gate = std::make_unique<CatalogIsolateGate>(2);
+        m_cancelAtCheck = 0;
+    }
+    void cleanup()
+    {
+        m_host.reset();
+        m_store.reset();
+        m_dir.reset();
+        m_storage.reset();
+    }
+
+    void writesTheCatalogAndItsSignature()
+    {
+        const auto result = refresh(inputs(url("/playlist.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QVERIFY(*result.value);
+
+        QCOMPARE(linesOf(raw("live")).size(), 9);
+        QCOMPARE(linesOf(raw("movies")).size(), 12);
+        const QList<QByteArray> series = linesOf(raw("series"));
+        QVERIFY(!series.isEmpty());
+        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "movies")).size(), 3);
+        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "series")).size(), 3);
+        QVERIFY(!QFileInfo::exists(m_store->_shardDir(kProfile, "live")));
+        // One series-info shard per series, one line each, shaped like a provider's answer.
+        for (const QByteArray &row : series) {
+            const auto document = json::parse(row);
+            QVERIFY(document);
+            const QString id = QString::number(json::integer(json::member(*document, "series_id")));
+            const QList<QByteArray> shard = linesOf(m_store->categoryShardPath(kProfile, "series_info", id));
+            QCOMPARE(shard.size(), 1);
+            const auto info = json::parse(shard.first());
+            QVERIFY(info && json::isObject(json::member(*info, "episodes")));
+            QCOMPARE(json::integer(json::member(json::member(*info, "info"), "series_id")), id.toLongLong());
+        }
+        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "series_info")).size(), series.size());
+        QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
+        QVERIFY(storedSignature().value_or(QString()).startsWith(u"v4:"));
+        CatalogCache cache(*m_storage->get());
+        QCOMPARE(runTask(cache.getCachedLiveCategories(kProfile)).value->size(), 3);
+
+        const QList<QPair<double, QString>> expected {{0.03, "Loading live TV..."}, {0.35, "Building catalog..."},
+            {0.5, "Building catalog..."}, {0.6, "Building catalog..."}, {0.75, "Building catalog..."},
+            {0.88, "Building catalog..."}, {0.97, "Saving playlist..."}};
+        QCOMPARE(m_progress, expected);
+    }
+
+    void secondRun_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::addRow("unchanged playlist") << "none" << false;
+        QTest::addRow("one movie category hidden") << "hide" << true;
+        QTest::addRow("a derived file missing") << "delete" << true;
+    }
+    void secondRun()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, rebuilt);
+        QVERIFY(refresh(inputs(url("/playlist.m3u"))).ok());
+        const std::optional<QString> first = storedSignature();
+        // The raw files are rewritten every time, whatever was on disk.
+        QFile movies(raw("movies"));
+        QVERIFY(movies.open(QIODevice::Append));
+        movies.write("{\"stray\":true}\n");
+        movies.close();
+
+        M3uRefreshInputs in = inputs(url("/playlist.m3u"));
+        if (change == QLatin1String("hide")) {
+            CatalogCache cache(*m_storage->get());
+            in.hiddenMovies = {runTask(cache.getCachedVodCategories(kProfile)).value->first().categoryId};
+        } else if (change == QLatin1String("delete"))
+            QVERIFY(QFile::remove(m_store->scoringIndexPath(kProfile, "series")));
+        const auto result = refresh(std::move(in));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QCOMPARE(*result.value, rebuilt);
+        QCOMPARE(linesOf(raw("movies")).size(), 12);
+        QCOMPARE(m_progress.last(), qMakePair(0.97, QStringLiteral("Saving playlist...")));
+        QCOMPARE(storedSignature() == first, change != QLatin1String("hide"));
+        QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("source"); // a path of the host, or a whole link
+        QTest::addColumn<QString>("message");
+        QTest::addRow("blank URL") << "  "
+                                   << "M3uRefreshFailure: empty M3U URL";
+        QTest::addRow("404") << "/missing.m3u"
+                             << "M3uRefreshFailure: HTTP 404";
+        QTest::addRow("comments only") << "/comments.m3u"
+                                       << "M3uRefreshFailure: no playable entries found in playlist";
+        QTest::addRow("not an http link") << "ftp://files.test/list.m3u"
+                                          << "Unsupported address";
+        QTest::addRow("catalog folder unusable") << "/playlist.m3u"
+                                                 << "";
+    }
+    void failures()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        m_host->setPlaylist(QStringLiteral("/comments.m3u"), "#EXTM3U\n# only a note\n#EXTVLCOPT:http-user-agent=x\n");
+        if (message.isEmpty()) {
+            // A file where the catalog folder should be.
+            QFile blocker(m_store->catalogDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        const QString link = source.startsWith(u'/') ? url(source) : source;
+        const auto result = refresh(inputs(link));
+        QVERIFY(!result.ok());
+        if (!message.isEmpty())
+            QCOMPARE(result.errorText(), message);
+        QVERIFY(!result.errorText().contains(QStringLiteral("s3cret")));
+        if (source.trimmed().isEmpty())
+            QCOMPARE(m_host->requests().size(), 0);
+        QCOMPARE(storedSignature(), std::optional<QString>());
+        QVERIFY(!QFileInfo::exists(raw("live")));
+        QVERIFY(temporaryFiles(m_dir->path()).isEmpty());
+    }
+
+    void liveOnlyPlaylistEmptiesTheOtherKinds()
+    {
+        for (const QString &kind :
+            {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")}) {
+            QVERIFY(QDir().mkpath(m_store->_shardDir(kProfile, kind)));
+            QFile stray(m_store->categoryShardPath(kProfile, kind, QStringLiteral("old")));
+            QVERIFY(stray.open(QIODevice::WriteOnly));
+        }
+        m_host->setPlaylist(QStringLiteral("/live.m3u"), kLiveOnly);
+        const auto result = refresh(inputs(url("/live.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QVERIFY(*result.value);
+        QCOMPARE(linesOf(raw("live")).size(), 2);
+        for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
+            QVERIFY(QFileInfo::exists(raw(kind)));
+            QCOMPARE(QFileInfo(raw(kind)).size(), 0);
+        }
+        for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")})
+            QCOMPARE(filesIn(m_store->_shardDir(kProfile, kind)), QStringList());
+        QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
+    }
+
+    void cancellationCheckpoints_data()
+    {
+        QTest::addColumn<int>("checkpoint");
+        QTest::addColumn<bool>("rawFilesWritten");
+        QTest::addRow("after the download") << 1 << false;
+        QTest::addRow("after the parse") << 2 << false;
+        QTest::addRow("after the files") << 3 << true;
+    }
+    void cancellationCheckpoints()
+    {
+        QFETCH(int, checkpoint);
+        QFETCH(bool, rawFilesWritten);
+        m_cancelAtCheck = checkpoint;
+        const auto result = refresh(inputs(url("/playlist.m3u")));
+        QVERIFY_THROWS_EXCEPTION(M3uRefreshCancelled, result.rethrow());
+        QCOMPARE(QFileInfo::exists(raw("movies")), rawFilesWritten);
+        QVERIFY(!QFileInfo::exists(m_store->canonicalPath(kProfile, "movies")));
+        QCOMPARE(storedSignature(), std::optional<QString>());
+    }
+
+    void malformedUtf8IsReplaced()
+    {
+        m_host->setPlaylist(QStringLiteral("/latin1.m3u"),
+            "#EXTM3U\n#EXTINF:-1 group-title=\"Caf\xe9\",Caf\xe9 TV\nhttp://live.test/c.ts\n");
+        const auto result = refresh(inputs(url("/latin1.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        const QList<QByteArray> live = linesOf(raw("live"));
+        QCOMPARE(live.size(), 1);
+        const auto row = json::parse(live.first());
+        QVERIFY(row);
+        QCOMPARE(json::string(json::member(*row, "name")), QStringLiteral("Caf\uFFFD TV"));
+    }
+
+    void withoutDiskStoreTheListsGoToTheBoxCache()
+    {
+        M3uRefreshInputs in = inputs(url("/playlist.m3u"));
+        in.diskStore.reset();
+        const auto result = refresh(std::move(in));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QVERIFY(*result.value);
+        CatalogCache cache(*m_storage->get());
+        QCOMPARE(runTask(cache.getCachedLiveStreams(kProfile)).value->size(), 9);
+        QCOMPARE(runTask(cache.getCachedVodMovies(kProfile)).value->size(), 12);
+        QCOMPARE(runTask(cache.getCachedVodCategories(kProfile)).value->size(), 3);
+        QCOMPARE(storedSignature(), std::optional<QString>());
+        QCOMPARE(m_progress.last(), qMakePair(0.9, QStringLiteral("Saving playlist...")));
+        QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
+    }
+
+    void downloadGivesUpAfter45Seconds()
+    {
+        m_host->setSlowness(60'000, 200);
+        FakeClock clock;
+        M3uRefreshInputs in = inputs(url("/slow.m3u"));
+        in.clock = &clock;
+        QTimer pump;
+        QObject::connect(&pump, &QTimer::timeout, [&clock] {
+            if (clock.pendingTimers() > 0)
+                clock.advance(kM3uDownloadLimit);
+        });
+        pump.start(5);
+        const auto result = refresh(std::move(in));
+        QVERIFY_THROWS_EXCEPTION(HttpError, result.rethrow());
+        QCOMPARE(result.errorText(), QStringLiteral("M3U download timed out after 45 s"));
+        QCOMPARE(clock.monotonicMs(), 45'000);
+        QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
+    }
+};
+
+QTEST_GUILESS_MAIN(M3uRefreshTest)
+#include "tst_playlist_m3u_refresh.moc"
