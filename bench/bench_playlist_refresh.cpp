@@ -12,10 +12,12 @@
 // 3. 1,000,000 movie rows: compact JSON lines, the catalog writer (hash + buffered write), the
 //    hash alone and a plain file write of the same bytes, in MB/s.
 //
-//   bench_playlist_refresh [--scale F]                  everything (F shrinks every count)
+//   bench_playlist_refresh [--scale F] [--only xtream|m3u|lines]
+//                                                       everything, or one part (F shrinks every count)
 //   bench_playlist_refresh --xtream-client BASE DIR     one Xtream refresh (child)
 //   bench_playlist_refresh --m3u-client URL DIR         one M3U refresh (child)
 
+#include "bench_support.h"
 #include "catalog_generator.h"
 #include "m3u_host.h"
 #include "xtream_stand_in.h"
@@ -41,85 +43,24 @@
 #include <algorithm>
 #include <optional>
 
-#include <sys/resource.h>
-
 using namespace orvanel;
+using namespace orvanel::bench;
 
 namespace {
 
 const QString kProfile = QStringLiteral("bench");
 
-long currentRssKiB()
+// The same probe on an idle event loop for 800 ms: what the machine's scheduling alone costs.
+double idleStallMs()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
+    StallProbe idle(10);
+    idle.start();
+    QEventLoop pause;
+    QTimer::singleShot(800, &pause, &QEventLoop::quit);
+    pause.exec();
+    idle.stop();
+    return idle.stallMs();
 }
-
-long peakRssKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-template<typename T> std::optional<T> await(QCoro::Task<T> task, QString *error)
-{
-    std::optional<T> value;
-    bool done = false;
-    QEventLoop loop;
-    auto drive = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(t));
-        } catch (const std::exception &e) {
-            *error = QString::fromUtf8(e.what());
-        }
-        done = true;
-        loop.quit();
-    };
-    auto driver = drive(std::move(task));
-    if (!done)
-        loop.exec();
-    return value;
-}
-
-// The longest gap between two ticks of a 10 ms timer, beyond its 10 ms.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longestNs = std::max(m_longestNs, now - m_lastNs);
-            m_lastNs = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_lastNs = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_timer.stop();
-        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
-    }
-    double stallMs() const { return std::max(0.0, m_longestNs / 1e6 - 10.0); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-};
 
 int g_builds = 0;
 int g_unchanged = 0;
@@ -137,18 +78,12 @@ void countRefreshLines(QtMsgType type, const QMessageLogContext &context, const 
     g_previousHandler(type, context, message);
 }
 
-QCoro::Task<bool> completed(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 std::unique_ptr<LocalStorage> openStorage(const QString &dir, QString *error)
 {
     LocalStorageInitOptions init;
     init.appSupportDir = dir;
     init.secrets = std::make_shared<InMemorySecretService>(false);
-    if (!await(completed(LocalStorage::init(init)), error))
+    if (!awaitDone(LocalStorage::init(init), error))
         return nullptr;
     return std::make_unique<LocalStorage>();
 }
@@ -165,8 +100,9 @@ int runXtreamClient(const QString &baseUrl, const QString &dir)
     }
     const Credential credential
         = Credential::fromXtreamInput(baseUrl, QStringLiteral("demo"), QStringLiteral("orvanel"));
-    await(completed(storage->saveCredential(credential, kProfile)), &error);
+    awaitDone(storage->saveCredential(credential, kProfile), &error);
     const long baseKiB = currentRssKiB();
+    const double idleMs = idleStallMs();
 
     XtreamRefreshInputs in;
     in.preferences = CatalogProfilePreferences {};
@@ -174,7 +110,14 @@ int runXtreamClient(const QString &baseUrl, const QString &dir)
     in.profileId = kProfile;
     in.service = std::make_shared<XtreamService>(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
     in.storage = storage.get();
-    StallProbe probe;
+    // Resident memory as each kind starts and as saving starts.
+    QStringList memory;
+    in.hooks.onProgress = [&memory](double, const QString &label) {
+        if (!label.contains(u'/'))
+            memory.append(
+                QStringLiteral("%1:%2").arg(label.section(u' ', 1, 1).remove(u'.')).arg(currentRssKiB() / 1024));
+    };
+    StallProbe probe(10);
     probe.start();
     QElapsedTimer timer;
     timer.start();
@@ -185,9 +128,10 @@ int runXtreamClient(const QString &baseUrl, const QString &dir)
         out << "failed: " << error << "\n";
         return 1;
     }
-    out << "RESULT ms=" << ms << " stall_ms=" << probe.stallMs() << " base_mib=" << baseKiB / 1024.0
-        << " peak_mib=" << peakRssKiB() / 1024.0 << " changed=" << changed->size() << " builds=" << g_builds
-        << " unchanged=" << g_unchanged << "\n";
+    out << "RESULT ms=" << ms << " stall_ms=" << probe.stallMs() << " idle_stall_ms=" << idleMs
+        << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << highWaterRssKiB() / 1024.0
+        << " changed=" << changed->size() << " builds=" << g_builds << " unchanged=" << g_unchanged
+        << " rss_mib=" << memory.join(u',') << "\n";
     storage.reset();
     LocalStorage::closeSharedStore();
     return 0;
@@ -204,6 +148,7 @@ int runM3uClient(const QString &url, const QString &dir)
         return 1;
     }
     const long baseKiB = currentRssKiB();
+    const double idleMs = idleStallMs();
     QElapsedTimer timer;
     // When each progress step began: 0.03 download, 0.35 parse, 0.5 write, 0.6 builds, 0.97 save.
     QList<QPair<double, qint64>> steps;
@@ -215,7 +160,7 @@ int runM3uClient(const QString &url, const QString &dir)
     in.m3uUrl = url;
     in.profileId = kProfile;
     in.storage = storage.get();
-    StallProbe probe;
+    StallProbe probe(10);
     probe.start();
     timer.start();
     auto changed = await(refreshM3uPlaylistCache(std::move(in)), &error);
@@ -235,7 +180,7 @@ int runM3uClient(const QString &url, const QString &dir)
     out << "RESULT ms=" << ms << " download_ms=" << at(0.35) - at(0.03) << " parse_ms=" << at(0.5) - at(0.35)
         << " write_ms=" << (*changed ? at(0.6) : at(0.97)) - at(0.5)
         << " build_ms=" << (*changed ? at(0.97) - at(0.6) : 0) << " stall_ms=" << probe.stallMs()
-        << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << peakRssKiB() / 1024.0
+        << " idle_stall_ms=" << idleMs << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << highWaterRssKiB() / 1024.0
         << " changed=" << (*changed ? 1 : 0) << "\n";
     storage.reset();
     LocalStorage::closeSharedStore();
@@ -326,69 +271,75 @@ void jsonAndSignatureThroughput(QTextStream &out, int rows)
         << "  plain file write: " << mbPerSecond(bytes, plainNs) << " MB/s (" << plainNs / 1'000'000 << " ms)\n";
 }
 
-int runAll(double scale)
+int runAll(double scale, const QString &only)
 {
     QTextStream out(stdout);
     const auto scaled = [scale](int n) { return std::max(1, static_cast<int>(n * scale)); };
 
-    // 1. Xtream.
-    testing::CatalogGeneratorOptions xtreamOptions;
-    xtreamOptions.channels = scaled(50'000);
-    xtreamOptions.movies = scaled(200'000);
-    xtreamOptions.series = scaled(20'000);
-    xtreamOptions.categories = 200;
-    QElapsedTimer timer;
-    timer.start();
-    testing::XtreamStandIn xtream(testing::generateCatalog(xtreamOptions));
-    xtream.setFault(QStringLiteral("/player_api.php"), testing::FaultSwitch::delayed(5));
-    if (!xtream.listen()) {
-        out << "stand-in did not listen\n";
-        return 1;
-    }
-    out << "Xtream provider: " << xtreamOptions.channels << " channels, " << xtreamOptions.movies << " movies, "
-        << xtreamOptions.series << " series, 200 categories each, 5 ms per answer (made in " << timer.elapsed()
-        << " ms)\n";
-    out.flush();
-    {
-        QTemporaryDir dir;
-        const QStringList args {QStringLiteral("--xtream-client"), xtream.serverUrl(), dir.path()};
-        out << "  first run:  " << childWhileServing(args) << "\n";
+    const auto wanted = [&only](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
+    if (wanted("xtream")) {
+        // 1. Xtream.
+        testing::CatalogGeneratorOptions xtreamOptions;
+        xtreamOptions.channels = scaled(50'000);
+        xtreamOptions.movies = scaled(200'000);
+        xtreamOptions.series = scaled(20'000);
+        xtreamOptions.categories = 200;
+        QElapsedTimer timer;
+        timer.start();
+        testing::XtreamStandIn xtream(testing::generateCatalog(xtreamOptions));
+        xtream.setFault(QStringLiteral("/player_api.php"), testing::FaultSwitch::delayed(5));
+        if (!xtream.listen()) {
+            out << "stand-in did not listen\n";
+            return 1;
+        }
+        out << "Xtream provider: " << xtreamOptions.channels << " channels, " << xtreamOptions.movies << " movies, "
+            << xtreamOptions.series << " series, 200 categories each, 5 ms per answer (made in " << timer.elapsed()
+            << " ms)\n";
         out.flush();
-        out << "  second run: " << childWhileServing(args) << "\n";
-        out.flush();
-    }
-
-    // 2. M3U.
-    testing::CatalogGeneratorOptions m3uOptions;
-    m3uOptions.channels = scaled(150'000);
-    m3uOptions.movies = scaled(250'000);
-    m3uOptions.series = scaled(8'000);
-    testing::M3uHost host(testing::generateCatalog(m3uOptions));
-    if (!host.listen()) {
-        out << "M3U host did not listen\n";
-        return 1;
-    }
-    {
-        // The host makes its playlist text on the first request; make it before timing.
-        QTemporaryDir dir;
-        const QString url = host.playlistUrl();
-        QString error;
-        HttpClient warm;
-        const auto warmed = await(warm.get(QUrl(url)), &error);
-        const qsizetype entries = warmed ? warmed->body.count("#EXTINF") : 0;
-        out << "M3U playlist: " << entries << " entries, " << (warmed ? warmed->body.size() / 1048576.0 : 0)
-            << " MiB\n";
-        out.flush();
-        const QStringList args {QStringLiteral("--m3u-client"), url, dir.path()};
-        out << "  first run:  " << childWhileServing(args) << "\n";
-        out.flush();
-        out << "  second run: " << childWhileServing(args) << "\n";
-        out.flush();
+        {
+            QTemporaryDir dir;
+            const QStringList args {QStringLiteral("--xtream-client"), xtream.serverUrl(), dir.path()};
+            out << "  first run:  " << childWhileServing(args) << "\n";
+            out.flush();
+            out << "  second run: " << childWhileServing(args) << "\n";
+            out.flush();
+        }
     }
 
-    // 3. Lines and hashes.
-    out << "Compact JSON lines and content signatures:\n";
-    jsonAndSignatureThroughput(out, scaled(1'000'000));
+    if (wanted("m3u")) {
+        // 2. M3U.
+        testing::CatalogGeneratorOptions m3uOptions;
+        m3uOptions.channels = scaled(150'000);
+        m3uOptions.movies = scaled(250'000);
+        m3uOptions.series = scaled(8'000);
+        testing::M3uHost host(testing::generateCatalog(m3uOptions));
+        if (!host.listen()) {
+            out << "M3U host did not listen\n";
+            return 1;
+        }
+        {
+            // The host makes its playlist text on the first request; make it before timing.
+            QTemporaryDir dir;
+            const QString url = host.playlistUrl();
+            QString error;
+            HttpClient warm;
+            const auto warmed = await(warm.get(QUrl(url)), &error);
+            const qsizetype entries = warmed ? warmed->body.count("#EXTINF") : 0;
+            out << "M3U playlist: " << entries << " entries, " << (warmed ? warmed->body.size() / 1048576.0 : 0)
+                << " MiB\n";
+            out.flush();
+            const QStringList args {QStringLiteral("--m3u-client"), url, dir.path()};
+            out << "  first run:  " << childWhileServing(args) << "\n";
+            out.flush();
+            out << "  second run: " << childWhileServing(args) << "\n";
+            out.flush();
+        }
+    }
+
+    if (wanted("lines")) {
+        out << "Compact JSON lines and content signatures:\n";
+        jsonAndSignatureThroughput(out, scaled(1'000'000));
+    }
     return 0;
 }
 
@@ -402,8 +353,9 @@ int main(int argc, char **argv)
         return runXtreamClient(args[1], args[2]);
     if (args.size() == 3 && args[0] == QLatin1String("--m3u-client"))
         return runM3uClient(args[1], args[2]);
-    double scale = 1.0;
-    if (args.size() == 2 && args[0] == QLatin1String("--scale"))
-        scale = args[1].toDouble();
-    return runAll(scale > 0 ? scale : 1.0);
+    const qsizetype scaleAt = args.indexOf(QStringLiteral("--scale"));
+    const double scale = scaleAt >= 0 && scaleAt + 1 < args.size() ? args[scaleAt + 1].toDouble() : 1.0;
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
+    return runAll(scale > 0 ? scale : 1.0, only);
 }

@@ -16,6 +16,7 @@
 //   bench_xtream_decode --profile FILE THREADS     our decoder 5 times (for a profiler)
 //   bench_xtream_decode --fetch[-raw] BASE_URL     fetch only (plain HttpClient / getRawText)
 
+#include "bench_support.h"
 #include "catalog_generator.h"
 #include "xtream_stand_in.h"
 
@@ -40,96 +41,10 @@
 #include <functional>
 #include <optional>
 
-#include <sys/resource.h>
-
 using namespace orvanel;
+using namespace orvanel::bench;
 
 namespace {
-
-long currentRssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return 0;
-}
-
-long peakRssKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Runs a task in an event loop until it ends.
-template<typename T> std::optional<T> await(QCoro::Task<T> task, QString *error = nullptr)
-{
-    std::optional<T> value;
-    bool done = false;
-    QEventLoop loop;
-    auto drive = [&](QCoro::Task<T> t) -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(t));
-        } catch (const std::exception &e) {
-            if (error)
-                *error = QString::fromUtf8(e.what());
-        }
-        done = true;
-        loop.quit();
-    };
-    auto driver = drive(std::move(task));
-    if (!done)
-        loop.exec();
-    return value;
-}
-
-// The longest gap between two ticks of a 1 ms timer on the calling thread's event loop.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (now - m_lastNs > m_longestNs) {
-                m_longestNs = now - m_lastNs;
-                m_longestEndNs = now;
-            }
-            if (now - m_lastNs > 16'000'000)
-                ++m_overFrame;
-            m_lastNs = now;
-        });
-    }
-    void start()
-    {
-        m_clock.start();
-        m_lastNs = 0;
-        m_timer.start();
-    }
-    void stop()
-    {
-        m_timer.stop();
-        // The stretch since the last tick counts too.
-        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
-    }
-    double longestMs() const { return m_longestNs / 1e6; }
-    // When the longest stall ended, in ms after start().
-    double longestEndMs() const { return m_longestEndNs / 1e6; }
-    int overFrame() const { return m_overFrame; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastNs = 0;
-    qint64 m_longestNs = 0;
-    qint64 m_longestEndNs = 0;
-    int m_overFrame = 0;
-};
 
 QString g_gateLine;
 

@@ -8,6 +8,8 @@
 
 #include "catalog_tool.h"
 
+#include "../bench_support.h"
+
 #include "core/api/xtream_service.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/refresh/xtream_refresh.h"
@@ -16,19 +18,18 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/playlist_state.h"
 #include "core/storage/secret_store.h"
-#include "core/utils/async.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTextStream>
 
-#include <exception>
 #include <optional>
 
 namespace {
 
 using namespace orvanel;
+using orvanel::bench::await;
+using orvanel::bench::awaitDone;
 
 int usage()
 {
@@ -43,48 +44,18 @@ QString option(const QStringList &args, const QString &name)
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
 }
 
-// Runs the task on this thread's event loop to its end; rethrows its failure.
-template<typename T> T runToEnd(QCoro::Task<T> task)
+int failed(const QString &error)
 {
-    std::optional<T> value;
-    std::exception_ptr failure;
-    bool finished = false;
-    QEventLoop loop;
-    auto drive = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    };
-    QCoro::Task<> driver = drive();
-    if (!finished)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*value);
+    // Error texts carry no link or password.
+    QTextStream(stderr) << "refresh failed: " << error << "\n";
+    return 1;
 }
 
-void runToEnd(QCoro::Task<> task)
+int refresh(
+    const QStringList &args, const QString &dir, const QString &profile, const QString &xtream, const QString &m3u)
 {
-    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    };
-    runToEnd(wrapped(std::move(task)));
-}
-
-int command(const QStringList &args)
-{
-    const QString dir = option(args, QStringLiteral("--dir"));
-    const QString profile = option(args, QStringLiteral("--profile"));
-    const QString xtream = option(args, QStringLiteral("--xtream"));
-    const QString m3u = option(args, QStringLiteral("--m3u"));
-    if (dir.isEmpty() || profile.isEmpty() || xtream.isEmpty() == m3u.isEmpty())
-        return usage();
     QTextStream out(stdout);
+    QString error;
     try {
         requireValidProfileId(profile);
         const Credential credential = m3u.isEmpty()
@@ -95,10 +66,12 @@ int command(const QStringList &args)
         LocalStorageInitOptions init;
         init.appSupportDir = QDir(dir).absolutePath();
         init.secrets = std::make_shared<InMemorySecretService>(false);
-        runToEnd(LocalStorage::init(init));
+        if (!awaitDone(LocalStorage::init(init), &error))
+            return failed(error);
         LocalStorage storage;
         storage.setActiveProfileScope(profile);
-        runToEnd(storage.saveCredential(credential, profile));
+        if (!awaitDone(storage.saveCredential(credential, profile), &error))
+            return failed(error);
         const HiddenCategoryStore hidden(storage);
         const CatalogDiskStore store(init.appSupportDir);
 
@@ -126,7 +99,10 @@ int command(const QStringList &args)
             in.service
                 = std::make_shared<XtreamService>(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
             in.storage = &storage;
-            changed = runToEnd(_refreshXtreamPlaylistCache(std::move(in)));
+            const std::optional<QSet<QString>> result = await(_refreshXtreamPlaylistCache(std::move(in)), &error);
+            if (!result)
+                return failed(error);
+            changed = *result;
         } else {
             M3uRefreshInputs in;
             in.preferences = storage.getCatalogProfilePreferences();
@@ -139,7 +115,10 @@ int command(const QStringList &args)
             in.m3uUrl = m3u;
             in.profileId = profile;
             in.storage = &storage;
-            if (runToEnd(refreshM3uPlaylistCache(std::move(in))))
+            const std::optional<bool> result = await(refreshM3uPlaylistCache(std::move(in)), &error);
+            if (!result)
+                return failed(error);
+            if (*result)
                 changed = {catalog_kind::live, catalog_kind::movies, catalog_kind::series};
         }
 
@@ -148,14 +127,23 @@ int command(const QStringList &args)
         out << "signature: " << PlaylistState(storage).getPlaylistContentSignature(profile).value_or(QString())
             << Qt::endl;
         out << "refreshed in " << timer.elapsed() << " ms, peak " << tool::peakMemoryKiB() << " KiB" << Qt::endl;
-    } catch (const std::exception &error) {
-        // Error texts carry no link or password.
-        QTextStream(stderr) << "refresh failed: " << error.what() << "\n";
-        LocalStorage::closeSharedStore();
-        return 1;
+    } catch (const std::exception &failure) {
+        return failed(QString::fromUtf8(failure.what()));
     }
-    LocalStorage::closeSharedStore();
     return 0;
+}
+
+int command(const QStringList &args)
+{
+    const QString dir = option(args, QStringLiteral("--dir"));
+    const QString profile = option(args, QStringLiteral("--profile"));
+    const QString xtream = option(args, QStringLiteral("--xtream"));
+    const QString m3u = option(args, QStringLiteral("--m3u"));
+    if (dir.isEmpty() || profile.isEmpty() || xtream.isEmpty() == m3u.isEmpty())
+        return usage();
+    const int status = refresh(args, dir, profile, xtream, m3u);
+    LocalStorage::closeSharedStore();
+    return status;
 }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace {
 
 // Rows appended, or shard files written, between two turns of the event loop.
 constexpr int kRowsPerSlice = 500;
-constexpr int kShardsPerSlice = 50;
+constexpr int kShardsPerSlice = 10;
 
 const QString kSeriesInfoShardKind = QStringLiteral("series_info");
 
@@ -139,7 +139,7 @@ QCoro::Task<RawSummaries> writeCatalogFiles(
             co_await std::move(adding);
         }
         for (auto &writer : writers) {
-            auto committing = writer->commit();
+            auto committing = commitCatalogWriter(*writer);
             co_await std::move(committing);
         }
         auto movieShards = _writeCategoryShards(store, profileId, catalog_kind::movies, catalog.movies);

@@ -1,10 +1,30 @@
 #include "core/refresh/playlist_refresh_hooks.h"
 
 #include "core/storage/catalog_cache.h"
+#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/gated_catalog.h"
+
+#include <utility>
 
 namespace orvanel {
 
 Q_LOGGING_CATEGORY(lcPlaylistRefresh, "orvanel.refresh", QtInfoMsg)
+
+namespace {
+
+void replaceInBackground(std::pair<QString, QString> paths)
+{
+    replaceFile(paths.first, paths.second);
+}
+
+} // namespace
+
+QCoro::Task<> commitCatalogWriter(CatalogDiskWriter &writer)
+{
+    writer.finishTemporary();
+    std::pair<QString, QString> paths(writer.temporaryPath(), writer.finalPath());
+    co_await computeInBackground(&replaceInBackground, std::move(paths), QStringLiteral("catalog_commit"));
+}
 
 QCoro::Task<> saveCachedCategoryLists(
     LocalStorage &storage, QString profileId, QList<Category> live, QList<Category> vod, QList<Category> series)

@@ -17,6 +17,7 @@
 
 namespace orvanel {
 
+class CatalogDiskWriter;
 class LocalStorage;
 
 // "[CATALOG] " lines of the refreshes (shown by default).
@@ -51,6 +52,12 @@ struct PlaylistRefreshHooks {
             onColdStage(kind, stage);
     }
 };
+
+// The writer's commit with the rename on a catalog thread: replacing a large file can wait on
+// the disk (ext4 writes the new file's data out before a rename over an existing one, about
+// 70 ms per 100 MB here), which must not hold the UI thread. A failure leaves the temporary
+// file for the writer's abort.
+QCoro::Task<> commitCatalogWriter(CatalogDiskWriter &writer);
 
 // Stores the three category lists of the profile in the box cache (live, movies, series).
 QCoro::Task<> saveCachedCategoryLists(

@@ -428,7 +428,7 @@ QCoro::Task<> XtreamRefreshRun::onKindDownloaded(int index, qint64 elapsedMs)
         m_changed.insert(kind);
         co_return;
     }
-    co_await writer->commit();
+    co_await commitCatalogWriter(*writer);
     qCInfo(lcPlaylistRefresh).noquote()
         << QStringLiteral("[CATALOG] download %1: %2ms items=%3").arg(kind).arg(elapsedMs).arg(writer->lineCount());
     m_in.hooks.coldStage(kind, ColdCatalogStage::rawReady);
