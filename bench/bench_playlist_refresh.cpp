@@ -177,11 +177,14 @@ int runM3uClient(const QString &url, const QString &dir)
         }
         return ms;
     };
-    out << "RESULT ms=" << ms << " download_ms=" << at(0.35) - at(0.03) << " parse_ms=" << at(0.5) - at(0.35)
-        << " write_ms=" << (*changed ? at(0.6) : at(0.97)) - at(0.5)
+    QStringList marks;
+    for (const auto &[step, when] : steps)
+        marks.append(QStringLiteral("%1@%2").arg(step).arg(when));
+    out << "RESULT ms=" << ms << " steps=" << marks.join(u',') << " download_ms=" << at(0.35) - at(0.03)
+        << " parse_ms=" << at(0.5) - at(0.35) << " write_ms=" << (*changed ? at(0.6) : at(0.97)) - at(0.5)
         << " build_ms=" << (*changed ? at(0.97) - at(0.6) : 0) << " stall_ms=" << probe.stallMs()
-        << " idle_stall_ms=" << idleMs << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << highWaterRssKiB() / 1024.0
-        << " changed=" << (*changed ? 1 : 0) << "\n";
+        << " stall_at_ms=" << probe.longestEndMs() << " idle_stall_ms=" << idleMs << " base_mib=" << baseKiB / 1024.0
+        << " peak_mib=" << highWaterRssKiB() / 1024.0 << " changed=" << (*changed ? 1 : 0) << "\n";
     storage.reset();
     LocalStorage::closeSharedStore();
     return 0;

@@ -25,6 +25,7 @@ namespace {
 // Rows appended, or shard files written, between two turns of the event loop.
 constexpr int kRowsPerSlice = 500;
 constexpr int kShardsPerSlice = 10;
+constexpr qint64 kM3uReadBufferSize = 1 << 20;
 
 const QString kSeriesInfoShardKind = QStringLiteral("series_info");
 
@@ -207,10 +208,15 @@ QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
         *timedOut = true;
         cancel.cancel();
     });
+    // The body is gathered piece by piece as it arrives: one copy of a 100 MB playlist at the
+    // end of the download would hold the UI thread for a good part of a second.
+    auto body = std::make_shared<QByteArray>();
     HttpRequestOptions options;
     options.url = QUrl(url.trimmed());
     options.throwOnErrorStatus = false;
     options.cancel = cancel;
+    options.readBufferSize = kM3uReadBufferSize;
+    options.onChunk = [body](QByteArrayView chunk) { body->append(chunk); };
     std::exception_ptr failure;
     HttpResponse response;
     try {
@@ -227,7 +233,7 @@ QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
         std::rethrow_exception(failure);
     if (response.status < 200 || response.status > 299)
         throw M3uRefreshFailure(QStringLiteral("HTTP ") + QString::number(response.status));
-    co_return std::move(response.body);
+    co_return std::move(*body);
 }
 
 QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
