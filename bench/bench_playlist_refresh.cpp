@@ -128,8 +128,8 @@ int runXtreamClient(const QString &baseUrl, const QString &dir)
         out << "failed: " << error << "\n";
         return 1;
     }
-    out << "RESULT ms=" << ms << " stall_ms=" << probe.stallMs() << " idle_stall_ms=" << idleMs
-        << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << highWaterRssKiB() / 1024.0
+    out << "RESULT ms=" << ms << " stall_ms=" << probe.stallMs() << " stall_at_ms=" << probe.longestEndMs()
+        << " idle_stall_ms=" << idleMs << " base_mib=" << baseKiB / 1024.0 << " peak_mib=" << highWaterRssKiB() / 1024.0
         << " changed=" << changed->size() << " builds=" << g_builds << " unchanged=" << g_unchanged
         << " rss_mib=" << memory.join(u',') << "\n";
     storage.reset();
