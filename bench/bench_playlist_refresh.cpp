@@ -25,9 +25,9 @@
 #include "core/api/xtream_service.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/refresh/xtream_refresh.h"
-#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/secret_store.h"
 #include "core/utils/http_client.h"
 
 #include <QCoreApplication>

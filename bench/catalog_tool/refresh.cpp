@@ -13,11 +13,11 @@
 #include "core/api/xtream_service.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/refresh/xtream_refresh.h"
-#include "core/storage/catalog_disk_store.h"
-#include "core/storage/hidden_category_store.h"
+#include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/playlist_state.h"
-#include "core/storage/secret_store.h"
+#include "core/storage/profile_data/hidden_category_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 
 #include "core/catalog/m3u_parser.h"
 #include "core/refresh/playlist_signature.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_pipeline.h"
-#include "core/storage/gated_catalog.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/playlist_state.h"
-#include "core/storage/startup_pruning.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 

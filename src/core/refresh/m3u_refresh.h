@@ -7,11 +7,11 @@
 // rebuilt only when that signature changed.
 
 #include "core/models/category.h"
-#include "core/preferences/catalog_profile_preferences.h"
 #include "core/refresh/playlist_refresh_hooks.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "core/refresh/playlist_refresh_hooks.h"
 
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_writer.h"
-#include "core/storage/gated_catalog.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/utils/gated_catalog.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "core/refresh/playlist_signature.h"
 
-#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/utils/json.h"
 
 #include <QStringList>

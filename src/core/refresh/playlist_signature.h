@@ -10,7 +10,7 @@
 // part is its writer's line count and content hash, so no row is hashed twice.
 
 #include "core/models/category.h"
-#include "core/preferences/catalog_profile_preferences.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -3,11 +3,11 @@
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/telemetry_scrubber.h"
 #include "core/refresh/playlist_signature.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_pipeline.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/playlist_state.h"
-#include "core/storage/startup_pruning.h"
 #include "core/utils/async.h"
 
 #include <QElapsedTimer>

@@ -12,11 +12,11 @@
 
 #include "core/api/xtream_service.h"
 #include "core/models/category.h"
-#include "core/preferences/catalog_profile_preferences.h"
 #include "core/refresh/playlist_refresh_hooks.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QSet>
 #include <QString>

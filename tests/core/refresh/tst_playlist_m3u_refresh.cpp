@@ -1,13 +1,13 @@
 #include "core/refresh/m3u_refresh.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/gated_catalog.h"
-#include "core/storage/playlist_state.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 
-#include "../storage/temp_local_storage.h"
 #include "catalog_generator.h"
 #include "m3u_host.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QDir>

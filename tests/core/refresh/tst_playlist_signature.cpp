@@ -1,5 +1,5 @@
 #include "core/refresh/playlist_signature.h"
-#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/utils/text.h"
 
 #include "test_support.h"

@@ -1,12 +1,12 @@
 #include "core/refresh/playlist_signature.h"
 #include "core/refresh/xtream_refresh.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/gated_catalog.h"
-#include "core/storage/playlist_state.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/utils/gated_catalog.h"
 
-#include "../api/log_capture.h"
-#include "../storage/temp_local_storage.h"
 #include "catalog_generator.h"
+#include "log_capture.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
 
