@@ -78,26 +78,28 @@ void countRefreshLines(QtMsgType type, const QMessageLogContext &context, const 
     g_previousHandler(type, context, message);
 }
 
-std::unique_ptr<LocalStorage> openStorage(const QString &dir, QString *error)
+// A child's set-up: its log filter and the storage in its folder; none (reported) on failure.
+std::unique_ptr<LocalStorage> openChildStorage(const QString &dir, QTextStream &out)
 {
+    g_previousHandler = qInstallMessageHandler(countRefreshLines);
     LocalStorageInitOptions init;
     init.appSupportDir = dir;
     init.secrets = std::make_shared<InMemorySecretService>(false);
-    if (!awaitDone(LocalStorage::init(init), error))
+    QString error;
+    if (!awaitDone(LocalStorage::init(init), &error)) {
+        out << "failed: " << error << "\n";
         return nullptr;
+    }
     return std::make_unique<LocalStorage>();
 }
 
 int runXtreamClient(const QString &baseUrl, const QString &dir)
 {
     QTextStream out(stdout);
-    g_previousHandler = qInstallMessageHandler(countRefreshLines);
-    QString error;
-    std::unique_ptr<LocalStorage> storage = openStorage(dir, &error);
-    if (!storage) {
-        out << "failed: " << error << "\n";
+    std::unique_ptr<LocalStorage> storage = openChildStorage(dir, out);
+    if (!storage)
         return 1;
-    }
+    QString error;
     const Credential credential
         = Credential::fromXtreamInput(baseUrl, QStringLiteral("demo"), QStringLiteral("orvanel"));
     awaitDone(storage->saveCredential(credential, kProfile), &error);
@@ -140,13 +142,10 @@ int runXtreamClient(const QString &baseUrl, const QString &dir)
 int runM3uClient(const QString &url, const QString &dir)
 {
     QTextStream out(stdout);
-    g_previousHandler = qInstallMessageHandler(countRefreshLines);
-    QString error;
-    std::unique_ptr<LocalStorage> storage = openStorage(dir, &error);
-    if (!storage) {
-        out << "failed: " << error << "\n";
+    std::unique_ptr<LocalStorage> storage = openChildStorage(dir, out);
+    if (!storage)
         return 1;
-    }
+    QString error;
     const long baseKiB = currentRssKiB();
     const double idleMs = idleStallMs();
     QElapsedTimer timer;

@@ -5,13 +5,12 @@
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 
-#include "catalog_generator.h"
 #include "m3u_host.h"
+#include "refresh_test_files.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,40 +22,9 @@ namespace {
 
 const QString kProfile = QStringLiteral("p1");
 
-// Three categories per kind: 9 channels, 12 movies, 6 series.
-XtreamCatalog testCatalog()
-{
-    CatalogGeneratorOptions options;
-    options.channels = 9;
-    options.movies = 12;
-    options.series = 6;
-    options.categories = 3;
-    return generateCatalog(options);
-}
-
-QList<QByteArray> linesOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files);
-}
-
-QStringList temporaryFiles(const QString &dir)
-{
-    QStringList found;
-    QDirIterator it(dir, {QStringLiteral("*.tmp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
 }
 
 const QByteArray kLiveOnly = "#EXTM3U\n"
@@ -114,7 +82,8 @@ private Q_SLOTS:
         QVERIFY(m_storage->ok());
         m_dir = std::make_unique<QTemporaryDir>();
         m_store = std::make_unique<CatalogDiskStore>(m_dir->path());
-        m_host = std::make_unique<M3uHost>(testCatalog());
+        // Three categories per kind: 9 channels, 12 movies, 6 series.
+        m_host = std::make_unique<M3uHost>(refreshTestCatalog(9, 12, 6, 3));
         QVERIFY(m_host->listen());
         m_gate = std::make_unique<CatalogIsolateGate>(2);
         m_cancelAtCheck = 0;

@@ -4,14 +4,13 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/utils/gated_catalog.h"
 
-#include "catalog_generator.h"
 #include "log_capture.h"
+#include "refresh_test_files.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,32 +23,9 @@ namespace {
 const QString kProfile = QStringLiteral("p1");
 const QString kPassword = QStringLiteral("s3cret-pass");
 
-// Six categories per kind: live 1-6 (4 channels each), movies 7-12 (10 each), series 13-18 (4 each).
-XtreamCatalog testCatalog()
-{
-    CatalogGeneratorOptions options;
-    options.channels = 24;
-    options.movies = 60;
-    options.series = 24;
-    options.categories = 6;
-    return generateCatalog(options);
-}
-
 qsizetype lineCount(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return file.readAll().count('\n');
-}
-
-QStringList temporaryFiles(const QString &dir)
-{
-    QStringList found;
-    QDirIterator it(dir, {QStringLiteral("*.tmp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
+    return linesOf(path).size();
 }
 
 QSet<QString> kinds(std::initializer_list<const char *> names)
@@ -137,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(m_storage->ok());
         m_dir = std::make_unique<QTemporaryDir>();
         m_store = std::make_unique<CatalogDiskStore>(m_dir->path());
-        m_standIn = std::make_unique<XtreamStandIn>(testCatalog());
+        // Six categories per kind: live 1-6 (4 channels each), movies 7-12 (10 each), series 13-18 (4 each).
+        m_standIn = std::make_unique<XtreamStandIn>(refreshTestCatalog(24, 60, 24, 6));
         m_standIn->setCredentials(QStringLiteral("demo"), kPassword);
         QVERIFY(m_standIn->listen());
         m_gate = std::make_unique<CatalogIsolateGate>(4);
