@@ -10,8 +10,9 @@
 #    a fixed seed, so it is the same on every run.
 # 2. Starts `orvanel-standins` on fixed loopback ports (`orvanel-standins --help` lists them and
 #    the fault switches): 18480 Xtream provider, 18481 M3U host, 18482 account service,
-#    18483 crash reports. Extra arguments of this script go to it (e.g. --small-catalog). Its log
-#    lists every request (server, method, path, whether an Authorization header came).
+#    18483 crash reports, 18485 TMDB and its images. Extra arguments of this script go to it (e.g.
+#    --small-catalog). Its log lists every request (server, method, path, whether an Authorization
+#    header came).
 # 3. Points the application at them without rebuilding it. Configuration convention: the
 #    application reads `.env` from the file named by $ORVANEL_ENV_FILE when it is set, else the
 #    bundled `.env` asset. Every outside host is a key there (ORVANEL_BACKEND_URL for the account
@@ -48,7 +49,7 @@ for _ in $(seq 300); do
   [ -s "$ready" ] && break
   if ! kill -0 "$standins_pid" 2>/dev/null; then
     cat "$log" >&2
-    echo "demo: the stand-ins did not start (ports 18480-18483 taken by another demo?)" >&2
+    echo "demo: the stand-ins did not start (ports 18480-18485 taken by another demo?)" >&2
     exit 1
   fi
   sleep 0.1
@@ -63,6 +64,8 @@ cat >"$env_file" <<EOF
 ORVANEL_BACKEND_URL=$(value ORVANEL_BACKEND_URL)
 ORVANEL_CRASH_DSN=$(value ORVANEL_CRASH_DSN)
 ORVANEL_DOWNLOAD_URL=$(value ORVANEL_BACKEND_URL)/download
+TMDB_API_URL=$(value TMDB_API_URL)
+TMDB_IMAGE_URL=$(value TMDB_IMAGE_URL)
 EOF
 umask 022
 

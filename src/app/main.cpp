@@ -2,6 +2,7 @@
 #include "app_bootstrap.h"
 
 #include "core/api/playlist_health.h"
+#include "core/api/tmdb/tmdb_providers.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/observability.h"
@@ -51,6 +52,20 @@ class ScopeHealthMonitor final : public StartupHealthMonitor {
 public:
     explicit ScopeHealthMonitor(Scope &scope) : m_scope(scope) { }
     void onAppResumed() override { playlistHealthMonitorProvider(m_scope)->onAppResumed(); }
+
+private:
+    Scope &m_scope;
+};
+
+// The TMDB key holder of the application scope.
+class ScopeTmdbKey final : public StartupTmdbKey {
+public:
+    explicit ScopeTmdbKey(Scope &scope) : m_scope(scope) { }
+    QCoro::Task<> refreshFromBackend() override
+    {
+        auto refreshing = tmdbApiKeyProvider(m_scope)->refreshFromBackend();
+        co_await std::move(refreshing);
+    }
 
 private:
     Scope &m_scope;
@@ -116,6 +131,7 @@ QCoro::Task<> _bootstrap()
     AppBootstrapServices services;
     services.cachePruner = std::make_shared<StoragePruner>(*storage);
     services.healthMonitor = std::make_shared<ScopeHealthMonitor>(*state->scope);
+    services.tmdbKey = std::make_shared<ScopeTmdbKey>(*state->scope);
     services.foregroundGate = &appForegroundGateProvider();
     plugAccountServices(services, *state->scope);
     services.reportError = [](std::exception_ptr error, const QString &context) {

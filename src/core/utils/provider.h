@@ -156,6 +156,15 @@ private:
     QHash<QString, QPointer<QObject>> m_objects;
 };
 
+// A computed provider kept in `scope` under `key`: ComputedProvider has no meta-object of its
+// own, so the scope holds it as its base.
+template<typename P>
+P *scopedComputedProvider(Scope &scope, const QString &key, const std::function<P *(Scope &)> &make)
+{
+    return static_cast<P *>(
+        scope.get<ProviderBase>(key, [&make](Scope &owner) -> ProviderBase * { return make(owner); }));
+}
+
 // Holds the profile scope: rebuilding it destroys every profile-scoped object, so the
 // next reader gets fresh ones bound to the new profile or playlist.
 class ScopeHolder : public QObject {
