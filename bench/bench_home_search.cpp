@@ -197,6 +197,23 @@ int main(int argc, char **argv)
                 co_await sleepFor(Clock::system(), Millis(20));
         });
     };
+    // The same queries on this thread over the same prepared texts: the matching alone.
+    {
+        const _ResidentCatalog movies = _loadCatalog(config->moviesIndexPath, {}, true);
+        for (const int limit : {80, 600}) {
+            std::vector<double> ms;
+            for (const QString &q : queries) {
+                QElapsedTimer t;
+                t.start();
+                const QList<IndexedScore> hits = movies.texts.search(normalize(q), limit);
+                ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                Q_UNUSED(hits);
+            }
+            const Stats s = statsOf(ms);
+            out << "limit " << limit << ", matching only (this thread): p50 " << fmt(s.p50) << " ms, p95 " << fmt(s.p95)
+                << " ms, max " << fmt(s.max) << " ms\n";
+        }
+    }
     run(80, false);
     run(600, false);
     run(80, true);

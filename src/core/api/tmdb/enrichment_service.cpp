@@ -281,37 +281,31 @@ QCoro::Task<std::optional<EnrichedContent>> EnrichmentService::enrich(
     if (const std::optional<_CachedEnrichment> cached = _readCachedEntry(key))
         co_return cached->content;
     try {
+        std::optional<EnrichedContent> content;
         if (type == ContentType::movie) {
             auto searching = m_tmdb->searchMovie(title, preferredYear, _searchLabelLanguage(tmdbLanguage()));
             const std::optional<TmdbMovie> movie = co_await std::move(searching);
-            if (!movie) {
-                auto saving = _saveMiss(key);
-                co_await std::move(saving);
-                co_return std::nullopt;
-            }
-            const EnrichedContent content = _movieToEnriched(*movie);
-            auto saving = _saveContent(key, content);
-            co_await std::move(saving);
-            if (movie->id > 0) {
-                auto savingId = _saveContent(_movieIdCacheKey(movie->id), content);
-                co_await std::move(savingId);
-            }
-            co_return content;
+            if (movie)
+                content = _movieToEnriched(*movie);
+        } else {
+            const QString cleaned = trimUnicode(normalizeVodTitle(title).title);
+            auto searching = m_tmdb->searchShow(cleaned.isEmpty() ? trimUnicode(title) : cleaned);
+            const std::optional<TmdbShow> show = co_await std::move(searching);
+            if (show)
+                content = _showToEnriched(*show);
         }
-        const QString cleaned = trimUnicode(normalizeVodTitle(title).title);
-        const QString searchTitle = cleaned.isEmpty() ? trimUnicode(title) : cleaned;
-        auto searching = m_tmdb->searchShow(searchTitle);
-        const std::optional<TmdbShow> show = co_await std::move(searching);
-        if (!show) {
+        if (!content) {
             auto saving = _saveMiss(key);
             co_await std::move(saving);
             co_return std::nullopt;
         }
-        const EnrichedContent content = _showToEnriched(*show);
-        auto saving = _saveContent(key, content);
+        auto saving = _saveContent(key, *content);
         co_await std::move(saving);
-        if (show->id > 0) {
-            auto savingId = _saveContent(_seriesIdCacheKey(show->id), content);
+        // Every title found also fills its id entry, so a later lookup by id needs no request.
+        const std::int64_t id = content->tmdbId.value_or(0);
+        if (id > 0) {
+            auto savingId
+                = _saveContent(type == ContentType::movie ? _movieIdCacheKey(id) : _seriesIdCacheKey(id), *content);
             co_await std::move(savingId);
         }
         co_return content;

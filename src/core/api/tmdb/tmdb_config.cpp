@@ -40,22 +40,28 @@ QString configured(const char *key, const QString &fallback)
 
 } // namespace
 
-QString tmdbApiOrigin()
+namespace {
+
+QString originOf(std::optional<QString> Origins::*slot, const char *key, const QString &fallback)
 {
     Origins &o = origins();
     QMutexLocker lock(&o.mutex);
-    if (!o.api)
-        o.api = configured(kEnvTmdbApiUrl, kDefaultTmdbApiOrigin);
-    return *o.api;
+    std::optional<QString> &value = o.*slot;
+    if (!value)
+        value = configured(key, fallback);
+    return *value;
+}
+
+} // namespace
+
+QString tmdbApiOrigin()
+{
+    return originOf(&Origins::api, kEnvTmdbApiUrl, kDefaultTmdbApiOrigin);
 }
 
 QString tmdbImageOrigin()
 {
-    Origins &o = origins();
-    QMutexLocker lock(&o.mutex);
-    if (!o.image)
-        o.image = configured(kEnvTmdbImageUrl, kDefaultTmdbImageOrigin);
-    return *o.image;
+    return originOf(&Origins::image, kEnvTmdbImageUrl, kDefaultTmdbImageOrigin);
 }
 
 void setTmdbOrigins(const QString &apiOrigin, const QString &imageOrigin)

@@ -26,6 +26,19 @@ const json::Value *resultsOf(const json::Document &doc)
     return results && results->IsArray() ? results : nullptr;
 }
 
+// Every object of "results" as a record, in order.
+template<typename T> QList<T> recordsOf(const json::Document &doc)
+{
+    QList<T> out;
+    if (const json::Value *results = resultsOf(doc)) {
+        for (const json::Value &item : results->GetArray()) {
+            if (item.IsObject())
+                out.append(T::fromJson(item));
+        }
+    }
+    return out;
+}
+
 bool reportable(int status)
 {
     return status == 401 || status == 403 || status == 429 || status >= 500;
@@ -337,14 +350,7 @@ QCoro::Task<QList<TmdbMovie>> TmdbService::discoverMovies(std::optional<std::int
         query.append({QStringLiteral("with_genres"), QString::number(*genreId)});
     auto request = _get(QStringLiteral("/discover/movie"), query);
     const std::shared_ptr<json::Document> doc = co_await std::move(request);
-    QList<TmdbMovie> out;
-    if (const json::Value *results = resultsOf(*doc)) {
-        for (const json::Value &item : results->GetArray()) {
-            if (item.IsObject())
-                out.append(TmdbMovie::fromJson(item));
-        }
-    }
-    co_return out;
+    co_return recordsOf<TmdbMovie>(*doc);
 }
 
 QCoro::Task<QList<TmdbShow>> TmdbService::discoverShows(std::optional<std::int64_t> genreId, int year) const
@@ -356,14 +362,7 @@ QCoro::Task<QList<TmdbShow>> TmdbService::discoverShows(std::optional<std::int64
         query.append({QStringLiteral("with_genres"), QString::number(*genreId)});
     auto request = _get(QStringLiteral("/discover/tv"), query);
     const std::shared_ptr<json::Document> doc = co_await std::move(request);
-    QList<TmdbShow> out;
-    if (const json::Value *results = resultsOf(*doc)) {
-        for (const json::Value &item : results->GetArray()) {
-            if (item.IsObject())
-                out.append(TmdbShow::fromJson(item));
-        }
-    }
-    co_return out;
+    co_return recordsOf<TmdbShow>(*doc);
 }
 
 QCoro::Task<QMap<std::int64_t, QString>> TmdbService::genres(QString path) const

@@ -344,25 +344,21 @@ QCoro::Task<> HomeSearchService::ensureLoaded(HomeSearchConfig config)
         m_loadedSignature = flight->signature;
 }
 
-QCoro::Task<QList<HomeSearchRow>> HomeSearchService::query(QString kind, QString query, int limit)
+namespace {
+
+// Runs `work` on the query thread. An exception there becomes a failed reply: it never ends the
+// thread and never leaves the caller waiting.
+QCoro::Task<QueryReply> ask(HomeSearchWorker *worker, std::function<void(QueryReply &)> work)
 {
     auto promise = std::make_shared<QPromise<QueryReply>>();
     QFuture<QueryReply> future = promise->future();
     promise->start();
-    HomeSearchWorker *worker = m_worker.get();
     QMetaObject::invokeMethod(
         worker->receiver,
-        [worker, promise, kind, query, limit] {
+        [promise, work] {
             QueryReply reply;
             try {
-                const std::shared_ptr<const _ResidentCatalog> catalog = worker->snapshot(kind);
-                if (catalog && catalog->texts.size() > 0) {
-                    const QString q = normalize(query);
-                    if (!q.isEmpty()) {
-                        for (const IndexedScore &hit : catalog->texts.search(q, limit))
-                            reply.rows.append(catalog->rows[hit.index]);
-                    }
-                }
+                work(reply);
             } catch (const std::exception &e) {
                 reply.ok = false;
                 reply.error = QString::fromUtf8(e.what());
@@ -374,7 +370,24 @@ QCoro::Task<QList<HomeSearchRow>> HomeSearchService::query(QString kind, QString
         },
         Qt::QueuedConnection);
     co_await future;
-    const QueryReply reply = future.result();
+    co_return future.result();
+}
+
+} // namespace
+
+QCoro::Task<QList<HomeSearchRow>> HomeSearchService::query(QString kind, QString query, int limit)
+{
+    HomeSearchWorker *worker = m_worker.get();
+    auto asking = ask(worker, [worker, kind, query, limit](QueryReply &reply) {
+        // The snapshot stays whole for this query whatever a load swaps in meanwhile.
+        const std::shared_ptr<const _ResidentCatalog> catalog = worker->snapshot(kind);
+        const QString q = normalize(query);
+        if (!catalog || catalog->texts.size() == 0 || q.isEmpty())
+            return;
+        for (const IndexedScore &hit : catalog->texts.search(q, limit))
+            reply.rows.append(catalog->rows[hit.index]);
+    });
+    const QueryReply reply = co_await std::move(asking);
     if (!reply.ok)
         throw HomeSearchLoadError(QStringLiteral("The search worker failed: ") + reply.error);
     co_return reply.rows;
@@ -382,26 +395,12 @@ QCoro::Task<QList<HomeSearchRow>> HomeSearchService::query(QString kind, QString
 
 QCoro::Task<std::optional<QString>> HomeSearchService::dominantLabelLanguage(QStringList preferredTags)
 {
-    auto promise = std::make_shared<QPromise<QueryReply>>();
-    QFuture<QueryReply> future = promise->future();
-    promise->start();
     HomeSearchWorker *worker = m_worker.get();
-    QMetaObject::invokeMethod(
-        worker->receiver,
-        [worker, promise, preferredTags] {
-            QueryReply reply;
-            try {
-                const std::shared_ptr<const _ResidentCatalog> movies = worker->snapshot(kMovies);
-                reply.language = _dominantLabelLanguage(movies ? &movies->rows : nullptr, preferredTags);
-            } catch (...) {
-                reply.ok = false;
-            }
-            promise->addResult(reply);
-            promise->finish();
-        },
-        Qt::QueuedConnection);
-    co_await future;
-    const QueryReply reply = future.result();
+    auto asking = ask(worker, [worker, preferredTags](QueryReply &reply) {
+        const std::shared_ptr<const _ResidentCatalog> movies = worker->snapshot(kMovies);
+        reply.language = _dominantLabelLanguage(movies ? &movies->rows : nullptr, preferredTags);
+    });
+    const QueryReply reply = co_await std::move(asking);
     co_return reply.ok ? reply.language : std::nullopt;
 }
 
