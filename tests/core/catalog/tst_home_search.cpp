@@ -1,4 +1,6 @@
+#include "../storage/temp_local_storage.h"
 #include "core/catalog/search/home_search_service.h"
+#include "core/preferences/hidden_category_notifiers.h"
 #include "core/storage/catalog_disk_store.h"
 #include "test_support.h"
 
@@ -226,6 +228,33 @@ private Q_SLOTS:
         QVERIFY(runTask(service->ensureLoaded(*config)).ok());
         QCOMPARE(*runTask(service->dominantLabelLanguage({QStringLiteral("en-US"), QStringLiteral("fr-FR")})).value,
             QStringLiteral("fr"));
+    }
+
+    void configProviderFollowsProfileAndHiddenCategories()
+    {
+        ScopedLocalStorage s;
+        QVERIFY(s.open(true, QStringLiteral("p1")));
+        const std::optional<CatalogDiskStore> appStore = catalogDiskStoreProvider();
+        QVERIFY(appStore);
+        store = appStore;
+        QVERIFY(QDir().mkpath(store->catalogDir()));
+        write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("A"), QStringLiteral("10"))});
+        HomeSearchConfigProvider *config = homeSearchServiceConfigProvider(*s.scope);
+        QTRY_VERIFY(config->hasValue() && config->value()->has_value());
+        QVERIFY((*config->value())->signature.startsWith(QStringLiteral("p1|")));
+        QVERIFY(runTask(hiddenVodCategoryIdsProvider(*s.scope)->setHidden({QStringLiteral("10")})).ok());
+        QTRY_VERIFY((*config->value())->signature.contains(QStringLiteral("|hv:10|")));
+        QCOMPARE((*config->value())->hiddenVodCategoryIds, QStringList {"10"});
+        // Another profile without index files: none.
+        activeProfileIdProvider(*s.scope)->activate(QStringLiteral("p2"), *s.local);
+        QTRY_VERIFY(!config->isLoading() && !config->value()->has_value());
+        // A refresh wrote its files: the next reader sees them after the invalidation.
+        QFile file(store->searchIndexPath(QStringLiteral("p2"), QStringLiteral("live")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        invalidateHomeSearchIndex(*s.scope);
+        QTRY_VERIFY(!config->isLoading() && config->value()->has_value());
+        QCOMPARE((*config->value())->liveIndexPath, file.fileName());
     }
 
 private:
