@@ -5,12 +5,12 @@
 // measured end to end through the worker (UI side: send, wait, receive the rows), once idle
 // and once while a reload of all three files runs. --dir DIR keeps the files.
 
-#include "core/catalog/search/home_search_service.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
-#include "core/storage/catalog_disk_pipeline.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 

@@ -5,8 +5,8 @@
 
 #include "catalog_tool.h"
 
-#include "core/catalog/search/home_search_service.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

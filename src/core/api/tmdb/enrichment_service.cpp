@@ -3,11 +3,11 @@
 #include "core/api/tmdb/tmdb_movie_matching.h"
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/catalog/adult_title_filter.h"
-#include "core/catalog/search/home_search_service.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/search/home_search_service.h"
+#include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/tmdb_enrichment_cache.h"
 #include "core/utils/text.h"
 
 #include <QDateTime>

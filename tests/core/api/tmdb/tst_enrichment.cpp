@@ -1,7 +1,7 @@
-#include "../../storage/temp_local_storage.h"
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
-#include "core/storage/tmdb_enrichment_cache.h"
+#include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 #include "tmdb_test_support.h"
 

@@ -1,5 +1,5 @@
-#include "../../storage/temp_local_storage.h"
 #include "core/api/tmdb/tmdb_api_key.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
 #include "tmdb_test_support.h"

@@ -10,7 +10,7 @@
 // not JSON) answers with an error, keeps the previous catalogs and is tried again on the next
 // call; `searchTopN` then answers none so callers use their in-memory search.
 
-#include "core/catalog/fuzzy_search.h"
+#include "core/catalog/search/fuzzy_search.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
 

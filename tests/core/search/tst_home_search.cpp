@@ -1,7 +1,7 @@
-#include "../storage/temp_local_storage.h"
-#include "core/catalog/search/home_search_service.h"
 #include "core/preferences/hidden_category_notifiers.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QDir>
