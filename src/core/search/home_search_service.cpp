@@ -2,6 +2,7 @@
 
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/models/catalog_json.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
@@ -36,20 +37,6 @@ namespace {
 const QString kMovies = QStringLiteral("movies");
 const QString kSeries = QStringLiteral("series");
 const QString kLive = QStringLiteral("live");
-
-// A text or a whole number as text; none otherwise.
-std::optional<QString> textOrNumber(const json::Value *v)
-{
-    if (!v)
-        return std::nullopt;
-    if (v->IsString())
-        return json::toQString(*v);
-    if (v->IsInt64())
-        return QString::number(v->GetInt64());
-    if (v->IsNumber())
-        return QString::number(v->GetDouble(), 'g', 17);
-    return std::nullopt;
-}
 
 QString primaryCode(const QString &tag)
 {
@@ -125,15 +112,15 @@ _ResidentCatalog _loadCatalog(const std::optional<QString> &path, const QSet<QSt
     if (!path)
         return catalog;
     readCatalogJsonl(*path, [&](const json::Value &row) {
-        if (const std::optional<QString> category = textOrNumber(json::member(row, "category_id"));
+        if (const std::optional<QString> category = jsonText(json::member(row, "category_id"));
             category && hidden.contains(*category))
             return true;
         const json::Value *st = json::member(row, "st");
         QString text;
         if (st && !st->IsNull()) {
-            text = textOrNumber(st).value_or(QString());
+            text = jsonText(st).value_or(QString());
         } else {
-            const QString name = textOrNumber(json::member(row, "name")).value_or(QString());
+            const QString name = jsonText(json::member(row, "name")).value_or(QString());
             if (vodTitles) {
                 const QString trimmed = trimUnicode(name);
                 const QString cleaned = trimUnicode(normalizeVodTitle(trimmed).title);
@@ -172,7 +159,7 @@ std::optional<QString> _dominantLabelLanguage(const QList<HomeSearchRow> *rows, 
         const std::optional<json::Document> row = json::parse((*rows)[i]);
         if (!row)
             continue;
-        const QString name = textOrNumber(json::member(*row, "name")).value_or(QString());
+        const QString name = jsonText(json::member(*row, "name")).value_or(QString());
         if (name.isEmpty())
             continue;
         for (const QString &code : detectCatalogVariantSignals(name).audioLanguages) {

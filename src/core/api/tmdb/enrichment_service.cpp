@@ -474,19 +474,22 @@ EnrichmentServiceHolder *enrichmentServiceProvider(Scope &scope)
         [](Scope &owner) { return new EnrichmentServiceHolder(owner, &owner); });
 }
 
-EnrichmentProvider *enrichMovieProvider(Scope &scope, const QString &title, const std::optional<QString> &year)
+namespace {
+
+using Enrich = std::function<QCoro::Task<std::optional<EnrichedContent>>(EnrichmentService &)>;
+
+// One entry of an enrichment family: recomputed whenever the service is rebuilt.
+EnrichmentProvider *enrichmentFamily(Scope &scope, const QString &key, Enrich enrich)
 {
-    const QString key = QStringLiteral("enrichMovieProvider|") + title + QLatin1Char('|')
-        + (year ? QStringLiteral("y") + *year : QStringLiteral("-"));
-    return scopedComputedProvider<EnrichmentProvider>(scope, key, [title, year](Scope &owner) {
+    return scopedComputedProvider<EnrichmentProvider>(scope, key, [enrich](Scope &owner) {
         EnrichmentServiceHolder *holder = enrichmentServiceProvider(owner);
         QPointer<EnrichmentServiceHolder> holderPtr(holder);
         auto *provider = new EnrichmentProvider(
-            [holderPtr, title, year]() -> QCoro::Task<std::optional<EnrichedContent>> {
+            [holderPtr, enrich]() -> QCoro::Task<std::optional<EnrichedContent>> {
                 if (!holderPtr)
                     co_return std::nullopt;
-                auto service = holderPtr->service();
-                auto enriching = service->enrichMovie(title, year, std::nullopt);
+                const std::shared_ptr<EnrichmentService> service = holderPtr->service();
+                auto enriching = enrich(*service);
                 co_return co_await std::move(enriching);
             },
             &owner);
@@ -495,24 +498,20 @@ EnrichmentProvider *enrichMovieProvider(Scope &scope, const QString &title, cons
     });
 }
 
+} // namespace
+
+EnrichmentProvider *enrichMovieProvider(Scope &scope, const QString &title, const std::optional<QString> &year)
+{
+    const QString key = QStringLiteral("enrichMovieProvider|") + title + QLatin1Char('|')
+        + (year ? QStringLiteral("y") + *year : QStringLiteral("-"));
+    return enrichmentFamily(scope, key,
+        [title, year](EnrichmentService &service) { return service.enrichMovie(title, year, std::nullopt); });
+}
+
 EnrichmentProvider *enrichSeriesProvider(Scope &scope, const QString &title)
 {
-    return scopedComputedProvider<EnrichmentProvider>(
-        scope, QStringLiteral("enrichSeriesProvider|") + title, [title](Scope &owner) {
-            EnrichmentServiceHolder *holder = enrichmentServiceProvider(owner);
-            QPointer<EnrichmentServiceHolder> holderPtr(holder);
-            auto *provider = new EnrichmentProvider(
-                [holderPtr, title]() -> QCoro::Task<std::optional<EnrichedContent>> {
-                    if (!holderPtr)
-                        co_return std::nullopt;
-                    auto service = holderPtr->service();
-                    auto enriching = service->enrichSeries(title, std::nullopt);
-                    co_return co_await std::move(enriching);
-                },
-                &owner);
-            provider->watch(holder, &EnrichmentServiceHolder::changed);
-            return provider;
-        });
+    return enrichmentFamily(scope, QStringLiteral("enrichSeriesProvider|") + title,
+        [title](EnrichmentService &service) { return service.enrichSeries(title, std::nullopt); });
 }
 
 TmdbIdProvider *seriesTmdbTvIdForEpisodesProvider(Scope &scope, const QString &seriesName)

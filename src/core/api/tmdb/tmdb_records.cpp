@@ -1,6 +1,7 @@
 #include "core/api/tmdb/tmdb_records.h"
 
 #include "core/api/tmdb/tmdb_config.h"
+#include "core/models/catalog_json.h"
 #include "core/utils/text.h"
 
 #include <cmath>
@@ -8,23 +9,6 @@
 namespace orvanel {
 
 namespace tmdb_json {
-
-std::optional<QString> text(const json::Value *v)
-{
-    if (!v || v->IsNull())
-        return std::nullopt;
-    if (v->IsString())
-        return json::toQString(*v);
-    if (v->IsBool())
-        return v->GetBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v->IsInt64())
-        return QString::number(v->GetInt64());
-    if (v->IsUint64())
-        return QString::number(v->GetUint64());
-    if (v->IsNumber())
-        return QString::number(v->GetDouble(), 'g', 17);
-    return QString::fromUtf8(json::serialize(*v));
-}
 
 std::int64_t integer(const json::Value *v, const char *what, std::int64_t fallback)
 {
@@ -94,17 +78,17 @@ TmdbMovie TmdbMovie::fromJson(const json::Value &obj)
     requireObject(obj, "movie");
     TmdbMovie m;
     m.id = tmdb_json::integer(json::member(obj, "id"), "id");
-    m.title = tmdb_json::text(json::member(obj, "title")).value_or(QString());
-    if (const auto original = tmdb_json::text(json::member(obj, "original_title"))) {
+    m.title = jsonText(json::member(obj, "title")).value_or(QString());
+    if (const auto original = jsonText(json::member(obj, "original_title"))) {
         const QString trimmed = trimUnicode(*original);
         if (!trimmed.isEmpty())
             m.originalTitle = trimmed;
     }
-    m.overview = tmdb_json::text(json::member(obj, "overview")).value_or(QString());
-    m.posterPath = tmdb_json::text(json::member(obj, "poster_path"));
-    m.backdropPath = tmdb_json::text(json::member(obj, "backdrop_path"));
+    m.overview = jsonText(json::member(obj, "overview")).value_or(QString());
+    m.posterPath = jsonText(json::member(obj, "poster_path"));
+    m.backdropPath = jsonText(json::member(obj, "backdrop_path"));
     m.voteAverage = tmdb_json::real(json::member(obj, "vote_average"), "vote_average");
-    m.releaseDate = tmdb_json::text(json::member(obj, "release_date"));
+    m.releaseDate = jsonText(json::member(obj, "release_date"));
     m.genreIds = tmdb_json::integerList(json::member(obj, "genre_ids"), "genre_ids");
     return m;
 }
@@ -146,12 +130,12 @@ TmdbShow TmdbShow::fromJson(const json::Value &obj)
     requireObject(obj, "show");
     TmdbShow s;
     s.id = tmdb_json::integer(json::member(obj, "id"), "id");
-    s.name = tmdb_json::text(json::member(obj, "name")).value_or(QString());
-    s.overview = tmdb_json::text(json::member(obj, "overview")).value_or(QString());
-    s.posterPath = tmdb_json::text(json::member(obj, "poster_path"));
-    s.backdropPath = tmdb_json::text(json::member(obj, "backdrop_path"));
+    s.name = jsonText(json::member(obj, "name")).value_or(QString());
+    s.overview = jsonText(json::member(obj, "overview")).value_or(QString());
+    s.posterPath = jsonText(json::member(obj, "poster_path"));
+    s.backdropPath = jsonText(json::member(obj, "backdrop_path"));
     s.voteAverage = tmdb_json::real(json::member(obj, "vote_average"), "vote_average");
-    s.firstAirDate = tmdb_json::text(json::member(obj, "first_air_date"));
+    s.firstAirDate = jsonText(json::member(obj, "first_air_date"));
     s.genreIds = tmdb_json::integerList(json::member(obj, "genre_ids"), "genre_ids");
     return s;
 }

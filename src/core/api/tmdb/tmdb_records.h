@@ -1,7 +1,7 @@
 #pragma once
 
 // The TMDB records the client reads: one movie, one show, one title translation and the media
-// of one episode. Texts are read tolerantly (a number or a flag becomes its text), numbers and
+// of one episode. Texts are read tolerantly (`jsonText`: a number or a flag becomes its text), numbers and
 // lists strictly: a text where an id or a genre list is expected fails the parse, so a broken
 // answer is never mistaken for a title with id 0.
 
@@ -83,9 +83,6 @@ struct TmdbEpisodeMedia {
 };
 
 namespace tmdb_json {
-// Any present, non-null value as text (numbers in decimal, flags as true/false, objects and
-// lists as their JSON); none when absent or null.
-std::optional<QString> text(const json::Value *v);
 // A number as an integer (reals truncated); `fallback` when absent or null; throws otherwise.
 std::int64_t integer(const json::Value *v, const char *what, std::int64_t fallback = 0);
 double real(const json::Value *v, const char *what);

@@ -3,6 +3,7 @@
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/api/tmdb/tmdb_movie_matching.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/models/catalog_json.h"
 #include "core/observability/crash_event.h"
 #include "core/observability/external_api_alert.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -292,10 +293,10 @@ QCoro::Task<TmdbEpisodeMedia> TmdbService::getTvEpisodeDetails(std::int64_t tvId
     try {
         auto request = _get(QStringLiteral("/tv/%1/season/%2/episode/%3").arg(tvId).arg(season).arg(episode));
         const std::shared_ptr<json::Document> doc = co_await std::move(request);
-        const QString still = tmdb_json::text(json::member(*doc, "still_path")).value_or(QString());
+        const QString still = jsonText(json::member(*doc, "still_path")).value_or(QString());
         if (!still.isEmpty() && still != QLatin1String("null"))
             media.stillUrl = tmdbImageUrl(QStringLiteral("w780"), still);
-        const QString overview = trimUnicode(tmdb_json::text(json::member(*doc, "overview")).value_or(QString()));
+        const QString overview = trimUnicode(jsonText(json::member(*doc, "overview")).value_or(QString()));
         if (!overview.isEmpty() && overview != QLatin1String("null"))
             media.overview = overview;
     } catch (...) {
@@ -322,14 +323,13 @@ QCoro::Task<QList<MovieTranslationInfo>> TmdbService::getMovieTranslations(std::
             const json::Value *data = json::member(item, "data");
             if (!data || !data->IsObject())
                 continue;
-            const QString title = trimUnicode(tmdb_json::text(json::member(*data, "title")).value_or(QString()));
+            const QString title = trimUnicode(jsonText(json::member(*data, "title")).value_or(QString()));
             if (title.isEmpty())
                 continue;
-            const QString code
-                = trimUnicode(tmdb_json::text(json::member(item, "iso_639_1")).value_or(QString())).toLower();
+            const QString code = trimUnicode(jsonText(json::member(item, "iso_639_1")).value_or(QString())).toLower();
             if (code.isEmpty())
                 continue;
-            std::optional<QString> country = tmdb_json::text(json::member(item, "iso_3166_1"));
+            std::optional<QString> country = jsonText(json::member(item, "iso_3166_1"));
             if (country)
                 country = trimUnicode(*country);
             out.append(MovieTranslationInfo {code, country, title});
@@ -379,7 +379,7 @@ QCoro::Task<QMap<std::int64_t, QString>> TmdbService::genres(QString path) const
         if (!item.IsObject() || !id || !id->IsNumber())
             continue;
         const std::int64_t key = id->IsInt64() ? id->GetInt64() : static_cast<std::int64_t>(id->GetDouble());
-        out.insert(key, tmdb_json::text(json::member(item, "name")).value_or(QString()));
+        out.insert(key, jsonText(json::member(item, "name")).value_or(QString()));
     }
     co_return out;
 }

@@ -1,5 +1,6 @@
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
+#include "core/api/tmdb/tmdb_providers.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -251,6 +252,23 @@ private Q_SLOTS:
         QCOMPARE(events,
             (QStringList {"start a", "start b", "end b", "failed b", "start c", "end c", "start d", "end d", "end a"}));
         QCOMPARE(EnrichmentConcurrency::running(), 0);
+    }
+
+    void providersFollowTheStoredKey()
+    {
+        ScopedLocalStorage s;
+        QVERIFY(s.open(false, QStringLiteral("p1")));
+        QVERIFY(runTask(s.local->setTmdbApiKey(QStringLiteral("k"))).ok());
+        EnrichmentProvider *movie
+            = enrichMovieProvider(*s.scope, QStringLiteral("Blue Harbour"), QStringLiteral("2010"));
+        QTRY_VERIFY(!movie->isLoading() && movie->hasValue());
+        QVERIFY(movie->value()->has_value());
+        QCOMPARE((*movie->value())->tmdbId, 42);
+        QCOMPARE(server->requests().last().queryValue(QStringLiteral("api_key")), QStringLiteral("k"));
+        QCOMPARE(enrichMovieProvider(*s.scope, QStringLiteral("Blue Harbour"), QStringLiteral("2010")), movie);
+        TmdbIdProvider *tvId = seriesTmdbTvIdForEpisodesProvider(*s.scope, QStringLiteral("FR | The Lake House"));
+        QTRY_VERIFY(!tvId->isLoading() && tvId->hasValue());
+        QCOMPARE(*tvId->value(), 912001);
     }
 
 private:
