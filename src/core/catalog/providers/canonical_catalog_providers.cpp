@@ -73,7 +73,7 @@ template<> struct CanonicalKind<Movie> {
     static QCoro::Task<> save(
         CatalogCache cache, QString signature, QList<Movie> items, std::optional<QString> profileId)
     {
-        return cache.saveCachedCanonicalVodMovies(std::move(signature), std::move(items), std::move(profileId));
+        co_await cache.saveCachedCanonicalVodMovies(std::move(signature), std::move(items), std::move(profileId));
     }
 };
 
@@ -114,7 +114,7 @@ template<> struct CanonicalKind<Series> {
     static QCoro::Task<> save(
         CatalogCache cache, QString signature, QList<Series> items, std::optional<QString> profileId)
     {
-        return cache.saveCachedCanonicalSeries(std::move(signature), std::move(items), std::move(profileId));
+        co_await cache.saveCachedCanonicalSeries(std::move(signature), std::move(items), std::move(profileId));
     }
 };
 
@@ -149,7 +149,7 @@ template<> struct CanonicalKind<StreamItem> {
     static QCoro::Task<> save(
         CatalogCache cache, QString signature, QList<StreamItem> items, std::optional<QString> profileId)
     {
-        return cache.saveCachedCanonicalLiveStreams(std::move(signature), std::move(items), std::move(profileId));
+        co_await cache.saveCachedCanonicalLiveStreams(std::move(signature), std::move(items), std::move(profileId));
     }
 };
 

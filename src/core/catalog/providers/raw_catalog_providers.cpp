@@ -2,7 +2,6 @@
 
 #include "core/catalog/adult_title_filter.h"
 #include "core/catalog/catalog_cold_window.h"
-#include "core/models/catalog_json.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache.h"
@@ -12,9 +11,9 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 
-Q_LOGGING_CATEGORY(lcCatalogViews, "orvanel.catalog.views")
-
 namespace orvanel {
+
+Q_LOGGING_CATEGORY(lcCatalogViews, "orvanel.catalog.views")
 
 namespace {
 
@@ -29,9 +28,10 @@ template<typename T>
 QList<T> readVisible(const QString &path, const QSet<QString> &hiddenIds, bool dropAdult, int limit)
 {
     QList<T> out;
-    JsonTextCache texts;
+    // No JsonTextCache here: it keys its texts by the bytes of the parsed line, and the reader
+    // reuses that memory for the next line.
     readCatalogJsonl(path, [&](const json::Value &map) {
-        T item = T::fromJson(map, texts);
+        T item = T::fromJson(map);
         if (dropAdult && isLikelyAdultVodTitle(item.name))
             return true;
         if (isHidden(item.categoryId, hiddenIds))
@@ -104,7 +104,8 @@ template<> struct RawKind<Movie> {
     }
     static QCoro::Task<QList<Movie>> readCache(CatalogCache cache, std::optional<QString> profileId)
     {
-        return cache.getCachedVodMovies(std::move(profileId));
+        // A coroutine, so that the handle outlives the read.
+        co_return co_await cache.getCachedVodMovies(std::move(profileId));
     }
     static QCoro::Task<QList<Movie>> filter(QList<Movie> cached, QSet<QString> hiddenIds)
     {
@@ -121,7 +122,8 @@ template<> struct RawKind<Series> {
     }
     static QCoro::Task<QList<Series>> readCache(CatalogCache cache, std::optional<QString> profileId)
     {
-        return cache.getCachedSeries(std::move(profileId));
+        // A coroutine, so that the handle outlives the read.
+        co_return co_await cache.getCachedSeries(std::move(profileId));
     }
     static QCoro::Task<QList<Series>> filter(QList<Series> cached, QSet<QString> hiddenIds)
     {
@@ -138,7 +140,8 @@ template<> struct RawKind<StreamItem> {
     }
     static QCoro::Task<QList<StreamItem>> readCache(CatalogCache cache, std::optional<QString> profileId)
     {
-        return cache.getCachedLiveStreams(std::move(profileId));
+        // A coroutine, so that the handle outlives the read.
+        co_return co_await cache.getCachedLiveStreams(std::move(profileId));
     }
     static QCoro::Task<QList<StreamItem>> filter(QList<StreamItem> cached, QSet<QString> hiddenIds)
     {

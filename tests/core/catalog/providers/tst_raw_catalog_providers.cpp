@@ -1,0 +1,251 @@
+#include "catalog_view_fixture.h"
+#include "core/catalog/providers/raw_catalog_providers.h"
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+QList<std::int64_t> rawIdsOf(CatalogViewFixture &fx, const QString &kind)
+{
+    if (kind == catalog_kind::movies)
+        return movieIds(fx.valueOf(vodMoviesCatalogRawProvider(fx.scope())));
+    if (kind == catalog_kind::series)
+        return seriesIds(fx.valueOf(vodSeriesCatalogRawProvider(fx.scope())));
+    return channelIds(fx.valueOf(liveStreamsCatalogRawProvider(fx.scope())));
+}
+
+CategoryKind categoryKindOf(const QString &kind)
+{
+    if (kind == catalog_kind::movies)
+        return CategoryKind::vod;
+    return kind == catalog_kind::series ? CategoryKind::series : CategoryKind::live;
+}
+
+QByteArray line(const QString &kind, std::int64_t id, const QString &name, const QString &category)
+{
+    const QByteArray idKey = kind == catalog_kind::movies ? "stream_id"
+        : kind == catalog_kind::series                    ? "series_id"
+                                                          : "stream_id";
+    QByteArray out = "{\"" + idKey + "\":" + QByteArray::number(id) + ",\"name\":\"" + name.toUtf8() + "\"";
+    if (!category.isEmpty())
+        out += ",\"category_id\":\"" + category.toUtf8() + "\"";
+    return out + "}";
+}
+
+} // namespace
+
+class TestRawCatalogProviders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void filtersTheFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QList<std::int64_t>>("expected");
+
+        for (const QString &kind : catalog_kind::all()) {
+            const QList<QByteArray> mixed {line(kind, 1, QStringLiteral("Shown"), QStringLiteral("1")),
+                line(kind, 2, QStringLiteral("Hidden"), QStringLiteral("9")),
+                line(kind, 3, QStringLiteral("No category"), QString())};
+            QTest::addRow("%s: hidden id and null category", qPrintable(kind))
+                << kind << mixed << QStringList {QStringLiteral("9")} << QList<std::int64_t> {1, 3};
+            QTest::addRow("%s: nothing hidden", qPrintable(kind))
+                << kind << mixed << QStringList {} << QList<std::int64_t> {1, 2, 3};
+            const QList<QByteArray> titles {line(kind, 1, QStringLiteral("xxx Night"), QStringLiteral("1")),
+                line(kind, 2, QStringLiteral("XXL Giants"), QStringLiteral("1")),
+                line(kind, 3, QStringLiteral("   "), QStringLiteral("1")),
+                line(kind, 4, QStringLiteral("[XXX] Party"), QStringLiteral("1")),
+                line(kind, 5, QStringLiteral("Maxx"), QStringLiteral("1"))};
+            // Channels are never tested for adult titles.
+            const QList<std::int64_t> kept
+                = kind == catalog_kind::live ? QList<std::int64_t> {1, 2, 3, 4, 5} : QList<std::int64_t> {2, 3, 5};
+            QTest::addRow("%s: adult titles", qPrintable(kind)) << kind << titles << QStringList {} << kept;
+        }
+        QTest::addRow("blank lines are skipped")
+            << catalog_kind::movies
+            << QList<QByteArray> {"", line(catalog_kind::movies, 1, QStringLiteral("A"), QStringLiteral("1")), "  ",
+                   "[1,2]", line(catalog_kind::movies, 2, QStringLiteral("B"), QStringLiteral("1"))}
+            << QStringList {} << QList<std::int64_t> {1, 2};
+    }
+    void filtersTheFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(QStringList, hidden);
+        QFETCH(QList<std::int64_t>, expected);
+
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.hide(categoryKindOf(kind), hidden);
+        fx.writeLines(kind, lines);
+        LogCapture gate({"orvanel.gate"});
+        QCOMPARE(rawIdsOf(fx, kind), expected);
+        QCOMPARE(gate.count(QStringLiteral("[GATE] read_disk_") + kind + u' '), 1);
+    }
+
+    void fallsBackToTheBoxCache_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<bool>("writeFile");
+        QTest::addColumn<QList<std::int64_t>>("expected");
+        QTest::addColumn<QString>("source");
+
+        const QList<QByteArray> good {line(catalog_kind::movies, 50, QStringLiteral("From disk"), QStringLiteral("1"))};
+        QTest::addRow("file read") << good << true << QList<std::int64_t> {50} << catalog_view_sources::file;
+        QTest::addRow("missing file") << QList<QByteArray> {} << false << QList<std::int64_t> {1, 3}
+                                      << catalog_view_sources::boxCache;
+        QTest::addRow("non-JSON line") << (good + QList<QByteArray> {"{not json"}) << true << QList<std::int64_t> {1, 3}
+                                       << catalog_view_sources::boxCache;
+        QTest::addRow("all hidden") << QList<QByteArray> {line(catalog_kind::movies, 60, QStringLiteral("Hidden"),
+                                                              QStringLiteral("9")),
+            line(catalog_kind::movies, 61, QStringLiteral("xxx Adult"), QStringLiteral("1"))}
+                                    << true << QList<std::int64_t> {1, 3} << catalog_view_sources::boxCache;
+        QTest::addRow("empty file") << QList<QByteArray> {} << true << QList<std::int64_t> {1, 3}
+                                    << catalog_view_sources::boxCache;
+    }
+    void fallsBackToTheBoxCache()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(bool, writeFile);
+        QFETCH(QList<std::int64_t>, expected);
+        QFETCH(QString, source);
+
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.hide(CategoryKind::vod, {QStringLiteral("9")});
+        const QList<Movie> cached {movieIn(1, QStringLiteral("Cached")),
+            movieIn(2, QStringLiteral("Cached hidden"), QStringLiteral("9")), movieIn(3, QStringLiteral("Cached too")),
+            movieIn(4, QStringLiteral("XXX cached"))};
+        QVERIFY(runTask(fx.cache().saveCachedVodMovies(cached, kViewProfile)).ok());
+        if (writeFile)
+            fx.writeLines(catalog_kind::movies, lines);
+
+        MovieListProvider *provider = vodMoviesCatalogRawProvider(fx.scope());
+        QCOMPARE(movieIds(fx.valueOf(provider)), expected);
+        QCOMPARE(provider->source(), source);
+        QVERIFY(!provider->hasError());
+    }
+
+    void seriesAndLiveFallBackToTheirCaches()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.hide(CategoryKind::live, {QStringLiteral("9")});
+        QVERIFY(
+            runTask(fx.cache().saveCachedSeries(
+                        {seriesIn(7, QStringLiteral("xxx Show")), seriesIn(8, QStringLiteral("Show"))}, kViewProfile))
+                .ok());
+        QVERIFY(runTask(
+            fx.cache().saveCachedLiveStreams(
+                {channelIn(5, QStringLiteral("xxx TV")), channelIn(6, QStringLiteral("Hidden"), QStringLiteral("9"))},
+                kViewProfile))
+                    .ok());
+        QCOMPARE(seriesIds(fx.valueOf(vodSeriesCatalogRawProvider(fx.scope()))), (QList<std::int64_t> {8}));
+        QCOMPARE(channelIds(fx.valueOf(liveStreamsCatalogRawProvider(fx.scope()))), (QList<std::int64_t> {5}));
+    }
+
+    void noProfileReadsNoFile()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open(QString()));
+        fx.writeLines(catalog_kind::movies, {line(catalog_kind::movies, 1, QStringLiteral("A"), QStringLiteral("1"))});
+        MovieListProvider *provider = vodMoviesCatalogRawProvider(fx.scope());
+        QVERIFY(fx.valueOf(provider).isEmpty());
+        QCOMPARE(provider->source(), catalog_view_sources::boxCache);
+    }
+
+    void staysLoadingWhileTheKindDownloads()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeLines(catalog_kind::live, {line(catalog_kind::live, 1, QStringLiteral("Old"), QStringLiteral("1"))});
+        fx.coldWindow()->open();
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fx.scope());
+        MovieListProvider *movies = vodMoviesCatalogRawProvider(fx.scope());
+        QVERIFY(CatalogViewFixture::staysLoading(live));
+        QVERIFY(!live->hasValue());
+
+        // Another kind moving on does not release it.
+        fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
+        QVERIFY(fx.valueOf(movies).isEmpty());
+        QVERIFY(CatalogViewFixture::staysLoading(live));
+
+        fx.writeLines(catalog_kind::live, {line(catalog_kind::live, 2, QStringLiteral("New"), QStringLiteral("1"))});
+        fx.coldWindow()->mark(catalog_kind::live, ColdCatalogStage::rawReady);
+        QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {2}));
+    }
+
+    void rebuildsWhenAWatchedInputChanges()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeLines(catalog_kind::series,
+            {line(catalog_kind::series, 1, QStringLiteral("A"), QStringLiteral("1")),
+                line(catalog_kind::series, 2, QStringLiteral("B"), QStringLiteral("2"))});
+        SeriesListProvider *provider = vodSeriesCatalogRawProvider(fx.scope());
+        QCOMPARE(seriesIds(fx.valueOf(provider)), (QList<std::int64_t> {1, 2}));
+        fx.hide(CategoryKind::series, {QStringLiteral("2")});
+        QCOMPARE(seriesIds(fx.valueOf(provider)), (QList<std::int64_t> {1}));
+        // Hiding a movie category is not an input of the series.
+        const int generation = provider->generation();
+        fx.hide(CategoryKind::vod, {QStringLiteral("1")});
+        CatalogViewFixture::settle();
+        QCOMPARE(provider->generation(), generation);
+    }
+
+    void movieMemoFollowsListAndHiddenSet()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(runTask(
+            fx.cache().saveCachedVodMovies(
+                {movieIn(1, QStringLiteral("A")), movieIn(2, QStringLiteral("B"), QStringLiteral("9"))}, kViewProfile))
+                    .ok());
+        MovieListProvider *provider = vodMoviesCatalogRawProvider(fx.scope());
+        const QList<Movie> first = fx.valueOf(provider);
+        QCOMPARE(movieIds(first), (QList<std::int64_t> {1, 2}));
+
+        provider->refresh();
+        const QList<Movie> again = fx.valueOf(provider);
+        QVERIFY(again.isSharedWith(first)); // same cached list, same hidden set: the memo's result
+
+        fx.hide(CategoryKind::vod, {QStringLiteral("9")});
+        QCOMPARE(movieIds(fx.valueOf(provider)), (QList<std::int64_t> {1}));
+        fx.hide(CategoryKind::vod, {});
+        const QList<Movie> shownAgain = fx.valueOf(provider);
+        QCOMPARE(movieIds(shownAgain), (QList<std::int64_t> {1, 2}));
+        QVERIFY(!shownAgain.isSharedWith(first)); // filtered again: the memo holds one entry
+
+        // A new cached list misses the memo even with the same hidden set.
+        QVERIFY(runTask(fx.cache().saveCachedVodMovies({movieIn(3, QStringLiteral("C"))}, kViewProfile)).ok());
+        provider->refresh();
+        QCOMPARE(movieIds(fx.valueOf(provider)), (QList<std::int64_t> {3}));
+    }
+
+    void cooperativeFilterKeepsOrderAcrossSlices()
+    {
+        QList<Movie> movies;
+        for (int i = 0; i < 2000; ++i)
+            movies.append(movieIn(i + 1, i % 3 == 0 ? QStringLiteral("xxx %1").arg(i) : QStringLiteral("T %1").arg(i),
+                i % 7 == 0 ? QStringLiteral("9") : QStringLiteral("1")));
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(0);
+        auto result = runTask(_filterVodCatalogCooperatively(movies, {QStringLiteral("9")}));
+        QVERIFY(result.ok());
+        QList<std::int64_t> expected;
+        for (int i = 0; i < 2000; ++i) {
+            if (i % 3 != 0 && i % 7 != 0)
+                expected.append(i + 1);
+        }
+        QCOMPARE(movieIds(*result.value), expected);
+        QVERIFY(ticks >= 1); // the event loop ran between slices
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRawCatalogProviders)
+#include "tst_raw_catalog_providers.moc"
