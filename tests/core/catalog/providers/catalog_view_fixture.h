@@ -148,7 +148,7 @@ inline StreamItem channelIn(std::int64_t id, const QString &name, std::optional<
 // A made-up word per number ("Film Baca", "Film Bace", ...): titles that no two numbers share.
 inline QString distinctTitle(int n)
 {
-    static const QString consonants = QStringLiteral("bcdfghklmnprstvz");
+    static const QString consonants = QStringLiteral("bcdfghjklmnprstz"); // no "v": "Vo" reads as a tag
     static const QString vowels = QStringLiteral("aeiou");
     QString word;
     for (int rest = n; word.isEmpty() || rest > 0; rest /= 80)

@@ -1,0 +1,156 @@
+// catalog_tool views --dir DIR --profile ID — opens the storage of DIR (the application-support
+// folder holding "catalog/"; its boxes are made there on first use) with ID as the open profile,
+// reads the raw and canonical view of every kind and prints their counts, the canonical
+// signature and where each value came from (file, box cache, raw, inline, gate, cache). A second
+// run over the same folder shows the canonical views of large catalogs coming from the cache.
+
+#include "catalog_tool.h"
+
+#include "core/catalog/providers/canonical_catalog_providers.h"
+#include "core/catalog/providers/catalog_signature.h"
+#include "core/preferences/hidden_category_notifiers.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/secret_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using namespace orvanel;
+
+int usage()
+{
+    QTextStream(stderr) << "usage: catalog_tool views --dir DIR --profile ID\n";
+    return 2;
+}
+
+QString option(const QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+bool openStorage(const QString &dir)
+{
+    LocalStorageInitOptions init;
+    init.appSupportDir = dir;
+    // No keyring: the storage key lives in the folder's own key file, so runs agree.
+    init.secrets = std::make_shared<InMemorySecretService>();
+    bool done = false;
+    bool ok = false;
+    auto open = [&]() -> QCoro::Task<> {
+        try {
+            co_await LocalStorage::init(init);
+            ok = true;
+        } catch (const std::exception &error) {
+            QTextStream(stderr) << "cannot open the storage: " << error.what() << "\n";
+        }
+        done = true;
+    };
+    open();
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return ok;
+}
+
+// Waits until none of the providers is loading.
+bool settle(const QList<ProviderBase *> &providers, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        bool loading = false;
+        for (ProviderBase *provider : providers)
+            loading = loading || provider->isLoading();
+        if (!loading)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return false;
+}
+
+template<typename T> qsizetype countOf(CatalogViewProvider<QList<T>> *provider)
+{
+    return provider->value() ? provider->value()->size() : -1;
+}
+
+int command(const QStringList &args)
+{
+    QString dir = option(args, QStringLiteral("--dir"));
+    const QString profile = option(args, QStringLiteral("--profile"));
+    if (dir.isEmpty() || !isValidProfileId(profile))
+        return usage();
+    dir = QDir(dir).absolutePath();
+    if (QFileInfo(dir).fileName() == QLatin1String("catalog") && !QFileInfo::exists(dir + "/catalog"))
+        dir = QFileInfo(dir).path();
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanel.gate.info=false"));
+    if (!openStorage(dir))
+        return 1;
+
+    int status = 0;
+    {
+        Scope scope;
+        auto *storage = new LocalStorage();
+        installLocalStorage(scope, storage);
+        activeProfileIdProvider(scope)->activate(profile, *storage);
+
+        QElapsedTimer timer;
+        timer.start();
+        auto *rawMovies = vodMoviesCatalogRawProvider(scope);
+        auto *rawSeries = vodSeriesCatalogRawProvider(scope);
+        auto *rawLive = liveStreamsCatalogRawProvider(scope);
+        auto *movies = vodMoviesCanonicalCatalogProvider(scope);
+        auto *series = vodSeriesCanonicalCatalogProvider(scope);
+        auto *live = liveStreamsCatalogProvider(scope);
+        const QList<ProviderBase *> all {rawMovies, rawSeries, rawLive, movies, series, live};
+        if (!settle(all, 600'000)) {
+            QTextStream(stderr) << "the views did not settle\n";
+            return 1;
+        }
+        const qint64 elapsed = timer.elapsed();
+
+        const CatalogProfilePreferences preferences = catalogProfilePreferencesProvider(scope)->state();
+        const CatalogCache cache(*storage);
+        QTextStream out(stdout);
+        auto print = [&](const QString &kind, ProviderBase *rawProvider, qsizetype rawCount, const QString &rawSource,
+                         ProviderBase *canonicalProvider, qsizetype canonicalCount, const QString &canonicalSource,
+                         CategoryKind categoryKind, std::optional<qint64> version) {
+            const QSet<QString> hidden = hiddenCategoryIdsProvider(scope, categoryKind)->stateSet();
+            out << kind << ": raw " << rawCount << " (" << rawSource << ")  canonical " << canonicalCount << " ("
+                << canonicalSource << ")  signature " << vodCanonicalSignature(rawCount, preferences, hidden, version)
+                << "\n";
+            for (ProviderBase *provider : {rawProvider, canonicalProvider}) {
+                if (provider->hasError()) {
+                    out << "  error: " << provider->errorText() << "\n";
+                    status = 1;
+                }
+            }
+        };
+        print(catalog_kind::movies, rawMovies, countOf(rawMovies), rawMovies->source(), movies, countOf(movies),
+            movies->source(), CategoryKind::vod, cache.getCachedVodMoviesVersion(profile));
+        print(catalog_kind::series, rawSeries, countOf(rawSeries), rawSeries->source(), series, countOf(series),
+            series->source(), CategoryKind::series, cache.getCachedSeriesVersion(profile));
+        print(catalog_kind::live, rawLive, countOf(rawLive), rawLive->source(), live, countOf(live), live->source(),
+            CategoryKind::live, cache.getCachedLiveStreamsVersion(profile));
+        out << "settled in " << elapsed << " ms, peak " << orvanel::tool::peakMemoryKiB() << " KiB\n";
+    }
+    LocalStorage::closeSharedStore();
+    return status;
+}
+
+} // namespace
+
+ORVANEL_CATALOG_TOOL_COMMAND(views, "views --dir DIR --profile ID", command);
