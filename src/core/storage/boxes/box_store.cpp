@@ -324,6 +324,42 @@ void Box::putAllNow(const QList<QPair<QString, QVariant>> &entries, bool protect
         m_entries.insert_or_assign(entries[i].first, std::move(fresh[static_cast<size_t>(i)]));
 }
 
+std::optional<QByteArray> Box::encodedBytes(const QString &key) const
+{
+    auto it = m_entries.find(key);
+    if (it == m_entries.end() || it->second.isProtected || it->second.state != State::Encoded)
+        return std::nullopt;
+    return it->second.raw;
+}
+
+const BoxValueCodec &Box::codec() const
+{
+    return m_store->codec();
+}
+
+void Box::putEncodedNow(const QString &key, QByteArray codecBytes)
+{
+    if (!isOpen())
+        throw BoxNotOpenError(QStringLiteral("Box %1 is not open").arg(m_name));
+    if (m_encrypted)
+        throw BoxStoreError(QStringLiteral("Box %1 only takes values it seals itself").arg(m_name));
+    Row row;
+    row.kind = KindEncoded;
+    row.blob = codecBytes;
+    Entry fresh;
+    fresh.state = State::Encoded;
+    fresh.raw = std::move(codecBytes);
+    m_store->exec("BEGIN IMMEDIATE");
+    try {
+        bindAndStep(m_upsert, key, &row);
+        m_store->exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_store->m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_entries.insert_or_assign(key, std::move(fresh));
+}
+
 void Box::removeNow(const QString &key)
 {
     removeAllNow({key});

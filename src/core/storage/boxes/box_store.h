@@ -68,6 +68,13 @@ public:
     void removeNow(const QString &key);
     void removeAllNow(const QStringList &keys);
 
+    // Large lists and maps can be encoded and decoded away from the owning thread with a copy
+    // of the store's codec: the codec bytes of a value not decoded yet (none for any other
+    // entry, and in an encrypted box), and a write of bytes the codec made.
+    std::optional<QByteArray> encodedBytes(const QString &key) const;
+    const BoxValueCodec &codec() const;
+    void putEncodedNow(const QString &key, QByteArray codecBytes);
+
 private:
     friend class BoxStore;
     Box(BoxStore *store, QString name, bool encrypted);

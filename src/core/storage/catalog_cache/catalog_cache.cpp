@@ -3,6 +3,7 @@
 #include "core/storage/catalog_cache/catalog_cache_disk_files.h"
 #include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/json.h"
 
 #include <QPointer>
@@ -91,19 +92,6 @@ template<typename T> QCoro::Task<> decodeInto(QVariantList items, QList<T> &out)
         if (++seen % CatalogCache::kChunkSize == 0)
             co_await yieldToEventLoop();
     }
-}
-
-template<typename T> QCoro::Task<QVariantList> encodeAll(const QList<T> &items)
-{
-    QVariantList maps;
-    maps.reserve(items.size());
-    int seen = 0;
-    for (const T &item : items) {
-        maps.append(toMap(item));
-        if (++seen % CatalogCache::kChunkSize == 0)
-            co_await yieldToEventLoop();
-    }
-    co_return maps;
 }
 
 template<typename T> QCoro::Task<int> writeCatalogChunks(Box &box, QString prefix, const QList<T> &items)
@@ -407,6 +395,25 @@ std::optional<qint64> CatalogCache::_readCachedCatalogVersion(
 
 // --- Canonical lists ---------------------------------------------------------------------
 
+// The list and signature of a stored canonical entry, decoded in one go (on a worker thread).
+template<typename T> std::optional<std::pair<QList<T>, QString>> canonicalEntry(const std::optional<QVariant> &stored)
+{
+    if (!stored || !isMap(*stored))
+        return std::nullopt;
+    const QVariantMap entry = stored->toMap();
+    const QVariant signature = entry.value(kSignature);
+    if (signature.typeId() != QMetaType::QString || signature.toString().isEmpty() || !isList(entry.value(kItems)))
+        return std::nullopt;
+    const QVariantList items = entry.value(kItems).toList();
+    QList<T> out;
+    out.reserve(items.size());
+    for (const QVariant &item : items) {
+        if (isMap(item))
+            out.append(fromMap<T>(item.toMap()));
+    }
+    return std::pair<QList<T>, QString>(std::move(out), signature.toString());
+}
+
 template<typename T>
 QCoro::Task<> CatalogCache::saveCanonical(
     QString name, QString signature, QList<T> items, std::optional<QString> profileId)
@@ -416,14 +423,24 @@ QCoro::Task<> CatalogCache::saveCanonical(
         const auto key = _catalogCacheKey(name, profileId);
         if (!box || !key)
             co_return;
-        auto encode = encodeAll(items);
-        const QVariantList maps = co_await std::move(encode);
-        QVariantMap entry;
-        entry.insert(kUpdatedAt, static_cast<qlonglong>(m_clock->nowMsSinceEpoch()));
-        entry.insert(kSignature, signature);
-        entry.insert(kItems, maps);
-        auto put = box->put(*key, entry);
-        co_await std::move(put);
+        // A canonical list is one large value: it is converted and encoded off the UI thread.
+        const qlonglong updatedAt = static_cast<qlonglong>(m_clock->nowMsSinceEpoch());
+        auto encode = computeInBackground(
+            [codec = box->codec(), updatedAt, signature](QList<T> list) {
+                QVariantList maps;
+                maps.reserve(list.size());
+                for (const T &item : std::as_const(list))
+                    maps.append(toMap(item));
+                QVariantMap entry;
+                entry.insert(kUpdatedAt, updatedAt);
+                entry.insert(kSignature, signature);
+                entry.insert(kItems, std::move(maps));
+                return codec.encode(QVariant(std::move(entry)));
+            },
+            std::move(items), QStringLiteral("encode_canonical_cache"));
+        QByteArray bytes = co_await std::move(encode);
+        if (Box *open = _playlistCatalogBox())
+            open->putEncodedNow(*key, std::move(bytes));
     } catch (const std::exception &error) {
         qCWarning(lcCatalogCache) << "[CATALOG] canonical list not cached:" << name << error.what();
     }
@@ -439,17 +456,15 @@ QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanon
         const auto key = _catalogCacheKey(name, profileId);
         if (!box || !key)
             co_return Result {};
-        const auto stored = box->get(*key);
-        if (!stored || !isMap(*stored))
-            co_return Result {};
-        const QVariantMap entry = stored->toMap();
-        const QVariant signature = entry.value(kSignature);
-        if (signature.typeId() != QMetaType::QString || signature.toString().isEmpty() || !isList(entry.value(kItems)))
-            co_return Result {};
-        QList<T> out;
-        auto decode = decodeInto(entry.value(kItems).toList(), out);
-        co_await std::move(decode);
-        co_return Result {std::pair<QList<T>, QString>(std::move(out), signature.toString())};
+        if (std::optional<QByteArray> bytes = box->encodedBytes(*key)) {
+            // Not decoded yet: the large value is decoded and converted off the UI thread.
+            auto decode = computeInBackground(
+                [codec = box->codec()](QByteArray raw) { return canonicalEntry<T>(codec.decode(raw)); },
+                std::move(*bytes), QStringLiteral("decode_canonical_cache"));
+            co_return co_await std::move(decode);
+        }
+        // Already decoded (read through the box elsewhere): rare, and converted in one go.
+        co_return canonicalEntry<T>(box->get(*key));
     } catch (const std::exception &) {
         co_return Result {};
     }

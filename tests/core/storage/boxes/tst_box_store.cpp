@@ -160,6 +160,31 @@ private Q_SLOTS:
         QCOMPARE(store->openBox(QStringLiteral("things")).keys(), QStringList {"b"});
     }
 
+    void bytesEncodedElsewhereReadAsTheValue()
+    {
+        const QVariantMap value {{QStringLiteral("items"), QVariantList {QVariantMap {{QStringLiteral("id"), 7}}}},
+            {QStringLiteral("signature"), QStringLiteral("1:abc")}};
+        {
+            auto store = BoxStore::open(dbPath(), makeCipher());
+            Box &box = store->openBox(QStringLiteral("cache"));
+            const BoxValueCodec codec = box.codec(); // a copy, as a worker thread holds it
+            box.putEncodedNow(QStringLiteral("big"), codec.encode(value));
+            QCOMPARE(box.encodedBytes(QStringLiteral("big")), std::optional<QByteArray>(codec.encode(value)));
+            QCOMPARE(box.get(QStringLiteral("big")), std::optional<QVariant>(value));
+            // Once decoded (or for a scalar, or a sealed value) there are no bytes to hand out.
+            QVERIFY(!box.encodedBytes(QStringLiteral("big")));
+            box.putNow(QStringLiteral("n"), 3);
+            QVERIFY(!box.encodedBytes(QStringLiteral("n")));
+            Box &sealed = store->openBox(QStringLiteral("secrets"), true);
+            QVERIFY_THROWS_EXCEPTION(BoxStoreError, sealed.putEncodedNow(QStringLiteral("x"), codec.encode(value)));
+        }
+        auto store = BoxStore::open(dbPath(), makeCipher());
+        Box &box = store->openBox(QStringLiteral("cache"));
+        QVERIFY(box.encodedBytes(QStringLiteral("big")));
+        QCOMPARE(store->codec().decode(*box.encodedBytes(QStringLiteral("big"))), std::optional<QVariant>(value));
+        QCOMPARE(box.get(QStringLiteral("big")), std::optional<QVariant>(value));
+    }
+
     void protectedValuesAreSealedOnDisk()
     {
         {
