@@ -8,6 +8,7 @@
 #include "core/models/stream_item.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 
+#include "bench_catalog_files.h"
 #include "catalog_generator.h"
 
 #include <QCoreApplication>
@@ -18,33 +19,7 @@
 
 #include <algorithm>
 
-#include <sys/resource.h>
-
 using namespace orvanel;
-
-namespace {
-
-template<typename T>
-void writeRaw(const CatalogDiskStore &store, const QString &kind, const QList<testing::CatalogEntry> &entries)
-{
-    CatalogDiskStore::createFolder(store.catalogDir());
-    auto writer = CatalogDiskWriter::open(store._path("bench", kind));
-    for (const auto &entry : entries) {
-        const auto doc = json::parse(entry.json);
-        writer->addJson(T::fromJson(*doc).toJson());
-    }
-    writer->finishTemporary();
-    writer->publish();
-}
-
-long peakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -71,9 +46,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    writeRaw<Movie>(store, catalog_kind::movies, catalog.movies);
-    writeRaw<Series>(store, catalog_kind::series, catalog.series);
-    writeRaw<StreamItem>(store, catalog_kind::live, catalog.live);
+    bench::writeRawCatalog<Movie>(store, QStringLiteral("bench"), catalog_kind::movies, catalog.movies);
+    bench::writeRawCatalog<Series>(store, QStringLiteral("bench"), catalog_kind::series, catalog.series);
+    bench::writeRawCatalog<StreamItem>(store, QStringLiteral("bench"), catalog_kind::live, catalog.live);
     out << "generated " << catalog.movies.size() << " movies, " << catalog.series.size() << " series, "
         << catalog.live.size() << " channels in " << timer.elapsed() << " ms\n";
 
@@ -107,6 +82,6 @@ int main(int argc, char **argv)
         }
         out << kind << ": best " << bestKind << " ms, count=" << count << "\n";
     }
-    out << "peak " << peakKiB() / 1024 << " MiB\n";
+    out << "peak " << bench::peakKiB() / 1024 << " MiB\n";
     return 0;
 }

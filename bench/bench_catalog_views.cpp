@@ -18,6 +18,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/secret_store.h"
 
+#include "bench_catalog_files.h"
 #include "catalog_generator.h"
 
 #include <QCoreApplication>
@@ -33,33 +34,11 @@
 #include <functional>
 #include <memory>
 
-#include <sys/resource.h>
-
 using namespace orvanel;
 
 namespace {
 
 const QString kProfile = QStringLiteral("bench");
-
-template<typename T>
-void writeRaw(const CatalogDiskStore &store, const QString &kind, const QList<testing::CatalogEntry> &entries)
-{
-    CatalogDiskStore::createFolder(store.catalogDir());
-    auto writer = CatalogDiskWriter::open(store._path(kProfile, kind));
-    for (const auto &entry : entries) {
-        const auto doc = json::parse(entry.json);
-        writer->addJson(T::fromJson(*doc).toJson());
-    }
-    writer->finishTemporary();
-    writer->publish();
-}
-
-long peakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The longest gap between two ticks of a 1 ms timer, beyond the 1 ms itself.
 class StallProbe : public QObject {
@@ -208,9 +187,9 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    writeRaw<Movie>(store, catalog_kind::movies, catalog.movies);
-    writeRaw<Series>(store, catalog_kind::series, catalog.series);
-    writeRaw<StreamItem>(store, catalog_kind::live, catalog.live);
+    bench::writeRawCatalog<Movie>(store, kProfile, catalog_kind::movies, catalog.movies);
+    bench::writeRawCatalog<Series>(store, kProfile, catalog_kind::series, catalog.series);
+    bench::writeRawCatalog<StreamItem>(store, kProfile, catalog_kind::live, catalog.live);
     out << "generated " << catalog.movies.size() << " movies, " << catalog.series.size() << " series, "
         << catalog.live.size() << " channels in " << timer.elapsed() << " ms into " << store.catalogDir() << "\n";
     if (generateOnly)
@@ -232,7 +211,7 @@ int main(int argc, char **argv)
 
     runPass(QStringLiteral("cold start (no canonical files, empty signature cache)"), out);
     runPass(QStringLiteral("warm restart (signature cache)"), out);
-    out << "peak " << peakKiB() / 1024 << " MiB\n";
+    out << "peak " << bench::peakKiB() / 1024 << " MiB\n";
     LocalStorage::closeSharedStore();
     return 0;
 }

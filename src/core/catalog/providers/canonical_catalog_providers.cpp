@@ -23,7 +23,6 @@ struct GroupingRequest {
     CatalogProfilePreferences preferences;
 };
 
-// Position of the last item carrying each id: a later duplicate wins.
 template<typename T> QHash<std::int64_t, qsizetype> lastIndexById(const QList<T> &items, std::int64_t T::*id)
 {
     QHash<std::int64_t, qsizetype> index;
@@ -290,7 +289,7 @@ CatalogViewProvider<QList<T>> *viewProvider(Scope &scope, const QString &key, Bu
 QList<Movie> _rebuiltCanonicalMovies(const QList<Movie> &raw, const CatalogProfilePreferences &preferences)
 {
     const QList<Movie> primaries = canonicalMovies(raw, preferences);
-    const QHash<std::int64_t, qsizetype> index = lastIndexById(raw, &Movie::streamId);
+    const QHash<std::int64_t, qsizetype> index = _lastIndexById(raw);
     QList<Movie> out;
     out.reserve(primaries.size());
     for (const Movie &primary : primaries) {
@@ -305,7 +304,7 @@ QList<Movie> _rebuiltCanonicalMovies(const QList<Movie> &raw, const CatalogProfi
 QList<Series> _rebuiltCanonicalSeries(const QList<Series> &raw, const CatalogProfilePreferences &preferences)
 {
     const QList<Series> primaries = canonicalSeries(raw, preferences);
-    const QHash<std::int64_t, qsizetype> index = lastIndexById(raw, &Series::seriesId);
+    const QHash<std::int64_t, qsizetype> index = _lastIndexById(raw);
     QList<Series> out;
     out.reserve(primaries.size());
     for (const Series &primary : primaries) {
@@ -320,7 +319,7 @@ QList<Series> _rebuiltCanonicalSeries(const QList<Series> &raw, const CatalogPro
 QList<StreamItem> _rebuiltCanonicalLive(const QList<StreamItem> &raw, const CatalogProfilePreferences &preferences)
 {
     const QList<StreamItem> primaries = canonicalLiveStreams(raw, preferences);
-    const QHash<std::int64_t, qsizetype> index = lastIndexById(raw, &StreamItem::streamId);
+    const QHash<std::int64_t, qsizetype> index = _lastIndexById(raw);
     QList<StreamItem> out;
     out.reserve(primaries.size());
     for (const StreamItem &primary : primaries) {
@@ -329,6 +328,21 @@ QList<StreamItem> _rebuiltCanonicalLive(const QList<StreamItem> &raw, const Cata
             out.append(raw[*at]);
     }
     return out;
+}
+
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<Movie> &movies)
+{
+    return lastIndexById(movies, &Movie::streamId);
+}
+
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<Series> &series)
+{
+    return lastIndexById(series, &Series::seriesId);
+}
+
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<StreamItem> &channels)
+{
+    return lastIndexById(channels, &StreamItem::streamId);
 }
 
 MovieListProvider *vodMoviesCanonicalCatalogProvider(Scope &scope)

@@ -10,6 +10,7 @@
 #include "core/catalog/providers/raw_catalog_providers.h"
 #include "core/preferences/catalog_profile_preferences.h"
 
+#include <QHash>
 #include <QList>
 
 #include <cstdint>
@@ -31,5 +32,10 @@ LiveListProvider *liveStreamsCatalogProvider(Scope &scope);
 QList<Movie> _rebuiltCanonicalMovies(const QList<Movie> &raw, const CatalogProfilePreferences &preferences);
 QList<Series> _rebuiltCanonicalSeries(const QList<Series> &raw, const CatalogProfilePreferences &preferences);
 QList<StreamItem> _rebuiltCanonicalLive(const QList<StreamItem> &raw, const CatalogProfilePreferences &preferences);
+
+// Position of the last item carrying each id: a later duplicate stands for the id.
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<Movie> &movies);
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<Series> &series);
+QHash<std::int64_t, qsizetype> _lastIndexById(const QList<StreamItem> &channels);
 
 } // namespace orvanel

@@ -27,17 +27,14 @@ QList<T> pickTopInBackground(const QList<T> &items, const QString &language, int
     };
     std::vector<Ranked> ranked;
     ranked.reserve(size_t(items.size()));
-    QHash<std::int64_t, qsizetype> lastById;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const T &item = items[i];
-        lastById.insert(item.*id, i);
-        if (item.*id < 1)
-            continue;
-        ranked.push_back({vodCatalogLanguageBoost(language, item.name), item.*id});
+    for (const T &item : items) {
+        if (item.*id >= 1)
+            ranked.push_back({vodCatalogLanguageBoost(language, item.name), item.*id});
     }
     const size_t keep = std::min(ranked.size(), size_t(limit));
     std::partial_sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(keep), ranked.end(),
         [](const Ranked &a, const Ranked &b) { return a.boost != b.boost ? a.boost > b.boost : a.id < b.id; });
+    const QHash<std::int64_t, qsizetype> lastById = _lastIndexById(items);
     QList<T> out;
     out.reserve(qsizetype(keep));
     for (size_t i = 0; i < keep; ++i)
