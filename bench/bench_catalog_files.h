@@ -3,8 +3,8 @@
 // Shared by the catalog benchmarks: raw catalog files written the way the playlist refresh
 // writes them, and the peak memory of the process.
 
-#include "core/storage/catalog_disk_store.h"
-#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/utils/json.h"
 
 #include "catalog_generator.h"

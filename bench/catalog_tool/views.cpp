@@ -11,10 +11,10 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/catalog_cache.h"
+#include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/storage/secret_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

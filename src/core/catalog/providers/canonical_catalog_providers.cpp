@@ -1,14 +1,14 @@
 #include "core/catalog/providers/canonical_catalog_providers.h"
 
-#include "core/catalog/canonical_groups.h"
 #include "core/catalog/catalog_cold_window.h"
+#include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/providers/catalog_signature.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/gated_catalog.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/utils/gated_catalog.h"
 
 #include <QHash>
 

@@ -8,7 +8,7 @@
 // sources or while the first download serves raw data: it is the selected view of channels.
 
 #include "core/catalog/providers/raw_catalog_providers.h"
-#include "core/preferences/catalog_profile_preferences.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QHash>
 #include <QList>

@@ -6,7 +6,7 @@
 // stored canonical list instead of grouping again. The profile id is not part of it: the cache
 // entry belongs to the profile already.
 
-#include "core/preferences/catalog_profile_preferences.h"
+#include "core/values/catalog_profile_preferences.h"
 
 #include <QSet>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/gated_catalog.h"
+#include "core/utils/gated_catalog.h"
 
 #include <QHash>
 

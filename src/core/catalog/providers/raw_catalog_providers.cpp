@@ -4,12 +4,12 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_readers.h"
-#include "core/storage/gated_catalog.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 
 namespace orvanel {
 

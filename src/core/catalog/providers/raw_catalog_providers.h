@@ -12,7 +12,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 
 #include <QList>
 #include <QLoggingCategory>

@@ -4,8 +4,8 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/preferences/state_notifier.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/gated_catalog.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/gated_catalog.h"
 
 namespace orvanel {
 

@@ -7,7 +7,7 @@
 // catalog build found to be the same title (groups of two or more), or are none.
 
 #include "core/catalog/providers/canonical_catalog_providers.h"
-#include "core/storage/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 #include <QHash>
 

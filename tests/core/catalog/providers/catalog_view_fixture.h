@@ -4,15 +4,15 @@
 // JSON-lines files where the disk store looks for them, fills the box cache, drives the cold
 // window, and awaits or watches providers.
 
-#include "../../api/log_capture.h"
-#include "../../storage/temp_local_storage.h"
-#include "../catalog_test_records.h"
+#include "catalog_test_records.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/providers/catalog_view_provider.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_store.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "log_capture.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
 #include "catalog_view_fixture.h"
-#include "core/catalog/canonical_groups.h"
+#include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/providers/canonical_catalog_providers.h"
 #include "core/catalog/providers/catalog_signature.h"
 
