@@ -7,7 +7,7 @@
 // --keep writes into DIR (kept) instead of a temporary folder; with --generate-only it stops after
 // writing the raw files, for `catalog_tool views --dir DIR --profile bench`.
 
-#include "core/catalog/providers/home_catalog_providers.h"
+#include "core/catalog_providers/home_catalog_providers.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"

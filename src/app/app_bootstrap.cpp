@@ -1,6 +1,6 @@
 #include "app_bootstrap.h"
 
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"

@@ -5,7 +5,7 @@
 // reacts to lifecycle changes and to the account session appearing or going.
 
 #include "app_services.h"
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 #include "shared/platform/app_lifecycle.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // offers the download of the latest version. Its texts come in English, French and Spanish
 // and follow the application's language.
 
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // Version comparison, the update status of a version against a release record, the beta mark
 // and the version this build carries.
 
-#include "core/app_info/app_update_status.h"
 #include "core/app_info/app_version.h"
+#include "core/backend/app_update_status.h"
 
 #include <QRegularExpression>
 #include <QtTest>

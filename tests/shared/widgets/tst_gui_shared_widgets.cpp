@@ -1,7 +1,7 @@
 // Every shared control loaded in a real window: they build, draw, react to the mouse, the
 // dropdown without an action cannot open, and the update gate covers a blocked version.
 
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 #include "shared/theme/app_theme.h"
 #include "shared/utils/safe_url_launch.h"
 #include "shared/widgets/app_snack_host.h"

@@ -1,7 +1,7 @@
 // The update page's texts and version line per language, its download flow with a fake
 // launcher, the avatar choice and the application's messenger.
 
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 #include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/app_update_gate.h"
 #include "shared/widgets/profile_avatar.h"

@@ -2,7 +2,7 @@
 // service stand-in: a failed or slow release never blocks, an unknown version never blocks.
 
 #include "account_stand_in.h"
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 #include "core/backend/backend_client.h"
 #include "core/utils/provider.h"
 #include "fake_account_store.h"

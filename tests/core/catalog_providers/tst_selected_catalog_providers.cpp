@@ -1,5 +1,5 @@
 #include "catalog_view_fixture.h"
-#include "core/catalog/providers/selected_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

@@ -7,7 +7,7 @@
 // `liveStreamsCatalogProvider` also serves the raw channels when the profile asks for raw
 // sources or while the first download serves raw data: it is the selected view of channels.
 
-#include "core/catalog/providers/raw_catalog_providers.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/values/catalog_profile_preferences.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 // of the views they follow. The variant indexes map each source id to the group of sources the
 // catalog build found to be the same title (groups of two or more), or are none.
 
-#include "core/catalog/providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "core/catalog/providers/catalog_view_provider.h"
+#include "core/catalog_providers/catalog_view_provider.h"
 
 namespace orvanel {
 

@@ -5,7 +5,7 @@
 // featured movie, the first 10 channels, and two previews that read only the beginning of a
 // catalog file (whether any movie is visible, and the first 100 visible channels).
 
-#include "core/catalog/providers/selected_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "core/catalog/providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
 
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
-#include "core/catalog/providers/catalog_signature.h"
+#include "core/catalog_providers/catalog_signature.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"

@@ -1,4 +1,4 @@
-#include "core/catalog/providers/selected_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 
 #include "core/catalog/catalog_cold_window.h"
 #include "core/preferences/preference_notifiers.h"

@@ -1,4 +1,4 @@
-#include "core/catalog/providers/home_catalog_providers.h"
+#include "core/catalog_providers/home_catalog_providers.h"
 
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/catalog_language_boost.h"

@@ -6,7 +6,7 @@
 
 #include "catalog_test_records.h"
 #include "core/catalog/catalog_cold_window.h"
-#include "core/catalog/providers/catalog_view_provider.h"
+#include "core/catalog_providers/catalog_view_provider.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"

@@ -1,7 +1,7 @@
 #include "catalog_view_fixture.h"
 #include "core/catalog/grouping/canonical_groups.h"
-#include "core/catalog/providers/canonical_catalog_providers.h"
-#include "core/catalog/providers/catalog_signature.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/catalog_signature.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

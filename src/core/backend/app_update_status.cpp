@@ -1,4 +1,4 @@
-#include "core/app_info/app_update_status.h"
+#include "core/backend/app_update_status.h"
 
 #include "core/app_info/env_config.h"
 #include "core/backend/backend_providers.h"

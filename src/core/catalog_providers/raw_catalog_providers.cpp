@@ -1,4 +1,4 @@
-#include "core/catalog/providers/raw_catalog_providers.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 
 #include "core/catalog/adult_title_filter.h"
 #include "core/catalog/catalog_cold_window.h"

@@ -1,6 +1,6 @@
 #include "catalog_view_fixture.h"
 #include "core/catalog/catalog_language_boost.h"
-#include "core/catalog/providers/home_catalog_providers.h"
+#include "core/catalog_providers/home_catalog_providers.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

@@ -8,7 +8,7 @@
 // The providers live in the application scope, are made on first read and never disposed.
 // Kinds are the words of `catalog_kind`.
 
-#include "core/catalog/providers/catalog_view_provider.h"
+#include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"

@@ -1,4 +1,4 @@
-#include "core/catalog/providers/catalog_signature.h"
+#include "core/catalog_providers/catalog_signature.h"
 
 #include "core/utils/text.h"
 
