@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Window
 import Orvanel.Shared
 import OrvanelTV
 
 // The root: the splash until the session is restored, then the routed application inside
-// the desktop layout scope. The window is shown, focused and maximised by the start-up.
-Window {
+// the desktop layout scope. The window is shown, focused and maximised by the start-up; its
+// standard controls wear the theme.
+AppWindow {
     id: root
 
     required property AppBootstrap bootstrap
@@ -15,7 +15,6 @@ Window {
     minimumHeight: 520
     width: 1280
     height: 720
-    color: AppTheme.background
 
     Splash {
         anchors.fill: parent

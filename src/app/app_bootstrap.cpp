@@ -10,6 +10,7 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
+#include "l10n/app_translations.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 
@@ -73,8 +74,10 @@ void AppBootstrap::readAppearance()
 void AppBootstrap::readLanguage()
 {
     const AppLanguageMode mode = appLanguageModeProvider(m_scope)->state();
-    // Automatic follows the system's locale list; a fixed language ignores it.
-    const QString name = effectiveAppLocale(mode).languageCode();
+    // Automatic follows the system's locale list; a fixed language ignores it. The texts of
+    // the language are installed before anyone hears of the change.
+    AppTranslations::instance().install(effectiveAppLocale(mode));
+    const QString name = AppLocalizations::of()->localeName();
     if (name != m_localeName) {
         m_localeName = name;
         Q_EMIT localeChanged();

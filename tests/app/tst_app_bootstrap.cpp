@@ -8,10 +8,14 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/http_client.h"
 #include "core/utils/provider.h"
+#include "l10n/app_translations.h"
+#include "qml_test_support.h"
+#include "shared/l10n/app_l10n.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 #include "test_support.h"
 
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -166,6 +170,7 @@ private Q_SLOTS:
         m_scope.reset();
         LocalStorage::closeSharedStore();
         AppTheme::setLight(false);
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
     }
 
     void withoutSessionReadyAtOnceOnTheAccountScreen()
@@ -341,6 +346,48 @@ private Q_SLOTS:
         QCOMPARE(bootstrap->localeName(), QStringLiteral("fr"));
     }
 
+    // A change of the language setting reaches a page that is already on screen, both ways,
+    // for texts marked in QML and texts made in C++.
+    void languageSettingSwitchesTheShownTexts()
+    {
+        seed(false, true);
+        QVERIFY(runTask(m_storage->setAppLanguageMode(AppLanguageMode::english)).ok());
+        auto bootstrap = makeBootstrap();
+        QQmlEngine qml;
+        AppL10n::followAppLanguage(qml);
+        QString error;
+        std::unique_ptr<QObject> page = createQml(qml,
+            "import QtQuick\nimport Orvanel.Shared\nRoutePlaceholder { width: 400; height: 300 }", &error,
+            {
+                {QStringLiteral("router"), QVariant::fromValue<QObject *>(bootstrap->router())},
+                {QStringLiteral("screen"), QStringLiteral("HomeScreen")},
+                {QStringLiteral("path"), QStringLiteral("/")},
+            });
+        QVERIFY2(page, qPrintable(error));
+        auto *title = page->findChild<QObject *>(QStringLiteral("routePlaceholderTitle"));
+        auto *note = page->findChild<QObject *>(QStringLiteral("routePlaceholderNote"));
+        QVERIFY(title && note);
+        const auto shown = [&] {
+            return title->property("text").toString() + QStringLiteral(" | ") + note->property("text").toString();
+        };
+        QCOMPARE(shown(), QStringLiteral("Home | This screen is on its way."));
+
+        const struct {
+            AppLanguageMode mode;
+            const char *texts;
+        } steps[] = {
+            {AppLanguageMode::french, "Accueil | Cet écran arrive bientôt."},
+            {AppLanguageMode::english, "Home | This screen is on its way."},
+            {AppLanguageMode::spanish, "Inicio | Esta pantalla llegará pronto."},
+            {AppLanguageMode::french, "Accueil | Cet écran arrive bientôt."},
+        };
+        for (const auto &step : steps) {
+            QVERIFY(runTask(appLanguageModeProvider(*m_scope)->setMode(step.mode)).ok());
+            QCOMPARE(shown(), QString::fromUtf8(step.texts));
+            QCOMPARE(qml.uiLanguage(), bootstrap->localeName());
+        }
+    }
+
     void remotePlayRequestReplacesTheLocation()
     {
         seed(false, true);
@@ -351,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(AppBootstrapTest)
+QTEST_MAIN(AppBootstrapTest)
 #include "tst_app_bootstrap.moc"

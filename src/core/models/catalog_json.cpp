@@ -1,6 +1,7 @@
 #include "core/models/catalog_json.h"
 
 #include "core/utils/text.h"
+#include "l10n/app_localizations.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -453,8 +454,8 @@ QString decodeEpgDisplayText(QStringView text)
     return result;
 }
 
-std::optional<QString> releaseDateLabel(
-    const QLocale &locale, const QList<std::optional<QString>> &candidates, const std::optional<QString> &fallbackYear)
+std::optional<QString> releaseDateLabel(const AppLocalizations &l10n, const QList<std::optional<QString>> &candidates,
+    const std::optional<QString> &fallbackYear)
 {
     static const QRegularExpression datePrefix(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})"));
     for (const auto &candidate : candidates) {
@@ -474,10 +475,10 @@ std::optional<QString> releaseDateLabel(
         const QDate date(year, month, day);
         if (!date.isValid())
             continue;
-        // The "yMMMM" skeleton of the app's languages; other locales take the month-first form.
-        const QString pattern
-            = locale.language() == QLocale::Spanish ? QStringLiteral("MMMM 'de' yyyy") : QStringLiteral("MMMM yyyy");
-        return locale.toString(date, pattern);
+        // The "yMMMM" skeleton in the app's languages: Spanish joins month and year with "de".
+        const bool spanish = dynamic_cast<const AppLocalizationsEs *>(&l10n) != nullptr;
+        const QString pattern = spanish ? QStringLiteral("MMMM 'de' yyyy") : QStringLiteral("MMMM yyyy");
+        return l10n.locale().toString(date, pattern);
     }
     if (!fallbackYear)
         return std::nullopt;

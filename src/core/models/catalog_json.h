@@ -6,7 +6,6 @@
 #include "core/utils/json.h"
 
 #include <QList>
-#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -18,6 +17,8 @@
 #include <vector>
 
 namespace orvanel {
+
+class AppLocalizations;
 
 // --- Reading conventions shared by every catalog record -------------------------------------
 
@@ -106,9 +107,10 @@ std::vector<std::pair<QString, const json::Value *>> asJsonKeyedEntries(const js
 // and decodes to mostly printable text, otherwise returned trimmed.
 QString decodeEpgDisplayText(QStringView text);
 
-// Month-and-year label of the first valid "YYYY-MM-DD..." candidate in the locale's form
-// ("March 2021", "mars 2021", "marzo de 2021"); else the trimmed fallback year, or none.
-std::optional<QString> releaseDateLabel(const QLocale &locale, const QList<std::optional<QString>> &candidates,
+// Month-and-year label of the first valid "YYYY-MM-DD..." candidate in the form of the
+// localisation's language ("March 2021", "mars 2021", "marzo de 2021"); else the trimmed
+// fallback year, or none. Screens pass AppLocalizations::of().
+std::optional<QString> releaseDateLabel(const AppLocalizations &l10n, const QList<std::optional<QString>> &candidates,
     const std::optional<QString> &fallbackYear = std::nullopt);
 
 } // namespace orvanel

@@ -1,7 +1,8 @@
 import QtQuick
 import Orvanel.Shared
 
-// Stands in for a screen that is not built yet: it names the screen and the route it serves.
+// Stands in for a screen that is not built yet: its title in the current language, a note
+// that it is on its way, and the route it serves.
 Rectangle {
     id: placeholder
 
@@ -16,6 +17,12 @@ Rectangle {
         if (visible && router)
             router.notePageShown(screen, path)
     }
+    // The screen's title; `language` is passed so that the binding reading it is evaluated
+    // again when the language changes (a read whose value goes unused can be compiled away).
+    function titleIn(language) {
+        return router ? router.screenTitle(screen) : screen
+    }
+
     onVisibleChanged: announce()
     onScreenChanged: announce()
     Component.onCompleted: announce()
@@ -25,12 +32,21 @@ Rectangle {
         spacing: 8
 
         Text {
+            objectName: "routePlaceholderTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: placeholder.screen
+            text: placeholder.titleIn(AppL10n.localeName)
             color: AppTheme.text
             font.family: AppTheme.fontFamily
             font.pixelSize: 26
             font.weight: Font.Medium
+        }
+        Text {
+            objectName: "routePlaceholderNote"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTr("This screen is on its way.")
+            color: AppTheme.textMuted
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 15
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -6,6 +6,7 @@
 #include "core/storage/local_storage.h"
 #include "player_route.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcRouter, "orvanel.router", QtInfoMsg)
@@ -240,6 +241,27 @@ QVariantMap AppRouter::playerArgs() const
     return readPlayerRouteArgs(top.match.params.value(QStringLiteral("type")),
         top.match.params.value(QStringLiteral("id")), top.location.query, top.extra, m_defaultLiveExtension)
         .toVariantMap();
+}
+
+QString AppRouter::screenTitle(const QString &screen)
+{
+    static const QHash<QString, const char *> titles = {
+        {QStringLiteral("OrvanelAccountScreen"), QT_TR_NOOP("OrvanelTV account")},
+        {QStringLiteral("ProfileSelectScreen"), QT_TR_NOOP("Who is watching?")},
+        {QStringLiteral("SessionPreparingScreen"), QT_TR_NOOP("Getting things ready")},
+        {QStringLiteral("HomeScreen"), QT_TR_NOOP("Home")},
+        {QStringLiteral("LiveScreen"), QT_TR_NOOP("Live")},
+        {QStringLiteral("VodScreen"), QT_TR_NOOP("Movies")},
+        {QStringLiteral("SeriesScreen"), QT_TR_NOOP("Series")},
+        {QStringLiteral("AiSearchScreen"), QT_TR_NOOP("AI search")},
+        {QStringLiteral("SettingsScreen"), QT_TR_NOOP("Settings")},
+        {QStringLiteral("HiddenCategoriesScreen"), QT_TR_NOOP("Hidden categories")},
+        {QStringLiteral("ProfilesSettingsScreen"), QT_TR_NOOP("Profiles")},
+        {QStringLiteral("PlayerScreen"), QT_TR_NOOP("Player")},
+        {kRouteErrorScreen, QT_TR_NOOP("Page not found")},
+    };
+    const char *title = titles.value(screen, nullptr);
+    return title ? tr(title) : screen;
 }
 
 QString AppRouter::branchScreen(int index)

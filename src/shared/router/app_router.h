@@ -96,6 +96,8 @@ public:
     // The screen of a shell branch.
     Q_INVOKABLE static QString branchScreen(int index);
     Q_INVOKABLE static QString branchPath(int index);
+    // The title a screen goes by, in the current language ("Home", "Accueil", "Inicio").
+    Q_INVOKABLE static QString screenTitle(const QString &screen);
 
     // Replaces the page stack with `location`.
     Q_INVOKABLE void go(const QString &location, const QVariant &extra = {});

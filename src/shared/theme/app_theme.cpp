@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QQuickStyle>
 
 #include <atomic>
 #include <cmath>
@@ -83,6 +84,43 @@ QVariantMap AppTextTheme::toVariantMap() const
     };
 }
 
+QVariantMap AppControlColors::toVariantMap() const
+{
+    return {
+        {QStringLiteral("window"), window},
+        {QStringLiteral("windowText"), windowText},
+        {QStringLiteral("base"), base},
+        {QStringLiteral("alternateBase"), alternateBase},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("placeholderText"), placeholderText},
+        {QStringLiteral("button"), button},
+        {QStringLiteral("buttonText"), buttonText},
+        {QStringLiteral("brightText"), brightText},
+        {QStringLiteral("highlight"), highlight},
+        {QStringLiteral("highlightedText"), highlightedText},
+        {QStringLiteral("light"), light},
+        {QStringLiteral("midlight"), midlight},
+        {QStringLiteral("mid"), mid},
+        {QStringLiteral("dark"), dark},
+        {QStringLiteral("shadow"), shadow},
+        {QStringLiteral("toolTipBase"), toolTipBase},
+        {QStringLiteral("toolTipText"), toolTipText},
+        {QStringLiteral("link"), link},
+    };
+}
+
+namespace {
+QVariantMap paddingMap(const QMarginsF &padding)
+{
+    return {
+        {QStringLiteral("left"), padding.left()},
+        {QStringLiteral("top"), padding.top()},
+        {QStringLiteral("right"), padding.right()},
+        {QStringLiteral("bottom"), padding.bottom()},
+    };
+}
+} // namespace
+
 QVariantMap AppThemeData::toVariantMap() const
 {
     const QVariantMap scheme {
@@ -102,16 +140,25 @@ QVariantMap AppThemeData::toVariantMap() const
         {QStringLiteral("scaffoldBackground"), scaffoldBackground},
         {QStringLiteral("colorScheme"), scheme},
         {QStringLiteral("textTheme"), textTheme.toVariantMap()},
+        {QStringLiteral("appBarBackground"), appBarBackground},
         {QStringLiteral("appBarIcon"), appBarIcon},
+        {QStringLiteral("appBarTitle"), appBarTitle.toVariantMap()},
         {QStringLiteral("inputFill"), inputFill},
         {QStringLiteral("inputBorder"), inputBorder},
         {QStringLiteral("inputFocusedBorder"), inputFocusedBorder},
         {QStringLiteral("inputErrorBorder"), inputErrorBorder},
+        {QStringLiteral("inputErrorBorderWidth"), inputErrorBorderWidth},
         {QStringLiteral("inputRadius"), inputRadius},
+        {QStringLiteral("inputContentPadding"), paddingMap(inputContentPadding)},
+        {QStringLiteral("inputLabel"), inputLabel.toVariantMap()},
+        {QStringLiteral("inputFloatingLabel"), inputFloatingLabel.toVariantMap()},
+        {QStringLiteral("inputHint"), inputHint.toVariantMap()},
         {QStringLiteral("filledButtonBackground"), filledButtonBackground},
         {QStringLiteral("filledButtonForeground"), filledButtonForeground},
         {QStringLiteral("filledButtonRadius"), filledButtonRadius},
+        {QStringLiteral("filledButtonPadding"), paddingMap(filledButtonPadding)},
         {QStringLiteral("filledButtonFont"), filledButtonFont},
+        {QStringLiteral("filledButtonElevation"), filledButtonElevation},
         {QStringLiteral("textButtonForeground"), textButtonForeground},
         {QStringLiteral("textButtonRadius"), textButtonRadius},
         {QStringLiteral("textButtonFont"), textButtonFont},
@@ -120,13 +167,24 @@ QVariantMap AppThemeData::toVariantMap() const
         {QStringLiteral("dividerColor"), dividerColor},
         {QStringLiteral("dividerThickness"), dividerThickness},
         {QStringLiteral("scrollbarThumb"), scrollbarThumb},
+        {QStringLiteral("scrollbarThickness"), scrollbarThickness},
+        {QStringLiteral("scrollbarRadius"), scrollbarRadius},
         {QStringLiteral("cardColor"), cardColor},
         {QStringLiteral("cardRadius"), cardRadius},
+        {QStringLiteral("cardElevation"), cardElevation},
         {QStringLiteral("dialogBackground"), dialogBackground},
         {QStringLiteral("dialogRadius"), dialogRadius},
+        {QStringLiteral("bottomSheetBackground"), bottomSheetBackground},
+        {QStringLiteral("bottomSheetRadius"), bottomSheetRadius},
+        {QStringLiteral("bottomSheetAntiAliasClip"), bottomSheetAntiAliasClip},
         {QStringLiteral("menuColor"), menuColor},
         {QStringLiteral("menuBorder"), menuBorder},
+        {QStringLiteral("menuShadow"), menuShadow},
         {QStringLiteral("menuRadius"), menuRadius},
+        {QStringLiteral("menuElevation"), menuElevation},
+        {QStringLiteral("menuText"), menuText.toVariantMap()},
+        {QStringLiteral("controls"), controlColors.toVariantMap()},
+        {QStringLiteral("controlsFont"), controlsFont},
     };
 }
 
@@ -236,16 +294,26 @@ QColor AppTheme::chromeSurface(double lightAlpha, double darkAlpha)
 
 QList<QPointF> AppTheme::squirclePoints(double width, double height, double radius)
 {
+    return squircleCornerPoints(width, height, radius, radius, radius, radius);
+}
+
+QList<QPointF> AppTheme::squircleCornerPoints(
+    double width, double height, double topLeft, double topRight, double bottomRight, double bottomLeft)
+{
     // Each corner is a quarter of |x|^4 + |y|^4 = r^4: the curvature eases in from the
     // straight edges instead of starting at once as a circular arc does.
     constexpr int kSteps = 12;
     constexpr double kExponent = 4.0;
     const double w = qMax(0.0, width);
     const double h = qMax(0.0, height);
-    const double r = qBound(0.0, radius, qMin(w, h) / 2);
+    const double limit = qMin(w, h) / 2;
     QList<QPointF> points;
     points.reserve(4 * (kSteps + 1) + 1);
-    const auto corner = [&](double cx, double cy, double fromAngle) {
+    const auto corner = [&](double radius, double cx, double cy, double fromAngle) {
+        const double r = qBound(0.0, radius, limit);
+        // The corner's centre sits `r` in from both edges it joins.
+        cx += cx < w / 2 ? r : -r;
+        cy += cy < h / 2 ? r : -r;
         for (int i = 0; i <= kSteps; ++i) {
             const double t = fromAngle + (M_PI / 2) * i / kSteps;
             // Exact zeros at the ends, so the corners meet the straight edges exactly.
@@ -257,12 +325,17 @@ QList<QPointF> AppTheme::squirclePoints(double width, double height, double radi
         }
     };
     // Screen coordinates (y down): top-right, bottom-right, bottom-left, top-left.
-    corner(w - r, r, -M_PI / 2);
-    corner(w - r, h - r, 0);
-    corner(r, h - r, M_PI / 2);
-    corner(r, r, M_PI);
+    corner(topRight, w, 0, -M_PI / 2);
+    corner(bottomRight, w, h, 0);
+    corner(bottomLeft, 0, h, M_PI / 2);
+    corner(topLeft, 0, 0, M_PI);
     points.append(points.constFirst());
     return points;
+}
+
+void AppTheme::selectControlsStyle()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
 }
 
 AppTextTheme AppTheme::buildTextTheme()
@@ -352,6 +425,31 @@ AppThemeData AppTheme::_buildTheme(bool light)
     theme.menuBorder = monoOverlay(light ? 0.13 : 0.12);
     theme.menuShadow = shadow(0.35);
     theme.menuText = style(13, QFont::Medium, text());
+
+    // Basic draws a Button on `button` with `buttonText`, a TextField on `base` with a `mid`
+    // border (`highlight` while focused), a Menu on `window` with a `dark` border and its
+    // hovered item on `light`, a ScrollBar in `mid` (`dark` while pressed).
+    AppControlColors &controls = theme.controlColors;
+    controls.window = surface();
+    controls.windowText = text();
+    controls.base = theme.inputFill;
+    controls.alternateBase = surface2();
+    controls.text = text();
+    controls.placeholderText = textDim();
+    controls.button = theme.filledButtonBackground;
+    controls.buttonText = theme.filledButtonForeground;
+    controls.brightText = onSelectedFill();
+    controls.highlight = selectedFill();
+    controls.highlightedText = onSelectedFill();
+    controls.light = monoOverlay(0.06);
+    controls.midlight = monoOverlay(0.10);
+    controls.mid = theme.scrollbarThumb;
+    controls.dark = theme.inputFocusedBorder;
+    controls.shadow = QColor(Qt::black);
+    controls.toolTipBase = surface2();
+    controls.toolTipText = text();
+    controls.link = accent();
+    theme.controlsFont = interFont(14, QFont::Normal);
 
     g_light.store(previous);
     return theme;

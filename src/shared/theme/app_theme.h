@@ -42,6 +42,15 @@ struct AppColorScheme {
     QColor primary, onPrimary, secondary, onSecondary, error, onError, surface, onSurface, background, onBackground;
 };
 
+// The colour roles of the toolkit's palette, filled from the theme so that a plain Button,
+// TextField, Menu or ScrollBar of the Basic style wears the product's colours.
+struct AppControlColors {
+    QColor window, windowText, base, alternateBase, text, placeholderText, button, buttonText, brightText;
+    QColor highlight, highlightedText, light, midlight, mid, dark, shadow, toolTipBase, toolTipText, link;
+
+    QVariantMap toVariantMap() const;
+};
+
 struct AppThemeData {
     bool light = false;
     QColor scaffoldBackground;
@@ -93,12 +102,18 @@ struct AppThemeData {
     double dialogRadius = 44;
     QColor bottomSheetBackground;
     double bottomSheetRadius = 44;
+    bool bottomSheetAntiAliasClip = true;
 
     QColor menuColor, menuBorder, menuShadow;
     double menuRadius = 22;
     double menuElevation = 14;
     AppTextStyle menuText;
 
+    // The toolkit's standard controls.
+    AppControlColors controlColors;
+    QFont controlsFont;
+
+    // Every value above; the keys are the member names ("controls" for the colour roles).
     QVariantMap toVariantMap() const;
 };
 
@@ -124,6 +139,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QVariantMap textTheme READ textThemeMap NOTIFY lightChanged)
     Q_PROPERTY(QVariantMap currentTheme READ currentThemeMap NOTIFY lightChanged)
+    // The theme of one appearance whatever the flag.
+    Q_PROPERTY(QVariantMap lightTheme READ lightThemeMap CONSTANT)
+    Q_PROPERTY(QVariantMap darkTheme READ darkThemeMap CONSTANT)
 
 public:
     static constexpr double kBorderRadiusSm = 16;
@@ -168,6 +186,13 @@ public:
     // The outline of a rounded superellipse filling `width` × `height` with corners of
     // `radius` (clamped to half the shorter side), clockwise from the top edge, closed.
     Q_INVOKABLE static QList<QPointF> squirclePoints(double width, double height, double radius);
+    // The same with a radius per corner, each clamped to half the shorter side.
+    Q_INVOKABLE static QList<QPointF> squircleCornerPoints(
+        double width, double height, double topLeft, double topRight, double bottomRight, double bottomLeft);
+
+    // The toolkit's controls follow the theme's palette and font in the Basic style; call
+    // before the first QML engine loads a control.
+    static void selectControlsStyle();
 
     static AppTextTheme buildTextTheme();
     static AppThemeData currentTheme();
@@ -182,6 +207,8 @@ private:
     static AppThemeData _buildTheme(bool light);
     QVariantMap textThemeMap() const { return buildTextTheme().toVariantMap(); }
     QVariantMap currentThemeMap() const { return currentTheme().toVariantMap(); }
+    QVariantMap lightThemeMap() const { return lightTheme().toVariantMap(); }
+    QVariantMap darkThemeMap() const { return darkTheme().toVariantMap(); }
 };
 
 } // namespace orvanel

@@ -1,4 +1,5 @@
 #include "core/models/catalog_json.h"
+#include "l10n/app_localizations.h"
 
 #include <QtTest>
 
@@ -159,20 +160,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fallbackYear"); // "<none>" for none
         QTest::addColumn<QString>("expected"); // "<none>" for none
         const QString none = QStringLiteral("<none>");
-        QTest::addRow("english") << "en_US" << QStringList {"2021-03-05"} << none << "March 2021";
+        QTest::addRow("english") << "en" << QStringList {"2021-03-05"} << none << "March 2021";
         QTest::addRow("french") << "fr_FR" << QStringList {"2021-03-05"} << none << "mars 2021";
         QTest::addRow("spanish") << "es_ES" << QStringList {"2021-03-05"} << none << "marzo de 2021";
-        QTest::addRow("time after the date") << "en_US" << QStringList {"2021-03-05 20:00:00"} << none << "March 2021";
+        QTest::addRow("time after the date") << "en" << QStringList {"2021-03-05 20:00:00"} << none << "March 2021";
         QTest::addRow("first valid candidate wins")
-            << "en_US" << QStringList {none, "  ", "2023-02-30", "2020-12-01", "2021-03-05"} << none << "December 2020";
-        QTest::addRow("before 1800") << "en_US" << QStringList {"1799-01-01"} << " 2019 "
+            << "en" << QStringList {none, "  ", "2023-02-30", "2020-12-01", "2021-03-05"} << none << "December 2020";
+        QTest::addRow("before 1800") << "en" << QStringList {"1799-01-01"} << " 2019 "
                                      << "2019";
-        QTest::addRow("month 13") << "en_US" << QStringList {"2021-13-01"} << " 2019 "
+        QTest::addRow("month 13") << "en" << QStringList {"2021-13-01"} << " 2019 "
                                   << "2019";
-        QTest::addRow("no such day") << "en_US" << QStringList {"2023-02-30"} << " 2019 "
+        QTest::addRow("no such day") << "en" << QStringList {"2023-02-30"} << " 2019 "
                                      << "2019";
-        QTest::addRow("other format, no year") << "en_US" << QStringList {"05/03/2021"} << none << none;
-        QTest::addRow("blank year") << "en_US" << QStringList {} << "  " << none;
+        QTest::addRow("other format, no year") << "en" << QStringList {"05/03/2021"} << none << none;
+        QTest::addRow("blank year") << "en" << QStringList {} << "  " << none;
     }
     void releaseDateLabels()
     {
@@ -185,7 +186,7 @@ private Q_SLOTS:
         for (const QString &c : candidates)
             list.append(c == none ? std::nullopt : std::optional<QString>(c));
         const auto year = fallbackYear == none ? std::nullopt : std::optional<QString>(fallbackYear);
-        const auto label = releaseDateLabel(QLocale(locale), list, year);
+        const auto label = releaseDateLabel(*lookupAppLocalizations(AppLocale::parse(locale)), list, year);
         QCOMPARE(label.value_or(none), expected);
     }
 };

@@ -1,3 +1,4 @@
+#include "qml_test_support.h"
 #include "shared/theme/app_theme.h"
 
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 using namespace orvanel;
+using namespace orvanel::testing;
 
 // The logo is drawn entirely in the appearance's ink (the drawing's own colours are gone).
 class AppLogoGuiTest : public QObject {
@@ -29,14 +31,13 @@ private Q_SLOTS:
         QFETCH(QColor, paper);
         AppTheme::setLight(light);
         QQmlEngine qml;
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&qml);
-        component.setData("import QtQuick\nimport Orvanel.Shared\n"
-                          "Window { width: 400; height: 120; visible: true; color: AppTheme.background\n"
-                          "  AppLogo { anchors.centerIn: parent; logoHeight: 44 } }",
-            QUrl(QStringLiteral("qrc:/tst_gui_app_logo.qml")));
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
+        QString error;
+        std::unique_ptr<QObject> root = createQml(qml,
+            "import QtQuick\nimport Orvanel.Shared\n"
+            "Window { width: 400; height: 120; visible: true; color: AppTheme.background\n"
+            "  AppLogo { anchors.centerIn: parent; logoHeight: 44 } }",
+            &error);
+        QVERIFY2(root, qPrintable(error));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
@@ -70,16 +71,15 @@ private Q_SLOTS:
     void squircleClipsCornersAndShapeFills()
     {
         QQmlEngine qml;
-        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&qml);
-        component.setData("import QtQuick\nimport Orvanel.Shared\n"
-                          "Window { width: 240; height: 100; visible: true; color: 'white'\n"
-                          "  ClipSquircle { x: 0; y: 0; width: 100; height: 100; radius: 30\n"
-                          "    Rectangle { anchors.fill: parent; color: 'blue' } }\n"
-                          "  SquircleShape { x: 120; y: 0; width: 100; height: 100; radius: 30; color: 'red' } }",
-            QUrl(QStringLiteral("qrc:/tst_gui_squircle.qml")));
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
+        QString error;
+        std::unique_ptr<QObject> root = createQml(qml,
+            "import QtQuick\nimport Orvanel.Shared\n"
+            "Window { width: 240; height: 100; visible: true; color: 'white'\n"
+            "  ClipSquircle { x: 0; y: 0; width: 100; height: 100; radius: 30\n"
+            "    Rectangle { anchors.fill: parent; color: 'blue' } }\n"
+            "  SquircleShape { x: 120; y: 0; width: 100; height: 100; radius: 30; color: 'red' } }",
+            &error);
+        QVERIFY2(root, qPrintable(error));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QImage image;
@@ -95,6 +95,48 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(50, 1), QColor(Qt::blue));
         QCOMPARE(image.pixelColor(122, 2), QColor(Qt::white));
         QCOMPARE(image.pixelColor(170, 1), QColor(Qt::red));
+    }
+
+    // A decoration takes a radius per corner and draws its shadows under the shape.
+    void squircleDecorationCornersAndShadows_data()
+    {
+        QTest::addColumn<int>("blur");
+        QTest::addRow("hard shadow") << 0;
+        QTest::addRow("blurred shadow") << 8;
+    }
+    void squircleDecorationCornersAndShadows()
+    {
+        QFETCH(int, blur);
+        QQmlEngine qml;
+        QString error;
+        std::unique_ptr<QObject> root = createQml(qml,
+            QStringLiteral("import QtQuick\nimport Orvanel.Shared\n"
+                           "Window { width: 200; height: 140; visible: true; color: 'white'\n"
+                           "  SquircleDecoration { x: 40; y: 20; width: 100; height: 60; radius: 30\n"
+                           "    topLeftRadius: 0; color: 'red'\n"
+                           "    shadows: [{ color: 'black', offsetY: 24, blurRadius: %1 }] } }")
+                .arg(blur)
+                .toUtf8(),
+            &error);
+        QVERIFY2(root, qPrintable(error));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return image.pixelColor(90, 50) == QColor(Qt::red);
+            }(),
+            5000);
+        // Square top-left corner, rounded top-right one.
+        QCOMPARE(image.pixelColor(41, 21), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(138, 21), QColor(Qt::white));
+        // The shadow shows below the shape, darker than the paper; far away the paper is clean.
+        const QColor below = image.pixelColor(90, 92);
+        QVERIFY2(below.lightness() < 128, qPrintable(below.name()));
+        if (blur == 0)
+            QCOMPARE(below, QColor(Qt::black));
+        QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
     }
 };
 

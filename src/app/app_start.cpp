@@ -1,0 +1,206 @@
+#include "app_start.h"
+
+#include "account_startup_services.h"
+#include "app_bootstrap.h"
+
+#include "core/api/playlist_health.h"
+#include "core/api/tmdb/tmdb_providers.h"
+#include "core/backend/backend_providers.h"
+#include "core/lifecycle/app_foreground_gate.h"
+#include "core/observability/observability.h"
+#include "core/preferences/color_extractor_switch.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/startup_pruning.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
+#include "core/utils/provider_retry.h"
+#include "shared/l10n/app_l10n.h"
+#include "shared/platform/app_lifecycle.h"
+#include "shared/platform/app_window.h"
+#include "shared/theme/app_theme.h"
+#include "shared/utils/external_player.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <clocale>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
+
+namespace orvanel {
+namespace {
+
+// The storage's own start-up pruning.
+class StoragePruner final : public StartupCachePruner {
+public:
+    explicit StoragePruner(LocalStorage &storage) : m_pruning(storage) { }
+    QCoro::Task<> pruneStartupCaches() override { return m_pruning.pruneStartupCaches(); }
+
+private:
+    StartupPruning m_pruning;
+};
+
+// The application scope's playlist health monitor (made on first use, as every reader does).
+class ScopeHealthMonitor final : public StartupHealthMonitor {
+public:
+    explicit ScopeHealthMonitor(Scope &scope) : m_scope(scope) { }
+    void onAppResumed() override { playlistHealthMonitorProvider(m_scope)->onAppResumed(); }
+
+private:
+    Scope &m_scope;
+};
+
+} // namespace
+
+// The TMDB key holder of the application scope.
+class ScopeTmdbKey final : public StartupTmdbKey {
+public:
+    explicit ScopeTmdbKey(Scope &scope) : m_scope(scope) { }
+    QCoro::Task<> refreshFromBackend() override
+    {
+        auto refreshing = tmdbApiKeyProvider(m_scope)->refreshFromBackend();
+        co_await std::move(refreshing);
+    }
+
+private:
+    Scope &m_scope;
+};
+
+// Everything start-up creates, torn down in reverse before the application object goes.
+struct AppRuntime {
+    std::unique_ptr<Scope> scope;
+    std::unique_ptr<QtAppLifecycleSource> lifecycle;
+    std::unique_ptr<AppBootstrap> bootstrap;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    std::unique_ptr<QtAppWindow> window;
+
+    ~AppRuntime()
+    {
+        window.reset();
+        engine.reset();
+        bootstrap.reset();
+        lifecycle.reset();
+        scope.reset();
+    }
+};
+
+namespace {
+
+std::unique_ptr<AppRuntime> &runtime()
+{
+    static std::unique_ptr<AppRuntime> instance;
+    return instance;
+}
+
+} // namespace
+
+QCoro::Task<> startApplication()
+{
+    // The theme's family comes from the system's fonts-inter; nothing is ever fetched.
+    AppTheme::loadFonts();
+
+    // The `.env` configuration ($ORVANEL_ENV_FILE or the bundled asset) is a small file that
+    // its readers (crash reporting, the account client) load on first use; only the storage
+    // needs opening here.
+    try {
+        co_await LocalStorage::init();
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        qCCritical(lcApp).noquote() << "[App] The local storage could not be opened:" << exceptionText(failure);
+        runDetached(reportError(failure, {}, QStringLiteral("bootstrap.storage")), QStringLiteral("bootstrap"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+
+    auto state = std::make_unique<AppRuntime>();
+    state->scope = std::make_unique<Scope>();
+    ProviderBase::setDefaultRetryPolicy(appProviderRetry);
+    auto *storage = new LocalStorage();
+    installLocalStorage(*state->scope, storage);
+    ColorExtractorSwitch::setEnabled(storage->isAmbientBackgroundHoverEnabled());
+    auto *profileGate = new ProfileSessionNotifier();
+    installProfileSessionGate(*state->scope, profileGate);
+
+    AppBootstrapServices services;
+    services.cachePruner = std::make_shared<StoragePruner>(*storage);
+    services.healthMonitor = std::make_shared<ScopeHealthMonitor>(*state->scope);
+    services.tmdbKey = std::make_shared<ScopeTmdbKey>(*state->scope);
+    services.foregroundGate = &appForegroundGateProvider();
+    plugAccountServices(services, *state->scope);
+    services.reportError = [](std::exception_ptr error, const QString &context) {
+        runDetached(reportError(std::move(error), {}, context), QStringLiteral("reportError"));
+    };
+    state->lifecycle = std::make_unique<QtAppLifecycleSource>();
+    state->bootstrap
+        = std::make_unique<AppBootstrap>(*storage, *profileGate, *state->scope, std::move(services), *state->lifecycle);
+    AppBootstrap &bootstrap = *state->bootstrap;
+    bootstrap.initState();
+    bootstrap.listenToBackendSession(backendSessionProvider(*state->scope));
+
+    state->engine = std::make_unique<QQmlApplicationEngine>();
+    QQmlApplicationEngine &engine = *state->engine;
+    // Qt 6.4 does not search the resource prefix of qt_add_qml_module on its own.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The open window switches language in place when the language setting changes.
+    AppL10n::followAppLanguage(engine);
+    engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
+    // Playlists handed to outside players by earlier runs.
+    removeStaleStreamPlaylists(QDir::tempPath(), QDateTime::currentDateTime());
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
+    auto *window
+        = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        qCCritical(lcApp).noquote() << "[App] The main window could not be created";
+        runtime() = std::move(state);
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &bootstrap, [&bootstrap] { bootstrap.onFirstFrame(); },
+        Qt::SingleShotConnection);
+    state->window = std::make_unique<QtAppWindow>(*window);
+    prepareAppWindow(*state->window, window);
+    runtime() = std::move(state);
+}
+
+void prepareApplication()
+{
+    QGuiApplication::setApplicationName(QStringLiteral("OrvanelTV"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Orvanel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/orvanel/assets/branding/orvanel-tv-icon.svg")));
+    // libmpv refuses to start under a numeric locale other than C (decimal commas).
+    std::setlocale(LC_NUMERIC, "C");
+    // Plain controls take the theme's palette and font, which the Basic style follows.
+    AppTheme::selectControlsStyle();
+}
+
+void launchApplication()
+{
+    // Crash reporting first, so every later failure is reported; it then runs the start-up.
+    runDetached(initObservability([] { return startApplication(); }), QStringLiteral("main"));
+}
+
+AppRuntimeView appRuntime()
+{
+    const auto &state = runtime();
+    if (!state)
+        return {};
+    return {state->scope.get(), state->bootstrap.get(), state->engine.get(),
+        state->window ? qobject_cast<QQuickWindow *>(state->engine->rootObjects().value(0)) : nullptr};
+}
+
+void stopApplication()
+{
+    runtime().reset();
+}
+
+} // namespace orvanel

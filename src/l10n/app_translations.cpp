@@ -1,0 +1,79 @@
+#include "l10n/app_translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QTranslator>
+
+Q_LOGGING_CATEGORY(lcL10n, "orvanel.l10n", QtInfoMsg)
+
+namespace orvanel {
+
+AppTranslations &AppTranslations::instance()
+{
+    static AppTranslations *translations = new AppTranslations;
+    return *translations;
+}
+
+AppTranslations::AppTranslations() : m_current(std::make_shared<AppLocalizationsEn>()) { }
+
+AppTranslations::~AppTranslations()
+{
+    removeTranslators();
+}
+
+std::shared_ptr<const AppLocalizations> AppTranslations::current() const
+{
+    const std::lock_guard lock(m_currentLock);
+    return m_current;
+}
+
+QString AppTranslations::translationFile(const QString &languageCode)
+{
+    if (languageCode == u"en")
+        return {};
+    return QStringLiteral(":/i18n/orvaneltv_%1.qm").arg(languageCode);
+}
+
+void AppTranslations::removeTranslators()
+{
+    for (auto *translator : {m_appTexts.get(), m_qtTexts.get()}) {
+        if (translator)
+            QCoreApplication::removeTranslator(translator);
+    }
+    m_appTexts.reset();
+    m_qtTexts.reset();
+}
+
+bool AppTranslations::install(const AppLocale &locale)
+{
+    const AppLocalizationsDelegate delegate;
+    const auto next = delegate.isSupported(locale) ? delegate.load(locale) : std::make_shared<AppLocalizationsEn>();
+    QLocale::setDefault(next->locale());
+    if (next->localeName() == current()->localeName() && (m_appTexts || next->localeName() == u"en"))
+        return false;
+
+    removeTranslators();
+    const QString file = translationFile(next->localeName());
+    if (!file.isEmpty()) {
+        auto texts = std::make_unique<QTranslator>();
+        if (texts->load(file) && QCoreApplication::installTranslator(texts.get()))
+            m_appTexts = std::move(texts);
+        else
+            qCWarning(lcL10n).noquote() << "[L10n] The texts of" << next->localeName() << "could not be loaded";
+        // Qt's own texts (standard dialog buttons), when the system has them installed.
+        auto qtTexts = std::make_unique<QTranslator>();
+        if (qtTexts->load(QLocale(next->localeName()), QStringLiteral("qt"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+            && QCoreApplication::installTranslator(qtTexts.get()))
+            m_qtTexts = std::move(qtTexts);
+    }
+    {
+        const std::lock_guard lock(m_currentLock);
+        m_current = next;
+    }
+    Q_EMIT languageChanged();
+    return true;
+}
+
+} // namespace orvanel

@@ -1,0 +1,126 @@
+#include "account_stand_in.h"
+#include "app_bootstrap.h"
+#include "app_start.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/storage/local_storage.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+// The visible item named `objectName` below `item`, depth first.
+QQuickItem *visibleItem(QQuickItem *item, const QString &objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = visibleItem(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Runs the real application in this process, against the account stand-in, and changes the
+// language setting while its window is open.
+class LanguageSwitchGuiTest : public QObject {
+    Q_OBJECT
+
+private:
+    AccountStandIn m_account;
+    QTemporaryDir m_home;
+
+    QString shownTitle() const
+    {
+        QQuickWindow *window = appRuntime().window;
+        QQuickItem *title
+            = window ? visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle")) : nullptr;
+        QQuickItem *note
+            = window ? visibleItem(window->contentItem(), QStringLiteral("routePlaceholderNote")) : nullptr;
+        if (!title || !note)
+            return QStringLiteral("<nothing shown>");
+        return title->property("text").toString() + QStringLiteral(" | ") + note->property("text").toString();
+    }
+
+    bool setLanguage(AppLanguageMode mode)
+    {
+        return runTask(appLanguageModeProvider(*appRuntime().scope)->setMode(mode)).ok();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_account.listen());
+        QFile env(m_home.filePath(QStringLiteral(".env")));
+        QVERIFY(env.open(QIODevice::WriteOnly));
+        env.write("ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\n");
+        env.close();
+        // The same isolation as the start-up tests give the application's process.
+        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
+        qputenv("ORVANEL_ENV_FILE", env.fileName().toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home.filePath(QStringLiteral("no-bus")).toUtf8());
+        qunsetenv("ORVANEL_CRASH_DSN");
+
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        prepareApplication();
+        launchApplication();
+        QTRY_VERIFY_WITH_TIMEOUT(appRuntime().window && appRuntime().bootstrap->isReady(), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(appRuntime().window));
+    }
+
+    void cleanupTestCase()
+    {
+        stopApplication();
+        LocalStorage::closeSharedStore();
+    }
+
+    void languageSettingSwitchesTheOpenWindow()
+    {
+        QVERIFY(setLanguage(AppLanguageMode::english));
+        // Without a stored session the application opens on the account screen.
+        QTRY_COMPARE(shownTitle(), QStringLiteral("OrvanelTV account | This screen is on its way."));
+        const QPointer<QQuickWindow> window = appRuntime().window;
+        const QPointer<QQuickItem> title = visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle"));
+        // What the window draws around the title, which stays centred in every language.
+        const auto drawnTitle = [&] {
+            const QPointF centre = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
+            const qreal ratio = window->devicePixelRatio();
+            const QRect area(qRound((centre.x() - 350) * ratio), qRound((centre.y() - 30) * ratio), qRound(700 * ratio),
+                qRound(90 * ratio));
+            return window->grabWindow().copy(area);
+        };
+        const QImage english = drawnTitle();
+
+        QVERIFY(setLanguage(AppLanguageMode::french));
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Compte OrvanelTV | Cet écran arrive bientôt."));
+        const QImage french = drawnTitle();
+        QVERIFY(french != english);
+
+        QVERIFY(setLanguage(AppLanguageMode::english));
+        QTRY_COMPARE(shownTitle(), QStringLiteral("OrvanelTV account | This screen is on its way."));
+        QVERIFY(drawnTitle() != french);
+
+        // The same window and the same page all along: nothing restarted or rebuilt.
+        QCOMPARE(appRuntime().window, window.data());
+        QVERIFY(title);
+        QCOMPARE(visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle")), title.data());
+    }
+};
+
+QTEST_MAIN(LanguageSwitchGuiTest)
+#include "tst_gui_language_switch.moc"
