@@ -7,8 +7,29 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <functional>
+
 using namespace orvanel;
 using namespace orvanel::testing;
+
+namespace {
+
+// What `window` draws once `ready` holds for it (within 5 s); a null image otherwise.
+QImage drawnWhen(QQuickWindow *window, const std::function<bool(const QImage &)> &ready)
+{
+    if (!window || !QTest::qWaitForWindowExposed(window))
+        return {};
+    QImage image;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            return ready(image);
+        },
+        5000);
+    return drawn ? image : QImage();
+}
+
+} // namespace
 
 // The logo is drawn entirely in the appearance's ink (the drawing's own colours are gone).
 class AppLogoGuiTest : public QObject {
@@ -80,15 +101,10 @@ private Q_SLOTS:
             "  SquircleShape { x: 120; y: 0; width: 100; height: 100; radius: 30; color: 'red' } }",
             &error);
         QVERIFY2(root, qPrintable(error));
-        auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-                return image.pixelColor(50, 50) == QColor(Qt::blue) && image.pixelColor(170, 50) == QColor(Qt::red);
-            }(),
-            5000);
+        const QImage image = drawnWhen(qobject_cast<QQuickWindow *>(root.get()), [](const QImage &drawn) {
+            return drawn.pixelColor(50, 50) == QColor(Qt::blue) && drawn.pixelColor(170, 50) == QColor(Qt::red);
+        });
+        QVERIFY(!image.isNull());
         // Corners are cut, edge midpoints are kept.
         QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
         QCOMPARE(image.pixelColor(97, 97), QColor(Qt::white));
@@ -119,15 +135,9 @@ private Q_SLOTS:
                 .toUtf8(),
             &error);
         QVERIFY2(root, qPrintable(error));
-        auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-                return image.pixelColor(90, 50) == QColor(Qt::red);
-            }(),
-            5000);
+        const QImage image = drawnWhen(qobject_cast<QQuickWindow *>(root.get()),
+            [](const QImage &drawn) { return drawn.pixelColor(90, 50) == QColor(Qt::red); });
+        QVERIFY(!image.isNull());
         // Square top-left corner, rounded top-right one.
         QCOMPARE(image.pixelColor(41, 21), QColor(Qt::red));
         QCOMPARE(image.pixelColor(138, 21), QColor(Qt::white));
