@@ -34,6 +34,8 @@ AppWindow {
                     width: root.width
                     height: root.height
                     router: root.bootstrap.router
+                    authServices: root.bootstrap.authServices
+                    updateStatus: root.bootstrap.updateStatus
                 }
             }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Shared
+import Orvanel.Features.Auth
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -7,6 +8,8 @@ Item {
     id: view
 
     required property AppRouter router
+    property AuthServices authServices: null
+    property AppUpdateStatusSource updateStatus: null
 
     Loader {
         anchors.fill: parent
@@ -30,7 +33,18 @@ Item {
 
     // Screens not built yet stand in as placeholders naming their route.
     function pageFor(screen) {
+        if (screen === "OrvanelAccountScreen" && view.authServices)
+            return accountScreen
         return placeholder
+    }
+
+    Component {
+        id: accountScreen
+        OrvanelAccountScreen {
+            router: view.router
+            services: view.authServices
+            updateStatus: view.updateStatus
+        }
     }
 
     Component {

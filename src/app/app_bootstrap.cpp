@@ -1,5 +1,7 @@
 #include "app_bootstrap.h"
 
+#include "auth_wiring.h"
+
 #include "core/backend/app_update_status.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
@@ -34,6 +36,7 @@ void AppBootstrap::initState()
     if (m_router)
         throw ProgrammingError(QStringLiteral("AppBootstrap: the router is created once"));
     m_router = createRouter(m_storage, m_profileGate, this);
+    m_authServices = createAuthServices(m_scope, m_router, m_services.profileSync, this);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

@@ -18,6 +18,7 @@
 namespace orvanel {
 
 class AppRouter;
+class AuthServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -29,6 +30,7 @@ class AppBootstrap : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The start-up creates the bootstrap")
     Q_MOC_INCLUDE("shared/router/app_router.h")
+    Q_MOC_INCLUDE("features/auth/auth_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -39,6 +41,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(QString localeName READ localeName NOTIFY localeChanged)
     // Whether this version may run (the update gate) and whether it is a beta.
     Q_PROPERTY(orvanel::AppUpdateStatusNotifier *updateStatus READ updateStatus CONSTANT)
+    // What the account screen and the forgot-password sheet call (made by initState).
+    Q_PROPERTY(orvanel::AuthServices *authServices READ authServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -60,6 +64,7 @@ public:
 
     bool isReady() const { return m_ready; }
     AppRouter *router() const { return m_router; }
+    AuthServices *authServices() const { return m_authServices; }
     static QString title() { return QStringLiteral("OrvanelTV"); }
     QString appearanceKey() const { return m_appearanceKey; }
     bool isLight() const;
@@ -84,6 +89,7 @@ private:
     AppBootstrapServices m_services;
     AppLifecycleSource &m_lifecycle;
     AppRouter *m_router = nullptr;
+    AuthServices *m_authServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;
