@@ -25,9 +25,10 @@ Item {
         anchors.fill: parent
         radius: height / 2
         color: button.outlined ? (mouse.containsMouse && button.enabled ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
-                               : (mouse.containsMouse && button.enabled ? Qt.lighter(AppTheme.accent, 1.1) : AppTheme.accent)
+                               : (mouse.containsMouse && button.enabled ? Qt.tint(AppTheme.selectedFill, Qt.rgba(0.5, 0.5, 0.5, 0.12))
+                                                                        : AppTheme.selectedFill)
         border.width: button.outlined || button.activeFocus ? 1 : 0
-        border.color: button.activeFocus ? AppTheme.text
+        border.color: button.activeFocus ? AppTheme.textMuted
                                          : (AppTheme.light ? Qt.rgba(0, 0, 0, 0.2) : Qt.rgba(1, 1, 1, 0.2))
     }
     Row {
@@ -42,7 +43,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: button.text
-            color: button.outlined ? AppTheme.text : "#FFFFFF"
+            color: button.outlined ? AppTheme.text : AppTheme.onSelectedFill
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             font.weight: Font.DemiBold
@@ -72,7 +73,7 @@ Item {
                     const ctx = getContext("2d")
                     ctx.reset()
                     ctx.lineWidth = 2
-                    ctx.strokeStyle = button.outlined ? AppTheme.text : "#FFFFFF"
+                    ctx.strokeStyle = button.outlined ? AppTheme.text : AppTheme.onSelectedFill
                     ctx.beginPath()
                     ctx.arc(10, 10, 9, 0, Math.PI * 1.5)
                     ctx.stroke()

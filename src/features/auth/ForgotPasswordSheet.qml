@@ -18,6 +18,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? parent.width : 0
+    // Takes the height it needs, at most the window's.
+    height: Math.min(parent ? parent.height : 0, topPadding + bottomPadding
+        + (model.phase === ForgotPasswordModel.Success ? successView.implicitHeight : formView.implicitHeight))
     y: parent ? parent.height - height : 0
     padding: 0
     leftPadding: 24
@@ -44,8 +47,6 @@ Popup {
     }
 
     contentItem: Item {
-        implicitHeight: model.phase === ForgotPasswordModel.Success ? successView.implicitHeight
-                                                                    : formView.implicitHeight
         Column {
             id: formView
             objectName: "forgotForm"

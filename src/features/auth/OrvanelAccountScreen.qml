@@ -194,14 +194,14 @@ Rectangle {
                         width: 16
                         height: 16
                         radius: 4
-                        color: model.termsAccepted ? AppTheme.accent : "transparent"
+                        color: model.termsAccepted ? AppTheme.selectedFill : "transparent"
                         border.width: model.termsAccepted ? 0 : 1.5
                         border.color: screen.secondaryText
                         MaterialIcon {
                             anchors.centerIn: parent
                             size: 14
                             name: "check"
-                            color: "#FFFFFF"
+                            color: AppTheme.onSelectedFill
                             visible: model.termsAccepted
                         }
                     }

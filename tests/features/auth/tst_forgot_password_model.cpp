@@ -3,11 +3,10 @@
 // sheet that a late answer leaves alone.
 
 #include "account_stand_in.h"
+#include "core/backend/backend_client.h"
 #include "fake_account_store.h"
 #include "features/auth/auth_services.h"
 #include "features/auth/forgot_password_model.h"
-
-#include "core/backend/backend_client.h"
 
 #include <QtTest>
 

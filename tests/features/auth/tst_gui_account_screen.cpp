@@ -3,10 +3,10 @@
 // browser that follows the authorisation page back to the loopback listener.
 
 #include "account_stand_in.h"
+#include "core/backend/backend_client.h"
 #include "fake_account_store.h"
 #include "google_oauth_stand_in.h"
 
-#include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
 #include "core/backend/google_oauth_desktop.h"
 #include "core/utils/async.h"
@@ -82,7 +82,8 @@ private:
         QVERIFY(input);
         click(input);
         QTRY_VERIFY(input->hasActiveFocus());
-        QTest::keyClicks(m_window, text);
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
     }
     QStringList accountPaths() const
     {
