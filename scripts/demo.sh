@@ -10,9 +10,9 @@
 #    a fixed seed, so it is the same on every run.
 # 2. Starts `orvanel-standins` on fixed loopback ports (`orvanel-standins --help` lists them and
 #    the fault switches): 18480 Xtream provider, 18481 M3U host, 18482 account service,
-#    18483 crash reports, 18485 TMDB and its images. Extra arguments of this script go to it (e.g.
-#    --small-catalog). Its log lists every request (server, method, path, whether an Authorization
-#    header came).
+#    18483 crash reports, 18484 Google OAuth, 18485 TMDB and its images. Extra arguments of this
+#    script go to it (e.g. --small-catalog). Its log lists every request (server, method, path,
+#    whether an Authorization header came).
 # 3. Points the application at them without rebuilding it. Configuration convention: the
 #    application reads `.env` from the file named by $ORVANEL_ENV_FILE when it is set, else the
 #    bundled `.env` asset. Every outside host is a key there (ORVANEL_BACKEND_URL for the account
