@@ -92,6 +92,19 @@ void wire(AuthServices &services, FakeWorld &world, bool googleAvailable = true)
     services.googleAvailable = googleAvailable;
 }
 
+// One screen model on recorded services.
+struct ScreenHarness {
+    FakeWorld world;
+    AuthServices services;
+    AccountScreenModel model;
+
+    explicit ScreenHarness(bool googleAvailable = true)
+    {
+        wire(services, world, googleAvailable);
+        model.setServices(&services);
+    }
+};
+
 const QStringList kAfterSignIn {"hydrate", "invalidate", "go|/select-profile"};
 
 } // namespace
@@ -177,13 +190,11 @@ private Q_SLOTS:
         QFETCH(QString, errorText);
         QFETCH(bool, busyAfter);
 
-        FakeWorld world;
+        ScreenHarness screen;
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         world.signInFailure = signInFailure;
         world.hydrateFailure = hydrateFailure;
-        AuthServices services;
-        wire(services, world);
-        AccountScreenModel model;
-        model.setServices(&services);
         if (registerMode)
             model.toggleRegisterMode();
         if (terms)
@@ -202,11 +213,9 @@ private Q_SLOTS:
 
     void termsRuleKeepsItsTextUntilTheNextSubmit()
     {
-        FakeWorld world;
-        AuthServices services;
-        wire(services, world);
-        AccountScreenModel model;
-        model.setServices(&services);
+        ScreenHarness screen;
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         model.setEmail(QStringLiteral("a@b"));
         model.setPassword(QStringLiteral("12345678"));
         model.toggleRegisterMode();
@@ -221,11 +230,9 @@ private Q_SLOTS:
 
     void modeSwitchKeepsEverything()
     {
-        FakeWorld world;
-        AuthServices services;
-        wire(services, world);
-        AccountScreenModel model;
-        model.setServices(&services);
+        ScreenHarness screen;
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         model.setEmail(QStringLiteral("x@y"));
         model.setPassword(QStringLiteral("secret-pass"));
         model.toggleRegisterMode();
@@ -257,12 +264,10 @@ private Q_SLOTS:
     void busyFlags()
     {
         QFETCH(bool, google);
-        FakeWorld world;
+        ScreenHarness screen;
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         world.gate.closed = true;
-        AuthServices services;
-        wire(services, world);
-        AccountScreenModel model;
-        model.setServices(&services);
         model.setEmail(QStringLiteral("a@b"));
         model.setPassword(QStringLiteral("12345678"));
         if (google)
@@ -320,13 +325,11 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
 
         LogCapture log({"default"});
-        FakeWorld world;
+        ScreenHarness screen(available);
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         world.googleFailure = googleFailure;
         world.signInFailure = signInFailure;
-        AuthServices services;
-        wire(services, world, available);
-        AccountScreenModel model;
-        model.setServices(&services);
         model.signInWithGoogle();
         QTest::qWait(10);
         QCOMPARE(world.calls, calls);
@@ -383,12 +386,10 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(QString, snack);
 
-        FakeWorld world;
+        ScreenHarness screen;
+        FakeWorld &world = screen.world;
+        AccountScreenModel &model = screen.model;
         world.launchAnswer = opens;
-        AuthServices services;
-        wire(services, world);
-        AccountScreenModel model;
-        model.setServices(&services);
         model.setLanguageCode(language);
         QSignalSpy snacks(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
         if (terms)
