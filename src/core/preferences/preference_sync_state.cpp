@@ -381,7 +381,7 @@ QCoro::Task<QSet<QString>> PreferenceSyncState::applyBackendPreferences(QList<Ba
 
 QCoro::Task<> PreferenceSyncState::applyBackendHistoryMetadata(QString text) const
 {
-    return doApplyHistoryMetadata(m_target, std::move(text));
+    return doApplyHistoryMetadata(m_target.pinned(), std::move(text));
 }
 
 PreferenceSyncMap PreferenceSyncState::decodeState(const QString &text)

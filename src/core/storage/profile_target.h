@@ -29,6 +29,9 @@ public:
         return id;
     }
     ProfileStorage view() const { return ProfileStorage(*m_storage, profileId()); }
+    // Bound to the profile this target names now: work that waits (for a lock, a write)
+    // stays with the profile that was open when it was asked for.
+    ProfileTarget pinned() const { return ProfileTarget(*m_storage, view()); }
     // id + "|" + inner key (favourites, watch history), none without a profile.
     std::optional<QString> scopedHiveKey(const QString &innerKey) const { return view().scopedHiveKey(innerKey); }
     // id + "|", the prefix of every record of the profile; none without a profile.

@@ -181,7 +181,7 @@ QList<BackendHistoryEntry> AccountSnapshots::getBackendHistorySnapshot() const
 
 QCoro::Task<> AccountSnapshots::upsertHistoryFromBackend(QList<BackendHistoryEntry> entries) const
 {
-    return doUpsert(*this, std::move(entries));
+    return doUpsert(AccountSnapshots(m_target.pinned(), *m_clock), std::move(entries));
 }
 
 QList<BackendFavorite> AccountSnapshots::getBackendFavoritesSnapshot() const

@@ -265,39 +265,40 @@ QString WatchHistoryStore::entryKey(const QString &type, qint64 id)
 QCoro::Task<> WatchHistoryStore::addToHistory(QString type, qint64 id, QString name, std::optional<QString> poster,
     QString ext, std::optional<qint64> seriesId) const
 {
-    return doAdd(m_target, m_clock, std::move(type), id, std::move(name), std::move(poster), std::move(ext), seriesId);
+    return doAdd(
+        m_target.pinned(), m_clock, std::move(type), id, std::move(name), std::move(poster), std::move(ext), seriesId);
 }
 
 QCoro::Task<> WatchHistoryStore::updateProgress(
     QString type, qint64 id, double progress, qint64 lastPositionMs, qint64 durationMs) const
 {
-    return doUpdate(m_target, m_clock, std::move(type), id, progress, lastPositionMs, durationMs);
+    return doUpdate(m_target.pinned(), m_clock, std::move(type), id, progress, lastPositionMs, durationMs);
 }
 
 QCoro::Task<> WatchHistoryStore::patchHistoryMetadata(
     QString type, qint64 id, QString name, std::optional<QString> poster, std::optional<QString> ext) const
 {
-    return doPatch(m_target, std::move(type), id, std::move(name), std::move(poster), std::move(ext));
+    return doPatch(m_target.pinned(), std::move(type), id, std::move(name), std::move(poster), std::move(ext));
 }
 
 QCoro::Task<> WatchHistoryStore::removeFromHistory(QString type, qint64 id, std::optional<qint64> seriesId) const
 {
-    return doRemove(m_target, std::move(type), id, seriesId);
+    return doRemove(m_target.pinned(), std::move(type), id, seriesId);
 }
 
 QCoro::Task<> WatchHistoryStore::removeMovieGroupFromHistory(QSet<qint64> ids) const
 {
-    return removeGroup(m_target, kMovie, field::id, std::move(ids));
+    return removeGroup(m_target.pinned(), kMovie, field::id, std::move(ids));
 }
 
 QCoro::Task<> WatchHistoryStore::removeSeriesGroupFromHistory(QSet<qint64> seriesIds) const
 {
-    return removeGroup(m_target, kSeries, field::seriesId, std::move(seriesIds));
+    return removeGroup(m_target.pinned(), kSeries, field::seriesId, std::move(seriesIds));
 }
 
 QCoro::Task<> WatchHistoryStore::clearHistory() const
 {
-    return doClear(m_target);
+    return doClear(m_target.pinned());
 }
 
 QCoro::Task<> WatchHistoryStore::clearWatchHistoryForProfile(QString profileId) const
@@ -312,7 +313,7 @@ QList<QVariantMap> WatchHistoryStore::getWatchHistory() const
 
 QCoro::Task<QList<QVariantMap>> WatchHistoryStore::getWatchHistoryAsync() const
 {
-    return doReadAsync(*this);
+    return doReadAsync(WatchHistoryStore(m_target.pinned(), *m_clock));
 }
 
 WatchHistoryRead WatchHistoryStore::collectWatchHistory() const

@@ -263,6 +263,84 @@ private Q_SLOTS:
         QCOMPARE(namesOf(other.getWatchHistory()), QStringList {"Theirs"});
     }
 
+    // A change that waits for the lock while the viewer switches profile is written to the
+    // profile that was open when it was asked for.
+    void waitingChangeStaysWithItsProfile_data()
+    {
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QStringList>("p1Keys");
+        QTest::addRow("add") << 0 << QStringList {"p1|movie_1", "p1|movie_2", "p1|series_5"};
+        QTest::addRow("progress") << 1 << QStringList {"p1|movie_1", "p1|series_5"};
+        QTest::addRow("patch") << 2 << QStringList {"p1|movie_1", "p1|series_5"};
+        QTest::addRow("remove") << 3 << QStringList {"p1|series_5"};
+        QTest::addRow("remove movie group") << 4 << QStringList {"p1|series_5"};
+        QTest::addRow("remove series group") << 5 << QStringList {"p1|movie_1"};
+        QTest::addRow("clear") << 6 << QStringList {};
+    }
+    void waitingChangeStaysWithItsProfile()
+    {
+        QFETCH(int, op);
+        QFETCH(QStringList, p1Keys);
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "Mine", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(m_history->addToHistory("series", 5, "Ep", std::nullopt, "mkv", 9)).ok());
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p2"));
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "Theirs", std::nullopt, "mp4")).ok());
+        QVERIFY(runTask(m_history->addToHistory("series", 5, "Their ep", std::nullopt, "mkv", 9)).ok());
+        (*m_storage)->setActiveProfileScope(kP1);
+        const QVariantMap p2Movie = stored("p2|movie_1");
+
+        auto held = std::make_unique<AsyncMutex::Guard>();
+        runTask([](LocalStorage *s, AsyncMutex::Guard *g) -> QCoro::Task<> { *g = co_await s->historyLock().lock(); }(
+                                                              m_storage->get(), held.get()));
+        QCoro::Task<> pending = [&]() -> QCoro::Task<> {
+            switch (op) {
+            case 0:
+                return m_history->addToHistory("movie", 2, "New", std::nullopt, "mp4");
+            case 1:
+                return m_history->updateProgress("movie", 1, 0.5, 50, 100);
+            case 2:
+                return m_history->patchHistoryMetadata("movie", 1, "Renamed");
+            case 3:
+                return m_history->removeFromHistory("movie", 1);
+            case 4:
+                return m_history->removeMovieGroupFromHistory(QSet<qint64> {1});
+            case 5:
+                return m_history->removeSeriesGroupFromHistory(QSet<qint64> {9});
+            default:
+                return m_history->clearHistory();
+            }
+        }();
+        QCOMPARE((*m_storage)->historyLock().waiting(), 1);
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p2"));
+        held->release();
+        QVERIFY(runTask(std::move(pending)).ok());
+
+        QStringList keys = box().keysWithPrefix("p1|");
+        keys.sort();
+        QCOMPARE(keys, p1Keys);
+        QCOMPARE(box().keysWithPrefix("p2|").size(), 2);
+        QCOMPARE(stored("p2|movie_1"), p2Movie);
+        if (op == 1)
+            QCOMPARE(stored("p1|movie_1").value("lastPositionMs").toLongLong(), 50);
+        if (op == 2)
+            QCOMPARE(stored("p1|movie_1").value("name").toString(), QStringLiteral("Renamed"));
+    }
+
+    // A read asked for before a switch answers the list of the profile it was asked on.
+    void waitingReadStaysWithItsProfile()
+    {
+        QVERIFY(runTask(m_history->addToHistory("movie", 1, "Mine", std::nullopt, "mp4")).ok());
+        auto held = std::make_unique<AsyncMutex::Guard>();
+        runTask([](LocalStorage *s, AsyncMutex::Guard *g) -> QCoro::Task<> { *g = co_await s->historyLock().lock(); }(
+                                                              m_storage->get(), held.get()));
+        auto read = m_history->getWatchHistoryAsync();
+        (*m_storage)->setActiveProfileScope(QStringLiteral("p2"));
+        held->release();
+        const auto result = runTask(std::move(read));
+        QVERIFY(result.ok());
+        QCOMPARE(namesOf(*result.value), QStringList {"Mine"});
+    }
+
     // Operations queue on the history lock in the order they asked for it.
     void operationsWaitForTheLockInOrder()
     {
