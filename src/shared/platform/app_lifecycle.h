@@ -3,11 +3,11 @@
 // The application's lifecycle as the start-up reacts to it. The base class is the seam:
 // tests call notify(); the Qt source maps QGuiApplication's states onto it.
 
+#include "core/lifecycle/app_lifecycle_state.h"
+
 #include <QObject>
 
 namespace orvanel {
-
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 class AppLifecycleSource : public QObject {
     Q_OBJECT
@@ -20,8 +20,9 @@ Q_SIGNALS:
     void stateChanged(orvanel::AppLifecycleState state);
 };
 
-// Active → resumed, inactive → inactive, hidden → hidden, suspended → paused; the end of the
-// event loop → detached.
+// The process's lifecycle (appLifecycle()): active → resumed, inactive → inactive, hidden →
+// hidden, suspended or a minimised / hidden main window → paused (through hidden); the end of
+// the event loop → detached.
 class QtAppLifecycleSource final : public AppLifecycleSource {
     Q_OBJECT
 

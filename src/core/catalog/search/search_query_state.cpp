@@ -2,7 +2,7 @@
 
 #include "core/utils/provider.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 namespace orvanel {
 
@@ -12,20 +12,6 @@ const QString kSession = QStringLiteral("searchSessionActiveProvider");
 const QString kDebounced = QStringLiteral("debouncedCatalogSearchQueryProvider");
 const QString kExpiry = QStringLiteral("searchQueryExpiryProvider");
 
-AppLifecycleState fromQt(Qt::ApplicationState state)
-{
-    switch (state) {
-    case Qt::ApplicationActive:
-        return AppLifecycleState::resumed;
-    case Qt::ApplicationInactive:
-        return AppLifecycleState::inactive;
-    case Qt::ApplicationHidden:
-        return AppLifecycleState::hidden;
-    case Qt::ApplicationSuspended:
-        break;
-    }
-    return AppLifecycleState::paused;
-}
 } // namespace
 
 void AppSearchQueryNotifier::set(const QString &text)
@@ -79,10 +65,10 @@ void DebouncedCatalogSearchQueryNotifier::setState(const QString &text)
 SearchQueryExpiry::SearchQueryExpiry(Scope &scope, Clock &clock, QObject *parent)
     : QObject(parent), m_scope(&scope), m_clock(&clock)
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        m_lifecycle = connect(app, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) { didChangeAppLifecycleState(fromQt(state)); });
-    }
+    // The process's lifecycle also counts a minimised window as paused.
+    if (QCoreApplication::instance())
+        m_lifecycle = connect(
+            &appLifecycle(), &AppLifecycle::stateChanged, this, &SearchQueryExpiry::didChangeAppLifecycleState);
 }
 
 SearchQueryExpiry::~SearchQueryExpiry()

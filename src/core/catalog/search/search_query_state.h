@@ -5,6 +5,7 @@
 // (what the screens filter by), and the observer that forgets the search after a long time
 // in the background.
 
+#include "core/lifecycle/app_lifecycle_state.h"
 #include "core/utils/clock.h"
 
 #include <QDateTime>
@@ -74,9 +75,6 @@ private:
     ClockTimer m_timer; // stops when the notifier goes
     QString m_state;
 };
-
-// The lifecycle states the application passes through.
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // Forgets the search (text cleared, session closed) when the application comes back after at
 // least 10 minutes in the background.
