@@ -20,6 +20,8 @@ packages=(
   libsodium-dev libqrencode-dev
   # media, fonts, a display for GUI tests and the demo
   ffmpeg mpv fzf fonts-inter fonts-material-design-icons-iconfont
+  # a private session bus for the desktop-service tests
+  dbus-daemon
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils xdotool x11-utils
 )
 

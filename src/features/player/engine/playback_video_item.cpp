@@ -1,6 +1,7 @@
 #include "features/player/engine/playback_video_item.h"
 
 #include "features/player/engine/mpv_playback_engine.h"
+#include "shared/platform/display_sleep_inhibitor.h"
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
@@ -121,12 +122,12 @@ private:
 };
 
 PlaybackVideoItem::PlaybackVideoItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent), m_sink(std::make_shared<UpdateSink>())
+    : QQuickFramebufferObject(parent), m_sink(std::make_shared<UpdateSink>()), m_wakeLock(displaySleepInhibitor())
 {
     m_sink->item = this;
     // The picture already fits inside the item (libmpv letterboxes it on black).
     setMirrorVertically(false);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PlaybackVideoItem::onApplicationStateChanged);
+    connect(&appLifecycle(), &AppLifecycle::stateChanged, this, &PlaybackVideoItem::onLifecycleStateChanged);
 }
 
 PlaybackVideoItem::~PlaybackVideoItem()
@@ -142,6 +143,7 @@ void PlaybackVideoItem::setEngine(PlaybackEngine *engine)
     if (m_engine)
         disconnect(m_engine, nullptr, this, nullptr);
     m_engine = engine;
+    m_wakeLock.follow(engine);
     if (auto *mpv = qobject_cast<MpvPlaybackEngine *>(engine))
         connect(mpv, &MpvPlaybackEngine::handleReleased, this, &QQuickItem::update);
     if (engine)
@@ -161,10 +163,12 @@ MpvHandle PlaybackVideoItem::currentHandle() const
     return mpv ? mpv->handle() : MpvHandle();
 }
 
-void PlaybackVideoItem::onApplicationStateChanged(Qt::ApplicationState state)
+void PlaybackVideoItem::onLifecycleStateChanged(AppLifecycleState state)
 {
-    // The system suspended the application: playback pauses with it.
-    if (state == Qt::ApplicationSuspended && m_engine && !m_engine->isDisposed())
+    // The application was paused (suspended, or its window minimised or hidden) or is
+    // ending: playback pauses with it.
+    const bool away = state == AppLifecycleState::paused || state == AppLifecycleState::detached;
+    if (away && m_engine && !m_engine->isDisposed())
         m_engine->pause();
 }
 

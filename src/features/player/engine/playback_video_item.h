@@ -4,8 +4,10 @@
 // object. The item only draws: subtitles and controls are QML on top of it, and every
 // playback decision stays with the player.
 
+#include "core/lifecycle/app_lifecycle_state.h"
 #include "features/player/engine/mpv_handle.h"
 #include "features/player/engine/playback_engine.h"
+#include "features/player/engine/playback_wake_lock.h"
 
 #include <QPointer>
 #include <QQuickFramebufferObject>
@@ -45,12 +47,14 @@ Q_SIGNALS:
     void framesRenderedChanged();
 
 private:
-    void onApplicationStateChanged(Qt::ApplicationState state);
+    void onLifecycleStateChanged(orvanel::AppLifecycleState state);
     void noteFrameRendered();
 
     QPointer<PlaybackEngine> m_engine;
     std::shared_ptr<UpdateSink> m_sink;
     int m_framesRendered = 0;
+    // The display stays awake while the engine plays.
+    PlaybackWakeLock m_wakeLock;
     friend class PlaybackVideoRenderer;
 };
 
