@@ -1,6 +1,9 @@
 #include "features/player/preferred_tracks.h"
 
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/provider.h"
 #include "core/utils/text.h"
 
 #include <QHash>
@@ -223,6 +226,12 @@ PreferredPlaybackTracksNotifier::PreferredPlaybackTracksNotifier(PreferredPlayba
 {
 }
 
+PreferredPlaybackTracksNotifier::PreferredPlaybackTracksNotifier(
+    std::unique_ptr<PreferredPlaybackTracksStore> store, QObject *parent)
+    : QObject(parent), m_ownedStore(std::move(store)), m_store(*m_ownedStore)
+{
+}
+
 void PreferredPlaybackTracksNotifier::setActiveProfileId(const std::optional<QString> &profileId)
 {
     m_profileId = profileId && !profileId->isEmpty() ? profileId : std::nullopt;
@@ -268,6 +277,20 @@ void PreferredPlaybackTracksNotifier::persist()
         return;
     runDetached(
         m_store.writePreferredPlaybackTracks(*m_profileId, m_state), QStringLiteral("preferred playback tracks"));
+}
+
+PreferredPlaybackTracksNotifier *preferredPlaybackTracksProvider(Scope &scope)
+{
+    return scope.get<PreferredPlaybackTracksNotifier>(
+        QStringLiteral("preferredPlaybackTracksProvider"), [](Scope &owner) {
+            auto *notifier = new PreferredPlaybackTracksNotifier(
+                std::make_unique<LocalPreferredPlaybackTracksStore>(*localStorageProvider(owner)), &owner);
+            ActiveProfileIdNotifier *active = activeProfileIdProvider(owner);
+            QObject::connect(active, &ActiveProfileIdNotifier::changed, notifier,
+                [notifier, active] { notifier->setActiveProfileId(active->state()); });
+            notifier->setActiveProfileId(active->state());
+            return notifier;
+        });
 }
 
 } // namespace orvanel

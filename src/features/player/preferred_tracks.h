@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -69,6 +70,9 @@ class PreferredPlaybackTracksNotifier : public QObject {
 
 public:
     explicit PreferredPlaybackTracksNotifier(PreferredPlaybackTracksStore &store, QObject *parent = nullptr);
+    // Owns its store.
+    explicit PreferredPlaybackTracksNotifier(
+        std::unique_ptr<PreferredPlaybackTracksStore> store, QObject *parent = nullptr);
 
     const PreferredPlaybackTracks &state() const { return m_state; }
     const std::optional<QString> &profileId() const { return m_profileId; }
@@ -88,9 +92,17 @@ private:
     void replace(const PreferredPlaybackTracks &state);
     void persist();
 
+    std::unique_ptr<PreferredPlaybackTracksStore> m_ownedStore;
     PreferredPlaybackTracksStore &m_store;
     std::optional<QString> m_profileId;
     PreferredPlaybackTracks m_state;
 };
+
+class Scope;
+
+// The open profile's notifier of the scope, made on first use over the scope's storage and
+// bound to its open profile id: a profile switch reads (and later stores) the new profile's
+// preference without callers wiring it. It lives as long as the scope.
+PreferredPlaybackTracksNotifier *preferredPlaybackTracksProvider(Scope &scope);
 
 } // namespace orvanel

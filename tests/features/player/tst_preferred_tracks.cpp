@@ -1,7 +1,10 @@
 // Preferred playback tracks: the language table, matching and picking rules as one table
 // each, and the per-profile remembered choice.
 
+#include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/provider.h"
 #include "features/player/preferred_tracks.h"
 #include "test_support.h"
 
@@ -291,6 +294,48 @@ private Q_SLOTS:
                 ->putNow(QStringLiteral("profile:p1:preferred_playback_tracks"), QStringLiteral("{not json"));
             second.setActiveProfileId(QStringLiteral("p1"));
             QCOMPARE(describe(second.state()), QStringLiteral("-|-|on"));
+        }
+        LocalStorage::closeSharedStore();
+    }
+    // The scope's provider follows the open profile by itself: a switch reads the new
+    // profile's value, and a remembered choice lands in the profile open at the time.
+    void providerFollowsTheActiveProfile()
+    {
+        QTemporaryDir dir;
+        LocalStorage::closeSharedStore();
+        LocalStorageInitOptions options;
+        options.appSupportDir = dir.path();
+        options.secrets = std::make_shared<InMemorySecretService>();
+        QVERIFY(orvanel::testing::runTask(LocalStorage::init(options)).ok());
+        {
+            Scope scope;
+            LocalStorage *storage = localStorageProvider(scope);
+            QVERIFY(orvanel::testing::runTask(
+                storage->forProfile(QStringLiteral("p2")).setPreferredPlaybackTracks({text("de"), {}, true}))
+                        .ok());
+            ActiveProfileIdNotifier *active = activeProfileIdProvider(scope);
+            active->activate(QStringLiteral("p1"), *storage);
+
+            PreferredPlaybackTracksNotifier *tracks = preferredPlaybackTracksProvider(scope);
+            QCOMPARE(preferredPlaybackTracksProvider(scope), tracks);
+            QCOMPARE(tracks->profileId(), std::optional<QString>(QStringLiteral("p1")));
+            QCOMPARE(describe(tracks->state()), QStringLiteral("-|-|on"));
+            tracks->rememberAudioLanguage(text("fr"));
+
+            QSignalSpy changed(tracks, &PreferredPlaybackTracksNotifier::stateChanged);
+            active->activate(QStringLiteral("p2"), *storage);
+            QCOMPARE(changed.size(), 1);
+            QCOMPARE(describe(tracks->state()), QStringLiteral("de|-|off"));
+            tracks->rememberSubtitleLanguage(text("en"));
+
+            active->deactivate(*storage);
+            QCOMPARE(describe(tracks->state()), QStringLiteral("-|-|on"));
+            QTRY_COMPARE(
+                describe(preferredPlaybackTracksFromStored(storage->forProfile("p2").getPreferredPlaybackTracks())),
+                QStringLiteral("de|en|on"));
+            QCOMPARE(
+                describe(preferredPlaybackTracksFromStored(storage->forProfile("p1").getPreferredPlaybackTracks())),
+                QStringLiteral("fr|-|on"));
         }
         LocalStorage::closeSharedStore();
     }
