@@ -222,6 +222,8 @@ private Q_SLOTS:
         QTest::newRow("403 not reported") << 403 << false << false;
         QTest::newRow("connection failure not reported") << -1 << false << false;
         QTest::newRow("500 reported") << 500 << true << false;
+        QTest::newRow("certificate failure reported") << -2 << true << false;
+        QTest::newRow("protocol failure reported") << -3 << true << false;
     }
 
     void sessionWithoutProfilesWaitsForThePull()
@@ -238,8 +240,13 @@ private Q_SLOTS:
         m_sync->delayMs = 150;
         if (failureStatus > 0) {
             m_sync->failure = [failureStatus] { throw BackendApiException(QStringLiteral("refused"), failureStatus); };
-        } else if (failureStatus < 0) {
+        } else if (failureStatus == -1) {
             m_sync->failure = [] { throw HttpError(HttpErrorKind::Connection, QStringLiteral("offline")); };
+        } else if (failureStatus == -2) {
+            m_sync->failure
+                = [] { throw HttpError(HttpErrorKind::Certificate, QStringLiteral("Secure connection failed")); };
+        } else if (failureStatus == -3) {
+            m_sync->failure = [] { throw HttpError(HttpErrorKind::Protocol, QStringLiteral("Malformed answer")); };
         }
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("boot: session=present token=[0-9a-f]{6}$")));
         auto bootstrap = makeBootstrap();

@@ -53,9 +53,13 @@ QString _failureMessage(const HttpError &error)
         break;
     case HttpErrorKind::Cancelled:
     case HttpErrorKind::Redirect:
+    case HttpErrorKind::Certificate:
+    case HttpErrorKind::Protocol:
         break;
     }
-    const QString cause = error.message().isEmpty() ? QStringLiteral("HttpError") : error.message();
+    // A failure without a message of its own is named by its type and its kind.
+    const QString cause
+        = error.message().isEmpty() ? QStringLiteral("HttpError: ") + httpErrorKindName(error.kind()) : error.message();
     return QStringLiteral("Network error: ") + scrubSensitiveText(cause);
 }
 

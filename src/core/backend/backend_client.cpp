@@ -15,25 +15,6 @@ constexpr Millis kConnectTimeout {15000};
 constexpr Millis kReceiveTimeout {30000};
 constexpr Millis kRefreshRetryDelay {800};
 
-const char *kindName(HttpErrorKind kind)
-{
-    switch (kind) {
-    case HttpErrorKind::ConnectTimeout:
-        return "connectionTimeout";
-    case HttpErrorKind::ReceiveTimeout:
-        return "receiveTimeout";
-    case HttpErrorKind::Connection:
-        return "connectionError";
-    case HttpErrorKind::BadStatus:
-        return "badResponse";
-    case HttpErrorKind::Cancelled:
-        return "cancel";
-    case HttpErrorKind::Redirect:
-        return "redirect";
-    }
-    return "unknown";
-}
-
 // The status of an answer that arrived whole; a time-out mid-body has none.
 std::optional<int> responseStatus(const HttpError &error)
 {
@@ -247,8 +228,8 @@ QCoro::Task<std::optional<BackendSession>> OrvanelBackendClient::refreshSessionI
         const auto status = responseStatus(e);
         const bool definitive = status == 401 || status == 403;
         authTrace(QStringLiteral("refresh FAILED token=") + fingerprint + QStringLiteral(" status=")
-            + (status ? QString::number(*status) : QString::fromLatin1(kindName(e.kind())))
-            + QStringLiteral(" definitive=") + (definitive ? QStringLiteral("true") : QStringLiteral("false")));
+            + (status ? QString::number(*status) : httpErrorKindName(e.kind())) + QStringLiteral(" definitive=")
+            + (definitive ? QStringLiteral("true") : QStringLiteral("false")));
         throw;
     }
 

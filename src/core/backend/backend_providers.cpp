@@ -13,22 +13,33 @@
 namespace orvanel {
 
 namespace {
-// Holds a value read once for the life of the scope.
+const QString kBaseUrlKey = QStringLiteral("orvanelBackendBaseUrlProvider");
+const QString kClientKey = QStringLiteral("orvanelBackendClientProvider");
+
+// The base URL, read from the configuration on first use.
 class BackendBaseUrlHolder : public QObject {
     Q_OBJECT
 
 public:
     explicit BackendBaseUrlHolder(QString url, QObject *parent) : QObject(parent), value(std::move(url)) { }
-    const QString value;
+    QString value;
 };
+
+BackendBaseUrlHolder *baseUrlHolder(Scope &scope)
+{
+    return scope.get<BackendBaseUrlHolder>(kBaseUrlKey,
+        [](Scope &owner) { return new BackendBaseUrlHolder(orvanelBackendBaseUrl(EnvConfig::load()), &owner); });
+}
 } // namespace
 
 QString orvanelBackendBaseUrlProvider(Scope &scope)
 {
-    return scope
-        .get<BackendBaseUrlHolder>(QStringLiteral("orvanelBackendBaseUrlProvider"),
-            [](Scope &owner) { return new BackendBaseUrlHolder(orvanelBackendBaseUrl(EnvConfig::load()), &owner); })
-        ->value;
+    return baseUrlHolder(scope)->value;
+}
+
+void setOrvanelBackendBaseUrl(Scope &scope, const QString &url)
+{
+    baseUrlHolder(scope)->value = url;
 }
 
 LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
@@ -43,9 +54,14 @@ LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
 
 OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope)
 {
-    return scope.get<OrvanelBackendClient>(QStringLiteral("orvanelBackendClientProvider"), [](Scope &owner) {
-        return new OrvanelBackendClient(
-            orvanelBackendBaseUrlProvider(owner), *backendAccountStoreProvider(owner), &owner);
+    // A client made for another base URL is replaced; it is only forgotten, not destroyed,
+    // so a request still running on it ends normally.
+    const QString baseUrl = orvanelBackendBaseUrlProvider(scope);
+    if (auto *built = qobject_cast<OrvanelBackendClient *>(scope.find(kClientKey));
+        built && built->baseUrl() != OrvanelBackendClient::normalizeBaseUrl(baseUrl))
+        scope.forget(kClientKey);
+    return scope.get<OrvanelBackendClient>(kClientKey, [baseUrl](Scope &owner) {
+        return new OrvanelBackendClient(baseUrl, *backendAccountStoreProvider(owner), &owner);
     });
 }
 

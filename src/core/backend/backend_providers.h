@@ -68,6 +68,8 @@ class Scope;
 // read; the client and the notifier use the scope's LocalStorage. Tests install overrides
 // under the same keys before the first read.
 QString orvanelBackendBaseUrlProvider(Scope &scope);
+// A new base URL: the next read of the client provider builds a client for it.
+void setOrvanelBackendBaseUrl(Scope &scope, const QString &url);
 LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope);
 OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope);
 // Not disposed while the scope lives. Failures of the e-mail completion go to reportError.

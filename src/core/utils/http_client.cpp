@@ -89,9 +89,28 @@ QString connectionFailureText(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyAuthenticationRequiredError:
         return QStringLiteral("Proxy failure");
     case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError: // below 400 only: a body that cannot be decoded
         return QStringLiteral("Malformed answer");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("Unsupported protocol");
     default:
         return QStringLiteral("Network error %1").arg(static_cast<int>(error));
+    }
+}
+
+HttpErrorKind transportFailureKind(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorKind::Certificate;
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError:
+        return HttpErrorKind::Protocol;
+    default:
+        return HttpErrorKind::Connection;
     }
 }
 
@@ -213,6 +232,29 @@ QByteArray HttpResponse::header(const QByteArray &name) const
 HttpError::HttpError(HttpErrorKind kind, QString message, std::optional<HttpResponse> response)
     : AppException(std::move(message)), m_kind(kind), m_response(std::move(response))
 {
+}
+
+QString httpErrorKindName(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::ConnectTimeout:
+        return QStringLiteral("connectionTimeout");
+    case HttpErrorKind::ReceiveTimeout:
+        return QStringLiteral("receiveTimeout");
+    case HttpErrorKind::Connection:
+        return QStringLiteral("connectionError");
+    case HttpErrorKind::BadStatus:
+        return QStringLiteral("badResponse");
+    case HttpErrorKind::Cancelled:
+        return QStringLiteral("cancel");
+    case HttpErrorKind::Redirect:
+        return QStringLiteral("redirect");
+    case HttpErrorKind::Certificate:
+        return QStringLiteral("badCertificate");
+    case HttpErrorKind::Protocol:
+        return QStringLiteral("protocol");
+    }
+    return QStringLiteral("unknown");
 }
 
 bool isServerUnreachable(const HttpError &error)
@@ -467,7 +509,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
                     throw OperationCancelled();
                 if (!headSeen || transferFailed(error, response.status)) {
                     qCDebug(lcHttp).noquote() << "[HTTP]" << verb << "failed:" << connectionFailureText(error);
-                    throw HttpError(HttpErrorKind::Connection, connectionFailureText(error),
+                    throw HttpError(transportFailureKind(error), connectionFailureText(error),
                         headSeen ? std::optional<HttpResponse>(response) : std::nullopt);
                 }
                 break;

@@ -85,7 +85,22 @@ struct HttpResponse {
     QByteArray header(const QByteArray &name) const; // case-insensitive
 };
 
-enum class HttpErrorKind { ConnectTimeout, ReceiveTimeout, Connection, BadStatus, Cancelled, Redirect };
+// Certificate: the secure connection could not be set up (the server's certificate was
+// refused or the handshake failed). Protocol: the server's answer broke the protocol. Neither
+// is cured by asking again.
+enum class HttpErrorKind {
+    ConnectTimeout,
+    ReceiveTimeout,
+    Connection,
+    BadStatus,
+    Cancelled,
+    Redirect,
+    Certificate,
+    Protocol
+};
+
+// A short name of the kind ("connectionTimeout", "badCertificate", ...) for traces.
+QString httpErrorKindName(HttpErrorKind kind);
 
 class HttpError : public AppException {
 public:

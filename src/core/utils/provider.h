@@ -149,6 +149,9 @@ public:
     bool contains(const QString &key) const { return m_objects.contains(key); }
     // The object under `key` when one exists (not created here), else null.
     QObject *find(const QString &key) const { return m_objects.value(key).data(); }
+    // Forgets the object under `key` without destroying it: it stays a child of the scope,
+    // so work still running on it ends safely, and the next read makes a new one.
+    void forget(const QString &key) { m_objects.remove(key); }
 
 private:
     void adopt(const QString &key, QObject *object);

@@ -9,6 +9,7 @@
 #include "core/utils/provider.h"
 #include "test_support.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +56,27 @@ private Q_SLOTS:
         QCOMPARE(orvanelBackendClientProvider(*scope)->baseUrl(), service->baseUrl().toString());
         QCOMPARE(orvanelBackendClientProvider(*scope), orvanelBackendClientProvider(*scope));
         QVERIFY(!backendSessionProvider(*scope)->isSignedIn());
+    }
+
+    // A new base URL gives a new client; the old one is left to finish what runs on it.
+    void clientFollowsTheBaseUrl()
+    {
+        QPointer<OrvanelBackendClient> first = orvanelBackendClientProvider(*scope);
+        setOrvanelBackendBaseUrl(*scope, QStringLiteral(" http://127.0.0.1:9/api/ "));
+        QCOMPARE(orvanelBackendBaseUrlProvider(*scope), QStringLiteral(" http://127.0.0.1:9/api/ "));
+        OrvanelBackendClient *second = orvanelBackendClientProvider(*scope);
+        QVERIFY(second != first.data());
+        QCOMPARE(second->baseUrl(), QStringLiteral("http://127.0.0.1:9/api"));
+        QCOMPARE(orvanelBackendClientProvider(*scope), second);
+        QCoreApplication::processEvents();
+        QVERIFY(first);
+
+        // The session notifier reaches the account through the new client.
+        setOrvanelBackendBaseUrl(*scope, service->baseUrl().toString());
+        const auto login = runTask(backendSessionProvider(*scope)->login(
+            QString::fromLatin1(AccountStandIn::kDemoEmail), QString::fromLatin1(AccountStandIn::kDemoPassword)));
+        QVERIFY2(login.ok(), qPrintable(login.errorText()));
+        QCOMPARE(orvanelBackendClientProvider(*scope)->baseUrl(), service->baseUrl().toString());
     }
 
     void signInRefreshAndRevocation()

@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -414,6 +416,11 @@ private Q_SLOTS:
                                          << "Connection timeout" << true;
         QTest::addRow("body stalls 30 s") << "stall"
                                           << "Server response timeout" << true;
+        // Their own kinds: neither a retry nor a refresh cures them, and the text is their own.
+        QTest::addRow("certificate refused") << "tls"
+                                             << "Secure connection failed" << false;
+        QTest::addRow("answer breaks the protocol") << "garbage"
+                                                    << "Malformed answer" << false;
     }
     void transportFailuresHaveFriendlyMessages()
     {
@@ -422,8 +429,23 @@ private Q_SLOTS:
         QFETCH(bool, transient);
         FakeClock clock;
         QString base = server->baseUrl().toString();
+        QTcpServer garbage;
         if (fault == QLatin1String("refused")) {
             base = QStringLiteral("http://127.0.0.1:1");
+        } else if (fault == QLatin1String("tls") || fault == QLatin1String("garbage")) {
+            // Where a secure server is expected, a plain one: no secure connection. Where a
+            // plain one is expected, an answer whose compressed body does not decode.
+            QVERIFY(garbage.listen(QHostAddress::LocalHost));
+            connect(&garbage, &QTcpServer::newConnection, &garbage, [&garbage] {
+                QTcpSocket *socket = garbage.nextPendingConnection();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 10\r\n\r\nnot-gzip!!");
+                });
+            });
+            base = QStringLiteral("%1://127.0.0.1:%2")
+                       .arg(fault == QLatin1String("tls") ? QStringLiteral("https") : QStringLiteral("http"))
+                       .arg(garbage.serverPort());
         } else {
             server->setFallback([fault](const HttpRequest &) {
                 HttpReply reply = HttpReply::json("{\"email\":\"slow@example.test\"}");
@@ -463,6 +485,8 @@ private Q_SLOTS:
         QTest::addRow("connection") << int(HttpErrorKind::Connection) << true;
         QTest::addRow("bad status") << int(HttpErrorKind::BadStatus) << false;
         QTest::addRow("redirect") << int(HttpErrorKind::Redirect) << false;
+        QTest::addRow("certificate") << int(HttpErrorKind::Certificate) << false;
+        QTest::addRow("protocol") << int(HttpErrorKind::Protocol) << false;
     }
     void transientErrorTest()
     {
