@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
-#include <execinfo.h>
 #include <typeinfo>
 
 namespace orvanel {
@@ -100,20 +99,6 @@ QString exceptionTypeName(const std::exception_ptr &error)
     }
 }
 
-QString currentStackTrace(int skipFrames)
-{
-    void *frames[64];
-    const int count = backtrace(frames, 64);
-    char **symbols = backtrace_symbols(frames, count);
-    if (!symbols)
-        return {};
-    QStringList lines;
-    for (int i = skipFrames; i < count; ++i)
-        lines << QString::fromLocal8Bit(symbols[i]);
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
-}
-
 CrashEvent CrashEvent::fromException(
     const std::exception_ptr &error, QString stackTrace, QString mechanism, bool handled)
 {
@@ -124,7 +109,8 @@ CrashEvent CrashEvent::fromException(
     exception.type = exceptionTypeName(error);
     if (error)
         exception.value = exceptionText(error);
-    exception.stackTrace = std::move(stackTrace);
+    // Where it was thrown, when nothing better was given.
+    exception.stackTrace = stackTrace.isEmpty() ? thrownStackTrace(error) : std::move(stackTrace);
     exception.mechanism = std::move(mechanism);
     exception.handled = handled;
     event.exceptions = QList<CrashException> {exception};

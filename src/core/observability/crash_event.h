@@ -4,6 +4,8 @@
 // transaction and request. Absent fields stay absent (std::nullopt) all the way to the
 // wire, where they are left out.
 
+#include "core/observability/stack_trace.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -60,8 +62,5 @@ struct CrashEvent {
 
 // The dynamic type name of the exception held by `error` ("unknown" when it is not a std::exception).
 QString exceptionTypeName(const std::exception_ptr &error);
-
-// The calling thread's stack as text, one frame a line (for crash paths, where nothing else is known).
-QString currentStackTrace(int skipFrames = 1);
 
 } // namespace orvanel

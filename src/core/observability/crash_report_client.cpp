@@ -87,7 +87,8 @@ QtMessageHandler g_previousMessageHandler = nullptr;
 {
     if (!g_crashing.exchange(true)) {
         const std::exception_ptr error = std::current_exception();
-        CrashEvent event = CrashEvent::fromException(error, currentStackTrace(2), QStringLiteral("terminate"), false);
+        CrashEvent event = CrashEvent::fromException(
+            error, error ? stackTraceFor(error) : currentStackTrace(2), QStringLiteral("terminate"), false);
         event.level = QStringLiteral("fatal");
         if (!error) {
             CrashException &exception = event.exceptions->first();
@@ -120,7 +121,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 void onUnhandledTaskError(std::exception_ptr error, const QString &context)
 {
-    CrashEvent event = CrashEvent::fromException(error, QString(), QStringLiteral("coroutine_root"), false);
+    CrashEvent event = CrashEvent::fromException(error, stackTraceFor(error), QStringLiteral("coroutine_root"), false);
     event.tags = StringMap {{QStringLiteral("report_context"), context}};
     CrashReportClient::instance().captureEvent(std::move(event));
 }

@@ -63,6 +63,9 @@ QCoro::Task<> initObservability(AppRunner runner, std::optional<QString> dsn)
 
 QCoro::Task<> reportError(std::exception_ptr error, QString stackTrace, QString context)
 {
+    // Without a trace of its own: where it was thrown, else where it is reported.
+    if (stackTrace.isEmpty())
+        stackTrace = stackTraceFor(error);
     CrashEvent event = CrashEvent::fromException(error, std::move(stackTrace), QStringLiteral("report"));
     event.tags = StringMap {{QStringLiteral("report_context"), std::move(context)}};
     CrashReportClient::instance().captureEvent(std::move(event));

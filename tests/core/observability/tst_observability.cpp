@@ -33,6 +33,18 @@ QCoro::Task<> failingTask(QString message)
 
 } // namespace
 
+// Outside the anonymous namespace: the executable exports it, so a trace can name it.
+[[noreturn]] void orvanelTestLoadPlaylist(const QString &message)
+{
+    throw AppException(message);
+}
+
+QCoro::Task<> orvanelTestFailingRefresh()
+{
+    co_await yieldToEventLoop();
+    orvanelTestLoadPlaylist(QStringLiteral("refresh failed"));
+}
+
 class ObservabilityTest : public QObject {
     Q_OBJECT
 
@@ -51,6 +63,8 @@ private Q_SLOTS:
     void externalApiFailuresAreRateLimitedPerKey();
     void keepsTheLastHundredBreadcrumbs();
     void uncaughtCoroutineErrorIsReported();
+    void reportsCarryTheThrowSiteStack_data();
+    void reportsCarryTheThrowSiteStack();
     void failedDeliveryIsNotRetried();
     void withoutUsableDsnNothingIsSent_data();
     void withoutUsableDsnNothingIsSent();
@@ -316,6 +330,44 @@ void ObservabilityTest::uncaughtCoroutineErrorIsReported()
     QCOMPARE(report.text("/exception/values/0/mechanism/type"), QStringLiteral("coroutine_root"));
     QCOMPARE(report.tags().value(QStringLiteral("report_context")), QStringLiteral("playlist background refresh"));
     QCOMPARE(report.tags().value(QStringLiteral("form_factor")), QStringLiteral("desktop"));
+}
+
+void ObservabilityTest::reportsCarryTheThrowSiteStack_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addRow("reportError") << "report";
+    QTest::addRow("coroutine root") << "root";
+    QTest::addRow("reportError of an error never thrown") << "made";
+}
+
+// The trace names the function that threw, demangled, one frame a line.
+void ObservabilityTest::reportsCarryTheThrowSiteStack()
+{
+    QFETCH(QString, path);
+    if (path == u"report") {
+        std::exception_ptr error;
+        try {
+            orvanelTestLoadPlaylist(QStringLiteral("load failed"));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QVERIFY(runTask(reportError(error, QString(), QStringLiteral("ctx"))).ok());
+    } else if (path == u"root") {
+        runDetached(orvanelTestFailingRefresh(), QStringLiteral("refresh"));
+    } else {
+        QVERIFY(runTask(reportError(errorWith(QStringLiteral("made")), QString(), QStringLiteral("ctx"))).ok());
+    }
+    QTRY_COMPARE(m_collector.reports().size(), 1);
+    const QString trace = m_collector.reports().first().text("/exception/values/0/stacktrace").value_or(QString());
+    const QStringList frames = trace.split(u'\n');
+    QVERIFY2(frames.size() > 2, qPrintable(trace));
+    QVERIFY2(frames.first().startsWith(u"#0 "), qPrintable(trace));
+    if (path == u"made") {
+        // Never thrown: where it was reported.
+        QVERIFY2(trace.contains(u"ObservabilityTest::reportsCarryTheThrowSiteStack()"), qPrintable(trace));
+    } else {
+        QVERIFY2(frames.first().contains(u"orvanelTestLoadPlaylist(QString const&)"), qPrintable(trace));
+    }
 }
 
 void ObservabilityTest::failedDeliveryIsNotRetried()

@@ -1,0 +1,164 @@
+#include "core/observability/stack_trace.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <mutex>
+
+// From the C++ runtime's ABI; <cxxabi.h> is left out because its declaration of __cxa_throw
+// differs from the compiler's own, which the hook below must match.
+extern "C" char *__cxa_demangle(const char *mangled, char *buffer, std::size_t *length, int *status);
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kMaxFrames = 48;
+constexpr int kKeptThrows = 32;
+
+struct ThrowRecord {
+    const void *object = nullptr;
+    int count = 0;
+    std::array<void *, kMaxFrames> frames {};
+};
+
+// A fixed ring of the last throws: the hook runs on every throw of every thread and may not
+// allocate or throw itself.
+struct ThrowLog {
+    std::mutex mutex;
+    std::array<ThrowRecord, kKeptThrows> records;
+    int next = 0;
+};
+
+ThrowLog &throwLog()
+{
+    static ThrowLog *log = new ThrowLog(); // never destroyed: throws may happen at exit
+    return *log;
+}
+
+[[gnu::noinline]] void recordThrow(const void *object)
+{
+    void *frames[kMaxFrames];
+    // Leaves out this function and the hook: the first frame kept is the one that threw.
+    constexpr int kSkip = 2;
+    const int count = backtrace(frames, kMaxFrames);
+    ThrowLog &log = throwLog();
+    std::lock_guard lock(log.mutex);
+    ThrowRecord &record = log.records[static_cast<std::size_t>(log.next)];
+    log.next = (log.next + 1) % kKeptThrows;
+    record.object = object;
+    record.count = count > kSkip ? count - kSkip : 0;
+    for (int i = 0; i < record.count; ++i)
+        record.frames[static_cast<std::size_t>(i)] = frames[i + kSkip];
+}
+
+QString demangled(const char *symbol)
+{
+    int status = 0;
+    char *readable = __cxa_demangle(symbol, nullptr, nullptr, &status);
+    if (status != 0 || !readable)
+        return QString::fromLatin1(symbol);
+    const QString text = QString::fromUtf8(readable);
+    std::free(readable);
+    return text;
+}
+
+QString moduleName(const char *path)
+{
+    const QString full = QString::fromLocal8Bit(path ? path : "?");
+    return full.section(QLatin1Char('/'), -1);
+}
+
+// "#3 orvanel::Foo::bar(int) + 0x1a (orvaneltv+0x4f2a1)": the function when the dynamic
+// symbol table names it, and always the module offset for addr2line.
+QString formatFrames(void *const *frames, int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        void *address = frames[i];
+        Dl_info info {};
+        QString line = QStringLiteral("#%1 ").arg(i);
+        if (dladdr(address, &info) != 0) {
+            const auto offset = reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_fbase);
+            if (info.dli_sname) {
+                const auto within = reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_saddr);
+                line += demangled(info.dli_sname) + QStringLiteral(" + 0x") + QString::number(within, 16) + u' ';
+            }
+            line += QStringLiteral("(%1+0x%2)").arg(moduleName(info.dli_fname), QString::number(offset, 16));
+        } else {
+            line += QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The address of the thrown object held by `error`; null for a non-class exception.
+const void *thrownObject(const std::exception_ptr &error)
+{
+    if (!error)
+        return nullptr;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        // The most derived object: the address the throw handed to the hook.
+        return dynamic_cast<const void *>(&e);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+using CxaThrow = void (*)(void *, void *, void (*)(void *));
+
+} // namespace
+
+QString currentStackTrace(int skipFrames)
+{
+    void *frames[64];
+    const int count = backtrace(frames, 64);
+    const int skip = qBound(0, skipFrames, count);
+    return formatFrames(frames + skip, count - skip);
+}
+
+QString thrownStackTrace(const std::exception_ptr &error)
+{
+    const void *object = thrownObject(error);
+    if (!object)
+        return {};
+    ThrowRecord found;
+    {
+        ThrowLog &log = throwLog();
+        std::lock_guard lock(log.mutex);
+        // Newest first: an address reused by a later throw names that one.
+        for (int k = 1; k <= kKeptThrows; ++k) {
+            const ThrowRecord &record
+                = log.records[static_cast<std::size_t>((log.next - k + kKeptThrows) % kKeptThrows)];
+            if (record.object == object) {
+                found = record;
+                break;
+            }
+        }
+    }
+    return found.object ? formatFrames(found.frames.data(), found.count) : QString();
+}
+
+QString stackTraceFor(const std::exception_ptr &error)
+{
+    QString thrown = thrownStackTrace(error);
+    return thrown.isEmpty() ? currentStackTrace(2) : thrown;
+}
+
+} // namespace orvanel
+
+// Every throw of this program passes here first: its stack is recorded, then the C++ runtime's
+// own __cxa_throw takes over unchanged.
+extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destructor)(void *))
+{
+    static const auto real = reinterpret_cast<orvanel::CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    orvanel::recordThrow(object);
+    real(object, type, destructor);
+    std::abort();
+}
