@@ -33,17 +33,12 @@ PlaylistHealth _reachable(qint64 latencyMs, std::optional<XtreamAccountInfo> acc
     return health;
 }
 
-PlaylistHealth _unreachable(const QString &typeName, const QString &error)
-{
-    // Error texts are fixed sentences, but a URL must never reach the log.
-    qCWarning(lcHealth).noquote() << "[HEALTH] provider probe failed: " + typeName + QStringLiteral(": ")
-            + scrubSensitiveText(error);
-    return PlaylistHealth::unreachable();
-}
-
 PlaylistHealth _unreachable(const std::exception_ptr &error)
 {
-    return _unreachable(exceptionTypeName(error), exceptionText(error));
+    // Error texts are fixed sentences, but a URL must never reach the log.
+    qCWarning(lcHealth).noquote() << "[HEALTH] provider probe failed: " + exceptionTypeName(error)
+            + QStringLiteral(": ") + scrubSensitiveText(exceptionText(error));
+    return PlaylistHealth::unreachable();
 }
 
 QCoro::Task<XtreamAccountInfo> fetchAccountInfo(Credential credential, Clock *clock)
@@ -65,10 +60,11 @@ QCoro::Task<PlaylistHealth> _probeXtream(Credential credential, Clock &clock)
     }
 }
 
-// Where the first byte of an answer was seen: the probe stops reading there, so a server
-// that ignores the range and streams without end cannot hold it.
+// The answer's head: the probe judges by it and stops there, so a server that ignores the
+// range and streams without end is never read from.
 struct HeadSeen {
     bool seen = false;
+    int status = 0;
     qint64 atMs = 0;
 };
 
@@ -82,14 +78,22 @@ QCoro::Task<HttpResponse> sendRangeProbe(
     options.receiveTimeout = kProbeTimeout;
     options.throwOnErrorStatus = false;
     options.cancel = cancel;
-    options.onChunk = [head, cancel, clock](QByteArrayView) mutable {
-        if (head->seen)
-            return;
+    options.onHead = [head, cancel, clock](const HttpResponse &response) mutable {
         head->seen = true;
+        head->status = response.status;
         head->atMs = clock->monotonicMs();
         cancel.cancel();
     };
     co_return co_await http->send(std::move(options));
+}
+
+// A verdict from an answer's status, timed at its head.
+PlaylistHealth _verdictOf(int status, qint64 latencyMs)
+{
+    if (status >= 200 && status <= 399)
+        return _reachable(latencyMs, std::nullopt);
+    qCWarning(lcHealth).noquote() << QStringLiteral("[HEALTH] provider probe failed: HTTP ") + QString::number(status);
+    return PlaylistHealth::unreachable();
 }
 
 QCoro::Task<PlaylistHealth> _probeM3u(std::optional<QString> url, Clock &clock)
@@ -103,16 +107,13 @@ QCoro::Task<PlaylistHealth> _probeM3u(std::optional<QString> url, Clock &clock)
     const qint64 started = clock.monotonicMs();
     auto send = sendRangeProbe(&http, target, cancel, head, &clock);
     try {
+        // Only reached when the exchange ended without a head the probe saw (a hook's answer).
         const HttpResponse response = co_await std::move(send);
-        const qint64 elapsed = clock.monotonicMs() - started;
-        if (response.status >= 200 && response.status <= 399)
-            co_return _reachable(elapsed, std::nullopt);
-        co_return _unreachable(QStringLiteral("QString"), QStringLiteral("HTTP ") + QString::number(response.status));
+        co_return _verdictOf(response.status, clock.monotonicMs() - started);
     } catch (const OperationCancelled &) {
-        // Only the probe itself cancels, once the answer's head and first bytes are in: a
-        // streamed body is only delivered for statuses below 400.
+        // The probe cancels itself at the head.
         if (head->seen)
-            co_return _reachable(head->atMs - started, std::nullopt);
+            co_return _verdictOf(head->status, head->atMs - started);
         co_return _unreachable(std::current_exception());
     } catch (...) {
         co_return _unreachable(std::current_exception());

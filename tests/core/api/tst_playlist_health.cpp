@@ -114,6 +114,8 @@ private Q_SLOTS:
     void latencyThreshold_data();
     void latencyThreshold();
     void endlessBodyDoesNotHoldTheProbe();
+    void verdictIsTakenAtTheHead_data();
+    void verdictIsTakenAtTheHead();
     void blankM3uUrlIsUnreachableAtOnce();
 
     // PlaylistHealthMonitor on a fake clock
@@ -200,7 +202,8 @@ void TestPlaylistHealth::m3uMissingIsUnreachableAfterRetry()
     QCOMPARE(result.value->status, Status::unreachable);
     QCOMPARE(host.requests().size(), 2);
     QCOMPARE(log.count(kFailed), 2);
-    QCOMPARE(log.count(QStringLiteral("HTTP 404")), 2);
+    // The line names the status, not a type.
+    QCOMPARE(log.count(kFailed + QStringLiteral("HTTP 404")), 2);
 }
 
 void TestPlaylistHealth::m3uSlowHost()
@@ -259,6 +262,46 @@ void TestPlaylistHealth::endlessBodyDoesNotHoldTheProbe()
         probePlaylistHealth(Credential::m3uList(server.baseUrl().toString() + QStringLiteral("/live.ts"))), 8000);
     QVERIFY(result.finished);
     QCOMPARE(result.value->status, Status::online);
+}
+
+void TestPlaylistHealth::verdictIsTakenAtTheHead_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<PlaylistHealthStatus>("expected");
+    QTest::newRow("206, body never sent") << 206 << Status::online;
+    QTest::newRow("200, body never sent") << 200 << Status::online;
+    QTest::newRow("503, body never sent") << 503 << Status::unreachable;
+}
+
+// The head decides, timed when it arrives; a body that never comes is not waited for.
+void TestPlaylistHealth::verdictIsTakenAtTheHead()
+{
+    QFETCH(int, status);
+    QFETCH(PlaylistHealthStatus, expected);
+    FakeClock clock;
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    server.route(QStringLiteral("/live.ts"), [&](const HttpRequest &) {
+        clock.advance(Millis(150));
+        HttpReply reply = HttpReply::text("#EXTM3U\n", status);
+        reply.stallAfterBytes = 0;
+        return reply;
+    });
+    LogCapture log({"orvanel.health"});
+    auto task
+        = probePlaylistHealth(Credential::m3uList(server.baseUrl().toString() + QStringLiteral("/live.ts")), clock);
+    if (expected == Status::unreachable) {
+        // The retry's 5 s wait runs on the clock once the first verdict is in.
+        QTRY_COMPARE(log.count(kFailed), 1);
+        clock.advance(Millis(5000));
+    }
+    const auto result = runTask(std::move(task), 4000);
+    QVERIFY2(result.ok(), "the probe waited for the body");
+    QCOMPARE(result.value->status, expected);
+    if (expected == Status::online)
+        QCOMPARE(*result.value->latencyMs, qint64(150));
+    else
+        QCOMPARE(log.count(kFailed + QStringLiteral("HTTP %1").arg(status)), 2);
 }
 
 void TestPlaylistHealth::blankM3uUrlIsUnreachableAtOnce()
