@@ -1,6 +1,7 @@
 // The video surface in a real OpenGL window: libmpv's render API draws a moving picture into
 // the item (pixels read back are not all black) and the surface shows the subtitle line.
 
+#include "core/lifecycle/app_lifecycle_state.h"
 #include "features/player/engine/mpv_playback_engine.h"
 #include "features/player/engine/playback_video_item.h"
 #include "player_media.h"
@@ -97,6 +98,18 @@ private Q_SLOTS:
         QVERIFY(line);
         QVERIFY(line->isVisible());
         QCOMPARE(line->property("color").value<QColor>(), QColor(Qt::white));
+
+        // A hidden main window pauses playback, as the system pausing the application does.
+        QVERIFY(engine.playing());
+        appLifecycle().watchWindow(window);
+        window->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!engine.playing(), 5000);
+        QCOMPARE(appLifecycle().state(), AppLifecycleState::paused);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        appLifecycle().watchWindow(nullptr);
+        engine.play();
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(window->grabWindow()) > 100, 10000);
 
         // A closed engine leaves black, never its last frame.
         engine.dispose();

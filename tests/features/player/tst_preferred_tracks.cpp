@@ -59,6 +59,16 @@ QString describe(const PreferredPlaybackTracks &t)
         + (t.subOff ? QStringLiteral("off") : QStringLiteral("on"));
 }
 
+// Opens the process's store in `dir` with an in-memory secret service.
+bool openSharedStore(const QTemporaryDir &dir)
+{
+    LocalStorage::closeSharedStore();
+    LocalStorageInitOptions options;
+    options.appSupportDir = dir.path();
+    options.secrets = std::make_shared<InMemorySecretService>();
+    return orvanel::testing::runTask(LocalStorage::init(options)).ok();
+}
+
 QVariantMap objectOf(const char *json)
 {
     return QJsonDocument::fromJson(json).object().toVariantMap();
@@ -268,11 +278,7 @@ private Q_SLOTS:
     void storesPerProfileInLocalStorage()
     {
         QTemporaryDir dir;
-        LocalStorage::closeSharedStore();
-        LocalStorageInitOptions options;
-        options.appSupportDir = dir.path();
-        options.secrets = std::make_shared<InMemorySecretService>();
-        QVERIFY(orvanel::testing::runTask(LocalStorage::init(options)).ok());
+        QVERIFY(openSharedStore(dir));
         {
             LocalStorage storage;
             LocalPreferredPlaybackTracksStore store(storage);
@@ -302,11 +308,7 @@ private Q_SLOTS:
     void providerFollowsTheActiveProfile()
     {
         QTemporaryDir dir;
-        LocalStorage::closeSharedStore();
-        LocalStorageInitOptions options;
-        options.appSupportDir = dir.path();
-        options.secrets = std::make_shared<InMemorySecretService>();
-        QVERIFY(orvanel::testing::runTask(LocalStorage::init(options)).ok());
+        QVERIFY(openSharedStore(dir));
         {
             Scope scope;
             LocalStorage *storage = localStorageProvider(scope);
