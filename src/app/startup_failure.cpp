@@ -2,6 +2,7 @@
 
 #include "core/utils/async.h"
 
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -130,6 +131,10 @@ QCoro::Task<int> showStartupFailure(QQmlEngine &engine, QString folder, QCoro::T
         state->check();
     });
 
+    // Closing the window must not end the event loop before the report had its time.
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
     auto *message = new StartupFailureMessage(std::move(folder), &engine);
     QQmlComponent component(&engine);
     // A resource address: the component is then compiled at once, not fetched.
@@ -159,6 +164,7 @@ QCoro::Task<int> showStartupFailure(QQmlEngine &engine, QString folder, QCoro::T
     co_await Wakeup {state};
     clock.cancel(limit);
     delete window;
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
     co_return 1;
 }
 

@@ -39,6 +39,13 @@ ThrowLog &throwLog()
     return *log;
 }
 
+// glibc loads its unwinder on the first backtrace; doing that at start-up keeps the first
+// throw (which may be a failed allocation) from having to.
+[[maybe_unused]] const int kUnwinderLoaded = [] {
+    void *frame[1];
+    return backtrace(frame, 1);
+}();
+
 [[gnu::noinline]] void recordThrow(const void *object)
 {
     void *frames[kMaxFrames];
