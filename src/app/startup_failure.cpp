@@ -161,7 +161,9 @@ QCoro::Task<int> showStartupFailure(QQmlEngine &engine, QString folder, QCoro::T
         delete created;
         state->windowClosed = true;
     }
-    co_await Wakeup {state};
+    // A named awaiter: g++ 12 destroys a temporary of an awaited operand twice here.
+    Wakeup wakeup {state};
+    co_await wakeup;
     clock.cancel(limit);
     delete window;
     QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);

@@ -67,8 +67,11 @@ private Q_SLOTS:
         std::optional<int> code;
         auto flow
             = [](QQmlEngine *e, std::shared_ptr<Delivery> d, FakeClock *c, std::optional<int> *out) -> QCoro::Task<> {
-            *out = co_await showStartupFailure(
-                *e, QStringLiteral("/home/viewer/.local/share/OrvanelTV/orvanel_boxes"), deliver(std::move(d)), *c);
+            // Named first: g++ 12 may destroy temporaries of an awaited operand twice.
+            auto report = deliver(std::move(d));
+            auto shown = showStartupFailure(
+                *e, QStringLiteral("/home/viewer/.local/share/OrvanelTV/orvanel_boxes"), std::move(report), *c);
+            *out = co_await std::move(shown);
         }(&engine, delivery, &clock, &code);
 
         QQuickWindow *window = nullptr;
