@@ -60,16 +60,13 @@ QCoro::Task<PlaylistHealth> _probeXtream(Credential credential, Clock &clock)
     }
 }
 
-// The answer's head: the probe judges by it and stops there, so a server that ignores the
-// range and streams without end is never read from.
+// The answer's head is when the probe judges: it stops there, so a server that ignores the
+// range and streams without end (or an error page) is never read from.
 struct HeadSeen {
-    bool seen = false;
-    int status = 0;
     qint64 atMs = 0;
 };
 
-QCoro::Task<HttpResponse> sendRangeProbe(
-    HttpClient *http, QUrl url, CancelToken cancel, std::shared_ptr<HeadSeen> head, Clock *clock)
+QCoro::Task<HttpResponse> sendRangeProbe(HttpClient *http, QUrl url, std::shared_ptr<HeadSeen> head, Clock *clock)
 {
     HttpRequestOptions options;
     options.url = std::move(url);
@@ -77,12 +74,9 @@ QCoro::Task<HttpResponse> sendRangeProbe(
     options.connectTimeout = kProbeTimeout;
     options.receiveTimeout = kProbeTimeout;
     options.throwOnErrorStatus = false;
-    options.cancel = cancel;
-    options.onHead = [head, cancel, clock](const HttpResponse &response) mutable {
-        head->seen = true;
-        head->status = response.status;
+    options.onHead = [head, clock](const HttpResponse &) {
         head->atMs = clock->monotonicMs();
-        cancel.cancel();
+        return false; // the head is the answer
     };
     co_return co_await http->send(std::move(options));
 }
@@ -103,18 +97,11 @@ QCoro::Task<PlaylistHealth> _probeM3u(std::optional<QString> url, Clock &clock)
     const QUrl target(trimUnicode(*url));
     HttpClient http(nullptr, nullptr, clock);
     auto head = std::make_shared<HeadSeen>();
-    CancelToken cancel;
     const qint64 started = clock.monotonicMs();
-    auto send = sendRangeProbe(&http, target, cancel, head, &clock);
+    auto send = sendRangeProbe(&http, target, head, &clock);
     try {
-        // Only reached when the exchange ended without a head the probe saw (a hook's answer).
         const HttpResponse response = co_await std::move(send);
-        co_return _verdictOf(response.status, clock.monotonicMs() - started);
-    } catch (const OperationCancelled &) {
-        // The probe cancels itself at the head.
-        if (head->seen)
-            co_return _verdictOf(head->status, head->atMs - started);
-        co_return _unreachable(std::current_exception());
+        co_return _verdictOf(response.status, head->atMs - started);
     } catch (...) {
         co_return _unreachable(std::current_exception());
     }
