@@ -23,6 +23,9 @@ class BackendBaseUrlHolder : public QObject {
 public:
     explicit BackendBaseUrlHolder(QString url, QObject *parent) : QObject(parent), value(std::move(url)) { }
     QString value;
+    // Raised by every change of the value; the client keeps the one it was made for.
+    int generation = 0;
+    int clientGeneration = 0;
 };
 
 BackendBaseUrlHolder *baseUrlHolder(Scope &scope)
@@ -39,7 +42,9 @@ QString orvanelBackendBaseUrlProvider(Scope &scope)
 
 void setOrvanelBackendBaseUrl(Scope &scope, const QString &url)
 {
-    baseUrlHolder(scope)->value = url;
+    BackendBaseUrlHolder *holder = baseUrlHolder(scope);
+    holder->value = url;
+    ++holder->generation;
 }
 
 LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
@@ -54,14 +59,15 @@ LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)
 
 OrvanelBackendClient *orvanelBackendClientProvider(Scope &scope)
 {
-    // A client made for another base URL is replaced; it is only forgotten, not destroyed,
-    // so a request still running on it ends normally.
-    const QString baseUrl = orvanelBackendBaseUrlProvider(scope);
-    if (auto *built = qobject_cast<OrvanelBackendClient *>(scope.find(kClientKey));
-        built && built->baseUrl() != OrvanelBackendClient::normalizeBaseUrl(baseUrl))
+    // A client made before the base URL last changed is replaced; it is only forgotten, not
+    // destroyed, so a request still running on it ends normally.
+    BackendBaseUrlHolder *holder = baseUrlHolder(scope);
+    if (holder->clientGeneration != holder->generation) {
         scope.forget(kClientKey);
-    return scope.get<OrvanelBackendClient>(kClientKey, [baseUrl](Scope &owner) {
-        return new OrvanelBackendClient(baseUrl, *backendAccountStoreProvider(owner), &owner);
+        holder->clientGeneration = holder->generation;
+    }
+    return scope.get<OrvanelBackendClient>(kClientKey, [holder](Scope &owner) {
+        return new OrvanelBackendClient(holder->value, *backendAccountStoreProvider(owner), &owner);
     });
 }
 
