@@ -2,11 +2,15 @@
 
 #include "account_startup_services.h"
 #include "app_bootstrap.h"
+#include "qml_error_reporting.h"
+#include "startup_failure.h"
 
 #include "core/api/playlist_health.h"
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/backend/backend_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
+#include "core/lifecycle/app_lifecycle_state.h"
+#include "core/observability/crash_report_client.h"
 #include "core/observability/observability.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/profiles/profile_providers.h"
@@ -29,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <clocale>
@@ -101,6 +106,21 @@ std::unique_ptr<AppRuntime> &runtime()
     return instance;
 }
 
+// Where the local storage lives, for the message of a start-up that could not open it.
+QString storageFolder()
+{
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir::toNativeSeparators(QDir(support).filePath(LocalStorage::kBoxFolderName));
+}
+
+QCoro::Task<> deliverStartupReport(std::exception_ptr failure)
+{
+    auto report = reportError(std::move(failure), {}, QStringLiteral("bootstrap.storage"));
+    co_await std::move(report);
+    auto sent = CrashReportClient::instance().flush();
+    co_await std::move(sent);
+}
+
 } // namespace
 
 QCoro::Task<> startApplication()
@@ -111,13 +131,23 @@ QCoro::Task<> startApplication()
     // The `.env` configuration ($ORVANEL_ENV_FILE or the bundled asset) is a small file that
     // its readers (crash reporting, the account client) load on first use; only the storage
     // needs opening here.
+    std::exception_ptr storageFailure;
     try {
-        co_await LocalStorage::init();
+        auto opening = LocalStorage::init();
+        co_await std::move(opening);
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        qCCritical(lcApp).noquote() << "[App] The local storage could not be opened:" << exceptionText(failure);
-        runDetached(reportError(failure, {}, QStringLiteral("bootstrap.storage")), QStringLiteral("bootstrap"));
-        QCoreApplication::exit(1);
+        storageFailure = std::current_exception();
+    }
+    if (storageFailure) {
+        qCCritical(lcApp).noquote() << "[App] The local storage could not be opened:" << exceptionText(storageFailure);
+        // The viewer is told, the report gets its few seconds to leave, then the process ends.
+        auto failed = std::make_unique<AppRuntime>();
+        failed->engine = std::make_unique<QQmlApplicationEngine>();
+        auto delivery = deliverStartupReport(storageFailure);
+        auto shown = showStartupFailure(*failed->engine, storageFolder(), std::move(delivery));
+        const int code = co_await std::move(shown);
+        runtime() = std::move(failed);
+        QCoreApplication::exit(code);
         co_return;
     }
 
@@ -152,6 +182,7 @@ QCoro::Task<> startApplication()
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The open window switches language in place when the language setting changes.
     AppL10n::followAppLanguage(engine);
+    new QmlErrorReporter(engine, {}, &engine);
     engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
     // Playlists handed to outside players by earlier runs.
     removeStaleStreamPlaylists(QDir::tempPath(), QDateTime::currentDateTime());
@@ -167,6 +198,8 @@ QCoro::Task<> startApplication()
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &bootstrap, [&bootstrap] { bootstrap.onFirstFrame(); },
         Qt::SingleShotConnection);
+    // A minimised or hidden window counts as paused for the lifecycle.
+    appLifecycle().watchWindow(window);
     state->window = std::make_unique<QtAppWindow>(*window);
     prepareAppWindow(*state->window, window);
     runtime() = std::move(state);
