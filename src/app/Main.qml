@@ -36,6 +36,7 @@ AppWindow {
                     router: root.bootstrap.router
                     authServices: root.bootstrap.authServices
                     updateStatus: root.bootstrap.updateStatus
+                    sessionServices: root.bootstrap.sessionServices
                 }
             }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanel.Shared
 import Orvanel.Features.Auth
+import Orvanel.Features.Session
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -10,6 +11,8 @@ Item {
     required property AppRouter router
     property AuthServices authServices: null
     property AppUpdateStatusSource updateStatus: null
+    // What the session preparation page reads; without it that route shows its placeholder.
+    property SessionPreparingServices sessionServices
 
     Loader {
         anchors.fill: parent
@@ -35,6 +38,8 @@ Item {
     function pageFor(screen) {
         if (screen === "OrvanelAccountScreen" && view.authServices)
             return accountScreen
+        if (screen === "SessionPreparingScreen" && view.sessionServices)
+            return sessionPreparing
         return placeholder
     }
 
@@ -44,6 +49,15 @@ Item {
             router: view.router
             services: view.authServices
             updateStatus: view.updateStatus
+        }
+    }
+
+    Component {
+        id: sessionPreparing
+        SessionPreparingScreen {
+            services: view.sessionServices
+            router: view.router
+            path: view.router.path
         }
     }
 

@@ -13,6 +13,7 @@
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
 #include "l10n/app_translations.h"
+#include "features/session/session_preparing_model.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 
@@ -37,6 +38,13 @@ void AppBootstrap::initState()
         throw ProgrammingError(QStringLiteral("AppBootstrap: the router is created once"));
     m_router = createRouter(m_storage, m_profileGate, this);
     m_authServices = createAuthServices(m_scope, m_router, m_services.profileSync, this);
+    m_sessionServices = new SessionPreparingServices(
+        m_scope,
+        [router = QPointer<AppRouter>(m_router)](const QString &location) {
+            if (router)
+                router->go(location);
+        },
+        this);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

@@ -19,6 +19,7 @@ namespace orvanel {
 
 class AppRouter;
 class AuthServices;
+class SessionPreparingServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -31,6 +32,7 @@ class AppBootstrap : public QObject {
     QML_UNCREATABLE("The start-up creates the bootstrap")
     Q_MOC_INCLUDE("shared/router/app_router.h")
     Q_MOC_INCLUDE("features/auth/auth_services.h")
+    Q_MOC_INCLUDE("features/session/session_preparing_model.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -43,6 +45,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::AppUpdateStatusNotifier *updateStatus READ updateStatus CONSTANT)
     // What the account screen and the forgot-password sheet call (made by initState).
     Q_PROPERTY(orvanel::AuthServices *authServices READ authServices CONSTANT)
+    // What the session preparation page reads (made with the router).
+    Q_PROPERTY(orvanel::SessionPreparingServices *sessionServices READ sessionServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -70,6 +74,7 @@ public:
     bool isLight() const;
     QString localeName() const { return m_localeName; }
     AppUpdateStatusNotifier *updateStatus() const;
+    SessionPreparingServices *sessionServices() const { return m_sessionServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -90,6 +95,7 @@ private:
     AppLifecycleSource &m_lifecycle;
     AppRouter *m_router = nullptr;
     AuthServices *m_authServices = nullptr;
+    SessionPreparingServices *m_sessionServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

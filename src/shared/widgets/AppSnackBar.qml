@@ -2,12 +2,14 @@ import QtQuick
 import Orvanel.Shared
 
 // The application's one snack bar, over the routed pages: each message of AppSnackHost floats
-// at the bottom of the window for a few seconds; a new one replaces the shown one.
+// at the bottom of the window for a few seconds; a new one replaces the shown one. A message
+// with an action (the profile flows') stays until its action runs.
 Item {
     id: host
 
     property int durationMs: 4000
     readonly property string message: bar.text
+    readonly property string actionLabel: bar.actionLabel
     readonly property bool showing: bar.opacity > 0
 
     anchors.fill: parent
@@ -15,9 +17,23 @@ Item {
     Connections {
         target: AppSnackHost
         function onMessageRequested(text) {
+            bar.profileStyle = false
+            bar.actionLabel = ""
             bar.text = text
             bar.opacity = 1
+            hide.interval = host.durationMs
             hide.restart()
+        }
+        function onActionSnackRequested(text, actionLabel, durationMs) {
+            bar.profileStyle = true
+            bar.actionLabel = actionLabel
+            bar.text = text
+            bar.opacity = 1
+            hide.stop()
+            if (actionLabel.length === 0) {
+                hide.interval = durationMs > 0 ? durationMs : host.durationMs
+                hide.restart()
+            }
         }
     }
 
@@ -31,28 +47,59 @@ Item {
         id: bar
 
         property string text
+        property string actionLabel
+        property bool profileStyle: false
+        readonly property color textColor: profileStyle ? "white" : (AppTheme.light ? "#F1F2F4" : "#1E1F22")
 
         objectName: "snackBar"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
-        width: Math.min(caption.implicitWidth + 40, host.width - 48)
-        height: caption.implicitHeight + 24
+        width: Math.min(row.implicitWidth + 40, host.width - 48)
+        height: row.implicitHeight + 24
         radius: 14
         opacity: 0
         visible: opacity > 0
-        color: AppTheme.light ? "#1E1F22" : "#F1F2F4"
+        color: profileStyle ? AppTheme.surface2 : (AppTheme.light ? "#1E1F22" : "#F1F2F4")
         Behavior on opacity { NumberAnimation { duration: 180 } }
 
-        Text {
-            id: caption
+        Row {
+            id: row
             anchors.centerIn: parent
-            width: Math.min(implicitWidth, host.width - 88)
-            text: bar.text
-            color: AppTheme.light ? "#F1F2F4" : "#1E1F22"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            wrapMode: Text.Wrap
+            spacing: 20
+
+            Text {
+                id: caption
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, host.width - 88 - (action.visible ? action.width + row.spacing : 0))
+                text: bar.text
+                color: bar.textColor
+                font.family: AppTheme.fontFamily
+                font.pixelSize: bar.profileStyle ? 14 : 13
+                wrapMode: Text.Wrap
+            }
+
+            Text {
+                id: action
+                objectName: "snackAction"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bar.actionLabel.length > 0
+                text: bar.actionLabel
+                color: AppTheme.accent
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        bar.opacity = 0
+                        AppSnackHost.runAction()
+                    }
+                }
+            }
         }
     }
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -26,11 +28,32 @@ public:
     // Shows `text` (trimmed; a blank text shows nothing).
     Q_INVOKABLE void show(const QString &text);
 
+    // A message of the profile flows: with an action it stays until the action runs or another
+    // message replaces it; without one it leaves after `durationMs` (0: the default time).
+    struct ActionSnack {
+        QString text;
+        QString actionLabel;
+        std::function<void()> onAction;
+        int durationMs = 0;
+    };
+    void showActionSnack(ActionSnack snack);
+    // Runs the action of the shown message once (the bar's button).
+    Q_INVOKABLE void runAction();
+    QString lastText() const { return m_lastText; }
+    QString lastActionLabel() const { return m_lastActionLabel; }
+    int lastDurationMs() const { return m_lastDurationMs; }
+
 Q_SIGNALS:
     void messageRequested(const QString &text);
+    void actionSnackRequested(const QString &text, const QString &actionLabel, int durationMs);
 
 private:
     explicit AppSnackHost(QObject *parent = nullptr) : QObject(parent) { }
+
+    std::function<void()> m_action;
+    QString m_lastText;
+    QString m_lastActionLabel;
+    int m_lastDurationMs = 0;
 };
 
 // Shows `text` only while `context` (the screen or item that asked) still exists.

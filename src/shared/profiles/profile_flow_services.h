@@ -1,0 +1,62 @@
+#pragma once
+
+// Services of other subsystems the profile flows start. Each base does nothing (or answers
+// at once), so the flows run before the owning subsystem plugs its implementation into the
+// application scope; tests install recording ones under the same keys.
+
+#include "core/utils/clock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class Scope;
+
+// Starts the open profile's background playlist refresh.
+class PlaylistBackgroundRefreshStarter : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Millis kDefaultInitialDelay {900};
+
+    explicit PlaylistBackgroundRefreshStarter(QObject *parent = nullptr) : QObject(parent) { }
+    // Not awaited by the flows.
+    virtual void start(bool force, Millis initialDelay)
+    {
+        Q_UNUSED(force);
+        Q_UNUSED(initialDelay);
+    }
+};
+
+// Warms the home page's data before it opens.
+class HomeWarmup : public QObject {
+    Q_OBJECT
+
+public:
+    // (stage, total), reported after the end of a UI frame.
+    using StageCallback = std::function<void(int stage, int total)>;
+
+    explicit HomeWarmup(QObject *parent = nullptr) : QObject(parent) { }
+    // False only when the warming itself failed.
+    virtual QCoro::Task<bool> prefetchHomeBootstrapData(StageCallback onStage)
+    {
+        Q_UNUSED(onStage);
+        co_return true;
+    }
+    // Loads the home hero backdrops into the image cache.
+    virtual QCoro::Task<> precacheHomeHeroBackdrops() { co_return; }
+};
+
+inline const QString kPlaylistBackgroundRefreshStarterKey = QStringLiteral("playlistBackgroundRefreshStarter");
+inline const QString kHomeWarmupKey = QStringLiteral("homeWarmup");
+
+// The scope's installed implementation, else one that does nothing.
+PlaylistBackgroundRefreshStarter *playlistBackgroundRefreshStarterProvider(Scope &scope);
+HomeWarmup *homeWarmupProvider(Scope &scope);
+
+} // namespace orvanel
