@@ -195,10 +195,14 @@ QCoro::Task<> SessionPreparingModel::_runBootstrap()
     _setProgress(0, kSteps);
     bool warmed = false;
     try {
-        warmed = co_await warmup->prefetchHomeBootstrapData([self](int stage, int total) {
+        // The call is made outside the co_await expression: GCC 12 destroys a closure temporary
+        // inside one twice.
+        HomeWarmup::StageCallback onStage = [self](int stage, int total) {
             if (self)
                 self->_animateProgressTo(std::clamp(stage, 0, std::max(0, total)), kSteps);
-        });
+        };
+        auto prefetch = warmup->prefetchHomeBootstrapData(std::move(onStage));
+        warmed = co_await std::move(prefetch);
     } catch (...) {
         warmed = false;
     }
@@ -282,26 +286,15 @@ QCoro::Task<> SessionPreparingModel::_drainProgressChain()
         }
     }
     m_chainRunning = false;
-    resumeChainWaiters();
 }
 
 QCoro::Task<> SessionPreparingModel::_progressChain()
 {
-    struct ChainDone {
-        SessionPreparingModel *model;
-        bool await_ready() const noexcept { return !model->m_chainRunning; }
-        void await_suspend(std::coroutine_handle<> h) { model->m_chainWaiters.push_back(h); }
-        void await_resume() const noexcept { }
-    };
-    co_await ChainDone {this};
-}
-
-void SessionPreparingModel::resumeChainWaiters()
-{
-    // Last thing the chain does: a resumed waiter may end the page.
-    const auto waiters = std::exchange(m_chainWaiters, {});
-    for (const auto &h : waiters)
-        h.resume();
+    // The steps are drawn once per frame at most, so looking once a frame loses nothing.
+    QPointer<SessionPreparingModel> self(this);
+    FrameClock &frames = frameClock();
+    while (self && m_chainRunning)
+        co_await NextFrame {frames};
 }
 
 void SessionPreparingModel::_setProgress(int completed, int total)

@@ -124,7 +124,6 @@ private:
     QCoro::Task<> _drainProgressChain();
     // Completes once every queued step task has run.
     QCoro::Task<> _progressChain();
-    void resumeChainWaiters();
 
     Clock &clock() const;
     FrameClock &frameClock() const;
@@ -142,7 +141,6 @@ private:
 
     std::deque<std::optional<int>> m_chainTasks;
     bool m_chainRunning = false;
-    std::vector<std::coroutine_handle<>> m_chainWaiters;
 };
 
 } // namespace orvanel

@@ -119,7 +119,7 @@ void TestSessionPreparing::preparation_data()
         << "Step 1 of 4" << first << "1" << true << "Step 2 of 4" << QStringList() << -1 << false << 1;
     QTest::addRow("page gone mid-way")
         << true << true << "100:1:3,150:2:3,700:3:3" << 800 << true << 400 << 1
-        << "Step 1 of 4" << first << "" << false << "" << QStringList() << -1 << false << 1;
+        << "Step 1 of 4" << first << "1,2" << false << "" << QStringList() << -1 << false << 1;
     QTest::addRow("many rebuilds")
         << true << true << "100:1:3,150:2:3,700:3:3" << 800 << true << -1 << 25
         << "Step 1 of 4" << first << "1,2,3,4" << false << "Step 4 of 4" << home << 900 << true << 1;
