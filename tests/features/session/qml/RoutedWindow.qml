@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Window
+import Orvanel.Shared
+import Orvanel.Features.Session
+import OrvanelTV
+
+// The routed pages and the snack bar as the root component lays them out.
+Window {
+    id: window
+
+    required property AppRouter router
+    required property SessionPreparingServices services
+
+    width: 1280
+    height: 720
+    visible: true
+    color: AppTheme.background
+
+    RouterView {
+        width: window.width
+        height: window.height
+        router: window.router
+        sessionServices: window.services
+    }
+
+    AppSnackBar {
+        objectName: "snacks"
+    }
+}
