@@ -2,8 +2,8 @@
 // shows with the expiry warning of a provider account ending in 3 days, and the account
 // exchange (a pull) reaches the account service after the activation returned.
 
-#include "../../features/session/routed_window.h"
 #include "activation_fixture.h"
+#include "routed_window.h"
 
 #include "app_profile_flow_host.h"
 #include "shared/profiles/profile_activation.h"

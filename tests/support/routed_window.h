@@ -28,7 +28,7 @@ struct RoutedWindow {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine.get(),
-            QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/features/session/qml/RoutedWindow.qml")));
+            QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/support/qml/RoutedWindow.qml")));
         root.reset(component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
             {QStringLiteral("services"), QVariant::fromValue(services)}}));
         error = component.errorString();
