@@ -1,0 +1,81 @@
+// The account service's replies: every record reader on any JSON, the stored session's text,
+// the account's playlist turned into a local credential, and the JSON round trips of the
+// records the app sends back.
+
+#include "fuzz_support.h"
+
+#include "core/backend/backend_models.h"
+#include "core/backend/backend_records.h"
+#include "core/models/credential.h"
+
+using namespace orvanel;
+
+namespace {
+
+void checkSessionRoundTrip(const BackendSession &session)
+{
+    const std::optional<BackendSession> again = BackendSession::fromJsonText(session.toJson());
+    FUZZ_CHECK(again.has_value());
+    FUZZ_CHECK(again->accessToken == session.accessToken);
+    FUZZ_CHECK(again->refreshToken == session.refreshToken);
+    FUZZ_CHECK(again->accountEmail == session.accountEmail);
+}
+
+void readCredentials(const json::Value &value)
+{
+    const BackendCredentials credentials = BackendCredentials::fromJson(value);
+    try {
+        const Credential credential = toCredential(credentials);
+        FUZZ_CHECK(CredentialAdapter::read(CredentialAdapter::write(credential)) == credential);
+    } catch (const CredentialFormatError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::ensureApplication();
+    fuzz::Input input(data, size);
+    const std::uint8_t mode = input.byte();
+    const QByteArray text = input.rest();
+
+    if (const std::optional<BackendSession> session = BackendSession::fromJsonText(text))
+        checkSessionRoundTrip(*session);
+    const std::optional<json::Document> document = json::parse(text);
+    if (!document)
+        return 0;
+    const json::Value &value = *document;
+    switch (mode % 7) {
+    case 0:
+        checkSessionRoundTrip(BackendSession::fromJson(value));
+        break;
+    case 1:
+        Q_UNUSED(BackendAccountInfo::fromJson(value));
+        Q_UNUSED(BackendProfile::fromJson(value));
+        break;
+    case 2:
+        readCredentials(value);
+        break;
+    case 3:
+        fuzz::checkJsonRoundTrip(BackendPreference::fromJson(value));
+        break;
+    case 4:
+        fuzz::checkJsonRoundTrip(BackendHistoryEntry::fromJson(value));
+        break;
+    case 5:
+        fuzz::checkJsonRoundTrip(BackendFavorite::fromJson(value));
+        break;
+    default: {
+        const BackendSyncState state = BackendSyncState::fromJson(value);
+        for (const BackendFavorite &favorite : state.favorites)
+            fuzz::checkJsonRoundTrip(favorite);
+        for (const BackendHistoryEntry &entry : state.history)
+            fuzz::checkJsonRoundTrip(entry);
+        for (const BackendPreference &preference : state.preferences)
+            fuzz::checkJsonRoundTrip(preference);
+        break;
+    }
+    }
+    return 0;
+}

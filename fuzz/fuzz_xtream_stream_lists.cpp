@@ -1,0 +1,85 @@
+// Xtream live, movie and series lists: the gated job's decoder on one and several threads and
+// the UI thread's element-by-element road give the same records; invalid JSON is only ever
+// XtreamFormatError; every record survives its JSON.
+
+#include "fuzz_support.h"
+
+#include "core/api/xtream_client.h"
+#include "core/api/xtream_service.h"
+#include "core/models/catalog_records.h"
+
+using namespace orvanel;
+
+namespace {
+
+template<typename R>
+void checkList(
+    const QByteArray &text, bool large, QList<R> (*decode)(QByteArray, int), R (*reader)(const json::Value &))
+{
+    std::optional<QList<R>> one;
+    try {
+        one = decode(text, 1);
+    } catch (const XtreamFormatError &) {
+    }
+    std::optional<QList<R>> many;
+    try {
+        many = decode(text, large ? 3 : 2);
+    } catch (const XtreamFormatError &) {
+    }
+    FUZZ_CHECK(one.has_value() == many.has_value());
+    if (!one)
+        return;
+    FUZZ_CHECK(*one == *many);
+    if (large)
+        return;
+
+    // The UI thread's road: the whole answer parsed, then each object element read.
+    std::shared_ptr<const json::Document> document;
+    try {
+        document = parseXtreamJson(text);
+    } catch (const XtreamFormatError &) {
+        fuzz::fail("the job decoded what the UI road refuses");
+    }
+    QList<R> plain;
+    if (document && document->IsArray()) {
+        for (const json::Value &element : document->GetArray()) {
+            if (element.IsObject())
+                plain.append(reader(element));
+        }
+    }
+    FUZZ_CHECK(plain == *one);
+    for (const R &record : *one)
+        fuzz::checkJsonRoundTrip(record);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    fuzz::ensureApplication();
+    fuzz::Input input(data, size);
+    const std::uint8_t mode = input.byte();
+    QByteArray text = input.rest();
+    // Now and then a list long enough to be cut into pieces for several threads.
+    const bool large = mode % 128 == 127;
+    if (large) {
+        QByteArray element = text.trimmed();
+        if (element.startsWith('['))
+            element = element.mid(1);
+        if (element.endsWith(']'))
+            element.chop(1);
+        text = '[' + fuzz::repeatTo(element + ',', 2 * 1024 * 1024 + 64) + "{}]";
+    }
+    switch (mode % 3) {
+    case 0:
+        checkList<StreamItem>(text, large, &decodeXtreamStreamItems, &StreamItem::fromJson);
+        break;
+    case 1:
+        checkList<Movie>(text, large, &decodeXtreamMovies, &Movie::fromJson);
+        break;
+    default:
+        checkList<Series>(text, large, &decodeXtreamSeries, &Series::fromJson);
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+// Writes the seed corpus of every fuzz target into <folder>/<target>/seed-*: the stand-ins'
+// catalog answers, their malformed playlists and a few hand-written awkward forms. Run once
+// when a reader is added; the fuzzer's finds and crashes are added beside the seeds.
+
+#include "core/models/credential.h"
+#include "core/models/movie.h"
+#include "core/models/stream_item.h"
+#include "core/storage/box_value_codec.h"
+#include "core/storage/credential_box_adapter.h"
+#include "m3u_host.h"
+#include "xtream_catalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+class CorpusWriter {
+public:
+    explicit CorpusWriter(QString root) : m_root(std::move(root)) { }
+
+    void add(const QString &target, const QByteArray &bytes)
+    {
+        QDir().mkpath(m_root + u'/' + target);
+        const int n = m_counts[target]++;
+        QFile file(QStringLiteral("%1/%2/seed-%3").arg(m_root, target).arg(n, 3, 10, QChar(u'0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+    }
+    void add(const QString &target, char mode, const QByteArray &bytes) { add(target, QByteArray(1, mode) + bytes); }
+    void addUtf16(const QString &target, char mode, const QString &text)
+    {
+        QByteArray bytes(1, mode);
+        for (const QChar c : text) {
+            bytes.append(static_cast<char>(c.unicode() & 0xFF));
+            bytes.append(static_cast<char>(c.unicode() >> 8));
+        }
+        add(target, bytes);
+    }
+
+private:
+    QString m_root;
+    QHash<QString, int> m_counts;
+};
+
+QByteArray withBaseUrl(QByteArray json)
+{
+    return json.replace(kBaseUrlToken, "http://127.0.0.1:18480");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seed_corpus <corpus folder>\n");
+        return 2;
+    }
+    CorpusWriter out(QString::fromLocal8Bit(argv[1]));
+    const XtreamCatalog catalog = XtreamCatalog::small();
+
+    // Playlists: the catalog's export, the malformed ones, and the export as a large list.
+    const QByteArray playlist
+        = catalog.m3uPlaylist(QStringLiteral("http://127.0.0.1:18480"), QStringLiteral("user"), QStringLiteral("pass"));
+    out.add(QStringLiteral("m3u_parser"), 0, playlist);
+    out.add(QStringLiteral("m3u_parser"), 63, playlist);
+    for (const QString &name : M3uHost::malformedPlaylistNames())
+        out.add(QStringLiteral("m3u_parser"), 0, M3uHost::malformedPlaylist(name));
+
+    const CatalogKind kinds[] = {CatalogKind::Live, CatalogKind::Movie, CatalogKind::Series};
+    for (int k = 0; k < 3; ++k) {
+        out.add(QStringLiteral("xtream_stream_lists"), char(k), withBaseUrl(catalog.streamsJson(kinds[k])));
+        out.add(QStringLiteral("xtream_categories"), withBaseUrl(catalog.categoriesJson(kinds[k])));
+    }
+    out.add(QStringLiteral("xtream_stream_lists"), char(126), withBaseUrl(catalog.streamsJson(CatalogKind::Live)));
+    out.add(QStringLiteral("xtream_stream_lists"), 1, "{\"error\":\"not a list\"}");
+    for (const CatalogEntry &series : catalog.series)
+        out.add(QStringLiteral("xtream_series_info"), char(series.id), withBaseUrl(catalog.seriesInfoJson(series.id)));
+    for (const CatalogEntry &movie : catalog.movies)
+        out.add(QStringLiteral("xtream_movie_info"), withBaseUrl(catalog.vodInfoJson(movie.id)));
+    for (const CatalogEntry &channel : catalog.live.mid(0, 4))
+        out.add(QStringLiteral("xtream_short_epg"), 0, catalog.shortEpgJson(channel.id, 4));
+    out.add(QStringLiteral("xtream_short_epg"), 1, base64Text(QStringLiteral("Le Journal de 20 h — édition spéciale")));
+    out.add(QStringLiteral("xtream_short_epg"), 1, "not base64 at all");
+
+    for (const char *answer : {"{\"user_info\":{\"username\":\"u\",\"exp_date\":\"1767225600\",\"status\":\"Active\"}}",
+             "{\"userInfo\":{\"expiration\":1767225600000}}",
+             "{\"user_info\":{\"exp_date\":null},\"expires_at\":"
+             "\"2027-01-31 23:59:00\"}",
+             "{\"expiry_date\":\"2027-01-31T23:59:00Z\"}", "{\"user_info\":{\"exp_date\":\"unlimited\"}}", "\"never\"",
+             "1767225600", "2026-12-31T12:00:00+02:00"})
+        out.add(QStringLiteral("xtream_account_info"), answer);
+
+    const char *records[] = {
+        "{\"access_token\":\"a.b.c\",\"refresh_token\":\"r\",\"saved_at\":\"2026-12-01T10:00:00.000Z\","
+        "\"account_email\":\"v@example.test\"}",
+        "{\"email\":\"v@example.test\",\"id\":\"p1\",\"name\":\"Kids\",\"avatar\":\"fox\",\"has_credentials\":true,"
+        "\"accent_color\":4283215696}",
+        "{\"kind\":\"xtream\",\"xtream_url\":\"panel.example:8080/x?y=1\",\"xtream_username\":\"u\","
+        "\"xtream_password\":\"p w\"}",
+        "{\"key\":\"app_language\",\"value\":\"fr\",\"updated_at\":\"2026-12-01T10:00:00Z\"}",
+        "{\"type\":\"series\",\"item_id\":\"77\",\"position_seconds\":120,\"duration_seconds\":2400,\"series_id\":"
+        "\"5\","
+        "\"watched_at\":\"2026-12-01T10:00:00Z\"}",
+        "{\"type\":\"vod\",\"item_id\":\"12\"}",
+        "{\"favorites\":[{\"type\":\"live\",\"item_id\":\"1\"}],\"history\":[{\"type\":\"vod\",\"item_id\":\"2\","
+        "\"position_seconds\":\"30\"}],\"preferences\":[{\"key\":\"k\",\"value\":\"v\"}]}",
+    };
+    for (int i = 0; i < 7; ++i)
+        out.add(QStringLiteral("backend_records"), char(i), records[i]);
+    out.add(
+        QStringLiteral("backend_records"), 2, "{\"kind\":\"m3u\",\"m3u_url\":\"https://lists.example/a.m3u?token=t\"}");
+
+    // Catalog files: records as JSON lines, with the line endings and damage the readers meet.
+    QByteArray lines;
+    for (const CatalogEntry &entry : catalog.movies)
+        lines += Movie::fromJson(*json::parse(withBaseUrl(entry.json))).toJson() + '\n';
+    out.add(QStringLiteral("catalog_jsonl"), 0, lines);
+    QByteArray liveLines;
+    for (const CatalogEntry &entry : catalog.live)
+        liveLines += StreamItem::fromJson(*json::parse(withBaseUrl(entry.json))).toJson() + "\r\n";
+    out.add(QStringLiteral("catalog_jsonl"), 1, liveLines);
+    out.add(QStringLiteral("catalog_jsonl"), 2, "[{\"id\":1},{\"id\":2}]\n[{\"id\":3}]\n\n{\"id\":\"4x\"}\r[1,2]");
+    out.add(
+        QStringLiteral("catalog_jsonl"), 3, "{\"id\":1,\"name\":\"caf\xC3\xA9\"}\n{\"id\":2,\"name\":\"\xC0\xAF\"}\n");
+    out.add(QStringLiteral("catalog_jsonl"), 4, "{\"id\":1}\n{\"id\":2,\"name\":\"trunc");
+
+    BoxValueCodec codec;
+    codec.registerAdapter(std::make_shared<CredentialBoxAdapter>());
+    const Credential xtream = Credential::fromXtreamInput(
+        QStringLiteral("http://panel.example:8080"), QStringLiteral("user"), QStringLiteral("pa/ss"));
+    const Credential m3u = Credential::m3uList(QStringLiteral("https://lists.example/mine.m3u"));
+    const QVariantMap map {{QStringLiteral("i"), qlonglong(1) << 40}, {QStringLiteral("r"), 0.5},
+        {QStringLiteral("b"), true}, {QStringLiteral("t"), QStringLiteral("caf\u00e9")},
+        {QStringLiteral("l"), QVariantList {QVariant(), qlonglong(-1), QStringLiteral("x")}}};
+    for (const QVariant &value : {QVariant(map), QVariant(QVariantList {map, map}), QVariant(QStringLiteral("text")),
+             QVariant::fromValue(xtream), QVariant::fromValue(m3u), QVariant()})
+        out.add(QStringLiteral("box_value_codec"), codec.encode(value));
+    out.add(QStringLiteral("box_value_codec"), CredentialAdapter::write(xtream));
+
+    out.add(QStringLiteral("credential"), 0, QByteArray("\x2a\x00", 2) + "http://panel.example:8080\nuser\npa ss\nmkv");
+    out.add(QStringLiteral("credential"), 1, QByteArray("\x05\x01", 2) + "panel.example\nu@x\n%2F/\nm3u8");
+    out.add(QStringLiteral("credential"), 2,
+        QByteArray("\x01\x00", 2) + "http://panel.example/get.php?username=u&password=p&type=m3u_plus\nts");
+    out.add(QStringLiteral("credential"), 3, QByteArray("\x01\x00", 2) + "https://lists.example/a.m3u?token=t\nts");
+
+    for (const char *location : {"/player/live/12?ext=ts&title=A+b%20c&resume=1000",
+             "/player/series/77?ext=mkv&seriesId=5&pinSource=1&extFromHistory=1&poster=http%3A%2F%2Fx%2Fp.jpg",
+             "/series/5?x=%zz&&=&y=%E9", "/player/movie/%2F..%2F?title=%C3%A9t%C3%A9#frag"})
+        out.add(QStringLiteral("route_parsers"), 0, location);
+
+    const QStringList titles {QStringLiteral("FR| The Matrix (1999) [4K] MULTI"),
+        QStringLiteral("Show S02E05 - The Trip"), QStringLiteral("Amélie (2001) VOSTFR HDR"),
+        QStringLiteral("|EN| Planet Earth II 1080p x265"), QStringLiteral("FR: TF1 HD ᴴᴰ (backup)"),
+        QStringLiteral("Le Fabuleux Destin d'Amélie Poulain - 2001 - FRENCH")};
+    for (int i = 0; i < titles.size(); ++i) {
+        out.addUtf16(QStringLiteral("title_normalizer"), char(5 + i), titles[i]);
+        out.addUtf16(QStringLiteral("variant_signals"), char(i), titles[i]);
+    }
+    for (const CatalogEntry &entry : catalog.movies.mid(0, 6))
+        out.addUtf16(QStringLiteral("title_normalizer"), 0, entry.name);
+    for (const CatalogEntry &entry : catalog.live.mid(0, 6))
+        out.addUtf16(QStringLiteral("variant_signals"), 0, entry.name);
+    out.addUtf16(QStringLiteral("fuzzy_search"), 8, titles.join(u'\n').prepend(QStringLiteral("matrix\n")));
+    out.addUtf16(QStringLiteral("fuzzy_search"), 3, QStringLiteral("amelie\nAmélie\nAMELIE POULAIN\namélie"));
+
+    for (const char *text : {"GET http://panel.example:8080/player_api.php?username=u&password=p&action=x",
+             "open http://panel.example:8080/live/user/pass/12.ts failed",
+             "{\"password\":\"p\\\"w\",\"access_token\":\"t\"} Authorization: Bearer abc.def",
+             "http://panel.example/user/pass/12345"})
+        out.add(QStringLiteral("telemetry_scrubber"), 0, text);
+    return 0;
+}
