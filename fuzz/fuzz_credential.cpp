@@ -27,9 +27,7 @@ void checkCredential(const Credential &credential, const QString &kind, std::int
         fuzz::fail("stream URL lost its base", url);
     const QStringList segments = url.mid(base.size()).split(u'/');
     FUZZ_CHECK(segments.size() == 3);
-    FUZZ_CHECK(QUrl::fromPercentEncoding(segments[0].toUtf8()) == credential.username.toUtf8().isEmpty()
-            ? true
-            : QUrl::fromPercentEncoding(segments[0].toUtf8()) == credential.username);
+    FUZZ_CHECK(QUrl::fromPercentEncoding(segments[0].toUtf8()) == credential.username);
     FUZZ_CHECK(QUrl::fromPercentEncoding(segments[1].toUtf8()) == credential.password);
 }
 

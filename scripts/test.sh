@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need a window run under a private Xvfb.
+# --sanitize: the same with address and undefined-behaviour sanitizers, in build-sanitize/
+# (4 compile jobs, 4 tests at once; CPU heavy).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+build_args=()
+if [ "${1:-}" = "--sanitize" ]; then
+  export ORVANEL_BUILD_DIR="${ORVANEL_BUILD_DIR:-$root/build-sanitize}"
+  export ORVANEL_CMAKE_ARGS="-DORVANEL_SANITIZE=ON"
+  # Every report fails the test that met it; known reports of system libraries are listed,
+  # each with its reason, in scripts/sanitize/.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/sanitize/asan.supp"
+  export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp"
+  build_args=(-j 4)
+  jobs=4
+fi
 build="${ORVANEL_BUILD_DIR:-$root/build}"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "${build_args[@]}"
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/orvanel-xdg.XXXXXX)}"
 chmod 700 "$XDG_RUNTIME_DIR"
-jobs="$(nproc)"
 
 status=0
 ctest --test-dir "$build" -L unit -j "$jobs" --output-on-failure || status=1

@@ -129,12 +129,6 @@ template<typename T> void runAndKeep(QCoro::Task<T> task, QStringList &errors, i
         errors.append(result.errorText());
 }
 
-class NoSecretService final : public SecretService {
-public:
-    QCoro::Task<ReadResult> read(const QString &) override { co_return ReadResult {ReadStatus::Unavailable, {}}; }
-    QCoro::Task<bool> write(const QString &, const QByteArray &) override { co_return false; }
-};
-
 } // namespace
 
 class NoSecretOutputTest : public QObject {
@@ -281,7 +275,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         LocalStorageInitOptions options;
         options.appSupportDir = folder.path();
-        options.secrets = std::make_shared<NoSecretService>();
+        options.secrets = std::make_shared<InMemorySecretService>(false);
         QVERIFY(runTask(LocalStorage::init(options)).ok());
         {
             LocalStorage storage;

@@ -44,19 +44,13 @@ constexpr int kCacheItems = 2000;
 constexpr int kPipelineItems = 600;
 constexpr qint64 kMovieId = 42;
 
-// No secret service: the key lives in the key file next to the database, which a second
+// Without a secret service the key lives in the key file next to the database, which the next
 // process must find again.
-class NoSecretService final : public SecretService {
-public:
-    QCoro::Task<ReadResult> read(const QString &) override { co_return ReadResult {ReadStatus::Unavailable, {}}; }
-    QCoro::Task<bool> write(const QString &, const QByteArray &) override { co_return false; }
-};
-
 bool openStore(const QString &folder)
 {
     LocalStorageInitOptions options;
     options.appSupportDir = folder;
-    options.secrets = std::make_shared<NoSecretService>();
+    options.secrets = std::make_shared<InMemorySecretService>(false);
     return runTask(LocalStorage::init(options), 20'000).ok();
 }
 
