@@ -12,6 +12,19 @@ using namespace orvanel;
 
 namespace {
 
+// The account's own stamps travel only in its replies: the app's JSON leaves them out.
+BackendPreference sent(BackendPreference preference)
+{
+    preference.updatedAt.reset();
+    return preference;
+}
+
+BackendHistoryEntry sent(BackendHistoryEntry entry)
+{
+    entry.updatedAt.reset();
+    return entry;
+}
+
 void checkSessionRoundTrip(const BackendSession &session)
 {
     const std::optional<BackendSession> again = BackendSession::fromJsonText(session.toJson());
@@ -58,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         readCredentials(value);
         break;
     case 3:
-        fuzz::checkJsonRoundTrip(BackendPreference::fromJson(value));
+        fuzz::checkJsonRoundTrip(sent(BackendPreference::fromJson(value)));
         break;
     case 4:
-        fuzz::checkJsonRoundTrip(BackendHistoryEntry::fromJson(value));
+        fuzz::checkJsonRoundTrip(sent(BackendHistoryEntry::fromJson(value)));
         break;
     case 5:
         fuzz::checkJsonRoundTrip(BackendFavorite::fromJson(value));
@@ -71,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (const BackendFavorite &favorite : state.favorites)
             fuzz::checkJsonRoundTrip(favorite);
         for (const BackendHistoryEntry &entry : state.history)
-            fuzz::checkJsonRoundTrip(entry);
+            fuzz::checkJsonRoundTrip(sent(entry));
         for (const BackendPreference &preference : state.preferences)
-            fuzz::checkJsonRoundTrip(preference);
+            fuzz::checkJsonRoundTrip(sent(preference));
         break;
     }
     }

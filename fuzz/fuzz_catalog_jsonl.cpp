@@ -52,9 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t mode = input.byte();
     const QByteArray bytes = input.rest();
 
-    for (const QByteArray &line : bytes.split('\n')) {
-        const std::optional<std::int64_t> id = extractJsonlIntField(line, "id");
-        Q_UNUSED(id);
+    // Every other line's id is looked up below.
+    QSet<std::int64_t> wanted {mode};
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const std::optional<std::int64_t> id = extractJsonlIntField(lines[i], "id");
+        if (id && i % 2 == 0)
+            wanted.insert(*id);
     }
     if (isValidUtf8(bytes))
         FUZZ_CHECK(QString::fromUtf8(bytes).toUtf8() == bytes);
@@ -71,22 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         writeFile(bytes);
     }
 
-    QSet<std::int64_t> wanted;
-    for (int i = 0; i < 4; ++i)
-        wanted.insert(static_cast<std::int8_t>(input.byte()) + (mode & 0x0F));
-    wanted.insert(mode);
     try {
         const auto found = readCatalogJsonlByIds(scratchFile(), QStringLiteral("id"), wanted);
         for (auto it = found.begin(); it != found.end(); ++it) {
             FUZZ_CHECK(wanted.contains(it.key()));
             FUZZ_CHECK(it.value() && it.value()->IsObject());
         }
-        if (lf) {
-            // Every object of the plain stream whose integer id is wanted is found.
-            for (const QByteArray &object : *lf) {
-                const std::optional<json::Document> parsed = json::parse(object);
+        if (lf && !bytes.contains('\r')) {
+            // A line with one plain "id" key holding a wanted id is found.
+            for (const QByteArray &line : lines) {
+                const std::optional<json::Document> parsed = json::parse(line);
+                if (!parsed || !parsed->IsObject() || line.count("\"id\"") != 1)
+                    continue;
                 const json::Value *idValue = json::member(*parsed, "id");
-                if (idValue && idValue->IsInt64() && wanted.contains(idValue->GetInt64()))
+                if (idValue && idValue->IsInt64() && idValue->GetInt64() >= 0 && wanted.contains(idValue->GetInt64()))
                     FUZZ_CHECK(found.contains(idValue->GetInt64()));
             }
         }

@@ -53,7 +53,8 @@ QByteArray repeatTo(const QByteArray &unit, qsizetype bytes);
 
 namespace orvanel::fuzz {
 
-// records -> JSON -> records gives the same record.
+// records -> JSON -> records gives the same record (callers clear the fields the stored form
+// leaves out by design).
 template<typename R> void checkJsonRoundTrip(const R &record)
 {
     const QByteArray text = record.toJson();
@@ -62,6 +63,19 @@ template<typename R> void checkJsonRoundTrip(const R &record)
         fail("record JSON does not parse", QString::fromUtf8(text));
     if (!(R::fromJson(*document) == record))
         fail("record changed through its JSON", QString::fromUtf8(text));
+}
+
+} // namespace orvanel::fuzz
+
+#include "core/models/series.h"
+
+namespace orvanel::fuzz {
+
+// An episode's duration is read from the provider but never written.
+inline Episode withoutDuration(Episode episode)
+{
+    episode.duration.reset();
+    return episode;
 }
 
 } // namespace orvanel::fuzz

@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzz::fail("scrubbing is not stable", text);
 
     static const QString secret = QStringLiteral("Zq7SentinelPw");
-    static const QStringList forms {QStringLiteral("password=%1"), QStringLiteral("\"password\":\"%1\""),
-        QStringLiteral("http://host.example:8080/user/%1/1234.ts"), QStringLiteral("Bearer %1")};
+    static const QStringList forms {QStringLiteral("/player_api.php?username=u&password=%1"),
+        QStringLiteral("\"password\":\"%1\""), QStringLiteral("http://host.example:8080/user/%1/1234.ts"),
+        QStringLiteral("Bearer %1")};
     const QString planted
         = text.left(mode % 32) + u' ' + forms[(mode / 2) % forms.size()].arg(secret) + u' ' + text.mid(mode % 32);
     const QString scrubbed = scrubSensitiveText(planted);

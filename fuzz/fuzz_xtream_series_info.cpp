@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (i > 0)
             FUZZ_CHECK(info.seasons[i - 1].seasonNumber < info.seasons[i].seasonNumber);
         for (const Episode &episode : info.seasons[i].episodes)
-            fuzz::checkJsonRoundTrip(episode);
+            fuzz::checkJsonRoundTrip(fuzz::withoutDuration(episode));
         episodes += info.seasons[i].episodes.size();
     }
     fuzz::checkJsonRoundTrip(info.series);

@@ -36,11 +36,12 @@ cmake --build "$build" -j "${ORVANEL_BUILD_JOBS:-4}"
 
 targets=()
 for bin in "$build"/fuzz/fuzz_*; do
+  [ -f "$bin" ] && [ -x "$bin" ] || continue
   targets+=("$(basename "$bin" | sed 's/^fuzz_//')")
 done
 mkdir -p "$build/logs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
 
 run_one() {

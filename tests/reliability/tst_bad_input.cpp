@@ -79,7 +79,7 @@ private Q_SLOTS:
         const Credential credential
             = Credential::fromXtreamInput(m_panel->serverUrl(), m_panel->username(), m_panel->password());
         const XtreamService service(std::make_shared<XtreamClient>(credential.baseUrl()), credential, m_gate.get());
-        m_panel->setFault(QStringLiteral("action:get_live_streams"), fault);
+        m_panel->setFault(QStringLiteral("/player_api.php"), fault);
         const auto bad = runTask(service.getLiveStreams(QString()), 30'000);
         m_panel->clearFaults();
         QVERIFY(bad.finished);

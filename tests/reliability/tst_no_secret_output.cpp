@@ -4,6 +4,8 @@
 // and no byte of the box store's database, its log or its key file: not as written, not
 // percent-encoded, not form-encoded, not in Base64.
 
+#include "core/utils/errors.h"
+
 #include "../core/backend/fake_account_store.h"
 #include "account_stand_in.h"
 #include "core/api/playlist_health.h"
@@ -255,7 +257,7 @@ private Q_SLOTS:
         crumb.category = QStringLiteral("http");
         crumb.message = QStringLiteral("GET ") + credential.playerApiUrl();
         crumb.data = QVariantMap {{QStringLiteral("url"), service.movieStreamUrl(movieId, u"mkv")},
-            {QStringLiteral("body"), QString::fromUtf8(credential.toBackendCredentialsJson())}};
+            {QStringLiteral("body"), QStringLiteral("{\"xtream_password\":\"%1\"}").arg(kProviderPassword)}};
         addBreadcrumb(crumb);
         const QString message
             = QStringLiteral("Failed %1 and %2 with Bearer %3")

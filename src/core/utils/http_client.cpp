@@ -194,12 +194,14 @@ QNetworkRequest buildRequest(const QUrl &url, const QList<QPair<QByteArray, QByt
     // Redirects are followed by hand, so the policy and the scheme check stay ours.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QList<QPair<QByteArray, QByteArray>> merged;
-    for (const auto &[name, value] : headers) {
+    for (const auto &header : headers) {
+        // A plain reference: clang 14 cannot capture a structured binding.
+        const QByteArray &name = header.first;
         auto it = std::find_if(merged.begin(), merged.end(), [&](const auto &e) { return sameName(e.first, name); });
         if (it == merged.end())
-            merged.append({name, value});
+            merged.append(header);
         else
-            it->second += ", " + value;
+            it->second += ", " + header.second;
     }
     for (const auto &[name, value] : merged)
         request.setRawHeader(name, value);

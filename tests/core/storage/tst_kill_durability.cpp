@@ -321,19 +321,25 @@ class KillDurabilityTest : public QObject {
         }
         LocalStorage::closeSharedStore();
 
-        // Catalog files: the raw file and the built set each match one allowed step whole.
+        // Catalog files, once a new process finished what a killed build left (as the
+        // application's store provider does on first use): the raw file and the built set each
+        // match one allowed step whole.
         const CatalogDiskStore disk(m_dir.path());
+        completeInterruptedPublishes(disk.catalogDir());
         const QStringList onDisk = digests(catalogFiles(disk));
         const QList<qint64> steps = allowedSteps(pipelineBuild);
         bool rawOk = false;
         bool builtOk = false;
+        QStringList expectedSets;
         for (const qint64 step : steps) {
             const QStringList expected = expectedDigests(step);
             rawOk = rawOk || expected.value(0) == onDisk.value(0);
             builtOk = builtOk || expected.mid(1) == onDisk.mid(1);
+            expectedSets.append(QStringLiteral("step %1: %2").arg(step).arg(expected.join(u' ')));
         }
         if (!rawOk || !builtOk)
-            fail(QStringLiteral("catalog files %1").arg(onDisk.join(u' ')));
+            fail(QStringLiteral("catalog files %1, expected one of %2")
+                     .arg(onDisk.join(u' '), expectedSets.join(u"; ")));
     }
 
     // The digests of a step: as the writer recorded them, else built here in a scratch folder.

@@ -47,11 +47,13 @@ struct Output {
     std::function<void(CatalogDiskWriter &)> fill;
 };
 
-// Writes every output to its temporary file, then replaces the finals one after another,
-// canonical first. Until all temporaries are complete no final file changes; a failure removes
-// the temporaries that were not yet renamed.
+// Writes every output to its temporary file, then replaces the finals as one set. Until all
+// temporaries are complete no final file changes; a failure removes the temporaries. A set a
+// killed build left half published is finished first, before its temporaries are reused.
 void writeOutputsTogether(const std::vector<Output> &outputs)
 {
+    if (!outputs.empty())
+        completeInterruptedPublish(outputs.front().path);
     std::vector<std::unique_ptr<CatalogDiskWriter>> writers;
     try {
         for (const Output &output : outputs) {
@@ -60,10 +62,7 @@ void writeOutputsTogether(const std::vector<Output> &outputs)
             output.fill(*writers.back());
             writers.back()->finishTemporary();
         }
-        for (auto &writer : writers) {
-            writer->publish();
-            writer.reset();
-        }
+        publishTogether(writers);
     } catch (...) {
         for (auto &writer : writers) {
             if (writer)

@@ -1,9 +1,12 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 
+#include "core/storage/catalog_disk_writer.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 
 #include <filesystem>
 #include <functional>
@@ -258,7 +261,16 @@ std::optional<CatalogDiskStore> catalogDiskStoreProvider()
     const std::optional<QString> path = LocalStorage::applicationSupportPath();
     if (!path || path->isEmpty())
         return std::nullopt;
-    return CatalogDiskStore(*path);
+    CatalogDiskStore store(*path);
+    // A build killed while it replaced its files is finished once per process, before any read.
+    static QMutex mutex;
+    static QSet<QString> completed;
+    QMutexLocker lock(&mutex);
+    if (!completed.contains(store.catalogDir())) {
+        completeInterruptedPublishes(store.catalogDir());
+        completed.insert(store.catalogDir());
+    }
+    return store;
 }
 
 } // namespace orvanel

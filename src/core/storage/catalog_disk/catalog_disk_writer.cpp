@@ -32,6 +32,64 @@ void replaceFile(const QString &from, const QString &to)
             QStringLiteral("[CATALOG] cannot replace %1: %2").arg(to, QString::fromStdString(error.message())));
 }
 
+namespace {
+
+const QString kPublishNote = QStringLiteral(".publishing");
+
+} // namespace
+
+void publishTogether(const std::vector<std::unique_ptr<CatalogDiskWriter>> &writers)
+{
+    if (writers.empty())
+        return;
+    const QString note = writers.front()->finalPath() + kPublishNote;
+    QByteArray finals;
+    for (const auto &writer : writers)
+        finals += writer->finalPath().toUtf8() + '\n';
+    {
+        QFile file(CatalogDiskPaths::temporaryPath(note));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(finals) != finals.size()
+            || !file.flush())
+            throw CatalogDiskError(QStringLiteral("[CATALOG] cannot write %1: %2").arg(note, file.errorString()));
+    }
+    replaceFile(CatalogDiskPaths::temporaryPath(note), note);
+    for (const auto &writer : writers)
+        writer->publish();
+    std::error_code ignored;
+    std::filesystem::remove(fsPath(note), ignored);
+}
+
+void completeInterruptedPublish(const QString &firstFinalPath)
+{
+    const QString note = firstFinalPath + kPublishNote;
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> finals = file.readAll().split('\n');
+    file.close();
+    // Every temporary was complete before the note was written; one already renamed is gone.
+    for (const QByteArray &line : finals) {
+        const QString finalPath = QString::fromUtf8(line);
+        if (finalPath.isEmpty())
+            continue;
+        const QString temporary = CatalogDiskPaths::temporaryPath(finalPath);
+        if (QFile::exists(temporary))
+            replaceFile(temporary, finalPath);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(fsPath(note), ignored);
+}
+
+void completeInterruptedPublishes(const QString &folder)
+{
+    std::error_code error;
+    for (const auto &entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
+        const QString name = QString::fromStdU16String(entry.path().filename().u16string());
+        if (name.endsWith(kPublishNote))
+            completeInterruptedPublish(folder + u'/' + name.chopped(kPublishNote.size()));
+    }
+}
+
 std::uint64_t CatalogDiskWriter::mixUtf8(std::uint64_t hash, QByteArrayView utf8)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -72,5 +73,15 @@ private:
 
 // Replaces `to` by `from` in one step (the file system's rename, replacing an existing file).
 void replaceFile(const QString &from, const QString &to);
+
+// Replaces the final files of finished writers as one set. Renames of several files cannot be one
+// step, so a note beside the first final ("<final>.publishing") lists them while the renames run:
+// a process killed half-way leaves the note, and completeInterruptedPublish finishes the set, so
+// readers never meet a mix of two builds.
+void publishTogether(const std::vector<std::unique_ptr<CatalogDiskWriter>> &writers);
+// Finishes the set a killed publishTogether left beside `firstFinalPath`; nothing without a note.
+void completeInterruptedPublish(const QString &firstFinalPath);
+// The same for every note in `folder`.
+void completeInterruptedPublishes(const QString &folder);
 
 } // namespace orvanel
