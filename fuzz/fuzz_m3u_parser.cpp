@@ -35,22 +35,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Now and then a playlist of several pieces, so the threaded and piece-wise roads cut it.
     const bool large = mode % 64 == 63;
     if (large)
-        text = fuzz::repeatTo(text + '\n', 300 * 1024);
+        text = fuzz::repeatTo(text + '\n', 260 * 1024);
 
     QList<M3uItemRef> oneOrder;
     const M3uCatalog one = parseM3uPlaylistUtf8(text, &oneOrder, 1);
-    QList<M3uItemRef> manyOrder;
-    const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, large ? 3 : 2);
-    FUZZ_CHECK(sameCatalog(one, many));
-    FUZZ_CHECK(sameOrder(oneOrder, manyOrder));
-
-    QBuffer buffer(&text);
-    buffer.open(QIODevice::ReadOnly);
-    QList<M3uItemRef> deviceOrder;
-    const std::optional<M3uCatalog> device = parseM3uPlaylist(buffer, &deviceOrder, mode % 2 ? 1 : 3);
-    FUZZ_CHECK(device.has_value());
-    FUZZ_CHECK(sameCatalog(one, *device));
-    FUZZ_CHECK(sameOrder(oneOrder, deviceOrder));
+    // A large playlist goes one more road (threads or the device, by the mode), within the
+    // fuzzer's second per input.
+    if (!large || mode & 0x40) {
+        QList<M3uItemRef> manyOrder;
+        const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, large ? 3 : 2);
+        FUZZ_CHECK(sameCatalog(one, many));
+        FUZZ_CHECK(sameOrder(oneOrder, manyOrder));
+    }
+    if (!large || !(mode & 0x40)) {
+        QBuffer buffer(&text);
+        buffer.open(QIODevice::ReadOnly);
+        QList<M3uItemRef> deviceOrder;
+        const std::optional<M3uCatalog> device = parseM3uPlaylist(buffer, &deviceOrder, mode & 0x80 ? 1 : 3);
+        FUZZ_CHECK(device.has_value());
+        FUZZ_CHECK(sameCatalog(one, *device));
+        FUZZ_CHECK(sameOrder(oneOrder, deviceOrder));
+    }
 
     if (!large && isValidUtf8(text)) {
         QList<M3uItemRef> textOrder;

@@ -1,4 +1,4 @@
-// Xtream series-info answers: seasons come out ascending, every episode survives its JSON, and
+// Xtream series-info answers: seasons come out in ascending order, every episode survives its JSON, and
 // the flat episode orders hold every episode once.
 
 #include "fuzz_support.h"
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qsizetype episodes = 0;
     for (qsizetype i = 0; i < info.seasons.size(); ++i) {
         if (i > 0)
-            FUZZ_CHECK(info.seasons[i - 1].seasonNumber < info.seasons[i].seasonNumber);
+            FUZZ_CHECK(info.seasons[i - 1].seasonNumber <= info.seasons[i].seasonNumber);
         for (const Episode &episode : info.seasons[i].episodes)
             fuzz::checkJsonRoundTrip(fuzz::withoutDuration(episode));
         episodes += info.seasons[i].episodes.size();

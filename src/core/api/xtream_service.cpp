@@ -4,6 +4,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
+#include "core/utils/json_parse.h"
 #include "core/utils/provider.h"
 
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ template<typename R> using ListReader = R (*)(const json::Value &, JsonTextCache
 json::Document parseInPlace(QByteArray &text)
 {
     json::Document document;
-    document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text.data());
+    json::parseFullPrecisionInsitu(document, text.data(), text.size());
     if (document.HasParseError())
         throw XtreamFormatError(
             QStringLiteral("Invalid JSON answer: ") + QString::fromUtf8(GetParseError_En(document.GetParseError())));
@@ -184,7 +185,7 @@ bool parsePiece(ListPiece &piece, const char *begin, const char *end, bool first
     if (!last)
         *out++ = ']';
     *out = '\0';
-    piece.document.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(piece.text.get());
+    json::parseFullPrecisionInsitu(piece.document, piece.text.get(), out - piece.text.get());
     if (piece.document.HasParseError() || !piece.document.IsArray())
         return false;
     for (const json::Value &element : piece.document.GetArray())

@@ -71,7 +71,9 @@ QString scrubSensitiveText(const QString &text)
 {
     if (text.isEmpty())
         return text;
-    QString out = text;
+    // PCRE2 matches nothing in a text holding an unpaired surrogate, which would then pass
+    // unscrubbed: such code units become U+FFFD first.
+    QString out = text.isValidUtf16() ? text : QString::fromUtf8(text.toUtf8());
     for (const Rule &rule : rules())
         out.replace(rule.pattern, rule.replacement);
     return out;

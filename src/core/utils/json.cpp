@@ -1,8 +1,108 @@
 #include "core/utils/json.h"
+#include "core/utils/json_parse.h"
 
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace orvanel::json {
+
+namespace {
+
+// The length of the JSON number at `p` (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as far as it
+// goes, as RapidJSON reads it), and in `zero` whether its digits are all zero while it has a
+// fraction or an exponent: the numbers RapidJSON may misread.
+qsizetype numberLength(const char *p, qsizetype n, bool &zero)
+{
+    auto digits = [&](qsizetype i, bool &allZero) {
+        while (i < n && p[i] >= '0' && p[i] <= '9') {
+            allZero = allZero && p[i] == '0';
+            ++i;
+        }
+        return i;
+    };
+    bool allZero = true;
+    qsizetype i = p[0] == '-' ? 1 : 0;
+    const qsizetype intStart = i;
+    i = digits(i, allZero);
+    if (i == intStart) {
+        zero = false;
+        return i;
+    }
+    bool more = false;
+    if (i + 1 < n && p[i] == '.' && p[i + 1] >= '0' && p[i + 1] <= '9') {
+        i = digits(i + 1, allZero);
+        more = true;
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (p[j] == '+' || p[j] == '-'))
+            ++j;
+        bool ignored = true;
+        const qsizetype expEnd = digits(j, ignored);
+        if (expEnd > j) {
+            i = expEnd;
+            more = true;
+        }
+    }
+    zero = allZero && more;
+    return i;
+}
+
+// Calls `zero(start, length)` for each such number outside strings.
+template<typename F> void forEachZeroNumber(const char *p, qsizetype n, F zero)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = p[i];
+        if (c == '"') {
+            for (++i; i < n && p[i] != '"'; ++i) {
+                if (p[i] == '\\')
+                    ++i;
+            }
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            bool isZero = false;
+            const qsizetype length = std::max<qsizetype>(1, numberLength(p + i, n - i, isZero));
+            if (isZero)
+                zero(i, length);
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// "0.0" or "-0.0" and blanks: never longer, since such a number has at least three characters.
+void rewriteZero(char *p, qsizetype length)
+{
+    const QByteArrayView zero = p[0] == '-' ? QByteArrayView("-0.0") : QByteArrayView("0.0");
+    std::memcpy(p, zero.data(), zero.size());
+    std::memset(p + zero.size(), ' ', length - zero.size());
+}
+
+} // namespace
+
+void parseFullPrecision(Document &doc, QByteArrayView utf8)
+{
+    bool found = false;
+    forEachZeroNumber(utf8.data(), utf8.size(), [&](qsizetype, qsizetype) { found = true; });
+    if (!found) {
+        doc.Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
+        return;
+    }
+    QByteArray copy = utf8.toByteArray();
+    forEachZeroNumber(
+        copy.constData(), copy.size(), [&](qsizetype at, qsizetype n) { rewriteZero(copy.data() + at, n); });
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(copy.constData(), static_cast<size_t>(copy.size()));
+}
+
+void parseFullPrecisionInsitu(Document &doc, char *text, qsizetype size)
+{
+    forEachZeroNumber(text, size, [&](qsizetype at, qsizetype n) { rewriteZero(text + at, n); });
+    doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text);
+}
 
 std::optional<Document> parse(QByteArrayView utf8)
 {
@@ -12,7 +112,7 @@ std::optional<Document> parse(QByteArrayView utf8)
 std::optional<Document> parse(QByteArrayView utf8, QString *error)
 {
     Document doc;
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
+    parseFullPrecision(doc, utf8);
     if (doc.HasParseError()) {
         if (error)
             *error = QString::fromUtf8(rapidjson::GetParseError_En(doc.GetParseError()));
@@ -24,7 +124,7 @@ std::optional<Document> parse(QByteArrayView utf8, QString *error)
 std::unique_ptr<Document> parseShared(QByteArrayView utf8)
 {
     auto doc = std::make_unique<Document>();
-    doc->Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
+    parseFullPrecision(*doc, utf8);
     if (doc->HasParseError())
         return nullptr;
     return doc;

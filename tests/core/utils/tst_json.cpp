@@ -1,4 +1,5 @@
 #include "core/utils/json.h"
+#include "core/utils/json_parse.h"
 
 #include <QtTest>
 
@@ -72,6 +73,46 @@ private Q_SLOTS:
         QVERIFY(!json::parse(QByteArray("{\"a\":"), &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!json::parse(QByteArray()));
+    }
+
+    // Numbers whose digits are all zero read as zero, whatever their fraction or exponent; the
+    // in-place parse agrees, strings are left alone and invalid numbers stay invalid.
+    void zeroNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("expected"); // the first element, re-serialised; empty: invalid
+
+        QTest::addRow("large exponent") << QByteArray("[0e77]") << "0.0";
+        QTest::addRow("long fraction") << QByteArray("[0.00000000000000000000000000000]") << "0.0";
+        QTest::addRow("negative") << QByteArray("[-0.000000000000000000000000000000000e-5]") << "-0.0";
+        QTest::addRow("inside an object") << QByteArray("{\"rating\":0E+77}") << "{\"rating\":0.0}";
+        QTest::addRow("text untouched") << QByteArray("[\"0e77\",1]") << "\"0e77\"";
+        QTest::addRow("escaped quote before") << QByteArray("[\"a\\\"0e77\",0e77]") << "\"a\\\"0e77\"";
+        QTest::addRow("ordinary number") << QByteArray("[1.5e2]") << "150.0";
+        QTest::addRow("leading zeros stay invalid") << QByteArray("[00e5]") << QString();
+        QTest::addRow("bare exponent stays invalid") << QByteArray("[0e]") << QString();
+        QTest::addRow("zero then garbage stays invalid") << QByteArray("[-0e225.5]") << QString();
+    }
+
+    void zeroNumbers()
+    {
+        QFETCH(QByteArray, doc);
+        QFETCH(QString, expected);
+        const std::optional<json::Document> parsed = json::parse(doc);
+        QByteArray insitu = doc;
+        json::Document inPlace;
+        json::parseFullPrecisionInsitu(inPlace, insitu.data(), insitu.size());
+        if (expected.isEmpty()) {
+            QVERIFY(!parsed);
+            QVERIFY(inPlace.HasParseError());
+            return;
+        }
+        QVERIFY(parsed);
+        QVERIFY(!inPlace.HasParseError());
+        const json::Value &first = parsed->IsArray() ? (*parsed)[0] : *parsed;
+        const json::Value &firstInPlace = inPlace.IsArray() ? inPlace[0] : inPlace;
+        QCOMPARE(QString::fromUtf8(json::serialize(first)), expected);
+        QCOMPARE(QString::fromUtf8(json::serialize(firstInPlace)), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 
+#include "core/utils/json_parse.h"
 #include "core/utils/text.h"
 
 #include <QFile>
@@ -122,7 +123,7 @@ bool isBlankLine(QByteArrayView line)
 // Parses one line into `doc`; false when it is not valid JSON.
 bool parseLine(rapidjson::Document &doc, QByteArrayView line)
 {
-    doc.Parse<rapidjson::kParseFullPrecisionFlag>(line.data(), size_t(line.size()));
+    json::parseFullPrecision(doc, line);
     return !doc.HasParseError();
 }
 
