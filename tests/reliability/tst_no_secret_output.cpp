@@ -193,13 +193,19 @@ private Q_SLOTS:
                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(kProviderUser)),
                       QString::fromLatin1(QUrl::toPercentEncoding(kProviderPassword)));
         const Credential m3u = Credential::m3uList(m3uUrl);
+        // (The M3U host's 500 and dropped answers each hold the probe to its 5 s time-out, so only
+        // the panel plays those here.)
         for (const std::optional<FaultSwitch> &fault :
             {std::optional<FaultSwitch>(), std::optional(FaultSwitch::withStatus(500)),
                 std::optional(FaultSwitch::dropped()), std::optional(FaultSwitch::redirect(QByteArray()))}) {
-            host.setFault(QStringLiteral("/playlist.m3u"), fault);
             panel.setFault(QStringLiteral("/player_api.php"), fault);
-            runAndKeep(probePlaylistHealth(m3u), m_errors);
             runAndKeep(probePlaylistHealth(credential), m_errors);
+        }
+        panel.clearFaults();
+        for (const std::optional<FaultSwitch> &fault :
+            {std::optional<FaultSwitch>(), std::optional(FaultSwitch::redirect(QByteArray()))}) {
+            host.setFault(QStringLiteral("/playlist.m3u"), fault);
+            runAndKeep(probePlaylistHealth(m3u), m_errors);
         }
         const Credential gone
             = Credential::fromXtreamInput(QStringLiteral("http://127.0.0.1:9"), kProviderUser, kProviderPassword);

@@ -929,12 +929,18 @@ qsizetype nextEntryLine(QByteArrayView bytes, qsizetype from)
     return -1;
 }
 
-// The last #EXTINF line start after the first byte, or -1.
-qsizetype lastEntryLine(QByteArrayView bytes)
+// The last #EXTINF line start after the first byte and at or after `from`, or -1. Only the
+// bytes from `from` on are searched.
+qsizetype lastEntryLine(QByteArrayView bytes, qsizetype from = 1)
 {
-    for (qsizetype at = bytes.lastIndexOf(kEntryMarker); at > 0; at = bytes.lastIndexOf(kEntryMarker, at - 1)) {
-        if (isEntryLineAt(bytes, at))
-            return at;
+    const qsizetype first = std::max<qsizetype>(from, 1);
+    if (first >= bytes.size())
+        return -1;
+    const QByteArrayView tail = bytes.sliced(first);
+    for (qsizetype at = tail.lastIndexOf(kEntryMarker); at >= 0;
+         at = at > 0 ? tail.lastIndexOf(kEntryMarker, at - 1) : -1) {
+        if (isEntryLineAt(bytes, first + at))
+            return first + at;
     }
     return -1;
 }
@@ -1069,6 +1075,9 @@ std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> 
 {
     PieceRunner runner(order, threads);
     QByteArray buffer;
+    // Where the search for a cut goes on: a buffer without one (a playlist of one huge line)
+    // is searched once, not again from its start after every read.
+    qsizetype searched = 0;
     for (;;) {
         const qsizetype had = buffer.size();
         buffer.resize(had + kPieceBytes);
@@ -1080,9 +1089,12 @@ std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> 
             break;
         if (buffer.size() < kPieceBytes)
             continue;
-        const qsizetype cut = lastEntryLine(buffer);
-        if (cut < 0)
+        const qsizetype cut = lastEntryLine(buffer, searched);
+        if (cut < 0) {
+            searched = std::max<qsizetype>(0, buffer.size() - kEntryMarker.size());
             continue;
+        }
+        searched = 0;
         // The piece keeps the whole buffer; only the unfinished tail is copied on.
         QByteArray rest = buffer.sliced(cut);
         const QByteArrayView piece(buffer.constData(), cut);

@@ -10,6 +10,11 @@ namespace orvanel::json {
 
 namespace {
 
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
 // The length of the JSON number at `p` (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as far as it
 // goes, as RapidJSON reads it), and in `zero` whether its digits are all zero while it has a
 // fraction or an exponent: the numbers RapidJSON may misread.
@@ -24,12 +29,12 @@ qsizetype numberLength(const char *p, qsizetype n, bool &zero)
     };
     bool allZero = true;
     qsizetype i = p[0] == '-' ? 1 : 0;
-    const qsizetype intStart = i;
-    i = digits(i, allZero);
-    if (i == intStart) {
+    if (i >= n || p[i] < '0' || p[i] > '9') {
         zero = false;
         return i;
     }
+    // A leading zero stands alone ("00" is two tokens to RapidJSON, and invalid).
+    i = p[i] == '0' ? i + 1 : digits(i, allZero);
     bool more = false;
     if (i + 1 < n && p[i] == '.' && p[i + 1] >= '0' && p[i + 1] <= '9') {
         i = digits(i + 1, allZero);
@@ -75,9 +80,13 @@ template<typename F> void forEachZeroNumber(const char *p, qsizetype n, F zero)
 }
 
 // "0.0" or "-0.0" and blanks: never longer, since such a number has at least three characters.
-void rewriteZero(char *p, qsizetype length)
+// When a number character follows (the text is invalid there anyway), a bare "0" and a blank,
+// so the rewrite never joins that character into a new number.
+void rewriteZero(char *p, qsizetype length, bool numberFollows)
 {
-    const QByteArrayView zero = p[0] == '-' ? QByteArrayView("-0.0") : QByteArrayView("0.0");
+    const bool negative = p[0] == '-';
+    const QByteArrayView zero = numberFollows ? (negative ? QByteArrayView("-0") : QByteArrayView("0"))
+                                              : (negative ? QByteArrayView("-0.0") : QByteArrayView("0.0"));
     std::memcpy(p, zero.data(), zero.size());
     std::memset(p + zero.size(), ' ', length - zero.size());
 }
@@ -93,14 +102,16 @@ void parseFullPrecision(Document &doc, QByteArrayView utf8)
         return;
     }
     QByteArray copy = utf8.toByteArray();
-    forEachZeroNumber(
-        copy.constData(), copy.size(), [&](qsizetype at, qsizetype n) { rewriteZero(copy.data() + at, n); });
+    forEachZeroNumber(copy.constData(), copy.size(), [&](qsizetype at, qsizetype n) {
+        rewriteZero(copy.data() + at, n, at + n < copy.size() && isNumberChar(copy[at + n]));
+    });
     doc.Parse<rapidjson::kParseFullPrecisionFlag>(copy.constData(), static_cast<size_t>(copy.size()));
 }
 
 void parseFullPrecisionInsitu(Document &doc, char *text, qsizetype size)
 {
-    forEachZeroNumber(text, size, [&](qsizetype at, qsizetype n) { rewriteZero(text + at, n); });
+    forEachZeroNumber(text, size,
+        [&](qsizetype at, qsizetype n) { rewriteZero(text + at, n, at + n < size && isNumberChar(text[at + n])); });
     doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text);
 }
 

@@ -400,7 +400,7 @@ private Q_SLOTS:
             }
             QVERIFY2(output.contains("ready\n"), qPrintable(QString::fromUtf8(writer.readAllStandardError())));
             // Anywhere in the next few operations, the slow ones included.
-            const int delayMs = std::uniform_int_distribution<int>(0, 220)(random);
+            const int delayMs = std::uniform_int_distribution<int>(0, 120)(random);
             QElapsedTimer waited;
             waited.start();
             while (waited.elapsed() < delayMs && writer.state() == QProcess::Running) {

@@ -92,6 +92,7 @@ private Q_SLOTS:
         QTest::addRow("leading zeros stay invalid") << QByteArray("[00e5]") << QString();
         QTest::addRow("bare exponent stays invalid") << QByteArray("[0e]") << QString();
         QTest::addRow("zero then garbage stays invalid") << QByteArray("[-0e225.5]") << QString();
+        QTest::addRow("zero then exponent stays invalid") << QByteArray("[0e4e+90]") << QString();
     }
 
     void zeroNumbers()
