@@ -19,9 +19,14 @@ BackendPreference sent(BackendPreference preference)
     return preference;
 }
 
+// Likewise, a series id is sent only above 0 and a watch time only when valid.
 BackendHistoryEntry sent(BackendHistoryEntry entry)
 {
     entry.updatedAt.reset();
+    if (entry.seriesId && *entry.seriesId <= 0)
+        entry.seriesId.reset();
+    if (entry.watchedAt && !entry.watchedAt->isValid())
+        entry.watchedAt.reset();
     return entry;
 }
 
