@@ -4,9 +4,9 @@
 
 #include "fuzz_support.h"
 
-#include "core/backend/backend_models.h"
 #include "core/backend/backend_records.h"
 #include "core/models/credential.h"
+#include "core/values/backend_models.h"
 
 using namespace orvanel;
 

@@ -4,8 +4,8 @@
 #include "fuzz_support.h"
 
 #include "core/models/credential.h"
-#include "core/storage/box_value_codec.h"
-#include "core/storage/credential_box_adapter.h"
+#include "core/storage/boxes/box_value_codec.h"
+#include "core/storage/boxes/credential_box_adapter.h"
 
 using namespace orvanel;
 

@@ -3,8 +3,8 @@
 
 #include "fuzz_support.h"
 
-#include "core/storage/catalog_disk_paths.h"
-#include "core/storage/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

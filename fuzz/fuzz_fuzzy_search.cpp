@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "core/catalog/fuzzy_search.h"
+#include "core/catalog/search/fuzzy_search.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "core/catalog/m3u_parser.h"
-#include "core/storage/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 #include <QBuffer>
 

@@ -3,8 +3,8 @@
 
 #include "fuzz_support.h"
 
+#include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog/title_normalizer.h"
-#include "core/catalog/variant_signals.h"
 
 using namespace orvanel;
 

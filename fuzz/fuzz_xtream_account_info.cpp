@@ -5,7 +5,7 @@
 
 #include "core/api/xtream_account_info.h"
 #include "core/api/xtream_client.h"
-#include "core/storage/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 using namespace orvanel;
 

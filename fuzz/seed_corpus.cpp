@@ -5,8 +5,8 @@
 #include "core/models/credential.h"
 #include "core/models/movie.h"
 #include "core/models/stream_item.h"
-#include "core/storage/box_value_codec.h"
-#include "core/storage/credential_box_adapter.h"
+#include "core/storage/boxes/box_value_codec.h"
+#include "core/storage/boxes/credential_box_adapter.h"
 #include "m3u_host.h"
 #include "xtream_catalog.h"
 

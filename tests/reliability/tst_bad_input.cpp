@@ -4,7 +4,7 @@
 #include "core/api/xtream_client.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/m3u_parser.h"
-#include "core/storage/gated_catalog.h"
+#include "core/utils/gated_catalog.h"
 #include "m3u_host.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"

@@ -9,14 +9,14 @@
 // was the operation in flight. Replay a failure with ORVANEL_KILL_SEED=<printed seed>.
 
 #include "core/models/movie.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/catalog_disk_pipeline.h"
-#include "core/storage/catalog_disk_store.h"
-#include "core/storage/catalog_disk_writer.h"
-#include "core/storage/favorites_store.h"
+#include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_pipeline.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/storage/local_storage.h"
-#include "core/storage/secret_store.h"
-#include "core/storage/watch_history_store.h"
+#include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/watch_history_store.h"
 
 #include "test_support.h"
 

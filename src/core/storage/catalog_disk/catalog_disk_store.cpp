@@ -1,6 +1,6 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 
-#include "core/storage/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
 
