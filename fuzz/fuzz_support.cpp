@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "core/api/xtream_client.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -71,6 +73,15 @@ QList<QByteArray> Input::restSplit(char separator, int limit)
     }
     pieces.append(bytes.mid(from));
     return pieces;
+}
+
+std::shared_ptr<const json::Document> parseProviderAnswer(QByteArrayView bytes)
+{
+    try {
+        return parseXtreamJson(bytes);
+    } catch (const XtreamFormatError &) {
+        return nullptr;
+    }
 }
 
 QByteArray repeatTo(const QByteArray &unit, qsizetype bytes)

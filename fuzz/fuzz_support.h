@@ -6,8 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/utils/json.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
@@ -37,6 +40,10 @@ private:
     std::size_t m_size;
     std::size_t m_at = 0;
 };
+
+// A provider answer parsed as the Xtream client parses it; null when it is not JSON (the client's
+// format error).
+std::shared_ptr<const json::Document> parseProviderAnswer(QByteArrayView bytes);
 
 // `unit` repeated until the result is at least `bytes` long (empty stays empty).
 QByteArray repeatTo(const QByteArray &unit, qsizetype bytes);

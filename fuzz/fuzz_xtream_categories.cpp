@@ -11,12 +11,8 @@ using namespace orvanel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     fuzz::ensureApplication();
-    std::shared_ptr<const json::Document> document;
-    try {
-        document = parseXtreamJson(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
-    } catch (const XtreamFormatError &) {
-        return 0;
-    }
+    const std::shared_ptr<const json::Document> document
+        = fuzz::parseProviderAnswer(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (!document || !document->IsArray())
         return 0;
     for (const json::Value &element : document->GetArray()) {

@@ -14,12 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::Input input(data, size);
     const std::int64_t requestedId = static_cast<std::int8_t>(input.byte());
     const QByteArray text = input.rest();
-    std::shared_ptr<const json::Document> document;
-    try {
-        document = parseXtreamJson(text);
-    } catch (const XtreamFormatError &) {
-        return 0;
-    }
+    const std::shared_ptr<const json::Document> document = fuzz::parseProviderAnswer(text);
     json::Document empty;
     empty.SetObject();
     const json::Value &answer = document && document->IsObject() ? *document : empty;

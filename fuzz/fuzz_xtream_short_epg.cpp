@@ -20,12 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Q_UNUSED(decoded);
         return 0;
     }
-    std::shared_ptr<const json::Document> document;
-    try {
-        document = parseXtreamJson(bytes);
-    } catch (const XtreamFormatError &) {
-        return 0;
-    }
+    const std::shared_ptr<const json::Document> document = fuzz::parseProviderAnswer(bytes);
     if (!document || !document->IsObject())
         return 0;
     for (const json::Value *element : asJsonList(json::member(*document, "epg_listings"))) {

@@ -6,7 +6,6 @@
 
 #include "core/utils/errors.h"
 
-#include "../core/backend/fake_account_store.h"
 #include "account_stand_in.h"
 #include "core/api/playlist_health.h"
 #include "core/api/xtream_client.h"
@@ -18,6 +17,7 @@
 #include "core/storage/local_storage.h"
 #include "core/utils/gated_catalog.h"
 #include "crash_collector.h"
+#include "fake_account_store.h"
 #include "features/player/engine/mpv_playback_engine.h"
 #include "m3u_host.h"
 #include "test_support.h"
