@@ -121,7 +121,8 @@ QString leakIn(const QByteArray &haystack, const QStringList &secrets)
     return {};
 }
 
-// Runs the call and keeps its error text, if any.
+// Runs the call and keeps its error text, if any. The time limit must exceed the call's own
+// time-outs: an abandoned task would later resume into a finished wait.
 template<typename T> void runAndKeep(QCoro::Task<T> task, QStringList &errors, int timeoutMs = 5000)
 {
     const auto result = runTask(std::move(task), timeoutMs);
@@ -199,17 +200,17 @@ private Q_SLOTS:
             {std::optional<FaultSwitch>(), std::optional(FaultSwitch::withStatus(500)),
                 std::optional(FaultSwitch::dropped()), std::optional(FaultSwitch::redirect(QByteArray()))}) {
             panel.setFault(QStringLiteral("/player_api.php"), fault);
-            runAndKeep(probePlaylistHealth(credential), m_errors);
+            runAndKeep(probePlaylistHealth(credential), m_errors, 20000);
         }
         panel.clearFaults();
         for (const std::optional<FaultSwitch> &fault :
             {std::optional<FaultSwitch>(), std::optional(FaultSwitch::redirect(QByteArray()))}) {
             host.setFault(QStringLiteral("/playlist.m3u"), fault);
-            runAndKeep(probePlaylistHealth(m3u), m_errors);
+            runAndKeep(probePlaylistHealth(m3u), m_errors, 20000);
         }
         const Credential gone
             = Credential::fromXtreamInput(QStringLiteral("http://127.0.0.1:9"), kProviderUser, kProviderPassword);
-        runAndKeep(probePlaylistHealth(gone), m_errors);
+        runAndKeep(probePlaylistHealth(gone), m_errors, 20000);
 
         // The account client: login, refresh, revocation and its errors.
         AccountStandIn account;
