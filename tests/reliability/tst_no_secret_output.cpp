@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -208,8 +209,15 @@ private Q_SLOTS:
             host.setFault(QStringLiteral("/playlist.m3u"), fault);
             runAndKeep(probePlaylistHealth(m3u), m_errors, 20000);
         }
-        const Credential gone
-            = Credential::fromXtreamInput(QStringLiteral("http://127.0.0.1:9"), kProviderUser, kProviderPassword);
+        // A port that was just free: the connection is refused at once.
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const Credential gone = Credential::fromXtreamInput(
+            QStringLiteral("http://127.0.0.1:%1").arg(closedPort), kProviderUser, kProviderPassword);
         runAndKeep(probePlaylistHealth(gone), m_errors, 20000);
 
         // The account client: login, refresh, revocation and its errors.
