@@ -46,13 +46,10 @@ private:
     QString shownTitle() const
     {
         QQuickWindow *window = appRuntime().window;
-        QQuickItem *title
-            = window ? visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle")) : nullptr;
-        QQuickItem *note
-            = window ? visibleItem(window->contentItem(), QStringLiteral("routePlaceholderNote")) : nullptr;
-        if (!title || !note)
+        QQuickItem *subtitle = window ? visibleItem(window->contentItem(), QStringLiteral("accountSubtitle")) : nullptr;
+        if (!subtitle)
             return QStringLiteral("<nothing shown>");
-        return title->property("text").toString() + QStringLiteral(" | ") + note->property("text").toString();
+        return subtitle->property("text").toString();
     }
 
     bool setLanguage(AppLanguageMode mode)
@@ -93,9 +90,10 @@ private Q_SLOTS:
     {
         QVERIFY(setLanguage(AppLanguageMode::english));
         // Without a stored session the application opens on the account screen.
-        QTRY_COMPARE(shownTitle(), QStringLiteral("OrvanelTV account | This screen is on its way."));
+        QTRY_COMPARE(shownTitle(),
+            QStringLiteral("Sign in to recover your profiles, playlists, favorites, history and preferences."));
         const QPointer<QQuickWindow> window = appRuntime().window;
-        const QPointer<QQuickItem> title = visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle"));
+        const QPointer<QQuickItem> title = visibleItem(window->contentItem(), QStringLiteral("accountSubtitle"));
         // What the window draws around the title, which stays centred in every language.
         const auto drawnTitle = [&] {
             const QPointF centre = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
@@ -107,18 +105,21 @@ private Q_SLOTS:
         const QImage english = drawnTitle();
 
         QVERIFY(setLanguage(AppLanguageMode::french));
-        QTRY_COMPARE(shownTitle(), QStringLiteral("Compte OrvanelTV | Cet écran arrive bientôt."));
+        QTRY_COMPARE(shownTitle(),
+            QStringLiteral(
+                "Connectez-vous pour retrouver vos profils, playlists, favoris, historique et préférences."));
         const QImage french = drawnTitle();
         QVERIFY(french != english);
 
         QVERIFY(setLanguage(AppLanguageMode::english));
-        QTRY_COMPARE(shownTitle(), QStringLiteral("OrvanelTV account | This screen is on its way."));
+        QTRY_COMPARE(shownTitle(),
+            QStringLiteral("Sign in to recover your profiles, playlists, favorites, history and preferences."));
         QVERIFY(drawnTitle() != french);
 
         // The same window and the same page all along: nothing restarted or rebuilt.
         QCOMPARE(appRuntime().window, window.data());
         QVERIFY(title);
-        QCOMPARE(visibleItem(window->contentItem(), QStringLiteral("routePlaceholderTitle")), title.data());
+        QCOMPARE(visibleItem(window->contentItem(), QStringLiteral("accountSubtitle")), title.data());
     }
 };
 

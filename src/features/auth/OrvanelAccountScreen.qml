@@ -86,6 +86,7 @@ Rectangle {
                 }
                 Item { width: 1; height: 18 }
                 Text {
+                    objectName: "accountSubtitle"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

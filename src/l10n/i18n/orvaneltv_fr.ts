@@ -66,10 +66,127 @@
     </message>
 </context>
 <context>
+    <name>ForgotPasswordSheet</name>
+    <message>
+        <source>Forgot password</source>
+        <translation>Mot de passe oublié</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Send reset link</source>
+        <translation>Envoyer le lien de réinitialisation</translation>
+    </message>
+    <message>
+        <source>If an account exists with this email, a link has been sent.</source>
+        <translation>Si un compte existe avec cet email, un lien vous a été envoyé.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>OrvanelAccountScreen</name>
+    <message>
+        <source>Sign in to recover your profiles, playlists, favorites, history and preferences.</source>
+        <translation>Connectez-vous pour retrouver vos profils, playlists, favoris, historique et préférences.</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>Email</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Masquer le mot de passe</translation>
+    </message>
+    <message>
+        <source>Show password</source>
+        <translation>Afficher le mot de passe</translation>
+    </message>
+    <message>
+        <source>I have read and accept the terms of use and the privacy policy.</source>
+        <translation>J&apos;ai lu et j&apos;accepte les conditions d&apos;utilisation et la politique de confidentialité.</translation>
+    </message>
+    <message>
+        <source>Create account</source>
+        <translation>Créer le compte</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message>
+        <source>I already have a OrvanelTV account</source>
+        <translation>J&apos;ai déjà un compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Create a OrvanelTV account</source>
+        <translation>Créer un compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>Mot de passe oublié ?</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>ou</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>Continuer avec Google</translation>
+    </message>
+    <message>
+        <source>Signing in with a third-party service also accepts the terms of use and the privacy policy.</source>
+        <translation>Se connecter avec un service tiers vaut aussi acceptation des conditions d&apos;utilisation et de la politique de confidentialité.</translation>
+    </message>
+    <message>
+        <source>Terms of use</source>
+        <translation>Conditions d&apos;utilisation</translation>
+    </message>
+    <message>
+        <source>Privacy policy</source>
+        <translation>Politique de confidentialité</translation>
+    </message>
+    <message>
+        <source>Enter a valid email</source>
+        <translation>Saisissez une adresse email valide</translation>
+    </message>
+    <message>
+        <source>Use at least 8 characters</source>
+        <translation>Utilisez au moins 8 caractères</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
         <translation>Cet écran arrive bientôt.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::AccountScreenModel</name>
+    <message>
+        <source>Sign-in failed. Check your connection and try again.</source>
+        <translation>Connexion impossible. Vérifiez votre connexion et réessayez.</translation>
+    </message>
+    <message>
+        <source>Accept the terms of use to create an account.</source>
+        <translation>Acceptez les conditions d&apos;utilisation pour créer un compte.</translation>
+    </message>
+    <message>
+        <source>Google sign-in is not available.</source>
+        <translation>La connexion avec Google n&apos;est pas disponible.</translation>
+    </message>
+    <message>
+        <source>This document could not be opened.</source>
+        <translation>Ce document n&apos;a pas pu s&apos;ouvrir.</translation>
     </message>
 </context>
 <context>
@@ -125,6 +242,32 @@
     <message>
         <source>Page not found</source>
         <translation>Page introuvable</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::ForgotPasswordModel</name>
+    <message>
+        <source>Too many attempts, please try again in a minute.</source>
+        <translation>Trop de tentatives, réessayez dans une minute.</translation>
+    </message>
+    <message>
+        <source>Network error, please try again.</source>
+        <translation>Erreur réseau, veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::StartupFailureMessage</name>
+    <message>
+        <source>OrvanelTV could not start</source>
+        <translation>OrvanelTV n’a pas pu démarrer</translation>
+    </message>
+    <message>
+        <source>The local storage could not be opened. Check that this folder exists, that you may write to it and that the disk is not full, then start OrvanelTV again:</source>
+        <translation>Le stockage local n’a pas pu être ouvert. Vérifiez que ce dossier existe, que vous pouvez y écrire et que le disque n’est pas plein, puis relancez OrvanelTV :</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 </TS>
