@@ -12,8 +12,8 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
-#include "l10n/app_translations.h"
 #include "features/session/session_preparing_model.h"
+#include "l10n/app_translations.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 
