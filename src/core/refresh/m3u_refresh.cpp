@@ -12,11 +12,16 @@
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
+#include <functional>
 #include <memory>
+
+#include <qcoro/qcorofuture.h>
 
 namespace orvanel {
 
@@ -24,7 +29,6 @@ namespace {
 
 // Rows appended, or shard files written, between two turns of the event loop.
 constexpr int kRowsPerSlice = 500;
-constexpr int kShardsPerSlice = 10;
 constexpr qint64 kM3uReadBufferSize = 1 << 20;
 
 const QString kSeriesInfoShardKind = QStringLiteral("series_info");
@@ -74,10 +78,27 @@ QCoro::Task<> addRows(CatalogDiskWriter &writer, const QList<M3uDiskRow> &rows)
     }
 }
 
+// Runs a file job on a catalog thread and passes its failure on: a refresh writes thousands of
+// shard files, and each write and rename held the UI thread.
+QCoro::Task<> onCatalogThread(std::function<void()> job)
+{
+    auto failure = std::make_shared<std::exception_ptr>();
+    QFuture<void> done = QtConcurrent::run(&catalogThreadPool(), [job = std::move(job), failure] {
+        try {
+            job();
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+    });
+    co_await done;
+    if (*failure)
+        std::rethrow_exception(*failure);
+}
+
 // One shard per category id (rows with no id go into none), in the order the ids first
 // appear; then every other shard of the kind is pruned.
-QCoro::Task<> _writeCategoryShards(
-    const CatalogDiskStore &store, QString profileId, QString kind, const QList<M3uDiskRow> &rows)
+void _writeCategoryShards(
+    const CatalogDiskStore &store, const QString &profileId, const QString &kind, const QList<M3uDiskRow> &rows)
 {
     QStringList order;
     QHash<QString, QList<QByteArray>> groups;
@@ -93,26 +114,22 @@ QCoro::Task<> _writeCategoryShards(
     }
     QSet<QString> written;
     for (const QString &id : std::as_const(order)) {
-        co_await store.writeCategoryShard(profileId, kind, id, groups.take(id));
+        store.writeCategoryShardNow(profileId, kind, id, groups.take(id));
         written.insert(id);
-        if (written.size() % kShardsPerSlice == 0)
-            co_await yieldToEventLoop();
     }
-    co_await store.pruneCategoryShards(profileId, kind, written);
+    store.pruneCategoryShardsNow(profileId, kind, written);
 }
 
-QCoro::Task<> _writeSeriesInfoShards(const CatalogDiskStore &store, QString profileId, const QList<M3uDiskRow> &rows)
+void _writeSeriesInfoShards(const CatalogDiskStore &store, const QString &profileId, const QList<M3uDiskRow> &rows)
 {
     QSet<QString> written;
     for (const M3uDiskRow &row : rows) {
         if (row.key.isEmpty())
             continue;
-        co_await store.writeCategoryShard(profileId, kSeriesInfoShardKind, row.key, QList<QByteArray>(1, row.json));
+        store.writeCategoryShardNow(profileId, kSeriesInfoShardKind, row.key, QList<QByteArray>(1, row.json));
         written.insert(row.key);
-        if (written.size() % kShardsPerSlice == 0)
-            co_await yieldToEventLoop();
     }
-    co_await store.pruneCategoryShards(profileId, kSeriesInfoShardKind, written);
+    store.pruneCategoryShardsNow(profileId, kSeriesInfoShardKind, written);
 }
 
 struct RawFileSummary {
@@ -143,12 +160,13 @@ QCoro::Task<RawSummaries> writeCatalogFiles(
             auto committing = commitCatalogWriter(*writer);
             co_await std::move(committing);
         }
-        auto movieShards = _writeCategoryShards(store, profileId, catalog_kind::movies, catalog.movies);
-        co_await std::move(movieShards);
-        auto seriesShards = _writeCategoryShards(store, profileId, catalog_kind::series, catalog.series);
-        co_await std::move(seriesShards);
-        auto infoShards = _writeSeriesInfoShards(store, profileId, catalog.seriesInfo);
-        co_await std::move(infoShards);
+        std::function<void()> writeShards = [&store, &profileId, &catalog] {
+            _writeCategoryShards(store, profileId, catalog_kind::movies, catalog.movies);
+            _writeCategoryShards(store, profileId, catalog_kind::series, catalog.series);
+            _writeSeriesInfoShards(store, profileId, catalog.seriesInfo);
+        };
+        auto shards = onCatalogThread(std::move(writeShards));
+        co_await std::move(shards);
     } catch (...) {
         failure = std::current_exception();
     }

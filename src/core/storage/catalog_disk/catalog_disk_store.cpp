@@ -221,6 +221,13 @@ QCoro::Task<std::unique_ptr<CatalogDiskWriter>> CatalogDiskStore::openWriter(QSt
 QCoro::Task<> CatalogDiskStore::writeCategoryShard(
     QString profileId, QString shardKind, QString categoryId, QList<QByteArray> rows) const
 {
+    writeCategoryShardNow(profileId, shardKind, categoryId, rows);
+    co_return;
+}
+
+void CatalogDiskStore::writeCategoryShardNow(
+    const QString &profileId, const QString &shardKind, const QString &categoryId, const QList<QByteArray> &rows) const
+{
     const QString path = categoryShardPath(profileId, shardKind, categoryId);
     createFolder(QFileInfo(path).path());
     std::unique_ptr<CatalogDiskWriter> writer;
@@ -234,15 +241,21 @@ QCoro::Task<> CatalogDiskStore::writeCategoryShard(
         if (writer)
             writer->discard();
     }
-    co_return;
 }
 
 QCoro::Task<> CatalogDiskStore::pruneCategoryShards(
     QString profileId, QString shardKind, QSet<QString> keptCategoryIds) const
 {
+    pruneCategoryShardsNow(profileId, shardKind, keptCategoryIds);
+    co_return;
+}
+
+void CatalogDiskStore::pruneCategoryShardsNow(
+    const QString &profileId, const QString &shardKind, const QSet<QString> &keptCategoryIds) const
+{
     const QString folder = _shardDir(profileId, shardKind);
     if (!folderExists(folder))
-        co_return;
+        return;
     QSet<QString> keptNames;
     for (const QString &id : keptCategoryIds)
         keptNames.insert(_categoryShardFileName(id));

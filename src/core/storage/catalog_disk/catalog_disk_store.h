@@ -49,6 +49,11 @@ public:
         QString profileId, QString shardKind, QString categoryId, QList<QByteArray> rows) const;
     // Deletes every file of the shard folder that is temporary or not a kept category's shard.
     QCoro::Task<> pruneCategoryShards(QString profileId, QString shardKind, QSet<QString> keptCategoryIds) const;
+    // The same, done at once on the calling thread (for a worker writing many shards).
+    void writeCategoryShardNow(const QString &profileId, const QString &shardKind, const QString &categoryId,
+        const QList<QByteArray> &rows) const;
+    void pruneCategoryShardsNow(
+        const QString &profileId, const QString &shardKind, const QSet<QString> &keptCategoryIds) const;
 
     static bool fileExists(const QString &path);
     static void createFolder(const QString &path);

@@ -59,7 +59,7 @@ void TestCatalogCacheDisk::signOutKeepsOnlyTheArchiveOnDisk()
     QVERIFY(runTask(writeRawFiles(store, QStringLiteral("p1"))).ok());
     QVERIFY(runTask(writeRawFiles(store, QStringLiteral("p2"))).ok());
     PlaylistState state(*storage);
-    for (const QString id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+    for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
         QVERIFY(runTask(state.cache().saveCachedLiveCategories({}, id)).ok());
         QVERIFY(runTask(state.cache().saveCachedVodCategories({}, id)).ok());
         QVERIFY(runTask(state.cache().saveCachedSeriesCategories({}, id)).ok());
@@ -85,7 +85,7 @@ void TestCatalogCacheDisk::startupPruneAndRemovalUseTheFiles()
     const CatalogDiskStore store(*LocalStorage::applicationSupportPath());
     QVERIFY(runTask(storage->saveViewerProfiles({profile("p1"), profile("p10")})).ok());
     CatalogCache cache(*storage);
-    for (const QString id : {QStringLiteral("p1"), QStringLiteral("p10")}) {
+    for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p10")}) {
         QVERIFY(runTask(writeRawFiles(store, id)).ok());
         QVERIFY(runTask(cache.saveCachedVodMovies({}, id)).ok());
         QVERIFY(runTask(cache.saveCachedVodCategories({}, id)).ok());
