@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>BetaBadge</name>
+    <message>
+        <source>Beta</source>
+        <extracomment>The version badge; the same word in every language.</extracomment>
+        <translation>Beta</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>Connection timeout</source>

@@ -22,7 +22,8 @@ Item {
         id: label
         x: badge.leftPadding
         y: badge.topPadding
-        text: "Beta"
+        //: The version badge; the same word in every language.
+        text: qsTr("Beta")
         color: AppTheme.accent
         font.family: AppTheme.fontFamily
         font.pixelSize: badge.fontSize
