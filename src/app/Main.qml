@@ -37,6 +37,7 @@ AppWindow {
                     authServices: root.bootstrap.authServices
                     updateStatus: root.bootstrap.updateStatus
                     sessionServices: root.bootstrap.sessionServices
+                    profileServices: root.bootstrap.profileServices
                 }
             }
 

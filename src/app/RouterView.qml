@@ -2,6 +2,7 @@ import QtQuick
 import Orvanel.Shared
 import Orvanel.Features.Auth
 import Orvanel.Features.Session
+import Orvanel.Features.Profiles
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -13,6 +14,8 @@ Item {
     property AppUpdateStatusSource updateStatus: null
     // What the session preparation page reads; without it that route shows its placeholder.
     property SessionPreparingServices sessionServices
+    // What the profile picker and the profile management read; without it they show placeholders.
+    property ProfileScreenServices profileServices
 
     Loader {
         anchors.fill: parent
@@ -40,6 +43,10 @@ Item {
             return accountScreen
         if (screen === "SessionPreparingScreen" && view.sessionServices)
             return sessionPreparing
+        if (screen === "ProfileSelectScreen" && view.profileServices)
+            return profileSelect
+        if (screen === "ProfilesSettingsScreen" && view.profileServices)
+            return profilesSettings
         return placeholder
     }
 
@@ -56,6 +63,25 @@ Item {
         id: sessionPreparing
         SessionPreparingScreen {
             services: view.sessionServices
+            router: view.router
+            path: view.router.path
+        }
+    }
+
+    Component {
+        id: profileSelect
+        ProfileSelectScreen {
+            services: view.profileServices
+            router: view.router
+            path: view.router.path
+            updateStatus: view.updateStatus
+        }
+    }
+
+    Component {
+        id: profilesSettings
+        ProfilesSettingsScreen {
+            services: view.profileServices
             router: view.router
             path: view.router.path
         }

@@ -1,5 +1,6 @@
 #include "app_bootstrap.h"
 
+#include "app_profile_flow_host.h"
 #include "auth_wiring.h"
 
 #include "core/backend/app_update_status.h"
@@ -12,6 +13,7 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
+#include "features/profiles/profile_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "l10n/app_translations.h"
 #include "shared/router/app_router.h"
@@ -43,6 +45,13 @@ void AppBootstrap::initState()
         [router = QPointer<AppRouter>(m_router)](const QString &location) {
             if (router)
                 router->go(location);
+        },
+        this);
+    m_profileServices = new ProfileScreenServices(
+        m_scope,
+        [this, router = QPointer<AppRouter>(m_router)](QObject *page, ProfileDialogs *dialogs) {
+            return std::make_shared<AppProfileFlowHost>(
+                page, router, m_scope, [this] { return localeName(); }, dialogs);
         },
         this);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);

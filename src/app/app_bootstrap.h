@@ -20,6 +20,7 @@ namespace orvanel {
 class AppRouter;
 class AuthServices;
 class SessionPreparingServices;
+class ProfileScreenServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -33,6 +34,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("shared/router/app_router.h")
     Q_MOC_INCLUDE("features/auth/auth_services.h")
     Q_MOC_INCLUDE("features/session/session_preparing_model.h")
+    Q_MOC_INCLUDE("features/profiles/profile_screen_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -47,6 +49,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::AuthServices *authServices READ authServices CONSTANT)
     // What the session preparation page reads (made with the router).
     Q_PROPERTY(orvanel::SessionPreparingServices *sessionServices READ sessionServices CONSTANT)
+    // What the profile picker and the profile management read (made with the router).
+    Q_PROPERTY(orvanel::ProfileScreenServices *profileServices READ profileServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -75,6 +79,7 @@ public:
     QString localeName() const { return m_localeName; }
     AppUpdateStatusNotifier *updateStatus() const;
     SessionPreparingServices *sessionServices() const { return m_sessionServices; }
+    ProfileScreenServices *profileServices() const { return m_profileServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -96,6 +101,7 @@ private:
     AppRouter *m_router = nullptr;
     AuthServices *m_authServices = nullptr;
     SessionPreparingServices *m_sessionServices = nullptr;
+    ProfileScreenServices *m_profileServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

@@ -5,8 +5,9 @@
 
 namespace orvanel {
 
-AppProfileFlowHost::AppProfileFlowHost(QObject *page, AppRouter *router, Scope &scope, LanguageSource language)
-    : m_page(page), m_router(router), m_scope(&scope), m_language(std::move(language))
+AppProfileFlowHost::AppProfileFlowHost(
+    QObject *page, AppRouter *router, Scope &scope, LanguageSource language, ProfileDialogs *dialogs)
+    : m_page(page), m_router(router), m_scope(&scope), m_language(std::move(language)), m_dialogs(dialogs)
 {
 }
 

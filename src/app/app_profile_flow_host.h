@@ -17,7 +17,9 @@ class AppProfileFlowHost final : public ProfileFlowHost {
 public:
     using LanguageSource = std::function<QString()>;
 
-    AppProfileFlowHost(QObject *page, AppRouter *router, Scope &scope, LanguageSource language);
+    // `dialogs` belongs to the page (none: every dialog answers no).
+    AppProfileFlowHost(
+        QObject *page, AppRouter *router, Scope &scope, LanguageSource language, ProfileDialogs *dialogs = nullptr);
 
     bool isMounted() const override { return !m_page.isNull(); }
     Scope &scope() override { return *m_scope; }
@@ -25,12 +27,14 @@ public:
     void go(const QString &location) override;
     void push(const QString &location) override;
     AppSnackHost *snackHost() override;
+    ProfileDialogs *dialogs() override { return m_page ? m_dialogs : nullptr; }
 
 private:
     QPointer<QObject> m_page;
     QPointer<AppRouter> m_router;
     Scope *m_scope;
     LanguageSource m_language;
+    ProfileDialogs *m_dialogs;
 };
 
 } // namespace orvanel

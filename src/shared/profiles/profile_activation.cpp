@@ -131,6 +131,15 @@ QString subscriptionExpiryWarningText(const QString &language, qint64 days, cons
         + QStringLiteral(").");
 }
 
+void sendKeepAlivePing(Scope &scope)
+{
+    // One health request: reading the provider the first time starts it with one.
+    if (scope.contains(QStringLiteral("backendKeepAliveProvider")))
+        runDetached(backendKeepAliveProvider(scope)->pingNow(), QStringLiteral("keepAlive"));
+    else
+        backendKeepAliveProvider(scope);
+}
+
 bool _isInvalidRemotePlaylistError(const std::exception_ptr &error)
 {
     try {
@@ -157,11 +166,7 @@ QCoro::Task<bool> activateViewerProfileSession(
         co_return false;
     }
 
-    // One health request: reading the provider the first time starts it with one.
-    if (scope.contains(QStringLiteral("backendKeepAliveProvider")))
-        runDetached(backendKeepAliveProvider(scope)->pingNow(), QStringLiteral("keepAlive"));
-    else
-        backendKeepAliveProvider(scope);
+    sendKeepAlivePing(scope);
 
     if (profile.remoteId.value_or(QString()).isEmpty()) {
         const ProfileActivationTexts texts = profileActivationTexts(language);

@@ -51,6 +51,8 @@ QCoro::Task<> _syncProfileStateAfterOpen(
     QPointer<Scope> scope, ViewerProfile profile, bool hasPlaylist, bool refreshCredentialFromAccount);
 // At most once per profile per run; a failed lookup is tried again at the next activation.
 QCoro::Task<> _maybeShowSubscriptionExpirationWarning(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile);
+// One keep-alive request to the account service (starting the keep-alive when it is not yet).
+void sendKeepAlivePing(Scope &scope);
 // A format error (a malformed URL, number or JSON), or a text naming an invalid Xtream URL.
 bool _isInvalidRemotePlaylistError(const std::exception_ptr &error);
 

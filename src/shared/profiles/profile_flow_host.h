@@ -11,6 +11,7 @@
 namespace orvanel {
 
 class AppSnackHost;
+class ProfileDialogs;
 class Scope;
 
 class ProfileFlowHost {
@@ -30,6 +31,8 @@ public:
     // The snack host that outlives the calling page; null when there is none.
     virtual AppSnackHost *snackHost() = 0;
     virtual Clock &clock() { return Clock::system(); }
+    // The modal dialogs shown over the calling screen; none: every dialog answers no.
+    virtual ProfileDialogs *dialogs() { return nullptr; }
 };
 
 } // namespace orvanel

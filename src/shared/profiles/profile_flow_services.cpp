@@ -15,4 +15,10 @@ HomeWarmup *homeWarmupProvider(Scope &scope)
     return scope.get<HomeWarmup>(kHomeWarmupKey, [](Scope &owner) { return new HomeWarmup(&owner); });
 }
 
+ProfilePlaylistDialog *profilePlaylistDialogProvider(Scope &scope)
+{
+    return scope.get<ProfilePlaylistDialog>(
+        kProfilePlaylistDialogKey, [](Scope &owner) { return new ProfilePlaylistDialog(&owner); });
+}
+
 } // namespace orvanel

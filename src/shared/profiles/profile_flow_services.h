@@ -5,16 +5,19 @@
 // application scope; tests install recording ones under the same keys.
 
 #include "core/utils/clock.h"
+#include "core/values/viewer_profile.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 namespace orvanel {
 
+class ProfileFlowHost;
 class Scope;
 
 // Starts the open profile's background playlist refresh.
@@ -52,11 +55,28 @@ public:
     virtual QCoro::Task<> precacheHomeHeroBackdrops() { co_return; }
 };
 
+// The playlist dialog of a profile: opens it filled with the profile's stored playlist and
+// completes when it closes (true when a playlist was saved). The base opens nothing.
+class ProfilePlaylistDialog : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ProfilePlaylistDialog(QObject *parent = nullptr) : QObject(parent) { }
+    virtual QCoro::Task<bool> showEditProviderDialog(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
+    {
+        Q_UNUSED(host);
+        Q_UNUSED(profile);
+        co_return false;
+    }
+};
+
 inline const QString kPlaylistBackgroundRefreshStarterKey = QStringLiteral("playlistBackgroundRefreshStarter");
 inline const QString kHomeWarmupKey = QStringLiteral("homeWarmup");
+inline const QString kProfilePlaylistDialogKey = QStringLiteral("profilePlaylistDialog");
 
 // The scope's installed implementation, else one that does nothing.
 PlaylistBackgroundRefreshStarter *playlistBackgroundRefreshStarterProvider(Scope &scope);
 HomeWarmup *homeWarmupProvider(Scope &scope);
+ProfilePlaylistDialog *profilePlaylistDialogProvider(Scope &scope);
 
 } // namespace orvanel

@@ -18,6 +18,7 @@
 #include "core/storage/local_storage.h"
 #include "core/utils/provider.h"
 #include "core/values/backend_models.h"
+#include "shared/profiles/profile_dialogs.h"
 #include "shared/profiles/profile_flow_host.h"
 #include "shared/profiles/profile_flow_services.h"
 #include "shared/widgets/app_snack_host.h"
@@ -53,6 +54,7 @@ public:
     bool withSnackHost = true;
     QString lang = QStringLiteral("en");
     Clock *time = &Clock::system();
+    ProfileDialogs *dialogsShown = nullptr;
     QStringList went;
     QStringList pushed;
     mutable int checks = 0;
@@ -68,6 +70,7 @@ public:
     void push(const QString &location) override { pushed.append(location); }
     AppSnackHost *snackHost() override { return withSnackHost ? &AppSnackHost::instance() : nullptr; }
     Clock &clock() override { return *time; }
+    ProfileDialogs *dialogs() override { return dialogsShown; }
 
 private:
     Scope &m_scope;

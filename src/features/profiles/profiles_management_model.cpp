@@ -1,0 +1,86 @@
+#include "profiles_management_model.h"
+
+#include "core/utils/async.h"
+#include "shared/profiles/profile_deletion.h"
+#include "shared/profiles/profile_editor.h"
+
+namespace orvanel {
+
+int ProfilesManagementModel::gridColumns(qreal width)
+{
+    if (width >= 1080)
+        return 3;
+    return width >= 720 ? 2 : 1;
+}
+
+qreal ProfilesManagementModel::gridCellWidth(qreal width)
+{
+    const int n = gridColumns(width);
+    return n == 1 ? width : (width - (n - 1) * kGridGap) / n;
+}
+
+void ProfilesManagementModel::setPanelWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_panelWidth))
+        return;
+    m_panelWidth = width;
+    Q_EMIT layoutChanged();
+}
+
+void ProfilesManagementModel::setGridWidth(qreal width)
+{
+    if (qFuzzyCompare(width, m_gridWidth))
+        return;
+    m_gridWidth = width;
+    Q_EMIT layoutChanged();
+}
+
+QColor ProfilesManagementModel::headerAccent() const
+{
+    std::int64_t argb = kDefaultAccent;
+    if (const std::optional<QString> active = markedProfileId()) {
+        if (const std::optional<ViewerProfile> p = profiles()->find(*active))
+            argb = p->accentColor;
+    }
+    return QColor::fromRgba(static_cast<QRgb>(argb));
+}
+
+int ProfilesManagementModel::playlistCount() const
+{
+    int n = 0;
+    for (const ViewerProfile &p : profiles()->profiles())
+        n += p.remoteHasCredentials ? 1 : 0;
+    return n;
+}
+
+void ProfilesManagementModel::addProfile()
+{
+    if (scope())
+        runDetached(openProfileEditor(host(), std::nullopt), QStringLiteral("openProfileEditor"));
+}
+
+void ProfilesManagementModel::editProfile(const QString &profileId)
+{
+    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
+        runDetached(openProfileEditor(host(), *p), QStringLiteral("openProfileEditor"));
+}
+
+void ProfilesManagementModel::choosePlaylist(const QString &profileId)
+{
+    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
+        runDetached(openProfilePlaylistEditor(host(), *p), QStringLiteral("openProfilePlaylistEditor"));
+}
+
+void ProfilesManagementModel::resetProfile(const QString &profileId)
+{
+    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
+        runDetached(confirmClearProfileData(host(), *p), QStringLiteral("confirmClearProfileData"));
+}
+
+void ProfilesManagementModel::deleteProfile(const QString &profileId)
+{
+    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
+        runDetached(confirmDeleteProfile(host(), *p), QStringLiteral("confirmDeleteProfile"));
+}
+
+} // namespace orvanel

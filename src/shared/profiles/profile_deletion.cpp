@@ -1,0 +1,119 @@
+#include "profile_deletion.h"
+
+#include "profile_activation.h"
+#include "profile_dialogs.h"
+#include "profile_flow_host.h"
+
+#include "core/backend/backend_providers.h"
+#include "core/backend/remote_sync_service.h"
+#include "core/models/credential_notifier.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/preferences/profile_scope_invalidation.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/profile_data_removal.h"
+#include "core/utils/async.h"
+#include "core/utils/errors.h"
+#include "core/utils/provider.h"
+#include "l10n/error_texts.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QCoreApplication>
+
+namespace orvanel {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProfileDeletionFlow", text);
+}
+
+void snack(ProfileFlowHost &host, const QString &text)
+{
+    if (AppSnackHost *snacks = host.snackHost())
+        snacks->showActionSnack({text, {}, {}, 0});
+}
+
+QCoro::Task<bool> confirm(ProfileFlowHost &host, ProfileConfirmRequest request)
+{
+    ProfileDialogs *dialogs = host.dialogs();
+    if (!dialogs)
+        co_return false;
+    co_return co_await dialogs->showConfirmDialog(std::move(request));
+}
+
+} // namespace
+
+QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
+{
+    const bool yes = co_await confirm(*host,
+        {tr("Delete this profile?"),
+            tr("Favorites and watch history for this profile will be removed from this device."), tr("Delete"), true});
+    if (!yes || !host->isMounted())
+        co_return;
+
+    Scope &scope = host->scope();
+    LocalStorage &storage = *localStorageProvider(scope);
+    const bool wasActive = activeProfileIdProvider(scope)->state() == profile.id;
+
+    if (!profile.remoteId.value_or(QString()).isEmpty() && backendSessionProvider(scope)->state()) {
+        std::exception_ptr failure;
+        try {
+            co_await installOrvanelRemoteSyncService(scope)->deleteRemoteProfile(profile);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (host->isMounted())
+                snack(*host,
+                    tr("Could not delete this profile from your OrvanelTV account: ")
+                        + localizedErrorText(scrubSensitiveText(exceptionText(failure))));
+            co_return;
+        }
+    }
+
+    const bool removed = co_await ProfileDataRemoval(storage).removeViewerProfile(profile.id);
+    viewerProfilesProvider(scope)->refresh();
+    // Already gone (removed meanwhile by another flow): the list is read again, nothing to say.
+    if (!removed || !wasActive)
+        co_return;
+
+    const QList<ViewerProfile> left = visibleViewerProfiles(storage);
+    if (left.isEmpty()) {
+        profileSessionGateProvider(scope)->resetSession();
+        activeProfileIdProvider(scope)->deactivate(storage);
+        credentialProvider(scope)->set(std::nullopt);
+        invalidateProfileScopedContent(scope);
+        co_return;
+    }
+    if (backendSessionProvider(scope)->state()) {
+        // The whole activation, so the deleted profile's playlist does not stay in use and the
+        // next profile's own playlist and state are loaded; the current page stays.
+        co_await activateViewerProfileSession(host, left.first(), /*navigateHome=*/false);
+        co_return;
+    }
+    activeProfileIdProvider(scope)->activate(left.first().id, storage);
+    credentialProvider(scope)->set(storage.getCredential(left.first().id));
+    invalidateProfileScopedContent(scope);
+}
+
+QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
+{
+    const bool yes = co_await confirm(*host,
+        {tr("Reset profile?"),
+            tr("Watch history, favorites and preferences for ") + profile.name
+                + tr(" will be reset. This cannot be undone."),
+            tr("Clear"), true});
+    if (!yes || !host->isMounted())
+        co_return;
+
+    Scope &scope = host->scope();
+    co_await installOrvanelRemoteSyncService(scope)->clearProfileDataAndSync(profile);
+    if (activeProfileIdProvider(scope)->state() == profile.id)
+        invalidateProfileScopedContent(scope);
+    if (host->isMounted())
+        snack(*host, tr("History, favorites and preferences reset"));
+}
+
+} // namespace orvanel

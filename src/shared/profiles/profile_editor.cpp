@@ -1,0 +1,195 @@
+#include "profile_editor.h"
+
+#include "profile_activation.h"
+#include "profile_flow_host.h"
+#include "profile_flow_services.h"
+
+#include "core/backend/backend_providers.h"
+#include "core/backend/remote_sync_service.h"
+#include "core/models/credential_notifier.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/preferences/profile_scope_invalidation.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/errors.h"
+#include "core/utils/provider.h"
+#include "l10n/error_texts.h"
+#include "shared/router/app_router.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QCoreApplication>
+
+namespace orvanel {
+namespace {
+
+// The source profile no longer has a playlist to give.
+class NoSourcePlaylistError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProfileEditorFlow", text);
+}
+
+void snack(ProfileFlowHost &host, const QString &text)
+{
+    if (AppSnackHost *snacks = host.snackHost())
+        snacks->showActionSnack({text, {}, {}, 0});
+}
+
+// The error's own text as the viewer may read it: secrets masked, known texts translated.
+QString shownError(const std::exception_ptr &error)
+{
+    return localizedErrorText(scrubSensitiveText(exceptionText(error)));
+}
+
+} // namespace
+
+std::optional<ViewerProfile> _firstProfileWithPlaylist(const LocalStorage &storage)
+{
+    for (const ViewerProfile &profile : storage.getViewerProfiles()) {
+        if (profile.remoteHasCredentials || storage.getCredential(profile.id))
+            return profile;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Credential>> _loadProfilePlaylistCredential(ViewerProfile profile, Scope &scope)
+{
+    LocalStorage &storage = *localStorageProvider(scope);
+    if (const std::optional<Credential> local = storage.getCredential(profile.id))
+        co_return local->detachedCopy();
+    if (profile.remoteHasCredentials && backendSessionProvider(scope)->state()) {
+        const std::optional<Credential> remote
+            = co_await installOrvanelRemoteSyncService(scope)->loadRemoteCredentials(profile);
+        if (remote)
+            co_return remote->detachedCopy();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> _copyProfilePlaylistToProfile(
+    std::shared_ptr<ProfileFlowHost> host, ViewerProfile source, ViewerProfile target)
+{
+    Scope &scope = host->scope();
+    std::exception_ptr failure;
+    try {
+        const std::optional<Credential> credential = co_await _loadProfilePlaylistCredential(source, scope);
+        if (!credential)
+            throw NoSourcePlaylistError(tr("No playlist yet"));
+        co_await installOrvanelRemoteSyncService(scope)->updateRemoteCredentialsForProfile(
+            target, credential->detachedCopy());
+        viewerProfilesProvider(scope)->refresh();
+        if (host->isMounted())
+            snack(*host, tr("Playlist copied from ") + source.name);
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (host->isMounted())
+        snack(*host, tr("Could not copy this profile playlist: ") + shownError(failure));
+    co_return false;
+}
+
+QCoro::Task<> openProfilePlaylistEditor(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
+{
+    Scope &scope = host->scope();
+    LocalStorage &storage = *localStorageProvider(scope);
+    const bool linked = !profile.remoteId.value_or(QString()).isEmpty();
+    if (linked && profile.remoteHasCredentials && !storage.getCredential(profile.id)
+        && backendSessionProvider(scope)->state()) {
+        std::exception_ptr failure;
+        try {
+            co_await installOrvanelRemoteSyncService(scope)->loadRemoteCredentials(profile);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (!_isInvalidRemotePlaylistError(failure)) {
+                if (host->isMounted())
+                    snack(*host, tr("Could not load this profile playlist: ") + shownError(failure));
+                co_return;
+            }
+            // The account's playlist cannot be read: drop it so a new one can be entered.
+            co_await PlaylistState(storage).deletePlaylistForProfile(profile.id);
+            ViewerProfile::Changes changes;
+            changes.remoteHasCredentials = false;
+            profile = profile.copyWith(changes);
+            co_await storage.upsertViewerProfile(profile);
+            if (activeProfileIdProvider(scope)->state() == profile.id)
+                credentialProvider(scope)->set(std::nullopt);
+            viewerProfilesProvider(scope)->refresh();
+        }
+    }
+    if (!host->isMounted())
+        co_return;
+    co_await profilePlaylistDialogProvider(scope)->showEditProviderDialog(host, profile);
+    viewerProfilesProvider(scope)->refresh();
+}
+
+QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::optional<ViewerProfile> profile)
+{
+    Scope &scope = host->scope();
+    LocalStorage &storage = *localStorageProvider(scope);
+    const bool creating = !profile.has_value();
+
+    std::optional<ViewerProfile> source;
+    if (creating) {
+        // The limit counts the listed profiles (only linked ones while signed in).
+        if (visibleViewerProfiles(storage).size() >= kMaxViewerProfiles) {
+            snack(*host, tr("You've reached the 5-profile limit."));
+            co_return;
+        }
+        source = _firstProfileWithPlaylist(storage);
+    }
+
+    ProfileDialogs *dialogs = host->dialogs();
+    if (!dialogs)
+        co_return;
+    const std::optional<ProfileEditorResult> result = co_await dialogs->showProfileEditorDialog(profile, source);
+    if (!result || !host->isMounted())
+        co_return;
+
+    if (!backendSessionProvider(scope)->state()) {
+        host->go(routes::account);
+        co_return;
+    }
+
+    ViewerProfile saved;
+    std::exception_ptr failure;
+    try {
+        saved = co_await installOrvanelRemoteSyncService(scope)->saveProfileToAccount(result->profile);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (host->isMounted())
+            snack(*host, tr("Could not save this profile to your OrvanelTV account: ") + shownError(failure));
+        co_return;
+    }
+    viewerProfilesProvider(scope)->refresh();
+    if (!host->isMounted())
+        co_return;
+
+    if (activeProfileIdProvider(scope)->state() == saved.id) {
+        // The open profile changed: its scoped views rebuild with the saved profile.
+        activeProfileIdProvider(scope)->activate(saved.id, storage);
+        invalidateProfileScopedContent(scope);
+    }
+    if (!creating)
+        co_return;
+
+    if (result->mode == NewProfilePlaylistMode::inheritFirstProfile && source) {
+        const bool copied = co_await _copyProfilePlaylistToProfile(host, *source, saved);
+        if (copied || !host->isMounted())
+            co_return;
+    }
+    if (host->isMounted())
+        co_await openProfilePlaylistEditor(host, saved);
+}
+
+} // namespace orvanel
