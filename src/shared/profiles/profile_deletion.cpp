@@ -47,9 +47,13 @@ QCoro::Task<bool> confirm(ProfileFlowHost &host, ProfileConfirmRequest request)
 
 QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
 {
-    const bool yes = co_await confirm(*host,
-        {tr("Delete this profile?"),
-            tr("Favorites and watch history for this profile will be removed from this device."), tr("Delete"), true});
+    // A named request: g++ 12 mishandles a braced temporary inside a co_await.
+    ProfileConfirmRequest request;
+    request.title = tr("Delete this profile?");
+    request.body = tr("Favorites and watch history for this profile will be removed from this device.");
+    request.confirmLabel = tr("Delete");
+    request.destructive = true;
+    const bool yes = co_await confirm(*host, std::move(request));
     if (!yes || !host->isMounted())
         co_return;
 
@@ -100,11 +104,13 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
 
 QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
 {
-    const bool yes = co_await confirm(*host,
-        {tr("Reset profile?"),
-            tr("Watch history, favorites and preferences for ") + profile.name
-                + tr(" will be reset. This cannot be undone."),
-            tr("Clear"), true});
+    ProfileConfirmRequest request;
+    request.title = tr("Reset profile?");
+    request.body = tr("Watch history, favorites and preferences for ") + profile.name
+        + tr(" will be reset. This cannot be undone.");
+    request.confirmLabel = tr("Clear");
+    request.destructive = true;
+    const bool yes = co_await confirm(*host, std::move(request));
     if (!yes || !host->isMounted())
         co_return;
 
