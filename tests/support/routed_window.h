@@ -3,6 +3,7 @@
 // A real window showing the router's pages and the application's snack bar, for the gui tests
 // of the profile flows; screenshots go to the build tree.
 
+#include "features/profiles/profile_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "shared/router/app_router.h"
 
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -23,14 +25,19 @@ struct RoutedWindow {
     QQuickWindow *window = nullptr;
     QString error;
 
-    bool open(AppRouter *router, SessionPreparingServices *services)
+    bool open(AppRouter *router, SessionPreparingServices *services, ProfileScreenServices *profileServices = nullptr)
     {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine.get(),
             QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/support/qml/RoutedWindow.qml")));
+        if (component.isError()) {
+            error = component.errorString();
+            return false;
+        }
         root.reset(component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
-            {QStringLiteral("services"), QVariant::fromValue(services)}}));
+            {QStringLiteral("services"), QVariant::fromValue(services)},
+            {QStringLiteral("profileServices"), QVariant::fromValue(profileServices)}}));
         error = component.errorString();
         window = qobject_cast<QQuickWindow *>(root.get());
         return window != nullptr;
@@ -47,6 +54,17 @@ struct RoutedWindow {
                 return found;
         }
         return nullptr;
+    }
+
+    // Clicks the middle of the first item named `name`; false when there is none or it is hidden.
+    bool click(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        if (!item || !item->isVisible())
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
     }
 
     // Saves the window under <build>/screenshots/<name>.png; answers the image.

@@ -6,7 +6,7 @@ import Orvanel.Shared
 AbstractButton {
     id: button
 
-    property string icon
+    property string iconName
     property string label
     property bool destructive: false
     readonly property color tint: destructive ? "#EF5350" : AppTheme.text
@@ -28,7 +28,7 @@ AbstractButton {
             spacing: 6
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: button.icon
+                name: button.iconName
                 size: 16
                 color: button.tint
             }

@@ -203,7 +203,7 @@ Popup {
                         objectName: "inheritChoice"
                         visible: dialog.model !== null && dialog.model.hasInheritSource
                         width: parent.width
-                        icon: "content_copy"
+                        iconName: "content_copy"
                         title: qsTr("Use %1's playlist").arg(dialog.model ? dialog.model.inheritSourceName : "")
                         subtitle: qsTr("Same playlist, separate tastes and progress.")
                         selected: dialog.model !== null && dialog.model.playlistMode === ProfileEditorDialogModel.InheritFirstProfile
@@ -217,7 +217,7 @@ Popup {
                     ProfilePlaylistChoiceTile {
                         objectName: "newPlaylistChoice"
                         width: parent.width
-                        icon: "playlist_add"
+                        iconName: "playlist_add"
                         title: qsTr("Set up a new playlist")
                         subtitle: qsTr("Add a different playlist for this profile.")
                         selected: dialog.model !== null && dialog.model.playlistMode === ProfileEditorDialogModel.NewPlaylist

@@ -165,26 +165,26 @@ Item {
             spacing: 8
             ProfileCardActionButton {
                 objectName: "actionPlaylist"
-                icon: "playlist_play"
+                iconName: "playlist_play"
                 label: qsTr("Playlist")
                 onClicked: card.playlistClicked()
             }
             ProfileCardActionButton {
                 objectName: "actionEdit"
-                icon: "edit"
+                iconName: "edit"
                 label: qsTr("Edit profile")
                 onClicked: card.editClicked()
             }
             ProfileCardActionButton {
                 objectName: "actionReset"
-                icon: "cleaning_services"
+                iconName: "cleaning_services"
                 label: qsTr("Reset profile")
                 destructive: true
                 onClicked: card.resetClicked()
             }
             ProfileCardActionButton {
                 objectName: "actionDelete"
-                icon: "delete"
+                iconName: "delete"
                 label: qsTr("Delete profile")
                 destructive: true
                 onClicked: card.deleteClicked()

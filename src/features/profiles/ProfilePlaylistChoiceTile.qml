@@ -6,7 +6,7 @@ import Orvanel.Shared
 AbstractButton {
     id: tile
 
-    property string icon
+    property string iconName
     property string title
     property string subtitle
     property bool selected: false
@@ -44,7 +44,7 @@ AbstractButton {
                 color: Qt.rgba(tile.mono.r, tile.mono.g, tile.mono.b, tile.selected ? 0.16 : 0.07)
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: tile.icon
+                    name: tile.iconName
                     size: 18
                     color: AppTheme.text
                     opacity: tile.selected ? 1 : 0.7
@@ -69,7 +69,7 @@ AbstractButton {
                     text: tile.subtitle
                     color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     lineHeight: 1.25
                     maximumLineCount: 2
                     wrapMode: Text.Wrap

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import Orvanel.Shared
 import Orvanel.Features.Session
+import Orvanel.Features.Profiles
 import OrvanelTV
 
 // The routed pages and the snack bar as the root component lays them out.
@@ -10,6 +11,7 @@ Window {
 
     required property AppRouter router
     required property SessionPreparingServices services
+    property ProfileScreenServices profileServices: null
 
     width: 1280
     height: 720
@@ -21,6 +23,7 @@ Window {
         height: window.height
         router: window.router
         sessionServices: window.services
+        profileServices: window.profileServices
     }
 
     AppSnackBar {
