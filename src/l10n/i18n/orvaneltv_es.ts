@@ -172,6 +172,225 @@
     </message>
 </context>
 <context>
+    <name>ProfileConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDeletionFlow</name>
+    <message>
+        <source>Delete this profile?</source>
+        <translation>¿Eliminar este perfil?</translation>
+    </message>
+    <message>
+        <source>Favorites and watch history for this profile will be removed from this device.</source>
+        <translation>Los favoritos y el historial de reproducción de este perfil se quitarán de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Eliminar</translation>
+    </message>
+    <message>
+        <source>Could not delete this profile from your OrvanelTV account: </source>
+        <translation>No se pudo eliminar este perfil de tu cuenta OrvanelTV: </translation>
+    </message>
+    <message>
+        <source>Reset profile?</source>
+        <translation>¿Restablecer perfil?</translation>
+    </message>
+    <message>
+        <source>Watch history, favorites and preferences for </source>
+        <translation>El historial de reproducción, los favoritos y las preferencias de </translation>
+    </message>
+    <message>
+        <source> will be reset. This cannot be undone.</source>
+        <translation> se restablecerán. No se puede deshacer.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Vaciar</translation>
+    </message>
+    <message>
+        <source>History, favorites and preferences reset</source>
+        <translation>Historial, favoritos y preferencias restablecidos</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditorDialog</name>
+    <message>
+        <source>Edit profile</source>
+        <translation>Editar perfil</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>Nuevo perfil</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nombre</translation>
+    </message>
+    <message>
+        <source>Avatar</source>
+        <translation>Avatar</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Profile playlist</source>
+        <translation>Lista del perfil</translation>
+    </message>
+    <message>
+        <source>Favorites, watch history, recommendations and progress stay separate.</source>
+        <translation>Los favoritos, el historial, las recomendaciones y el progreso se mantienen separados.</translation>
+    </message>
+    <message>
+        <source>Use %1&apos;s playlist</source>
+        <translation>Usar la lista de %1</translation>
+    </message>
+    <message>
+        <source>Same playlist, separate tastes and progress.</source>
+        <translation>Misma lista, gustos y progreso separados.</translation>
+    </message>
+    <message>
+        <source>Set up a new playlist</source>
+        <translation>Configurar una nueva lista</translation>
+    </message>
+    <message>
+        <source>Add a different playlist for this profile.</source>
+        <translation>Añade una lista diferente para este perfil.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditorFlow</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Playlist copied from </source>
+        <translation>Lista copiada de </translation>
+    </message>
+    <message>
+        <source>Could not copy this profile playlist: </source>
+        <translation>No se pudo copiar la lista de este perfil: </translation>
+    </message>
+    <message>
+        <source>Could not load this profile playlist: </source>
+        <translation>No se pudo cargar la lista de este perfil: </translation>
+    </message>
+    <message>
+        <source>You&apos;ve reached the 5-profile limit.</source>
+        <translation>Has alcanzado el límite de 5 perfiles.</translation>
+    </message>
+    <message>
+        <source>Could not save this profile to your OrvanelTV account: </source>
+        <translation>No se pudo guardar este perfil en tu cuenta OrvanelTV: </translation>
+    </message>
+</context>
+<context>
+    <name>ProfileManagementCard</name>
+    <message>
+        <source>Watching</source>
+        <translation>Viendo</translation>
+    </message>
+    <message>
+        <source>Playlist configured</source>
+        <translation>Lista configurada</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Lista</translation>
+    </message>
+    <message>
+        <source>Edit profile</source>
+        <translation>Editar perfil</translation>
+    </message>
+    <message>
+        <source>Reset profile</source>
+        <translation>Restablecer perfil</translation>
+    </message>
+    <message>
+        <source>Delete profile</source>
+        <translation>Eliminar perfil</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileSelectScreen</name>
+    <message>
+        <source>Who is watching?</source>
+        <translation>¿Quién está viendo?</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Añadir perfil</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesCounters</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfiles</translation>
+    </message>
+    <message>
+        <source>Playlist configured</source>
+        <translation>Lista configurada</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesManagementPanel</name>
+    <message>
+        <source>Each profile has its own playlist, favorites, watch history, and continue watching.</source>
+        <translation>Cada perfil tiene su propia lista, favoritos, historial y seguir viendo.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfiles</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>Nuevo perfil</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Añadir perfil</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesPrimaryButton</name>
+    <message>
+        <source>Add profile</source>
+        <translation>Añadir perfil</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -261,6 +480,17 @@
     <message>
         <source>Network error, please try again.</source>
         <translation>Error de red, inténtalo de nuevo.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::ProfileSelectModel</name>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Sesión cerrada en la cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Error: </translation>
     </message>
 </context>
 <context>

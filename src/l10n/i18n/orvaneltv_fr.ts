@@ -172,6 +172,225 @@
     </message>
 </context>
 <context>
+    <name>ProfileConfirmDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileDeletionFlow</name>
+    <message>
+        <source>Delete this profile?</source>
+        <translation>Supprimer ce profil ?</translation>
+    </message>
+    <message>
+        <source>Favorites and watch history for this profile will be removed from this device.</source>
+        <translation>Les favoris et l&apos;historique de lecture de ce profil seront supprimés de cet appareil.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Could not delete this profile from your OrvanelTV account: </source>
+        <translation>Impossible de supprimer ce profil du compte OrvanelTV : </translation>
+    </message>
+    <message>
+        <source>Reset profile?</source>
+        <translation>Réinitialiser le profil ?</translation>
+    </message>
+    <message>
+        <source>Watch history, favorites and preferences for </source>
+        <translation>L&apos;historique de lecture, les favoris et les préférences de </translation>
+    </message>
+    <message>
+        <source> will be reset. This cannot be undone.</source>
+        <translation> seront réinitialisés. Cette action est irréversible.</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Vider</translation>
+    </message>
+    <message>
+        <source>History, favorites and preferences reset</source>
+        <translation>Historique, favoris et préférences réinitialisés</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditorDialog</name>
+    <message>
+        <source>Edit profile</source>
+        <translation>Modifier le profil</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>Nouveau profil</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Avatar</source>
+        <translation>Avatar</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <source>Profile playlist</source>
+        <translation>Playlist du profil</translation>
+    </message>
+    <message>
+        <source>Favorites, watch history, recommendations and progress stay separate.</source>
+        <translation>Les favoris, l&apos;historique, les recommandations et la progression restent séparés.</translation>
+    </message>
+    <message>
+        <source>Use %1&apos;s playlist</source>
+        <translation>Utiliser la playlist de %1</translation>
+    </message>
+    <message>
+        <source>Same playlist, separate tastes and progress.</source>
+        <translation>Même playlist, goûts et progression séparés.</translation>
+    </message>
+    <message>
+        <source>Set up a new playlist</source>
+        <translation>Configurer une nouvelle playlist</translation>
+    </message>
+    <message>
+        <source>Add a different playlist for this profile.</source>
+        <translation>Ajouter une playlist différente pour ce profil.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditorFlow</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist</translation>
+    </message>
+    <message>
+        <source>Playlist copied from </source>
+        <translation>Playlist copiée depuis </translation>
+    </message>
+    <message>
+        <source>Could not copy this profile playlist: </source>
+        <translation>Impossible de copier la playlist de ce profil : </translation>
+    </message>
+    <message>
+        <source>Could not load this profile playlist: </source>
+        <translation>Impossible de charger la playlist de ce profil : </translation>
+    </message>
+    <message>
+        <source>You&apos;ve reached the 5-profile limit.</source>
+        <translation>Vous avez atteint la limite de 5 profils.</translation>
+    </message>
+    <message>
+        <source>Could not save this profile to your OrvanelTV account: </source>
+        <translation>Impossible d&apos;enregistrer ce profil dans votre compte OrvanelTV : </translation>
+    </message>
+</context>
+<context>
+    <name>ProfileManagementCard</name>
+    <message>
+        <source>Watching</source>
+        <translation>En cours</translation>
+    </message>
+    <message>
+        <source>Playlist configured</source>
+        <translation>Playlist configurée</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist</translation>
+    </message>
+    <message>
+        <source>Playlist</source>
+        <translation>Playlist</translation>
+    </message>
+    <message>
+        <source>Edit profile</source>
+        <translation>Modifier le profil</translation>
+    </message>
+    <message>
+        <source>Reset profile</source>
+        <translation>Réinitialiser le profil</translation>
+    </message>
+    <message>
+        <source>Delete profile</source>
+        <translation>Supprimer le profil</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileSelectScreen</name>
+    <message>
+        <source>Who is watching?</source>
+        <translation>Qui regarde ?</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Ajouter un profil</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Se déconnecter</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesCounters</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profils</translation>
+    </message>
+    <message>
+        <source>Playlist configured</source>
+        <translation>Playlist configurée</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesManagementPanel</name>
+    <message>
+        <source>Each profile has its own playlist, favorites, watch history, and continue watching.</source>
+        <translation>Chaque profil possède sa playlist, ses favoris, son historique et sa reprise de lecture.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Profiles</source>
+        <translation>Profils</translation>
+    </message>
+    <message>
+        <source>New profile</source>
+        <translation>Nouveau profil</translation>
+    </message>
+    <message>
+        <source>Add profile</source>
+        <translation>Ajouter un profil</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilesPrimaryButton</name>
+    <message>
+        <source>Add profile</source>
+        <translation>Ajouter un profil</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -261,6 +480,17 @@
     <message>
         <source>Network error, please try again.</source>
         <translation>Erreur réseau, veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::ProfileSelectModel</name>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Compte OrvanelTV déconnecté</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>Erreur : </translation>
     </message>
 </context>
 <context>

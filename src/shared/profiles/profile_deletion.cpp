@@ -24,11 +24,6 @@
 namespace orvanel {
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ProfileDeletionFlow", text);
-}
-
 void snack(ProfileFlowHost &host, const QString &text)
 {
     if (AppSnackHost *snacks = host.snackHost())
@@ -49,9 +44,10 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
 {
     // A named request: g++ 12 mishandles a braced temporary inside a co_await.
     ProfileConfirmRequest request;
-    request.title = tr("Delete this profile?");
-    request.body = tr("Favorites and watch history for this profile will be removed from this device.");
-    request.confirmLabel = tr("Delete");
+    request.title = QCoreApplication::translate("ProfileDeletionFlow", "Delete this profile?");
+    request.body = QCoreApplication::translate(
+        "ProfileDeletionFlow", "Favorites and watch history for this profile will be removed from this device.");
+    request.confirmLabel = QCoreApplication::translate("ProfileDeletionFlow", "Delete");
     request.destructive = true;
     const bool yes = co_await confirm(*host, std::move(request));
     if (!yes || !host->isMounted())
@@ -71,7 +67,8 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
         if (failure) {
             if (host->isMounted())
                 snack(*host,
-                    tr("Could not delete this profile from your OrvanelTV account: ")
+                    QCoreApplication::translate(
+                        "ProfileDeletionFlow", "Could not delete this profile from your OrvanelTV account: ")
                         + localizedErrorText(scrubSensitiveText(exceptionText(failure))));
             co_return;
         }
@@ -105,10 +102,10 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
 QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile)
 {
     ProfileConfirmRequest request;
-    request.title = tr("Reset profile?");
-    request.body = tr("Watch history, favorites and preferences for ") + profile.name
-        + tr(" will be reset. This cannot be undone.");
-    request.confirmLabel = tr("Clear");
+    request.title = QCoreApplication::translate("ProfileDeletionFlow", "Reset profile?");
+    request.body = QCoreApplication::translate("ProfileDeletionFlow", "Watch history, favorites and preferences for ")
+        + profile.name + QCoreApplication::translate("ProfileDeletionFlow", " will be reset. This cannot be undone.");
+    request.confirmLabel = QCoreApplication::translate("ProfileDeletionFlow", "Clear");
     request.destructive = true;
     const bool yes = co_await confirm(*host, std::move(request));
     if (!yes || !host->isMounted())
@@ -119,7 +116,7 @@ QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, Vie
     if (activeProfileIdProvider(scope)->state() == profile.id)
         invalidateProfileScopedContent(scope);
     if (host->isMounted())
-        snack(*host, tr("History, favorites and preferences reset"));
+        snack(*host, QCoreApplication::translate("ProfileDeletionFlow", "History, favorites and preferences reset"));
 }
 
 } // namespace orvanel

@@ -30,11 +30,6 @@ public:
     using AppException::AppException;
 };
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ProfileEditorFlow", text);
-}
-
 void snack(ProfileFlowHost &host, const QString &text)
 {
     if (AppSnackHost *snacks = host.snackHost())
@@ -80,18 +75,20 @@ QCoro::Task<bool> _copyProfilePlaylistToProfile(
     try {
         const std::optional<Credential> credential = co_await _loadProfilePlaylistCredential(source, scope);
         if (!credential)
-            throw NoSourcePlaylistError(tr("No playlist yet"));
+            throw NoSourcePlaylistError(QCoreApplication::translate("ProfileEditorFlow", "No playlist yet"));
         co_await installOrvanelRemoteSyncService(scope)->updateRemoteCredentialsForProfile(
             target, credential->detachedCopy());
         viewerProfilesProvider(scope)->refresh();
         if (host->isMounted())
-            snack(*host, tr("Playlist copied from ") + source.name);
+            snack(*host, QCoreApplication::translate("ProfileEditorFlow", "Playlist copied from ") + source.name);
         co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
     if (host->isMounted())
-        snack(*host, tr("Could not copy this profile playlist: ") + shownError(failure));
+        snack(*host,
+            QCoreApplication::translate("ProfileEditorFlow", "Could not copy this profile playlist: ")
+                + shownError(failure));
     co_return false;
 }
 
@@ -111,7 +108,9 @@ QCoro::Task<> openProfilePlaylistEditor(std::shared_ptr<ProfileFlowHost> host, V
         if (failure) {
             if (!_isInvalidRemotePlaylistError(failure)) {
                 if (host->isMounted())
-                    snack(*host, tr("Could not load this profile playlist: ") + shownError(failure));
+                    snack(*host,
+                        QCoreApplication::translate("ProfileEditorFlow", "Could not load this profile playlist: ")
+                            + shownError(failure));
                 co_return;
             }
             // The account's playlist cannot be read: drop it so a new one can be entered.
@@ -141,7 +140,7 @@ QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::opti
     if (creating) {
         // The limit counts the listed profiles (only linked ones while signed in).
         if (visibleViewerProfiles(storage).size() >= kMaxViewerProfiles) {
-            snack(*host, tr("You've reached the 5-profile limit."));
+            snack(*host, QCoreApplication::translate("ProfileEditorFlow", "You've reached the 5-profile limit."));
             co_return;
         }
         source = _firstProfileWithPlaylist(storage);
@@ -168,7 +167,10 @@ QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::opti
     }
     if (failure) {
         if (host->isMounted())
-            snack(*host, tr("Could not save this profile to your OrvanelTV account: ") + shownError(failure));
+            snack(*host,
+                QCoreApplication::translate(
+                    "ProfileEditorFlow", "Could not save this profile to your OrvanelTV account: ")
+                    + shownError(failure));
         co_return;
     }
     viewerProfilesProvider(scope)->refresh();
