@@ -3,6 +3,8 @@
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 
+#include <QQuickItem>
+
 namespace orvanel {
 
 AppProfileFlowHost::AppProfileFlowHost(
@@ -26,6 +28,11 @@ void AppProfileFlowHost::push(const QString &location)
 AppSnackHost *AppProfileFlowHost::snackHost()
 {
     return &AppSnackHost::instance();
+}
+
+QQuickItem *AppProfileFlowHost::contextItem()
+{
+    return qobject_cast<QQuickItem *>(m_page.data());
 }
 
 } // namespace orvanel

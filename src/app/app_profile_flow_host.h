@@ -28,6 +28,7 @@ public:
     void push(const QString &location) override;
     AppSnackHost *snackHost() override;
     ProfileDialogs *dialogs() override { return m_page ? m_dialogs : nullptr; }
+    QQuickItem *contextItem() override;
 
 private:
     QPointer<QObject> m_page;

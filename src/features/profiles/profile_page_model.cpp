@@ -5,8 +5,8 @@
 
 namespace orvanel {
 
-ProfilePageModel::ProfilePageModel(QObject *parent)
-    : QObject(parent), m_profiles(new ViewerProfileListModel(this)), m_dialogs(new ProfileDialogPresenter(this))
+ProfilePageModel::ProfilePageModel(QQuickItem *parent)
+    : QQuickItem(parent), m_profiles(new ViewerProfileListModel(this)), m_dialogs(new ProfileDialogPresenter(this))
 {
 }
 

@@ -8,8 +8,8 @@
 #include "features/profiles/profile_screen_services.h"
 #include "features/profiles/viewer_profile_list_model.h"
 
-#include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -19,7 +19,8 @@ namespace orvanel {
 class ProfileFlowHost;
 class Scope;
 
-class ProfilePageModel : public QObject {
+// An item of its page, so that dialogs opened by the flows find the page's window.
+class ProfilePageModel : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(orvanel::ProfileScreenServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(orvanel::ViewerProfileListModel *profiles READ profiles CONSTANT)
@@ -27,7 +28,7 @@ class ProfilePageModel : public QObject {
     Q_PROPERTY(int profileCount READ profileCount NOTIFY profilesChanged)
 
 public:
-    explicit ProfilePageModel(QObject *parent = nullptr);
+    explicit ProfilePageModel(QQuickItem *parent = nullptr);
 
     ProfileScreenServices *services() const { return m_services; }
     void setServices(ProfileScreenServices *services);

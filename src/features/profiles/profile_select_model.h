@@ -23,7 +23,7 @@ class ProfileSelectModel : public ProfilePageModel {
     Q_PROPERTY(QString accountEmail READ accountEmail NOTIFY accountChanged)
 
 public:
-    explicit ProfileSelectModel(QObject *parent = nullptr) : ProfilePageModel(parent) { }
+    explicit ProfileSelectModel(QQuickItem *parent = nullptr) : ProfilePageModel(parent) { }
 
     QString lastActiveProfileId() const { return m_lastActiveId; }
     // The add circle never stands next to existing profiles.

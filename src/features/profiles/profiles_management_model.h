@@ -32,7 +32,7 @@ public:
     static int gridColumns(qreal width);
     static qreal gridCellWidth(qreal width);
 
-    explicit ProfilesManagementModel(QObject *parent = nullptr) : ProfilePageModel(parent) { }
+    explicit ProfilesManagementModel(QQuickItem *parent = nullptr) : ProfilePageModel(parent) { }
 
     qreal panelWidth() const { return m_panelWidth; }
     void setPanelWidth(qreal width);

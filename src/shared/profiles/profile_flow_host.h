@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QQuickItem;
+
 namespace orvanel {
 
 class AppSnackHost;
@@ -31,6 +33,8 @@ public:
     // The snack host that outlives the calling page; null when there is none.
     virtual AppSnackHost *snackHost() = 0;
     virtual Clock &clock() { return Clock::system(); }
+    // An item of the calling screen, for dialogs opened over its window; none without one.
+    virtual QQuickItem *contextItem() { return nullptr; }
     // The modal dialogs shown over the calling screen; none: every dialog answers no.
     virtual ProfileDialogs *dialogs() { return nullptr; }
 };
