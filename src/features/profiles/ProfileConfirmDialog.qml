@@ -53,19 +53,16 @@ Popup {
             anchors.right: parent.right
             spacing: 8
 
-            Button {
+            ProfileDialogButton {
                 objectName: "confirmCancel"
-                flat: true
                 text: qsTr("Cancel")
                 onClicked: dialog.presenter.answerConfirm(false)
             }
-            Button {
-                id: confirmButton
+            ProfileDialogButton {
                 objectName: "confirmAccept"
-                flat: true
                 text: dialog.presenter.confirmLabel
                 font.weight: Font.DemiBold
-                palette.buttonText: dialog.presenter.confirmDestructive ? "#EF5350" : AppTheme.text
+                textColor: dialog.presenter.confirmDestructive ? "#EF5350" : AppTheme.text
                 onClicked: dialog.presenter.answerConfirm(true)
             }
         }

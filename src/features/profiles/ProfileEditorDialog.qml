@@ -43,7 +43,7 @@ Popup {
 
         ScrollView {
             width: 380
-            height: Math.min(form.implicitHeight, (dialog.parent ? dialog.parent.height : 720) - 200)
+            height: Math.min(form.implicitHeight, (dialog.parent ? dialog.parent.height : 720) - 150)
             contentWidth: 380
             clip: true
 
@@ -57,6 +57,8 @@ Popup {
                     width: parent.width
                     placeholderText: qsTr("Name")
                     font.pixelSize: 14
+                    leftPadding: 12
+                    rightPadding: 12
                     text: dialog.model ? dialog.model.name : ""
                     onTextEdited: if (dialog.model) dialog.model.name = text
                     background: Rectangle {
@@ -231,18 +233,14 @@ Popup {
             anchors.right: parent.right
             spacing: 12
 
-            Button {
+            ProfileDialogButton {
                 objectName: "editorCancel"
-                flat: true
-                height: Math.max(40, implicitHeight)
                 text: qsTr("Cancel")
                 font.weight: Font.Medium
                 onClicked: dialog.model.cancel()
             }
-            Button {
+            ProfileDialogButton {
                 objectName: "editorSave"
-                flat: true
-                height: Math.max(40, implicitHeight)
                 text: qsTr("Save")
                 font.weight: Font.DemiBold
                 onClicked: dialog.model.submit()

@@ -23,6 +23,7 @@ void ProfileSelectModel::onServicesSet()
 {
     connect(
         backendSessionProvider(*scope()), &BackendSessionNotifier::changed, this, &ProfileSelectModel::accountChanged);
+    Q_EMIT accountChanged();
 }
 
 bool ProfileSelectModel::showAccountBar() const

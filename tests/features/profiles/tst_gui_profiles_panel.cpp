@@ -15,6 +15,17 @@
 using namespace orvanel;
 using namespace orvanel::testing;
 
+// The playlist dialog: records for whom it opened.
+class RecordingDialog final : public ProfilePlaylistDialog {
+public:
+    QStringList opened;
+    QCoro::Task<bool> showEditProviderDialog(std::shared_ptr<ProfileFlowHost>, ViewerProfile profile) override
+    {
+        opened.append(profile.id);
+        co_return false;
+    }
+};
+
 class TestGuiProfilesPanel : public QObject {
     Q_OBJECT
 
@@ -34,6 +45,65 @@ private:
     }
 
 private Q_SLOTS:
+    void addingTheFirstProfileFromThePicker()
+    {
+        AppTheme::setLight(false);
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        LocalStorage &storage = fx.storage();
+        QVERIFY(runTask(storage.saveViewerProfiles({})).ok());
+        viewerProfilesProvider(fx.scope())->refresh();
+        auto *playlists = new RecordingDialog;
+        fx.scope().override(kProfilePlaylistDialogKey, playlists);
+
+        std::unique_ptr<AppRouter> router(createRouter(storage, *fx.gate));
+        SessionPreparingServices session(fx.scope(), [&router](const QString &location) { router->go(location); });
+        ProfileScreenServices services(fx.scope(), [&](QObject *page, ProfileDialogs *dialogs) {
+            return std::make_shared<AppProfileFlowHost>(
+                page, router.get(), fx.scope(), [] { return QStringLiteral("en"); }, dialogs);
+        });
+        RoutedWindow ui;
+        QVERIFY2(ui.open(router.get(), &session, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QCOMPARE(router->path(), QStringLiteral("/select-profile"));
+        QTRY_VERIFY(ui.find(QStringLiteral("accountBar")) && ui.find(QStringLiteral("accountBar"))->isVisible());
+        QTRY_COMPARE(ui.find(QStringLiteral("accountEmail"))->property("text").toString(), kDemoEmail);
+        QVERIFY(ui.find(QStringLiteral("signOutButton"))->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!ui.screenshot(QStringLiteral("profile_picker_empty")).isNull());
+
+        QVERIFY(ui.click(QStringLiteral("addProfileCircle")));
+        QTRY_VERIFY(
+            ui.find(QStringLiteral("profileNameField")) && ui.find(QStringLiteral("profileNameField"))->isVisible());
+        QTRY_VERIFY(ui.find(QStringLiteral("addingRing"))->isVisible());
+        QQuickItem *name = ui.find(QStringLiteral("profileNameField"));
+        QTRY_VERIFY(name->hasActiveFocus());
+        for (const char c : QByteArrayLiteral("Demo"))
+            QTest::keyClick(ui.window, c);
+        // Enter in the name field does not save.
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTest::qWait(100);
+        QVERIFY(name->isVisible());
+        QVERIFY(ui.find(QStringLiteral("newPlaylistChoice"))->isVisible());
+        QVERIFY(!ui.find(QStringLiteral("inheritChoice"))->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!ui.screenshot(QStringLiteral("profile_editor_new")).isNull());
+        QVERIFY(ui.click(QStringLiteral("editorSave")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(playlists->opened.size(), 1, 10000);
+        QTRY_VERIFY(ui.find(QStringLiteral("profileCircle_") + playlists->opened.first()));
+        QVERIFY(!ui.find(QStringLiteral("addProfileCircle"))->isVisible());
+        const QList<ViewerProfile> stored = storage.getViewerProfiles();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().name, QStringLiteral("Demo"));
+        QVERIFY(!stored.first().remoteId.value_or(QString()).isEmpty());
+        QTest::qWait(300);
+        QVERIFY(!ui.screenshot(QStringLiteral("profile_picker_after_add")).isNull());
+        ui.root.reset();
+        fx.close();
+    }
+
     void deletingTheOpenProfileMovesWatching()
     {
         AppTheme::setLight(false);

@@ -304,6 +304,8 @@ void TestProfileViewModels::pickerSecondAddIsIgnored()
     auto model = std::make_unique<ProfileSelectModel>();
     model->setServices(services.get());
     QVERIFY(model->showAddCircle());
+    QVERIFY(model->showAccountBar());
+    QCOMPARE(model->accountEmail(), kDemoEmail);
 
     model->addProfile();
     QVERIFY(model->addingProfile());
