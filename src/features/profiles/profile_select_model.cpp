@@ -2,18 +2,16 @@
 
 #include "core/backend/backend_providers.h"
 #include "core/models/credential_notifier.h"
-#include "core/observability/telemetry_scrubber.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
-#include "core/utils/errors.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
-#include "l10n/error_texts.h"
 #include "shared/profiles/profile_activation.h"
 #include "shared/profiles/profile_editor.h"
 #include "shared/profiles/profile_flow_host.h"
+#include "shared/profiles/profile_flow_messages.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -125,7 +123,7 @@ QCoro::Task<> ProfileSelectModel::_logout()
     if (!self)
         co_return;
     self->setLoggingOut(false);
-    AppSnackHost::instance().show(tr("Error: ") + localizedErrorText(scrubSensitiveText(exceptionText(failure))));
+    AppSnackHost::instance().show(tr("Error: ") + profileFlowErrorText(failure));
 }
 
 void ProfileSelectModel::setAddingProfile(bool on)

@@ -3,11 +3,11 @@
 #include "profile_activation.h"
 #include "profile_dialogs.h"
 #include "profile_flow_host.h"
+#include "profile_flow_messages.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
 #include "core/models/credential_notifier.h"
-#include "core/observability/telemetry_scrubber.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
@@ -16,19 +16,12 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
-#include "l10n/error_texts.h"
 #include "shared/widgets/app_snack_host.h"
 
 #include <QCoreApplication>
 
 namespace orvanel {
 namespace {
-
-void snack(ProfileFlowHost &host, const QString &text)
-{
-    if (AppSnackHost *snacks = host.snackHost())
-        snacks->showActionSnack({text, {}, {}, 0});
-}
 
 QCoro::Task<bool> confirm(ProfileFlowHost &host, ProfileConfirmRequest request)
 {
@@ -65,11 +58,10 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
             failure = std::current_exception();
         }
         if (failure) {
-            if (host->isMounted())
-                snack(*host,
-                    QCoreApplication::translate(
-                        "ProfileDeletionFlow", "Could not delete this profile from your OrvanelTV account: ")
-                        + localizedErrorText(scrubSensitiveText(exceptionText(failure))));
+            reportProfileFlowFailure(*host,
+                QCoreApplication::translate(
+                    "ProfileDeletionFlow", "Could not delete this profile from your OrvanelTV account: "),
+                failure);
             co_return;
         }
     }
@@ -116,7 +108,8 @@ QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, Vie
     if (activeProfileIdProvider(scope)->state() == profile.id)
         invalidateProfileScopedContent(scope);
     if (host->isMounted())
-        snack(*host, QCoreApplication::translate("ProfileDeletionFlow", "History, favorites and preferences reset"));
+        showProfileFlowSnack(
+            *host, QCoreApplication::translate("ProfileDeletionFlow", "History, favorites and preferences reset"));
 }
 
 } // namespace orvanel

@@ -2,12 +2,12 @@
 
 #include "profile_activation.h"
 #include "profile_flow_host.h"
+#include "profile_flow_messages.h"
 #include "profile_flow_services.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
 #include "core/models/credential_notifier.h"
-#include "core/observability/telemetry_scrubber.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/playlist_state.h"
@@ -15,7 +15,6 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
-#include "l10n/error_texts.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -29,18 +28,6 @@ class NoSourcePlaylistError : public AppException {
 public:
     using AppException::AppException;
 };
-
-void snack(ProfileFlowHost &host, const QString &text)
-{
-    if (AppSnackHost *snacks = host.snackHost())
-        snacks->showActionSnack({text, {}, {}, 0});
-}
-
-// The error's own text as the viewer may read it: secrets masked, known texts translated.
-QString shownError(const std::exception_ptr &error)
-{
-    return localizedErrorText(scrubSensitiveText(exceptionText(error)));
-}
 
 } // namespace
 
@@ -80,15 +67,14 @@ QCoro::Task<bool> _copyProfilePlaylistToProfile(
             target, credential->detachedCopy());
         viewerProfilesProvider(scope)->refresh();
         if (host->isMounted())
-            snack(*host, QCoreApplication::translate("ProfileEditorFlow", "Playlist copied from ") + source.name);
+            showProfileFlowSnack(
+                *host, QCoreApplication::translate("ProfileEditorFlow", "Playlist copied from ") + source.name);
         co_return true;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (host->isMounted())
-        snack(*host,
-            QCoreApplication::translate("ProfileEditorFlow", "Could not copy this profile playlist: ")
-                + shownError(failure));
+    reportProfileFlowFailure(
+        *host, QCoreApplication::translate("ProfileEditorFlow", "Could not copy this profile playlist: "), failure);
     co_return false;
 }
 
@@ -107,10 +93,9 @@ QCoro::Task<> openProfilePlaylistEditor(std::shared_ptr<ProfileFlowHost> host, V
         }
         if (failure) {
             if (!_isInvalidRemotePlaylistError(failure)) {
-                if (host->isMounted())
-                    snack(*host,
-                        QCoreApplication::translate("ProfileEditorFlow", "Could not load this profile playlist: ")
-                            + shownError(failure));
+                reportProfileFlowFailure(*host,
+                    QCoreApplication::translate("ProfileEditorFlow", "Could not load this profile playlist: "),
+                    failure);
                 co_return;
             }
             // The account's playlist cannot be read: drop it so a new one can be entered.
@@ -140,7 +125,8 @@ QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::opti
     if (creating) {
         // The limit counts the listed profiles (only linked ones while signed in).
         if (visibleViewerProfiles(storage).size() >= kMaxViewerProfiles) {
-            snack(*host, QCoreApplication::translate("ProfileEditorFlow", "You've reached the 5-profile limit."));
+            showProfileFlowSnack(
+                *host, QCoreApplication::translate("ProfileEditorFlow", "You've reached the 5-profile limit."));
             co_return;
         }
         source = _firstProfileWithPlaylist(storage);
@@ -166,11 +152,9 @@ QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::opti
         failure = std::current_exception();
     }
     if (failure) {
-        if (host->isMounted())
-            snack(*host,
-                QCoreApplication::translate(
-                    "ProfileEditorFlow", "Could not save this profile to your OrvanelTV account: ")
-                    + shownError(failure));
+        reportProfileFlowFailure(*host,
+            QCoreApplication::translate("ProfileEditorFlow", "Could not save this profile to your OrvanelTV account: "),
+            failure);
         co_return;
     }
     viewerProfilesProvider(scope)->refresh();
