@@ -59,28 +59,35 @@ void ProfilesManagementModel::addProfile()
         runDetached(openProfileEditor(host(), std::nullopt), QStringLiteral("openProfileEditor"));
 }
 
-void ProfilesManagementModel::editProfile(const QString &profileId)
+void ProfilesManagementModel::runOnProfile(const QString &profileId, ProfileFlow flow, const QString &context)
 {
     if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
-        runDetached(openProfileEditor(host(), *p), QStringLiteral("openProfileEditor"));
+        runDetached(flow(host(), *p), context);
+}
+
+void ProfilesManagementModel::editProfile(const QString &profileId)
+{
+    runOnProfile(
+        profileId,
+        [](std::shared_ptr<ProfileFlowHost> h, ViewerProfile p) {
+            return openProfileEditor(std::move(h), std::move(p));
+        },
+        QStringLiteral("openProfileEditor"));
 }
 
 void ProfilesManagementModel::choosePlaylist(const QString &profileId)
 {
-    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
-        runDetached(openProfilePlaylistEditor(host(), *p), QStringLiteral("openProfilePlaylistEditor"));
+    runOnProfile(profileId, &openProfilePlaylistEditor, QStringLiteral("openProfilePlaylistEditor"));
 }
 
 void ProfilesManagementModel::resetProfile(const QString &profileId)
 {
-    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
-        runDetached(confirmClearProfileData(host(), *p), QStringLiteral("confirmClearProfileData"));
+    runOnProfile(profileId, &confirmClearProfileData, QStringLiteral("confirmClearProfileData"));
 }
 
 void ProfilesManagementModel::deleteProfile(const QString &profileId)
 {
-    if (const std::optional<ViewerProfile> p = profiles()->find(profileId); p && scope())
-        runDetached(confirmDeleteProfile(host(), *p), QStringLiteral("confirmDeleteProfile"));
+    runOnProfile(profileId, &confirmDeleteProfile, QStringLiteral("confirmDeleteProfile"));
 }
 
 } // namespace orvanel

@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvanel {
 
 class ProfilesManagementModel : public ProfilePageModel {
@@ -57,6 +59,10 @@ Q_SIGNALS:
     void layoutChanged();
 
 private:
+    using ProfileFlow = QCoro::Task<> (*)(std::shared_ptr<ProfileFlowHost>, ViewerProfile);
+    // Starts `flow` for the listed profile with that id (none: nothing), not awaited.
+    void runOnProfile(const QString &profileId, ProfileFlow flow, const QString &context);
+
     qreal m_panelWidth = 0;
     qreal m_gridWidth = 0;
 };

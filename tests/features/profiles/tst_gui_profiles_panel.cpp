@@ -26,6 +26,22 @@ public:
     }
 };
 
+// The router and the services of the pages over the fixture, with the application's flow host.
+struct ProfilePages {
+    explicit ProfilePages(ActivationFixture &fx)
+        : router(createRouter(fx.storage(), *fx.gate)),
+          session(fx.scope(), [this](const QString &location) { router->go(location); }),
+          services(fx.scope(), [this, &fx](QObject *page, ProfileDialogs *dialogs) {
+              return std::make_shared<AppProfileFlowHost>(
+                  page, router.get(), fx.scope(), [] { return QStringLiteral("en"); }, dialogs);
+          })
+    {
+    }
+    std::unique_ptr<AppRouter> router;
+    SessionPreparingServices session;
+    ProfileScreenServices services;
+};
+
 class TestGuiProfilesPanel : public QObject {
     Q_OBJECT
 
@@ -57,14 +73,12 @@ private Q_SLOTS:
         auto *playlists = new RecordingDialog;
         fx.scope().override(kProfilePlaylistDialogKey, playlists);
 
-        std::unique_ptr<AppRouter> router(createRouter(storage, *fx.gate));
-        SessionPreparingServices session(fx.scope(), [&router](const QString &location) { router->go(location); });
-        ProfileScreenServices services(fx.scope(), [&](QObject *page, ProfileDialogs *dialogs) {
-            return std::make_shared<AppProfileFlowHost>(
-                page, router.get(), fx.scope(), [] { return QStringLiteral("en"); }, dialogs);
-        });
+        ProfilePages pages(fx);
+        AppRouter *router = pages.router.get();
+        SessionPreparingServices &session = pages.session;
+        ProfileScreenServices &services = pages.services;
         RoutedWindow ui;
-        QVERIFY2(ui.open(router.get(), &session, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(router, &session, &services), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QCOMPARE(router->path(), QStringLiteral("/select-profile"));
         QTRY_VERIFY(ui.find(QStringLiteral("accountBar")) && ui.find(QStringLiteral("accountBar"))->isVisible());
@@ -133,15 +147,13 @@ private Q_SLOTS:
         fx.gate->confirmSession();
         viewerProfilesProvider(fx.scope())->refresh();
 
-        std::unique_ptr<AppRouter> router(createRouter(storage, *fx.gate));
-        SessionPreparingServices session(fx.scope(), [&router](const QString &location) { router->go(location); });
-        ProfileScreenServices services(fx.scope(), [&](QObject *page, ProfileDialogs *dialogs) {
-            return std::make_shared<AppProfileFlowHost>(
-                page, router.get(), fx.scope(), [] { return QStringLiteral("en"); }, dialogs);
-        });
+        ProfilePages pages(fx);
+        AppRouter *router = pages.router.get();
+        SessionPreparingServices &session = pages.session;
+        ProfileScreenServices &services = pages.services;
         router->go(QStringLiteral("/settings/profiles"));
         RoutedWindow ui;
-        QVERIFY2(ui.open(router.get(), &session, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(router, &session, &services), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QCOMPARE(router->path(), QStringLiteral("/settings/profiles"));
 
