@@ -1,13 +1,35 @@
 #include "profile_flow_services.h"
 
+#include "core/refresh/playlist_background_refresh.h"
+#include "core/utils/async.h"
 #include "core/utils/provider.h"
+
+#include <QPointer>
 
 namespace orvanel {
 
+namespace {
+
+// The flows' starter over the scope's refresh engine.
+class EngineRefreshStarter final : public PlaylistBackgroundRefreshStarter {
+public:
+    explicit EngineRefreshStarter(Scope &scope) : PlaylistBackgroundRefreshStarter(&scope), m_scope(&scope) { }
+    void start(bool force, Millis initialDelay) override
+    {
+        if (m_scope)
+            playlistBackgroundRefreshProvider(*m_scope)->startDetached(force, static_cast<int>(initialDelay.count()));
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
+} // namespace
+
 PlaylistBackgroundRefreshStarter *playlistBackgroundRefreshStarterProvider(Scope &scope)
 {
-    return scope.get<PlaylistBackgroundRefreshStarter>(kPlaylistBackgroundRefreshStarterKey,
-        [](Scope &owner) { return new PlaylistBackgroundRefreshStarter(&owner); });
+    return scope.get<PlaylistBackgroundRefreshStarter>(
+        kPlaylistBackgroundRefreshStarterKey, [](Scope &owner) { return new EngineRefreshStarter(owner); });
 }
 
 HomeWarmup *homeWarmupProvider(Scope &scope)

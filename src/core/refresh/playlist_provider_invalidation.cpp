@@ -1,0 +1,203 @@
+#include "core/refresh/playlist_provider_invalidation.h"
+
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/preferences/state_notifier.h"
+#include "core/search/home_search_service.h"
+#include "core/utils/clock.h"
+#include "core/utils/provider.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+namespace orvanel {
+
+namespace playlist_kinds {
+const QSet<QString> &all()
+{
+    static const QSet<QString> kinds {live, movies, series};
+    return kinds;
+}
+} // namespace playlist_kinds
+
+namespace {
+
+namespace steps {
+// Function steps (provider keys are the catalog view keys and the screens' provider names).
+const QString movieVariantIndex = QStringLiteral("invalidateMovieSourceVariantIndex");
+const QString seriesVariantIndex = QStringLiteral("invalidateSeriesSourceVariantIndex");
+const QString homeSearchIndex = QStringLiteral("invalidateHomeSearchIndex");
+const QString vodDiscovery = QStringLiteral("invalidateVodDiscoveryDiskResult");
+const QString seriesDiscovery = QStringLiteral("invalidateSeriesDiscoveryDiskResult");
+const QString homeGenre = QStringLiteral("invalidateHomeGenreDiskResult");
+const QString homeTrending = QStringLiteral("invalidateHomeTrendingDiskResults");
+const QString homeBecauseYouWatched = QStringLiteral("invalidateHomeBecauseYouWatched");
+const QString widget = QStringLiteral("ForWidget");
+} // namespace steps
+
+const QStringList &liveProviderSteps()
+{
+    static const QStringList keys {
+        QStringLiteral("liveCategoriesProvider"),
+        catalog_view_keys::liveStreamsCatalogRaw,
+        QStringLiteral("liveStreamsProvider"),
+        catalog_view_keys::liveStreamsCatalog,
+        catalog_view_keys::liveCatalogPreview,
+        catalog_view_keys::homeLiveStreams,
+    };
+    return keys;
+}
+
+const QStringList &movieProviderSteps()
+{
+    static const QStringList keys {
+        QStringLiteral("vodCategoriesProvider"),
+        catalog_view_keys::vodMoviesCatalogRaw,
+        catalog_view_keys::vodMoviesCanonicalCatalog,
+        QStringLiteral("vodStreamsProvider"),
+        QStringLiteral("allVodStreamsProvider"),
+        catalog_view_keys::vodMoviesCatalog,
+        catalog_view_keys::allMovies,
+        catalog_view_keys::homeMovies,
+        catalog_view_keys::homeHasMovies,
+        catalog_view_keys::featuredMovie,
+    };
+    return keys;
+}
+
+const QStringList &seriesProviderSteps()
+{
+    static const QStringList keys {
+        QStringLiteral("seriesCategoriesProvider"),
+        catalog_view_keys::vodSeriesCatalogRaw,
+        catalog_view_keys::vodSeriesCanonicalCatalog,
+        QStringLiteral("seriesListProvider"),
+        QStringLiteral("allSeriesListProvider"),
+        catalog_view_keys::vodSeriesCatalog,
+        catalog_view_keys::allSeries,
+        catalog_view_keys::homeSeries,
+    };
+    return keys;
+}
+
+using BuiltIn = void (*)(Scope &);
+
+// The steps this layer can run itself; every other function step waits for its slot.
+const QHash<QString, BuiltIn> &builtInSteps()
+{
+    static const QHash<QString, BuiltIn> table {
+        {steps::movieVariantIndex, &invalidateMovieSourceVariantIndex},
+        {steps::seriesVariantIndex, &invalidateSeriesSourceVariantIndex},
+        {steps::homeSearchIndex, &invalidateHomeSearchIndex},
+        {steps::movieVariantIndex + steps::widget, &invalidateMovieSourceVariantIndexForWidget},
+        {steps::seriesVariantIndex + steps::widget, &invalidateSeriesSourceVariantIndexForWidget},
+        {steps::homeSearchIndex + steps::widget, &invalidateHomeSearchIndexForWidget},
+    };
+    return table;
+}
+
+QHash<QString, PlaylistInvalidationSlot> &installedSlots()
+{
+    static QHash<QString, PlaylistInvalidationSlot> slots;
+    return slots;
+}
+
+bool isFunctionStep(const QString &step)
+{
+    return step.startsWith(u"invalidate");
+}
+
+} // namespace
+
+QStringList _playlistInvalidationSteps(const QSet<QString> &kinds, const QSet<QString> &coldDeliveredKinds)
+{
+    QStringList out;
+    if (kinds.isEmpty())
+        return out;
+    const bool movies = kinds.contains(playlist_kinds::movies);
+    const bool series = kinds.contains(playlist_kinds::series);
+    if (movies)
+        out << steps::movieVariantIndex;
+    if (series)
+        out << steps::seriesVariantIndex;
+    out << steps::homeSearchIndex;
+    if (movies || series)
+        out << provider_keys::watchHistory;
+
+    const QSet<QString> rest = kinds - coldDeliveredKinds;
+    if (rest.isEmpty())
+        return out;
+    if (rest.contains(playlist_kinds::live))
+        out << liveProviderSteps();
+    if (rest.contains(playlist_kinds::movies))
+        out << movieProviderSteps() << steps::vodDiscovery;
+    if (rest.contains(playlist_kinds::series))
+        out << seriesProviderSteps() << steps::seriesDiscovery;
+    if (rest.contains(playlist_kinds::movies) || rest.contains(playlist_kinds::series))
+        out << steps::homeGenre << steps::homeTrending << steps::homeBecauseYouWatched;
+    return out;
+}
+
+QStringList _playlistWidgetInvalidationSteps()
+{
+    QStringList out;
+    out << liveProviderSteps();
+    out << movieProviderSteps() << steps::vodDiscovery + steps::widget << steps::movieVariantIndex + steps::widget;
+    out << seriesProviderSteps() << steps::seriesDiscovery + steps::widget << steps::seriesVariantIndex + steps::widget;
+    out << steps::homeGenre + steps::widget << steps::homeTrending + steps::widget
+        << steps::homeBecauseYouWatched + steps::widget << provider_keys::watchHistory;
+    out << steps::homeSearchIndex + steps::widget;
+    return out;
+}
+
+void setPlaylistInvalidationSlot(const QString &step, PlaylistInvalidationSlot slot)
+{
+    if (slot)
+        installedSlots().insert(step, std::move(slot));
+    else
+        installedSlots().remove(step);
+}
+
+void runPlaylistInvalidationStep(Scope &scope, const QString &step)
+{
+    if (const auto it = installedSlots().constFind(step); it != installedSlots().constEnd()) {
+        it.value()(scope);
+        return;
+    }
+    if (const auto it = builtInSteps().constFind(step); it != builtInSteps().constEnd()) {
+        it.value()(scope);
+        return;
+    }
+    if (!isFunctionStep(step))
+        invalidateProvider(scope, step);
+}
+
+void _invalidateXtreamPlaylistProviders(
+    Scope &scope, const QSet<QString> &kinds, const QSet<QString> &coldDeliveredKinds)
+{
+    for (const QString &step : _playlistInvalidationSteps(kinds, coldDeliveredKinds))
+        runPlaylistInvalidationStep(scope, step);
+}
+
+void _invalidateXtreamPlaylistProvidersAfterFrame(
+    Scope &scope, FrameClock &frameClock, const QObject *owner, QSet<QString> kinds, QSet<QString> coldDeliveredKinds)
+{
+    if (kinds.isEmpty())
+        return;
+    QPointer<Scope> target(&scope);
+    QPointer<const QObject> alive(owner);
+    frameClock.afterNextFrame([target, alive, kinds = std::move(kinds), cold = std::move(coldDeliveredKinds)] {
+        if (!target || !alive)
+            return;
+        _invalidateXtreamPlaylistProviders(*target, kinds, cold);
+    });
+}
+
+void invalidateXtreamPlaylistWidgetProviders(Scope &scope)
+{
+    for (const QString &step : _playlistWidgetInvalidationSteps())
+        runPlaylistInvalidationStep(scope, step);
+}
+
+} // namespace orvanel

@@ -1,0 +1,54 @@
+#pragma once
+
+// After a refresh the catalog screens must read the new catalog: these functions invalidate,
+// by kind, every provider that holds catalog data read from disk. The order is one table
+// (`_playlistInvalidationSteps`), so a test can read it without building any provider.
+//
+// A step is a provider's scope key or the name of an invalidation function. A function that
+// another part of the application owns is reached through a slot: the owner installs it with
+// `setPlaylistInvalidationSlot`; until then the step does nothing. A provider key with no slot
+// invalidates the scope's provider under that key when one was built.
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace orvanel {
+
+class FrameClock;
+class Scope;
+
+namespace playlist_kinds {
+inline const QString live = QStringLiteral("live");
+inline const QString movies = QStringLiteral("movies");
+inline const QString series = QStringLiteral("series");
+// {"live", "movies", "series"}
+const QSet<QString> &all();
+} // namespace playlist_kinds
+
+// The steps after a refresh whose catalog changed for `kinds`; kinds delivered through the
+// cold window skip their catalog providers (their data reached the screens already).
+QStringList _playlistInvalidationSteps(const QSet<QString> &kinds, const QSet<QString> &coldDeliveredKinds = {});
+// The steps a view runs after a playlist was removed: all three kinds, no cold exclusion.
+QStringList _playlistWidgetInvalidationSteps();
+
+using PlaylistInvalidationSlot = std::function<void(Scope &scope)>;
+// Installs (or with an empty function removes) the action of one step, process-wide.
+void setPlaylistInvalidationSlot(const QString &step, PlaylistInvalidationSlot slot);
+// Runs one step in `scope`: its slot, else its built-in action, else nothing.
+void runPlaylistInvalidationStep(Scope &scope, const QString &step);
+
+// Invalidates at once.
+void _invalidateXtreamPlaylistProviders(
+    Scope &scope, const QSet<QString> &kinds, const QSet<QString> &coldDeliveredKinds = {});
+// The same after the next frame; nothing when `owner` (the refresh engine) or the scope is gone
+// by then, or when `kinds` is empty.
+void _invalidateXtreamPlaylistProvidersAfterFrame(
+    Scope &scope, FrameClock &frameClock, const QObject *owner, QSet<QString> kinds, QSet<QString> coldDeliveredKinds);
+// All three kinds, from a view (the subscription panel after removing a playlist).
+void invalidateXtreamPlaylistWidgetProviders(Scope &scope);
+
+} // namespace orvanel

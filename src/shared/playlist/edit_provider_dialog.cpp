@@ -1,0 +1,429 @@
+#include "edit_provider_dialog.h"
+
+#include "core/api/xtream_client.h"
+#include "core/api/xtream_service.h"
+#include "core/backend/backend_providers.h"
+#include "core/backend/remote_sync_service.h"
+#include "core/models/credential_notifier.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_background_refresh.h"
+#include "core/refresh/playlist_refresh_labels.h"
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/errors.h"
+#include "core/utils/provider.h"
+#include "l10n/error_texts.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+#include <qcoro/qcorosignal.h>
+
+namespace orvanel {
+
+namespace {
+
+constexpr const char *kContext = "EditProviderDialog";
+
+namespace texts {
+const char *const invalidServer = QT_TRANSLATE_NOOP("EditProviderDialog", "Invalid server URL");
+const char *const invalidM3u = QT_TRANSLATE_NOOP("EditProviderDialog", "Invalid M3U playlist URL");
+const char *const chooseProfile
+    = QT_TRANSLATE_NOOP("EditProviderDialog", "Choose a OrvanelTV account profile before saving a playlist");
+const char *const signIn = QT_TRANSLATE_NOOP("EditProviderDialog", "Sign in to your OrvanelTV account first");
+const char *const required = QT_TRANSLATE_NOOP("EditProviderDialog", "Required");
+const char *const preparing = QT_TRANSLATE_NOOP("EditProviderDialog", "Preparing…");
+} // namespace texts
+
+// The failures of a save, thrown with their English text and shown translated.
+class PlaylistDialogError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// What the error box shows: the error's text without "Exception: ", with no URL, user name or
+// password left in it, in the current language.
+QString shownErrorText(const std::exception_ptr &error)
+{
+    QString text = scrubSensitiveText(exceptionText(error));
+    text.remove(QStringLiteral("Exception: "));
+    for (const char *fixed : {texts::invalidServer, texts::invalidM3u, texts::chooseProfile, texts::signIn}) {
+        if (text == QLatin1String(fixed))
+            return QCoreApplication::translate(kContext, fixed);
+    }
+    return localizedErrorText(text);
+}
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+Credential _readUrlCredential(const QString &link)
+{
+    try {
+        return Credential::fromM3uPlaylistUrl(link);
+    } catch (const CredentialFormatError &) {
+        return Credential::m3uList(link);
+    }
+}
+
+Credential _readCredential(_PlaylistCredentialInputMode mode, const QString &server, const QString &username,
+    const QString &password, const QString &m3uLink)
+{
+    try {
+        if (mode == _PlaylistCredentialInputMode::m3u)
+            return _readUrlCredential(m3uLink);
+        return Credential::fromXtreamInput(server, username, password);
+    } catch (const CredentialFormatError &) {
+        throw CredentialFormatError(
+            QString::fromLatin1(mode == _PlaylistCredentialInputMode::m3u ? texts::invalidM3u : texts::invalidServer));
+    }
+}
+
+bool _sameSavedCredential(const Credential &a, const Credential &b)
+{
+    if (a.isM3u() != b.isM3u())
+        return false;
+    if (a.isM3u())
+        return a.m3uUrl == b.m3uUrl;
+    return a.baseUrl() == b.baseUrl() && a.username == b.username && a.password == b.password;
+}
+
+EditProviderDialogStart _editProviderDialogStart(Scope &scope, std::optional<ViewerProfile> profile)
+{
+    LocalStorage &storage = *localStorageProvider(scope);
+    EditProviderDialogStart start;
+    start.profile = profile ? std::move(profile) : storage.getActiveViewerProfile();
+    if (!start.profile) {
+        start.credential = credentialProvider(scope)->state();
+    } else if (start.profile->remoteHasCredentials) {
+        start.credential = storage.getCredential(start.profile->id);
+        if (!start.credential && activeProfileIdProvider(scope)->state() == start.profile->id)
+            start.credential = credentialProvider(scope)->state();
+    }
+    return start;
+}
+
+EditProviderDialogTexts _initialDialogTexts(const std::optional<Credential> &credential)
+{
+    EditProviderDialogTexts out;
+    if (!credential)
+        return out;
+    out.server = credential->baseUrl();
+    out.username = credential->username;
+    out.password = credential->password;
+    if (credential->isM3u()) {
+        out.m3u = credential->m3uUrl.value_or(QString());
+        out.mode = _PlaylistCredentialInputMode::m3u;
+    } else {
+        // The provider's own export link: the viewer's playlist, shown to the viewer.
+        out.m3u = credential->m3uPlusPlaylistUrl(u"ts");
+    }
+    return out;
+}
+
+_EditProviderDialogHostState::_EditProviderDialogHostState(
+    Scope &scope, std::optional<Credential> credential, std::optional<ViewerProfile> profile, QObject *parent)
+    : QObject(parent), m_scope(&scope), m_credential(std::move(credential)), m_profile(std::move(profile))
+{
+    const EditProviderDialogTexts initial = _initialDialogTexts(m_credential);
+    m_server = initial.server;
+    m_username = initial.username;
+    m_password = initial.password;
+    m_m3u = initial.m3u;
+    m_mode = initial.mode;
+    connect(playlistBackgroundRefreshProvider(scope), &PlaylistBackgroundRefreshNotifier::stateChanged, this,
+        &_EditProviderDialogHostState::onRefreshState);
+}
+
+_EditProviderDialogHostState::~_EditProviderDialogHostState() = default;
+
+void _EditProviderDialogHostState::setMode(_PlaylistCredentialInputMode mode)
+{
+    if (m_mode != mode) {
+        m_mode = mode;
+        Q_EMIT modeChanged();
+        Q_EMIT validationChanged();
+    }
+    setError(QString());
+}
+
+void _EditProviderDialogHostState::setModeValue(int mode)
+{
+    if (mode == 0 || mode == 1)
+        setMode(static_cast<_PlaylistCredentialInputMode>(mode));
+}
+
+#define ORVANEL_TEXT_SETTER(name, field)                                                                               \
+    void _EditProviderDialogHostState::name(const QString &text)                                                       \
+    {                                                                                                                  \
+        if (field == text)                                                                                             \
+            return;                                                                                                    \
+        field = text;                                                                                                  \
+        Q_EMIT textsChanged();                                                                                         \
+        if (m_validated)                                                                                               \
+            Q_EMIT validationChanged();                                                                                \
+    }
+ORVANEL_TEXT_SETTER(setServer, m_server)
+ORVANEL_TEXT_SETTER(setUsername, m_username)
+ORVANEL_TEXT_SETTER(setPassword, m_password)
+ORVANEL_TEXT_SETTER(setM3u, m_m3u)
+#undef ORVANEL_TEXT_SETTER
+
+QString _EditProviderDialogHostState::requiredError(const QString &text)
+{
+    return isBlank(text) ? QCoreApplication::translate(kContext, texts::required) : QString();
+}
+
+QString _EditProviderDialogHostState::serverError() const
+{
+    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_server) : QString();
+}
+
+QString _EditProviderDialogHostState::usernameError() const
+{
+    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_username) : QString();
+}
+
+QString _EditProviderDialogHostState::passwordError() const
+{
+    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_password) : QString();
+}
+
+QString _EditProviderDialogHostState::m3uError() const
+{
+    return m_validated && m_mode == _PlaylistCredentialInputMode::m3u ? requiredError(m_m3u) : QString();
+}
+
+void _EditProviderDialogHostState::setBusy(bool saving, bool syncing)
+{
+    if (m_saving == saving && m_syncing == syncing)
+        return;
+    m_saving = saving;
+    m_syncing = syncing;
+    Q_EMIT busyChanged();
+}
+
+void _EditProviderDialogHostState::setError(const QString &error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void _EditProviderDialogHostState::setSync(double progress, const QString &label)
+{
+    if (m_syncProgress == progress && m_syncLabel == label)
+        return;
+    m_syncProgress = progress;
+    m_syncLabel = label;
+    Q_EMIT syncChanged();
+}
+
+void _EditProviderDialogHostState::onRefreshState()
+{
+    if (!m_syncing || !m_shown || !m_scope)
+        return;
+    const PlaylistRefreshState &state = playlistBackgroundRefreshProvider(*m_scope)->state();
+    const double progress = state.phase == PlaylistRefreshPhase::completed ? 1.0 : std::clamp(state.progress, 0.0, 1.0);
+    const QString label = state.label.isEmpty() ? m_syncLabel : localizedPlaylistRefreshLabel(state.label);
+    setSync(progress, label);
+}
+
+void _EditProviderDialogHostState::close()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    Q_EMIT shownChanged();
+    Q_EMIT closed();
+}
+
+void _EditProviderDialogHostState::requestClose()
+{
+    if (!m_saving)
+        close();
+}
+
+void _EditProviderDialogHostState::dismiss()
+{
+    close();
+}
+
+void _EditProviderDialogHostState::submit()
+{
+    runDetached(_submit(), QStringLiteral("playlist dialog"));
+}
+
+QCoro::Task<> _EditProviderDialogHostState::_submit()
+{
+    // 1. Validation of the visible inputs.
+    const bool m3uMode = m_mode == _PlaylistCredentialInputMode::m3u;
+    const bool blank = m3uMode ? isBlank(m_m3u) : (isBlank(m_server) || isBlank(m_username) || isBlank(m_password));
+    if (!m_validated) {
+        m_validated = true;
+        Q_EMIT validationChanged();
+    }
+    if (blank || m_saving || m_syncing || !m_scope)
+        co_return;
+
+    // Everything the save needs is copied now: the dialog may go away at any wait.
+    QPointer<_EditProviderDialogHostState> self(this);
+    QPointer<Scope> scope = m_scope;
+    const std::optional<Credential> starting = m_credential;
+    const std::optional<ViewerProfile> hostProfile = m_profile;
+    auto shown = [&self] { return self && self->m_shown; };
+
+    // 2.
+    setBusy(true, false);
+    setError(QString());
+
+    std::optional<ViewerProfile> profile;
+    bool isOpenProfile = false;
+    try {
+        // 3.
+        const Credential credential = _readCredential(m_mode, m_server, m_username, m_password, m_m3u);
+        // 4. The same playlist: nothing to send or store.
+        if (starting && _sameSavedCredential(*starting, credential)) {
+            if (self) {
+                self->setBusy(false, false);
+                self->close();
+            }
+            co_return;
+        }
+        // 5.
+        profile = hostProfile ? hostProfile : localStorageProvider(*scope)->getActiveViewerProfile();
+        if (!profile)
+            throw PlaylistDialogError(QString::fromLatin1(texts::chooseProfile));
+        isOpenProfile = activeProfileIdProvider(*scope)->state() == profile->id;
+        // 6. The provider check; its answer's content is not judged.
+        if (!credential.isM3u()) {
+            XtreamService service(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
+            auto check = service.authenticate();
+            co_await std::move(check);
+            if (!scope)
+                co_return;
+        }
+        // 7.
+        if (!backendSessionProvider(*scope)->currentSession())
+            throw PlaylistDialogError(QString::fromLatin1(texts::signIn));
+        // 8.
+        if (!profile->remoteId || profile->remoteId->isEmpty())
+            throw PlaylistDialogError(QString::fromLatin1(texts::chooseProfile));
+        // 9.
+        QPointer<LocalStorage> storage = localStorageProvider(*scope);
+        const std::optional<Credential> previous = storage->getCredential(profile->id);
+        auto save = installOrvanelRemoteSyncService(*scope)->updateRemoteCredentialsForProfile(*profile, credential);
+        co_await std::move(save);
+        if (!scope || !storage)
+            co_return;
+        // Another playlist: its catalog must be downloaded at the profile's next start, also
+        // when nothing here starts the download.
+        if (!previous || playlistCredentialFingerprint(*previous) != playlistCredentialFingerprint(credential)) {
+            auto mark = PlaylistState(*storage).setPlaylistCacheInvalidated(true, profile->id);
+            co_await std::move(mark);
+            if (!scope)
+                co_return;
+        }
+        // 10.
+        if (isOpenProfile)
+            credentialProvider(*scope)->set(credential);
+        // 11.
+        if (!shown())
+            co_return;
+        // 12.
+        self->setBusy(false, true);
+        self->setSync(0.0, QCoreApplication::translate(kContext, texts::preparing));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        // Put the starting credential back.
+        if (starting && scope) {
+            LocalStorage *storage = localStorageProvider(*scope);
+            const std::optional<QString> target = profile ? std::optional<QString>(profile->id) : std::nullopt;
+            runDetached(storage->saveCredential(*starting, target), QStringLiteral("playlist dialog restore"));
+            if (!profile || isOpenProfile)
+                credentialProvider(*scope)->set(*starting);
+        }
+        if (shown()) {
+            self->setBusy(false, false);
+            self->setError(shownErrorText(error));
+        }
+        co_return;
+    }
+
+    // 13. Follow the download of the open profile's new playlist.
+    bool refreshFailed = false;
+    if (isOpenProfile && scope) {
+        try {
+            auto follow = playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
+            co_await std::move(follow);
+        } catch (...) {
+            refreshFailed = true;
+            if (shown()) {
+                Q_EMIT self->snackRequested(
+                    QCoreApplication::translate(kContext, "Saved, but active playlist refresh failed: %1")
+                        .arg(shownErrorText(std::current_exception())));
+            }
+        }
+    }
+    // 14.
+    if (!shown())
+        co_return;
+    self->setBusy(false, false);
+    self->setSync(0.0, QString());
+    if (!refreshFailed)
+        Q_EMIT self->snackRequested(
+            QCoreApplication::translate(kContext, "Playlist updated for %1").arg(profile->name));
+    self->close();
+}
+
+QCoro::Task<> showEditProviderDialog(QQuickItem *context, Scope &scope, std::optional<ViewerProfile> profile)
+{
+    if (!context || !context->window())
+        co_return;
+    QQmlEngine *engine = qmlEngine(context);
+    if (!engine)
+        co_return;
+    EditProviderDialogStart start = _editProviderDialogStart(scope, std::move(profile));
+    QQuickItem *overlay = context->window()->contentItem();
+    auto *host = new _EditProviderDialogHostState(scope, start.credential, start.profile);
+    QObject::connect(host, &_EditProviderDialogHostState::snackRequested, &AppSnackHost::instance(),
+        [](const QString &text) { AppSnackHost::instance().show(text); });
+
+    QQmlComponent component(engine);
+    component.setData("import Orvanel.Shared\nEditProviderDialog {}\n", QUrl());
+    QObject *object = component.createWithInitialProperties(
+        {{QStringLiteral("host"), QVariant::fromValue(host)}}, qmlContext(context));
+    auto *dialog = qobject_cast<QQuickItem *>(object);
+    if (!dialog) {
+        qWarning().noquote() << "EditProviderDialog:" << component.errorString();
+        delete object;
+        delete host;
+        co_return;
+    }
+    host->setParent(dialog);
+    dialog->setParentItem(overlay);
+    dialog->setZ(1000);
+    QPointer<QQuickItem> guard(dialog);
+    if (host->isShown())
+        co_await qCoro(host, &_EditProviderDialogHostState::closed);
+    // The save may still run: the host stays alive until it is done with it, through the dialog.
+    if (guard)
+        guard->deleteLater();
+}
+
+} // namespace orvanel
