@@ -39,10 +39,10 @@ QString countingLabel(const QString &kindWord, qint64 done, qint64 all)
     const QString n = QString::number(done);
     const QString t = QString::number(all);
     if (kindWord == u"live TV")
-        return QCoreApplication::translate(kContext, "Loading live TV %1/%2...").arg(n, t);
+        return QCoreApplication::translate("PlaylistRefresh", "Loading live TV %1/%2...").arg(n, t);
     if (kindWord == u"movies")
-        return QCoreApplication::translate(kContext, "Loading movies %1/%2...").arg(n, t);
-    return QCoreApplication::translate(kContext, "Loading series %1/%2...").arg(n, t);
+        return QCoreApplication::translate("PlaylistRefresh", "Loading movies %1/%2...").arg(n, t);
+    return QCoreApplication::translate("PlaylistRefresh", "Loading series %1/%2...").arg(n, t);
 }
 
 } // namespace

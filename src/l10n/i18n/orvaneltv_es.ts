@@ -10,6 +10,101 @@
     </message>
 </context>
 <context>
+    <name>EditProviderDialog</name>
+    <message>
+        <source>Edit %1 playlist</source>
+        <translation>Editar la lista de %1</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Editar la lista</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>This playlist is saved only for this profile.</source>
+        <translation>Esta lista se guarda solo para este perfil.</translation>
+    </message>
+    <message>
+        <source>Server URL, username and password for the IPTV playlist.</source>
+        <translation>URL del servidor, nombre de usuario y contraseña de la lista IPTV.</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Tipo de conexión</translation>
+    </message>
+    <message>
+        <source>Xtream Codes</source>
+        <translation>Códigos Xtream</translation>
+    </message>
+    <message>
+        <source>M3U link</source>
+        <translation>Enlace M3U</translation>
+    </message>
+    <message>
+        <source>Server URL</source>
+        <translation>URL del servidor</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Contraseña</translation>
+    </message>
+    <message>
+        <source>M3U playlist URL</source>
+        <translation>URL de la lista M3U</translation>
+    </message>
+    <message>
+        <source>You can close this window, the refresh keeps running in the background.</source>
+        <translation>Puedes cerrar esta ventana, la actualización continúa en segundo plano.</translation>
+    </message>
+    <message>
+        <source>By saving, you confirm you have lawful access to the service you are setting up. OrvanelTV provides no content and only plays what your provider serves.</source>
+        <translation>Al guardar, confirmas que tienes acceso legal al servicio que configuras. OrvanelTV no proporciona ningún contenido y solo reproduce lo que ofrece tu proveedor.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>URL del servidor no válida</translation>
+    </message>
+    <message>
+        <source>Invalid M3U playlist URL</source>
+        <translation>URL de la lista M3U no válida</translation>
+    </message>
+    <message>
+        <source>Choose a OrvanelTV account profile before saving a playlist</source>
+        <translation>Elige un perfil de la cuenta OrvanelTV antes de guardar una lista</translation>
+    </message>
+    <message>
+        <source>Sign in to your OrvanelTV account first</source>
+        <translation>Inicia sesión primero en tu cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Required</source>
+        <translation>Obligatorio</translation>
+    </message>
+    <message>
+        <source>Preparing…</source>
+        <translation>Preparando…</translation>
+    </message>
+    <message>
+        <source>Saved, but active playlist refresh failed: %1</source>
+        <translation>Guardado, pero falló la actualización de la lista activa: %1</translation>
+    </message>
+    <message>
+        <source>Playlist updated for %1</source>
+        <translation>Lista actualizada para %1</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>Connection timeout</source>
@@ -388,6 +483,54 @@
     <message>
         <source>Add profile</source>
         <translation>Añadir perfil</translation>
+    <name>PlaylistRefresh</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualizando la lista</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Lista actualizada</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Error al actualizar la lista</translation>
+    </message>
+    <message>
+        <source>Loading live TV...</source>
+        <translation>Cargando el directo...</translation>
+    </message>
+    <message>
+        <source>Loading movies...</source>
+        <translation>Cargando películas...</translation>
+    </message>
+    <message>
+        <source>Loading series...</source>
+        <translation>Cargando series...</translation>
+    </message>
+    <message>
+        <source>Building catalog...</source>
+        <translation>Construyendo el catálogo...</translation>
+    </message>
+    <message>
+        <source>Saving playlist...</source>
+        <translation>Guardando la lista...</translation>
+    </message>
+    <message>
+        <source>Preparing the home screen...</source>
+        <translation>Preparando la pantalla de inicio...</translation>
+    </message>
+    <message>
+        <source>Loading live TV %1/%2...</source>
+        <translation>Cargando el directo %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading movies %1/%2...</source>
+        <translation>Cargando películas %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading series %1/%2...</source>
+        <translation>Cargando series %1/%2...</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,101 @@
     </message>
 </context>
 <context>
+    <name>EditProviderDialog</name>
+    <message>
+        <source>Edit %1 playlist</source>
+        <translation>Modifier la playlist de %1</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Modifier la playlist</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>This playlist is saved only for this profile.</source>
+        <translation>Cette playlist est enregistrée uniquement pour ce profil.</translation>
+    </message>
+    <message>
+        <source>Server URL, username and password for the IPTV playlist.</source>
+        <translation>URL du serveur, nom d&apos;utilisateur et mot de passe de la playlist IPTV.</translation>
+    </message>
+    <message>
+        <source>Connection type</source>
+        <translation>Type de connexion</translation>
+    </message>
+    <message>
+        <source>Xtream Codes</source>
+        <translation>Codes Xtream</translation>
+    </message>
+    <message>
+        <source>M3U link</source>
+        <translation>Lien M3U</translation>
+    </message>
+    <message>
+        <source>Server URL</source>
+        <translation>URL du serveur</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Nom d&apos;utilisateur</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Mot de passe</translation>
+    </message>
+    <message>
+        <source>M3U playlist URL</source>
+        <translation>URL de playlist M3U</translation>
+    </message>
+    <message>
+        <source>You can close this window, the refresh keeps running in the background.</source>
+        <translation>Vous pouvez fermer cette fenêtre, l&apos;actualisation continue en arrière-plan.</translation>
+    </message>
+    <message>
+        <source>By saving, you confirm you have lawful access to the service you are setting up. OrvanelTV provides no content and only plays what your provider serves.</source>
+        <translation>En enregistrant, vous confirmez disposer d&apos;un accès légal au service que vous configurez. OrvanelTV ne fournit aucun contenu et lit uniquement ce que votre fournisseur diffuse.</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Enregistrer</translation>
+    </message>
+    <message>
+        <source>Invalid server URL</source>
+        <translation>URL du serveur invalide</translation>
+    </message>
+    <message>
+        <source>Invalid M3U playlist URL</source>
+        <translation>URL de playlist M3U invalide</translation>
+    </message>
+    <message>
+        <source>Choose a OrvanelTV account profile before saving a playlist</source>
+        <translation>Choisissez un profil du compte OrvanelTV avant d&apos;enregistrer une playlist</translation>
+    </message>
+    <message>
+        <source>Sign in to your OrvanelTV account first</source>
+        <translation>Connectez-vous d&apos;abord à votre compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Required</source>
+        <translation>Obligatoire</translation>
+    </message>
+    <message>
+        <source>Preparing…</source>
+        <translation>Préparation…</translation>
+    </message>
+    <message>
+        <source>Saved, but active playlist refresh failed: %1</source>
+        <translation>Enregistré, mais l&apos;actualisation de la playlist active a échoué : %1</translation>
+    </message>
+    <message>
+        <source>Playlist updated for %1</source>
+        <translation>Playlist mise à jour pour %1</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>Connection timeout</source>
@@ -388,6 +483,54 @@
     <message>
         <source>Add profile</source>
         <translation>Ajouter un profil</translation>
+    <name>PlaylistRefresh</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualisation de la playlist</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Playlist mise à jour</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Échec de l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Loading live TV...</source>
+        <translation>Chargement du direct...</translation>
+    </message>
+    <message>
+        <source>Loading movies...</source>
+        <translation>Chargement des films...</translation>
+    </message>
+    <message>
+        <source>Loading series...</source>
+        <translation>Chargement des séries...</translation>
+    </message>
+    <message>
+        <source>Building catalog...</source>
+        <translation>Construction du catalogue...</translation>
+    </message>
+    <message>
+        <source>Saving playlist...</source>
+        <translation>Enregistrement de la playlist...</translation>
+    </message>
+    <message>
+        <source>Preparing the home screen...</source>
+        <translation>Préparation de l&apos;accueil...</translation>
+    </message>
+    <message>
+        <source>Loading live TV %1/%2...</source>
+        <translation>Chargement du direct %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading movies %1/%2...</source>
+        <translation>Chargement des films %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading series %1/%2...</source>
+        <translation>Chargement des séries %1/%2...</translation>
     </message>
 </context>
 <context>

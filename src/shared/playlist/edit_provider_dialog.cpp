@@ -286,6 +286,7 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
     QPointer<Scope> scope = m_scope;
     const std::optional<Credential> starting = m_credential;
     const std::optional<ViewerProfile> hostProfile = m_profile;
+    const RefreshStart refreshStart = m_refreshStart;
     auto shown = [&self] { return self && self->m_shown; };
 
     // 2.
@@ -369,13 +370,14 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
     bool refreshFailed = false;
     if (isOpenProfile && scope) {
         try {
-            auto follow = playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
+            auto follow
+                = refreshStart ? refreshStart() : playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
             co_await std::move(follow);
         } catch (...) {
             refreshFailed = true;
             if (shown()) {
                 Q_EMIT self->snackRequested(
-                    QCoreApplication::translate(kContext, "Saved, but active playlist refresh failed: %1")
+                    QCoreApplication::translate("EditProviderDialog", "Saved, but active playlist refresh failed: %1")
                         .arg(shownErrorText(std::current_exception())));
             }
         }
@@ -387,7 +389,7 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
     self->setSync(0.0, QString());
     if (!refreshFailed)
         Q_EMIT self->snackRequested(
-            QCoreApplication::translate(kContext, "Playlist updated for %1").arg(profile->name));
+            QCoreApplication::translate("EditProviderDialog", "Playlist updated for %1").arg(profile->name));
     self->close();
 }
 

@@ -132,6 +132,10 @@ public:
     Q_INVOKABLE void dismiss();
     // "Required" or "" for a text of a visible input.
     static QString requiredError(const QString &text);
+    // How the dialog starts the forced download it follows; by default the scope's refresh
+    // engine (`start` with force and no delay).
+    using RefreshStart = std::function<QCoro::Task<>()>;
+    void setRefreshStart(RefreshStart start) { m_refreshStart = std::move(start); }
 
 Q_SIGNALS:
     void modeChanged();
@@ -168,6 +172,7 @@ private:
     QString m_error;
     bool m_shown = true;
     bool m_validated = false;
+    RefreshStart m_refreshStart;
 };
 
 // Opens the dialog over the window of `context` for `profile` (else the open one); completes

@@ -1,0 +1,152 @@
+// The playlist dialog in a real window against the account and Xtream stand-ins, in French:
+// the demo profile's playlist is typed and saved, the account receives it, the bar follows the
+// first download through its labels, the catalog lands on disk, and saving again unchanged
+// closes the dialog at once.
+
+#include "../profiles/activation_fixture.h"
+#include "routed_window.h"
+
+#include "core/refresh/playlist_background_refresh.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "l10n/app_translations.h"
+#include "shared/l10n/app_l10n.h"
+#include "shared/playlist/edit_provider_dialog.h"
+#include "shared/theme/app_theme.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+}
+
+void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
+{
+    QQuickItem *input = RoutedWindow::find(field, QStringLiteral("input"));
+    QVERIFY(input);
+    click(window, input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+int playerApiRequests(const ActivationFixture &fx)
+{
+    int n = 0;
+    for (const HttpRequest &r : fx.xtream->requests())
+        n += r.path == u"/player_api.php" ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestGuiPlaylistDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { AppTranslations::instance().install(AppLocale(QStringLiteral("en"))); }
+
+    void savingTheDemoProfilesPlaylist()
+    {
+        AppTheme::setLight(false);
+        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        // A slow category keeps the download under way long enough to see it.
+        fx.xtream->setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(700).times(1));
+        const QString id = QStringLiteral("p1");
+        const ViewerProfile demo = ActivationFixture::profile(id, kDemoRemoteId, false);
+        QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
+        activeProfileIdProvider(fx.scope())->activate(id, fx.storage());
+
+        std::unique_ptr<AppRouter> router(createRouter(fx.storage(), *fx.gate));
+        SessionPreparingServices services(fx.scope(), [&router](const QString &location) { router->go(location); });
+        RoutedWindow ui;
+        QVERIFY2(ui.open(router.get(), &services), qPrintable(ui.error));
+        AppL10n::followAppLanguage(*ui.engine);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+
+        bool closed = false;
+        runDetached(
+            [](QQuickItem *context, Scope &scope, ViewerProfile profile, bool *flag) -> QCoro::Task<> {
+                co_await showEditProviderDialog(context, scope, profile);
+                *flag = true;
+            }(ui.window->contentItem(), fx.scope(), demo, &closed),
+            QStringLiteral("test"));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))));
+        auto *host = dialog->property("host").value<_EditProviderDialogHostState *>();
+        QVERIFY(host);
+        QVERIFY(host->server().isEmpty()); // the account holds no playlist for it yet
+        QCOMPARE(ui.find(QStringLiteral("providerDialogTitle"))->property("text").toString(),
+            QStringLiteral("Modifier la playlist de Demo"));
+
+        typeInto(ui.window, ui.find(QStringLiteral("providerServerField")), fx.xtream->serverUrl());
+        typeInto(ui.window, ui.find(QStringLiteral("providerUsernameField")), fx.xtream->username());
+        typeInto(ui.window, ui.find(QStringLiteral("providerPasswordField")), fx.xtream->password());
+        QCOMPARE(host->username(), fx.xtream->username());
+
+        QStringList labels;
+        QObject::connect(host, &_EditProviderDialogHostState::syncChanged, host, [&] {
+            if (labels.isEmpty() || labels.last() != host->syncLabel())
+                labels << host->syncLabel();
+        });
+        click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
+        QTRY_COMPARE_WITH_TIMEOUT(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(host->syncing() && host->syncProgress() > 0, 10000);
+        QVERIFY(ui.find(QStringLiteral("providerSyncBar"))->isVisible());
+        QTest::qWait(200);
+        QVERIFY(!ui.screenshot(QStringLiteral("playlist_dialog_download")).isNull());
+
+        QQuickItem *snacks = ui.find(QStringLiteral("snacks"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            snacks->property("message").toString(), QStringLiteral("Playlist mise à jour pour Demo"), 30000);
+        QTRY_VERIFY(closed);
+        QCOMPARE(labels.first(), QStringLiteral("Préparation…"));
+        QVERIFY2(labels.contains(QStringLiteral("Chargement des films...")), qPrintable(labels.join(" | ")));
+        QVERIFY2(
+            labels.filter(QRegularExpression(QStringLiteral("^Chargement du direct \\d+/\\d+\\.\\.\\.$"))).size() > 0,
+            qPrintable(labels.join(" | ")));
+
+        const std::optional<CatalogDiskStore> disk = catalogDiskStoreProvider();
+        QVERIFY(disk);
+        for (const QString &kind : {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")}) {
+            QVERIFY2(QFile::exists(disk->_path(id, kind)), qPrintable(disk->_path(id, kind)));
+            QVERIFY(QFile::exists(disk->canonicalPath(id, kind)));
+        }
+
+        // Saving the same playlist again sends nothing and closes at once.
+        const std::optional<ViewerProfile> saved = fx.storage().getViewerProfile(id);
+        QVERIFY(saved && saved->remoteHasCredentials);
+        closed = false;
+        runDetached(
+            [](QQuickItem *context, Scope &scope, ViewerProfile profile, bool *flag) -> QCoro::Task<> {
+                co_await showEditProviderDialog(context, scope, profile);
+                *flag = true;
+            }(ui.window->contentItem(), fx.scope(), *saved, &closed),
+            QStringLiteral("test"));
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
+        host = dialog->property("host").value<_EditProviderDialogHostState *>();
+        QCOMPARE(host->username(), fx.xtream->username());
+        const int checks = playerApiRequests(fx);
+        click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY(closed);
+        QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
+        QCOMPARE(playerApiRequests(fx), checks);
+    }
+};
+
+QTEST_MAIN(TestGuiPlaylistDialog)
+#include "tst_gui_playlist_dialog.moc"
