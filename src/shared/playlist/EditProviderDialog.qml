@@ -56,11 +56,16 @@ Item {
                 spacing: 14
 
                 // Header: title and close button.
-                RowLayout {
+                Item {
                     Layout.fillWidth: true
+                    implicitHeight: Math.max(title.implicitHeight, 40)
                     Text {
+                        id: title
                         objectName: "providerDialogTitle"
-                        Layout.fillWidth: true
+                        anchors.left: parent.left
+                        anchors.right: closeButton.left
+                        anchors.rightMargin: 8
+                        anchors.verticalCenter: parent.verticalCenter
                         text: dialog.host.hasProfile ? qsTr("Edit %1 playlist").arg(dialog.host.profileName)
                                                      : qsTr("Edit playlist")
                         color: AppTheme.text
@@ -72,14 +77,19 @@ Item {
                     AbstractButton {
                         id: closeButton
                         objectName: "providerDialogClose"
-                        implicitWidth: 40
-                        implicitHeight: 40
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 40
+                        height: 40
                         enabled: dialog.host.closeEnabled
                         Accessible.name: qsTr("Close")
                         onClicked: dialog.host.requestClose()
-                        contentItem: MaterialIcon {
-                            name: "close"
-                            color: closeButton.enabled ? AppTheme.text : AppTheme.textDim
+                        contentItem: Item {
+                            MaterialIcon {
+                                anchors.centerIn: parent
+                                name: "close"
+                                color: closeButton.enabled ? AppTheme.text : AppTheme.textDim
+                            }
                         }
                     }
                 }
@@ -125,19 +135,22 @@ Item {
                                 color: segment.selected ? AppTheme.selectedFill : AppTheme.surface2
                                 opacity: segment.enabled ? 1 : 0.5
                             }
-                            contentItem: Row {
-                                spacing: 6
-                                anchors.centerIn: parent
-                                MaterialIcon {
-                                    name: segment.modelData.icon
-                                    size: 18
-                                    color: segment.selected ? AppTheme.onSelectedFill : AppTheme.text
-                                }
-                                Text {
-                                    text: segment.modelData.label
-                                    color: segment.selected ? AppTheme.onSelectedFill : AppTheme.text
-                                    font.family: AppTheme.fontFamily
-                                    font.pixelSize: 13
+                            contentItem: Item {
+                                Row {
+                                    spacing: 6
+                                    anchors.centerIn: parent
+                                    MaterialIcon {
+                                        name: segment.modelData.icon
+                                        size: 18
+                                        color: segment.selected ? AppTheme.onSelectedFill : AppTheme.text
+                                    }
+                                    Text {
+                                        text: segment.modelData.label
+                                        color: segment.selected ? AppTheme.onSelectedFill : AppTheme.text
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: 13
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
                                 }
                             }
                         }
@@ -241,6 +254,11 @@ Item {
                         to: 1
                         value: Math.max(0, Math.min(1, dialog.host.syncProgress))
                         indeterminate: dialog.host.syncProgress <= 0
+                        background: Rectangle {
+                            implicitHeight: 5
+                            radius: 2.5
+                            color: AppTheme.surface2
+                        }
                     }
                     Text {
                         objectName: "providerSyncLabel"
@@ -257,7 +275,7 @@ Item {
                         text: qsTr("You can close this window, the refresh keeps running in the background.")
                         color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11
                         wrapMode: Text.Wrap
                     }
                 }
@@ -267,7 +285,7 @@ Item {
                     text: qsTr("By saving, you confirm you have lawful access to the service you are setting up. OrvanelTV provides no content and only plays what your provider serves.")
                     color: AppTheme.textMuted
                     font.family: AppTheme.fontFamily
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     wrapMode: Text.Wrap
                 }
 

@@ -40,7 +40,16 @@ ColumnLayout {
         leftPadding: 36
         font.family: AppTheme.fontFamily
         color: AppTheme.text
+        placeholderTextColor: AppTheme.textDim
+        opacity: enabled ? 1 : 0.6
         Accessible.name: field.label
+        background: Rectangle {
+            implicitHeight: 42
+            radius: 12
+            color: AppTheme.surface2
+            border.width: input.activeFocus ? 1 : 0
+            border.color: AppTheme.accent
+        }
         onTextEdited: field.edited(text)
         MaterialIcon {
             name: field.icon

@@ -408,6 +408,11 @@ QCoro::Task<> showEditProviderDialog(QQuickItem *context, Scope &scope, std::opt
 
     QQmlComponent component(engine);
     component.setData("import Orvanel.Shared\nEditProviderDialog {}\n", QUrl());
+    if (!component.isReady()) {
+        qWarning().noquote() << "EditProviderDialog:" << component.errorString();
+        delete host;
+        co_return;
+    }
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("host"), QVariant::fromValue(host)}}, qmlContext(context));
     auto *dialog = qobject_cast<QQuickItem *>(object);
