@@ -167,8 +167,10 @@ struct PlaylistRefreshEngine {
         if (breaker) {
             if (breaker->broken)
                 state->settle(Race::Outcome::broken);
-            else
+            else {
+                std::erase_if(breaker->races, [](const std::shared_ptr<Race> &r) { return r->settled; });
                 breaker->races.push_back(state);
+            }
         }
         runDetached(runIntoRace(std::move(work), state), QStringLiteral("playlist refresh wait"));
         Clock::TimerId timer = 0;
@@ -286,7 +288,8 @@ struct PlaylistRefreshEngine {
         if (args.awaitInitialCatalog) {
             // Errors are ignored; there is no time limit, but a cancel ends the wait.
             auto wait = awaitInitialCatalog(args);
-            co_await race(std::move(wait), clock, std::nullopt, args.breaker);
+            auto raced = race(std::move(wait), clock, std::optional<Millis>(), args.breaker);
+            co_await std::move(raced);
             if (cancelled()) {
                 clearRunningProfile(self);
                 co_return QSet<QString>();
@@ -432,7 +435,9 @@ struct PlaylistRefreshEngine {
                 co_return;
             std::exception_ptr error;
             auto wait = awaitHomeRail(args, i);
-            const Race::Outcome outcome = co_await race(std::move(wait), clock, Millis(budget - elapsed), {}, &error);
+            const std::optional<Millis> limit = Millis(budget - elapsed);
+            auto raced = race(std::move(wait), clock, limit, nullptr, &error);
+            const Race::Outcome outcome = co_await std::move(raced);
             if (outcome == Race::Outcome::timedOut) {
                 qCInfo(lcPlaylistRefresh).noquote()
                     << QStringLiteral("[CATALOG] home rails wait: TimeoutException after %1 ms").arg(budget - elapsed);

@@ -326,5 +326,7 @@ Item {
         }
     }
 
+    focus: true
     Keys.onEscapePressed: dialog.host.requestClose()
+    Component.onCompleted: forceActiveFocus()
 }

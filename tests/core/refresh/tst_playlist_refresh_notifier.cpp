@@ -6,6 +6,7 @@
 #include "catalog_test_records.h"
 #include "log_capture.h"
 #include "temp_local_storage.h"
+#include "test_gate.h"
 #include "test_support.h"
 
 #include "core/catalog/catalog_cold_window.h"
@@ -24,8 +25,6 @@
 
 #include <memory>
 
-#include <qcoro/qcorosignal.h>
-
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -34,26 +33,6 @@ namespace {
 using Kinds = QSet<QString>;
 using Phase = PlaylistRefreshPhase;
 
-// Opens once; every coroutine waiting on it then goes on.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    bool isOpen = false;
-    void open()
-    {
-        isOpen = true;
-        Q_EMIT opened();
-    }
-Q_SIGNALS:
-    void opened();
-};
-
-QCoro::Task<> waitFor(QPointer<Gate> gate)
-{
-    if (gate && !gate->isOpen)
-        co_await qCoro(gate.data(), &Gate::opened);
-}
-
 // The refreshes, the initial catalog and the home rails, as the test wants them.
 struct Fakes {
     int xtreamCalls = 0;
@@ -61,9 +40,9 @@ struct Fakes {
     int initialWaits = 0;
     QList<int> railsAsked;
     bool lastRunCold = false;
-    QPointer<Gate> holdRefresh; // the refresh waits for it after its progress
-    QPointer<Gate> holdInitial; // the initial catalog wait never ends without it
-    QPointer<Gate> holdRail0;
+    TestGate *holdRefresh = nullptr; // the refresh waits for it after its progress
+    TestGate *holdInitial = nullptr; // the initial catalog wait never ends without it
+    TestGate *holdRail0 = nullptr;
     std::optional<QString> failWith;
     Kinds result {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")};
     QList<QPair<double, QString>> progress {{0.5, QStringLiteral("Loading movies...")}};
@@ -84,7 +63,7 @@ QCoro::Task<QSet<QString>> fakeXtream(std::shared_ptr<Fakes> f, XtreamRefreshInp
         }
     }
     if (f->holdRefresh)
-        co_await waitFor(f->holdRefresh);
+        co_await TestGate::wait(f->holdRefresh);
     if (in.hooks.cancelled())
         throw _PlaylistRefreshCancelled();
     if (f->failWith)
@@ -98,7 +77,7 @@ QCoro::Task<bool> fakeM3u(std::shared_ptr<Fakes> f, M3uRefreshInputs in)
     for (const auto &[value, label] : f->progress)
         in.hooks.progress(value, label);
     if (f->holdRefresh)
-        co_await waitFor(f->holdRefresh);
+        co_await TestGate::wait(f->holdRefresh);
     if (in.hooks.cancelled())
         throw M3uRefreshCancelled();
     co_return true;
@@ -108,14 +87,14 @@ QCoro::Task<> fakeInitial(std::shared_ptr<Fakes> f)
 {
     ++f->initialWaits;
     if (f->holdInitial)
-        co_await waitFor(f->holdInitial);
+        co_await TestGate::wait(f->holdInitial);
 }
 
 QCoro::Task<> fakeRail(std::shared_ptr<Fakes> f, int index)
 {
     f->railsAsked << index;
     if (index == 0 && f->holdRail0)
-        co_await waitFor(f->holdRail0);
+        co_await TestGate::wait(f->holdRail0);
 }
 
 Credential xtreamAccount(const QString &user = QStringLiteral("alice"))
@@ -297,7 +276,7 @@ private Q_SLOTS:
         QFETCH(int, runs);
         Fixture fx;
         QVERIFY(fx.open());
-        Gate hold;
+        TestGate hold;
         fx.fakes->holdRefresh = &hold;
 
         auto first = fx.start(false);
@@ -329,7 +308,7 @@ private Q_SLOTS:
         QVERIFY(fx.open());
         QVERIFY(fx.addProfile(QStringLiteral("p2"), xtreamAccount(QStringLiteral("bob")), true));
         QVERIFY(fx.setLastRefresh(QStringLiteral("p2"), fx.clock.now()));
-        Gate hold;
+        TestGate hold;
         fx.fakes->holdRefresh = &hold;
         auto first = fx.start(false);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
@@ -358,7 +337,7 @@ private Q_SLOTS:
         Fixture fx;
         QVERIFY(fx.open());
         LogCapture log({"orvanel.refresh"});
-        Gate hold;
+        TestGate hold;
         fx.fakes->holdRefresh = &hold;
         auto done = fx.start(false);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
@@ -401,7 +380,7 @@ private Q_SLOTS:
         QTRY_VERIFY(*first);
         QCOMPARE(fx.phase(), Phase::completed);
         fx.clock.advance(Millis(3000));
-        Gate hold;
+        TestGate hold;
         fx.fakes->holdRefresh = &hold;
         fx.start(true);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 2);
@@ -525,7 +504,7 @@ private Q_SLOTS:
         Fixture fx;
         QVERIFY(fx.open(xtreamAccount(), /*withCatalog=*/false));
         LogCapture log({"orvanel.refresh"});
-        Gate never;
+        TestGate never;
         fx.fakes->holdRail0 = &never;
         auto done = fx.start(true);
         QTRY_COMPARE(fx.fakes->railsAsked, (QList<int> {0}));
@@ -566,7 +545,7 @@ private Q_SLOTS:
     {
         Fixture fx;
         QVERIFY(fx.open());
-        Gate hold;
+        TestGate hold;
         fx.fakes->holdRefresh = &hold;
         auto done = fx.start(true);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
@@ -585,7 +564,7 @@ private Q_SLOTS:
         Fixture fx;
         QVERIFY(fx.open());
         QVERIFY(fx.setLastRefresh(QStringLiteral("p1"), fx.clock.now().addDays(-1)));
-        Gate never;
+        TestGate never;
         fx.fakes->holdInitial = &never;
         auto done = fx.start(false);
         QTRY_COMPARE(fx.fakes->initialWaits, 1);

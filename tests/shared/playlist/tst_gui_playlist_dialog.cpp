@@ -41,14 +41,6 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-int playerApiRequests(const ActivationFixture &fx)
-{
-    int n = 0;
-    for (const HttpRequest &r : fx.xtream->requests())
-        n += r.path == u"/player_api.php" ? 1 : 0;
-    return n;
-}
-
 } // namespace
 
 class TestGuiPlaylistDialog : public QObject {
@@ -140,11 +132,11 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         host = dialog->property("host").value<_EditProviderDialogHostState *>();
         QCOMPARE(host->username(), fx.xtream->username());
-        const int checks = playerApiRequests(fx);
+        const int checks = fx.xtream->requestCount(QStringLiteral("/player_api.php"));
         click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
         QTRY_VERIFY(closed);
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
-        QCOMPARE(playerApiRequests(fx), checks);
+        QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), checks);
     }
 };
 

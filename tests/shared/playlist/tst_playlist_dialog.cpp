@@ -3,6 +3,7 @@
 
 #include "../profiles/activation_fixture.h"
 #include "temp_local_storage.h"
+#include "test_gate.h"
 
 #include "core/models/credential_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
@@ -14,8 +15,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <qcoro/qcorosignal.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -34,16 +33,6 @@ QString readError(Mode mode, const QString &server, const QString &link)
     return {};
 }
 
-// Opens once; every coroutine waiting on it then goes on.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void opened();
-
-public:
-    void open() { Q_EMIT opened(); }
-};
-
 // "x:<server>|<user>|<password>" or "m:<link>".
 Credential credentialFrom(const QString &spec)
 {
@@ -57,14 +46,6 @@ QCoro::Task<> failingStart()
 {
     throw AppException(QStringLiteral("Exception: refresh engine unavailable"));
     co_return;
-}
-
-int playerApiRequests(const ActivationFixture &fx)
-{
-    int n = 0;
-    for (const HttpRequest &r : fx.xtream->requests())
-        n += r.path == u"/player_api.php" ? 1 : 0;
-    return n;
 }
 
 } // namespace
@@ -338,13 +319,13 @@ private Q_SLOTS:
         credentialProvider(fx.scope())->set(starting);
 
         // The refresh engine with a download that waits for the test.
-        Gate hold;
+        TestGate hold;
         PlaylistRefreshDependencies deps;
         int downloads = 0;
         deps.refreshXtream = [&downloads, &hold](XtreamRefreshInputs in) -> QCoro::Task<QSet<QString>> {
             ++downloads;
             in.hooks.progress(0.25, QStringLiteral("Loading live TV 1/4..."));
-            co_await qCoro(&hold, &Gate::opened);
+            co_await TestGate::wait(&hold);
             co_return QSet<QString> {QStringLiteral("live")};
         };
         deps.awaitHomeRail = [](int) -> QCoro::Task<> { co_return; };
@@ -398,7 +379,7 @@ private Q_SLOTS:
         }
         QTest::qWait(setup == u"closed" ? 600 : 50);
 
-        QCOMPARE(playerApiRequests(fx), providerChecks);
+        QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), providerChecks);
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), patches);
         QCOMPARE(credentialProvider(fx.scope())->state(), std::optional(activeAfter == u"new" ? typed : starting));
         QCOMPARE(
