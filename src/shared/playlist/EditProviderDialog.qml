@@ -326,7 +326,6 @@ Item {
         }
     }
 
-    focus: true
+    // Escape pressed in an input comes up to here.
     Keys.onEscapePressed: dialog.host.requestClose()
-    Component.onCompleted: forceActiveFocus()
 }

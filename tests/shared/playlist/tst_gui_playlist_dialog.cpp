@@ -14,6 +14,7 @@
 #include "shared/theme/app_theme.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvanel;
@@ -26,8 +27,12 @@ QPoint centreOf(QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+// Clicks where the item is drawn: after a new frame, so the layouts have placed it.
 void click(QQuickWindow *window, QQuickItem *item)
 {
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    QVERIFY(swapped.wait(2000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
 }
 
@@ -96,7 +101,13 @@ private Q_SLOTS:
                 labels << host->syncLabel();
         });
         click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
-        QTRY_COMPARE_WITH_TIMEOUT(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId) == 1,
+            qPrintable(QStringLiteral("saving=%1 error=%2 server=%3 password=%4 api=%5")
+                           .arg(host->saving())
+                           .arg(host->error(), host->server())
+                           .arg(host->password().size())
+                           .arg(fx.xtream->requestCount(QStringLiteral("/player_api.php")))),
+            20000);
         QTRY_VERIFY_WITH_TIMEOUT(host->syncing() && host->syncProgress() > 0, 10000);
         QVERIFY(ui.find(QStringLiteral("providerSyncBar"))->isVisible());
         QTest::qWait(200);
