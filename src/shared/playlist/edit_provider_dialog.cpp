@@ -332,6 +332,8 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         co_await std::move(save);
         if (!scope || !storage)
             co_return;
+        if (self)
+            Q_EMIT self->playlistSaved();
         // Another playlist: its catalog must be downloaded at the profile's next start, also
         // when nothing here starts the download.
         if (!previous || playlistCredentialFingerprint(*previous) != playlistCredentialFingerprint(credential)) {
@@ -395,23 +397,32 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
 
 QCoro::Task<> showEditProviderDialog(QQuickItem *context, Scope &scope, std::optional<ViewerProfile> profile)
 {
+    auto shown = showEditProviderDialogForResult(context, scope, std::move(profile));
+    co_await std::move(shown);
+}
+
+QCoro::Task<bool> showEditProviderDialogForResult(
+    QQuickItem *context, Scope &scope, std::optional<ViewerProfile> profile)
+{
     if (!context || !context->window())
-        co_return;
+        co_return false;
     QQmlEngine *engine = qmlEngine(context);
     if (!engine)
-        co_return;
+        co_return false;
     EditProviderDialogStart start = _editProviderDialogStart(scope, std::move(profile));
     QQuickItem *overlay = context->window()->contentItem();
     auto *host = new _EditProviderDialogHostState(scope, start.credential, start.profile);
     QObject::connect(host, &_EditProviderDialogHostState::snackRequested, &AppSnackHost::instance(),
         [](const QString &text) { AppSnackHost::instance().show(text); });
+    auto saved = std::make_shared<bool>(false);
+    QObject::connect(host, &_EditProviderDialogHostState::playlistSaved, host, [saved] { *saved = true; });
 
     QQmlComponent component(engine);
     component.setData("import Orvanel.Shared\nEditProviderDialog {}\n", QUrl());
     if (!component.isReady()) {
         qWarning().noquote() << "EditProviderDialog:" << component.errorString();
         delete host;
-        co_return;
+        co_return false;
     }
     QObject *object = component.createWithInitialProperties(
         {{QStringLiteral("host"), QVariant::fromValue(host)}}, qmlContext(context));
@@ -420,7 +431,7 @@ QCoro::Task<> showEditProviderDialog(QQuickItem *context, Scope &scope, std::opt
         qWarning().noquote() << "EditProviderDialog:" << component.errorString();
         delete object;
         delete host;
-        co_return;
+        co_return false;
     }
     host->setParent(dialog);
     dialog->setParentItem(overlay);
@@ -431,6 +442,7 @@ QCoro::Task<> showEditProviderDialog(QQuickItem *context, Scope &scope, std::opt
     // The save may still run: the host stays alive until it is done with it, through the dialog.
     if (guard)
         guard->deleteLater();
+    co_return *saved;
 }
 
 } // namespace orvanel

@@ -149,6 +149,8 @@ Q_SIGNALS:
     void closed();
     // A message for the snack bar.
     void snackRequested(const QString &text);
+    // The account and the local storage hold the new playlist.
+    void playlistSaved();
 
 private:
     void close();
@@ -178,6 +180,10 @@ private:
 // Opens the dialog over the window of `context` for `profile` (else the open one); completes
 // once it has closed. Snack messages go to the application's snack host.
 QCoro::Task<> showEditProviderDialog(
+    QQuickItem *context, Scope &scope, std::optional<ViewerProfile> profile = std::nullopt);
+// The same, answering whether a playlist had been saved when the dialog closed (a save the
+// viewer closed the dialog on finishes later and answers false here).
+QCoro::Task<bool> showEditProviderDialogForResult(
     QQuickItem *context, Scope &scope, std::optional<ViewerProfile> profile = std::nullopt);
 
 } // namespace orvanel

@@ -75,11 +75,11 @@ private Q_SLOTS:
         AppL10n::followAppLanguage(*ui.engine);
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
 
-        bool closed = false;
+        std::optional<bool> closed;
         runDetached(
-            [](QQuickItem *context, Scope &scope, ViewerProfile profile, bool *flag) -> QCoro::Task<> {
-                co_await showEditProviderDialog(context, scope, profile);
-                *flag = true;
+            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
+                auto shown = showEditProviderDialogForResult(context, scope, profile);
+                *flag = co_await std::move(shown);
             }(ui.window->contentItem(), fx.scope(), demo, &closed),
             QStringLiteral("test"));
         QQuickItem *dialog = nullptr;
@@ -116,7 +116,8 @@ private Q_SLOTS:
         QQuickItem *snacks = ui.find(QStringLiteral("snacks"));
         QTRY_COMPARE_WITH_TIMEOUT(
             snacks->property("message").toString(), QStringLiteral("Playlist mise à jour pour Demo"), 30000);
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY(closed.has_value());
+        QCOMPARE(*closed, true); // a playlist was saved
         QCOMPARE(labels.first(), QStringLiteral("Préparation…"));
         QVERIFY2(labels.contains(QStringLiteral("Chargement des films...")), qPrintable(labels.join(" | ")));
         QVERIFY2(
@@ -133,11 +134,11 @@ private Q_SLOTS:
         // Saving the same playlist again sends nothing and closes at once.
         const std::optional<ViewerProfile> saved = fx.storage().getViewerProfile(id);
         QVERIFY(saved && saved->remoteHasCredentials);
-        closed = false;
+        closed.reset();
         runDetached(
-            [](QQuickItem *context, Scope &scope, ViewerProfile profile, bool *flag) -> QCoro::Task<> {
-                co_await showEditProviderDialog(context, scope, profile);
-                *flag = true;
+            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
+                auto shown = showEditProviderDialogForResult(context, scope, profile);
+                *flag = co_await std::move(shown);
             }(ui.window->contentItem(), fx.scope(), *saved, &closed),
             QStringLiteral("test"));
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
@@ -145,7 +146,8 @@ private Q_SLOTS:
         QCOMPARE(host->username(), fx.xtream->username());
         const int checks = fx.xtream->requestCount(QStringLiteral("/player_api.php"));
         click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
-        QTRY_VERIFY(closed);
+        QTRY_VERIFY(closed.has_value());
+        QCOMPARE(*closed, false);
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
         QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), checks);
     }
