@@ -267,6 +267,57 @@
     </message>
 </context>
 <context>
+    <name>PlaylistRefresh</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualizando la lista</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Lista actualizada</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Error al actualizar la lista</translation>
+    </message>
+    <message>
+        <source>Loading live TV...</source>
+        <translation>Cargando el directo...</translation>
+    </message>
+    <message>
+        <source>Loading movies...</source>
+        <translation>Cargando películas...</translation>
+    </message>
+    <message>
+        <source>Loading series...</source>
+        <translation>Cargando series...</translation>
+    </message>
+    <message>
+        <source>Building catalog...</source>
+        <translation>Construyendo el catálogo...</translation>
+    </message>
+    <message>
+        <source>Saving playlist...</source>
+        <translation>Guardando la lista...</translation>
+    </message>
+    <message>
+        <source>Preparing the home screen...</source>
+        <translation>Preparando la pantalla de inicio...</translation>
+    </message>
+    <message>
+        <source>Loading live TV %1/%2...</source>
+        <translation>Cargando el directo %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading movies %1/%2...</source>
+        <translation>Cargando películas %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading series %1/%2...</source>
+        <translation>Cargando series %1/%2...</translation>
+    </message>
+</context>
+<context>
     <name>ProfileConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -483,54 +534,6 @@
     <message>
         <source>Add profile</source>
         <translation>Añadir perfil</translation>
-    <name>PlaylistRefresh</name>
-    <message>
-        <source>Refreshing playlist</source>
-        <translation>Actualizando la lista</translation>
-    </message>
-    <message>
-        <source>Playlist updated</source>
-        <translation>Lista actualizada</translation>
-    </message>
-    <message>
-        <source>Playlist refresh failed</source>
-        <translation>Error al actualizar la lista</translation>
-    </message>
-    <message>
-        <source>Loading live TV...</source>
-        <translation>Cargando el directo...</translation>
-    </message>
-    <message>
-        <source>Loading movies...</source>
-        <translation>Cargando películas...</translation>
-    </message>
-    <message>
-        <source>Loading series...</source>
-        <translation>Cargando series...</translation>
-    </message>
-    <message>
-        <source>Building catalog...</source>
-        <translation>Construyendo el catálogo...</translation>
-    </message>
-    <message>
-        <source>Saving playlist...</source>
-        <translation>Guardando la lista...</translation>
-    </message>
-    <message>
-        <source>Preparing the home screen...</source>
-        <translation>Preparando la pantalla de inicio...</translation>
-    </message>
-    <message>
-        <source>Loading live TV %1/%2...</source>
-        <translation>Cargando el directo %1/%2...</translation>
-    </message>
-    <message>
-        <source>Loading movies %1/%2...</source>
-        <translation>Cargando películas %1/%2...</translation>
-    </message>
-    <message>
-        <source>Loading series %1/%2...</source>
-        <translation>Cargando series %1/%2...</translation>
     </message>
 </context>
 <context>

@@ -267,6 +267,57 @@
     </message>
 </context>
 <context>
+    <name>PlaylistRefresh</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualisation de la playlist</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Playlist mise à jour</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Échec de l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Loading live TV...</source>
+        <translation>Chargement du direct...</translation>
+    </message>
+    <message>
+        <source>Loading movies...</source>
+        <translation>Chargement des films...</translation>
+    </message>
+    <message>
+        <source>Loading series...</source>
+        <translation>Chargement des séries...</translation>
+    </message>
+    <message>
+        <source>Building catalog...</source>
+        <translation>Construction du catalogue...</translation>
+    </message>
+    <message>
+        <source>Saving playlist...</source>
+        <translation>Enregistrement de la playlist...</translation>
+    </message>
+    <message>
+        <source>Preparing the home screen...</source>
+        <translation>Préparation de l&apos;accueil...</translation>
+    </message>
+    <message>
+        <source>Loading live TV %1/%2...</source>
+        <translation>Chargement du direct %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading movies %1/%2...</source>
+        <translation>Chargement des films %1/%2...</translation>
+    </message>
+    <message>
+        <source>Loading series %1/%2...</source>
+        <translation>Chargement des séries %1/%2...</translation>
+    </message>
+</context>
+<context>
     <name>ProfileConfirmDialog</name>
     <message>
         <source>Cancel</source>
@@ -483,54 +534,6 @@
     <message>
         <source>Add profile</source>
         <translation>Ajouter un profil</translation>
-    <name>PlaylistRefresh</name>
-    <message>
-        <source>Refreshing playlist</source>
-        <translation>Actualisation de la playlist</translation>
-    </message>
-    <message>
-        <source>Playlist updated</source>
-        <translation>Playlist mise à jour</translation>
-    </message>
-    <message>
-        <source>Playlist refresh failed</source>
-        <translation>Échec de l&apos;actualisation</translation>
-    </message>
-    <message>
-        <source>Loading live TV...</source>
-        <translation>Chargement du direct...</translation>
-    </message>
-    <message>
-        <source>Loading movies...</source>
-        <translation>Chargement des films...</translation>
-    </message>
-    <message>
-        <source>Loading series...</source>
-        <translation>Chargement des séries...</translation>
-    </message>
-    <message>
-        <source>Building catalog...</source>
-        <translation>Construction du catalogue...</translation>
-    </message>
-    <message>
-        <source>Saving playlist...</source>
-        <translation>Enregistrement de la playlist...</translation>
-    </message>
-    <message>
-        <source>Preparing the home screen...</source>
-        <translation>Préparation de l&apos;accueil...</translation>
-    </message>
-    <message>
-        <source>Loading live TV %1/%2...</source>
-        <translation>Chargement du direct %1/%2...</translation>
-    </message>
-    <message>
-        <source>Loading movies %1/%2...</source>
-        <translation>Chargement des films %1/%2...</translation>
-    </message>
-    <message>
-        <source>Loading series %1/%2...</source>
-        <translation>Chargement des séries %1/%2...</translation>
     </message>
 </context>
 <context>

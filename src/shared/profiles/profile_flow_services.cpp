@@ -3,6 +3,8 @@
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+#include "profile_flow_host.h"
+#include "shared/playlist/edit_provider_dialog.h"
 
 #include <QPointer>
 
@@ -24,6 +26,17 @@ private:
     QPointer<Scope> m_scope;
 };
 
+// The profile screens' playlist dialog: the shared one, over the flow's window.
+class EditProviderProfilePlaylistDialog final : public ProfilePlaylistDialog {
+public:
+    using ProfilePlaylistDialog::ProfilePlaylistDialog;
+    QCoro::Task<bool> showEditProviderDialog(std::shared_ptr<ProfileFlowHost> host, ViewerProfile profile) override
+    {
+        auto shown = showEditProviderDialogForResult(host->contextItem(), host->scope(), std::move(profile));
+        co_return co_await std::move(shown);
+    }
+};
+
 } // namespace
 
 PlaylistBackgroundRefreshStarter *playlistBackgroundRefreshStarterProvider(Scope &scope)
@@ -40,7 +53,7 @@ HomeWarmup *homeWarmupProvider(Scope &scope)
 ProfilePlaylistDialog *profilePlaylistDialogProvider(Scope &scope)
 {
     return scope.get<ProfilePlaylistDialog>(
-        kProfilePlaylistDialogKey, [](Scope &owner) { return new ProfilePlaylistDialog(&owner); });
+        kProfilePlaylistDialogKey, [](Scope &owner) { return new EditProviderProfilePlaylistDialog(&owner); });
 }
 
 } // namespace orvanel
