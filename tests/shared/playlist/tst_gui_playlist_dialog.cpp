@@ -3,7 +3,7 @@
 // first download through its labels, the catalog lands on disk, and saving again unchanged
 // closes the dialog at once.
 
-#include "../profiles/activation_fixture.h"
+#include "activation_fixture.h"
 #include "routed_window.h"
 
 #include "core/refresh/playlist_background_refresh.h"

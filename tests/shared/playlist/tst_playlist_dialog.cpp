@@ -1,7 +1,7 @@
 // The playlist dialog's host without a window: reading and comparing credentials, the starting
 // credential and texts, and the save against the account and Xtream stand-ins.
 
-#include "../profiles/activation_fixture.h"
+#include "activation_fixture.h"
 #include "temp_local_storage.h"
 #include "test_gate.h"
 
