@@ -1,0 +1,149 @@
+#include "core/media/history/continue_watching.h"
+
+#include <QVariant>
+
+#include <cmath>
+
+namespace orvanel {
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+const QString kId = QStringLiteral("id");
+const QString kSeriesId = QStringLiteral("seriesId");
+const QString kName = QStringLiteral("name");
+const QString kProgress = QStringLiteral("progress");
+const QString kSeries = QStringLiteral("series");
+const QString kMovie = QStringLiteral("movie");
+
+// Integers and reals alike; anything else (or absent) counts as 0.
+qint64 integerOf(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return 0;
+    return static_cast<qint64>(number);
+}
+
+double progressOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0.0;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    // A progress that cannot be read as a number is not a progress in range.
+    return ok ? number : std::nan("");
+}
+
+// Member ids of the id's group, skipping members without a numeric "id".
+QList<qint64> memberIds(const CatalogVariantGroup &group)
+{
+    QList<qint64> ids;
+    if (!group || !group->IsArray())
+        return ids;
+    for (const auto &member : group->GetArray()) {
+        if (!member.IsObject())
+            continue;
+        const auto it = member.FindMember("id");
+        if (it == member.MemberEnd() || !it->value.IsNumber())
+            continue;
+        ids.append(it->value.IsInt64() ? static_cast<qint64>(it->value.GetInt64())
+                                       : static_cast<qint64>(it->value.GetDouble()));
+    }
+    return ids;
+}
+
+qsizetype groupSize(const CatalogVariantGroup &group)
+{
+    return group && group->IsArray() ? static_cast<qsizetype>(group->GetArray().Size()) : 0;
+}
+
+} // namespace
+
+bool _isContinueWatchingIdentifiable(const QVariantMap &entry)
+{
+    const qint64 id = integerOf(entry.value(kId));
+    const QString name = entry.value(kName).toString().trimmed();
+    const QString number = QString::number(id);
+    if (!name.isEmpty() && name != QStringLiteral("Movie ") + number && name != QStringLiteral("Episode ") + number)
+        return true;
+    if (entry.value(kType).toString() == kSeries)
+        return integerOf(entry.value(kSeriesId)) >= 1;
+    return id >= 1;
+}
+
+bool isContinueWatchingVisible(const QVariantMap &entry)
+{
+    if (!_isContinueWatchingIdentifiable(entry))
+        return false;
+    if (entry.value(kType).toString() == kSeries)
+        return true;
+    const double progress = progressOf(entry.value(kProgress));
+    // NaN fails both comparisons.
+    return progress >= 0.01 && progress < 0.95;
+}
+
+qint64 continueWatchingGroupKey(qint64 id, const ContinueWatchingVariantIndex &index)
+{
+    const CatalogVariantGroup group = index.value(id);
+    if (groupSize(group) < 2)
+        return id;
+    qint64 key = id;
+    for (const qint64 member : memberIds(group)) {
+        if (member > 0 && member < key)
+            key = member;
+    }
+    return key;
+}
+
+QSet<qint64> continueWatchingGroupIds(qint64 id, const ContinueWatchingVariantIndex *index)
+{
+    QSet<qint64> ids {id};
+    if (!index)
+        return ids;
+    const CatalogVariantGroup group = index->value(id);
+    if (groupSize(group) == 0)
+        return ids;
+    for (const qint64 member : memberIds(group)) {
+        if (member > 0)
+            ids.insert(member);
+    }
+    return ids;
+}
+
+QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &entries,
+    const ContinueWatchingKeyFn &movieGroupKey, const ContinueWatchingKeyFn &seriesGroupKey)
+{
+    QSet<qint64> seenSeries;
+    QSet<qint64> seenMovies;
+    QList<QVariantMap> kept;
+    kept.reserve(entries.size());
+    for (const QVariantMap &entry : entries) {
+        const QString type = entry.value(kType).toString();
+        if (type == kSeries) {
+            const qint64 seriesId = integerOf(entry.value(kSeriesId));
+            if (seriesId > 0) {
+                std::optional<qint64> key;
+                if (seriesGroupKey)
+                    key = seriesGroupKey(seriesId);
+                const qint64 groupKey = key.value_or(seriesId);
+                if (seenSeries.contains(groupKey))
+                    continue;
+                seenSeries.insert(groupKey);
+            }
+        } else if (type == kMovie && movieGroupKey) {
+            const qint64 id = integerOf(entry.value(kId));
+            if (id > 0) {
+                const qint64 groupKey = movieGroupKey(id).value_or(id);
+                if (seenMovies.contains(groupKey))
+                    continue;
+                seenMovies.insert(groupKey);
+            }
+        }
+        kept.append(entry);
+    }
+    return kept;
+}
+
+} // namespace orvanel

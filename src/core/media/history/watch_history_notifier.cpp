@@ -1,0 +1,589 @@
+#include "core/media/history/watch_history_notifier.h"
+
+#include "core/api/tmdb/enrichment_concurrency.h"
+#include "core/api/tmdb/enrichment_service.h"
+#include "core/catalog/catalog_cold_window.h"
+#include "core/catalog/title_normalizer.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/media/artwork/artwork_urls.h"
+#include "core/preferences/hidden_category_notifiers.h"
+#include "core/preferences/remote_sync_push_service.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/watch_history_store.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <cmath>
+
+namespace orvanel {
+
+Q_LOGGING_CATEGORY(lcHistory, "orvanel.history")
+
+namespace {
+
+const QString kType = QStringLiteral("type");
+const QString kId = QStringLiteral("id");
+const QString kSeriesId = QStringLiteral("seriesId");
+const QString kName = QStringLiteral("name");
+const QString kPoster = QStringLiteral("poster");
+const QString kExt = QStringLiteral("ext");
+const QString kMovie = QStringLiteral("movie");
+const QString kSeries = QStringLiteral("series");
+const QString kLive = QStringLiteral("live");
+
+qint64 integerOf(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return 0;
+    return static_cast<qint64>(number);
+}
+
+bool isPlaceholderName(const QString &name, qint64 id)
+{
+    const QString number = QString::number(id);
+    return name == QStringLiteral("Movie ") + number || name == QStringLiteral("Episode ") + number;
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+QString formatIds(const QList<qint64> &ids)
+{
+    QStringList parts;
+    for (const qint64 id : ids)
+        parts.append(QString::number(id));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+struct ByIdsRead {
+    QString path;
+    QSet<std::int64_t> ids;
+    QSet<QString> hiddenIds;
+};
+
+// The wanted titles of a catalog file, read on a catalog job; hidden categories dropped.
+template<typename T>
+QCoro::Task<QHash<qint64, T>> readDiskByIds(ByIdsRead request, QString idField, QString label, CatalogIsolateGate *gate)
+{
+    auto read = [idField](ByIdsRead input) {
+        QHash<qint64, T> out;
+        const auto lines = readCatalogJsonlByIds(input.path, idField, input.ids);
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            if (!it.value() || !it.value()->IsObject())
+                continue;
+            T item = T::fromJson(*it.value());
+            if (item.categoryId && input.hiddenIds.contains(*item.categoryId))
+                continue;
+            out.insert(qint64(it.key()), std::move(item));
+        }
+        return out;
+    };
+    if (gate)
+        co_return co_await gatedCatalogCompute(std::move(read), std::move(request), std::move(label), *gate);
+    co_return co_await gatedCatalogCompute(std::move(read), std::move(request), std::move(label));
+}
+
+QHash<qint64, Movie> byId(const QList<Movie> &movies)
+{
+    QHash<qint64, Movie> out;
+    out.reserve(movies.size());
+    for (const Movie &movie : movies)
+        out.insert(qint64(movie.streamId), movie);
+    return out;
+}
+
+QHash<qint64, Series> byId(const QList<Series> &series)
+{
+    QHash<qint64, Series> out;
+    out.reserve(series.size());
+    for (const Series &item : series)
+        out.insert(qint64(item.seriesId), item);
+    return out;
+}
+
+} // namespace
+
+WatchHistoryNotifier::WatchHistoryNotifier(Scope &scope, QObject *parent) : QObject(parent), m_scope(&scope)
+{
+    invalidate();
+}
+
+QVariantList WatchHistoryNotifier::entriesForQml() const
+{
+    QVariantList out;
+    if (m_value) {
+        out.reserve(m_value->size());
+        for (const QVariantMap &entry : *m_value)
+            out.append(entry);
+    }
+    return out;
+}
+
+void WatchHistoryNotifier::invalidate()
+{
+    runDetached(build(), QStringLiteral("watch_history_build"));
+}
+
+void WatchHistoryNotifier::publish(QList<QVariantMap> entries)
+{
+    m_value = std::move(entries);
+    Q_EMIT changed();
+}
+
+void WatchHistoryNotifier::connectBuildInputs(bool coldWindow, bool enrichmentInputs)
+{
+    auto rebuild = [this] { invalidate(); };
+    if (coldWindow) {
+        for (const QString &kind : {catalog_kind::movies, catalog_kind::series})
+            m_buildInputs.append(
+                connect(coldWindowHidesEverything(*m_scope, kind), &ColdWindowFlag::changed, this, rebuild));
+    }
+    if (enrichmentInputs) {
+        m_buildInputs.append(
+            connect(hiddenVodCategoryIdsProvider(*m_scope), &HiddenCategoriesNotifier::changed, this, rebuild));
+        m_buildInputs.append(
+            connect(hiddenSeriesCategoryIdsProvider(*m_scope), &HiddenCategoriesNotifier::changed, this, rebuild));
+    }
+}
+
+QCoro::Task<> WatchHistoryNotifier::build()
+{
+    const int generation = ++m_generation;
+    m_posterRepairTried.clear();
+    m_repairedPosters.clear();
+    for (const auto &connection : std::as_const(m_buildInputs))
+        disconnect(connection);
+    m_buildInputs.clear();
+
+    QPointer<WatchHistoryNotifier> self(this);
+    Scope &scope = *m_scope;
+    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope);
+    m_buildInputs.append(connect(profile, &ActiveProfileIdNotifier::changed, this, [this] { invalidate(); }));
+    const std::optional<QString> profileId = profile->state();
+
+    auto reading = WatchHistoryStore(*localStorageProvider(scope)).getWatchHistoryAsync();
+    QList<QVariantMap> entries = co_await std::move(reading);
+    if (!self || generation != m_generation)
+        co_return;
+
+    QList<QVariantMap> incomplete;
+    for (const QVariantMap &entry : std::as_const(entries)) {
+        if (_needsEnrichment(entry))
+            incomplete.append(entry);
+    }
+    if (incomplete.isEmpty()) {
+        publish(std::move(entries));
+        co_return;
+    }
+
+    QSet<qint64> movieIds;
+    QSet<qint64> seriesIds;
+    for (const QVariantMap &entry : std::as_const(incomplete)) {
+        const QString type = textOf(entry.value(kType));
+        if (type == kMovie) {
+            if (const qint64 id = integerOf(entry.value(kId)); id >= 1)
+                movieIds.insert(id);
+        } else if (type == kSeries) {
+            if (const qint64 id = integerOf(entry.value(kSeriesId)); id >= 1)
+                seriesIds.insert(id);
+        }
+    }
+    if (movieIds.isEmpty() && seriesIds.isEmpty()) {
+        logEnrichment(
+            profileId, QStringLiteral("%1 entries need metadata but carry no resolvable id").arg(incomplete.size()));
+        publish(std::move(entries));
+        co_return;
+    }
+
+    connectBuildInputs(/*coldWindow=*/true, /*enrichmentInputs=*/false);
+    if (coldWindowHidesEverything(scope, catalog_kind::movies)->value()
+        || coldWindowHidesEverything(scope, catalog_kind::series)->value()) {
+        publish(std::move(entries));
+        co_return;
+    }
+
+    connectBuildInputs(/*coldWindow=*/false, /*enrichmentInputs=*/true);
+    const QSet<QString> hiddenMovies = hiddenVodCategoryIdsProvider(scope)->stateSet();
+    const QSet<QString> hiddenSeries = hiddenSeriesCategoryIdsProvider(scope)->stateSet();
+    publish(entries);
+    runDetached(enrichInBackground(generation, std::move(entries), profileId, std::move(movieIds), std::move(seriesIds),
+                    hiddenMovies, hiddenSeries),
+        QStringLiteral("watch_history_enrichment"));
+}
+
+QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVariantMap> entries,
+    std::optional<QString> profileId, QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies,
+    QSet<QString> hiddenSeries)
+{
+    QPointer<WatchHistoryNotifier> self(this);
+    Scope *scope = m_scope;
+    CatalogIsolateGate *gate = m_gate;
+    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
+
+    std::optional<QHash<qint64, Movie>> movies;
+    std::optional<QHash<qint64, Series>> series;
+    try {
+        if (movieIds.isEmpty()) {
+            movies.emplace();
+        } else if (const auto path = _catalogDiskPathIfExists(store, profileId, catalog_kind::movies, false)) {
+            ByIdsRead request {*path, QSet<std::int64_t>(movieIds.cbegin(), movieIds.cend()), hiddenMovies};
+            auto reading = readDiskByIds<Movie>(
+                std::move(request), QStringLiteral("stream_id"), QStringLiteral("read_disk_movies_by_ids"), gate);
+            movies = co_await std::move(reading);
+        } else if (self) {
+            // Read once, neither watched nor awaited: a catalog not loaded yet waits for a later build.
+            MovieListProvider *raw = vodMoviesCatalogRawProvider(*scope);
+            if (raw->hasValue())
+                movies = byId(*raw->value());
+        }
+        if (!self)
+            co_return;
+        if (!movies) {
+            logEnrichment(
+                profileId, QStringLiteral("aborted: movie catalog unavailable (wanted=%1)").arg(movieIds.size()));
+            co_return;
+        }
+
+        if (seriesIds.isEmpty()) {
+            series.emplace();
+        } else if (const auto path = _catalogDiskPathIfExists(store, profileId, catalog_kind::series, false)) {
+            ByIdsRead request {*path, QSet<std::int64_t>(seriesIds.cbegin(), seriesIds.cend()), hiddenSeries};
+            auto reading = readDiskByIds<Series>(
+                std::move(request), QStringLiteral("series_id"), QStringLiteral("read_disk_series_by_ids"), gate);
+            series = co_await std::move(reading);
+        } else if (self) {
+            SeriesListProvider *raw = vodSeriesCatalogRawProvider(*scope);
+            if (raw->hasValue())
+                series = byId(*raw->value());
+        }
+        if (!self)
+            co_return;
+        if (!series) {
+            logEnrichment(
+                profileId, QStringLiteral("aborted: series catalog unavailable (wanted=%1)").arg(seriesIds.size()));
+            co_return;
+        }
+    } catch (const std::exception &error) {
+        // A failed read ends this enrichment; the list stays as the build published it.
+        if (self)
+            logEnrichment(
+                profileId, QStringLiteral("aborted: catalog read failed (%1)").arg(QString::fromUtf8(error.what())));
+        co_return;
+    }
+
+    QList<qint64> missingMovies;
+    for (const qint64 id : std::as_const(movieIds)) {
+        if (!movies->contains(id))
+            missingMovies.append(id);
+    }
+    QList<qint64> missingSeries;
+    for (const qint64 id : std::as_const(seriesIds)) {
+        if (!series->contains(id))
+            missingSeries.append(id);
+    }
+    if (!missingMovies.isEmpty() || !missingSeries.isEmpty())
+        logEnrichment(profileId,
+            QStringLiteral("unresolved ids: movies=%1 series=%2")
+                .arg(formatIds(missingMovies), formatIds(missingSeries)));
+
+    if (m_stageObserver)
+        m_stageObserver(WatchHistoryEnrichmentStage::resolved);
+    if (!self || generation != m_generation)
+        co_return;
+
+    LocalStorage *storage = localStorageProvider(*scope);
+    const MetadataPatch patch
+        = [storage](qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext) {
+              // Not awaited: the patches queue on the history lock behind the reads.
+              runDetached(WatchHistoryStore(*storage).patchHistoryMetadata(
+                              std::move(type), id, std::move(name), std::move(poster), std::move(ext)),
+                  QStringLiteral("watch_history_patch"));
+          };
+    QList<QVariantMap> enriched = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch);
+
+    if (m_stageObserver)
+        m_stageObserver(WatchHistoryEnrichmentStage::enriched);
+    if (!self || generation != m_generation)
+        co_return;
+    publish(_withRepairedPosters(enriched));
+}
+
+std::optional<QString> WatchHistoryNotifier::_cleanHistoryMetadata(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    const QString trimmed = value.toString().trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return trimmed;
+}
+
+bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
+{
+    if (textOf(entry.value(kPoster)).isEmpty())
+        return true;
+    if (isPlaceholderName(textOf(entry.value(kName)), integerOf(entry.value(kId))))
+        return true;
+    return textOf(entry.value(kType)) == kMovie && _isBlankMetadata(entry.value(kExt));
+}
+
+QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)
+{
+    return textOf(entry.value(kType)) + QLatin1Char('_') + QString::number(integerOf(entry.value(kId)));
+}
+
+QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariantMap> &entries,
+    const QHash<qint64, Movie> &movies, const QHash<qint64, Series> &series, const MetadataPatch &patch)
+{
+    QList<QVariantMap> out;
+    out.reserve(entries.size());
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(kType));
+        const qint64 id = integerOf(entry.value(kId));
+        const QString name = textOf(entry.value(kName));
+        const bool placeholder = isPlaceholderName(name, id);
+        const bool posterMissing = textOf(entry.value(kPoster)).isEmpty();
+        const bool extMissing = type == kMovie && _isBlankMetadata(entry.value(kExt));
+        if (!placeholder && !posterMissing && !extMissing) {
+            out.append(entry);
+            continue;
+        }
+        std::optional<QString> newName;
+        std::optional<QString> newPoster;
+        std::optional<QString> newExt;
+        if (type == kMovie) {
+            if (const auto it = movies.constFind(id); it != movies.cend()) {
+                if (placeholder && !it->name.isEmpty())
+                    newName = it->name;
+                if (posterMissing && it->streamIcon && !it->streamIcon->isEmpty())
+                    newPoster = *it->streamIcon;
+                if (extMissing) {
+                    if (auto ext = _cleanHistoryMetadata(
+                            it->containerExtension ? QVariant(*it->containerExtension) : QVariant()))
+                        newExt = *ext;
+                }
+            }
+        } else if (type == kSeries) {
+            if (const auto it = series.constFind(integerOf(entry.value(kSeriesId))); it != series.cend()) {
+                if (placeholder && !it->name.isEmpty())
+                    newName = it->name;
+                if (posterMissing && it->cover && !it->cover->isEmpty())
+                    newPoster = *it->cover;
+            }
+        }
+        if (!newName && !newPoster && !newExt) {
+            out.append(entry);
+            continue;
+        }
+        QVariantMap copy = entry;
+        if (newName)
+            copy.insert(kName, *newName);
+        if (newPoster)
+            copy.insert(kPoster, *newPoster);
+        if (newExt)
+            copy.insert(kExt, *newExt);
+        if (patch) {
+            const QVariant poster = copy.value(kPoster);
+            const QVariant ext = copy.value(kExt);
+            patch(id, textOf(copy.value(kName)),
+                poster.isNull() || !poster.isValid() ? std::nullopt : std::optional(poster.toString()), type,
+                ext.isNull() || !ext.isValid() ? std::nullopt : std::optional(ext.toString()));
+        }
+        out.append(std::move(copy));
+    }
+    return out;
+}
+
+QList<QVariantMap> WatchHistoryNotifier::_withRepairedPosters(const QList<QVariantMap> &entries) const
+{
+    if (m_repairedPosters.isEmpty())
+        return entries;
+    QList<QVariantMap> out;
+    out.reserve(entries.size());
+    for (const QVariantMap &entry : entries) {
+        const auto it = m_repairedPosters.constFind(entryKey(entry));
+        if (it != m_repairedPosters.cend() && *it != textOf(entry.value(kPoster))) {
+            QVariantMap copy = entry;
+            copy.insert(kPoster, *it);
+            out.append(std::move(copy));
+        } else {
+            out.append(entry);
+        }
+    }
+    return out;
+}
+
+void WatchHistoryNotifier::logEnrichment(const std::optional<QString> &profileId, const QString &message) const
+{
+    qCInfo(lcHistory).noquote() << QStringLiteral("[HISTORY] ") + message;
+    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
+    if (!store || !profileId || profileId->isEmpty())
+        return;
+    // Only the last message is kept; a failed write is of no consequence.
+    QFile file(store->derivedPath(*profileId, QStringLiteral("history_diag")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(
+        (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + message + QLatin1Char('\n'))
+            .toUtf8());
+}
+
+QCoro::Task<> WatchHistoryNotifier::refresh()
+{
+    // Retires a running enrichment: its list was built from an older read.
+    ++m_generation;
+    QPointer<WatchHistoryNotifier> self(this);
+    auto reading = WatchHistoryStore(*localStorageProvider(*m_scope)).getWatchHistoryAsync();
+    QList<QVariantMap> entries = co_await std::move(reading);
+    if (self)
+        publish(std::move(entries));
+}
+
+namespace {
+
+QCoro::Task<> pushHistory(Scope &scope)
+{
+    QPointer<RemoteSyncPushService> service(orvanelRemoteSyncServiceProvider(scope));
+    if (!service)
+        co_return;
+    co_await service->pushHistoryForActiveProfile();
+}
+
+} // namespace
+
+QCoro::Task<> WatchHistoryNotifier::removeEntry(qint64 id, std::optional<qint64> seriesId, QString type)
+{
+    QPointer<WatchHistoryNotifier> self(this);
+    QPointer<Scope> scope(m_scope);
+    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeFromHistory(type, id, seriesId);
+    co_await std::move(removing);
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (scope)
+        co_await pushHistory(*scope);
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeMovieGroup(QSet<qint64> ids)
+{
+    if (ids.isEmpty())
+        co_return;
+    QPointer<WatchHistoryNotifier> self(this);
+    QPointer<Scope> scope(m_scope);
+    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeMovieGroupFromHistory(ids);
+    co_await std::move(removing);
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (scope)
+        co_await pushHistory(*scope);
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeSeriesGroup(QSet<qint64> seriesIds)
+{
+    if (seriesIds.isEmpty())
+        co_return;
+    QPointer<WatchHistoryNotifier> self(this);
+    QPointer<Scope> scope(m_scope);
+    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeSeriesGroupFromHistory(seriesIds);
+    co_await std::move(removing);
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (scope)
+        co_await pushHistory(*scope);
+}
+
+QCoro::Task<> WatchHistoryNotifier::clearAll()
+{
+    QPointer<WatchHistoryNotifier> self(this);
+    QPointer<Scope> scope(m_scope);
+    LocalStorage *storage = localStorageProvider(*scope);
+    auto clearing = WatchHistoryStore(*storage).clearHistory();
+    co_await std::move(clearing);
+    if (const std::optional<QString> profileId = storage->activeProfileScope()) {
+        auto forgetting = storage->clearGenreAffinityForProfile(*profileId);
+        co_await std::move(forgetting);
+    }
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!scope)
+        co_return;
+    co_await pushHistory(*scope);
+    QPointer<RemoteSyncPushService> service(orvanelRemoteSyncServiceProvider(*scope));
+    if (service)
+        co_await service->pushPreferencesForActiveProfile();
+}
+
+QCoro::Task<> WatchHistoryNotifier::repairPoster(
+    std::optional<QString> currentPoster, qint64 id, QString name, QString type)
+{
+    if (type == kLive || id <= 0)
+        co_return;
+    const QString key = type + QLatin1Char('_') + QString::number(id);
+    if (m_posterRepairTried.contains(key))
+        co_return;
+    m_posterRepairTried.insert(key);
+    const NormalizedTitle normalized = normalizeVodTitle(name);
+    const QString title = normalized.title.trimmed();
+    if (title.isEmpty())
+        co_return;
+
+    QPointer<WatchHistoryNotifier> self(this);
+    std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*m_scope)->service();
+    const bool series = type == kSeries;
+    const std::optional<QString> year = normalized.year;
+    std::function<QCoro::Task<std::optional<EnrichedContent>>()> job = [service, series, title, year]() {
+        return series ? service->enrichSeries(title) : service->enrichMovie(title, year);
+    };
+    std::optional<EnrichedContent> content;
+    try {
+        auto enriching = EnrichmentConcurrency::run<std::optional<EnrichedContent>>(std::move(job));
+        content = co_await std::move(enriching);
+    } catch (...) {
+        co_return;
+    }
+    const std::optional<QString> url = content ? cleanArtworkUrl(content->posterUrl) : std::nullopt;
+    if (!self || !url || url == currentPoster)
+        co_return;
+    m_repairedPosters.insert(key, *url);
+    try {
+        auto patching = WatchHistoryStore(*localStorageProvider(*m_scope)).patchHistoryMetadata(type, id, name, url);
+        co_await std::move(patching);
+    } catch (...) {
+        // The repaired poster still shows until the next build.
+    }
+    if (self && m_value)
+        publish(_withRepairedPosters(*m_value));
+}
+
+void WatchHistoryNotifier::repairPosterLater(
+    const QString &currentPoster, qint64 id, const QString &name, const QString &type)
+{
+    std::optional<QString> poster;
+    if (!currentPoster.isEmpty())
+        poster = currentPoster;
+    runDetached(repairPoster(poster, id, name, type), QStringLiteral("watch_history_repair"));
+}
+
+WatchHistoryNotifier *watchHistoryProvider(Scope &scope)
+{
+    return scope.get<WatchHistoryNotifier>(
+        provider_keys::watchHistory, [](Scope &owner) { return new WatchHistoryNotifier(owner, &owner); });
+}
+
+} // namespace orvanel

@@ -1,0 +1,121 @@
+#pragma once
+
+// The open profile's watch history for every screen, and the one place through which screens
+// remove history entries. A build answers the stored entries at once; entries whose name is a
+// placeholder, or that lack a poster or (movies) an extension, are then completed in the
+// background from the profile's catalog. Every removal ends with the history push.
+//
+// Lives in the scope under `provider_keys::watchHistory`; `invalidate()` (profile switch,
+// playlist refresh) builds it again.
+
+#include "core/models/movie.h"
+#include "core/models/series.h"
+#include "core/preferences/state_notifier.h"
+#include "core/utils/provider.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class CatalogIsolateGate;
+
+// Points of a background enrichment, for diagnostics and tests.
+enum class WatchHistoryEnrichmentStage {
+    // The catalog titles were read; the generation test comes next.
+    resolved,
+    // The entries were completed and their patches started; the generation test comes next.
+    enriched,
+};
+
+class WatchHistoryNotifier : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList entries READ entriesForQml NOTIFY changed)
+
+public:
+    explicit WatchHistoryNotifier(Scope &scope, QObject *parent = nullptr);
+
+    bool isLoading() const { return !m_value.has_value(); }
+    bool hasValue() const { return m_value.has_value(); }
+    // Newest first; empty while loading.
+    QList<QVariantMap> entries() const { return m_value.value_or(QList<QVariantMap> {}); }
+    const std::optional<QList<QVariantMap>> &value() const { return m_value; }
+    QVariantList entriesForQml() const;
+    int generation() const { return m_generation; }
+
+    // Builds again (as after a change of a watched input).
+    Q_INVOKABLE void invalidate();
+    // Reads the history again and publishes it, without enrichment. Retires a running
+    // enrichment, so it never publishes its older list over this one.
+    QCoro::Task<> refresh();
+    // Removes the entry ("series" with a series id of 1 or more: every episode of the series),
+    // then refresh, then the history push.
+    QCoro::Task<> removeEntry(qint64 id, std::optional<qint64> seriesId, QString type);
+    // Nothing for an empty set; else removal, refresh, history push.
+    QCoro::Task<> removeMovieGroup(QSet<qint64> ids);
+    QCoro::Task<> removeSeriesGroup(QSet<qint64> seriesIds);
+    // History, genre affinity of the open profile, refresh, history push, preference push.
+    QCoro::Task<> clearAll();
+    // After a card's poster failed to load: looks the title up on TMDB once per entry key
+    // between builds and keeps a new poster. Never fails.
+    QCoro::Task<> repairPoster(std::optional<QString> currentPoster, qint64 id, QString name, QString type);
+    Q_INVOKABLE void repairPosterLater(
+        const QString &currentPoster, qint64 id, const QString &name, const QString &type);
+
+    // Seams: the catalog gate of the reads by id (the process-wide one by default) and an
+    // observer of the enrichment's stages (called synchronously).
+    void setCatalogGate(CatalogIsolateGate *gate) { m_gate = gate; }
+    void setEnrichmentStageObserver(std::function<void(WatchHistoryEnrichmentStage)> observer)
+    {
+        m_stageObserver = std::move(observer);
+    }
+
+    // --- Pure pieces, public for the tests ---
+    static std::optional<QString> _cleanHistoryMetadata(const QVariant &value);
+    static bool _isBlankMetadata(const QVariant &value) { return !_cleanHistoryMetadata(value).has_value(); }
+    static bool _needsEnrichment(const QVariantMap &entry);
+    static QString entryKey(const QVariantMap &entry);
+    // Completes the entries from the catalog titles; each changed entry's stored metadata is
+    // patched without waiting (`patch` gets id, name, poster, type, ext).
+    using MetadataPatch = std::function<void(
+        qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext)>;
+    static QList<QVariantMap> _enrichFromCatalog(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &movies,
+        const QHash<qint64, Series> &series, const MetadataPatch &patch);
+    QList<QVariantMap> _withRepairedPosters(const QList<QVariantMap> &entries) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> build();
+    QCoro::Task<> enrichInBackground(int generation, QList<QVariantMap> entries, std::optional<QString> profileId,
+        QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries);
+    void publish(QList<QVariantMap> entries);
+    void connectBuildInputs(bool coldWindow, bool enrichmentInputs);
+    void logEnrichment(const std::optional<QString> &profileId, const QString &message) const;
+
+    Scope *m_scope;
+    std::optional<QList<QVariantMap>> m_value;
+    int m_generation = 0;
+    QSet<QString> m_posterRepairTried;
+    QHash<QString, QString> m_repairedPosters;
+    QList<QMetaObject::Connection> m_buildInputs;
+    CatalogIsolateGate *m_gate = nullptr;
+    std::function<void(WatchHistoryEnrichmentStage)> m_stageObserver;
+};
+
+// The application's history notifier (made on first read, kept while the scope lives).
+WatchHistoryNotifier *watchHistoryProvider(Scope &scope);
+
+} // namespace orvanel
