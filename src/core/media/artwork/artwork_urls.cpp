@@ -60,8 +60,10 @@ struct FirstArtworkState {
     }
 };
 
+// Holds a plain pointer: g++ 12 may destroy a co_await operand's temporary twice, which must
+// not release a share of the state (the awaiting coroutine keeps it alive).
 struct FirstArtworkAwaiter {
-    std::shared_ptr<FirstArtworkState> state;
+    FirstArtworkState *state;
     bool await_ready() const noexcept { return state->answered; }
     void await_suspend(std::coroutine_handle<> h) { state->waiter = h; }
     void await_resume() const noexcept { }
@@ -97,7 +99,7 @@ QCoro::Task<std::optional<QString>> firstNonEmptyArtworkUrl(std::vector<QCoro::T
         auto watcher = watchLookup(state, std::move(lookup));
         Q_UNUSED(watcher);
     }
-    co_await FirstArtworkAwaiter {state};
+    co_await FirstArtworkAwaiter {state.get()};
     co_return static_cast<const std::optional<QString> &>(state->answer);
 }
 

@@ -23,14 +23,14 @@ namespace {
 
 constexpr int kPayloadYieldEvery = 500;
 
-const QString kTrendingMovies = QStringLiteral("trendingMoviesProvider");
-const QString kTrendingShows = QStringLiteral("trendingShowsProvider");
-const QString kMoviesDisk = QStringLiteral("_matchedTrendingMoviesDiskProvider");
-const QString kShowsDisk = QStringLiteral("_matchedTrendingShowsDiskProvider");
-const QString kMatchedMovies = QStringLiteral("matchedTrendingMoviesProvider");
-const QString kMatchedShows = QStringLiteral("matchedTrendingShowsProvider");
-const QString kCachedMovies = QStringLiteral("cachedMatchedTrendingMoviesProvider");
-const QString kCachedShows = QStringLiteral("cachedMatchedTrendingShowsProvider");
+const QString &kTrendingMovies = trending_keys::trendingMovies;
+const QString &kTrendingShows = trending_keys::trendingShows;
+const QString &kMoviesDisk = trending_keys::moviesDisk;
+const QString &kShowsDisk = trending_keys::showsDisk;
+const QString &kMatchedMovies = trending_keys::matchedMovies;
+const QString &kMatchedShows = trending_keys::matchedShows;
+const QString &kCachedMovies = trending_keys::cachedMovies;
+const QString &kCachedShows = trending_keys::cachedShows;
 
 // What differs between the movie and the show side.
 struct MovieSide {

@@ -23,6 +23,18 @@ inline const QString moviesSignature = QStringLiteral("home_trending_movies");
 inline const QString showsSignature = QStringLiteral("home_trending_shows");
 } // namespace trending_names
 
+// The names the providers live under in the scope (tests install stand-ins under them).
+namespace trending_keys {
+inline const QString trendingMovies = QStringLiteral("trendingMoviesProvider");
+inline const QString trendingShows = QStringLiteral("trendingShowsProvider");
+inline const QString moviesDisk = QStringLiteral("_matchedTrendingMoviesDiskProvider");
+inline const QString showsDisk = QStringLiteral("_matchedTrendingShowsDiskProvider");
+inline const QString matchedMovies = QStringLiteral("matchedTrendingMoviesProvider");
+inline const QString matchedShows = QStringLiteral("matchedTrendingShowsProvider");
+inline const QString cachedMovies = QStringLiteral("cachedMatchedTrendingMoviesProvider");
+inline const QString cachedShows = QStringLiteral("cachedMatchedTrendingShowsProvider");
+} // namespace trending_keys
+
 // Where a matched provider's value came from (its `source()`).
 namespace trending_sources {
 inline const QString disk = QStringLiteral("disk");

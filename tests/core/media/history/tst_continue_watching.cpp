@@ -1,0 +1,185 @@
+#include "core/media/history/continue_watching.h"
+#include "core/utils/json.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace orvanel;
+
+namespace {
+
+QVariantMap entry(const QString &type, const QVariant &id, const QString &name, const QVariant &progress = QVariant(),
+    const QVariant &seriesId = QVariant())
+{
+    QVariantMap map {{QStringLiteral("type"), type}, {QStringLiteral("name"), name}};
+    if (id.isValid())
+        map.insert(QStringLiteral("id"), id);
+    if (progress.isValid())
+        map.insert(QStringLiteral("progress"), progress);
+    if (seriesId.isValid())
+        map.insert(QStringLiteral("seriesId"), seriesId);
+    return map;
+}
+
+// The variant index as the catalog build writes it: every member id maps to the whole group.
+ContinueWatchingVariantIndex indexOf(const QList<QByteArray> &groups)
+{
+    ContinueWatchingVariantIndex index;
+    for (const QByteArray &text : groups) {
+        auto doc = json::parseShared(text);
+        CatalogVariantGroup group(doc.release());
+        for (const auto &member : group->GetArray()) {
+            if (member.IsObject() && member.HasMember("id") && member["id"].IsNumber())
+                index.insert(member["id"].GetInt64(), group);
+        }
+    }
+    return index;
+}
+
+QString idsOf(const QList<QVariantMap> &entries)
+{
+    QStringList out;
+    for (const QVariantMap &e : entries)
+        out.append(e.value(QStringLiteral("type")).toString().left(1) + e.value(QStringLiteral("id")).toString());
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class ContinueWatchingTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void visibility_data()
+    {
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<bool>("visible");
+        const QString film = QStringLiteral("Blue Harbour");
+        QTest::addRow("movie at 0.005") << entry("movie", 10, film, 0.005) << false;
+        QTest::addRow("movie at 0.01") << entry("movie", 10, film, 0.01) << true;
+        QTest::addRow("movie at 0.949") << entry("movie", 10, film, 0.949) << true;
+        QTest::addRow("movie at 0.95") << entry("movie", 10, film, 0.95) << false;
+        QTest::addRow("movie at NaN") << entry("movie", 10, film, std::numeric_limits<double>::quiet_NaN()) << false;
+        QTest::addRow("movie without progress") << entry("movie", 10, film) << false;
+        QTest::addRow("movie progress as integer 1") << entry("movie", 10, film, 1) << false;
+        QTest::addRow("movie progress as numeric text") << entry("movie", 10, film, QStringLiteral("0.5")) << true;
+        QTest::addRow("placeholder movie with its own id") << entry("movie", 10, "Movie 10", 0.5) << true;
+        QTest::addRow("placeholder movie with id 0") << entry("movie", 0, "Movie 0", 0.5) << false;
+        QTest::addRow("blank name without id") << entry("movie", QVariant(), "   ", 0.5) << false;
+        QTest::addRow("real name without id") << entry("movie", QVariant(), film, 0.5) << true;
+        QTest::addRow("series finished") << entry("series", 5, "The Lake House", 1.0, 3) << true;
+        QTest::addRow("episode placeholder with series id") << entry("series", 5, "Episode 5", 0.0, 3) << true;
+        QTest::addRow("episode placeholder without series id") << entry("series", 5, "Episode 5", 0.5) << false;
+        QTest::addRow("id as real") << entry("movie", 10.0, "Movie 10", 0.5) << true;
+    }
+    void visibility()
+    {
+        QFETCH(QVariantMap, entry);
+        QFETCH(bool, visible);
+        QCOMPARE(isContinueWatchingVisible(entry), visible);
+    }
+
+    void groups_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QList<QByteArray>>("groups");
+        QTest::addColumn<qint64>("key");
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addRow("no group") << qint64(9) << QList<QByteArray> {} << qint64(9) << QList<qint64> {9};
+        QTest::addRow("members 5, 9 and 0 for 9")
+            << qint64(9) << QList<QByteArray> {R"([{"id":9},{"id":5},{"id":0}])"} << qint64(5) << QList<qint64> {5, 9};
+        QTest::addRow("member without id skipped")
+            << qint64(20) << QList<QByteArray> {R"([{"id":20},{"x":1},{"id":30}])"} << qint64(20)
+            << QList<qint64> {20, 30};
+        QTest::addRow("group of one: ids only")
+            << qint64(9) << QList<QByteArray> {R"([{"id":9},{"id":4}])"} << qint64(4) << QList<qint64> {4, 9};
+    }
+    void groups()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QList<QByteArray>, groups);
+        QFETCH(qint64, key);
+        QFETCH(QList<qint64>, ids);
+        const ContinueWatchingVariantIndex index = indexOf(groups);
+        QCOMPARE(continueWatchingGroupKey(id, index), key);
+        QList<qint64> got = continueWatchingGroupIds(id, &index).values();
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, ids);
+        QCOMPARE(continueWatchingGroupIds(id, nullptr), QSet<qint64> {id});
+    }
+
+    void groupOfOneMember()
+    {
+        // The group key needs two members; the group ids take a lone member too.
+        ContinueWatchingVariantIndex index;
+        auto doc = json::parseShared(R"([{"id":3}])");
+        index.insert(9, CatalogVariantGroup(doc.release()));
+        QCOMPARE(continueWatchingGroupKey(9, index), 9);
+        QCOMPARE(continueWatchingGroupIds(9, &index), (QSet<qint64> {9, 3}));
+    }
+
+    void collapse_data()
+    {
+        QTest::addColumn<bool>("withIndexes");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("without indexes") << false << "s501 m20 m10 s601 m7"
+                                         << "s501 m10 s601";
+        QTest::addRow("with indexes") << true << "s501 m20 m7"
+                                      << "s501";
+    }
+    void collapse()
+    {
+        QFETCH(bool, withIndexes);
+        QFETCH(QString, kept);
+        QFETCH(QString, shown);
+        // Newest first: two episodes of series 50, movies 20 and 10 of one group (20 newer and
+        // finished), an episode of series 60 (a variant of 50), and an unnamed movie not started.
+        const QList<QVariantMap> history {
+            entry("series", 501, "Episode 501", 0.3, 50),
+            entry("series", 502, "Episode 502", 0.8, 50),
+            entry("movie", 20, "Blue Harbour MULTI", 0.97),
+            entry("movie", 10, "Blue Harbour VF", 0.4),
+            entry("series", 601, "Lake House FR", 0.2, 60),
+            entry("movie", 7, "", 0.0),
+        };
+        const ContinueWatchingVariantIndex movies = indexOf({R"([{"id":10},{"id":20}])"});
+        const ContinueWatchingVariantIndex series = indexOf({R"([{"id":50},{"id":60}])"});
+        ContinueWatchingKeyFn movieKey;
+        ContinueWatchingKeyFn seriesKey;
+        if (withIndexes) {
+            movieKey = [&movies](qint64 id) { return std::optional<qint64>(continueWatchingGroupKey(id, movies)); };
+            seriesKey = [&series](qint64 id) { return std::optional<qint64>(continueWatchingGroupKey(id, series)); };
+        }
+        const QList<QVariantMap> collapsed = collapseContinueWatchingHistory(history, movieKey, seriesKey);
+        QCOMPARE(idsOf(collapsed), kept);
+        QList<QVariantMap> visible;
+        for (const QVariantMap &e : collapsed) {
+            if (isContinueWatchingVisible(e))
+                visible.append(e);
+        }
+        QCOMPARE(idsOf(visible), shown);
+    }
+
+    void collapseKeepsEntriesWithoutKeys()
+    {
+        // A series key function answering none stands for the series id itself; a series entry
+        // without a series id and entries of other types stay.
+        const QList<QVariantMap> history {
+            entry("series", 1, "A", 0.1, 50),
+            entry("series", 2, "B", 0.1, 50),
+            entry("series", 3, "C", 0.1),
+            entry("series", 4, "D", 0.1),
+            entry("live", 8, "Channel", 0.1),
+            entry("live", 8, "Channel", 0.1),
+        };
+        const auto collapsed
+            = collapseContinueWatchingHistory(history, {}, [](qint64) { return std::optional<qint64>(); });
+        QCOMPARE(idsOf(collapsed), QStringLiteral("s1 s3 s4 l8 l8"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ContinueWatchingTest)
+#include "tst_continue_watching.moc"

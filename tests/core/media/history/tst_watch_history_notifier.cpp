@@ -1,0 +1,395 @@
+#include "catalog_view_fixture.h"
+#include "core/api/tmdb/tmdb_config.h"
+#include "core/media/history/watch_history_notifier.h"
+#include "core/storage/profile_data/watch_history_store.h"
+#include "core/utils/gated_catalog.h"
+#include "recording_push_service.h"
+#include "test_http_server.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <qcoro/qcorosignal.h>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+const QString kPoster10 = QStringLiteral("http://img.test/10.jpg");
+const QString kCover50 = QStringLiteral("http://img.test/cover50.jpg");
+
+// Holds a catalog gate's slot until released.
+class Latch : public QObject {
+    Q_OBJECT
+
+public:
+    void release() { Q_EMIT released(); }
+
+Q_SIGNALS:
+    void released();
+};
+
+QVariantMap historyEntry(const QString &type, qint64 id, const QString &name, const QVariant &poster = QVariant(),
+    const QVariant &ext = QVariant(), const QVariant &seriesId = QVariant(), qint64 timestamp = 1000)
+{
+    QVariantMap map {{QStringLiteral("type"), type}, {QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+        {QStringLiteral("progress"), 0.5}, {QStringLiteral("lastPositionMs"), 1000},
+        {QStringLiteral("durationMs"), 2000}, {QStringLiteral("timestamp"), timestamp}};
+    if (poster.isValid())
+        map.insert(QStringLiteral("poster"), poster);
+    if (ext.isValid())
+        map.insert(QStringLiteral("ext"), ext);
+    if (seriesId.isValid())
+        map.insert(QStringLiteral("seriesId"), seriesId);
+    return map;
+}
+
+// "<key>:<name>:<poster>:<ext>" per entry, newest first.
+QString describe(const QList<QVariantMap> &entries)
+{
+    QStringList out;
+    for (const QVariantMap &e : entries)
+        out.append(WatchHistoryNotifier::entryKey(e) + QLatin1Char(':') + e.value(QStringLiteral("name")).toString()
+            + QLatin1Char(':') + e.value(QStringLiteral("poster")).toString() + QLatin1Char(':')
+            + e.value(QStringLiteral("ext")).toString());
+    return out.join(QStringLiteral(" | "));
+}
+
+QStringList keysOf(const QList<QVariantMap> &entries)
+{
+    QStringList out;
+    for (const QVariantMap &e : entries)
+        out.append(WatchHistoryNotifier::entryKey(e));
+    return out;
+}
+
+Movie catalogMovie(
+    std::int64_t id, const QString &name, const QString &category, const QString &icon, const QString &ext)
+{
+    Movie m = movieIn(id, name, category);
+    m.streamIcon = icon;
+    m.containerExtension = ext;
+    return m;
+}
+
+} // namespace
+
+class WatchHistoryNotifierTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CatalogViewFixture> fixture;
+    RecordingPushService *push = nullptr;
+
+    void putEntry(const QVariantMap &entry)
+    {
+        const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
+        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+    }
+    QList<QVariantMap> stored() { return WatchHistoryStore(fixture->storage()).getWatchHistory(); }
+    WatchHistoryNotifier *settled()
+    {
+        WatchHistoryNotifier *notifier = watchHistoryProvider(fixture->scope());
+        CatalogViewFixture::settle(150);
+        return notifier;
+    }
+    void writeCatalog()
+    {
+        fixture->writeItems(catalog_kind::movies,
+            QList<Movie> {catalogMovie(10, QStringLiteral("Blue Harbour"), "1", kPoster10, " mkv "),
+                catalogMovie(11, QStringLiteral("Harbour Lights"), "1", "http://img.test/11.jpg", "mp4"),
+                catalogMovie(12, QStringLiteral("Hidden Film"), "9", "http://img.test/12.jpg", "avi")});
+        Series lake = seriesIn(50, QStringLiteral("The Lake House"));
+        lake.cover = kCover50;
+        fixture->writeItems(catalog_kind::series, QList<Series> {lake});
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture = std::make_unique<CatalogViewFixture>();
+        QVERIFY(fixture->open());
+        push = new RecordingPushService;
+        installRemoteSyncService(fixture->scope(), push);
+        push->probe
+            = [this] { return keysOf(watchHistoryProvider(fixture->scope())->entries()).join(QLatin1Char(',')); };
+    }
+
+    void cleanup()
+    {
+        fixture.reset();
+        push = nullptr;
+    }
+
+    void emptyHistoryReadsNothingElse()
+    {
+        LogCapture log({"orvanel.history", "orvanel.gate"});
+        WatchHistoryNotifier *notifier = watchHistoryProvider(fixture->scope());
+        QTRY_VERIFY(notifier->hasValue());
+        CatalogViewFixture::settle();
+        QVERIFY(notifier->entries().isEmpty());
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(u'\n')));
+    }
+
+    void completionFromCatalog_data()
+    {
+        QTest::addColumn<bool>("fromDisk");
+        QTest::addRow("raw file read by ids") << true;
+        QTest::addRow("raw provider without a file") << false;
+    }
+    void completionFromCatalog()
+    {
+        QFETCH(bool, fromDisk);
+        fixture->hide(CategoryKind::vod, {QStringLiteral("9")});
+        if (fromDisk) {
+            writeCatalog();
+        } else {
+            QVERIFY(runTask(
+                fixture->cache().saveCachedVodMovies(
+                    {catalogMovie(10, QStringLiteral("Blue Harbour"), "1", kPoster10, " mkv "),
+                        catalogMovie(11, QStringLiteral("Harbour Lights"), "1", "http://img.test/11.jpg", "mp4"),
+                        catalogMovie(12, QStringLiteral("Hidden Film"), "9", "http://img.test/12.jpg", "avi")},
+                    kViewProfile))
+                        .ok());
+            Series lake = seriesIn(50, QStringLiteral("The Lake House"));
+            lake.cover = kCover50;
+            QVERIFY(runTask(fixture->cache().saveCachedSeries({lake}, kViewProfile)).ok());
+            // The raw views hold their lists before the history asks (it reads them once, unawaited).
+            fixture->valueOf(vodMoviesCatalogRawProvider(fixture->scope()));
+            fixture->valueOf(vodSeriesCatalogRawProvider(fixture->scope()));
+        }
+        putEntry(historyEntry("movie", 10, "Movie 10", QVariant(), QStringLiteral("null"), QVariant(), 6000));
+        putEntry(historyEntry("movie", 11, "My Own Title", "http://mine/11.jpg", "", QVariant(), 5000));
+        putEntry(historyEntry("series", 501, "Episode 501", "", QVariant(), 50, 4000));
+        putEntry(historyEntry("movie", 12, "Movie 12", QVariant(), QVariant(), QVariant(), 3000));
+        putEntry(historyEntry("movie", 13, "Movie 13", QVariant(), QVariant(), QVariant(), 2000));
+        putEntry(historyEntry("series", 502, "Episode 502", "", QVariant(), 77, 1000));
+
+        LogCapture log({"orvanel.history", "orvanel.gate"});
+        WatchHistoryNotifier *notifier = watchHistoryProvider(fixture->scope());
+        const QString expected = QStringLiteral("movie_10:Blue Harbour:") + kPoster10 + QStringLiteral(":mkv")
+            + QStringLiteral(" | movie_11:My Own Title:http://mine/11.jpg:mp4")
+            + QStringLiteral(" | series_501:The Lake House:") + kCover50 + QLatin1Char(':')
+            + QStringLiteral(" | movie_12:Movie 12:: | movie_13:Movie 13:: | series_502:Episode 502::");
+        QTRY_COMPARE(describe(notifier->entries()), expected);
+        // The stored entries were patched too (their time and progress left alone).
+        QTRY_COMPARE(describe(stored()), expected);
+        QCOMPARE(stored().constFirst().value(QStringLiteral("timestamp")).toLongLong(), 6000);
+        QCOMPARE(log.count(QStringLiteral("[HISTORY] unresolved ids: movies=[12, 13] series=[77]"))
+                + log.count(QStringLiteral("[HISTORY] unresolved ids: movies=[13, 12] series=[77]")),
+            1);
+        QCOMPARE(log.count(QStringLiteral("read_disk_movies_by_ids")), fromDisk ? 1 : 0);
+    }
+
+    void noResolvableIdLogsOnce()
+    {
+        putEntry(historyEntry("movie", 0, "Movie 0"));
+        putEntry(historyEntry("series", 8, "Episode 8", "http://x/8.jpg"));
+        putEntry(historyEntry("movie", 3, "Real Name", "http://x/3.jpg", "mkv"));
+        LogCapture log({"orvanel.history", "orvanel.gate"});
+        WatchHistoryNotifier *notifier = settled();
+        QCOMPARE(notifier->entries().size(), 3);
+        QCOMPARE(log.count(QStringLiteral("[HISTORY] 2 entries need metadata but carry no resolvable id")), 1);
+        QCOMPARE(log.count(QStringLiteral("[GATE]")), 0);
+        QFile diag(fixture->store().derivedPath(kViewProfile, QStringLiteral("history_diag")));
+        QVERIFY(diag.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(diag.readAll());
+        static const QRegularExpression line(QStringLiteral(
+            R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} 2 entries need metadata but carry no resolvable id\n$)"));
+        QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+
+    void coldWindowWaitsForTheCatalog()
+    {
+        writeCatalog();
+        putEntry(historyEntry("movie", 10, "Movie 10"));
+        fixture->coldWindow()->open();
+        LogCapture log({"orvanel.gate"});
+        WatchHistoryNotifier *notifier = settled();
+        QCOMPARE(describe(notifier->entries()), QStringLiteral("movie_10:Movie 10::"));
+        QCOMPARE(log.count(QStringLiteral("read_disk_movies_by_ids")), 0);
+        fixture->coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
+        fixture->coldWindow()->mark(catalog_kind::series, ColdCatalogStage::rawReady);
+        QTRY_COMPARE(describe(notifier->entries()), QStringLiteral("movie_10:Blue Harbour:") + kPoster10 + ":mkv");
+    }
+
+    // An enrichment never publishes over a newer build or refresh: after the interruption every
+    // published list holds the entry added with it.
+    void generationGuard_data()
+    {
+        QTest::addColumn<bool>("duringResolution");
+        QTest::addColumn<bool>("refresh");
+        QTest::addRow("build during resolution") << true << false;
+        QTest::addRow("build during enrichment") << false << false;
+        QTest::addRow("refresh during resolution") << true << true;
+        QTest::addRow("refresh during enrichment") << false << true;
+    }
+    void generationGuard()
+    {
+        QFETCH(bool, duringResolution);
+        QFETCH(bool, refresh);
+        writeCatalog();
+        WatchHistoryNotifier *notifier = settled();
+        QVERIFY(notifier->entries().isEmpty());
+        putEntry(historyEntry("movie", 10, "Movie 10", QVariant(), QVariant(), QVariant(), 2000));
+
+        CatalogIsolateGate gate(1);
+        Latch latch;
+        std::function<QCoro::Task<>()> hold = [&latch]() -> QCoro::Task<> { co_await qCoro(&latch, &Latch::released); };
+        runDetached(gate.run<void>(hold, QStringLiteral("blocker")), QStringLiteral("test"));
+        notifier->setCatalogGate(&gate);
+
+        bool interrupted = false;
+        QStringList afterInterruption;
+        connect(notifier, &WatchHistoryNotifier::changed, this, [&] {
+            if (interrupted)
+                afterInterruption.append(describe(notifier->entries()));
+        });
+        auto interrupt = [&] {
+            if (interrupted)
+                return;
+            interrupted = true;
+            putEntry(historyEntry("movie", 20, "Later Film", "http://x/20.jpg", "mkv", QVariant(), 3000));
+            if (refresh)
+                runDetached(notifier->refresh(), QStringLiteral("test"));
+            else
+                notifier->invalidate();
+        };
+        if (!duringResolution)
+            notifier->setEnrichmentStageObserver([&](WatchHistoryEnrichmentStage stage) {
+                if (stage == WatchHistoryEnrichmentStage::enriched)
+                    interrupt();
+            });
+        notifier->invalidate();
+        CatalogViewFixture::settle();
+        if (duringResolution)
+            interrupt();
+        CatalogViewFixture::settle();
+        latch.release();
+        QTRY_VERIFY(interrupted);
+        CatalogViewFixture::settle(200);
+        QVERIFY(!afterInterruption.isEmpty());
+        for (const QString &published : std::as_const(afterInterruption))
+            QVERIFY2(published.contains(QStringLiteral("movie_20")), qPrintable(published));
+        // The earlier enrichment's patch, or the later one's, reached the storage.
+        if (!refresh)
+            QTRY_COMPARE(stored().constLast().value(QStringLiteral("name")).toString(), QStringLiteral("Blue Harbour"));
+    }
+
+    void repairPosterOncePerKey()
+    {
+        TestHttpServer tmdb;
+        QVERIFY(tmdb.listen());
+        setTmdbOrigins(tmdb.baseUrl().toString(), tmdb.baseUrl().toString());
+        QVERIFY(runTask(fixture->storage().setTmdbApiKey(QStringLiteral("k"))).ok());
+        bool failing = true;
+        tmdb.routePrefix(QStringLiteral("/3/"), [&failing](const HttpRequest &request) {
+            static const QByteArray movie
+                = R"({"id":42,"title":"Blue Harbour","release_date":"2010-04-01","poster_path":"/fixed.png"})";
+            if (failing)
+                return HttpReply::json("{}", 500);
+            if (request.path.startsWith(QLatin1String("/3/search/movie")))
+                return HttpReply::json("{\"page\":1,\"results\":[" + movie + "]}");
+            if (request.path == QLatin1String("/3/movie/42"))
+                return HttpReply::json(movie);
+            return HttpReply::json(R"({"page":1,"results":[]})");
+        });
+        putEntry(historyEntry("movie", 10, "Blue Harbour (2010)", "http://broken/10.jpg", "mkv"));
+        WatchHistoryNotifier *notifier = settled();
+
+        QVERIFY(
+            runTask(notifier->repairPoster(QStringLiteral("http://broken/10.jpg"), 10, "Blue Harbour (2010)", "movie"))
+                .ok());
+        const int firstTry = tmdb.requests().size();
+        QVERIFY(firstTry > 0);
+        QVERIFY(
+            runTask(notifier->repairPoster(QStringLiteral("http://broken/10.jpg"), 10, "Blue Harbour (2010)", "movie"))
+                .ok());
+        QCOMPARE(tmdb.requests().size(), firstTry);
+        QVERIFY(runTask(notifier->repairPoster(std::nullopt, 10, "Blue Harbour", "live")).ok());
+        QVERIFY(runTask(notifier->repairPoster(std::nullopt, 0, "Blue Harbour", "movie")).ok());
+        QCOMPARE(tmdb.requests().size(), firstTry);
+
+        // A new build forgets the tries; TMDB now gives the poster the card already shows.
+        failing = false;
+        const QString fixedUrl = tmdbImageUrl(QStringLiteral("w500"), QStringLiteral("/fixed.png"));
+        notifier->invalidate();
+        CatalogViewFixture::settle();
+        QVERIFY(runTask(notifier->repairPoster(fixedUrl, 10, "Blue Harbour (2010)", "movie")).ok());
+        QVERIFY(tmdb.requests().size() > firstTry);
+        QCOMPARE(
+            stored().constFirst().value(QStringLiteral("poster")).toString(), QStringLiteral("http://broken/10.jpg"));
+
+        // After the next build the same answer replaces the broken poster, stored and shown.
+        notifier->invalidate();
+        CatalogViewFixture::settle();
+        QVERIFY(
+            runTask(notifier->repairPoster(QStringLiteral("http://broken/10.jpg"), 10, "Blue Harbour (2010)", "movie"))
+                .ok());
+        QCOMPARE(stored().constFirst().value(QStringLiteral("poster")).toString(), fixedUrl);
+        QCOMPARE(notifier->entries().constFirst().value(QStringLiteral("poster")).toString(), fixedUrl);
+        QCOMPARE(stored().constFirst().value(QStringLiteral("name")).toString(), QStringLiteral("Blue Harbour (2010)"));
+        setTmdbOrigins(QString(), QString());
+    }
+
+    void removalsPush_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QStringList>("pushes");
+        const QString all = QStringLiteral("movie_10,movie_20,series_501,series_502,series_601");
+        QTest::addRow("one movie") << "removeEntry movie 10"
+                                   << "movie_20,series_501,series_502,series_601"
+                                   << QStringList {"history+preferences: movie_20,series_501,series_502,series_601"};
+        QTest::addRow("an episode removes its series")
+            << "removeEntry series 501 50"
+            << "movie_10,movie_20,series_601" << QStringList {"history+preferences: movie_10,movie_20,series_601"};
+        QTest::addRow("movie group") << "removeMovieGroup 10 20"
+                                     << "series_501,series_502,series_601"
+                                     << QStringList {"history+preferences: series_501,series_502,series_601"};
+        QTest::addRow("empty movie group") << "removeMovieGroup" << all << QStringList {};
+        QTest::addRow("series group") << "removeSeriesGroup 50 60"
+                                      << "movie_10,movie_20" << QStringList {"history+preferences: movie_10,movie_20"};
+        QTest::addRow("empty series group") << "removeSeriesGroup" << all << QStringList {};
+        QTest::addRow("clear all") << "clearAll"
+                                   << "" << QStringList {"history+preferences: ", "preferences: "};
+    }
+    void removalsPush()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, remaining);
+        QFETCH(QStringList, pushes);
+        putEntry(historyEntry("movie", 10, "A", "http://x/a", "mkv", QVariant(), 5000));
+        putEntry(historyEntry("movie", 20, "B", "http://x/b", "mkv", QVariant(), 4000));
+        putEntry(historyEntry("series", 501, "C1", "http://x/c", QVariant(), 50, 3000));
+        putEntry(historyEntry("series", 502, "C2", "http://x/c", QVariant(), 50, 2000));
+        putEntry(historyEntry("series", 601, "D1", "http://x/d", QVariant(), 60, 1000));
+        QVERIFY(runTask(fixture->storage().openProfile().setGenreAffinity(QStringLiteral("{\"drama\":3}"))).ok());
+        WatchHistoryNotifier *notifier = settled();
+        QCOMPARE(notifier->entries().size(), 5);
+
+        const QStringList words = operation.split(u' ');
+        QSet<qint64> ids;
+        for (const QString &word : words.mid(1))
+            ids.insert(word.toLongLong());
+        TaskResult<void> result;
+        if (words[0] == QLatin1String("removeEntry"))
+            result = runTask(notifier->removeEntry(words[2].toLongLong(),
+                words.size() > 3 ? std::optional<qint64>(words[3].toLongLong()) : std::nullopt, words[1]));
+        else if (words[0] == QLatin1String("removeMovieGroup"))
+            result = runTask(notifier->removeMovieGroup(ids));
+        else if (words[0] == QLatin1String("removeSeriesGroup"))
+            result = runTask(notifier->removeSeriesGroup(ids));
+        else
+            result = runTask(notifier->clearAll());
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        QCOMPARE(keysOf(notifier->entries()).join(u','), remaining);
+        QCOMPARE(keysOf(stored()).join(u','), remaining);
+        QCOMPARE(push->pushes, pushes);
+        QCOMPARE(
+            fixture->storage().openProfile().getGenreAffinity().has_value(), words[0] != QLatin1String("clearAll"));
+    }
+};
+
+QTEST_GUILESS_MAIN(WatchHistoryNotifierTest)
+#include "tst_watch_history_notifier.moc"
