@@ -1,5 +1,6 @@
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_config.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
@@ -111,8 +112,11 @@ private Q_SLOTS:
         QVERIFY(fixture->open());
         push = new RecordingPushService;
         installRemoteSyncService(fixture->scope(), push);
-        push->probe
-            = [this] { return keysOf(watchHistoryProvider(fixture->scope())->entries()).join(QLatin1Char(',')); };
+        // What the notifier shows when a push starts (without making one).
+        push->probe = [this] {
+            auto *notifier = qobject_cast<WatchHistoryNotifier *>(fixture->scope().find(provider_keys::watchHistory));
+            return notifier ? keysOf(notifier->entries()).join(QLatin1Char(',')) : QStringLiteral("-");
+        };
     }
 
     void cleanup()

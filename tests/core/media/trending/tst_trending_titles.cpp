@@ -240,7 +240,7 @@ private Q_SLOTS:
     {
         QVERIFY(
             runTask(catalogProfilePreferencesProvider(scope())->setPreferredLanguages({QStringLiteral("fr-FR")})).ok());
-        Movie english = movieIn(1, QStringLiteral("Blue Harbour ENG"));
+        Movie english = movieIn(1, QStringLiteral("EN | Blue Harbour"));
         Movie french = movieIn(2, QStringLiteral("Night Train VF"));
         QCOMPARE(classifyCatalogComprehension(detectCatalogVariantSignals(english.name), {QStringLiteral("fr-FR")}),
             CatalogComprehension::foreign);
