@@ -1,5 +1,13 @@
 #include "catalog_tool.h"
 
+#include "../bench_support.h"
+
+#include "core/storage/boxes/secret_store.h"
+#include "core/storage/local_storage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -36,6 +44,32 @@ long peakMemoryKiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+QString option(const QStringList &args, const QString &name)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+QString appSupportFolder(const QString &dir)
+{
+    const QString absolute = QDir(dir).absolutePath();
+    if (QFileInfo(absolute).fileName() == QLatin1String("catalog") && !QFileInfo::exists(absolute + "/catalog"))
+        return QFileInfo(absolute).path();
+    return absolute;
+}
+
+bool openFolderStorage(const QString &dir)
+{
+    LocalStorageInitOptions init;
+    init.appSupportDir = dir;
+    init.secrets = std::make_shared<InMemorySecretService>();
+    QString error;
+    if (bench::awaitDone(LocalStorage::init(init), &error))
+        return true;
+    QTextStream(stderr) << "cannot open the storage: " << error << "\n";
+    return false;
 }
 
 } // namespace orvanel::tool

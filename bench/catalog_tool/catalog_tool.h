@@ -4,6 +4,7 @@
 //   static int run(const QStringList &args) { ... }
 //   ORVANEL_CATALOG_TOOL_COMMAND(parse_m3u, "parse-m3u FILE", run)
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -18,6 +19,14 @@ struct Registrar {
 
 // Peak resident memory of this process, in KiB (for the figures the subcommands print).
 long peakMemoryKiB();
+
+// The value after `name` in the arguments, or an empty text.
+QString option(const QStringList &args, const QString &name);
+// DIR as an absolute application-support folder (a given "catalog" folder stands for its parent).
+QString appSupportFolder(const QString &dir);
+// Opens the storage of an application-support folder, keeping its key in the folder's key file
+// (no keyring), so runs agree; prints the failure and answers false.
+bool openFolderStorage(const QString &dir);
 
 } // namespace orvanel::tool
 

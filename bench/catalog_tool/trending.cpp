@@ -14,20 +14,15 @@
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/profiles/profile_providers.h"
-#include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
 #include "tmdb_stand_in.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTextStream>
-
-#include <memory>
 
 namespace {
 
@@ -39,24 +34,7 @@ int usage()
     return 2;
 }
 
-QString option(const QStringList &args, const QString &name)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
-
-bool openStorage(const QString &dir)
-{
-    LocalStorageInitOptions init;
-    init.appSupportDir = dir;
-    // No keyring: the storage key lives in the folder's own key file, so runs agree.
-    init.secrets = std::make_shared<InMemorySecretService>();
-    QString error;
-    if (bench::awaitDone(LocalStorage::init(init), &error))
-        return true;
-    QTextStream(stderr) << "cannot open the storage: " << error << "\n";
-    return false;
-}
+using tool::option;
 
 bool settle(const QList<ProviderBase *> &providers, int timeoutMs)
 {
@@ -84,15 +62,13 @@ int command(const QStringList &args)
     const QString profile = option(args, QStringLiteral("--profile"));
     if (dir.isEmpty() || !isValidProfileId(profile))
         return usage();
-    dir = QDir(dir).absolutePath();
-    if (QFileInfo(dir).fileName() == QLatin1String("catalog") && !QFileInfo::exists(dir + "/catalog"))
-        dir = QFileInfo(dir).path();
+    dir = tool::appSupportFolder(dir);
     QString origin = option(args, QStringLiteral("--tmdb"));
     if (origin.isEmpty())
         origin = QStringLiteral("http://127.0.0.1:18485");
     setTmdbOrigins(origin, origin);
     QLoggingCategory::setFilterRules(QStringLiteral("orvanel.gate.info=false"));
-    if (!openStorage(dir))
+    if (!tool::openFolderStorage(dir))
         return 1;
 
     int status = 0;

@@ -37,34 +37,7 @@ int usage()
     return 2;
 }
 
-QString option(const QStringList &args, const QString &name)
-{
-    const qsizetype at = args.indexOf(name);
-    return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
-}
-
-bool openStorage(const QString &dir)
-{
-    LocalStorageInitOptions init;
-    init.appSupportDir = dir;
-    // No keyring: the storage key lives in the folder's own key file, so runs agree.
-    init.secrets = std::make_shared<InMemorySecretService>();
-    bool done = false;
-    bool ok = false;
-    auto open = [&]() -> QCoro::Task<> {
-        try {
-            co_await LocalStorage::init(init);
-            ok = true;
-        } catch (const std::exception &error) {
-            QTextStream(stderr) << "cannot open the storage: " << error.what() << "\n";
-        }
-        done = true;
-    };
-    open();
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return ok;
-}
+using tool::option;
 
 // Waits until none of the providers is loading.
 bool settle(const QList<ProviderBase *> &providers, int timeoutMs)
@@ -93,11 +66,9 @@ int command(const QStringList &args)
     const QString profile = option(args, QStringLiteral("--profile"));
     if (dir.isEmpty() || !isValidProfileId(profile))
         return usage();
-    dir = QDir(dir).absolutePath();
-    if (QFileInfo(dir).fileName() == QLatin1String("catalog") && !QFileInfo::exists(dir + "/catalog"))
-        dir = QFileInfo(dir).path();
+    dir = tool::appSupportFolder(dir);
     QLoggingCategory::setFilterRules(QStringLiteral("orvanel.gate.info=false"));
-    if (!openStorage(dir))
+    if (!tool::openFolderStorage(dir))
         return 1;
 
     int status = 0;

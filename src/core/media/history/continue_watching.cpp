@@ -1,5 +1,7 @@
 #include "core/media/history/continue_watching.h"
 
+#include "core/media/history/history_entry.h"
+
 #include <QVariant>
 
 #include <cmath>
@@ -8,23 +10,9 @@ namespace orvanel {
 
 namespace {
 
-const QString kType = QStringLiteral("type");
-const QString kId = QStringLiteral("id");
-const QString kSeriesId = QStringLiteral("seriesId");
-const QString kName = QStringLiteral("name");
-const QString kProgress = QStringLiteral("progress");
-const QString kSeries = QStringLiteral("series");
-const QString kMovie = QStringLiteral("movie");
-
-// Integers and reals alike; anything else (or absent) counts as 0.
-qint64 integerOf(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return 0;
-    return static_cast<qint64>(number);
-}
+using history_entry::integerOf;
+using history_entry::isPlaceholderName;
+namespace keys = history_entry;
 
 double progressOf(const QVariant &value)
 {
@@ -63,13 +51,12 @@ qsizetype groupSize(const CatalogVariantGroup &group)
 
 bool _isContinueWatchingIdentifiable(const QVariantMap &entry)
 {
-    const qint64 id = integerOf(entry.value(kId));
-    const QString name = entry.value(kName).toString().trimmed();
-    const QString number = QString::number(id);
-    if (!name.isEmpty() && name != QStringLiteral("Movie ") + number && name != QStringLiteral("Episode ") + number)
+    const qint64 id = integerOf(entry.value(keys::id));
+    const QString name = entry.value(keys::name).toString().trimmed();
+    if (!name.isEmpty() && !isPlaceholderName(name, id))
         return true;
-    if (entry.value(kType).toString() == kSeries)
-        return integerOf(entry.value(kSeriesId)) >= 1;
+    if (entry.value(keys::type).toString() == keys::series)
+        return integerOf(entry.value(keys::seriesId)) >= 1;
     return id >= 1;
 }
 
@@ -77,9 +64,9 @@ bool isContinueWatchingVisible(const QVariantMap &entry)
 {
     if (!_isContinueWatchingIdentifiable(entry))
         return false;
-    if (entry.value(kType).toString() == kSeries)
+    if (entry.value(keys::type).toString() == keys::series)
         return true;
-    const double progress = progressOf(entry.value(kProgress));
+    const double progress = progressOf(entry.value(keys::progress));
     // NaN fails both comparisons.
     return progress >= 0.01 && progress < 0.95;
 }
@@ -120,9 +107,9 @@ QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &ent
     QList<QVariantMap> kept;
     kept.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
-        const QString type = entry.value(kType).toString();
-        if (type == kSeries) {
-            const qint64 seriesId = integerOf(entry.value(kSeriesId));
+        const QString type = entry.value(keys::type).toString();
+        if (type == keys::series) {
+            const qint64 seriesId = integerOf(entry.value(keys::seriesId));
             if (seriesId > 0) {
                 std::optional<qint64> key;
                 if (seriesGroupKey)
@@ -132,8 +119,8 @@ QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &ent
                     continue;
                 seenSeries.insert(groupKey);
             }
-        } else if (type == kMovie && movieGroupKey) {
-            const qint64 id = integerOf(entry.value(kId));
+        } else if (type == keys::movie && movieGroupKey) {
+            const qint64 id = integerOf(entry.value(keys::id));
             if (id > 0) {
                 const qint64 groupKey = movieGroupKey(id).value_or(id);
                 if (seenMovies.contains(groupKey))

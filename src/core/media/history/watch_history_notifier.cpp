@@ -6,6 +6,7 @@
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
+#include "core/media/history/history_entry.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
@@ -30,30 +31,9 @@ Q_LOGGING_CATEGORY(lcHistory, "orvanel.history")
 
 namespace {
 
-const QString kType = QStringLiteral("type");
-const QString kId = QStringLiteral("id");
-const QString kSeriesId = QStringLiteral("seriesId");
-const QString kName = QStringLiteral("name");
-const QString kPoster = QStringLiteral("poster");
-const QString kExt = QStringLiteral("ext");
-const QString kMovie = QStringLiteral("movie");
-const QString kSeries = QStringLiteral("series");
-const QString kLive = QStringLiteral("live");
-
-qint64 integerOf(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return 0;
-    return static_cast<qint64>(number);
-}
-
-bool isPlaceholderName(const QString &name, qint64 id)
-{
-    const QString number = QString::number(id);
-    return name == QStringLiteral("Movie ") + number || name == QStringLiteral("Episode ") + number;
-}
+using history_entry::integerOf;
+using history_entry::isPlaceholderName;
+namespace keys = history_entry;
 
 QString textOf(const QVariant &value)
 {
@@ -192,12 +172,12 @@ QCoro::Task<> WatchHistoryNotifier::build()
     QSet<qint64> movieIds;
     QSet<qint64> seriesIds;
     for (const QVariantMap &entry : std::as_const(incomplete)) {
-        const QString type = textOf(entry.value(kType));
-        if (type == kMovie) {
-            if (const qint64 id = integerOf(entry.value(kId)); id >= 1)
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie) {
+            if (const qint64 id = integerOf(entry.value(keys::id)); id >= 1)
                 movieIds.insert(id);
-        } else if (type == kSeries) {
-            if (const qint64 id = integerOf(entry.value(kSeriesId)); id >= 1)
+        } else if (type == keys::series) {
+            if (const qint64 id = integerOf(entry.value(keys::seriesId)); id >= 1)
                 seriesIds.insert(id);
         }
     }
@@ -333,16 +313,16 @@ std::optional<QString> WatchHistoryNotifier::_cleanHistoryMetadata(const QVarian
 
 bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
 {
-    if (textOf(entry.value(kPoster)).isEmpty())
+    if (textOf(entry.value(keys::poster)).isEmpty())
         return true;
-    if (isPlaceholderName(textOf(entry.value(kName)), integerOf(entry.value(kId))))
+    if (isPlaceholderName(textOf(entry.value(keys::name)), integerOf(entry.value(keys::id))))
         return true;
-    return textOf(entry.value(kType)) == kMovie && _isBlankMetadata(entry.value(kExt));
+    return textOf(entry.value(keys::type)) == keys::movie && _isBlankMetadata(entry.value(keys::ext));
 }
 
 QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)
 {
-    return textOf(entry.value(kType)) + QLatin1Char('_') + QString::number(integerOf(entry.value(kId)));
+    return textOf(entry.value(keys::type)) + QLatin1Char('_') + QString::number(integerOf(entry.value(keys::id)));
 }
 
 QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariantMap> &entries,
@@ -351,12 +331,12 @@ QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariant
     QList<QVariantMap> out;
     out.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
-        const QString type = textOf(entry.value(kType));
-        const qint64 id = integerOf(entry.value(kId));
-        const QString name = textOf(entry.value(kName));
+        const QString type = textOf(entry.value(keys::type));
+        const qint64 id = integerOf(entry.value(keys::id));
+        const QString name = textOf(entry.value(keys::name));
         const bool placeholder = isPlaceholderName(name, id);
-        const bool posterMissing = textOf(entry.value(kPoster)).isEmpty();
-        const bool extMissing = type == kMovie && _isBlankMetadata(entry.value(kExt));
+        const bool posterMissing = textOf(entry.value(keys::poster)).isEmpty();
+        const bool extMissing = type == keys::movie && _isBlankMetadata(entry.value(keys::ext));
         if (!placeholder && !posterMissing && !extMissing) {
             out.append(entry);
             continue;
@@ -364,7 +344,7 @@ QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariant
         std::optional<QString> newName;
         std::optional<QString> newPoster;
         std::optional<QString> newExt;
-        if (type == kMovie) {
+        if (type == keys::movie) {
             if (const auto it = movies.constFind(id); it != movies.cend()) {
                 if (placeholder && !it->name.isEmpty())
                     newName = it->name;
@@ -376,8 +356,8 @@ QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariant
                         newExt = *ext;
                 }
             }
-        } else if (type == kSeries) {
-            if (const auto it = series.constFind(integerOf(entry.value(kSeriesId))); it != series.cend()) {
+        } else if (type == keys::series) {
+            if (const auto it = series.constFind(integerOf(entry.value(keys::seriesId))); it != series.cend()) {
                 if (placeholder && !it->name.isEmpty())
                     newName = it->name;
                 if (posterMissing && it->cover && !it->cover->isEmpty())
@@ -390,15 +370,15 @@ QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariant
         }
         QVariantMap copy = entry;
         if (newName)
-            copy.insert(kName, *newName);
+            copy.insert(keys::name, *newName);
         if (newPoster)
-            copy.insert(kPoster, *newPoster);
+            copy.insert(keys::poster, *newPoster);
         if (newExt)
-            copy.insert(kExt, *newExt);
+            copy.insert(keys::ext, *newExt);
         if (patch) {
-            const QVariant poster = copy.value(kPoster);
-            const QVariant ext = copy.value(kExt);
-            patch(id, textOf(copy.value(kName)),
+            const QVariant poster = copy.value(keys::poster);
+            const QVariant ext = copy.value(keys::ext);
+            patch(id, textOf(copy.value(keys::name)),
                 poster.isNull() || !poster.isValid() ? std::nullopt : std::optional(poster.toString()), type,
                 ext.isNull() || !ext.isValid() ? std::nullopt : std::optional(ext.toString()));
         }
@@ -415,9 +395,9 @@ QList<QVariantMap> WatchHistoryNotifier::_withRepairedPosters(const QList<QVaria
     out.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
         const auto it = m_repairedPosters.constFind(entryKey(entry));
-        if (it != m_repairedPosters.cend() && *it != textOf(entry.value(kPoster))) {
+        if (it != m_repairedPosters.cend() && *it != textOf(entry.value(keys::poster))) {
             QVariantMap copy = entry;
-            copy.insert(kPoster, *it);
+            copy.insert(keys::poster, *it);
             out.append(std::move(copy));
         } else {
             out.append(entry);
@@ -464,47 +444,38 @@ QCoro::Task<> pushHistory(Scope &scope)
 
 } // namespace
 
-QCoro::Task<> WatchHistoryNotifier::removeEntry(qint64 id, std::optional<qint64> seriesId, QString type)
+QCoro::Task<> WatchHistoryNotifier::finishRemoval(QCoro::Task<> removal)
 {
     QPointer<WatchHistoryNotifier> self(this);
     QPointer<Scope> scope(m_scope);
-    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeFromHistory(type, id, seriesId);
-    co_await std::move(removing);
+    co_await std::move(removal);
     if (!self)
         co_return;
     co_await refresh();
     if (scope)
         co_await pushHistory(*scope);
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeEntry(qint64 id, std::optional<qint64> seriesId, QString type)
+{
+    auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeFromHistory(type, id, seriesId);
+    co_await finishRemoval(std::move(removing));
 }
 
 QCoro::Task<> WatchHistoryNotifier::removeMovieGroup(QSet<qint64> ids)
 {
     if (ids.isEmpty())
         co_return;
-    QPointer<WatchHistoryNotifier> self(this);
-    QPointer<Scope> scope(m_scope);
-    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeMovieGroupFromHistory(ids);
-    co_await std::move(removing);
-    if (!self)
-        co_return;
-    co_await refresh();
-    if (scope)
-        co_await pushHistory(*scope);
+    auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeMovieGroupFromHistory(ids);
+    co_await finishRemoval(std::move(removing));
 }
 
 QCoro::Task<> WatchHistoryNotifier::removeSeriesGroup(QSet<qint64> seriesIds)
 {
     if (seriesIds.isEmpty())
         co_return;
-    QPointer<WatchHistoryNotifier> self(this);
-    QPointer<Scope> scope(m_scope);
-    auto removing = WatchHistoryStore(*localStorageProvider(*scope)).removeSeriesGroupFromHistory(seriesIds);
-    co_await std::move(removing);
-    if (!self)
-        co_return;
-    co_await refresh();
-    if (scope)
-        co_await pushHistory(*scope);
+    auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeSeriesGroupFromHistory(seriesIds);
+    co_await finishRemoval(std::move(removing));
 }
 
 QCoro::Task<> WatchHistoryNotifier::clearAll()
@@ -532,7 +503,7 @@ QCoro::Task<> WatchHistoryNotifier::clearAll()
 QCoro::Task<> WatchHistoryNotifier::repairPoster(
     std::optional<QString> currentPoster, qint64 id, QString name, QString type)
 {
-    if (type == kLive || id <= 0)
+    if (type == keys::live || id <= 0)
         co_return;
     const QString key = type + QLatin1Char('_') + QString::number(id);
     if (m_posterRepairTried.contains(key))
@@ -545,7 +516,7 @@ QCoro::Task<> WatchHistoryNotifier::repairPoster(
 
     QPointer<WatchHistoryNotifier> self(this);
     std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*m_scope)->service();
-    const bool series = type == kSeries;
+    const bool series = type == keys::series;
     const std::optional<QString> year = normalized.year;
     std::function<QCoro::Task<std::optional<EnrichedContent>>()> job = [service, series, title, year]() {
         return series ? service->enrichSeries(title) : service->enrichMovie(title, year);

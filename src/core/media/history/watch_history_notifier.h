@@ -99,6 +99,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> build();
+    // Awaits the storage change, then refresh, then the history push.
+    QCoro::Task<> finishRemoval(QCoro::Task<> removal);
     QCoro::Task<> enrichInBackground(int generation, QList<QVariantMap> entries, std::optional<QString> profileId,
         QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries);
     void publish(QList<QVariantMap> entries);

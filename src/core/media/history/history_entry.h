@@ -1,0 +1,39 @@
+#pragma once
+
+// Reading watch-history entry maps: the keys, numbers that arrive as integers, reals or numeric
+// texts, and the placeholder names of entries imported from the account.
+
+#include <QString>
+#include <QVariant>
+
+#include <cmath>
+
+namespace orvanel::history_entry {
+
+inline const QString type = QStringLiteral("type");
+inline const QString id = QStringLiteral("id");
+inline const QString seriesId = QStringLiteral("seriesId");
+inline const QString name = QStringLiteral("name");
+inline const QString poster = QStringLiteral("poster");
+inline const QString ext = QStringLiteral("ext");
+inline const QString progress = QStringLiteral("progress");
+inline const QString movie = QStringLiteral("movie");
+inline const QString series = QStringLiteral("series");
+inline const QString live = QStringLiteral("live");
+
+// An integer, a real or a numeric text, truncated; anything else (or absent) is 0.
+inline qint64 integerOf(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? static_cast<qint64>(number) : 0;
+}
+
+// "Movie <id>" or "Episode <id>".
+inline bool isPlaceholderName(const QString &text, qint64 entryId)
+{
+    const QString number = QString::number(entryId);
+    return text == QStringLiteral("Movie ") + number || text == QStringLiteral("Episode ") + number;
+}
+
+} // namespace orvanel::history_entry
