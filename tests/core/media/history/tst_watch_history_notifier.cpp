@@ -88,10 +88,12 @@ class WatchHistoryNotifierTest : public QObject {
         fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
     }
     QList<QVariantMap> stored() { return WatchHistoryStore(fixture->storage()).getWatchHistory(); }
+    // The notifier once its first build has answered and the work it started has run.
     WatchHistoryNotifier *settled()
     {
         WatchHistoryNotifier *notifier = watchHistoryProvider(fixture->scope());
-        CatalogViewFixture::settle(150);
+        [&] { QTRY_VERIFY(notifier->hasValue()); }();
+        CatalogViewFixture::settle(100);
         return notifier;
     }
     void writeCatalog()
@@ -265,19 +267,21 @@ private Q_SLOTS:
                     interrupt();
             });
         notifier->invalidate();
-        CatalogViewFixture::settle();
+        // The enrichment waits behind the blocker for its read by ids.
+        QTRY_COMPARE(gate.queued(), 1);
         if (duringResolution)
             interrupt();
-        CatalogViewFixture::settle();
         latch.release();
         QTRY_VERIFY(interrupted);
-        CatalogViewFixture::settle(200);
-        QVERIFY(!afterInterruption.isEmpty());
+        QTRY_VERIFY(describe(notifier->entries()).contains(QStringLiteral("movie_20")));
+        if (!refresh || !duringResolution) {
+            // The earlier enrichment's patch, or the later one's, reached the storage and the list.
+            QTRY_COMPARE(stored().constLast().value(QStringLiteral("name")).toString(), QStringLiteral("Blue Harbour"));
+            QTRY_VERIFY(describe(notifier->entries()).contains(QStringLiteral("Blue Harbour")));
+        }
+        CatalogViewFixture::settle(100);
         for (const QString &published : std::as_const(afterInterruption))
             QVERIFY2(published.contains(QStringLiteral("movie_20")), qPrintable(published));
-        // The earlier enrichment's patch, or the later one's, reached the storage.
-        if (!refresh)
-            QTRY_COMPARE(stored().constLast().value(QStringLiteral("name")).toString(), QStringLiteral("Blue Harbour"));
     }
 
     void repairPosterOncePerKey()
