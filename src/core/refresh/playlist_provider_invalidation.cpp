@@ -2,6 +2,7 @@
 
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/trending/trending_providers.h"
 #include "core/preferences/state_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/utils/clock.h"
@@ -93,6 +94,8 @@ const QHash<QString, BuiltIn> &builtInSteps()
         {steps::movieVariantIndex + steps::widget, &invalidateMovieSourceVariantIndexForWidget},
         {steps::seriesVariantIndex + steps::widget, &invalidateSeriesSourceVariantIndexForWidget},
         {steps::homeSearchIndex + steps::widget, &invalidateHomeSearchIndexForWidget},
+        {steps::homeTrending, &invalidateHomeTrendingDiskResults},
+        {steps::homeTrending + steps::widget, &invalidateHomeTrendingDiskResultsForWidget},
     };
     return table;
 }
