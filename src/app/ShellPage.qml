@@ -3,13 +3,21 @@ import QtQuick.Layouts
 import Orvanel.Shared
 
 // The shell around the four main branches, side by side in an indexed stack: home is built
-// at once, the others the first time they are opened; hidden branches take no focus.
+// at once, the others the first time they are opened; hidden branches take no focus. The
+// navigation shell takes the branch container into its layers.
 Item {
     id: page
 
     required property AppRouter router
 
+    TopNavShell {
+        anchors.fill: parent
+        router: page.router
+        branches: branchContainer
+    }
+
     ShellBranchActiveIndexScope {
+        id: branchContainer
         anchors.fill: parent
         activeBranchIndex: page.router.currentBranchIndex
 

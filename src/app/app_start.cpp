@@ -25,6 +25,7 @@
 #include "shared/platform/app_window.h"
 #include "shared/theme/app_theme.h"
 #include "shared/utils/external_player.h"
+#include "shared/widgets/top_nav_shell/shell_services.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -175,6 +176,7 @@ QCoro::Task<> startApplication()
     AppBootstrap &bootstrap = *state->bootstrap;
     bootstrap.initState();
     bootstrap.listenToBackendSession(backendSessionProvider(*state->scope));
+    installShellServices(*state->scope);
 
     state->engine = std::make_unique<QQmlApplicationEngine>();
     QQmlApplicationEngine &engine = *state->engine;

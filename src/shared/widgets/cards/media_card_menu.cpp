@@ -1,0 +1,395 @@
+#include "media_card_menu.h"
+
+#include "core/api/xtream_service.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/utils/async.h"
+#include "core/utils/text.h"
+#include "shared/widgets/app_snack_host.h"
+#include "shared/widgets/cards/media_card_menu_choice.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+
+#include <qcoro/qcorosignal.h>
+
+namespace orvanel {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("MediaCardMenu", text);
+}
+
+QString encoded(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+std::optional<qint64> readId(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!ok) {
+        const double real = value.toDouble(&ok);
+        return ok ? std::optional<qint64>(static_cast<qint64>(real)) : std::nullopt;
+    }
+    return id;
+}
+
+} // namespace
+
+MediaCardMenuTarget MediaCardMenuTarget::fromVariant(const QVariantMap &map)
+{
+    MediaCardMenuTarget target;
+    target.kind = map.value(QStringLiteral("kind")).toString();
+    target.id = readId(map.value(QStringLiteral("id"))).value_or(0);
+    target.seriesId = readId(map.value(QStringLiteral("seriesId")));
+    const QString ext = map.value(QStringLiteral("containerExtension")).toString();
+    if (!ext.isEmpty())
+        target.containerExtension = ext;
+    target.name = map.value(QStringLiteral("name")).toString();
+    target.poster = map.value(QStringLiteral("poster")).toString();
+    target.lastPositionMs = readId(map.value(QStringLiteral("lastPositionMs"))).value_or(0);
+    return target;
+}
+
+QVariantMap MediaCardMenuTarget::toVariant() const
+{
+    QVariantMap map {{QStringLiteral("kind"), kind}, {QStringLiteral("id"), id},
+        {QStringLiteral("containerExtension"), containerExtension}, {QStringLiteral("name"), name},
+        {QStringLiteral("poster"), poster}, {QStringLiteral("lastPositionMs"), lastPositionMs}};
+    if (seriesId)
+        map.insert(QStringLiteral("seriesId"), *seriesId);
+    return map;
+}
+
+QString MediaCardMenuTarget::favoriteType() const
+{
+    if (kind == u"series")
+        return QStringLiteral("series");
+    if (kind == u"live")
+        return QStringLiteral("live");
+    return QStringLiteral("vod");
+}
+
+qint64 MediaCardMenuTarget::favoriteId() const
+{
+    return kind == u"series" ? seriesId.value_or(0) : id;
+}
+
+MediaCardMenuTarget MediaCardMenuTarget::_withEpisode(
+    const QString &extension, qint64 positionMs, std::optional<qint64> seriesIdOfEpisode, qint64 episodeId) const
+{
+    MediaCardMenuTarget episode;
+    episode.kind = kind;
+    episode.name = name;
+    episode.poster = poster;
+    episode.id = episodeId;
+    episode.containerExtension = extension;
+    episode.seriesId = seriesIdOfEpisode;
+    episode.lastPositionMs = positionMs;
+    return episode;
+}
+
+QString mediaCardMenuActionName(MediaCardMenuAction action)
+{
+    switch (action) {
+    case MediaCardMenuAction::favorite:
+        return QStringLiteral("favorite");
+    case MediaCardMenuAction::sendToTv:
+        return QStringLiteral("sendToTv");
+    case MediaCardMenuAction::cast:
+        return QStringLiteral("cast");
+    case MediaCardMenuAction::remove:
+        return QStringLiteral("remove");
+    }
+    return {};
+}
+
+QList<MediaCardMenuEntry> mediaCardMenuEntries(
+    const MediaCardMenuTarget &target, bool isFavorite, bool hasProvider, bool hasRemove)
+{
+    QList<MediaCardMenuEntry> entries;
+    if (target.canFavorite()) {
+        entries.append(isFavorite ? MediaCardMenuEntry {MediaCardMenuAction::favorite, tr("Remove from favorites"),
+                           QStringLiteral("favorite")}
+                                  : MediaCardMenuEntry {MediaCardMenuAction::favorite, tr("Add to favorites"),
+                                      QStringLiteral("favorite_border")});
+    }
+    entries.append({MediaCardMenuAction::sendToTv, tr("Send to TV"),
+        QStringLiteral("qrc:/orvanel/assets/icons/player/player_sendtv.svg")});
+    if (hasProvider)
+        entries.append({MediaCardMenuAction::cast, tr("Cast to TV"), QStringLiteral("cast")});
+    if (hasRemove)
+        entries.append(
+            {MediaCardMenuAction::remove, tr("Remove from Continue watching"), QStringLiteral("delete_outline")});
+    return entries;
+}
+
+QString mediaCardMenuNoEpisodesText()
+{
+    return tr("No episodes available");
+}
+
+QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target)
+{
+    const QString id = QString::number(target.id);
+    if (target.kind == u"live") {
+        QString location = QStringLiteral("/player/live/") + id + QStringLiteral("?title=") + encoded(target.name)
+            + QStringLiteral("&ext=") + encoded(target.containerExtension);
+        if (!target.poster.isEmpty())
+            location += QStringLiteral("&poster=") + encoded(target.poster);
+        return location;
+    }
+    if (target.kind == u"series") {
+        QString location = QStringLiteral("/player/series/") + id + QStringLiteral("?ext=")
+            + encoded(target.containerExtension) + QStringLiteral("&resume=") + QString::number(target.lastPositionMs);
+        if (target.seriesId)
+            location += QStringLiteral("&seriesId=") + QString::number(*target.seriesId);
+        return location + QStringLiteral("&title=") + encoded(target.name) + QStringLiteral("&poster=")
+            + encoded(target.poster);
+    }
+    return QStringLiteral("/player/movie/") + id + QStringLiteral("?ext=") + encoded(target.containerExtension)
+        + QStringLiteral("&title=") + encoded(target.name) + QStringLiteral("&poster=") + encoded(target.poster)
+        + QStringLiteral("&resume=") + QString::number(target.lastPositionMs);
+}
+
+QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
+    QPointer<QQuickItem> context, MediaCardMenuServices &services, MediaCardMenuTarget target)
+{
+    if (target.kind != u"series" || target.id > 0)
+        co_return target;
+    const qint64 seriesId = target.seriesId.value_or(0);
+    if (seriesId <= 0)
+        co_return std::nullopt;
+
+    auto fail = [&]() -> std::optional<MediaCardMenuTarget> {
+        if (context)
+            services.showMessage(context, mediaCardMenuNoEpisodesText());
+        return std::nullopt;
+    };
+
+    SeriesInfo info;
+    bool loaded = false;
+    try {
+        info = co_await services.seriesInfo(seriesId);
+        loaded = true;
+    } catch (...) {
+        loaded = false;
+    }
+    if (!loaded)
+        co_return fail();
+    if (!context)
+        co_return std::nullopt;
+
+    const QList<QVariantMap> history = services.watchHistory();
+    const QList<qint64> group = services.continueWatchingGroupIds(seriesId);
+    const auto resume = services.resolveSeriesResumeTarget(group, history, info, seriesId);
+
+    std::optional<Episode> episode;
+    if (resume && resume->episode) {
+        episode = resume->episode;
+    } else {
+        const QList<Episode> flat = orderedEpisodesFlat(info);
+        if (!flat.isEmpty())
+            episode = flat.first();
+    }
+    QString idText;
+    if (resume && !resume->episodeId.isEmpty())
+        idText = resume->episodeId;
+    else if (episode)
+        idText = episode->id;
+    bool ok = false;
+    const qint64 episodeId = trimUnicode(idText).toLongLong(&ok);
+    if (!ok || episodeId <= 0)
+        co_return fail();
+
+    QString extension = QStringLiteral("mp4");
+    if (resume && !resume->containerExtension.isEmpty())
+        extension = resume->containerExtension;
+    else if (episode && episode->containerExtension && !episode->containerExtension->isEmpty())
+        extension = *episode->containerExtension;
+    const qint64 position = resume ? resume->lastPositionMs : 0;
+    const std::optional<qint64> episodeSeries = resume && resume->seriesId ? resume->seriesId : std::optional(seriesId);
+    co_return target._withEpisode(extension, position, episodeSeries, episodeId);
+}
+
+QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
+    MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove)
+{
+    bool isFavorite = false;
+    if (target.canFavorite()) {
+        isFavorite = services.favoriteKeys().contains(
+            FavoritesNotifier::favoriteKey(target.favoriteType(), target.favoriteId()));
+    }
+    const bool hasProvider = services.hasProvider();
+    const auto entries = mediaCardMenuEntries(target, isFavorite, hasProvider, static_cast<bool>(onRemove));
+    const auto chosen = co_await services.pickAction(context, scenePos, entries);
+    if (!chosen || !context)
+        co_return;
+
+    switch (*chosen) {
+    case MediaCardMenuAction::favorite:
+        if (target.canFavorite())
+            co_await services.toggleFavorite(target.favoriteType(), target.favoriteId());
+        co_return;
+    case MediaCardMenuAction::sendToTv: {
+        const auto playable = co_await _resolvePlayableTarget(context, services, target);
+        if (!playable || !context)
+            co_return;
+        co_await services.sendToTv(context, services.buildRemotePlayLocation(*playable), playable->name);
+        co_return;
+    }
+    case MediaCardMenuAction::cast: {
+        const auto playable = co_await _resolvePlayableTarget(context, services, target);
+        if (!playable || !context || !services.hasProvider())
+            co_return;
+        // The URL carries the playlist credentials: it goes to the picker only, never to a log.
+        QString url;
+        if (playable->kind == u"live")
+            url = services.streamUrl(QStringLiteral("live"), playable->id, QStringLiteral("ts"));
+        else if (playable->kind == u"series")
+            url = services.streamUrl(QStringLiteral("series"), playable->id, playable->containerExtension);
+        else
+            url = services.streamUrl(QStringLiteral("movie"), playable->id, playable->containerExtension);
+        if (!url.isEmpty())
+            co_await services.showCastDevicePicker(context, playable->poster, url, playable->name);
+        co_return;
+    }
+    case MediaCardMenuAction::remove:
+        if (onRemove)
+            onRemove();
+        co_return;
+    }
+}
+
+QSet<QString> ScopeMediaCardMenuServices::favoriteKeys()
+{
+    return favoritesProvider(scope())->state();
+}
+
+QCoro::Task<> ScopeMediaCardMenuServices::toggleFavorite(QString type, qint64 id)
+{
+    co_await favoritesProvider(scope())->toggle(std::move(type), id);
+}
+
+bool ScopeMediaCardMenuServices::hasProvider()
+{
+    return static_cast<bool>(xtreamServiceProvider(scope())->service());
+}
+
+QString ScopeMediaCardMenuServices::streamUrl(const QString &kind, qint64 id, const QString &extension)
+{
+    const auto service = xtreamServiceProvider(scope())->service();
+    if (!service)
+        return {};
+    if (kind == u"live")
+        return service->liveStreamUrl(id, extension);
+    if (kind == u"series")
+        return service->seriesStreamUrl(id, extension);
+    return service->movieStreamUrl(id, extension);
+}
+
+QCoro::Task<SeriesInfo> ScopeMediaCardMenuServices::seriesInfo(qint64)
+{
+    // The series details arrive with the series screens; until then nothing resolves.
+    throw std::runtime_error("Series details are not available");
+    co_return SeriesInfo {};
+}
+
+QCoro::Task<std::optional<MediaCardMenuAction>> ScopeMediaCardMenuServices::pickAction(
+    QPointer<QQuickItem> context, QPointF scenePos, QList<MediaCardMenuEntry> entries)
+{
+    if (!context || !context->window())
+        co_return std::nullopt;
+    QQmlEngine *engine = qmlEngine(context);
+    if (!engine)
+        co_return std::nullopt;
+    QVariantList rows;
+    for (const auto &entry : entries) {
+        rows.append(QVariantMap {{QStringLiteral("action"), mediaCardMenuActionName(entry.action)},
+            {QStringLiteral("label"), entry.label}, {QStringLiteral("icon"), entry.icon}});
+    }
+    QQmlComponent component(engine);
+    component.setData("import Orvanel.Shared\nMediaCardMenuPopup { }\n", QUrl());
+    auto *choice = new MediaCardMenuChoice;
+    QObject *popup = component.createWithInitialProperties(
+        {{QStringLiteral("entries"), rows}, {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)},
+            {QStringLiteral("parent"), QVariant::fromValue<QObject *>(context->window()->contentItem())}},
+        qmlContext(context));
+    if (!popup) {
+        delete choice;
+        co_return std::nullopt;
+    }
+    choice->setParent(popup);
+    QMetaObject::invokeMethod(popup, "openAt", Q_ARG(QVariant, scenePos.x()), Q_ARG(QVariant, scenePos.y()));
+    QPointer<QObject> guard(popup);
+    const QString name = co_await qCoro(choice, &MediaCardMenuChoice::done);
+    if (guard)
+        guard->deleteLater();
+    for (const auto &entry : entries) {
+        if (mediaCardMenuActionName(entry.action) == name)
+            co_return entry.action;
+    }
+    co_return std::nullopt;
+}
+
+void ScopeMediaCardMenuServices::showMessage(QPointer<QQuickItem> context, const QString &text)
+{
+    showSnack(QPointer<QObject>(context.data()), text);
+}
+
+MediaCardMenu &MediaCardMenu::instance()
+{
+    static MediaCardMenu *menu = new MediaCardMenu;
+    return *menu;
+}
+
+MediaCardMenu *MediaCardMenu::create(QQmlEngine *, QJSEngine *)
+{
+    MediaCardMenu *menu = &instance();
+    QQmlEngine::setObjectOwnership(menu, QQmlEngine::CppOwnership);
+    return menu;
+}
+
+void MediaCardMenu::setServices(std::shared_ptr<MediaCardMenuServices> services)
+{
+    m_services = std::move(services);
+}
+
+void MediaCardMenu::showMediaCardMenu(
+    QQuickItem *context, const QVariantMap &target, QPointF scenePos, const QJSValue &onRemove)
+{
+    if (!m_services || !context)
+        return;
+    std::function<void()> remove;
+    if (onRemove.isCallable()) {
+        remove = [onRemove]() mutable { onRemove.call(); };
+    }
+    auto services = m_services;
+    QPointer<MediaCardMenu> self(this);
+    runDetached(
+        [](QPointer<QQuickItem> context, std::shared_ptr<MediaCardMenuServices> services, MediaCardMenuTarget target,
+            QPointF pos, std::function<void()> remove, QPointer<MediaCardMenu> self) -> QCoro::Task<> {
+            co_await orvanel::showMediaCardMenu(context, *services, std::move(target), pos, std::move(remove));
+            if (self)
+                Q_EMIT self->menuFinished();
+        }(QPointer<QQuickItem>(context), services, MediaCardMenuTarget::fromVariant(target), scenePos,
+                                                                                         std::move(remove), self),
+        QStringLiteral("media card menu"));
+}
+
+QString MediaCardMenu::favoriteKeyOf(const QVariantMap &target)
+{
+    const auto t = MediaCardMenuTarget::fromVariant(target);
+    return FavoritesNotifier::favoriteKey(t.favoriteType(), t.favoriteId());
+}
+
+} // namespace orvanel
