@@ -69,6 +69,7 @@ Item {
                     fallbackName: card.isLiveLogo ? card.name : ""
 
                     AppPosterImage {
+                        objectName: "poster" + (card.menuTarget.id !== undefined ? card.menuTarget.id : "")
                         anchors.fill: parent
                         url: card.poster
                         cacheWidth: card.cacheWidth
@@ -103,6 +104,7 @@ Item {
                     height: visible ? marquee.implicitHeight + 14 : 0
                     MarqueeText {
                         id: marquee
+                        objectName: "title"
                         x: 8
                         y: 10
                         width: parent.width - 16
