@@ -38,6 +38,8 @@ AppWindow {
                     updateStatus: root.bootstrap.updateStatus
                     sessionServices: root.bootstrap.sessionServices
                     profileServices: root.bootstrap.profileServices
+
+                    shellServices: root.bootstrap.shellServices
                 }
             }
 

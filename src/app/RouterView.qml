@@ -17,6 +17,9 @@ Item {
     // What the profile picker and the profile management read; without it they show placeholders.
     property ProfileScreenServices profileServices
 
+    // What the navigation shell reads and calls.
+    property TopNavShellServices shellServices: null
+
     Loader {
         anchors.fill: parent
         active: view.router.shellInStack
@@ -24,6 +27,8 @@ Item {
         enabled: visible
         sourceComponent: ShellPage {
             router: view.router
+            shellServices: view.shellServices
+            updateStatus: view.updateStatus
         }
     }
 

@@ -9,10 +9,14 @@ Item {
     id: page
 
     required property AppRouter router
+    property TopNavShellServices shellServices: null
+    property AppUpdateStatusSource updateStatus: null
 
     TopNavShell {
         anchors.fill: parent
         router: page.router
+        services: page.shellServices
+        updateStatus: page.updateStatus
         branches: branchContainer
     }
 

@@ -16,12 +16,25 @@
 #include "features/profiles/profile_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "l10n/app_translations.h"
+#include "shared/profiles/profile_activation.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
 
 #include <QTimer>
 
 namespace orvanel {
+
+namespace {
+
+// The shell's profile switch: the activation flow on the shell's page, staying on that page.
+QCoro::Task<> activateFromShell(QPointer<QObject> page, QPointer<AppRouter> router, Scope *scope, ViewerProfile profile)
+{
+    auto host = std::make_shared<AppProfileFlowHost>(page, router, *scope, [] { return AppBootstrap::uiLanguage(); });
+    co_await activateViewerProfileSession(std::move(host), std::move(profile), false);
+}
+
+} // namespace
 
 AppBootstrap::AppBootstrap(LocalStorage &storage, ProfileSessionNotifier &profileGate, Scope &scope,
     AppBootstrapServices services, AppLifecycleSource &lifecycle, QObject *parent)
@@ -54,6 +67,12 @@ void AppBootstrap::initState()
                 page, router, m_scope, [this] { return localeName(); }, dialogs);
         },
         this);
+
+    m_shellServices = new TopNavShellServices(m_scope, m_router, this);
+    m_shellServices->setActivateProfile(
+        [router = QPointer<AppRouter>(m_router), scope = &m_scope](QPointer<QObject> page, ViewerProfile profile) {
+            return activateFromShell(std::move(page), router, scope, std::move(profile));
+        });
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);
@@ -216,6 +235,11 @@ void AppBootstrap::didChangeAppLifecycleState(AppLifecycleState state)
 AppUpdateStatusNotifier *AppBootstrap::updateStatus() const
 {
     return appUpdateStatusProvider(m_scope);
+}
+
+QString AppBootstrap::uiLanguage()
+{
+    return AppLocalizations::of()->localeName();
 }
 
 } // namespace orvanel

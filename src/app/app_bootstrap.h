@@ -22,6 +22,8 @@ class AuthServices;
 class SessionPreparingServices;
 class ProfileScreenServices;
 
+class TopNavShellServices;
+
 class BackendSessionNotifier;
 class LocalStorage;
 class ProfileSessionNotifier;
@@ -35,6 +37,8 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/auth/auth_services.h")
     Q_MOC_INCLUDE("features/session/session_preparing_model.h")
     Q_MOC_INCLUDE("features/profiles/profile_screen_services.h")
+
+    Q_MOC_INCLUDE("shared/widgets/top_nav_shell/top_nav_shell_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -51,6 +55,9 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::SessionPreparingServices *sessionServices READ sessionServices CONSTANT)
     // What the profile picker and the profile management read (made with the router).
     Q_PROPERTY(orvanel::ProfileScreenServices *profileServices READ profileServices CONSTANT)
+
+    // What the navigation shell reads and calls (made with the router).
+    Q_PROPERTY(orvanel::TopNavShellServices *shellServices READ shellServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -81,6 +88,10 @@ public:
     SessionPreparingServices *sessionServices() const { return m_sessionServices; }
     ProfileScreenServices *profileServices() const { return m_profileServices; }
 
+    TopNavShellServices *shellServices() const { return m_shellServices; }
+    // The language the profile flows speak ("en", "fr" or "es").
+    static QString uiLanguage();
+
 Q_SIGNALS:
     void readyChanged();
     void appearanceChanged();
@@ -102,6 +113,8 @@ private:
     AuthServices *m_authServices = nullptr;
     SessionPreparingServices *m_sessionServices = nullptr;
     ProfileScreenServices *m_profileServices = nullptr;
+
+    TopNavShellServices *m_shellServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

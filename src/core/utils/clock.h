@@ -103,6 +103,17 @@ public:
     virtual void afterNextFrame(std::function<void()> fn) = 0;
 };
 
+// `co_await NextFrame {frames}` resumes after the end of the next UI frame.
+struct NextFrame {
+    FrameClock &clock;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        clock.afterNextFrame([h] { h.resume(); });
+    }
+    void await_resume() const noexcept { }
+};
+
 // Fires the queued callbacks when frame() is called (tests) .
 class FakeFrameClock final : public FrameClock {
 public:

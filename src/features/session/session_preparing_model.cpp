@@ -15,17 +15,6 @@
 namespace orvanel {
 namespace {
 
-// Resumes after the end of the next UI frame.
-struct NextFrame {
-    FrameClock &clock;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        clock.afterNextFrame([h] { h.resume(); });
-    }
-    void await_resume() const noexcept { }
-};
-
 bool isFrench(const QString &language)
 {
     return language.startsWith(u"fr");

@@ -20,7 +20,7 @@ namespace orvanel {
 
 namespace {
 
-QString tr(const char *text)
+QString menuText(const char *text)
 {
     return QCoreApplication::translate("MediaCardMenu", text);
 }
@@ -118,24 +118,28 @@ QList<MediaCardMenuEntry> mediaCardMenuEntries(
 {
     QList<MediaCardMenuEntry> entries;
     if (target.canFavorite()) {
-        entries.append(isFavorite ? MediaCardMenuEntry {MediaCardMenuAction::favorite, tr("Remove from favorites"),
-                           QStringLiteral("favorite")}
-                                  : MediaCardMenuEntry {MediaCardMenuAction::favorite, tr("Add to favorites"),
-                                      QStringLiteral("favorite_border")});
+        entries.append(isFavorite
+                ? MediaCardMenuEntry {MediaCardMenuAction::favorite,
+                    menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Remove from favorites")), QStringLiteral("favorite")}
+                : MediaCardMenuEntry {MediaCardMenuAction::favorite,
+                    menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Add to favorites")),
+                    QStringLiteral("favorite_border")});
     }
-    entries.append({MediaCardMenuAction::sendToTv, tr("Send to TV"),
+    entries.append({MediaCardMenuAction::sendToTv, menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Send to TV")),
         QStringLiteral("qrc:/orvanel/assets/icons/player/player_sendtv.svg")});
     if (hasProvider)
-        entries.append({MediaCardMenuAction::cast, tr("Cast to TV"), QStringLiteral("cast")});
+        entries.append({MediaCardMenuAction::cast, menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Cast to TV")),
+            QStringLiteral("cast")});
     if (hasRemove)
         entries.append(
-            {MediaCardMenuAction::remove, tr("Remove from Continue watching"), QStringLiteral("delete_outline")});
+            {MediaCardMenuAction::remove, menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Remove from Continue watching")),
+                QStringLiteral("delete_outline")});
     return entries;
 }
 
 QString mediaCardMenuNoEpisodesText()
 {
-    return tr("No episodes available");
+    return menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "No episodes available"));
 }
 
 QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target)

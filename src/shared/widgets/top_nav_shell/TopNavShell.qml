@@ -1,14 +1,20 @@
 import QtQuick
+import QtQuick.Controls
 import Orvanel.Shared
 
-// The page around the four main branches: the ambient background, the branch pages under a
-// floating top bar, the status pills and the profile drawer.
+// The page around the four main branches: the background, the branch pages under a floating
+// top bar (logo, tabs, search, AI search, settings, avatar), the status pills under its right
+// end, and the profile drawer sliding in from the right edge.
 Item {
     id: shell
 
     required property AppRouter router
+    property TopNavShellServices services: null
+    property AppUpdateStatusSource updateStatus: null
     // The branch container; moved into the shell's branch layer.
     property Item branches
+
+    readonly property alias model: model
 
     onBranchesChanged: placeBranches()
     Component.onCompleted: placeBranches()
@@ -20,13 +26,211 @@ Item {
         branches.anchors.fill = branchLayer
     }
 
-    Rectangle {
-        anchors.fill: parent
-        color: AppTheme.background
+    TopNavShellModel {
+        id: model
+        services: shell.services
+        windowWidth: shell.width
+        onSearchControllerReplaced: function(text) { search.replaceText(text) }
     }
 
+    // The shell content: the background, the pages, the bar and the pills.
     Item {
-        id: branchLayer
+        id: content
         anchors.fill: parent
+
+        Item {
+            id: backdropLayer
+            anchors.fill: parent
+
+            // Plain themed background until the ambient layer arrives.
+            Rectangle {
+                objectName: "shellBackground"
+                anchors.fill: parent
+                color: AppTheme.background
+            }
+
+            Item {
+                id: branchLayer
+                anchors.fill: parent
+            }
+        }
+
+        Item {
+            id: bar
+            objectName: "topBar"
+            x: 20
+            y: 12
+            width: parent.width - 40
+            height: 56
+
+            Row {
+                id: logoGroup
+                anchors.verticalCenter: parent.verticalCenter
+                Item {
+                    objectName: "homeLogo"
+                    width: logo.width
+                    height: 28
+                    opacity: logoMouse.containsMouse ? 0.88 : 1
+                    Behavior on opacity { NumberAnimation { duration: 160 } }
+                    AppLogo {
+                        id: logo
+                        logoHeight: 28
+                    }
+                    MouseArea {
+                        id: logoMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: model.goBranch(0)
+                    }
+                }
+                BetaBadge {
+                    source: shell.updateStatus
+                }
+            }
+
+            // The primary capsule, centred in what the logo and actions leave.
+            Item {
+                x: logoGroup.width + 14
+                width: bar.width - logoGroup.width - actions.width - 28
+                height: parent.height
+
+                AppleGlassCapsule {
+                    id: primary
+                    objectName: "primaryCapsule"
+                    anchors.centerIn: parent
+                    backdrop: backdropLayer
+
+                    Repeater {
+                        model: [
+                            { label: qsTr("Home"), icon: "home" },
+                            { label: qsTr("Live"), icon: "tv" },
+                            { label: qsTr("Movies"), icon: "movies" },
+                            { label: qsTr("Series"), icon: "series" }
+                        ]
+                        delegate: AppleNavTab {
+                            required property var modelData
+                            required property int index
+                            objectName: "tab" + index
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            label: modelData.label
+                            iconSource: "qrc:/orvanel/assets/icons/navbar/" + modelData.icon + ".svg"
+                            showLabel: model.showTabLabels
+                            selected: model.currentBranchIndex === index
+                            onTapped: model.goBranch(index)
+                        }
+                    }
+                    Item { width: 6; height: 1 }
+                    AppleSearchControl {
+                        id: search
+                        objectName: "searchControl"
+                        anchors.verticalCenter: parent.verticalCenter
+                        controllerText: model.searchText
+                        onHandOn: function(text) { model.handOnSearch(text) }
+                        Connections {
+                            target: search.field
+                            function onTextEdited() { model.setSearchText(search.field.text) }
+                        }
+                    }
+                    Item { width: 2; height: 1 }
+                    NavIconButton {
+                        objectName: "aiSearchButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        size: 36
+                        iconSize: 36 * 0.48
+                        icon: "auto_awesome"
+                        hoverInk: AppTheme.accent
+                        tooltip: qsTr("AI search")
+                        onTapped: model.openAiSearch()
+                    }
+                }
+            }
+
+            AppleGlassCapsule {
+                id: actions
+                objectName: "actionsCapsule"
+                anchors.right: parent.right
+                backdrop: backdropLayer
+
+                NavIconButton {
+                    objectName: "settingsButton"
+                    icon: "settings"
+                    tooltip: qsTr("Settings")
+                    onTapped: model.openSettings()
+                }
+                Item { width: 4; height: 1 }
+                Item {
+                    id: avatarButton
+                    objectName: "avatarButton"
+                    width: 44
+                    height: 44
+                    readonly property bool hovered: avatarMouse.containsMouse
+                    readonly property color accent: model.accentColor
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 22
+                        color: Qt.rgba(avatarButton.accent.r, avatarButton.accent.g, avatarButton.accent.b,
+                                       avatarButton.hovered ? 0.52 : 0.38)
+                        border.width: 1.4
+                        border.color: AppTheme.monoOverlay(avatarButton.hovered ? 0.45 : 0.18)
+                        Behavior on color { ColorAnimation { duration: 160 } }
+                    }
+                    ProfileAvatarContent {
+                        objectName: "avatarContent"
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        avatarId: model.avatarId
+                        textSize: 21
+                        iconSize: 22
+                    }
+                    MouseArea {
+                        id: avatarMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: model.openProfileDrawer()
+                    }
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Manage profiles")
+                    ToolTip.delay: 500
+                }
+            }
+        }
+
+        ShellStatusPills {
+            objectName: "statusPills"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            y: 74
+            services: shell.services
+            windowWidth: shell.width
+        }
+    }
+
+    // The drawer overlay, while mounted.
+    Loader {
+        anchors.fill: parent
+        active: model.drawerMounted
+        sourceComponent: ProfileDrawerOverlay {
+            objectName: "drawerOverlay"
+            drawerWidth: model.drawerWidth
+            shown: model.drawerVisible
+            onDismissed: model.dismissProfileDrawer()
+
+            ProfileSwitcherDrawer {
+                objectName: "profileDrawer"
+                anchors.fill: parent
+                backdrop: backdropLayer
+                profiles: model.profiles
+                hasActiveProfile: model.hasActiveProfile
+                activeName: model.activeProfileName
+                activeAvatarId: model.avatarId
+                accent: model.accentColor
+                onChooseProfile: function(profileId) { model.chooseProfile(profileId) }
+                onManage: model.manageProfiles()
+                onClose: model.dismissProfileDrawer()
+            }
+        }
     }
 }

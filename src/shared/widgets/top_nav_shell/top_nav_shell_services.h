@@ -7,6 +7,7 @@
 
 #include "core/utils/clock.h"
 #include "core/values/viewer_profile.h"
+#include "shared/router/app_router.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,6 @@
 
 namespace orvanel {
 
-class AppRouter;
 class Scope;
 
 // The background playlist refresh as the shell and its pill see it.

@@ -1,0 +1,47 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
+
+// A frosted pill holding a row of bar controls: radius height / 2, the chrome surface over a
+// blur of what lies behind, a hairline border.
+Item {
+    id: capsule
+
+    property Item backdrop: null
+    property real padding: 5
+    default property alias content: row.data
+
+    implicitHeight: 56
+    implicitWidth: row.implicitWidth + 2 * padding
+
+    SquircleShape {
+        id: mask
+        anchors.fill: parent
+        radius: height / 2
+        color: "black"
+        visible: false
+    }
+
+    TvAwareBackdropBlur {
+        anchors.fill: parent
+        sigma: 18
+        backdrop: capsule.backdrop
+        layer.enabled: capsule.backdrop !== null
+        layer.effect: OpacityMask { maskSource: mask }
+    }
+
+    SquircleShape {
+        anchors.fill: parent
+        radius: height / 2
+        color: AppTheme.chromeSurface(0.72, 0.36)
+        borderColor: AppTheme.monoOverlay(0.12)
+        borderWidth: 1
+    }
+
+    Row {
+        id: row
+        x: capsule.padding
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 0
+    }
+}
