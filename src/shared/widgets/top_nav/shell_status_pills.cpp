@@ -40,7 +40,7 @@ void ShellStatusPillsModel::setServices(TopNavShellServices *services)
     m_services = services;
     Q_EMIT servicesChanged();
     if (m_complete)
-        start();
+        initState();
 }
 
 void ShellStatusPillsModel::setClock(Clock &clock)
@@ -53,10 +53,10 @@ void ShellStatusPillsModel::componentComplete()
 {
     QQuickItem::componentComplete();
     m_complete = true;
-    start();
+    initState();
 }
 
-void ShellStatusPillsModel::start()
+void ShellStatusPillsModel::initState()
 {
     if (m_started || !m_services)
         return;

@@ -115,8 +115,11 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
 
+public:
+    // Starts following the services (done once the item is complete; tests call it).
+    void initState();
+
 private:
-    void start();
     void readRefresh();
     void readLatestVersion();
     FrameClock &frameClock() const;

@@ -27,17 +27,17 @@ void TopNavShellModel::setServices(TopNavShellServices *services)
     m_services = services;
     Q_EMIT servicesChanged();
     if (m_complete)
-        start();
+        initState();
 }
 
 void TopNavShellModel::componentComplete()
 {
     QQuickItem::componentComplete();
     m_complete = true;
-    start();
+    initState();
 }
 
-void TopNavShellModel::start()
+void TopNavShellModel::initState()
 {
     if (m_started || !m_services)
         return;

@@ -125,8 +125,11 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
 
+public:
+    // Starts following the services (done once the item is complete; tests call it).
+    void initState();
+
 private:
-    void start();
     void readProfiles();
     void setDrawer(bool mounted, bool visible);
     // Closes the drawer, then carries out the queued action; the queue is free again after.
