@@ -1,0 +1,350 @@
+// The card menu with fake services: the entries and their order, the favourite keys, what is
+// sent or cast for each kind (a series card resolves its episode), and the failure message.
+
+#include "shared/widgets/cards/media_card_menu.h"
+#include "test_support.h"
+
+#include <QQuickItem>
+#include <QtTest>
+
+#include <memory>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+class FakeMenuServices final : public MediaCardMenuServices {
+public:
+    QSet<QString> favorites;
+    bool provider = true;
+    std::optional<SeriesInfo> info; // none: loading fails
+    std::optional<SeriesResume> resume;
+    std::optional<MediaCardMenuAction> pick;
+    QPointer<QQuickItem> destroyOnPick; // the card leaves while the menu is open
+
+    QList<MediaCardMenuEntry> shownEntries;
+    QStringList toggles;
+    QStringList sent;
+    QStringList casts;
+    QStringList messages;
+    QList<qint64> infoRequests;
+
+    QSet<QString> favoriteKeys() override { return favorites; }
+    QCoro::Task<> toggleFavorite(QString type, qint64 id) override
+    {
+        toggles.append(type + u'_' + QString::number(id));
+        co_return;
+    }
+    bool hasProvider() override { return provider; }
+    QString streamUrl(const QString &kind, qint64 id, const QString &extension) override
+    {
+        return provider ? QStringLiteral("http://panel/%1/u/p/%2.%3").arg(kind).arg(id).arg(extension) : QString();
+    }
+    QCoro::Task<SeriesInfo> seriesInfo(qint64 seriesId) override
+    {
+        infoRequests.append(seriesId);
+        if (!info)
+            throw std::runtime_error("HTTP 500");
+        co_return *info;
+    }
+    QList<QVariantMap> watchHistory() override { return {}; }
+    QList<qint64> continueWatchingGroupIds(qint64 seriesId) override { return {seriesId}; }
+    std::optional<SeriesResume> resolveSeriesResumeTarget(
+        const QList<qint64> &, const QList<QVariantMap> &, const SeriesInfo &, qint64) override
+    {
+        return resume;
+    }
+    QString buildRemotePlayLocation(const MediaCardMenuTarget &target) override
+    {
+        return mediaCardRemotePlayLocation(target);
+    }
+    QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString location, QString title) override
+    {
+        sent.append(location + u'|' + title);
+        co_return true;
+    }
+    QCoro::Task<> showCastDevicePicker(QPointer<QQuickItem>, QString poster, QString url, QString title) override
+    {
+        casts.append(poster + u'|' + url + u'|' + title);
+        co_return;
+    }
+    QCoro::Task<std::optional<MediaCardMenuAction>> pickAction(
+        QPointer<QQuickItem>, QPointF, QList<MediaCardMenuEntry> entries) override
+    {
+        shownEntries = entries;
+        if (destroyOnPick)
+            delete destroyOnPick.data();
+        co_return pick;
+    }
+    void showMessage(QPointer<QQuickItem>, const QString &text) override { messages.append(text); }
+};
+
+MediaCardMenuTarget target(const QString &kind, qint64 id, std::optional<qint64> seriesId = std::nullopt)
+{
+    MediaCardMenuTarget t;
+    t.kind = kind;
+    t.id = id;
+    t.seriesId = seriesId;
+    t.containerExtension = kind == u"live" ? QStringLiteral("m3u8") : QStringLiteral("mkv");
+    t.name = QStringLiteral("Name & Co");
+    t.poster = QStringLiteral("http://img/p.png");
+    return t;
+}
+
+Episode episode(const QString &id, qint64 number, std::optional<QString> ext = std::nullopt)
+{
+    Episode e;
+    e.id = id;
+    e.episodeNum = number;
+    e.containerExtension = std::move(ext);
+    return e;
+}
+
+SeriesInfo twoSeasons()
+{
+    SeriesInfo info;
+    info.seasons = {Season {2, {episode(QStringLiteral("202"), 1)}},
+        Season {1, {episode(QStringLiteral("102"), 2), episode(QStringLiteral("101"), 1, QStringLiteral("avi"))}}};
+    return info;
+}
+
+QStringList actionNames(const QList<MediaCardMenuEntry> &entries)
+{
+    QStringList names;
+    for (const auto &entry : entries)
+        names.append(mediaCardMenuActionName(entry.action));
+    return names;
+}
+
+} // namespace
+
+class MediaCardMenuTest : public QObject {
+    Q_OBJECT
+
+    void runMenu(FakeMenuServices &services, const MediaCardMenuTarget &t, std::function<void()> onRemove = {})
+    {
+        auto card = std::make_unique<QQuickItem>();
+        QPointer<QQuickItem> context(card.get());
+        if (services.destroyOnPick) {
+            services.destroyOnPick = card.release();
+            context = services.destroyOnPick;
+        }
+        QVERIFY(runTask(showMediaCardMenu(context, services, t, QPointF(10, 20), std::move(onRemove))).ok());
+    }
+
+private Q_SLOTS:
+    void entries_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("seriesId"); // 0: none
+        QTest::addColumn<bool>("favorite");
+        QTest::addColumn<bool>("provider");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QStringList>("labels");
+
+        QTest::addRow("movie") << "movie" << qint64(7) << qint64(0) << false << true << false
+                               << QStringList {"Add to favorites", "Send to TV", "Cast to TV"};
+        QTest::addRow("favourite movie with remove")
+            << "movie" << qint64(7) << qint64(0) << true << true << true
+            << QStringList {"Remove from favorites", "Send to TV", "Cast to TV", "Remove from Continue watching"};
+        QTest::addRow("movie with stream id 0: no favourite")
+            << "movie" << qint64(0) << qint64(0) << false << true << false << QStringList {"Send to TV", "Cast to TV"};
+        QTest::addRow("series without a series id: no favourite")
+            << "series" << qint64(0) << qint64(0) << false << true << false << QStringList {"Send to TV", "Cast to TV"};
+        QTest::addRow("no playlist: no cast") << "live" << qint64(5) << qint64(0) << false << false << false
+                                              << QStringList {"Add to favorites", "Send to TV"};
+    }
+
+    void entries()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, id);
+        QFETCH(qint64, seriesId);
+        QFETCH(bool, favorite);
+        QFETCH(bool, provider);
+        QFETCH(bool, remove);
+        QFETCH(QStringList, labels);
+
+        FakeMenuServices services;
+        services.provider = provider;
+        const auto t = target(kind, id, seriesId ? std::optional(seriesId) : std::nullopt);
+        if (favorite)
+            services.favorites.insert(MediaCardMenu::favoriteKeyOf(t.toVariant()));
+        runMenu(services, t, remove ? std::function<void()>([] {}) : std::function<void()>());
+        QStringList shown;
+        for (const auto &entry : std::as_const(services.shownEntries))
+            shown.append(entry.label);
+        QCOMPARE(shown, labels);
+    }
+
+    void favouriteKeys_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("seriesId");
+        QTest::addColumn<QString>("key");
+        QTest::addRow("live") << "live" << qint64(5) << qint64(0) << "live_5";
+        QTest::addRow("movie") << "movie" << qint64(7) << qint64(0) << "vod_7";
+        QTest::addRow("any other kind is a movie") << "vod" << qint64(8) << qint64(0) << "vod_8";
+        QTest::addRow("series by its series id") << "series" << qint64(303) << qint64(9) << "series_9";
+    }
+
+    void favouriteKeys()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, id);
+        QFETCH(qint64, seriesId);
+        QFETCH(QString, key);
+
+        FakeMenuServices services;
+        services.pick = MediaCardMenuAction::favorite;
+        runMenu(services, target(kind, id, seriesId ? std::optional(seriesId) : std::nullopt));
+        QCOMPARE(services.toggles, QStringList {key});
+    }
+
+    // What "Send to TV" and "Cast to TV" hand on for each target.
+    void sendAndCast_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("seriesId");
+        QTest::addColumn<bool>("withInfo");
+        QTest::addColumn<bool>("withResume");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("cast");
+        QTest::addColumn<QStringList>("messages");
+
+        const QString title = QStringLiteral("Name%20%26%20Co");
+        const QString poster = QStringLiteral("http%3A%2F%2Fimg%2Fp.png");
+        QTest::addRow("live channel, cast as ts")
+            << "live" << qint64(5) << qint64(0) << false << false
+            << QStringLiteral("/player/live/5?title=%1&ext=m3u8&poster=%2").arg(title, poster)
+            << "http://img/p.png|http://panel/live/u/p/5.ts|Name & Co" << QStringList {};
+        QTest::addRow("movie")
+            << "movie" << qint64(7) << qint64(0) << false << false
+            << QStringLiteral("/player/movie/7?ext=mkv&title=%1&poster=%2&resume=0").arg(title, poster)
+            << "http://img/p.png|http://panel/movie/u/p/7.mkv|Name & Co" << QStringList {};
+        QTest::addRow("an episode already")
+            << "series" << qint64(303) << qint64(9) << false << false
+            << QStringLiteral("/player/series/303?ext=mkv&resume=0&seriesId=9&title=%1&poster=%2").arg(title, poster)
+            << "http://img/p.png|http://panel/series/u/p/303.mkv|Name & Co" << QStringList {};
+        QTest::addRow("series card: the resume episode at its position")
+            << "series" << qint64(0) << qint64(9) << true << true
+            << QStringLiteral("/player/series/102?ext=mp4&resume=120000&seriesId=9&title=%1&poster=%2")
+                   .arg(title, poster)
+            << "http://img/p.png|http://panel/series/u/p/102.mp4|Name & Co" << QStringList {};
+        QTest::addRow("series card never watched: the first episode of the first season held")
+            << "series" << qint64(0) << qint64(9) << true << false
+            << QStringLiteral("/player/series/202?ext=mp4&resume=0&seriesId=9&title=%1&poster=%2").arg(title, poster)
+            << "http://img/p.png|http://panel/series/u/p/202.mp4|Name & Co" << QStringList {};
+        QTest::addRow("series whose details fail") << "series" << qint64(0) << qint64(9) << false << false << ""
+                                                   << "" << QStringList {"No episodes available"};
+        QTest::addRow("series card without a series id does nothing")
+            << "series" << qint64(0) << qint64(0) << false << false << ""
+            << "" << QStringList {};
+    }
+
+    void sendAndCast()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, id);
+        QFETCH(qint64, seriesId);
+        QFETCH(bool, withInfo);
+        QFETCH(bool, withResume);
+        QFETCH(QString, sent);
+        QFETCH(QString, cast);
+        QFETCH(QStringList, messages);
+
+        const auto t = target(kind, id, seriesId ? std::optional(seriesId) : std::nullopt);
+        for (const auto action : {MediaCardMenuAction::sendToTv, MediaCardMenuAction::cast}) {
+            FakeMenuServices services;
+            services.pick = action;
+            if (withInfo)
+                services.info = twoSeasons();
+            if (withResume) {
+                MediaCardMenuServices::SeriesResume resume;
+                resume.episode = episode(QStringLiteral("102"), 2);
+                resume.episodeId = QStringLiteral(" 102 ");
+                resume.containerExtension = QStringLiteral("mp4");
+                resume.lastPositionMs = 120000;
+                resume.seriesId = 9;
+                services.resume = resume;
+            }
+            runMenu(services, t);
+            if (action == MediaCardMenuAction::sendToTv)
+                QCOMPARE(
+                    services.sent, sent.isEmpty() ? QStringList {} : QStringList {sent + QStringLiteral("|Name & Co")});
+            else
+                QCOMPARE(services.casts, cast.isEmpty() ? QStringList {} : QStringList {cast});
+            QCOMPARE(services.messages, messages);
+        }
+    }
+
+    void firstEpisodeKeepsItsExtension()
+    {
+        FakeMenuServices services;
+        SeriesInfo info;
+        info.seasons
+            = {Season {1, {episode(QStringLiteral("11"), 2), episode(QStringLiteral("10"), 1, QStringLiteral("avi"))}}};
+        services.info = info;
+        auto card = std::make_unique<QQuickItem>();
+        const auto result
+            = runTask(_resolvePlayableTarget(card.get(), services, target(QStringLiteral("series"), 0, 4)));
+        QVERIFY(result.ok());
+        QVERIFY(result.value && result.value->has_value());
+        QCOMPARE(result.value->value().id, 10);
+        QCOMPARE(result.value->value().containerExtension, QStringLiteral("avi"));
+        QCOMPARE(result.value->value().seriesId, std::optional<qint64>(4));
+        QCOMPARE(result.value->value().lastPositionMs, 0);
+    }
+
+    void seriesWithoutEpisodesFails()
+    {
+        FakeMenuServices services;
+        services.info = SeriesInfo {};
+        auto card = std::make_unique<QQuickItem>();
+        const auto result
+            = runTask(_resolvePlayableTarget(card.get(), services, target(QStringLiteral("series"), 0, 4)));
+        QVERIFY(result.ok());
+        QVERIFY(!result.value->has_value());
+        QCOMPARE(services.messages, QStringList {"No episodes available"});
+    }
+
+    void dismissedOrGoneDoesNothing()
+    {
+        bool removed = false;
+        FakeMenuServices dismissed;
+        runMenu(dismissed, target(QStringLiteral("movie"), 7), [&removed] { removed = true; });
+        QVERIFY(dismissed.toggles.isEmpty() && dismissed.sent.isEmpty() && !removed);
+
+        FakeMenuServices gone;
+        gone.pick = MediaCardMenuAction::remove;
+        gone.destroyOnPick = new QQuickItem;
+        runMenu(gone, target(QStringLiteral("movie"), 7), [&removed] { removed = true; });
+        QVERIFY(!removed);
+
+        FakeMenuServices chosen;
+        chosen.pick = MediaCardMenuAction::remove;
+        runMenu(chosen, target(QStringLiteral("movie"), 7), [&removed] { removed = true; });
+        QVERIFY(removed);
+        QCOMPARE(actionNames(chosen.shownEntries).last(), QStringLiteral("remove"));
+    }
+
+    void targetReadsThePlainObject()
+    {
+        const QVariantMap map {{"kind", "series"}, {"id", 303.0}, {"seriesId", 9}, {"containerExtension", ""},
+            {"name", "N"}, {"poster", "P"}, {"lastPositionMs", 1500}};
+        const auto t = MediaCardMenuTarget::fromVariant(map);
+        QCOMPARE(t.id, 303);
+        QCOMPARE(t.seriesId, std::optional<qint64>(9));
+        QCOMPARE(t.containerExtension, QStringLiteral("mp4"));
+        QCOMPARE(t.lastPositionMs, 1500);
+        QCOMPARE(MediaCardMenuTarget::fromVariant(t.toVariant()), t);
+        QVERIFY(!MediaCardMenuTarget::fromVariant({{"kind", "series"}, {"id", 5}}).seriesId.has_value());
+    }
+};
+
+QTEST_MAIN(MediaCardMenuTest)
+#include "tst_media_card_menu.moc"
