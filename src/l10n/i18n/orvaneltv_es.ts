@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AppleSearchControl</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+</context>
+<context>
     <name>BetaBadge</name>
     <message>
         <source>Beta</source>
@@ -102,6 +109,10 @@
     <message>
         <source>Playlist updated for %1</source>
         <translation>Lista actualizada para %1</translation>
+    <name>DownloadProgressBadge</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
     </message>
 </context>
 <context>
@@ -189,6 +200,33 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>MediaCardMenu</name>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Añadir a favoritos</translation>
+    </message>
+    <message>
+        <source>Send to TV</source>
+        <translation>Enviar a la TV</translation>
+    </message>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Transmitir a la TV</translation>
+    </message>
+    <message>
+        <source>Remove from Continue watching</source>
+        <translation>Quitar de Seguir viendo</translation>
+    </message>
+    <message>
+        <source>No episodes available</source>
+        <translation>No hay episodios disponibles</translation>
     </message>
 </context>
 <context>
@@ -448,6 +486,12 @@
 <context>
     <name>ProfileManagementCard</name>
     <message>
+    <name>ProfileSwitcherDrawer</name>
+    <message>
+        <source>PROFILES</source>
+        <translation>PERFILES</translation>
+    </message>
+    <message>
         <source>Watching</source>
         <translation>Viendo</translation>
     </message>
@@ -534,6 +578,8 @@
     <message>
         <source>Add profile</source>
         <translation>Añadir perfil</translation>
+        <source>Manage profiles</source>
+        <translation>Gestionar perfiles</translation>
     </message>
 </context>
 <context>
@@ -541,6 +587,76 @@
     <message>
         <source>This screen is on its way.</source>
         <translation>Esta pantalla llegará pronto.</translation>
+    </message>
+</context>
+<context>
+    <name>ShellStatusPills</name>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Cancelar la actualización</translation>
+    </message>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualizando la lista</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Lista actualizada</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Error al actualizar la lista</translation>
+    </message>
+    <message>
+        <source>Playlist unreachable</source>
+        <translation>Lista no disponible</translation>
+    </message>
+    <message>
+        <source>Playlist reachable again</source>
+        <translation>Lista disponible de nuevo</translation>
+    </message>
+    <message>
+        <source>Check your internet connection. If it works, the problem is your provider&apos;s, not the app&apos;s.</source>
+        <translation>Comprueba tu conexión a internet. Si funciona, el problema es de tu proveedor, no de la aplicación.</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Actualización disponible</translation>
+    </message>
+    <message>
+        <source>Version %1 is out on %2.</source>
+        <translation>La versión %1 ya está publicada en %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TopNavShell</name>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Directo</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Películas</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>AI search</source>
+        <translation>Búsqueda IA</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Manage profiles</source>
+        <translation>Gestionar perfiles</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AppleSearchControl</name>
+    <message>
+        <source>Search</source>
+        <translation>Rechercher</translation>
+    </message>
+</context>
+<context>
     <name>BetaBadge</name>
     <message>
         <source>Beta</source>
@@ -102,6 +109,10 @@
     <message>
         <source>Playlist updated for %1</source>
         <translation>Playlist mise à jour pour %1</translation>
+    <name>DownloadProgressBadge</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Téléchargement…</translation>
     </message>
 </context>
 <context>
@@ -189,6 +200,33 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>MediaCardMenu</name>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Retirer des favoris</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Ajouter aux favoris</translation>
+    </message>
+    <message>
+        <source>Send to TV</source>
+        <translation>Envoyer sur la TV</translation>
+    </message>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Caster vers la TV</translation>
+    </message>
+    <message>
+        <source>Remove from Continue watching</source>
+        <translation>Retirer de la reprise</translation>
+    </message>
+    <message>
+        <source>No episodes available</source>
+        <translation>Aucun épisode disponible</translation>
     </message>
 </context>
 <context>
@@ -448,6 +486,12 @@
 <context>
     <name>ProfileManagementCard</name>
     <message>
+    <name>ProfileSwitcherDrawer</name>
+    <message>
+        <source>PROFILES</source>
+        <translation>PROFILS</translation>
+    </message>
+    <message>
         <source>Watching</source>
         <translation>En cours</translation>
     </message>
@@ -534,6 +578,8 @@
     <message>
         <source>Add profile</source>
         <translation>Ajouter un profil</translation>
+        <source>Manage profiles</source>
+        <translation>Gérer les profils</translation>
     </message>
 </context>
 <context>
@@ -541,6 +587,76 @@
     <message>
         <source>This screen is on its way.</source>
         <translation>Cet écran arrive bientôt.</translation>
+    </message>
+</context>
+<context>
+    <name>ShellStatusPills</name>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Annuler l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualisation de la playlist</translation>
+    </message>
+    <message>
+        <source>Playlist updated</source>
+        <translation>Playlist mise à jour</translation>
+    </message>
+    <message>
+        <source>Playlist refresh failed</source>
+        <translation>Échec de l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Playlist unreachable</source>
+        <translation>Playlist injoignable</translation>
+    </message>
+    <message>
+        <source>Playlist reachable again</source>
+        <translation>Playlist joignable à nouveau</translation>
+    </message>
+    <message>
+        <source>Check your internet connection. If it works, the problem is your provider&apos;s, not the app&apos;s.</source>
+        <translation>Vérifiez votre connexion internet. Si elle fonctionne, le problème vient de votre fournisseur, pas de l&apos;application.</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>Mise à jour disponible</translation>
+    </message>
+    <message>
+        <source>Version %1 is out on %2.</source>
+        <translation>La version %1 est publiée sur %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TopNavShell</name>
+    <message>
+        <source>Home</source>
+        <translation>Accueil</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Films</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <source>AI search</source>
+        <translation>Recherche IA</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Manage profiles</source>
+        <translation>Gérer les profils</translation>
     </message>
 </context>
 <context>

@@ -147,7 +147,10 @@ Item {
                     onClicked: drawer.close()
                 }
                 ToolTip.visible: closeMouse.containsMouse
-                ToolTip.text: qsTranslate("QPlatformTheme", "Close")
+                // The toolkit's own wording, from Qt's translations.
+                readonly property string toolkitContext: "QPlatformTheme"
+                readonly property string toolkitText: "Close"
+                ToolTip.text: qsTranslate(toolkitContext, toolkitText)
                 ToolTip.delay: 500
             }
         }
