@@ -17,7 +17,6 @@ Item {
     property string activeName
     property string activeAvatarId
     property color accent: "#7E57C2"
-    property Item backdrop: null
 
     signal chooseProfile(string profileId)
     signal manage()
@@ -26,30 +25,14 @@ Item {
     function ink(alpha) { return Qt.rgba(1, 1, 1, alpha) }
     function tint(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha) }
 
-    // Panel: rounded on the left, square on the right.
-    SquircleShape {
-        id: panelMask
-        anchors.fill: parent
-        topLeftRadius: 26
-        bottomLeftRadius: 26
-        topRightRadius: 0
-        bottomRightRadius: 0
-        color: "black"
-        visible: false
-    }
+    // Panel: rounded on the left, square on the right (its blur is drawn by the host, which
+    // moves it with the slide).
     RectangularGlow {
         anchors.fill: parent
         anchors.leftMargin: -10
         glowRadius: 17
         cornerRadius: 26 + glowRadius
         color: Qt.rgba(0, 0, 0, 0.42)
-    }
-    TvAwareBackdropBlur {
-        anchors.fill: parent
-        sigma: 30
-        backdrop: drawer.backdrop
-        layer.enabled: drawer.backdrop !== null
-        layer.effect: OpacityMask { maskSource: panelMask }
     }
     SquircleShape {
         anchors.fill: parent
@@ -218,7 +201,7 @@ Item {
                         x: 11
                         width: parent.width - 22
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 12
+                        spacing: 0
                         Rectangle {
                             width: 44
                             height: 44
@@ -235,6 +218,7 @@ Item {
                                 iconSize: 22
                             }
                         }
+                        Item { width: 12; height: 1 }
                         Column {
                             width: parent.width - 44 - 12 - 8 - 28
                             anchors.verticalCenter: parent.verticalCenter

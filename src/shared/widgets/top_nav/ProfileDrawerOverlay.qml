@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // The scrim and the drawer sliding in from the right edge (220 ms each way).
@@ -7,6 +8,8 @@ Item {
 
     property real drawerWidth: 320
     property bool shown: false
+    // What the panel's glass blurs.
+    property Item backdrop: null
     default property alias drawer: panel.data
     signal dismissed()
 
@@ -21,6 +24,29 @@ Item {
             enabled: overlay.shown
             onClicked: overlay.dismissed()
         }
+    }
+
+    SquircleShape {
+        id: panelMask
+        width: panel.width
+        height: panel.height
+        topLeftRadius: 26
+        bottomLeftRadius: 26
+        topRightRadius: 0
+        bottomRightRadius: 0
+        color: "black"
+        visible: false
+    }
+
+    // The panel's blur, a sibling moving with it (so it re-reads what lies behind it).
+    TvAwareBackdropBlur {
+        x: panel.x
+        width: panel.width
+        height: panel.height
+        sigma: 30
+        backdrop: overlay.backdrop
+        layer.enabled: overlay.backdrop !== null
+        layer.effect: OpacityMask { maskSource: panelMask }
     }
 
     Item {

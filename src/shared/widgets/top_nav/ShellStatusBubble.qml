@@ -21,7 +21,7 @@ Item {
     readonly property real iconSize: large ? 20 : 17
     readonly property real gap: large ? 10 : 8
 
-    width: large ? widthLimit : Math.min(widthLimit, padLeft + iconSize + gap + titleText.implicitWidth + padRight)
+    width: large ? widthLimit : Math.min(widthLimit, padLeft + iconSize + gap + Math.ceil(titleMetrics.advanceWidth) + padRight)
     height: Math.max(large ? 46 : 36, texts.implicitHeight + 2 * padTop)
 
     RectangularGlow {
@@ -46,6 +46,12 @@ Item {
         name: bubble.icon
         size: bubble.iconSize
         color: bubble.tint
+    }
+
+    TextMetrics {
+        id: titleMetrics
+        font: titleText.font
+        text: bubble.title
     }
 
     Column {

@@ -28,6 +28,7 @@ Item {
     component Slot: Loader {
         id: slot
         property string key
+        objectName: key
         property bool entering: false
         readonly property real shownWidth: item && entering ? item.implicitWidth || item.width : 0
         readonly property real shownHeight: item && entering ? (item.implicitHeight || item.height) : 0

@@ -15,6 +15,7 @@ Column {
 
     ShellStatusPillsModel {
         id: model
+        objectName: "statusPillsModel"
         services: pills.services
         windowWidth: pills.windowWidth
         language: AppL10n.localeName
@@ -42,7 +43,6 @@ Column {
     Component {
         id: healthPill
         Item {
-            objectName: model.healthKey
             implicitWidth: bubble.width
             implicitHeight: bubble.height + 8
             ShellStatusBubble {
@@ -62,7 +62,6 @@ Column {
     Component {
         id: updatePill
         Item {
-            objectName: "app-update-available"
             implicitWidth: bubble.width
             implicitHeight: bubble.height + 8
             ShellStatusBubble {

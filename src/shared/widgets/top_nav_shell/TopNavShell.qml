@@ -216,12 +216,12 @@ Item {
             objectName: "drawerOverlay"
             drawerWidth: model.drawerWidth
             shown: model.drawerVisible
+            backdrop: content
             onDismissed: model.dismissProfileDrawer()
 
             ProfileSwitcherDrawer {
                 objectName: "profileDrawer"
                 anchors.fill: parent
-                backdrop: backdropLayer
                 profiles: model.profiles
                 hasActiveProfile: model.hasActiveProfile
                 activeName: model.activeProfileName
