@@ -631,30 +631,6 @@
 <context>
     <name>TopNavShell</name>
     <message>
-        <source>Home</source>
-        <translation>Inicio</translation>
-    </message>
-    <message>
-        <source>Live</source>
-        <translation>Directo</translation>
-    </message>
-    <message>
-        <source>Movies</source>
-        <translation>Películas</translation>
-    </message>
-    <message>
-        <source>Series</source>
-        <translation>Series</translation>
-    </message>
-    <message>
-        <source>AI search</source>
-        <translation>Búsqueda IA</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Ajustes</translation>
-    </message>
-    <message>
         <source>Manage profiles</source>
         <translation>Gestionar perfiles</translation>
     </message>

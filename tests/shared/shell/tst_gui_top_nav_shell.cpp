@@ -115,6 +115,7 @@ Window {
             QVERIFY(find(QStringLiteral("tab%1").arg(i)));
         QCOMPARE(find(QStringLiteral("tab0"))->property("selected").toBool(), true);
         QVERIFY(find(QStringLiteral("tab0"))->property("showLabel").toBool());
+        QCOMPARE(find(QStringLiteral("tab1"))->property("label").toString(), QStringLiteral("Live"));
         screenshot(QStringLiteral("shell-1280-home"));
 
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(find(QStringLiteral("tab1"))));

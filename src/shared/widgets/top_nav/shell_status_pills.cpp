@@ -25,56 +25,26 @@ double shellStatusBubbleWidthLimit(double windowWidth)
     return std::clamp(windowWidth - 64.0, 200.0, 300.0);
 }
 
-ShellStatusPillsModel::ShellStatusPillsModel(QQuickItem *parent) : QQuickItem(parent) { }
-
-ShellStatusPillsModel::~ShellStatusPillsModel()
-{
-    for (const auto &connection : std::as_const(m_connections))
-        QObject::disconnect(connection);
-}
-
-void ShellStatusPillsModel::setServices(TopNavShellServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    if (m_complete)
-        initState();
-}
-
 void ShellStatusPillsModel::setClock(Clock &clock)
 {
     m_noticeTimer = std::make_unique<ClockTimer>(clock);
     m_dismissTimer = std::make_unique<ClockTimer>(clock);
 }
 
-void ShellStatusPillsModel::componentComplete()
+void ShellStatusPillsModel::follow(TopNavShellServices &services)
 {
-    QQuickItem::componentComplete();
-    m_complete = true;
-    initState();
-}
+    Scope &scope = services.scope();
 
-void ShellStatusPillsModel::initState()
-{
-    if (m_started || !m_services)
-        return;
-    m_started = true;
-    Scope &scope = m_services->scope();
-
-    auto followRefresh = [this] {
+    auto followRefresh = [this, &services] {
         readRefresh();
-        m_connections.append(
-            connect(&m_services->refresh(), &ShellPlaylistRefresh::changed, this, &ShellStatusPillsModel::readRefresh));
+        track(connect(&services.refresh(), &ShellPlaylistRefresh::changed, this, &ShellStatusPillsModel::readRefresh));
     };
     followRefresh();
-    m_connections.append(connect(m_services, &TopNavShellServices::refreshChanged, this, followRefresh));
+    track(connect(&services, &TopNavShellServices::refreshChanged, this, followRefresh));
 
     PlaylistHealthMonitor *monitor = playlistHealthMonitorProvider(scope);
     AppUpdateStatusNotifier *update = appUpdateStatusProvider(scope);
-    m_connections.append(
-        connect(appReleaseProvider(scope), &ProviderBase::changed, this, &ShellStatusPillsModel::readLatestVersion));
+    track(connect(appReleaseProvider(scope), &ProviderBase::changed, this, &ShellStatusPillsModel::readLatestVersion));
     readLatestVersion();
 
     // After the first frame: what exists then is counted (health) or announced (update);
@@ -87,12 +57,12 @@ void ShellStatusPillsModel::initState()
             return;
         if (health) {
             self->initHealth(health->state());
-            self->m_connections.append(connect(health, &PlaylistHealthMonitor::changed, self,
+            self->track(connect(health, &PlaylistHealthMonitor::changed, self,
                 [self, health] { self->_announceHealth(health->state()); }));
         }
         if (status) {
             self->_announceUpdate(status->status());
-            self->m_connections.append(connect(status, &AppUpdateStatusNotifier::changed, self,
+            self->track(connect(status, &AppUpdateStatusNotifier::changed, self,
                 [self, status] { self->_announceUpdate(status->status()); }));
         }
     });
@@ -121,8 +91,8 @@ void ShellStatusPillsModel::setLanguage(const QString &language)
 
 void ShellStatusPillsModel::readRefresh()
 {
-    if (m_services)
-        setRefreshState(m_services->refresh().state());
+    if (services())
+        setRefreshState(services()->refresh().state());
 }
 
 void ShellStatusPillsModel::setRefreshState(const ShellPlaylistRefresh::State &state)
@@ -174,13 +144,13 @@ QString ShellStatusPillsModel::refreshSubtitle() const
 {
     if (m_refresh.phase != ShellPlaylistRefresh::Phase::refreshing || m_refresh.label.trimmed().isEmpty())
         return {};
-    return m_services ? m_services->refresh().localizedLabel(m_refresh.label) : m_refresh.label.trimmed();
+    return services() ? services()->refresh().localizedLabel(m_refresh.label) : m_refresh.label.trimmed();
 }
 
 void ShellStatusPillsModel::cancelRefresh()
 {
-    if (m_services)
-        m_services->refresh().cancel();
+    if (services())
+        services()->refresh().cancel();
 }
 
 // --- health pill
@@ -274,9 +244,9 @@ void ShellStatusPillsModel::_dismiss()
 
 void ShellStatusPillsModel::readLatestVersion()
 {
-    if (!m_services)
+    if (!services())
         return;
-    const auto &value = appReleaseProvider(m_services->scope())->value();
+    const auto &value = appReleaseProvider(services()->scope())->value();
     setLatestVersion(value && *value ? (*value)->version : QString());
 }
 
@@ -292,8 +262,8 @@ void ShellStatusPillsModel::openDownloadPage()
 {
     _dismiss();
     const QString address = appUpdateDownloadUri();
-    if (m_services && m_services->launchUrl())
-        m_services->launchUrl()(address);
+    if (services() && services()->launchUrl())
+        services()->launchUrl()(address);
     else
         runDetached([](QString address) -> QCoro::Task<> { co_await launchUrlRobust(std::move(address)); }(address),
             QStringLiteral("update download page"));

@@ -9,7 +9,7 @@
 #include "core/api/playlist_health.h"
 #include "core/backend/app_update_status.h"
 #include "core/utils/clock.h"
-#include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
+#include "shared/widgets/top_nav_shell/shell_services_item.h"
 
 #include <QObject>
 #include <QPointer>
@@ -25,10 +25,9 @@ namespace orvanel {
 // clamp(window width − 64, 200, 300).
 double shellStatusBubbleWidthLimit(double windowWidth);
 
-class ShellStatusPillsModel : public QQuickItem {
+class ShellStatusPillsModel : public ShellServicesItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvanel::TopNavShellServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
     Q_PROPERTY(double bubbleWidthLimit READ bubbleWidthLimit NOTIFY windowWidthChanged)
     // "en", "fr" or "es": re-reads the texts on a language change.
@@ -56,11 +55,8 @@ public:
     static constexpr Millis kBackNotice {10'000};
     static constexpr Millis kUpdateNotice {20'000};
 
-    explicit ShellStatusPillsModel(QQuickItem *parent = nullptr);
-    ~ShellStatusPillsModel() override;
+    explicit ShellStatusPillsModel(QQuickItem *parent = nullptr) : ShellServicesItem(parent) { }
 
-    TopNavShellServices *services() const { return m_services; }
-    void setServices(TopNavShellServices *services);
     // Tests drive time and frames by hand.
     void setClock(Clock &clock);
     void setFrameClock(FrameClock *clock) { m_frameClock = clock; }
@@ -105,7 +101,6 @@ public:
     static QString websiteHost();
 
 Q_SIGNALS:
-    void servicesChanged();
     void windowWidthChanged();
     void textsChanged();
     void refreshChanged();
@@ -113,22 +108,14 @@ Q_SIGNALS:
     void updateChanged();
 
 protected:
-    void componentComplete() override;
-
-public:
-    // Starts following the services (done once the item is complete; tests call it).
-    void initState();
+    void follow(TopNavShellServices &services) override;
 
 private:
     void readRefresh();
     void readLatestVersion();
     FrameClock &frameClock() const;
 
-    QPointer<TopNavShellServices> m_services;
     FrameClock *m_frameClock = nullptr;
-    QList<QMetaObject::Connection> m_connections;
-    bool m_started = false;
-    bool m_complete = false;
     double m_windowWidth = 1280;
     QString m_language = QStringLiteral("en");
 

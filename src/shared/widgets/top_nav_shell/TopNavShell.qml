@@ -19,6 +19,11 @@ Item {
     onBranchesChanged: placeBranches()
     Component.onCompleted: placeBranches()
 
+    // A screen's title in the current language; `language` makes the binding follow a change.
+    function titleOf(screen, language) {
+        return language !== undefined ? shell.router.screenTitle(screen) : screen
+    }
+
     function placeBranches() {
         if (!branches)
             return
@@ -102,19 +107,14 @@ Item {
                     backdrop: backdropLayer
 
                     Repeater {
-                        model: [
-                            { label: qsTr("Home"), icon: "home" },
-                            { label: qsTr("Live"), icon: "tv" },
-                            { label: qsTr("Movies"), icon: "movies" },
-                            { label: qsTr("Series"), icon: "series" }
-                        ]
+                        model: ["home", "tv", "movies", "series"]
                         delegate: AppleNavTab {
-                            required property var modelData
+                            required property string modelData
                             required property int index
                             objectName: "tab" + index
                             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                            label: modelData.label
-                            iconSource: "qrc:/orvanel/assets/icons/navbar/" + modelData.icon + ".svg"
+                            label: shell.titleOf(shell.router.branchScreen(index), AppL10n.localeName)
+                            iconSource: "qrc:/orvanel/assets/icons/navbar/" + modelData + ".svg"
                             showLabel: model.showTabLabels
                             selected: model.currentBranchIndex === index
                             onTapped: model.goBranch(index)
@@ -140,7 +140,7 @@ Item {
                         iconSize: 36 * 0.48
                         icon: "auto_awesome"
                         hoverInk: AppTheme.accent
-                        tooltip: qsTr("AI search")
+                        tooltip: shell.titleOf("AiSearchScreen", AppL10n.localeName)
                         onTapped: model.openAiSearch()
                     }
                 }
@@ -155,7 +155,7 @@ Item {
                 NavIconButton {
                     objectName: "settingsButton"
                     icon: "settings"
-                    tooltip: qsTr("Settings")
+                    tooltip: shell.titleOf("SettingsScreen", AppL10n.localeName)
                     onTapped: model.openSettings()
                 }
                 Item { width: 4; height: 1 }

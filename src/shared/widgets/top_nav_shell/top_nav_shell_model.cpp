@@ -12,69 +12,39 @@
 
 namespace orvanel {
 
-TopNavShellModel::TopNavShellModel(QQuickItem *parent) : QQuickItem(parent) { }
-
-TopNavShellModel::~TopNavShellModel()
+void TopNavShellModel::follow(TopNavShellServices &services)
 {
-    for (const auto &connection : std::as_const(m_connections))
-        QObject::disconnect(connection);
-}
-
-void TopNavShellModel::setServices(TopNavShellServices *services)
-{
-    if (m_services == services)
-        return;
-    m_services = services;
-    Q_EMIT servicesChanged();
-    if (m_complete)
-        initState();
-}
-
-void TopNavShellModel::componentComplete()
-{
-    QQuickItem::componentComplete();
-    m_complete = true;
-    initState();
-}
-
-void TopNavShellModel::initState()
-{
-    if (m_started || !m_services)
-        return;
-    m_started = true;
-    Scope &scope = m_services->scope();
+    Scope &scope = services.scope();
 
     AppSearchQueryNotifier *query = appSearchQueryProvider(scope);
     m_searchText = query->state();
     Q_EMIT searchTextChanged();
-    m_connections.append(connect(
+    track(connect(
         query, &AppSearchQueryNotifier::changed, this, [this, query] { _syncSearchController(query->state()); }));
     // Creates the observer that forgets the search after a long time in the background.
     searchQueryExpiryProvider(scope);
 
-    m_connections.append(
-        connect(viewerProfilesProvider(scope), &ProviderBase::changed, this, &TopNavShellModel::readProfiles));
-    m_connections.append(connect(
+    track(connect(viewerProfilesProvider(scope), &ProviderBase::changed, this, &TopNavShellModel::readProfiles));
+    track(connect(
         activeProfileIdProvider(scope), &ActiveProfileIdNotifier::changed, this, &TopNavShellModel::readProfiles));
-    if (AppRouter *router = m_services->router()) {
-        m_connections.append(
-            connect(router, &AppRouter::branchChanged, this, &TopNavShellModel::currentBranchIndexChanged));
+    if (AppRouter *router = services.router()) {
+        track(connect(router, &AppRouter::branchChanged, this, &TopNavShellModel::currentBranchIndexChanged));
     }
     readProfiles();
     Q_EMIT currentBranchIndexChanged();
 
     QPointer<TopNavShellModel> self(this);
     frameClock().afterNextFrame([self] {
-        if (self && self->m_services)
-            self->m_services->refresh().start(kRefreshDelay);
+        if (self && self->services())
+            self->services()->refresh().start(kRefreshDelay);
     });
 }
 
 void TopNavShellModel::readProfiles()
 {
-    if (!m_services)
+    if (!services())
         return;
-    Scope &scope = m_services->scope();
+    Scope &scope = services()->scope();
     const auto &list = viewerProfilesProvider(scope)->value();
     m_profiles = list.value_or(QList<ViewerProfile> {});
     m_active = _activeProfileFor(activeProfileIdProvider(scope)->state(), m_profiles);
@@ -125,7 +95,7 @@ double TopNavShellModel::drawerWidth() const
 
 int TopNavShellModel::currentBranchIndex() const
 {
-    return m_services && m_services->router() ? m_services->router()->currentBranchIndex() : 0;
+    return services() && services()->router() ? services()->router()->currentBranchIndex() : 0;
 }
 
 void TopNavShellModel::setDrawer(bool mounted, bool visible)
@@ -218,12 +188,12 @@ QCoro::Task<> TopNavShellModel::_runQueuedDrawerAction()
 
 QCoro::Task<> TopNavShellModel::_flushPendingDrawerAction()
 {
-    if (!m_services)
+    if (!services())
         co_return;
     QPointer<TopNavShellModel> self(this);
     if (m_pendingProfileSettings) {
         m_pendingProfileSettings = false;
-        if (AppRouter *router = m_services->router())
+        if (AppRouter *router = services()->router())
             router->push(routes::profilesSettings);
         co_await _waitUntilPageClosed();
         co_return;
@@ -235,7 +205,7 @@ QCoro::Task<> TopNavShellModel::_flushPendingDrawerAction()
         Q_EMIT drawerChanged();
         std::exception_ptr failure;
         try {
-            if (const auto &activate = m_services->activateProfile())
+            if (const auto &activate = services()->activateProfile())
                 co_await activate(QPointer<QObject>(this), std::move(profile));
         } catch (...) {
             failure = std::current_exception();
@@ -251,7 +221,7 @@ QCoro::Task<> TopNavShellModel::_flushPendingDrawerAction()
 
 QCoro::Task<> TopNavShellModel::_waitUntilPageClosed()
 {
-    QPointer<AppRouter> router = m_services ? m_services->router() : nullptr;
+    QPointer<AppRouter> router = services() ? services()->router() : nullptr;
     QPointer<TopNavShellModel> self(this);
     // The pushed page is closed once the shell is on top again (or the shell left the stack).
     while (self && router && router->isShellInStack() && !router->isShellOnTop())
@@ -279,26 +249,26 @@ void TopNavShellModel::manageProfiles()
 
 void TopNavShellModel::goBranch(int index)
 {
-    if (m_services && m_services->router())
-        m_services->router()->goBranch(index);
+    if (services() && services()->router())
+        services()->router()->goBranch(index);
 }
 
 void TopNavShellModel::openSettings()
 {
-    if (m_services && m_services->router())
-        m_services->router()->push(routes::settings);
+    if (services() && services()->router())
+        services()->router()->push(routes::settings);
 }
 
 void TopNavShellModel::openAiSearch()
 {
-    if (m_services && m_services->router())
-        m_services->router()->push(routes::aiSearch);
+    if (services() && services()->router())
+        services()->router()->push(routes::aiSearch);
 }
 
 void TopNavShellModel::handOnSearch(const QString &text)
 {
-    if (m_services)
-        appSearchQueryProvider(m_services->scope())->set(text);
+    if (services())
+        appSearchQueryProvider(services()->scope())->set(text);
 }
 
 void TopNavShellModel::setSearchText(const QString &text)

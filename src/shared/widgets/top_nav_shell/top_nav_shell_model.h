@@ -8,7 +8,7 @@
 
 #include "core/utils/clock.h"
 #include "core/values/viewer_profile.h"
-#include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
+#include "shared/widgets/top_nav_shell/shell_services_item.h"
 
 #include <QColor>
 #include <QList>
@@ -26,10 +26,9 @@ namespace orvanel {
 
 class AppSearchQueryNotifier;
 
-class TopNavShellModel : public QQuickItem {
+class TopNavShellModel : public ShellServicesItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(orvanel::TopNavShellServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(double windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
     Q_PROPERTY(bool showTabLabels READ showTabLabels NOTIFY windowWidthChanged)
     Q_PROPERTY(double drawerWidth READ drawerWidth NOTIFY windowWidthChanged)
@@ -55,11 +54,8 @@ public:
     static constexpr double kDrawerWidthShare = 0.42;
     static constexpr quint32 kDefaultAccent = 0xFF7E57C2;
 
-    explicit TopNavShellModel(QQuickItem *parent = nullptr);
-    ~TopNavShellModel() override;
+    explicit TopNavShellModel(QQuickItem *parent = nullptr) : ShellServicesItem(parent) { }
 
-    TopNavShellServices *services() const { return m_services; }
-    void setServices(TopNavShellServices *services);
     // Tests drive time and frames by hand.
     void setClock(Clock *clock) { m_clock = clock; }
     void setFrameClock(FrameClock *clock) { m_frameClock = clock; }
@@ -113,7 +109,6 @@ public:
     void _syncSearchController(const QString &appText);
 
 Q_SIGNALS:
-    void servicesChanged();
     void windowWidthChanged();
     void drawerChanged();
     void currentBranchIndexChanged();
@@ -123,11 +118,7 @@ Q_SIGNALS:
     void profilesChanged();
 
 protected:
-    void componentComplete() override;
-
-public:
-    // Starts following the services (done once the item is complete; tests call it).
-    void initState();
+    void follow(TopNavShellServices &services) override;
 
 private:
     void readProfiles();
@@ -138,12 +129,8 @@ private:
     Clock &clock() const;
     FrameClock &frameClock() const;
 
-    QPointer<TopNavShellServices> m_services;
     Clock *m_clock = nullptr;
     FrameClock *m_frameClock = nullptr;
-    QList<QMetaObject::Connection> m_connections;
-    bool m_started = false;
-    bool m_complete = false;
 
     double m_windowWidth = 1280;
     bool m_drawerMounted = false;
