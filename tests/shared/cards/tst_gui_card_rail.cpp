@@ -3,9 +3,11 @@
 // reaches the open profile's favourites.
 
 #include "core/preferences/favorites_notifier.h"
+#include "core/preferences/preference_notifiers.h"
 #include "qml_test_support.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/cards/media_card_menu.h"
+#include "shared/widgets/cards/visual_effects.h"
 #include "temp_local_storage.h"
 #include "tmdb_stand_in.h"
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
         QVERIFY(m_images.listen());
         QVERIFY(m_env.open(false, QStringLiteral("p1")));
         MediaCardMenu::instance().setServices(std::make_shared<ScopeMediaCardMenuServices>(*m_env.scope));
+        VisualEffects::instance().follow(visualEffectsEnabledProvider(*m_env.scope));
 
         const QString poster = m_images.baseUrl().toString() + QStringLiteral("/t/p/w185/p%1.png");
         QByteArray qml = R"(
@@ -75,6 +78,10 @@ Window {
         {id: 102, name: "A Title Far Too Long To Fit On One Line Of The Card", poster: "%2"},
         {id: 103, name: "Night Ferry", poster: ""}
     ]
+    RailLoadingBar {
+        objectName: "loadingBar"
+        y: 380
+    }
     SectionRow {
         objectName: "rail"
         y: 20
@@ -112,6 +119,7 @@ Window {
     {
         m_root.reset();
         MediaCardMenu::instance().setServices(nullptr);
+        VisualEffects::instance().follow(nullptr);
         m_env.close();
     }
 
@@ -144,6 +152,18 @@ Window {
         QTRY_VERIFY_WITH_TIMEOUT(marquee->property("offset").toDouble() < 0, 3000);
         QTest::mouseMove(m_window, QPoint(5, m_window->height() - 5));
         QTRY_VERIFY(!marquee->property("scrolling").toBool());
+    }
+
+    void loadingBarRestsWhenEffectsAreOff()
+    {
+        QQuickItem *bar = find(QStringLiteral("loadingBar"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->property("animating").toBool());
+        QVERIFY(runTask(ambientBackgroundHoverEnabledProvider(*m_env.scope)->setEnabled(false)).ok());
+        QTRY_VERIFY(!bar->property("animating").toBool());
+        QCOMPARE(bar->property("t").toDouble(), 0.5);
+        QVERIFY(runTask(ambientBackgroundHoverEnabledProvider(*m_env.scope)->setEnabled(true)).ok());
+        QTRY_VERIFY(bar->property("animating").toBool());
     }
 
     void rightClickOpensMenuAndFavouriteReachesStore()
