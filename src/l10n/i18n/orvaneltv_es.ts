@@ -17,6 +17,13 @@
     </message>
 </context>
 <context>
+    <name>DownloadProgressBadge</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
+    </message>
+</context>
+<context>
     <name>EditProviderDialog</name>
     <message>
         <source>Edit %1 playlist</source>
@@ -109,10 +116,6 @@
     <message>
         <source>Playlist updated for %1</source>
         <translation>Lista actualizada para %1</translation>
-    <name>DownloadProgressBadge</name>
-    <message>
-        <source>Downloading…</source>
-        <translation>Descargando…</translation>
     </message>
 </context>
 <context>
@@ -486,12 +489,6 @@
 <context>
     <name>ProfileManagementCard</name>
     <message>
-    <name>ProfileSwitcherDrawer</name>
-    <message>
-        <source>PROFILES</source>
-        <translation>PERFILES</translation>
-    </message>
-    <message>
         <source>Watching</source>
         <translation>Viendo</translation>
     </message>
@@ -540,6 +537,21 @@
     </message>
 </context>
 <context>
+    <name>ProfileSwitcherDrawer</name>
+    <message>
+        <source>PROFILES</source>
+        <translation>PERFILES</translation>
+    </message>
+    <message>
+        <source>Watching</source>
+        <translation>Viendo</translation>
+    </message>
+    <message>
+        <source>Manage profiles</source>
+        <translation>Gestionar perfiles</translation>
+    </message>
+</context>
+<context>
     <name>ProfilesCounters</name>
     <message>
         <source>Profiles</source>
@@ -578,8 +590,6 @@
     <message>
         <source>Add profile</source>
         <translation>Añadir perfil</translation>
-        <source>Manage profiles</source>
-        <translation>Gestionar perfiles</translation>
     </message>
 </context>
 <context>
