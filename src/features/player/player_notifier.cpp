@@ -1,0 +1,990 @@
+#include "features/player/player_notifier.h"
+
+#include "core/api/xtream_service.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/series.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/offline/offline_paths.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/preferences/remote_sync_push_service.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/watch_history_store.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
+#include "features/player/seek_feedback.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcPlayer, "orvanel.player")
+
+namespace orvanel {
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+bool isOnDemandType(const QString &type)
+{
+    return type == player_types::movie || type == player_types::series;
+}
+
+QString titleOrStream(const QString &title, qint64 streamId)
+{
+    return title.isEmpty() ? QStringLiteral("Stream ") + QString::number(streamId) : title;
+}
+
+qint64 wholeMs(PlaybackMicros value)
+{
+    return duration_cast<milliseconds>(value).count();
+}
+
+// Catalog addresses come from the playlist: only network stream schemes are played.
+std::optional<QString> networkCatalogUrl(const std::optional<QString> &url)
+{
+    if (!url)
+        return std::nullopt;
+    const QString trimmed = url->trimmed();
+    const QUrl parsed(trimmed);
+    static const QStringList schemes {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
+        QStringLiteral("rtsp"), QStringLiteral("rtp"), QStringLiteral("udp")};
+    if (!parsed.isValid() || !schemes.contains(parsed.scheme().toLower()) || parsed.host().isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+double normalizePlaybackVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return 100.0;
+    return std::clamp(volume, 0.0, 100.0);
+}
+
+// Background fills: their failures leave the options the title was opened with.
+QCoro::Task<> ignoreErrors(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+// The error text without stream addresses or secrets, for the log.
+QString scrubbedError(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return scrubSensitiveText(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+struct PlayerNotifier::ProgressRun {
+    ProgressRun(Clock &clock, QString type, qint64 streamId) : timer(clock), type(std::move(type)), streamId(streamId)
+    {
+    }
+    ClockTimer timer;
+    QString type;
+    qint64 streamId;
+    int writes = 0;
+};
+
+OfflineLocalFallbackUnavailable::OfflineLocalFallbackUnavailable()
+    : AppException(QStringLiteral("Offline file missing and no playlist is connected for streaming."))
+{
+}
+
+PlayerNotifier::PlayerNotifier(Scope &scope, PlaybackEngineFactory engineFactory, Clock &clock, QObject *parent)
+    : QObject(parent),
+      m_scope(scope),
+      m_engineFactory(engineFactory ? std::move(engineFactory) : PlaybackEngineFactory(&createPlaybackEngine)),
+      m_clock(clock),
+      m_seekFeedback(new SeekFeedbackNotifier(clock, this)),
+      m_volumeSaveTimer(clock),
+      m_seekBurstTimer(clock)
+{
+}
+
+PlayerNotifier::~PlayerNotifier()
+{
+    if (m_recovery)
+        m_recovery->detachAll(*this);
+    m_volumeSaveTimer.stop();
+    m_seekBurstTimer.stop();
+    m_seekBurstTarget.reset();
+    if (m_rememberedVolume && m_storage)
+        runDetached(m_storage->setPlaybackVolume(*m_rememberedVolume), QStringLiteral("player volume"));
+}
+
+LocalStorage &PlayerNotifier::storage()
+{
+    m_storage = localStorageProvider(m_scope);
+    return *m_storage;
+}
+
+PlayerRecovery *PlayerNotifier::recovery()
+{
+    m_recovery = playerRecovery(m_scope);
+    return m_recovery.data();
+}
+
+// ---- shared services -------------------------------------------------------------------
+
+std::shared_ptr<const XtreamService> PlayerNotifier::providerService() const
+{
+    return xtreamServiceProvider(m_scope)->service();
+}
+
+bool PlayerNotifier::incognito() const
+{
+    return incognitoModeProvider(m_scope)->state();
+}
+
+QCoro::Task<> PlayerNotifier::refreshWatchHistory()
+{
+    if (PlayerWatchHistoryRefresh *seam = playerWatchHistoryRefresh(m_scope)) {
+        QPointer<PlayerWatchHistoryRefresh> guard(seam);
+        auto task = seam->refresh();
+        co_await std::move(task);
+    }
+}
+
+void PlayerNotifier::pushHistory()
+{
+    pushActiveHistory(m_scope, false);
+}
+
+void PlayerNotifier::publish(std::optional<PlayerState> state)
+{
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void PlayerNotifier::replaceSourceOptions(qint64 streamId, QList<PlaybackSourceOption> options, int selectedIndex)
+{
+    if (!m_state || m_state->streamId() != streamId)
+        return;
+    publish(m_state->copyWith(std::move(options), selectedIndex));
+}
+
+qint64 PlayerNotifier::_effectiveVodResumeMs() const
+{
+    if (m_vodLastKnownPositionMs > 0)
+        return m_vodLastKnownPositionMs;
+    if (m_engine) {
+        const qint64 position = wholeMs(m_engine->position());
+        if (position >= 1)
+            return position;
+    }
+    return m_vodResumeMs;
+}
+
+// ---- engines ---------------------------------------------------------------------------
+
+std::unique_ptr<PlaybackEngine> PlayerNotifier::makeEngine(bool live, bool onDemandBuffer)
+{
+    PlaybackEngineOptions options;
+    options.subtitleSize = subtitleSizeProvider(m_scope)->state();
+    options.live = live;
+    if (onDemandBuffer)
+        options.bufferBytes = storage().getPlaybackBufferBytes();
+    std::unique_ptr<PlaybackEngine> engine = m_engineFactory(options);
+    if (!engine)
+        throw PlaybackEngineError(QStringLiteral("No playback engine"));
+    return engine;
+}
+
+void PlayerNotifier::disposeEngineLater(PlaybackEngine *engine)
+{
+    if (!engine)
+        return;
+    engine->dispose();
+    engine->deleteLater();
+}
+
+bool PlayerNotifier::isStale(int generation, PlaybackEngine *engine) const
+{
+    return generation != m_openGeneration || m_engine.data() != engine;
+}
+
+void PlayerNotifier::detachWatchdogs()
+{
+    if (PlayerRecovery *seam = recovery())
+        seam->detachAll(*this);
+}
+
+// Steps shared by every open before its new engine exists: timers and watchdogs off, the
+// volume stored, the current engine disposed. `_engine` keeps pointing at it until the new one
+// replaces it, so an open that starts meanwhile disposes it again (which does nothing).
+QCoro::Task<> PlayerNotifier::releaseCurrentEngine()
+{
+    m_progress.reset();
+    cancelSeekWhenReady();
+    detachWatchdogs();
+    _rememberCurrentEngineVolume();
+    const int generation = m_openGeneration;
+    co_await _flushRememberedPlaybackVolume();
+    if (generation != m_openGeneration)
+        co_return;
+    if (m_engine)
+        m_engine->dispose();
+    // The engine lets go of libmpv on the next turns of the loop; so do competing opens.
+    co_await yieldToEventLoop();
+}
+
+// ---- opening ---------------------------------------------------------------------------
+
+QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, QString title,
+    std::optional<QString> poster, qint64 resumeMs, PlayerOpenOptions options)
+{
+    co_await disposePlayer();
+    m_failedLiveSourceIds.clear();
+    m_failedMovieSourceIds.clear();
+    if (PlayerRecovery *seam = recovery())
+        seam->resetLiveAttempts();
+
+    const std::shared_ptr<const XtreamService> service = providerService();
+    if (!service)
+        throw AppException(QStringLiteral("Not connected"));
+    bool numeric = false;
+    const qint64 streamId = id.trimmed().toLongLong(&numeric);
+    if (!numeric)
+        throw AppException(QStringLiteral("Invalid radix-10 number"));
+
+    const std::optional<Credential> &credential = credentialProvider(m_scope)->state();
+    if (credential && credential->isM3u()) {
+        auto resolve = _resolveM3uDirectUrl(streamId, options.seriesId, type);
+        const std::optional<QString> url = co_await std::move(resolve);
+        PlaybackSourceOption option;
+        option.streamId = streamId;
+        option.name = titleOrStream(title, streamId);
+        option.ext = ext;
+        option.url = url.value_or(QString());
+        if (type == player_types::live) {
+            const QList<PlaybackSourceOption> list {option};
+            auto open = _openLiveSourceOption(option, poster, 0, list, title);
+            co_await std::move(open);
+        } else if (isOnDemandType(type)) {
+            const std::optional<qint64> seriesId
+                = type == player_types::series ? options.seriesId : std::optional<qint64>();
+            auto open = _openVodSourceOption(option, poster, resumeMs, 0, {}, title, type, seriesId);
+            co_await std::move(open);
+        } else {
+            throw AppException(QStringLiteral("Unknown stream type: ") + type);
+        }
+        co_return;
+    }
+
+    PlayerSourceOptionsSource *sources = playerSourceOptionsSource(m_scope);
+    QPointer<PlayerNotifier> self(this);
+    if (type == player_types::live) {
+        PlaybackSourceOption direct;
+        direct.streamId = streamId;
+        direct.name = titleOrStream(title, streamId);
+        direct.ext = ext;
+        direct.url = service->liveStreamUrl(streamId, ext);
+        // Ranking needs the live catalog; without one loaded, the requested channel plays at once.
+        LiveListProvider *live = sources ? liveStreamsCatalogRawProvider(m_scope) : nullptr;
+        if (live && live->hasValue()) {
+            const QList<PlaybackSourceOption> ranked = sources->liveSourceOptions(streamId, title);
+            int pinned = -1;
+            if (options.pinLiveSource) {
+                for (int i = 0; i < ranked.size(); ++i) {
+                    if (ranked[i].streamId == streamId) {
+                        pinned = i;
+                        break;
+                    }
+                }
+            }
+            if (pinned >= 0) {
+                auto open = _openLiveSourceOption(ranked[pinned], poster, pinned, ranked, title);
+                co_await std::move(open);
+            } else if (options.pinLiveSource || ranked.isEmpty()) {
+                const QList<PlaybackSourceOption> list {direct};
+                auto open = _openLiveSourceOption(direct, poster, 0, list, title);
+                co_await std::move(open);
+            } else {
+                auto open = _openLiveSourceOption(ranked.first(), poster, 0, ranked, title);
+                co_await std::move(open);
+            }
+        } else {
+            const QList<PlaybackSourceOption> list {direct};
+            auto open = _openLiveSourceOption(direct, poster, 0, list, title);
+            co_await std::move(open);
+            if (self && sources)
+                runDetached(ignoreErrors(sources->populateLiveSourceOptions(*this, streamId)),
+                    QStringLiteral("live source options"));
+        }
+    } else if (type == player_types::movie) {
+        PlaybackSourceOption option;
+        option.streamId = streamId;
+        option.name = titleOrStream(title, streamId);
+        option.ext = ext;
+        option.url = service->movieStreamUrl(streamId, ext);
+        const QList<PlaybackSourceOption> list {option};
+        auto open = _openVodSourceOption(option, poster, resumeMs, 0, list, title, player_types::movie);
+        co_await std::move(open);
+        if (self && sources)
+            runDetached(ignoreErrors(sources->populateMovieSourceOptions(*this, option.ext, streamId)),
+                QStringLiteral("movie source options"));
+    } else if (type == player_types::series) {
+        QString extension = ext;
+        if (options.extFromHistory && options.seriesId) {
+            auto ask = _episodeExtension(service, *options.seriesId, id.trimmed());
+            const std::optional<QString> listed = co_await std::move(ask);
+            if (listed)
+                extension = *listed;
+        }
+        PlaybackSourceOption option;
+        option.streamId = streamId;
+        option.name = titleOrStream(title, streamId);
+        option.ext = extension;
+        option.url = service->seriesStreamUrl(streamId, extension);
+        auto open
+            = _openVodSourceOption(option, poster, resumeMs, 0, {}, title, player_types::series, options.seriesId);
+        co_await std::move(open);
+        if (self && sources && options.seriesId)
+            runDetached(ignoreErrors(sources->populateSeriesSourceOptions(*this, *options.seriesId)),
+                QStringLiteral("series source options"));
+    } else {
+        throw AppException(QStringLiteral("Unknown stream type: ") + type);
+    }
+}
+
+QCoro::Task<std::optional<QString>> PlayerNotifier::_resolveM3uDirectUrl(
+    qint64 streamId, std::optional<qint64> seriesId, QString type)
+{
+    std::optional<QString> found;
+    try {
+        if (type == player_types::live) {
+            auto wait = awaitProviderValue<QList<StreamItem>>(liveStreamsCatalogRawProvider(m_scope));
+            const QList<StreamItem> channels = co_await std::move(wait);
+            for (const StreamItem &channel : channels) {
+                if (channel.streamId == streamId) {
+                    found = channel.directUrl;
+                    break;
+                }
+            }
+        } else if (type == player_types::movie) {
+            auto wait = awaitProviderValue<QList<Movie>>(vodMoviesCatalogRawProvider(m_scope));
+            const QList<Movie> movies = co_await std::move(wait);
+            for (const Movie &movie : movies) {
+                if (movie.streamId == streamId) {
+                    found = movie.directUrl;
+                    break;
+                }
+            }
+        } else if (type == player_types::series) {
+            const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
+            const std::optional<QString> &profileId = activeProfileIdProvider(m_scope)->state();
+            if (seriesId && store && profileId && !profileId->isEmpty()) {
+                const QString path
+                    = store->categoryShardPath(*profileId, QStringLiteral("series_info"), QString::number(*seriesId));
+                if (CatalogDiskStore::fileExists(path)) {
+                    const QString wanted = QString::number(streamId);
+                    readCatalogJsonl(path, [&](const json::Value &line) {
+                        const SeriesInfo info = SeriesInfo::fromJson(line, *seriesId);
+                        for (const Season &season : info.seasons) {
+                            for (const Episode &episode : season.episodes) {
+                                if (episodeIdsMatch(episode.id, wanted)) {
+                                    found = episode.directUrl;
+                                    return false;
+                                }
+                            }
+                        }
+                        return true;
+                    });
+                }
+            }
+        }
+    } catch (...) {
+        found.reset();
+    }
+    co_return networkCatalogUrl(found);
+}
+
+QCoro::Task<std::optional<QString>> PlayerNotifier::_episodeExtension(
+    std::shared_ptr<const XtreamService> service, qint64 seriesId, QString episodeId)
+{
+    try {
+        auto ask = service->getSeriesInfo(seriesId);
+        const SeriesInfo info = co_await std::move(ask);
+        for (const Season &season : info.seasons) {
+            for (const Episode &episode : season.episodes) {
+                if (episodeIdsMatch(episode.id, episodeId)) {
+                    const QString ext = episode.containerExtension.value_or(QString()).trimmed();
+                    co_return ext.isEmpty() ? std::nullopt : std::optional<QString>(ext);
+                }
+            }
+        }
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> PlayerNotifier::_openLiveSourceOption(PlaybackSourceOption option, std::optional<QString> poster,
+    int selectedIndex, QList<PlaybackSourceOption> options, QString title, bool recoverOnOpenFailure)
+{
+    const std::optional<qint64> shownLive
+        = m_state && m_state->isLive() ? std::optional<qint64>(m_state->streamId()) : std::nullopt;
+    const int generation = ++m_openGeneration;
+    co_await releaseCurrentEngine();
+    if (generation != m_openGeneration)
+        co_return;
+    m_livePausedByUser = false;
+    if (shownLive && *shownLive != option.streamId) {
+        if (PlayerRecovery *seam = recovery())
+            seam->resetLiveAttempts();
+    }
+
+    PlaybackEngine *engine = makeEngine(true, false).release();
+    engine->setParent(this);
+    co_await _applyRememberedPlaybackVolume(engine);
+    if (generation != m_openGeneration) {
+        disposeEngineLater(engine);
+        co_return;
+    }
+    disposeEngineLater(m_engine.data());
+    m_engine = engine;
+    publish(PlayerState(engine, player_types::live, option.streamId, option.ext, title.isEmpty() ? option.name : title,
+        poster, option.url, std::nullopt, options, selectedIndex));
+
+    std::exception_ptr failure;
+    try {
+        auto open = engine->open(QUrl(option.url), std::nullopt, PlaybackSourceKind::Network);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isStale(generation, engine)) {
+        disposeEngineLater(engine);
+        co_return;
+    }
+    if (failure) {
+        qCInfo(lcPlayer).noquote() << "[PLAYER] live open failed:" << scrubbedError(failure);
+        if (!recoverOnOpenFailure)
+            std::rethrow_exception(failure);
+        PlayerRecovery *seam = recovery();
+        bool recovered = false;
+        if (seam) {
+            auto ask = seam->recoverLive(*this, PlayerRecovery::LiveReason::openError);
+            recovered = co_await std::move(ask);
+        }
+        if (!recovered)
+            std::rethrow_exception(failure);
+        co_return;
+    }
+    if (PlayerRecovery *seam = recovery())
+        seam->attachLiveWatchdogs(*this, option.streamId);
+}
+
+QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, std::optional<QString> poster,
+    qint64 resumeMs, int selectedIndex, QList<PlaybackSourceOption> options, QString title, QString type,
+    std::optional<qint64> seriesId, bool recoverOnOpenFailure)
+{
+    const int generation = ++m_openGeneration;
+    co_await releaseCurrentEngine();
+    if (generation != m_openGeneration)
+        co_return;
+
+    PlaybackEngine *engine = makeEngine(false, true).release();
+    engine->setParent(this);
+    co_await _applyRememberedPlaybackVolume(engine);
+    if (generation != m_openGeneration) {
+        disposeEngineLater(engine);
+        co_return;
+    }
+    disposeEngineLater(m_engine.data());
+    m_engine = engine;
+    const QString shownTitle = title.isEmpty() ? option.name : title;
+    publish(PlayerState(
+        engine, type, option.streamId, option.ext, shownTitle, poster, option.url, seriesId, options, selectedIndex));
+    const bool onDemand = isOnDemandType(type);
+    if (onDemand) {
+        m_vodResumeMs = resumeMs;
+        m_vodLastKnownPositionMs = 0;
+        m_vodPausedByUser = false;
+    }
+
+    std::exception_ptr failure;
+    try {
+        const std::optional<PlaybackMicros> start
+            = resumeMs >= 1 ? std::optional<PlaybackMicros>(milliseconds(resumeMs)) : std::nullopt;
+        auto open = engine->open(QUrl(option.url), start, PlaybackSourceKind::Network);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isStale(generation, engine)) {
+        disposeEngineLater(engine);
+        co_return;
+    }
+    if (failure) {
+        qCInfo(lcPlayer).noquote() << "[PLAYER] open failed:" << scrubbedError(failure);
+        PlayerRecovery *seam = recovery();
+        if (onDemand && recoverOnOpenFailure && seam) {
+            auto ask = seam->recoverVodOpenFailure(*this);
+            if (co_await std::move(ask))
+                co_return;
+        }
+        std::rethrow_exception(failure);
+    }
+    if (onDemand) {
+        if (PlayerRecovery *seam = recovery())
+            seam->attachVodWatchdog(*this);
+    }
+
+    if (!incognito()) {
+        auto add = WatchHistoryStore(storage(), m_clock)
+                       .addToHistory(type, option.streamId, shownTitle, poster, option.ext,
+                           type == player_types::series ? seriesId : std::nullopt);
+        co_await std::move(add);
+        co_await refreshWatchHistory();
+    }
+    if (isStale(generation, engine))
+        co_return;
+    _startProgressSaving(type, option.streamId);
+}
+
+QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, std::optional<QString> poster,
+    qint64 resumeMs, qint64 streamId, QString title, QString type)
+{
+    if (type == player_types::live)
+        throw AppException(QStringLiteral("Invalid stream type: ") + type);
+    co_await disposePlayer();
+    const int generation = m_openGeneration;
+
+    LocalStorage &local = storage();
+    if (!isPathUnderAnyOfflineRoot(localPath, local.getOfflineDownloadDirectory()))
+        throw AppException(QStringLiteral("Invalid offline path"));
+
+    if (!offlineLocalMediaFileExists(localPath)) {
+        if (PlayerDownloadsReload *downloads = playerDownloadsReload(m_scope)) {
+            auto reload = downloads->reloadNow();
+            co_await std::move(reload);
+        }
+        if (!providerService())
+            throw OfflineLocalFallbackUnavailable();
+        auto open = openStream(type, QString::number(streamId), ext, title, poster, resumeMs);
+        co_await std::move(open);
+        co_return false;
+    }
+
+    // The path that was checked, with its links resolved, is the one played.
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(localPath).canonicalFilePath());
+    PlaybackEngine *engine = makeEngine(false, true).release();
+    engine->setParent(this);
+    co_await _applyRememberedPlaybackVolume(engine);
+    if (generation != m_openGeneration) {
+        disposeEngineLater(engine);
+        co_return true;
+    }
+    _cancelSeekBurst();
+    disposeEngineLater(m_engine.data());
+    m_engine = engine;
+    const QString shownTitle = titleOrStream(title, streamId);
+    publish(PlayerState(engine, type, streamId, ext, shownTitle, poster, url.toString(), std::nullopt, {}, 0));
+
+    std::exception_ptr failure;
+    try {
+        auto open = engine->open(url, std::nullopt, PlaybackSourceKind::DownloadedFile);
+        co_await std::move(open);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (isStale(generation, engine)) {
+        disposeEngineLater(engine);
+        co_return true;
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    if (!incognito()) {
+        auto add = WatchHistoryStore(local, m_clock).addToHistory(type, streamId, shownTitle, poster, ext);
+        co_await std::move(add);
+        co_await refreshWatchHistory();
+        if (isStale(generation, engine))
+            co_return true;
+    }
+    if (resumeMs > 0)
+        _seekWhenReady(resumeMs);
+    _startProgressSaving(type, streamId);
+    co_return true;
+}
+
+QCoro::Task<> PlayerNotifier::disposePlayer()
+{
+    const int generation = ++m_openGeneration;
+    const QString notedType = m_state ? m_state->type() : QString();
+    _rememberCurrentEngineVolume();
+    co_await _flushRememberedPlaybackVolume();
+    // A newer open took over while the volume was stored: its engine is spared.
+    if (generation == m_openGeneration) {
+        m_progress.reset();
+        cancelSeekWhenReady();
+        detachWatchdogs();
+        PlaybackEngine *engine = m_engine.data();
+        disposeEngineLater(engine);
+        _cancelSeekBurst();
+        m_engine = nullptr;
+        publish(std::nullopt);
+        m_liveRecoveryInFlight = false;
+        m_livePausedByUser = false;
+        if (PlayerRecovery *seam = recovery()) {
+            seam->resetLiveAttempts();
+            seam->resetVodAttempts();
+            seam->clearVodInterruption();
+        }
+    }
+    if (isOnDemandType(notedType) && !incognito()) {
+        co_await refreshWatchHistory();
+        pushHistory();
+    }
+}
+
+// ---- controls --------------------------------------------------------------------------
+
+void PlayerNotifier::togglePlayPause()
+{
+    PlaybackEngine *engine = m_engine.data();
+    if (!engine)
+        return;
+    if (m_state && m_state->isLive()) {
+        m_livePausedByUser = engine->playing();
+        engine->playOrPause();
+        return;
+    }
+    if (m_state && isOnDemandType(m_state->type())) {
+        if (PlayerRecovery *seam = recovery(); seam && seam->takeOverPlayPause(*this))
+            return;
+        m_vodPausedByUser = engine->playing();
+    }
+    engine->playOrPause();
+}
+
+void PlayerNotifier::markUserSeek()
+{
+    m_lastUserSeekAtMs = m_clock.monotonicMs();
+}
+
+void PlayerNotifier::seekTo(PlaybackMicros position)
+{
+    if (!m_engine || (m_state && m_state->isLive()))
+        return;
+    if (PlayerRecovery *seam = recovery(); seam && seam->vodInterruptionActive()) {
+        const qint64 ms = wholeMs(position);
+        m_vodLastKnownPositionMs = ms;
+        m_vodResumeMs = ms;
+        return;
+    }
+    markUserSeek();
+    m_engine->seek(position);
+}
+
+void PlayerNotifier::seekRelative(PlaybackMicros offset)
+{
+    if (!m_engine || (m_state && m_state->isLive()))
+        return;
+    const PlaybackMicros base = m_seekBurstTarget.value_or(m_engine->position());
+    const PlaybackMicros target = seekBurstTarget(base, m_engine->duration(), offset);
+    m_seekBurstTarget = target;
+    m_seekBurstTimer.start(kSeekBurstWindow, [this] { m_seekBurstTarget.reset(); });
+    m_seekFeedback->report(offset);
+    markUserSeek();
+    m_engine->seek(target);
+}
+
+void PlayerNotifier::skipForward()
+{
+    seekRelative(skipDurationProvider(m_scope)->value());
+}
+
+void PlayerNotifier::skipBackward()
+{
+    seekRelative(-PlaybackMicros(skipDurationProvider(m_scope)->value()));
+}
+
+void PlayerNotifier::_cancelSeekBurst()
+{
+    m_seekFeedback->clear();
+    m_seekBurstTimer.stop();
+    m_seekBurstTarget.reset();
+}
+
+QCoro::Task<> PlayerNotifier::setVolume(double volume)
+{
+    const double normalized = normalizePlaybackVolume(volume);
+    _rememberPlaybackVolume(normalized);
+    if (PlaybackEngine *engine = m_engine.data())
+        engine->setVolume(normalized);
+    co_return;
+}
+
+QCoro::Task<> PlayerNotifier::switchMovieSource(qint64 streamId)
+{
+    if (!m_state || m_state->type() != player_types::movie)
+        co_return;
+    const PlayerState state = *m_state;
+    const QList<PlaybackSourceOption> &options = state.sourceOptions();
+    const auto found = std::find_if(
+        options.begin(), options.end(), [streamId](const PlaybackSourceOption &o) { return o.streamId == streamId; });
+    if (found == options.end() || streamId == state.streamId())
+        co_return;
+    const qint64 resumeMs = _effectiveVodResumeMs();
+    co_await _saveProgressNow(state.type(), state.streamId());
+    m_failedMovieSourceIds.clear();
+    const int index = static_cast<int>(found - options.begin());
+    auto open = _openVodSourceOption(
+        options[index], state.poster(), resumeMs, index, options, state.title(), player_types::movie);
+    co_await std::move(open);
+}
+
+QCoro::Task<> PlayerNotifier::switchLiveSource(qint64 streamId)
+{
+    if (!m_state || !m_state->isLive())
+        co_return;
+    const PlayerState state = *m_state;
+    const QList<PlaybackSourceOption> &options = state.sourceOptions();
+    const auto found = std::find_if(
+        options.begin(), options.end(), [streamId](const PlaybackSourceOption &o) { return o.streamId == streamId; });
+    if (found == options.end() || streamId == state.streamId())
+        co_return;
+    m_failedLiveSourceIds.clear();
+    if (PlayerRecovery *seam = recovery())
+        seam->resetLiveAttempts();
+    const int index = static_cast<int>(found - options.begin());
+    auto open = _openLiveSourceOption(options[index], state.poster(), index, options, state.title());
+    co_await std::move(open);
+}
+
+QCoro::Task<bool> PlayerNotifier::resyncLive()
+{
+    if (!m_state || !m_state->isLive() || !m_engine || m_liveRecoveryInFlight)
+        co_return false;
+    m_failedLiveSourceIds.clear();
+    PlayerRecovery *seam = recovery();
+    if (seam)
+        seam->resetLiveAttempts();
+    m_livePausedByUser = false;
+    m_liveRecoveryInFlight = true;
+
+    bool ok = false;
+    std::exception_ptr failure;
+    try {
+        QPointer<PlaybackEngine> engine = m_engine;
+        auto resync = engine->resyncToLiveEdge();
+        ok = co_await std::move(resync);
+        if (ok && engine)
+            co_await _applyRememberedPlaybackVolume(engine.data());
+        if (!ok && m_state && m_state->isLive()) {
+            // Reopen the channel that is shown; when that fails, the next option not yet failed.
+            const PlayerState state = *m_state;
+            QList<PlaybackSourceOption> options = state.sourceOptions();
+            int index = -1;
+            for (int i = 0; i < options.size(); ++i) {
+                if (options[i].streamId == state.streamId()) {
+                    index = i;
+                    break;
+                }
+            }
+            PlaybackSourceOption current;
+            if (index >= 0) {
+                current = options[index];
+            } else {
+                current.streamId = state.streamId();
+                current.name = state.title();
+                current.ext = state.ext();
+                current.url = state.url();
+                index = state.selectedSourceIndex();
+                if (options.isEmpty()) {
+                    options = {current};
+                    index = 0;
+                }
+            }
+            bool reopened = false;
+            try {
+                auto reopen = _openLiveSourceOption(current, state.poster(), index, options, state.title(), false);
+                co_await std::move(reopen);
+                reopened = true;
+            } catch (...) {
+            }
+            if (!reopened && m_state && m_state->isLive() && m_state->streamId() == state.streamId()) {
+                m_failedLiveSourceIds.insert(state.streamId());
+                for (int i = 0; i < options.size() && !reopened; ++i) {
+                    if (m_failedLiveSourceIds.contains(options[i].streamId))
+                        continue;
+                    try {
+                        auto next = _openLiveSourceOption(options[i], state.poster(), i, options, state.title(), false);
+                        co_await std::move(next);
+                        reopened = true;
+                    } catch (...) {
+                        m_failedLiveSourceIds.insert(options[i].streamId);
+                    }
+                }
+            }
+            ok = reopened;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_liveRecoveryInFlight = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return ok;
+}
+
+void PlayerNotifier::reportVodStallConfirmed()
+{
+    if (PlayerRecovery *seam = recovery())
+        seam->vodStallConfirmed(*this);
+}
+
+// ---- progress and resume seek ----------------------------------------------------------
+
+bool PlayerNotifier::_vodProgressWorthSaving() const
+{
+    const PlayerRecovery *seam = playerRecovery(m_scope);
+    return !seam || !seam->vodInterruptionActive();
+}
+
+void PlayerNotifier::_startProgressSaving(const QString &type, qint64 streamId)
+{
+    m_progress = std::make_unique<ProgressRun>(m_clock, type, streamId);
+    m_progress->timer.start(
+        kProgressSaveInterval, [this] { onProgressTick(); }, /*repeating=*/true);
+}
+
+void PlayerNotifier::onProgressTick()
+{
+    if (!m_progress || !m_engine || incognito() || !_vodProgressWorthSaving())
+        return;
+    const int writes = ++m_progress->writes;
+    if (wholeMs(m_engine->duration()) <= 0)
+        return;
+    writeProgress(m_progress->type, m_progress->streamId, false);
+    if (writes % kProgressWritesPerPush == 0) {
+        runDetached(refreshWatchHistory(), QStringLiteral("watch history refresh"));
+        pushHistory();
+    }
+}
+
+// The entry's position, duration and progress (0..1) from the engine; the caller checked that
+// the duration is known.
+void PlayerNotifier::writeProgress(const QString &type, qint64 streamId, bool)
+{
+    const qint64 durationMs = wholeMs(m_engine->duration());
+    const qint64 positionMs = wholeMs(m_engine->position());
+    const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
+    runDetached(WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs),
+        QStringLiteral("progress save"));
+}
+
+QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
+{
+    if (!m_engine || incognito() || !_vodProgressWorthSaving())
+        co_return;
+    const qint64 durationMs = wholeMs(m_engine->duration());
+    if (durationMs <= 0)
+        co_return;
+    const qint64 positionMs = wholeMs(m_engine->position());
+    const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
+    auto write = WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs);
+    co_await std::move(write);
+}
+
+void PlayerNotifier::_seekWhenReady(qint64 positionMs)
+{
+    cancelSeekWhenReady();
+    if (!m_engine)
+        return;
+    const PlaybackMicros target = milliseconds(positionMs);
+    if (wholeMs(m_engine->duration()) < 1) {
+        m_seekWhenReady
+            = connect(m_engine.data(), &PlaybackEngine::durationChanged, this, [this, target](PlaybackMicros duration) {
+                  if (wholeMs(duration) <= 0 || !m_engine)
+                      return;
+                  cancelSeekWhenReady();
+                  markUserSeek();
+                  m_engine->seek(target);
+              });
+        return;
+    }
+    markUserSeek();
+    m_engine->seek(target);
+}
+
+void PlayerNotifier::cancelSeekWhenReady()
+{
+    if (m_seekWhenReady)
+        disconnect(m_seekWhenReady);
+    m_seekWhenReady = {};
+}
+
+// ---- volume ----------------------------------------------------------------------------
+
+double PlayerNotifier::_currentPlaybackVolume()
+{
+    if (!m_rememberedVolume)
+        m_rememberedVolume = normalizePlaybackVolume(storage().getPlaybackVolume());
+    return *m_rememberedVolume;
+}
+
+QCoro::Task<> PlayerNotifier::_applyRememberedPlaybackVolume(PlaybackEngine *engine)
+{
+    try {
+        if (engine)
+            engine->setVolume(_currentPlaybackVolume());
+    } catch (...) {
+        // The engine keeps its own default volume.
+    }
+    co_return;
+}
+
+void PlayerNotifier::_rememberPlaybackVolume(double volume)
+{
+    const double normalized = normalizePlaybackVolume(volume);
+    if (m_rememberedVolume && *m_rememberedVolume == normalized)
+        return;
+    m_rememberedVolume = normalized;
+    m_volumeSaveTimer.start(kVolumeSaveDelay,
+        [this, normalized] { runDetached(storage().setPlaybackVolume(normalized), QStringLiteral("player volume")); });
+}
+
+void PlayerNotifier::_rememberCurrentEngineVolume()
+{
+    if (m_engine && !m_engine->isDisposed())
+        _rememberPlaybackVolume(m_engine->volume());
+}
+
+QCoro::Task<> PlayerNotifier::_flushRememberedPlaybackVolume()
+{
+    m_volumeSaveTimer.stop();
+    if (!m_rememberedVolume)
+        co_return;
+    auto store = storage().setPlaybackVolume(*m_rememberedVolume);
+    co_await std::move(store);
+}
+
+PlayerNotifier *playerProvider(Scope &scope)
+{
+    return scope.get<PlayerNotifier>(playerProviderKey, [](Scope &owner) { return new PlayerNotifier(owner); });
+}
+
+} // namespace orvanel

@@ -1,0 +1,195 @@
+#pragma once
+
+// The one holder of playback state. It owns at most one engine at a time and publishes what
+// plays as a PlayerState. Every open or switch of source disposes the previous engine and
+// makes a new one; a generation counter, compared after every wait, makes a stale open
+// dispose the engine it created, so the last open started wins and exactly one engine lives.
+
+#include "core/utils/clock.h"
+#include "core/utils/errors.h"
+#include "features/player/engine/playback_engine.h"
+#include "features/player/player_seams.h"
+#include "features/player/player_state.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class LocalStorage;
+class Scope;
+class SeekFeedbackNotifier;
+class XtreamService;
+
+// The downloaded file is missing and no playlist is connected to stream the title instead.
+class OfflineLocalFallbackUnavailable : public AppException {
+public:
+    OfflineLocalFallbackUnavailable();
+};
+
+struct PlayerOpenOptions {
+    std::optional<qint64> seriesId;
+    bool pinLiveSource = false;
+    bool extFromHistory = false;
+};
+
+inline constexpr Millis kProgressSaveInterval {5000};
+inline constexpr int kProgressWritesPerPush = 12;
+inline constexpr Millis kVolumeSaveDelay {300};
+
+class PlayerNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    // `engineFactory` makes every engine (libmpv unless given); `clock` drives the progress,
+    // volume and seek-burst timers.
+    explicit PlayerNotifier(Scope &scope, PlaybackEngineFactory engineFactory = {}, Clock &clock = Clock::system(),
+        QObject *parent = nullptr);
+    // Detaches the watchdog, stores a known volume; the engine is left to disposePlayer.
+    ~PlayerNotifier() override;
+
+    // None while nothing is open.
+    const std::optional<PlayerState> &state() const { return m_state; }
+    PlaybackEngine *engine() const { return m_engine; }
+    SeekFeedbackNotifier &seekFeedback() const { return *m_seekFeedback; }
+    Scope &scope() const { return m_scope; }
+    Clock &clock() const { return m_clock; }
+
+    // Fails with "Not connected", "Unknown stream type: <type>" or a format error for a
+    // non-numeric id; an engine's open error reaches the caller when recovery does not take it.
+    QCoro::Task<> openStream(QString type, QString id, QString ext, QString title, std::optional<QString> poster,
+        qint64 resumeMs, PlayerOpenOptions options = {});
+    // True when the file plays, false when the online stream plays instead. Fails with
+    // "Invalid stream type: live", "Invalid offline path" or OfflineLocalFallbackUnavailable.
+    QCoro::Task<bool> openLocalFile(QString localPath, QString ext, std::optional<QString> poster, qint64 resumeMs,
+        qint64 streamId, QString title, QString type);
+    QCoro::Task<> disposePlayer();
+
+    void togglePlayPause();
+    void seekTo(PlaybackMicros position);
+    void seekRelative(PlaybackMicros offset);
+    void skipForward();
+    void skipBackward();
+    QCoro::Task<> setVolume(double volume);
+    QCoro::Task<> switchMovieSource(qint64 streamId);
+    QCoro::Task<> switchLiveSource(qint64 streamId);
+    QCoro::Task<bool> resyncLive();
+    void reportVodStallConfirmed();
+
+    // For the background fills: replaces the options only while the state shows `streamId`.
+    void replaceSourceOptions(qint64 streamId, QList<PlaybackSourceOption> options, int selectedIndex);
+
+    // For recovery: opens one option on a fresh engine.
+    QCoro::Task<> _openLiveSourceOption(PlaybackSourceOption option, std::optional<QString> poster, int selectedIndex,
+        QList<PlaybackSourceOption> options, QString title, bool recoverOnOpenFailure = true);
+    QCoro::Task<> _openVodSourceOption(PlaybackSourceOption option, std::optional<QString> poster, qint64 resumeMs,
+        int selectedIndex, QList<PlaybackSourceOption> options, QString title, QString type,
+        std::optional<qint64> seriesId = std::nullopt, bool recoverOnOpenFailure = true);
+    // One progress write now for the type and stream id (not counted, no push).
+    QCoro::Task<> _saveProgressNow(QString type, qint64 streamId);
+
+    int openGeneration() const { return m_openGeneration; }
+    const QSet<qint64> &failedLiveSourceIds() const { return m_failedLiveSourceIds; }
+    const QSet<qint64> &failedMovieSourceIds() const { return m_failedMovieSourceIds; }
+    qint64 vodResumeMs() const { return m_vodResumeMs; }
+    // The last plausible position when known, else the engine's position, else the requested
+    // resume position.
+    qint64 _effectiveVodResumeMs() const;
+    // The position tracker of the on-demand recovery keeps this current.
+    void setVodLastKnownPositionMs(qint64 positionMs) { m_vodLastKnownPositionMs = positionMs; }
+    std::optional<std::int64_t> lastUserSeekAtMs() const { return m_lastUserSeekAtMs; }
+
+Q_SIGNALS:
+    void stateChanged();
+
+private:
+    struct ProgressRun;
+
+    void publish(std::optional<PlayerState> state);
+    // Read through the scope; the last one seen is kept for the destructor, which runs when the
+    // scope no longer answers.
+    LocalStorage &storage();
+    PlayerRecovery *recovery();
+    std::shared_ptr<const XtreamService> providerService() const;
+    bool incognito() const;
+    QCoro::Task<> refreshWatchHistory();
+    void pushHistory();
+
+    // Shared steps of the source openings.
+    QCoro::Task<> releaseCurrentEngine();
+    std::unique_ptr<PlaybackEngine> makeEngine(bool live, bool onDemandBuffer);
+    void detachWatchdogs();
+    void disposeEngineLater(PlaybackEngine *engine);
+    bool isStale(int generation, PlaybackEngine *engine) const;
+
+    QCoro::Task<std::optional<QString>> _resolveM3uDirectUrl(
+        qint64 streamId, std::optional<qint64> seriesId, QString type);
+    QCoro::Task<std::optional<QString>> _episodeExtension(
+        std::shared_ptr<const XtreamService> service, qint64 seriesId, QString episodeId);
+
+    // Progress and resume seek.
+    void _startProgressSaving(const QString &type, qint64 streamId);
+    void onProgressTick();
+    bool _vodProgressWorthSaving() const;
+    void writeProgress(const QString &type, qint64 streamId, bool waitable);
+    void _seekWhenReady(qint64 positionMs);
+    void cancelSeekWhenReady();
+
+    // Volume.
+    double _currentPlaybackVolume();
+    QCoro::Task<> _applyRememberedPlaybackVolume(PlaybackEngine *engine);
+    void _rememberPlaybackVolume(double volume);
+    void _rememberCurrentEngineVolume();
+    QCoro::Task<> _flushRememberedPlaybackVolume();
+
+    void _cancelSeekBurst();
+    void markUserSeek();
+
+    Scope &m_scope;
+    PlaybackEngineFactory m_engineFactory;
+    Clock &m_clock;
+    SeekFeedbackNotifier *m_seekFeedback;
+    QPointer<LocalStorage> m_storage;
+    QPointer<PlayerRecovery> m_recovery;
+
+    std::optional<PlayerState> m_state;
+    QPointer<PlaybackEngine> m_engine;
+    // Every engine made and not yet destroyed; destroyed one event-loop turn after dispose.
+    QList<PlaybackEngine *> m_engines;
+    int m_openGeneration = 0;
+
+    std::unique_ptr<ProgressRun> m_progress;
+    QMetaObject::Connection m_seekWhenReady;
+
+    std::optional<double> m_rememberedVolume;
+    ClockTimer m_volumeSaveTimer;
+
+    ClockTimer m_seekBurstTimer;
+    std::optional<PlaybackMicros> m_seekBurstTarget;
+    std::optional<std::int64_t> m_lastUserSeekAtMs;
+
+    bool m_livePausedByUser = false;
+    bool m_vodPausedByUser = false;
+    QSet<qint64> m_failedLiveSourceIds;
+    QSet<qint64> m_failedMovieSourceIds;
+    qint64 m_vodResumeMs = 0;
+    qint64 m_vodLastKnownPositionMs = 0;
+    bool m_liveRecoveryInFlight = false;
+};
+
+// The application's player, made on first read with the libmpv engine; it lives as long as
+// the scope. Tests install their own under `playerProviderKey`.
+inline const QString playerProviderKey = QStringLiteral("playerProvider");
+PlayerNotifier *playerProvider(Scope &scope);
+
+} // namespace orvanel

@@ -1,0 +1,142 @@
+#pragma once
+
+// A scripted engine for player tests: it records what it was asked, reports the position and
+// duration the test sets, and can hold its open until the test releases it or fail it.
+
+#include "core/utils/async.h"
+#include "features/player/engine/playback_engine.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace orvanel::testing {
+
+// No Q_OBJECT: the player sees it through its base's meta-object.
+class FakePlaybackEngine final : public PlaybackEngine {
+public:
+    explicit FakePlaybackEngine(PlaybackEngineOptions options) : m_options(options) { }
+
+    // Script, set by the factory before the open.
+    bool holdOpen = false;
+    bool failOpen = false;
+
+    // What was asked.
+    QUrl openedUrl;
+    std::optional<PlaybackMicros> openedStart;
+    std::optional<PlaybackSourceKind> openedKind;
+    QList<PlaybackMicros> seeks;
+    int toggles = 0;
+    const PlaybackEngineOptions &options() const { return m_options; }
+
+    QCoro::Task<> open(QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind) override
+    {
+        openedUrl = url;
+        openedStart = start;
+        openedKind = kind;
+        if (holdOpen && !m_disposed)
+            co_await Hold {this};
+        if (m_disposed || failOpen || url.isEmpty())
+            throw PlaybackEngineError(QStringLiteral("Could not open the stream"));
+        m_playing = true;
+    }
+    bool isHolding() const { return static_cast<bool>(m_waiting); }
+    // Lets a held open go on (on the next turn of the event loop).
+    void releaseOpen()
+    {
+        if (auto waiting = std::exchange(m_waiting, {}))
+            resumeLater(waiting);
+    }
+
+    void play() override { m_playing = true; }
+    void pause() override { m_playing = false; }
+    void playOrPause() override
+    {
+        ++toggles;
+        m_playing = !m_playing;
+    }
+    void seek(PlaybackMicros position) override { seeks.append(position); }
+    void setVolume(double volume) override
+    {
+        m_volume = volume;
+        Q_EMIT volumeChanged(volume);
+    }
+    void setAudioTrack(const PlaybackTrack &) override { }
+    void setSubtitleTrack(const std::optional<PlaybackTrack> &) override { }
+    QCoro::Task<bool> resyncToLiveEdge() override { co_return false; }
+    // A held open ends with an error, as libmpv's does when its handle goes.
+    void dispose() override
+    {
+        m_disposed = true;
+        releaseOpen();
+    }
+    bool isDisposed() const override { return m_disposed; }
+
+    PlaybackMicros position() const override { return m_position; }
+    PlaybackMicros duration() const override { return m_duration; }
+    bool playing() const override { return m_playing; }
+    bool buffering() const override { return false; }
+    double volume() const override { return m_volume; }
+    PlaybackTracks tracks() const override { return {}; }
+    PlaybackTrackSelection selection() const override { return {}; }
+    PlaybackVideoParams videoParams() const override { return {}; }
+    PlaybackHdrInfo hdrInfo() const override { return {}; }
+    QString subtitleText() const override { return {}; }
+    int subtitleFontSize() const override { return 32; }
+
+    void setPosition(PlaybackMicros position) { m_position = position; }
+    void setDuration(PlaybackMicros duration)
+    {
+        m_duration = duration;
+        Q_EMIT durationChanged(duration);
+    }
+
+private:
+    struct Hold {
+        FakePlaybackEngine *engine;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { engine->m_waiting = h; }
+        void await_resume() const noexcept { }
+    };
+
+    std::coroutine_handle<> m_waiting;
+    PlaybackEngineOptions m_options;
+    bool m_disposed = false;
+    bool m_playing = false;
+    double m_volume = 100.0;
+    PlaybackMicros m_position {0};
+    PlaybackMicros m_duration {0};
+};
+
+// Makes fake engines and keeps track of them.
+struct FakeEngineFactory {
+    bool holdOpens = false;
+    bool failOpens = false;
+    QList<QPointer<FakePlaybackEngine>> made;
+
+    PlaybackEngineFactory factory()
+    {
+        return [this](const PlaybackEngineOptions &options) {
+            auto engine = std::make_unique<FakePlaybackEngine>(options);
+            engine->holdOpen = holdOpens;
+            engine->failOpen = failOpens;
+            made.append(engine.get());
+            return std::unique_ptr<PlaybackEngine>(std::move(engine));
+        };
+    }
+    // Engines neither disposed nor destroyed.
+    int alive() const
+    {
+        int count = 0;
+        for (const auto &engine : made)
+            count += engine && !engine->isDisposed() ? 1 : 0;
+        return count;
+    }
+    FakePlaybackEngine *last() const { return made.isEmpty() ? nullptr : made.last().data(); }
+};
+
+} // namespace orvanel::testing
