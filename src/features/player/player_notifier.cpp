@@ -635,14 +635,19 @@ QCoro::Task<> PlayerNotifier::disposePlayer()
     const QString notedType = m_state ? m_state->type() : QString();
     _rememberCurrentEngineVolume();
     co_await _flushRememberedPlaybackVolume();
-    // A newer open took over while the volume was stored: its engine is spared.
+    // After each wait: a newer open that started meanwhile owns the player, and its engine is
+    // spared.
     if (generation == m_openGeneration) {
         m_progress.reset();
         cancelSeekWhenReady();
         detachWatchdogs();
-        PlaybackEngine *engine = m_engine.data();
-        disposeEngineLater(engine);
+        if (m_engine)
+            m_engine->dispose();
+        co_await yieldToEventLoop();
+    }
+    if (generation == m_openGeneration) {
         _cancelSeekBurst();
+        disposeEngineLater(m_engine.data());
         m_engine = nullptr;
         publish(std::nullopt);
         m_liveRecoveryInFlight = false;

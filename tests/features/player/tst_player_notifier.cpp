@@ -194,7 +194,9 @@ void TestPlayerNotifier::oneEngineSurvivesOverlaps()
         QVERIFY2(second.ok(), qPrintable(second.errorText()));
         if (a)
             a->releaseOpen();
-        QVERIFY(runTask(std::move(firstTask)).finished);
+        // The stale open ends quietly: its engine went, and nobody is told of an error.
+        const auto first = runTask(std::move(firstTask));
+        QVERIFY2(first.ok(), qPrintable(first.errorText()));
         spinEventLoop();
     } else if (scenario == QLatin1String("dispose during open")) {
         f.engines.holdOpens = true;
@@ -204,7 +206,7 @@ void TestPlayerNotifier::oneEngineSurvivesOverlaps()
         QVERIFY(a && a->isHolding());
         QVERIFY(runTask(player.disposePlayer()).ok());
         auto opened = runTask(std::move(openTask));
-        QVERIFY(opened.finished); // the stale open ends quietly or with the engine's error
+        QVERIFY2(opened.ok(), qPrintable(opened.errorText())); // the stale open ends quietly
         spinEventLoop();
     } else if (scenario == QLatin1String("unawaited dispose then open")) {
         QVERIFY(runTask(movie(201)).ok());
