@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
 
 #include <coroutine>
@@ -24,6 +25,7 @@ public:
     // Script, set by the factory before the open.
     bool holdOpen = false;
     bool failOpen = false;
+    QStringList failUrls;
 
     // What was asked.
     QUrl openedUrl;
@@ -40,7 +42,7 @@ public:
         openedKind = kind;
         if (holdOpen && !m_disposed)
             co_await Hold {this};
-        if (m_disposed || failOpen || url.isEmpty())
+        if (m_disposed || failOpen || url.isEmpty() || failUrls.contains(url.toString()))
             throw PlaybackEngineError(QStringLiteral("Could not open the stream"));
         m_playing = true;
     }
@@ -116,6 +118,7 @@ private:
 struct FakeEngineFactory {
     bool holdOpens = false;
     bool failOpens = false;
+    QStringList failUrls; // opens of these addresses fail
     QList<QPointer<FakePlaybackEngine>> made;
 
     PlaybackEngineFactory factory()
@@ -124,6 +127,7 @@ struct FakeEngineFactory {
             auto engine = std::make_unique<FakePlaybackEngine>(options);
             engine->holdOpen = holdOpens;
             engine->failOpen = failOpens;
+            engine->failUrls = failUrls;
             made.append(engine.get());
             return std::unique_ptr<PlaybackEngine>(std::move(engine));
         };

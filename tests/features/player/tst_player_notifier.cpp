@@ -126,6 +126,8 @@ private Q_SLOTS:
     void movieOpenWritesHistoryUnlessIncognito_data();
     void movieOpenWritesHistoryUnlessIncognito();
     void switchesMovieSource();
+    void resyncLive_data();
+    void resyncLive();
 
     void localFiles_data();
     void localFiles();
@@ -558,19 +560,69 @@ void TestPlayerNotifier::switchesMovieSource()
     f.engine()->setPosition(40s);
 
     // Unknown id and the id already open change nothing.
-    FakePlaybackEngine *first = f.engine();
     QVERIFY(runTask(f.player->switchMovieSource(999)).ok());
     QVERIFY(runTask(f.player->switchMovieSource(201)).ok());
-    QCOMPARE(f.engine(), first);
+    QCOMPARE(f.engines.made.size(), 1);
 
     QVERIFY(runTask(f.player->switchMovieSource(202)).ok());
-    QVERIFY(f.engine() != first);
+    QCOMPARE(f.engines.made.size(), 2);
+    QCOMPARE(f.engines.alive(), 1);
     QCOMPARE(f.player->state()->streamId(), qint64(202));
     QCOMPARE(f.player->state()->selectedSourceIndex(), 1);
     QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(40s));
     // The old variant got its position once before the new one opened.
     QCOMPARE(f.historyEntry(QStringLiteral("movie"), 201)->value(QStringLiteral("lastPositionMs")).toLongLong(),
         qint64(40000));
+}
+
+void TestPlayerNotifier::resyncLive_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QList<qint64>>("failing"); // stream ids whose opens fail
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<qint64>("expectedStream"); // -1: nothing plays
+    QTest::addColumn<int>("expectedEngines"); // made in all
+
+    QTest::addRow("reopens the channel shown") << "live" << QList<qint64> {} << true << qint64(101) << 2;
+    QTest::addRow("the channel fails, the next option plays")
+        << "live" << QList<qint64> {101} << true << qint64(102) << 3;
+    QTest::addRow("every option fails") << "live" << QList<qint64> {101, 102} << false << qint64(-1) << 3;
+    QTest::addRow("not live") << "movie" << QList<qint64> {} << false << qint64(101) << 1;
+}
+
+void TestPlayerNotifier::resyncLive()
+{
+    QFETCH(QString, type);
+    QFETCH(QList<qint64>, failing);
+    QFETCH(bool, expected);
+    QFETCH(qint64, expectedStream);
+    QFETCH(int, expectedEngines);
+
+    PlayerFixture f;
+    QVERIFY(f.open());
+    QVERIFY(runTask(f.player->openStream(
+                        type, QStringLiteral("101"), QStringLiteral("ts"), QStringLiteral("Canal"), std::nullopt, 0))
+                .ok());
+    const QString url101 = f.player->state()->url();
+    f.player->replaceSourceOptions(
+        101, {option(101, url101), option(102, QStringLiteral("http://cdn.test/live/102.ts"))}, 0);
+    QStringList failingUrls;
+    for (qint64 id : failing)
+        failingUrls.append(id == 101 ? url101 : QStringLiteral("http://cdn.test/live/102.ts"));
+    f.engines.failUrls = failingUrls;
+
+    const auto resynced = runTask(f.player->resyncLive());
+    QVERIFY2(resynced.ok(), qPrintable(resynced.errorText()));
+    QCOMPARE(*resynced.value, expected);
+    spinEventLoop();
+    QCOMPARE(f.engines.made.size(), expectedEngines);
+    if (expectedStream >= 0) {
+        QCOMPARE(f.player->state()->streamId(), expectedStream);
+        QCOMPARE(f.engines.alive(), 1);
+    }
+    // A second resync may start once the first is over.
+    if (type == QLatin1String("live"))
+        QVERIFY(runTask(f.player->resyncLive()).finished);
 }
 
 // ---- local files -----------------------------------------------------------------------
