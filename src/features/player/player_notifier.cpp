@@ -116,7 +116,7 @@ PlayerNotifier::PlayerNotifier(Scope &scope, PlaybackEngineFactory engineFactory
       m_scope(scope),
       m_engineFactory(engineFactory ? std::move(engineFactory) : PlaybackEngineFactory(&createPlaybackEngine)),
       m_clock(clock),
-      m_seekFeedback(new SeekFeedbackNotifier(clock, this)),
+      m_seekFeedback(seekFeedbackProvider(scope, clock)),
       m_volumeSaveTimer(clock),
       m_seekBurstTimer(clock)
 {
@@ -883,7 +883,7 @@ void PlayerNotifier::onProgressTick()
     const int writes = ++m_progress->writes;
     if (wholeMs(m_engine->duration()) <= 0)
         return;
-    writeProgress(m_progress->type, m_progress->streamId, false);
+    writeProgress(m_progress->type, m_progress->streamId);
     if (writes % kProgressWritesPerPush == 0) {
         runDetached(refreshWatchHistory(), QStringLiteral("watch history refresh"));
         pushHistory();
@@ -892,7 +892,7 @@ void PlayerNotifier::onProgressTick()
 
 // The entry's position, duration and progress (0..1) from the engine; the caller checked that
 // the duration is known.
-void PlayerNotifier::writeProgress(const QString &type, qint64 streamId, bool)
+void PlayerNotifier::writeProgress(const QString &type, qint64 streamId)
 {
     const qint64 durationMs = wholeMs(m_engine->duration());
     const qint64 positionMs = wholeMs(m_engine->position());

@@ -61,6 +61,7 @@ public:
     // None while nothing is open.
     const std::optional<PlayerState> &state() const { return m_state; }
     PlaybackEngine *engine() const { return m_engine; }
+    // The scope's feedback (`seekFeedbackProvider`), which the player reports every skip to.
     SeekFeedbackNotifier &seekFeedback() const { return *m_seekFeedback; }
     Scope &scope() const { return m_scope; }
     Clock &clock() const { return m_clock; }
@@ -141,7 +142,7 @@ private:
     void _startProgressSaving(const QString &type, qint64 streamId);
     void onProgressTick();
     bool _vodProgressWorthSaving() const;
-    void writeProgress(const QString &type, qint64 streamId, bool waitable);
+    void writeProgress(const QString &type, qint64 streamId);
     void _seekWhenReady(qint64 positionMs);
     void cancelSeekWhenReady();
 

@@ -53,8 +53,13 @@ void SeekFeedbackNotifier::publish(std::optional<SeekFeedback> state)
 
 SeekFeedbackNotifier *seekFeedbackProvider(Scope &scope)
 {
+    return seekFeedbackProvider(scope, Clock::system());
+}
+
+SeekFeedbackNotifier *seekFeedbackProvider(Scope &scope, Clock &clock)
+{
     return scope.get<SeekFeedbackNotifier>(QStringLiteral("seekFeedbackProvider"),
-        [](Scope &owner) { return new SeekFeedbackNotifier(Clock::system(), &owner); });
+        [&clock](Scope &owner) { return new SeekFeedbackNotifier(clock, &owner); });
 }
 
 } // namespace orvanel

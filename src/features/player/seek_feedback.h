@@ -59,7 +59,9 @@ private:
     ClockTimer m_hideTimer;
 };
 
-// The application's feedback, made on first read (system clock).
+// The application's feedback, made on first read (system clock). The player makes it first, on
+// its own clock, and reports every skip to it.
 SeekFeedbackNotifier *seekFeedbackProvider(Scope &scope);
+SeekFeedbackNotifier *seekFeedbackProvider(Scope &scope, Clock &clock);
 
 } // namespace orvanel

@@ -1037,7 +1037,9 @@ void TestPlayerNotifier::feedbackHidesAfterTheLastSkip()
     f.clock.advance(500ms);
     f.player->skipForward();
     f.clock.advance(899ms);
-    QVERIFY(f.player->seekFeedback().visible());
+    // The screen reads the scope's feedback: the player reports to that one.
+    QVERIFY(seekFeedbackProvider(f.scope())->visible());
+    QCOMPARE(seekFeedbackProvider(f.scope())->count(), 2);
     f.clock.advance(1ms);
     QVERIFY(!f.player->seekFeedback().visible());
     // A zero skip is ignored.
