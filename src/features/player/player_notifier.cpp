@@ -249,6 +249,37 @@ QCoro::Task<> PlayerNotifier::releaseCurrentEngine()
     co_await yieldToEventLoop();
 }
 
+// Steps 6 and 7 of an open: a new engine with the remembered volume becomes `_engine`, unless
+// the open went stale meanwhile (the new engine is then disposed and null answered).
+QCoro::Task<PlaybackEngine *> PlayerNotifier::adoptNewEngine(int generation, bool live, bool onDemandBuffer)
+{
+    PlaybackEngine *engine = makeEngine(live, onDemandBuffer).release();
+    engine->setParent(this);
+    co_await _applyRememberedPlaybackVolume(engine);
+    if (generation != m_openGeneration) {
+        disposeEngineLater(engine);
+        co_return nullptr;
+    }
+    disposeEngineLater(m_engine.data());
+    m_engine = engine;
+    co_return engine;
+}
+
+// The engine's open; its failure is answered rather than thrown, so the caller can test for a
+// stale open first (no co_await is allowed in a handler).
+QCoro::Task<PlayerNotifier::OpenOutcome> PlayerNotifier::openCatching(
+    PlaybackEngine *engine, QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind)
+{
+    OpenOutcome outcome;
+    try {
+        auto open = engine->open(std::move(url), start, kind);
+        co_await std::move(open);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    co_return outcome;
+}
+
 // ---- opening ---------------------------------------------------------------------------
 
 QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, QString title,
@@ -454,25 +485,14 @@ QCoro::Task<> PlayerNotifier::_openLiveSourceOption(PlaybackSourceOption option,
             seam->resetLiveAttempts();
     }
 
-    PlaybackEngine *engine = makeEngine(true, false).release();
-    engine->setParent(this);
-    co_await _applyRememberedPlaybackVolume(engine);
-    if (generation != m_openGeneration) {
-        disposeEngineLater(engine);
+    PlaybackEngine *engine = co_await adoptNewEngine(generation, true, false);
+    if (!engine)
         co_return;
-    }
-    disposeEngineLater(m_engine.data());
-    m_engine = engine;
     publish(PlayerState(engine, player_types::live, option.streamId, option.ext, title.isEmpty() ? option.name : title,
         poster, option.url, std::nullopt, options, selectedIndex));
 
-    std::exception_ptr failure;
-    try {
-        auto open = engine->open(QUrl(option.url), std::nullopt, PlaybackSourceKind::Network);
-        co_await std::move(open);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure
+        = (co_await openCatching(engine, QUrl(option.url), std::nullopt, PlaybackSourceKind::Network)).failure;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return;
@@ -504,15 +524,9 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     if (generation != m_openGeneration)
         co_return;
 
-    PlaybackEngine *engine = makeEngine(false, true).release();
-    engine->setParent(this);
-    co_await _applyRememberedPlaybackVolume(engine);
-    if (generation != m_openGeneration) {
-        disposeEngineLater(engine);
+    PlaybackEngine *engine = co_await adoptNewEngine(generation, false, true);
+    if (!engine)
         co_return;
-    }
-    disposeEngineLater(m_engine.data());
-    m_engine = engine;
     const QString shownTitle = title.isEmpty() ? option.name : title;
     publish(PlayerState(
         engine, type, option.streamId, option.ext, shownTitle, poster, option.url, seriesId, options, selectedIndex));
@@ -523,15 +537,10 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
         m_vodPausedByUser = false;
     }
 
-    std::exception_ptr failure;
-    try {
-        const std::optional<PlaybackMicros> start
-            = resumeMs >= 1 ? std::optional<PlaybackMicros>(milliseconds(resumeMs)) : std::nullopt;
-        auto open = engine->open(QUrl(option.url), start, PlaybackSourceKind::Network);
-        co_await std::move(open);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::optional<PlaybackMicros> start
+        = resumeMs >= 1 ? std::optional<PlaybackMicros>(milliseconds(resumeMs)) : std::nullopt;
+    const std::exception_ptr failure
+        = (co_await openCatching(engine, QUrl(option.url), start, PlaybackSourceKind::Network)).failure;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return;
@@ -589,26 +598,15 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
 
     // The path that was checked, with its links resolved, is the one played.
     const QUrl url = QUrl::fromLocalFile(QFileInfo(localPath).canonicalFilePath());
-    PlaybackEngine *engine = makeEngine(false, true).release();
-    engine->setParent(this);
-    co_await _applyRememberedPlaybackVolume(engine);
-    if (generation != m_openGeneration) {
-        disposeEngineLater(engine);
+    PlaybackEngine *engine = co_await adoptNewEngine(generation, false, true);
+    if (!engine)
         co_return true;
-    }
     _cancelSeekBurst();
-    disposeEngineLater(m_engine.data());
-    m_engine = engine;
     const QString shownTitle = titleOrStream(title, streamId);
     publish(PlayerState(engine, type, streamId, ext, shownTitle, poster, url.toString(), std::nullopt, {}, 0));
 
-    std::exception_ptr failure;
-    try {
-        auto open = engine->open(url, std::nullopt, PlaybackSourceKind::DownloadedFile);
-        co_await std::move(open);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const std::exception_ptr failure
+        = (co_await openCatching(engine, url, std::nullopt, PlaybackSourceKind::DownloadedFile)).failure;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return true;
@@ -673,6 +671,10 @@ void PlayerNotifier::togglePlayPause()
         return;
     if (m_state && m_state->isLive()) {
         m_livePausedByUser = engine->playing();
+        if (m_livePausedByUser) {
+            if (PlayerRecovery *seam = recovery())
+                seam->livePausedByViewer(*this);
+        }
         engine->playOrPause();
         return;
     }
@@ -845,6 +847,10 @@ QCoro::Task<bool> PlayerNotifier::resyncLive()
                 }
             }
             ok = reopened;
+        }
+        if (ok) {
+            if (PlayerRecovery *seam = recovery())
+                seam->markLiveHealthy(*this);
         }
     } catch (...) {
         failure = std::current_exception();

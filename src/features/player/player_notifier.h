@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -100,6 +101,9 @@ public:
     QCoro::Task<> _saveProgressNow(QString type, qint64 streamId);
 
     int openGeneration() const { return m_openGeneration; }
+    bool livePausedByUser() const { return m_livePausedByUser; }
+    bool vodPausedByUser() const { return m_vodPausedByUser; }
+    bool liveRecoveryInFlight() const { return m_liveRecoveryInFlight; }
     const QSet<qint64> &failedLiveSourceIds() const { return m_failedLiveSourceIds; }
     const QSet<qint64> &failedMovieSourceIds() const { return m_failedMovieSourceIds; }
     qint64 vodResumeMs() const { return m_vodResumeMs; }
@@ -132,6 +136,13 @@ private:
     void detachWatchdogs();
     void disposeEngineLater(PlaybackEngine *engine);
     bool isStale(int generation, PlaybackEngine *engine) const;
+    QCoro::Task<PlaybackEngine *> adoptNewEngine(int generation, bool live, bool onDemandBuffer);
+    // A task cannot carry an exception_ptr itself (QCoro keeps one beside the value).
+    struct OpenOutcome {
+        std::exception_ptr failure;
+    };
+    static QCoro::Task<OpenOutcome> openCatching(
+        PlaybackEngine *engine, QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind);
 
     QCoro::Task<std::optional<QString>> _resolveM3uDirectUrl(
         qint64 streamId, std::optional<qint64> seriesId, QString type);

@@ -78,6 +78,10 @@ public:
     virtual bool takeOverPlayPause(PlayerNotifier &player) = 0;
     // The video layer confirmed a stall.
     virtual void vodStallConfirmed(PlayerNotifier &player) = 0;
+    // The viewer paused a playing live channel: its not-playing watchdog stands down.
+    virtual void livePausedByViewer(PlayerNotifier &) { }
+    // The return to the live edge brought playback back.
+    virtual void markLiveHealthy(PlayerNotifier &) { }
 };
 
 namespace player_seam_keys {

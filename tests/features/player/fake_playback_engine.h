@@ -114,6 +114,15 @@ private:
     PlaybackMicros m_duration {0};
 };
 
+// Engines of `made` neither disposed nor destroyed.
+template<typename Engine> int aliveEngines(const QList<QPointer<Engine>> &made)
+{
+    int count = 0;
+    for (const auto &engine : made)
+        count += engine && !engine->isDisposed() ? 1 : 0;
+    return count;
+}
+
 // Makes fake engines and keeps track of them.
 struct FakeEngineFactory {
     bool holdOpens = false;
@@ -132,14 +141,7 @@ struct FakeEngineFactory {
             return std::unique_ptr<PlaybackEngine>(std::move(engine));
         };
     }
-    // Engines neither disposed nor destroyed.
-    int alive() const
-    {
-        int count = 0;
-        for (const auto &engine : made)
-            count += engine && !engine->isDisposed() ? 1 : 0;
-        return count;
-    }
+    int alive() const { return aliveEngines(made); }
     FakePlaybackEngine *last() const { return made.isEmpty() ? nullptr : made.last().data(); }
 };
 

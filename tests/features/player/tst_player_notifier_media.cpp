@@ -42,13 +42,7 @@ struct MpvEngines {
             return std::unique_ptr<PlaybackEngine>(std::move(engine));
         };
     }
-    int alive() const
-    {
-        int count = 0;
-        for (const auto &engine : made)
-            count += engine && !engine->isDisposed() ? 1 : 0;
-        return count;
-    }
+    int alive() const { return aliveEngines(made); }
 };
 
 } // namespace
