@@ -71,6 +71,8 @@ public:
 class FakeRecovery final : public PlayerRecovery {
 public:
     bool interrupted = false;
+    bool takesOverPlay = false;
+    int livePauses = 0;
     int liveWatchdogs = 0;
     int vodWatchdogs = 0;
     int detaches = 0;
@@ -83,7 +85,8 @@ public:
     QCoro::Task<bool> recoverVodOpenFailure(PlayerNotifier &) override { co_return false; }
     bool vodInterruptionActive() const override { return interrupted; }
     void clearVodInterruption() override { interrupted = false; }
-    bool takeOverPlayPause(PlayerNotifier &) override { return false; }
+    bool takeOverPlayPause(PlayerNotifier &) override { return takesOverPlay; }
+    void livePausedByViewer(PlayerNotifier &) override { ++livePauses; }
     void vodStallConfirmed(PlayerNotifier &) override { }
 };
 

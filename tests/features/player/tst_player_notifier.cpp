@@ -128,6 +128,8 @@ private Q_SLOTS:
     void switchesMovieSource();
     void resyncLive_data();
     void resyncLive();
+    void togglePlayPause_data();
+    void togglePlayPause();
 
     void localFiles_data();
     void localFiles();
@@ -623,6 +625,42 @@ void TestPlayerNotifier::resyncLive()
     // A second resync may start once the first is over.
     if (type == QLatin1String("live"))
         QVERIFY(runTask(f.player->resyncLive()).finished);
+}
+
+void TestPlayerNotifier::togglePlayPause_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("recoveryTakesOver");
+    QTest::addColumn<int>("expectedToggles");
+    QTest::addColumn<bool>("expectedPausedByUser");
+    QTest::addColumn<int>("expectedLivePauses");
+
+    QTest::addRow("live: the viewer pauses") << "live" << false << 1 << true << 1;
+    QTest::addRow("movie: the viewer pauses") << "movie" << false << 1 << true << 0;
+    QTest::addRow("movie: recovery reopens instead") << "movie" << true << 0 << false << 0;
+}
+
+void TestPlayerNotifier::togglePlayPause()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, recoveryTakesOver);
+    QFETCH(int, expectedToggles);
+    QFETCH(bool, expectedPausedByUser);
+    QFETCH(int, expectedLivePauses);
+
+    PlayerFixture f;
+    QVERIFY(f.open());
+    f.player->togglePlayPause(); // nothing open: nothing happens
+    QVERIFY(runTask(
+        f.player->openStream(type, QStringLiteral("101"), QStringLiteral("ts"), QStringLiteral("T"), std::nullopt, 0))
+                .ok());
+    f.recovery->takesOverPlay = recoveryTakesOver;
+    QVERIFY(f.engine()->playing());
+    f.player->togglePlayPause();
+    QCOMPARE(f.engine()->toggles, expectedToggles);
+    QCOMPARE(type == QLatin1String("live") ? f.player->livePausedByUser() : f.player->vodPausedByUser(),
+        expectedPausedByUser);
+    QCOMPARE(f.recovery->livePauses, expectedLivePauses);
 }
 
 // ---- local files -----------------------------------------------------------------------
