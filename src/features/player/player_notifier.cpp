@@ -73,6 +73,19 @@ double normalizePlaybackVolume(double volume)
     return std::clamp(volume, 0.0, 100.0);
 }
 
+// The direct URL of the first item of a raw catalog with that stream id, once it has loaded.
+template<typename Item>
+QCoro::Task<std::optional<QString>> directUrlOf(ComputedProvider<QList<Item>> *catalog, qint64 streamId)
+{
+    auto wait = awaitProviderValue<QList<Item>>(catalog);
+    const QList<Item> items = co_await std::move(wait);
+    for (const Item &item : items) {
+        if (item.streamId == streamId)
+            co_return item.directUrl;
+    }
+    co_return std::nullopt;
+}
+
 // Background fills: their failures leave the options the title was opened with.
 QCoro::Task<> ignoreErrors(QCoro::Task<> task)
 {
@@ -405,23 +418,11 @@ QCoro::Task<std::optional<QString>> PlayerNotifier::_resolveM3uDirectUrl(
     std::optional<QString> found;
     try {
         if (type == player_types::live) {
-            auto wait = awaitProviderValue<QList<StreamItem>>(liveStreamsCatalogRawProvider(m_scope));
-            const QList<StreamItem> channels = co_await std::move(wait);
-            for (const StreamItem &channel : channels) {
-                if (channel.streamId == streamId) {
-                    found = channel.directUrl;
-                    break;
-                }
-            }
+            auto find = directUrlOf(liveStreamsCatalogRawProvider(m_scope), streamId);
+            found = co_await std::move(find);
         } else if (type == player_types::movie) {
-            auto wait = awaitProviderValue<QList<Movie>>(vodMoviesCatalogRawProvider(m_scope));
-            const QList<Movie> movies = co_await std::move(wait);
-            for (const Movie &movie : movies) {
-                if (movie.streamId == streamId) {
-                    found = movie.directUrl;
-                    break;
-                }
-            }
+            auto find = directUrlOf(vodMoviesCatalogRawProvider(m_scope), streamId);
+            found = co_await std::move(find);
         } else if (type == player_types::series) {
             const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
             const std::optional<QString> &profileId = activeProfileIdProvider(m_scope)->state();
