@@ -2,6 +2,7 @@
 
 #include "app_profile_flow_host.h"
 #include "auth_wiring.h"
+#include "player_wiring.h"
 #include "shell_refresh_adapter.h"
 
 #include "core/backend/app_update_status.h"
@@ -75,6 +76,7 @@ void AppBootstrap::initState()
             return activateFromShell(std::move(page), router, scope, std::move(profile));
         });
     m_shellServices->setRefresh(makeShellPlaylistRefresh(m_scope));
+    installPlayerSeams(m_scope);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

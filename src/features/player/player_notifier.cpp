@@ -630,10 +630,14 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
 
 QCoro::Task<> PlayerNotifier::disposePlayer()
 {
+    // The notifier may go with its scope while this waits (an unawaited dispose at teardown).
+    const QPointer<PlayerNotifier> self(this);
     const int generation = ++m_openGeneration;
     const QString notedType = m_state ? m_state->type() : QString();
     _rememberCurrentEngineVolume();
     co_await _flushRememberedPlaybackVolume();
+    if (!self)
+        co_return;
     // After each wait: a newer open that started meanwhile owns the player, and its engine is
     // spared.
     if (generation == m_openGeneration) {
@@ -643,6 +647,8 @@ QCoro::Task<> PlayerNotifier::disposePlayer()
         if (m_engine)
             m_engine->dispose();
         co_await yieldToEventLoop();
+        if (!self)
+            co_return;
     }
     if (generation == m_openGeneration) {
         _cancelSeekBurst();
@@ -659,6 +665,8 @@ QCoro::Task<> PlayerNotifier::disposePlayer()
     }
     if (isOnDemandType(notedType) && !incognito()) {
         co_await refreshWatchHistory();
+        if (!self)
+            co_return;
         pushHistory();
     }
 }

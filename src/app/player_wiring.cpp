@@ -1,0 +1,36 @@
+#include "player_wiring.h"
+
+#include "core/media/history/watch_history_notifier.h"
+#include "core/utils/provider.h"
+#include "features/player/player_seams.h"
+
+#include <QPointer>
+
+namespace orvanel {
+
+namespace {
+
+// After playback the open profile's history is read again, so rails and resume points follow.
+class HistoryRefreshForPlayer final : public PlayerWatchHistoryRefresh {
+public:
+    explicit HistoryRefreshForPlayer(Scope &scope) : PlayerWatchHistoryRefresh(&scope), m_scope(&scope) { }
+    QCoro::Task<> refresh() override
+    {
+        if (!m_scope)
+            co_return;
+        auto task = watchHistoryProvider(*m_scope)->refresh();
+        co_await std::move(task);
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
+} // namespace
+
+void installPlayerSeams(Scope &scope)
+{
+    installPlayerWatchHistoryRefresh(scope, new HistoryRefreshForPlayer(scope));
+}
+
+} // namespace orvanel
