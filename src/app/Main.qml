@@ -40,6 +40,8 @@ AppWindow {
                     profileServices: root.bootstrap.profileServices
 
                     shellServices: root.bootstrap.shellServices
+
+                    playerServices: root.bootstrap.playerServices
                 }
             }
 

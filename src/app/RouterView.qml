@@ -4,6 +4,8 @@ import Orvanel.Features.Auth
 import Orvanel.Features.Session
 import Orvanel.Features.Profiles
 
+import Orvanel.Features.Player
+
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
 Item {
@@ -20,6 +22,9 @@ Item {
     // What the navigation shell reads and calls.
     property TopNavShellServices shellServices: null
 
+    // What the player page reads; without it the player route shows its placeholder.
+    property PlayerScreenServices playerServices: null
+
     Loader {
         anchors.fill: parent
         active: view.router.shellInStack
@@ -32,9 +37,10 @@ Item {
         }
     }
 
-    // One page per location: a new location builds a new page.
+    // One page per router page: a new page builds a new screen; a replace keeps the page, and
+    // the screen (the player's) takes the new location's parameters.
     Repeater {
-        model: view.router.shellOnTop ? [] : [view.router.location]
+        model: view.router.shellOnTop ? [] : [view.router.pageKey]
         delegate: Loader {
             width: view.width
             height: view.height
@@ -52,6 +58,9 @@ Item {
             return profileSelect
         if (screen === "ProfilesSettingsScreen" && view.profileServices)
             return profilesSettings
+
+        if (screen === "PlayerScreen" && view.playerServices)
+            return playerScreen
         return placeholder
     }
 
@@ -89,6 +98,14 @@ Item {
             services: view.profileServices
             router: view.router
             path: view.router.path
+        }
+    }
+
+    Component {
+        id: playerScreen
+        PlayerScreen {
+            services: view.playerServices
+            router: view.router
         }
     }
 

@@ -16,6 +16,8 @@
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
 #include "features/profiles/profile_screen_services.h"
+
+#include "features/player/player_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "l10n/app_translations.h"
 #include "shared/profiles/profile_activation.h"
@@ -77,6 +79,8 @@ void AppBootstrap::initState()
         });
     m_shellServices->setRefresh(makeShellPlaylistRefresh(m_scope));
     installPlayerSeams(m_scope);
+
+    m_playerServices = createPlayerScreenServices(m_scope, this);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

@@ -24,6 +24,8 @@ class ProfileScreenServices;
 
 class TopNavShellServices;
 
+class PlayerScreenServices;
+
 class BackendSessionNotifier;
 class LocalStorage;
 class ProfileSessionNotifier;
@@ -39,6 +41,8 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/profiles/profile_screen_services.h")
 
     Q_MOC_INCLUDE("shared/widgets/top_nav_shell/top_nav_shell_services.h")
+
+    Q_MOC_INCLUDE("features/player/player_screen_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -58,6 +62,9 @@ class AppBootstrap : public QObject {
 
     // What the navigation shell reads and calls (made with the router).
     Q_PROPERTY(orvanel::TopNavShellServices *shellServices READ shellServices CONSTANT)
+
+    // What the player page reads (made with the router).
+    Q_PROPERTY(orvanel::PlayerScreenServices *playerServices READ playerServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -92,6 +99,8 @@ public:
     // The language the profile flows speak ("en", "fr" or "es").
     static QString uiLanguage();
 
+    PlayerScreenServices *playerServices() const { return m_playerServices; }
+
 Q_SIGNALS:
     void readyChanged();
     void appearanceChanged();
@@ -115,6 +124,8 @@ private:
     ProfileScreenServices *m_profileServices = nullptr;
 
     TopNavShellServices *m_shellServices = nullptr;
+
+    PlayerScreenServices *m_playerServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

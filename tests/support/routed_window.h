@@ -4,6 +4,8 @@
 // of the profile flows; screenshots go to the build tree.
 
 #include "features/profiles/profile_screen_services.h"
+
+#include "features/player/player_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "shared/router/app_router.h"
 
@@ -25,7 +27,8 @@ struct RoutedWindow {
     QQuickWindow *window = nullptr;
     QString error;
 
-    bool open(AppRouter *router, SessionPreparingServices *services, ProfileScreenServices *profileServices = nullptr)
+    bool open(AppRouter *router, SessionPreparingServices *services, ProfileScreenServices *profileServices = nullptr,
+        PlayerScreenServices *playerServices = nullptr)
     {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -37,7 +40,8 @@ struct RoutedWindow {
         }
         root.reset(component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
             {QStringLiteral("services"), QVariant::fromValue(services)},
-            {QStringLiteral("profileServices"), QVariant::fromValue(profileServices)}}));
+            {QStringLiteral("profileServices"), QVariant::fromValue(profileServices)},
+            {QStringLiteral("playerServices"), QVariant::fromValue(playerServices)}}));
         error = component.errorString();
         window = qobject_cast<QQuickWindow *>(root.get());
         return window != nullptr;

@@ -21,10 +21,13 @@ QRegularExpression caseless(const QString &pattern)
 }
 
 // Applied in this order; each replaces every match. A masked value is always "***".
-const std::array<Rule, 6> &rules()
+const std::array<Rule, 7> &rules()
 {
     static const QString space = ecmaSpace();
-    static const std::array<Rule, 6> table {{
+    static const std::array<Rule, 7> table {{
+        // User info in an address (scheme://user:password@host): the scheme and '@' stay.
+        {caseless(QStringLiteral("([a-z][a-z0-9+.\\-]*://)[^/?#@%1]+@").arg(kEcmaSpaceClass)),
+            QStringLiteral("\\1***@")},
         // Secret query parameters: the name and '=' stay.
         {caseless(QStringLiteral("(^|[?&])((?:username|password|api_key|apikey|token|access_token|refresh_token)=)"
                                  "[^&%1\"']*")

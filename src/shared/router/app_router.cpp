@@ -106,9 +106,10 @@ RouteLocation AppRouter::resolve(const QString &location, bool *redirected) cons
     return target;
 }
 
-AppRouter::Page AppRouter::makePage(RouteLocation location, const QVariant &extra) const
+AppRouter::Page AppRouter::makePage(RouteLocation location, const QVariant &extra)
 {
     Page page;
+    page.key = ++m_lastPageKey;
     page.match = matchRoute(location);
     page.location = std::move(location);
     page.extra = extra;
@@ -165,6 +166,22 @@ void AppRouter::pop()
     QList<Page> stack = m_stack;
     stack.removeLast();
     setCurrentRoute(stack.constLast().location.path);
+    setStack(std::move(stack));
+}
+
+void AppRouter::replace(const QString &location, const QVariant &extra)
+{
+    bool redirected = false;
+    RouteLocation target = resolve(location, &redirected);
+    if (redirected || m_stack.isEmpty()) {
+        setStack({makePage(std::move(target), QVariant())});
+        return;
+    }
+    QList<Page> stack = m_stack;
+    const int key = stack.constLast().key;
+    Page page = makePage(std::move(target), extra);
+    page.key = key;
+    stack.last() = std::move(page);
     setStack(std::move(stack));
 }
 

@@ -74,6 +74,9 @@ class AppRouter : public QObject {
     Q_PROPERTY(QVariant extra READ extra NOTIFY pageChanged)
     Q_PROPERTY(QVariantMap playerArgs READ playerArgs NOTIFY pageChanged)
     Q_PROPERTY(bool canPop READ canPop NOTIFY pageChanged)
+    // Names the top page: a new page gets a new key, a replace keeps it, so the view keeps
+    // the page's screen (and its state) across a replace.
+    Q_PROPERTY(int pageKey READ pageKey NOTIFY pageChanged)
 
 public:
     using SessionProbe = std::function<bool()>;
@@ -93,6 +96,7 @@ public:
     QVariant extra() const;
     QVariantMap playerArgs() const;
     bool canPop() const { return m_stack.size() > 1; }
+    int pageKey() const { return m_stack.isEmpty() ? 0 : m_stack.constLast().key; }
     // The screen of a shell branch.
     Q_INVOKABLE static QString branchScreen(int index);
     Q_INVOKABLE static QString branchPath(int index);
@@ -104,6 +108,9 @@ public:
     // Stacks `location` over the current page.
     Q_INVOKABLE void push(const QString &location, const QVariant &extra = {});
     Q_INVOKABLE void pop();
+    // Swaps the top page's location and extra; the page itself stays (same key). A location
+    // the redirect turns away replaces the stack, as `go` does.
+    Q_INVOKABLE void replace(const QString &location, const QVariant &extra = {});
     // The shell's switch to another branch.
     Q_INVOKABLE void goBranch(int index);
     // Re-runs the redirect on the current location.
@@ -120,11 +127,12 @@ private:
         RouteLocation location;
         RouteMatch match;
         QVariant extra;
+        int key = 0;
     };
 
     // The location after the redirect, recorded for crash reports on every step.
     RouteLocation resolve(const QString &location, bool *redirected) const;
-    Page makePage(RouteLocation location, const QVariant &extra) const;
+    Page makePage(RouteLocation location, const QVariant &extra);
     void setStack(QList<Page> stack);
 
     SessionProbe m_hasSession;
@@ -132,6 +140,7 @@ private:
     ProfileSessionNotifier &m_profileGate;
     QList<Page> m_stack;
     int m_branchIndex = 0;
+    int m_lastPageKey = 0;
 };
 
 // The router of the application over the storage and the profile session gate.

@@ -106,6 +106,12 @@ void TelemetryScrubberTest::scrubsText_data()
                                                                 << "http://h.example/a/b/c";
     QTest::addRow("bare url whose last segment only starts with digits") << "http://h.example/a/b/42abc"
                                                                          << "http://h.example/a/b/42abc";
+    QTest::addRow("user info in an address") << "Failed to open rtsp://cam:s3cret@10.0.0.2:554/stream (403)"
+                                             << "Failed to open rtsp://***@10.0.0.2:554/stream (403)";
+    QTest::addRow("user info and a stream path") << "http://u:p@h.example/live/u/p/7.ts"
+                                                 << "http://***@h.example/live/***/***/7.ts";
+    QTest::addRow("an at sign in the path is no user info") << "http://h.example/a@b/c"
+                                                            << "http://h.example/a@b/c";
 }
 
 void TelemetryScrubberTest::scrubsText()

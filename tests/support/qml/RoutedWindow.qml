@@ -3,6 +3,8 @@ import QtQuick.Window
 import Orvanel.Shared
 import Orvanel.Features.Session
 import Orvanel.Features.Profiles
+
+import Orvanel.Features.Player
 import OrvanelTV
 
 // The routed pages and the snack bar as the root component lays them out.
@@ -12,6 +14,8 @@ Window {
     required property AppRouter router
     required property SessionPreparingServices services
     property ProfileScreenServices profileServices: null
+
+    property PlayerScreenServices playerServices: null
 
     width: 1280
     height: 720
@@ -24,6 +28,8 @@ Window {
         router: window.router
         sessionServices: window.services
         profileServices: window.profileServices
+
+        playerServices: window.playerServices
     }
 
     AppSnackBar {

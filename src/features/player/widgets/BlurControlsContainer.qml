@@ -1,0 +1,54 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// The frosted container of every group of player controls: a faint white box with a sheen and
+// a soft shadow that fade with the chrome; the controls inside fade with it.
+Item {
+    id: box
+
+    // The chrome's visibility (the chrome gate's flag); true when no gate is above.
+    property bool chromeVisible: true
+    property real spacing: 10
+    // Corner radius; below 0 means fully rounded.
+    property real radius: -1
+    default property alias content: inner.data
+
+    readonly property real effectiveRadius: radius < 0 ? height / 2 : radius
+    property real level: chromeVisible ? 1 : 0
+    Behavior on level { NumberAnimation { duration: 300 } }
+
+    implicitWidth: inner.childrenRect.width + 2 * spacing
+    width: implicitWidth
+
+    Rectangle {
+        id: frame
+        anchors.fill: parent
+        radius: box.effectiveRadius
+        opacity: box.level
+        color: Qt.rgba(1, 1, 1, 0.08)
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.14)
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0.13) }
+            GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.07) }
+            GradientStop { position: 1.0; color: Qt.rgba(1, 1, 1, 0.05) }
+        }
+        layer.enabled: box.level > 0
+        layer.effect: DropShadow {
+            verticalOffset: 8
+            radius: 18
+            samples: 37
+            color: Qt.rgba(0, 0, 0, 0.28 * box.level)
+            transparentBorder: true
+        }
+    }
+
+    Item {
+        id: inner
+        x: box.spacing
+        anchors.verticalCenter: parent.verticalCenter
+        width: childrenRect.width
+        height: childrenRect.height
+        opacity: box.level
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Orvanel.Features.Player
+
+// Everything the player shows, stacked in one area, bottom to top: the video layer, the
+// hidden gesture layer and the chrome gate with the overlay. Around it: the hover that shows
+// the chrome (the pointer is hidden with it), the key focus of the stage, the mini player's
+// clip and the focus handles for the controls.
+PlayerTvHandlesScope {
+    id: stage
+
+    required property PlayerScreenModel model
+    // Gets the key focus after the first frame.
+    readonly property Item rootFocus: rootFocusItem
+
+    objectName: "playerStage"
+    handles: model.tvHandles
+
+    MiniPlayerWindowClip {
+        anchors.fill: parent
+        active: stage.model.miniPlayerActive
+
+        FocusScope {
+            id: rootFocusItem
+            objectName: "playerRootFocus"
+            anchors.fill: parent
+            focus: true
+
+            HoverHandler {
+                cursorShape: stage.model.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
+                onPointChanged: stage.model.onMouseMove()
+            }
+
+            PlayerVideoLayer {
+                anchors.fill: parent
+                model: stage.model
+            }
+
+            PlayerHiddenGestureLayer {
+                anchors.fill: parent
+                model: stage.model
+            }
+
+            PlayerChromeGate {
+                anchors.fill: parent
+                chromeVisible: stage.model.controlsVisible
+
+                PlayerOverlay {
+                    anchors.fill: parent
+                    model: stage.model
+                    chromeVisible: stage.model.controlsVisible
+                }
+            }
+        }
+    }
+}

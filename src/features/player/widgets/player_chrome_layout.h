@@ -1,0 +1,41 @@
+#pragma once
+
+// The player chrome's layout rule: a compact chrome in small windows (below 720 logical
+// pixels of width or 430 of height), the full one otherwise, and the insets both use. Every
+// chrome widget asks on each layout, so resizing switches at once.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace orvanel {
+
+inline constexpr double kPlayerCompactWidth = 720;
+inline constexpr double kPlayerCompactHeight = 430;
+
+bool _useCompactPlayerChrome(double width, double height);
+double _playerHorizontalInset(double width, double height);
+double _playerTransportMaxWidth();
+double _playerBottomInset(double bottomSafeInset);
+
+// The same functions for QML.
+class PlayerChromeLayout : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static bool compact(double width, double height) { return _useCompactPlayerChrome(width, height); }
+    Q_INVOKABLE static double horizontalInset(double width, double height)
+    {
+        return _playerHorizontalInset(width, height);
+    }
+    Q_INVOKABLE static double transportMaxWidth() { return _playerTransportMaxWidth(); }
+    Q_INVOKABLE static double bottomInset(double bottomSafeInset) { return _playerBottomInset(bottomSafeInset); }
+};
+
+} // namespace orvanel
