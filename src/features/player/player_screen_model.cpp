@@ -224,7 +224,7 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
                 offline.streamId(), offline.title(), offline.type());
             const bool playsLocalFile = co_await std::move(open);
             if (!playsLocalFile && current()) {
-                showSnack(self,
+                showSnack(self.data(),
                     QCoreApplication::translate(
                         "PlayerScreen", "Offline file missing, playing the online stream instead."));
             }
@@ -257,7 +257,7 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
     if (!current())
         co_return;
     setErrorText(message);
-    showSnack(self, QCoreApplication::translate("ErrorText", "Error: ") + message);
+    showSnack(self.data(), QCoreApplication::translate("ErrorText", "Error: ") + message);
     if (!offlineUnavailable && m_health)
         m_health->onPlaybackFailed();
 }

@@ -12,6 +12,7 @@
 #include "features/player/player_screen_services.h"
 #include "features/player/widgets/player_header_title.h"
 #include "features/player/widgets/player_tv_handles.h"
+#include "shared/router/app_router.h"
 #include "shared/router/player_route.h"
 
 #include <QPointer>
@@ -26,14 +27,12 @@
 
 namespace orvanel {
 
-class AppRouter;
 class PlayerNotifier;
 class SeriesPlaybackQueueNotifier;
 
 class PlayerScreenModel : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("shared/router/app_router.h")
     Q_PROPERTY(orvanel::PlayerScreenServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(orvanel::AppRouter *router READ router WRITE setRouter NOTIFY routerChanged)
     // The router's playerArgs; an empty map (the router moved on) is ignored.

@@ -260,6 +260,43 @@ private Q_SLOTS:
         QCOMPARE(info.localized(), expected);
     }
 
+    // The screen's other texts, with their fixed French and Spanish wordings.
+    void screenTexts_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("fr");
+        QTest::addColumn<QString>("es");
+        QTest::addRow("failure title") << "PlayerVideoLayer"
+                                       << "Playback could not start"
+                                       << QString::fromUtf8("La lecture n'a pas pu démarrer")
+                                       << QString::fromUtf8("No se ha podido iniciar la reproducción");
+        QTest::addRow("offline fallback")
+            << "PlayerScreen"
+            << "Offline file missing, playing the online stream instead."
+            << QString::fromUtf8("Fichier hors ligne introuvable, lecture du flux en ligne à la place.")
+            << QString::fromUtf8("No se encuentra el archivo sin conexión, se reproduce la emisión en línea.");
+        QTest::addRow("offline unavailable")
+            << "PlayerScreen"
+            << "Offline file missing and no playlist is connected for streaming."
+            << QString::fromUtf8("Fichier hors ligne introuvable et aucune playlist n'est connectée pour le streaming.")
+            << QString::fromUtf8(
+                   "No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.");
+    }
+    void screenTexts()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, fr);
+        QFETCH(QString, es);
+        const QByteArray c = context.toUtf8();
+        const QByteArray text = source.toUtf8();
+        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
+        QCOMPARE(QCoreApplication::translate(c.constData(), text.constData()), fr);
+        AppTranslations::instance().install(AppLocale(QStringLiteral("es")));
+        QCOMPARE(QCoreApplication::translate(c.constData(), text.constData()), es);
+    }
+
     void opens_data()
     {
         QTest::addColumn<bool>("withPlaylist");
@@ -303,12 +340,11 @@ private Q_SLOTS:
                })
             << QString() << QStringList() << 0 << 1;
         QTest::addRow("offline file missing, with a playlist")
-            << true << false << false << offlineArgs(defaultOfflineMediaRootPath() + QStringLiteral("/gone.mp4"))
-            << nothing << QString()
+            << true << false << false << offlineArgs(QStringLiteral("<offline>/gone.mp4")) << nothing << QString()
             << QStringList {QStringLiteral("Offline file missing, playing the online stream instead.")} << 0 << 1;
         QTest::addRow("offline file missing, without a playlist")
-            << false << false << false << offlineArgs(defaultOfflineMediaRootPath() + QStringLiteral("/gone.mp4"))
-            << nothing << QStringLiteral("Offline file missing and no playlist is connected for streaming.")
+            << false << false << false << offlineArgs(QStringLiteral("<offline>/gone.mp4")) << nothing
+            << QStringLiteral("Offline file missing and no playlist is connected for streaming.")
             << QStringList {QStringLiteral("Error: Offline file missing and no playlist is connected for streaming.")}
             << 0 << 0;
         QTest::addRow("a path outside the offline folders")
@@ -342,6 +378,12 @@ private Q_SLOTS:
         QVERIFY(f.open(withPlaylist));
         f.engines.failOpens = failOpens;
         f.engines.holdOpens = holdOpens;
+        // The offline folder is known once the storage is open.
+        const QVariant offline = args.value(QStringLiteral("offline"));
+        if (offline.isValid() && offline.value<OfflinePlaybackArgs>().localPath().startsWith(u"<offline>")) {
+            QString path = offline.value<OfflinePlaybackArgs>().localPath();
+            args = offlineArgs(path.replace(QStringLiteral("<offline>"), defaultOfflineMediaRootPath()));
+        }
         std::unique_ptr<PlayerScreenModel> screen = f.screen(args);
         QVERIFY(screen->started());
         QCOMPARE(f.health.started, 1);
