@@ -213,10 +213,13 @@ private Q_SLOTS:
         auto engine = makeEngine();
         QStringList errors;
         connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
-        if (downloaded)
-            open(*engine, QUrl::fromLocalFile(localPlaylist), {}, PlaybackSourceKind::DownloadedFile);
-        else
-            open(*engine, url(QStringLiteral("/evil/index.m3u8")));
+        const auto opened = downloaded ? runTask(engine->open(QUrl::fromLocalFile(localPlaylist), std::nullopt,
+                                                     PlaybackSourceKind::DownloadedFile),
+                                15000)
+                                       : runTask(engine->open(url(QStringLiteral("/evil/index.m3u8"))), 15000);
+        QVERIFY(opened.finished);
+        // A playlist the engine may not follow fails the open itself.
+        QCOMPARE(opened.ok(), plays);
 
         if (plays) {
             QTRY_VERIFY_WITH_TIMEOUT(engine->videoParams().hasVideo(), 10000);
@@ -261,8 +264,13 @@ private Q_SLOTS:
         auto engine = makeEngine(true);
         QStringList errors;
         connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
-        open(*engine, url(QStringLiteral("/live/viewer42/s3cretPass/1234.ts")));
-        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 10000);
+        // The failed load fails the open, and says why.
+        const auto result = runTask(engine->open(url(QStringLiteral("/live/viewer42/s3cretPass/1234.ts"))), 15000);
+        QVERIFY(result.finished);
+        QVERIFY_THROWS_EXCEPTION(PlaybackEngineError, result.rethrow());
+        QVERIFY2(result.errorText().contains(QLatin1String("404")), qPrintable(result.errorText()));
+        errors.append(result.errorText());
+        QTRY_VERIFY_WITH_TIMEOUT(errors.size() > 1, 10000);
         QTest::qWait(300);
         const QString all = errors.join(u'\n');
         QVERIFY2(

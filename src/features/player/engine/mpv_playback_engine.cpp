@@ -1,6 +1,7 @@
 #include "features/player/engine/mpv_playback_engine.h"
 
 #include "core/observability/telemetry_scrubber.h"
+#include "core/utils/async.h"
 #include "features/player/engine/mpv_node.h"
 
 #include <QLoggingCategory>
@@ -10,6 +11,7 @@
 #include <mpv/client.h>
 
 #include <cmath>
+#include <coroutine>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPlaybackEngine, "orvanel.player.engine")
@@ -86,6 +88,26 @@ QString scrubbed(const QString &text)
     return scrubSensitiveText(text);
 }
 
+} // namespace
+
+struct MpvPlaybackEngine::LoadWait {
+    std::coroutine_handle<> waiting;
+    bool settled = false;
+    bool loaded = false;
+    QString error;
+    // Error lines libmpv logged while the file loaded (the HTTP status among them).
+    QStringList log;
+
+    struct Awaiter {
+        std::shared_ptr<LoadWait> wait;
+        bool await_ready() const noexcept { return wait->settled; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { wait->waiting = h; }
+        void await_resume() const noexcept { }
+    };
+};
+
+namespace {
+
 bool isNetworkStreamUrl(const QUrl &url)
 {
     static const QStringList schemes {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"),
@@ -159,7 +181,8 @@ MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObj
         throw PlaybackEngineError(
             QStringLiteral("The video player could not start: ") + QString::fromUtf8(mpv_error_string(rc)));
     }
-    mpv_request_log_messages(h, "error");
+    // Warnings too: the HTTP status of a failed load comes at that level.
+    mpv_request_log_messages(h, "warn");
     for (const auto &property : kObserved)
         mpv_observe_property(h, static_cast<quint64>(property.id), property.name, property.format);
     mpv_hook_add(h, static_cast<quint64>(Hook::Load), "on_load", 0);
@@ -219,7 +242,16 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
         throw PlaybackEngineError(
             QStringLiteral("The stream could not be loaded: ") + QString::fromUtf8(mpv_error_string(rc)));
     setPropertyText("pause", "no");
-    co_return;
+
+    // loadfile only queues the load: the open completes when the file has loaded, and a load
+    // that fails (a 404, a refused connection, unreadable data) fails the open.
+    auto wait = std::make_shared<LoadWait>();
+    m_loadWait = wait;
+    // Named: g++ 12 may destroy a temporary of a co_await operand twice.
+    LoadWait::Awaiter loaded {wait};
+    co_await loaded;
+    if (!wait->loaded)
+        throw PlaybackEngineError(wait->error);
 }
 
 void MpvPlaybackEngine::play()
@@ -284,7 +316,27 @@ void MpvPlaybackEngine::dispose()
     const char *stop[] = {"stop", nullptr};
     mpv_command(m_handle.get(), stop);
     m_handle.reset();
+    settleLoad(false, QStringLiteral("The player was closed before the stream opened"));
     Q_EMIT handleReleased();
+}
+
+void MpvPlaybackEngine::settleLoad(bool loaded, const QString &error)
+{
+    const std::shared_ptr<LoadWait> wait = std::exchange(m_loadWait, {});
+    if (!wait)
+        return;
+    wait->settled = true;
+    wait->loaded = loaded;
+    if (!loaded) {
+        // What libmpv logged says why (an HTTP status, a refused connection); its end reason
+        // alone only says that loading failed.
+        QStringList parts = wait->log;
+        if (!error.isEmpty())
+            parts.append(error);
+        wait->error = parts.join(QLatin1Char(' '));
+    }
+    if (const std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
+        resumeLater(waiting);
 }
 
 void MpvPlaybackEngine::ensureAlive(const char *operation) const
@@ -335,10 +387,25 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_HOOK:
         handleHook(event.reply_userdata, static_cast<const mpv_event_hook *>(event.data)->id);
         break;
+    case MPV_EVENT_FILE_LOADED:
+        settleLoad(true);
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            settleLoad(false, QString::fromUtf8(mpv_error_string(end->error)));
+        else
+            settleLoad(false, QStringLiteral("The stream ended before it opened"));
+        break;
+    }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         const QString prefix = QString::fromUtf8(message->prefix);
         const QString text = QString::fromUtf8(message->text).trimmed();
+        if (m_loadWait && !text.isEmpty() && prefix != u"ytdl_hook" && m_loadWait->log.size() < 12)
+            m_loadWait->log.append(scrubbed(text));
+        if (message->log_level > MPV_LOG_LEVEL_ERROR)
+            break;
         if (isReportedMpvLogMessage(prefix, text)) {
             const QString safe = scrubbed(text);
             qCWarning(lcPlaybackEngine).noquote() << "[PLAYBACK]" << prefix << safe;

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <memory>
 
 struct mpv_event;
 
@@ -88,6 +89,8 @@ private:
     void setVolumeValue(double value);
     void setSelection(const PlaybackTrackSelection &value);
     void setHdrInfo(PlaybackHdrInfo value);
+    // Ends the wait of `open` for its load: loaded, or failed with `error`.
+    void settleLoad(bool loaded, const QString &error = {});
 
     MpvPlaybackEngineConfig m_config;
     MpvHandle m_handle;
@@ -114,6 +117,11 @@ private:
     std::optional<qint64> m_height;
     PlaybackVideoParams m_videoParams;
     PlaybackHdrInfo m_hdrInfo;
+
+    // The load `open` waits for; shared with its coroutine frame, which never reads the engine
+    // again after the wait.
+    struct LoadWait;
+    std::shared_ptr<LoadWait> m_loadWait;
 };
 
 } // namespace orvanel
