@@ -345,8 +345,12 @@ void PlayerScreenModel::hideControlsNow()
     setControlsVisible(false);
 }
 
-void PlayerScreenModel::onMouseMove()
+void PlayerScreenModel::onMouseMove(double x, double y)
 {
+    const QPointF position(x, y);
+    if (m_lastPointer == position)
+        return;
+    m_lastPointer = position;
     setControlsVisible(true);
 }
 

@@ -15,6 +15,7 @@
 #include "shared/router/app_router.h"
 #include "shared/router/player_route.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
@@ -99,7 +100,9 @@ public:
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void showControlsBriefly();
     Q_INVOKABLE void hideControlsNow();
-    Q_INVOKABLE void onMouseMove();
+    // A pointer movement over the stage; a hover report at the same place (Qt Quick repeats
+    // them while the picture changes) is no movement.
+    Q_INVOKABLE void onMouseMove(double x, double y);
     // Full screen and the mini player come with the window modes; until then nothing.
     Q_INVOKABLE void toggleFullscreen();
     // The centre transport: the cast's actions while casting, else the player's.
@@ -159,6 +162,7 @@ private:
     bool m_miniPlayerActive = false;
     std::optional<QString> m_errorText;
     bool m_leaving = false;
+    std::optional<QPointF> m_lastPointer;
     int m_initGeneration = 0;
     bool m_initialFocusRequested = false;
     PlayerHeaderTitle m_header;

@@ -540,6 +540,21 @@ private Q_SLOTS:
         QCOMPARE(f.engines.alive(), 0);
     }
 
+    // Qt Quick repeats hover reports at a still pointer while the picture changes: only a
+    // movement shows the chrome.
+    void onlyAMovementShowsTheControls()
+    {
+        ScreenFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(movieArgs(10));
+        screen->onMouseMove(10, 10);
+        screen->hideControlsNow();
+        screen->onMouseMove(10, 10);
+        QVERIFY(!screen->controlsVisible());
+        screen->onMouseMove(11, 10);
+        QVERIFY(screen->controlsVisible());
+    }
+
     void sheetClosedShowsTheControls()
     {
         ScreenFixture f;

@@ -181,8 +181,9 @@ MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObj
         throw PlaybackEngineError(
             QStringLiteral("The video player could not start: ") + QString::fromUtf8(mpv_error_string(rc)));
     }
-    // Warnings too: the HTTP status of a failed load comes at that level.
-    mpv_request_log_messages(h, "warn");
+    // Down to "v": libmpv passes FFmpeg's warnings on (the HTTP status of a failed load is
+    // one) only at that verbosity. Only errors are reported as such.
+    mpv_request_log_messages(h, "v");
     for (const auto &property : kObserved)
         mpv_observe_property(h, static_cast<quint64>(property.id), property.name, property.format);
     mpv_hook_add(h, static_cast<quint64>(Hook::Load), "on_load", 0);
@@ -195,7 +196,10 @@ MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObj
     // before the first load or libmpv opens a window of its own.
     setPropertyText("vo", m_config.videoOutput.toUtf8());
     setPropertyText("hwdec", "auto-safe");
-    setPropertyText("vid", "auto");
+    // The render API's output cannot start before a surface has made its render context: a
+    // load that comes first would lose its video for good. The surface selects the video
+    // track once its context exists (PlaybackVideoItem).
+    setPropertyText("vid", m_config.videoOutput == QLatin1String("libmpv") ? "no" : "auto");
 
     applyNetworkOptions();
 }
@@ -402,7 +406,8 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         const auto *message = static_cast<const mpv_event_log_message *>(event.data);
         const QString prefix = QString::fromUtf8(message->prefix);
         const QString text = QString::fromUtf8(message->text).trimmed();
-        if (m_loadWait && !text.isEmpty() && prefix != u"ytdl_hook" && m_loadWait->log.size() < 12)
+        if (m_loadWait && message->log_level <= MPV_LOG_LEVEL_WARN && !text.isEmpty() && prefix != u"ytdl_hook"
+            && m_loadWait->log.size() < 12)
             m_loadWait->log.append(scrubbed(text));
         if (message->log_level > MPV_LOG_LEVEL_ERROR)
             break;

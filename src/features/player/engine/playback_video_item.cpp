@@ -105,6 +105,9 @@ private:
             return;
         }
         mpv_render_context_set_update_callback(m_context, &PlaybackVideoRenderer::onUpdate, this);
+        // Now the picture has somewhere to go: the engine's video track is chosen (libmpv's
+        // client API may be called from any thread).
+        mpv_set_property_string(m_handle.get(), "vid", "auto");
     }
 
     void freeContext()

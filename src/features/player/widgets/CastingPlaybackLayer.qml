@@ -5,7 +5,7 @@ import Orvanel.Features.Player
 // Shown instead of the video while a cast plays: "Casting to <device>" and the title, or one
 // short line when the stage is lower than 220.
 Rectangle {
-    id: layer
+    id: castLayer
 
     required property PlayerScreenModel model
     readonly property bool compact: PlayerChromeLayout.compact(width, height)
@@ -15,14 +15,14 @@ Rectangle {
 
     Column {
         objectName: "castingNotice"
-        visible: layer.height >= 220
+        visible: castLayer.height >= 220
         anchors.centerIn: parent
-        width: Math.min(520, layer.width - 64)
+        width: Math.min(520, castLayer.width - 64)
         spacing: 0
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: layer.compact ? 92 : 112
+            width: castLayer.compact ? 92 : 112
             height: width
             radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.08)
@@ -31,7 +31,7 @@ Rectangle {
             MaterialIcon {
                 anchors.centerIn: parent
                 name: "cast_connected"
-                size: layer.compact ? 42 : 52
+                size: castLayer.compact ? 42 : 52
                 color: "white"
             }
         }
@@ -39,10 +39,10 @@ Rectangle {
         Text {
             objectName: "castingLabel"
             width: parent.width
-            text: layer.model.castingLabel
+            text: castLayer.model.castingLabel
             color: "white"
             font.family: AppTheme.fontFamily
-            font.pixelSize: layer.compact ? 18 : 22
+            font.pixelSize: castLayer.compact ? 18 : 22
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -51,10 +51,10 @@ Rectangle {
         Text {
             objectName: "castingTitle"
             width: parent.width
-            text: layer.model.stateTitle
+            text: castLayer.model.stateTitle
             color: Qt.rgba(1, 1, 1, 0.6)
             font.family: AppTheme.fontFamily
-            font.pixelSize: layer.compact ? 13 : 15
+            font.pixelSize: castLayer.compact ? 13 : 15
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -63,9 +63,9 @@ Rectangle {
     }
 
     Row {
-        visible: layer.height < 220
+        visible: castLayer.height < 220
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, layer.width - 24)
+        width: Math.min(implicitWidth, castLayer.width - 24)
         spacing: 8
         MaterialIcon {
             anchors.verticalCenter: parent.verticalCenter
@@ -75,8 +75,8 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, layer.width - 50)
-            text: layer.model.castingLabel
+            width: Math.min(implicitWidth, castLayer.width - 50)
+            text: castLayer.model.castingLabel
             color: "white"
             font.family: AppTheme.fontFamily
             font.pixelSize: 13

@@ -5,7 +5,7 @@ import Orvanel.Shared
 // In the mini player the stage is clipped to a rounded shape of radius 10; otherwise its
 // content is drawn as it is.
 Item {
-    id: clip
+    id: clipper
 
     property bool active: false
     default property alias content: holder.data
@@ -13,11 +13,11 @@ Item {
     Item {
         id: holder
         anchors.fill: parent
-        layer.enabled: clip.active
+        layer.enabled: clipper.active
         layer.effect: OpacityMask {
             maskSource: SquircleShape {
-                width: clip.width
-                height: clip.height
+                width: clipper.width
+                height: clipper.height
                 radius: 10
                 color: "black"
             }

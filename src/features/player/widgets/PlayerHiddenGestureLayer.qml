@@ -4,7 +4,7 @@ import Orvanel.Features.Player
 // Empty while the chrome shows, so clicks reach it. While it is hidden: a tap shows the
 // chrome; a double tap toggles full screen and then shows the chrome.
 Item {
-    id: layer
+    id: gestureLayer
 
     required property PlayerScreenModel model
 
@@ -13,19 +13,19 @@ Item {
     PlayerTapArea {
         objectName: "playerGestureArea"
         anchors.fill: parent
-        visible: !layer.model.controlsVisible
-        onSingleTap: layer.model.showControlsBriefly()
+        visible: !gestureLayer.model.controlsVisible
+        onSingleTap: gestureLayer.model.showControlsBriefly()
         onDoubleTap: {
-            layer.model.toggleFullscreen()
-            layer.model.showControlsBriefly()
+            gestureLayer.model.toggleFullscreen()
+            gestureLayer.model.showControlsBriefly()
         }
     }
 
     // The mini player moves the window by this area.
     PlayerTapArea {
         anchors.fill: parent
-        visible: !layer.model.controlsVisible && layer.model.miniPlayerActive
+        visible: !gestureLayer.model.controlsVisible && gestureLayer.model.miniPlayerActive
         dragsWindow: true
-        onSingleTap: layer.model.showControlsBriefly()
+        onSingleTap: gestureLayer.model.showControlsBriefly()
     }
 }

@@ -47,8 +47,11 @@ Item {
         anchors.bottom: bottomBar.top
         width: parent.width
 
+        // Nothing plays while the stream opens or after a failure: the taps then belong to
+        // the video layer's panel (its Retry) under the chrome.
         PlayerTapArea {
             anchors.fill: parent
+            visible: overlay.model.hasPlayerState
             dragsWindow: overlay.model.miniPlayerActive
             onSingleTap: overlay.model.hideControlsNow()
             onDoubleTap: overlay.model.toggleFullscreen()

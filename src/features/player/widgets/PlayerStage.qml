@@ -27,7 +27,7 @@ PlayerTvHandlesScope {
 
             HoverHandler {
                 cursorShape: stage.model.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
-                onPointChanged: stage.model.onMouseMove()
+                onPointChanged: stage.model.onMouseMove(point.scenePosition.x, point.scenePosition.y)
             }
 
             PlayerVideoLayer {

@@ -5,11 +5,12 @@ import Orvanel.Features.Player
 // The bottom layer: a progress ring while the stream opens, the failure panel with Retry
 // after a failed open, the casting notice while a cast plays, else the engine's picture.
 Rectangle {
-    id: layer
+    id: videoLayer
 
     required property PlayerScreenModel model
     readonly property bool opening: !model.hasPlayerState && model.errorText.length === 0
     readonly property bool failed: !model.hasPlayerState && model.errorText.length > 0
+    readonly property bool chromeShown: model.controlsVisible
 
     objectName: "playerVideoLayer"
     color: "black"
@@ -17,39 +18,40 @@ Rectangle {
     PlayerProgressRing {
         objectName: "playerProgressRing"
         anchors.centerIn: parent
-        visible: layer.opening
+        visible: videoLayer.opening
     }
 
     AppStatusMessage {
         objectName: "playerFailurePanel"
-        anchors.centerIn: parent
-        width: Math.min(440, layer.width - 48)
-        visible: layer.failed
+        anchors.fill: parent
+        anchors.margins: 24
+        maxWidth: 440
+        visible: videoLayer.failed
         icon: "error_outline"
         title: qsTr("Playback could not start")
-        message: layer.model.errorText
+        message: videoLayer.model.errorText
         actionLabel: qsTr("Retry")
-        action: function () { layer.model.retry() }
+        action: function () { videoLayer.model.retry() }
     }
 
     Loader {
         anchors.fill: parent
-        active: layer.model.hasPlayerState && layer.model.casting
+        active: videoLayer.model.hasPlayerState && videoLayer.model.casting
         sourceComponent: CastingPlaybackLayer {
-            model: layer.model
+            model: videoLayer.model
         }
     }
 
     // One surface per engine: a new engine gets a new surface.
     Repeater {
-        model: layer.model.hasPlayerState && !layer.model.casting && layer.model.engine ? [layer.model.engine] : []
+        model: videoLayer.model.hasPlayerState && !videoLayer.model.casting && videoLayer.model.engine ? [videoLayer.model.engine] : []
         delegate: PlaybackSurface {
             required property var modelData
             objectName: "playerSurface"
-            width: layer.width
-            height: layer.height
+            width: videoLayer.width
+            height: videoLayer.height
             engine: modelData
-            enabled: !layer.model.controlsVisible
+            enabled: !videoLayer.chromeShown
         }
     }
 }
