@@ -3,6 +3,7 @@
 // title; a channel of 404s shows the failure panel in the same page after a replace, and
 // Retry plays again; a cast shows the casting notice; back leaves the player.
 
+#include "fake_player_screen_services.h"
 #include "player_media.h"
 #include "routed_window.h"
 #include "temp_local_storage.h"
@@ -31,37 +32,6 @@ using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
-
-class FakeCast final : public PlayerCastLink {
-public:
-    PlayerCastState state;
-    PlayerCastState castState() const override { return state; }
-    bool recastInProgress() const override { return false; }
-    QCoro::Task<> disconnectDevice() override
-    {
-        state = {};
-        Q_EMIT castStateChanged();
-        co_return;
-    }
-    void togglePlayPause() override { }
-    void skipForward() override { }
-    void skipBackward() override { }
-    void set(PlayerCastState next)
-    {
-        state = std::move(next);
-        Q_EMIT castStateChanged();
-    }
-};
-
-class CountingHealth final : public PlaybackHealthReporter {
-public:
-    int started = 0;
-    int ended = 0;
-    int failed = 0;
-    void onPlaybackStarted() override { ++started; }
-    void onPlaybackEnded() override { ++ended; }
-    void onPlaybackFailed() override { ++failed; }
-};
 
 // Pixels clearly brighter than black in the middle band of `image` (below the top bar).
 int litPixels(const QImage &image)

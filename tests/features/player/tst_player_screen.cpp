@@ -4,6 +4,7 @@
 // health monitor's counting, and the shutdown with a cast.
 
 #include "fake_playback_engine.h"
+#include "fake_player_screen_services.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -30,40 +31,6 @@ using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
-
-class FakeCast final : public PlayerCastLink {
-public:
-    PlayerCastState state;
-    bool recasting = false;
-    int disconnects = 0;
-    int toggles = 0;
-
-    PlayerCastState castState() const override { return state; }
-    bool recastInProgress() const override { return recasting; }
-    QCoro::Task<> disconnectDevice() override
-    {
-        ++disconnects;
-        co_return;
-    }
-    void togglePlayPause() override { ++toggles; }
-    void skipForward() override { }
-    void skipBackward() override { }
-    void set(PlayerCastState next)
-    {
-        state = std::move(next);
-        Q_EMIT castStateChanged();
-    }
-};
-
-class CountingHealth final : public PlaybackHealthReporter {
-public:
-    int started = 0;
-    int ended = 0;
-    int failed = 0;
-    void onPlaybackStarted() override { ++started; }
-    void onPlaybackEnded() override { ++ended; }
-    void onPlaybackFailed() override { ++failed; }
-};
 
 QVariantMap argsFor(const QString &location, const QVariant &extra = {})
 {

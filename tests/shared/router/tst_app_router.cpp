@@ -153,6 +153,40 @@ private Q_SLOTS:
         QCOMPARE(router.screen(), kRouteErrorScreen);
     }
 
+    // A replace swaps the top page's location and extra but keeps the page (its key), so the
+    // player screen stays; the pages under it are untouched.
+    void replaceKeepsThePage()
+    {
+        RouterFixture f;
+        f.session = true;
+        f.gate.confirmSession();
+        AppRouter &router = f.make();
+        router.go(QStringLiteral("/"));
+        router.push(QStringLiteral("/player/live/5?title=One"));
+        const int key = router.pageKey();
+        QSignalSpy pages(&router, &AppRouter::pageChanged);
+
+        router.replace(QStringLiteral("/player/live/6?title=Two"));
+        QCOMPARE(pages.count(), 1);
+        QCOMPARE(router.pageKey(), key);
+        QCOMPARE(router.playerArgs().value(QStringLiteral("id")).toString(), QStringLiteral("6"));
+        QCOMPARE(router.playerArgs().value(QStringLiteral("title")).toString(), QStringLiteral("Two"));
+        QVERIFY(router.canPop());
+        router.pop();
+        QCOMPARE(router.path(), QStringLiteral("/"));
+
+        // A pushed page is a new page, even at the same location.
+        router.push(QStringLiteral("/player/live/6?title=Two"));
+        QVERIFY(router.pageKey() != key);
+
+        // A location the redirect turns away replaces the whole stack.
+        f.gate.resetSession();
+        QCOMPARE(router.path(), QStringLiteral("/select-profile"));
+        router.replace(QStringLiteral("/player/live/7"));
+        QCOMPARE(router.path(), QStringLiteral("/select-profile"));
+        QVERIFY(!router.canPop());
+    }
+
     void routeTableOrder()
     {
         QStringList patterns;

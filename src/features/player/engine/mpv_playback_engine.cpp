@@ -2,11 +2,13 @@
 
 #include "core/observability/telemetry_scrubber.h"
 #include "core/utils/async.h"
+#include "core/utils/http_client.h"
 #include "features/player/engine/mpv_node.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <mpv/client.h>
 
@@ -81,6 +83,8 @@ constexpr ObservedProperty kObserved[] = {
 enum class Hook : quint64 { Load = 1000, Unload };
 
 constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
+// How long a failed load waits for the log lines that explain it.
+constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
 
 // Error texts may carry stream URLs with credentials in them.
 QString scrubbed(const QString &text)
@@ -94,6 +98,7 @@ struct MpvPlaybackEngine::LoadWait {
     std::coroutine_handle<> waiting;
     bool settled = false;
     bool loaded = false;
+    bool closed = false; // disposed while loading
     QString error;
     // Error lines libmpv logged while the file loaded (the HTTP status among them).
     QStringList log;
@@ -228,6 +233,32 @@ void MpvPlaybackEngine::applyNetworkOptions()
         setPropertyText("stream-lavf-o", kLiveStreamLavfOptions);
 }
 
+namespace {
+
+// The status of a GET of `url`, read from the head only (the body is never read); none when
+// the server cannot be reached or answers below 400.
+QCoro::Task<std::optional<int>> probeHttpStatus(QUrl url)
+{
+    auto client = std::make_unique<HttpClient>();
+    HttpRequestOptions options;
+    options.url = url;
+    options.connectTimeout = Millis(5000);
+    options.receiveTimeout = Millis(5000);
+    options.throwOnErrorStatus = false;
+    options.onHead = [](const HttpResponse &) { return false; };
+    try {
+        auto send = client->send(std::move(options));
+        const HttpResponse head = co_await std::move(send);
+        if (head.status >= 400)
+            co_return head.status;
+    } catch (...) {
+        // Unreachable or refused: the load's own reason stands.
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind)
 {
     ensureAlive("open");
@@ -254,8 +285,18 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
     // Named: g++ 12 may destroy a temporary of a co_await operand twice.
     LoadWait::Awaiter loaded {wait};
     co_await loaded;
-    if (!wait->loaded)
-        throw PlaybackEngineError(wait->error);
+    if (wait->loaded)
+        co_return;
+    // FFmpeg's own lines reach only one libmpv instance of the process, so the HTTP status of
+    // a failed load is asked of the server itself. The engine may be gone by now: only the
+    // frame's own values are used.
+    QString error = wait->error;
+    if (!wait->closed && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))) {
+        auto probe = probeHttpStatus(url);
+        if (const std::optional<int> status = co_await std::move(probe))
+            error = QStringLiteral("HTTP error %1. ").arg(*status) + error;
+    }
+    throw PlaybackEngineError(error);
 }
 
 void MpvPlaybackEngine::play()
@@ -320,6 +361,8 @@ void MpvPlaybackEngine::dispose()
     const char *stop[] = {"stop", nullptr};
     mpv_command(m_handle.get(), stop);
     m_handle.reset();
+    if (m_loadWait)
+        m_loadWait->closed = true;
     settleLoad(false, QStringLiteral("The player was closed before the stream opened"));
     Q_EMIT handleReleased();
 }
@@ -396,10 +439,14 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
-            settleLoad(false, QString::fromUtf8(mpv_error_string(end->error)));
-        else
-            settleLoad(false, QStringLiteral("The stream ended before it opened"));
+        const QString reason = end->reason == MPV_END_FILE_REASON_ERROR
+            ? QString::fromUtf8(mpv_error_string(end->error))
+            : QStringLiteral("The stream ended before it opened");
+        // libmpv hands out log lines only when no event is queued, and FFmpeg's lines come from
+        // other threads: the lines that say why (the HTTP status) may still be on their way.
+        if (m_loadWait) {
+            QTimer::singleShot(kLoadFailureLogGrace, this, [this, reason] { settleLoad(false, reason); });
+        }
         break;
     }
     case MPV_EVENT_LOG_MESSAGE: {

@@ -1,0 +1,46 @@
+#pragma once
+
+// The player screen's outside services as the tests drive them: a cast the test sets, and a
+// health reporter that counts.
+
+#include "features/player/player_screen_services.h"
+
+namespace orvanel::testing {
+
+class FakeCast final : public PlayerCastLink {
+public:
+    PlayerCastState state;
+    bool recasting = false;
+    int disconnects = 0;
+    int toggles = 0;
+
+    PlayerCastState castState() const override { return state; }
+    bool recastInProgress() const override { return recasting; }
+    // Like the cast notifier: no device and nothing casting afterwards.
+    QCoro::Task<> disconnectDevice() override
+    {
+        ++disconnects;
+        set({});
+        co_return;
+    }
+    void togglePlayPause() override { ++toggles; }
+    void skipForward() override { }
+    void skipBackward() override { }
+    void set(PlayerCastState next)
+    {
+        state = std::move(next);
+        Q_EMIT castStateChanged();
+    }
+};
+
+class CountingHealth final : public PlaybackHealthReporter {
+public:
+    int started = 0;
+    int ended = 0;
+    int failed = 0;
+    void onPlaybackStarted() override { ++started; }
+    void onPlaybackEnded() override { ++ended; }
+    void onPlaybackFailed() override { ++failed; }
+};
+
+} // namespace orvanel::testing
