@@ -299,6 +299,15 @@ private Q_SLOTS:
                    screen->setArgs(movieArgs(11));
                })
             << QString() << QStringList() << 0 << 2;
+        // The first open is waiting inside the player when the second starts; it then fails
+        // on its own account, which the player does not hold back: the screen drops it.
+        QTest::addRow("an overtaken open that fails on its own")
+            << true << false << false << offlineArgs(QStringLiteral("/etc/passwd"))
+            << ScreenScript([](ScreenFixture &, std::unique_ptr<PlayerScreenModel> &screen) {
+                   QCoreApplication::processEvents();
+                   screen->setArgs(movieArgs(11));
+               })
+            << QString() << QStringList() << 0 << 1;
         QTest::addRow("dispose during an open")
             << true << false << true << movieArgs(10)
             << ScreenScript([](ScreenFixture &f, std::unique_ptr<PlayerScreenModel> &screen) {
