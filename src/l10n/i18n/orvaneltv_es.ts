@@ -308,6 +308,55 @@
     </message>
 </context>
 <context>
+    <name>PlaybackError</name>
+    <message>
+        <source>The player did not provide more details.</source>
+        <translation>El reproductor no ha dado más detalles.</translation>
+    </message>
+    <message>
+        <source>The provider says this stream was not found. It may be offline or expired.</source>
+        <translation>El proveedor indica que no se encuentra este flujo. Puede estar fuera de línea o caducado.</translation>
+    </message>
+    <message>
+        <source>The provider refused access to this stream. The playlist credentials may have expired.</source>
+        <translation>El proveedor ha denegado el acceso a este flujo. Puede que las credenciales de la lista hayan caducado.</translation>
+    </message>
+    <message>
+        <source>The stream timed out before playback could begin.</source>
+        <translation>El flujo ha caducado antes de que pudiera empezar la reproducción.</translation>
+    </message>
+    <message>
+        <source>The player could not open this stream. It may be unavailable from the provider.</source>
+        <translation>El reproductor no ha podido abrir este flujo. Puede que no esté disponible en el proveedor.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerScreen</name>
+    <message>
+        <source>Casting to </source>
+        <translation>Emitiendo en </translation>
+    </message>
+    <message>
+        <source>Offline file missing, playing the online stream instead.</source>
+        <translation>No se encuentra el archivo sin conexión, se reproduce la emisión en línea.</translation>
+    </message>
+    <message>
+        <source>Offline file missing and no playlist is connected for streaming.</source>
+        <translation>No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerVideoLayer</name>
+    <message>
+        <source>Playback could not start</source>
+        <translation>No se ha podido iniciar la reproducción</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistRefresh</name>
     <message>
         <source>Refreshing playlist</source>
@@ -590,52 +639,6 @@
     <message>
         <source>Add profile</source>
         <translation>Añadir perfil</translation>
-    <name>PlaybackError</name>
-    <message>
-        <source>The player did not provide more details.</source>
-        <translation>El reproductor no ha dado más detalles.</translation>
-    </message>
-    <message>
-        <source>The provider says this stream was not found. It may be offline or expired.</source>
-        <translation>El proveedor indica que no se encuentra este flujo. Puede estar fuera de línea o caducado.</translation>
-    </message>
-    <message>
-        <source>The provider refused access to this stream. The playlist credentials may have expired.</source>
-        <translation>El proveedor ha denegado el acceso a este flujo. Puede que las credenciales de la lista hayan caducado.</translation>
-    </message>
-    <message>
-        <source>The stream timed out before playback could begin.</source>
-        <translation>El flujo ha caducado antes de que pudiera empezar la reproducción.</translation>
-    </message>
-    <message>
-        <source>The player could not open this stream. It may be unavailable from the provider.</source>
-        <translation>El reproductor no ha podido abrir este flujo. Puede que no esté disponible en el proveedor.</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerScreen</name>
-    <message>
-        <source>Casting to </source>
-        <translation>Emitiendo en </translation>
-    </message>
-    <message>
-        <source>Offline file missing, playing the online stream instead.</source>
-        <translation>No se encuentra el archivo sin conexión, se reproduce la emisión en línea.</translation>
-    </message>
-    <message>
-        <source>Offline file missing and no playlist is connected for streaming.</source>
-        <translation>No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerVideoLayer</name>
-    <message>
-        <source>Playback could not start</source>
-        <translation>No se ha podido iniciar la reproducción</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Reintentar</translation>
     </message>
 </context>
 <context>

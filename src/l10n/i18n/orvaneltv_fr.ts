@@ -308,6 +308,55 @@
     </message>
 </context>
 <context>
+    <name>PlaybackError</name>
+    <message>
+        <source>The player did not provide more details.</source>
+        <translation>Le lecteur n&apos;a pas donné plus de détails.</translation>
+    </message>
+    <message>
+        <source>The provider says this stream was not found. It may be offline or expired.</source>
+        <translation>Le fournisseur indique que ce flux est introuvable. Il est peut-être hors ligne ou expiré.</translation>
+    </message>
+    <message>
+        <source>The provider refused access to this stream. The playlist credentials may have expired.</source>
+        <translation>Le fournisseur a refusé l&apos;accès à ce flux. Les identifiants de la playlist ont peut-être expiré.</translation>
+    </message>
+    <message>
+        <source>The stream timed out before playback could begin.</source>
+        <translation>Le flux a expiré avant que la lecture puisse commencer.</translation>
+    </message>
+    <message>
+        <source>The player could not open this stream. It may be unavailable from the provider.</source>
+        <translation>Le lecteur n&apos;a pas pu ouvrir ce flux. Il est peut-être indisponible chez le fournisseur.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerScreen</name>
+    <message>
+        <source>Casting to </source>
+        <translation>Diffusion sur </translation>
+    </message>
+    <message>
+        <source>Offline file missing, playing the online stream instead.</source>
+        <translation>Fichier hors ligne introuvable, lecture du flux en ligne à la place.</translation>
+    </message>
+    <message>
+        <source>Offline file missing and no playlist is connected for streaming.</source>
+        <translation>Fichier hors ligne introuvable et aucune playlist n&apos;est connectée pour le streaming.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerVideoLayer</name>
+    <message>
+        <source>Playback could not start</source>
+        <translation>La lecture n&apos;a pas pu démarrer</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+</context>
+<context>
     <name>PlaylistRefresh</name>
     <message>
         <source>Refreshing playlist</source>
@@ -590,52 +639,6 @@
     <message>
         <source>Add profile</source>
         <translation>Ajouter un profil</translation>
-    <name>PlaybackError</name>
-    <message>
-        <source>The player did not provide more details.</source>
-        <translation>Le lecteur n&apos;a pas donné plus de détails.</translation>
-    </message>
-    <message>
-        <source>The provider says this stream was not found. It may be offline or expired.</source>
-        <translation>Le fournisseur indique que ce flux est introuvable. Il est peut-être hors ligne ou expiré.</translation>
-    </message>
-    <message>
-        <source>The provider refused access to this stream. The playlist credentials may have expired.</source>
-        <translation>Le fournisseur a refusé l&apos;accès à ce flux. Les identifiants de la playlist ont peut-être expiré.</translation>
-    </message>
-    <message>
-        <source>The stream timed out before playback could begin.</source>
-        <translation>Le flux a expiré avant que la lecture puisse commencer.</translation>
-    </message>
-    <message>
-        <source>The player could not open this stream. It may be unavailable from the provider.</source>
-        <translation>Le lecteur n&apos;a pas pu ouvrir ce flux. Il est peut-être indisponible chez le fournisseur.</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerScreen</name>
-    <message>
-        <source>Casting to </source>
-        <translation>Diffusion sur </translation>
-    </message>
-    <message>
-        <source>Offline file missing, playing the online stream instead.</source>
-        <translation>Fichier hors ligne introuvable, lecture du flux en ligne à la place.</translation>
-    </message>
-    <message>
-        <source>Offline file missing and no playlist is connected for streaming.</source>
-        <translation>Fichier hors ligne introuvable et aucune playlist n&apos;est connectée pour le streaming.</translation>
-    </message>
-</context>
-<context>
-    <name>PlayerVideoLayer</name>
-    <message>
-        <source>Playback could not start</source>
-        <translation>La lecture n&apos;a pas pu démarrer</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Réessayer</translation>
     </message>
 </context>
 <context>

@@ -107,7 +107,7 @@ private Q_SLOTS:
         router.go(movieLocation(movie));
         QCOMPARE(router.screen(), QStringLiteral("PlayerScreen"));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QCOMPARE(ui.window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
