@@ -42,6 +42,8 @@ AppWindow {
                     shellServices: root.bootstrap.shellServices
 
                     playerServices: root.bootstrap.playerServices
+
+                    vodServices: root.bootstrap.vodServices
                 }
             }
 

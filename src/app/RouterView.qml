@@ -6,6 +6,8 @@ import Orvanel.Features.Profiles
 
 import Orvanel.Features.Player
 
+import Orvanel.Features.Vod
+
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
 Item {
@@ -25,6 +27,9 @@ Item {
     // What the player page reads; without it the player route shows its placeholder.
     property PlayerScreenServices playerServices: null
 
+    // What the Movies screen reads; without it the "/vod" branch shows its placeholder.
+    property VodServices vodServices
+
     Loader {
         anchors.fill: parent
         active: view.router.shellInStack
@@ -34,6 +39,8 @@ Item {
             router: view.router
             shellServices: view.shellServices
             updateStatus: view.updateStatus
+
+            vodServices: view.vodServices
         }
     }
 

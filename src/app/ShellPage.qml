@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvanel.Shared
+import Orvanel.Features.Vod
 
 // The shell around the four main branches, side by side in an indexed stack: home is built
 // at once, the others the first time they are opened; hidden branches take no focus. The
@@ -11,6 +12,8 @@ Item {
     required property AppRouter router
     property TopNavShellServices shellServices: null
     property AppUpdateStatusSource updateStatus: null
+
+    property VodServices vodServices
 
     TopNavShell {
         anchors.fill: parent
@@ -52,11 +55,7 @@ Item {
                 }
                 LazyShellBranchScreen {
                     branchIndex: 2
-                    sourceComponent: RoutePlaceholder {
-                        router: page.router
-                        screen: page.router.branchScreen(2)
-                        path: page.router.branchPath(2)
-                    }
+                    sourceComponent: page.vodServices ? vodScreen : vodPlaceholder
                 }
                 LazyShellBranchScreen {
                     branchIndex: 3
@@ -67,6 +66,23 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    Component {
+        id: vodScreen
+        VodScreen {
+            services: page.vodServices
+            router: page.router
+            path: page.router.branchPath(2)
+        }
+    }
+    Component {
+        id: vodPlaceholder
+        RoutePlaceholder {
+            router: page.router
+            screen: page.router.branchScreen(2)
+            path: page.router.branchPath(2)
         }
     }
 }

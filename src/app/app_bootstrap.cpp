@@ -19,6 +19,7 @@
 
 #include "features/player/player_screen_services.h"
 #include "features/session/session_preparing_model.h"
+#include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/profiles/profile_activation.h"
 #include "shared/router/app_router.h"
@@ -81,6 +82,11 @@ void AppBootstrap::initState()
     installPlayerSeams(m_scope);
 
     m_playerServices = createPlayerScreenServices(m_scope, this);
+
+
+    // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
+    m_vodServices = new VodServices(m_scope, this);
+    useEnrichmentPosters(*m_vodServices);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

@@ -26,6 +26,8 @@ class TopNavShellServices;
 
 class PlayerScreenServices;
 
+class VodServices;
+
 class BackendSessionNotifier;
 class LocalStorage;
 class ProfileSessionNotifier;
@@ -66,6 +68,9 @@ class AppBootstrap : public QObject {
     // What the player page reads (made with the router).
     Q_PROPERTY(orvanel::PlayerScreenServices *playerServices READ playerServices CONSTANT)
 
+    // What the Movies screen reaches outside itself (made with the router).
+    Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
+
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
     AppBootstrap(LocalStorage &storage, ProfileSessionNotifier &profileGate, Scope &scope,
@@ -101,6 +106,8 @@ public:
 
     PlayerScreenServices *playerServices() const { return m_playerServices; }
 
+    VodServices *vodServices() const { return m_vodServices; }
+
 Q_SIGNALS:
     void readyChanged();
     void appearanceChanged();
@@ -126,6 +133,8 @@ private:
     TopNavShellServices *m_shellServices = nullptr;
 
     PlayerScreenServices *m_playerServices = nullptr;
+
+    VodServices *m_vodServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

@@ -1,0 +1,357 @@
+#include "core/vod/vod_catalog_providers.h"
+
+#include "core/api/xtream_service.h"
+#include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/models/category_order.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/preferences/hidden_category_notifiers.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/preferences/state_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+
+#include <QHash>
+
+namespace orvanel {
+
+void SelectedVodCategoryNotifier::set(std::optional<QString> value)
+{
+    if (value == m_state)
+        return;
+    m_state = std::move(value);
+    Q_EMIT changed();
+}
+
+VodDownloadIdsKeyNotifier::VodDownloadIdsKeyNotifier(OfflineDownloadsNotifier *downloads, QObject *parent)
+    : QObject(parent), m_downloads(downloads)
+{
+    connect(downloads, &OfflineDownloadsNotifier::changed, this, &VodDownloadIdsKeyNotifier::recompute);
+    m_state = _visibleVodDownloadIdsKey(downloads->state());
+}
+
+void VodDownloadIdsKeyNotifier::recompute()
+{
+    QString key = _visibleVodDownloadIdsKey(m_downloads->state());
+    if (key == m_state)
+        return;
+    m_state = std::move(key);
+    Q_EMIT changed();
+}
+
+bool _visibleInVodDownloadsCategory(const OfflineDownloadRecord &record)
+{
+    return record.isCompleted() || record.status == QLatin1String("downloading")
+        || record.status == QLatin1String("queued");
+}
+
+QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records)
+{
+    QSet<std::int64_t> seen;
+    QStringList ids;
+    for (const OfflineDownloadRecord &record : records) {
+        if (record.contentKind != QLatin1String("vod") || !_visibleInVodDownloadsCategory(record))
+            continue;
+        if (seen.contains(record.streamId))
+            continue;
+        seen.insert(record.streamId);
+        ids.append(QString::number(record.streamId));
+    }
+    return ids.join(u',');
+}
+
+QList<std::int64_t> _decodeDownloadIdsKey(const QString &key)
+{
+    QList<std::int64_t> ids;
+    for (const QStringView piece : QStringView(key).split(u',')) {
+        bool ok = false;
+        const qlonglong id = piece.toLongLong(&ok);
+        if (ok)
+            ids.append(id);
+    }
+    return ids;
+}
+
+QSet<std::int64_t> _favoriteVodIds(const QSet<QString> &keys)
+{
+    static const QString prefix = QStringLiteral("vod_");
+    QSet<std::int64_t> ids;
+    for (const QString &key : keys) {
+        if (!key.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qlonglong id = QStringView(key).mid(prefix.size()).toLongLong(&ok);
+        if (ok)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+namespace {
+
+QList<Movie> readShardNow(const QString &path)
+{
+    QList<Movie> movies;
+    readCatalogJsonl(path, [&movies](const json::Value &map) {
+        movies.append(Movie::fromJson(map));
+        return true;
+    });
+    return movies;
+}
+
+struct CategoryGrouping {
+    QList<Movie> movies;
+    CatalogProfilePreferences preferences;
+};
+
+QList<Movie> groupCategory(CategoryGrouping request)
+{
+    return canonicalMovies(request.movies, request.preferences);
+}
+
+QCoro::Task<QList<Movie>> rawOrCanonical(QList<Movie> movies, CatalogProfilePreferences preferences)
+{
+    if (preferences.showRawIptvSources)
+        co_return movies;
+    auto task = _canonicalMoviesForCategory(std::move(movies), std::move(preferences));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
+{
+    SelectedVodCategoryNotifier *selected = selectedVodCategoryProvider(*scope);
+    run.watch(selected, &SelectedVodCategoryNotifier::changed);
+    CatalogProfilePreferencesNotifier *preferencesNotifier = catalogProfilePreferencesProvider(*scope);
+    run.watch(preferencesNotifier, &CatalogProfilePreferencesNotifier::changed);
+    const std::optional<QString> selection = selected->state();
+    const CatalogProfilePreferences preferences = preferencesNotifier->state();
+
+    QSet<QString> favoriteKeys;
+    if (selection == vod_pill::favorites) {
+        FavoritesNotifier *favorites = favoritesProvider(*scope);
+        run.watch(favorites, &FavoritesNotifier::changed);
+        favoriteKeys = favorites->state();
+    }
+    QString downloadsKey;
+    if (selection == vod_pill::downloaded) {
+        VodDownloadIdsKeyNotifier *key = vodDownloadIdsKeyProvider(*scope);
+        run.watch(key, &VodDownloadIdsKeyNotifier::changed);
+        downloadsKey = key->state();
+    }
+
+    const bool isCategory = selection && *selection != vod_pill::favorites && *selection != vod_pill::downloaded;
+    if (isCategory) {
+        ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
+        run.watch(profile, &ActiveProfileIdNotifier::changed);
+        auto shardTask = _shardMoviesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);
+        std::optional<QList<Movie>> shard = co_await std::move(shardTask);
+        if (shard) {
+            run.setSource(catalog_view_sources::file);
+            if (shard->isEmpty())
+                co_return QList<Movie> {};
+            auto grouped = rawOrCanonical(std::move(*shard), preferences);
+            co_return co_await std::move(grouped);
+        }
+    }
+
+    MovieListProvider *source = selection ? vodMoviesCatalogRawProvider(*scope) : vodMoviesCatalogProvider(*scope);
+    auto catalogTask = watchProviderValue(run, source);
+    QList<Movie> catalog = co_await std::move(catalogTask);
+    run.setSource(selection ? catalog_view_sources::raw : catalog_view_sources::canonical);
+    if (catalog.isEmpty() || !selection)
+        co_return catalog;
+
+    QList<Movie> picked;
+    if (*selection == vod_pill::favorites) {
+        const QSet<std::int64_t> ids = _favoriteVodIds(favoriteKeys);
+        if (ids.isEmpty())
+            co_return QList<Movie> {};
+        auto task = _filterMoviesCooperatively(std::move(catalog), ids);
+        picked = co_await std::move(task);
+    } else if (*selection == vod_pill::downloaded) {
+        QList<std::int64_t> ids = _decodeDownloadIdsKey(downloadsKey);
+        if (ids.isEmpty())
+            co_return QList<Movie> {};
+        auto task = _moviesByIdsCooperatively(std::move(catalog), std::move(ids));
+        picked = co_await std::move(task);
+    } else {
+        auto task = _filterMoviesByCategoryCooperatively(std::move(catalog), *selection);
+        picked = co_await std::move(task);
+    }
+    auto grouped = rawOrCanonical(std::move(picked), preferences);
+    co_return co_await std::move(grouped);
+}
+
+QCoro::Task<QList<Category>> buildVodCategories(Scope *scope, ViewRun run)
+{
+    ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
+    run.watch(profile, &ActiveProfileIdNotifier::changed);
+    CategoryOrderNotifier *order = vodCategoryOrderIdsProvider(*scope);
+    run.watch(order, &CategoryOrderNotifier::changed);
+    const std::optional<QString> profileId = profile->state();
+    const QStringList orderIds = order->state();
+    if (!profileId || profileId->isEmpty())
+        co_return QList<Category> {};
+    CatalogCache cache(*localStorageProvider(*scope));
+    auto task = cache.getCachedVodCategories(catalogCacheProfileId(profileId));
+    const QList<Category> cached = co_await std::move(task);
+    co_return orderCategoriesByIds(cached, orderIds);
+}
+
+QCoro::Task<std::optional<MovieInfo>> fetchVodInfo(Scope *scope, std::int64_t streamId)
+{
+    // Held for the whole request: a credential change must not free the service under it.
+    const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*scope)->service();
+    if (!service || service->credential().isM3u())
+        co_return std::nullopt;
+    auto task = service->getVodInfo(streamId);
+    co_return co_await std::move(task);
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
+    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId)
+{
+    if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        co_return std::nullopt;
+    const QString path = store->categoryShardPath(*profileId, catalog_kind::movies, categoryId);
+    if (!CatalogDiskStore::fileExists(path))
+        co_return std::nullopt;
+    try {
+        auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_movie_shard"));
+        QList<Movie> movies = co_await std::move(task);
+        co_return movies;
+    } catch (const std::exception &error) {
+        qCDebug(lcCatalogViews) << "[CATALOG] movie shard of" << categoryId << "unreadable:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Movie>> _canonicalMoviesForCategory(QList<Movie> movies, CatalogProfilePreferences preferences)
+{
+    if (movies.size() <= 1)
+        co_return movies;
+    if (movies.size() < kVodCategoryGateLimit) {
+        co_await yieldToEventLoop();
+        co_return canonicalMovies(movies, preferences);
+    }
+    auto task = gatedCatalogCompute(&groupCategory, CategoryGrouping {std::move(movies), std::move(preferences)},
+        QStringLiteral("canonical_movies_category"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<Movie>> _filterMoviesCooperatively(QList<Movie> movies, QSet<std::int64_t> ids)
+{
+    QList<Movie> out;
+    qsizetype examined = 0;
+    for (const Movie &movie : std::as_const(movies)) {
+        if (ids.contains(movie.streamId))
+            out.append(movie);
+        if (++examined % kVodYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Movie>> _filterMoviesByCategoryCooperatively(QList<Movie> movies, QString categoryId)
+{
+    QList<Movie> out;
+    qsizetype examined = 0;
+    for (const Movie &movie : std::as_const(movies)) {
+        if (movie.categoryId == categoryId)
+            out.append(movie);
+        if (++examined % kVodYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Movie>> _moviesByIdsCooperatively(QList<Movie> movies, QList<std::int64_t> ids)
+{
+    QHash<std::int64_t, qsizetype> byId;
+    byId.reserve(movies.size());
+    qsizetype examined = 0;
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        byId.insert(movies[i].streamId, i); // the last copy of an id wins, as in the catalog views
+        if (++examined % kVodYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    QList<Movie> out;
+    for (const std::int64_t id : std::as_const(ids)) {
+        if (const auto at = byId.constFind(id); at != byId.constEnd())
+            out.append(movies[*at]);
+    }
+    co_return out;
+}
+
+SelectedVodCategoryNotifier *selectedVodCategoryProvider(Scope &scope)
+{
+    return scope.get<SelectedVodCategoryNotifier>(vod_provider_keys::selectedVodCategory,
+        [](Scope &owner) { return new SelectedVodCategoryNotifier(&owner); });
+}
+
+VodDownloadIdsKeyNotifier *vodDownloadIdsKeyProvider(Scope &scope)
+{
+    return scope.get<VodDownloadIdsKeyNotifier>(vod_provider_keys::vodDownloadIdsKey,
+        [](Scope &owner) { return new VodDownloadIdsKeyNotifier(offlineDownloadsProvider(owner), &owner); });
+}
+
+CategoryListProvider *vodCategoriesProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Category>>(scope, vod_provider_keys::vodCategories,
+        [scopePtr](ViewRun run) { return buildVodCategories(scopePtr, std::move(run)); });
+}
+
+MovieListProvider *vodStreamsProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Movie>>(scope, vod_provider_keys::vodStreams,
+        [scopePtr](ViewRun run) { return buildVodStreams(scopePtr, std::move(run)); });
+}
+
+MovieListProvider *allVodStreamsProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Movie>>(scope, vod_provider_keys::allVodStreams,
+        [scopePtr](ViewRun run) { return watchProviderValue(run, vodMoviesCatalogProvider(*scopePtr)); });
+}
+
+MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId)
+{
+    const QString key = QStringLiteral("vodInfoProvider:") + QString::number(streamId);
+    return scopedComputedProvider<MovieInfoProvider>(scope, key, [streamId](Scope &owner) {
+        Scope *scopePtr = &owner;
+        auto *provider = new MovieInfoProvider([scopePtr, streamId]() { return fetchVodInfo(scopePtr, streamId); },
+            &owner, Clock::system(), /*startNow=*/false);
+        provider->watch(xtreamServiceProvider(owner), &XtreamServiceNotifier::changed);
+        provider->refresh();
+        return provider;
+    });
+}
+
+void invalidateVodCatalogProviders(Scope &scope)
+{
+    invalidateProvider(scope, vod_provider_keys::vodCategories);
+    invalidateProvider(scope, vod_provider_keys::vodStreams);
+    invalidateProvider(scope, vod_provider_keys::allVodStreams);
+}
+
+void retryVodStreams(Scope &scope)
+{
+    // Lowest first: a view restarts by itself when the provider it awaits starts again.
+    for (const QString &key : {catalog_view_keys::vodMoviesCatalogRaw, catalog_view_keys::vodMoviesCanonicalCatalog,
+             catalog_view_keys::vodMoviesCatalog}) {
+        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key)); provider && provider->hasError())
+            provider->refresh();
+    }
+    invalidateProvider(scope, vod_provider_keys::vodStreams);
+}
+
+} // namespace orvanel

@@ -1,0 +1,170 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Shared
+import Orvanel.Features.Vod
+
+// The page of the "/vod" branch: the body (the movie grid, its loading ring or a status
+// message) scrolls under the sticky header with the title and the pills row. The model holds
+// the mode, the routing of searches and the cold landing.
+Item {
+    id: screen
+
+    required property VodServices services
+    property AppRouter router
+    property string path
+
+    objectName: "vodScreen"
+    clip: true
+
+    readonly property alias screenModel: model
+
+    function announce() {
+        if (visible && router)
+            router.notePageShown("VodScreen", path)
+    }
+    onVisibleChanged: announce()
+    Component.onCompleted: announce()
+
+    VodScreenModel {
+        id: model
+        objectName: "vodScreenModel"
+        services: screen.services
+    }
+
+    // --- body ---
+    Item {
+        id: body
+        anchors.fill: parent
+
+        BusyIndicator {
+            objectName: "vodLoading"
+            visible: model.bodyState === "loading"
+            running: visible
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 194 + (parent.height - 194 - height) / 2
+        }
+
+        AppStatusMessage {
+            objectName: "vodLoadError"
+            visible: model.bodyState === "error"
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 194; bottom: parent.bottom }
+            compact: true
+            maxWidth: 420
+            icon: "cloud_off"
+            title: qsTr("Movies could not load")
+            message: qsTr("Check the provider connection, then try opening Movies again.")
+            actionLabel: qsTr("Retry")
+            actionIcon: "refresh"
+            action: function() { model.retry() }
+        }
+
+        AppStatusMessage {
+            objectName: "vodSearchFailed"
+            visible: model.bodyState === "searchFailed"
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 194; bottom: parent.bottom }
+            compact: true
+            maxWidth: 420
+            icon: "search_off"
+            // The same English texts in every language.
+            title: "Search could not finish"
+            message: "The movie catalogue could not be filtered right now."
+        }
+
+        MovieGrid {
+            objectName: "vodGrid"
+            anchors.fill: parent
+            visible: model.bodyState === "grid"
+            movies: model.grid
+            services: screen.services
+        }
+    }
+
+    // --- sticky header ---
+    Rectangle {
+        id: header
+        objectName: "vodStickyHeader"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: column.implicitHeight
+        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.86)
+
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 1
+            color: AppTheme.monoOverlay(0.08)
+        }
+
+        Column {
+            id: column
+            width: parent.width
+
+            Item { width: 1; height: 76 }
+
+            Text {
+                objectName: "vodTitle"
+                x: 28
+                width: parent.width - 56
+                topPadding: 8
+                height: 36 + 8
+                text: qsTr("Movies")
+                color: AppTheme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 28
+                font.weight: Font.Medium
+            }
+
+            Item { width: 1; height: 18 }
+
+            ListView {
+                id: pills
+                objectName: "vodPills"
+                width: parent.width
+                height: 38
+                orientation: ListView.Horizontal
+                leftMargin: 28
+                rightMargin: 28
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                model: [
+                    { key: "", label: qsTr("Discovery"), icon: "", selected: screen.screenModel.discoverySelected },
+                    { key: "__favorites__", label: qsTr("Favorites"),
+                      icon: "qrc:/orvanel/assets/icons/category/heart.svg",
+                      selected: screen.screenModel.favoritesSelected },
+                    { key: "__downloaded__", label: qsTr("Downloads"),
+                      icon: "qrc:/orvanel/assets/icons/category/download.svg",
+                      selected: screen.screenModel.downloadsSelected }
+                ].concat(screen.screenModel.categoryPills.map(function(c) {
+                    return { key: c.id, label: c.name, icon: "", selected: c.selected }
+                }))
+
+                delegate: GlassPill {
+                    required property var modelData
+                    required property int index
+                    objectName: "vodPill_" + index
+                    height: 36
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    label: modelData.label
+                    svgIcon: modelData.icon
+                    selected: modelData.selected
+                    ToolTip.visible: iconOnly && hovered
+                    ToolTip.text: label
+                    onTapped: index === 0 ? screen.screenModel.selectDiscovery()
+                                          : screen.screenModel.selectPill(modelData.key)
+                }
+
+                // The wheel scrolls the row sideways.
+                WheelHandler {
+                    onWheel: (event) => {
+                        const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                        pills.contentX = Math.max(pills.originX - pills.leftMargin,
+                            Math.min(pills.contentX - delta,
+                                     pills.originX + pills.contentWidth + pills.rightMargin - pills.width))
+                    }
+                }
+            }
+
+            Item { width: 1; height: 18 }
+        }
+    }
+}

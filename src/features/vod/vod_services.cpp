@@ -1,0 +1,57 @@
+#include "vod_services.h"
+
+#include "core/api/tmdb/enrichment_service.h"
+#include "core/utils/provider.h"
+
+namespace orvanel {
+
+VodServices::VodServices(Scope &scope, QObject *parent) : QObject(parent), m_scope(&scope) { }
+
+std::optional<QString> VodServices::initialPoster(const Movie &movie) const
+{
+    if (initialPosterFor)
+        return cleanPosterUrl(initialPosterFor(movie));
+    return cleanPosterUrl(movie.streamIcon);
+}
+
+std::optional<QString> cleanPosterUrl(const std::optional<QString> &url)
+{
+    if (!url)
+        return std::nullopt;
+    const QString trimmed = url->trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return trimmed;
+}
+
+namespace {
+
+QCoro::Task<std::optional<QString>> enrichedPoster(Scope *scope, Movie movie)
+{
+    const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*scope)->service();
+    if (!service)
+        co_return std::nullopt;
+    auto task = service->enrichMovie(movie.name, movie.year, movie.tmdbId);
+    const std::optional<EnrichedContent> content = co_await std::move(task);
+    co_return content ? content->posterUrl : std::nullopt;
+}
+
+} // namespace
+
+void useEnrichmentPosters(VodServices &services)
+{
+    Scope *scope = &services.scope();
+    services.initialPosterFor = [scope](const Movie &movie) -> std::optional<QString> {
+        const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*scope)->service();
+        if (service) {
+            const std::optional<EnrichedContent> cached = movie.tmdbId ? service->cachedMovieByTmdbId(*movie.tmdbId)
+                                                                       : service->cachedMovie(movie.name, movie.year);
+            if (cached && cleanPosterUrl(cached->posterUrl))
+                return cached->posterUrl;
+        }
+        return movie.streamIcon;
+    };
+    services.officialPosterFor = [scope](Movie movie) { return enrichedPoster(scope, std::move(movie)); };
+}
+
+} // namespace orvanel

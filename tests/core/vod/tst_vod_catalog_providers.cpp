@@ -1,0 +1,344 @@
+// The movie catalog providers over small catalogs on disk: the pill's list (shard first, an
+// empty shard meaning empty, favourites, downloads in record order, raw or grouped), the
+// downloads key, the categories in the saved order and the provider's movie details.
+
+#include "../catalog_providers/catalog_view_fixture.h"
+#include "xtream_stand_in.h"
+
+#include "core/api/xtream_service.h"
+#include "core/catalog/grouping/canonical_groups.h"
+#include "core/models/credential.h"
+#include "core/models/credential_notifier.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/vod/vod_catalog_providers.h"
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+const QString kNone = QStringLiteral("<none>");
+
+// 1 and 2 are two copies of one title; 3 and 5 sit in category 2.
+QList<Movie> smallCatalog()
+{
+    return {movieIn(1, QStringLiteral("Alpha Mission"), QStringLiteral("1")),
+        movieIn(2, QStringLiteral("Alpha Mission"), QStringLiteral("1")),
+        movieIn(3, QStringLiteral("Bravo Harbour"), QStringLiteral("2")),
+        movieIn(4, QStringLiteral("Charlie Garden"), QStringLiteral("1")),
+        movieIn(5, QStringLiteral("Delta Winter"), QStringLiteral("2"))};
+}
+
+// "id:status[:path]" per record, "s" before the id for a series record.
+QList<OfflineDownloadRecord> recordsFrom(const QString &spec)
+{
+    QList<OfflineDownloadRecord> records;
+    for (const QString &part : spec.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList fields = part.split(u':');
+        OfflineDownloadRecord record;
+        QString id = fields.value(0);
+        record.contentKind = id.startsWith(u's') ? QStringLiteral("series") : QStringLiteral("vod");
+        if (id.startsWith(u's'))
+            id.remove(0, 1);
+        record.streamId = id.toLongLong();
+        record.status = fields.value(1);
+        if (fields.size() > 2)
+            record.localPath = fields.value(2);
+        records.append(record);
+    }
+    return records;
+}
+
+// "1|2,4": position by position, the ids allowed there (a group's primary is either copy).
+bool matches(const QList<Movie> &movies, const QString &expected)
+{
+    const QStringList positions = expected.split(u',', Qt::SkipEmptyParts);
+    if (positions.size() != movies.size())
+        return false;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (!positions[i].split(u'|').contains(QString::number(movies[i].streamId)))
+            return false;
+    }
+    return true;
+}
+
+QString idsText(const QList<Movie> &movies)
+{
+    QStringList ids;
+    for (const Movie &movie : movies)
+        ids.append(QString::number(movie.streamId));
+    return ids.join(u',');
+}
+
+void writeShard(CatalogViewFixture &fx, const QString &categoryId, const QList<QByteArray> &lines)
+{
+    const QString path = fx.store().categoryShardPath(kViewProfile, catalog_kind::movies, categoryId);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    CatalogViewFixture::writeFile(path, lines);
+}
+
+} // namespace
+
+class TestVodCatalogProviders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void moviesOfThePill_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<bool>("showRaw");
+        QTest::addColumn<QString>("shard");
+        QTest::addColumn<QStringList>("favorites");
+        QTest::addColumn<QString>("downloads");
+        QTest::addColumn<QString>("expected");
+
+        const QStringList noFavorites;
+        QTest::addRow("no pill: the selected view") << kNone << false << "" << noFavorites << "" << "1|2,3,4,5";
+        QTest::addRow("no pill, raw sources") << kNone << true << "" << noFavorites << "" << "1,2,3,4,5";
+        QTest::addRow("category without shard: raw filtered, grouped")
+            << "1" << false << "" << noFavorites << "" << "1|2,4";
+        QTest::addRow("category without shard, raw sources") << "1" << true << "" << noFavorites << "" << "1,2,4";
+        QTest::addRow("shard hit") << "1" << false << "10,11" << noFavorites << "" << "10,11";
+        QTest::addRow("shard with copies, raw sources") << "1" << true << "10,10b" << noFavorites << "" << "10,12";
+        QTest::addRow("shard with copies, grouped") << "1" << false << "10,10b" << noFavorites << "" << "10|12";
+        QTest::addRow("empty shard is an empty category") << "1" << false << "empty" << noFavorites << "" << "";
+        QTest::addRow("unreadable shard falls back") << "1" << false << "bad" << noFavorites << "" << "1|2,4";
+        QTest::addRow("favourites in catalog order")
+            << vod_pill::favorites << false << ""
+            << QStringList {QStringLiteral("vod:4"), QStringLiteral("vod:3"), QStringLiteral("live:1"),
+                   QStringLiteral("series:2")}
+            << "" << "3,4";
+        QTest::addRow("favourites without movies")
+            << vod_pill::favorites << false << "" << QStringList {QStringLiteral("live:1")} << "" << "";
+        QTest::addRow("favourite copies, raw sources")
+            << vod_pill::favorites << true << "" << QStringList {QStringLiteral("vod:1"), QStringLiteral("vod:2")}
+            << "" << "1,2";
+        QTest::addRow("favourite copies, grouped")
+            << vod_pill::favorites << false << "" << QStringList {QStringLiteral("vod:1"), QStringLiteral("vod:2")}
+            << "" << "1|2";
+        QTest::addRow("downloads in record order, each once")
+            << vod_pill::downloaded << false << "" << noFavorites
+            << "5:completed:/m/5.mp4,3:downloading,4:failed,5:queued,99:downloading,1:cancelled,s2:downloading"
+            << "5,3";
+        QTest::addRow("completed without a file is not listed")
+            << vod_pill::downloaded << false << "" << noFavorites << "4:completed,3:failed" << "";
+        QTest::addRow("downloaded copies, raw sources")
+            << vod_pill::downloaded << true << "" << noFavorites << "2:queued,1:downloading" << "2,1";
+    }
+    void moviesOfThePill()
+    {
+        QFETCH(QString, selection);
+        QFETCH(bool, showRaw);
+        QFETCH(QString, shard);
+        QFETCH(QStringList, favorites);
+        QFETCH(QString, downloads);
+        QFETCH(QString, expected);
+
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.setShowRaw(showRaw);
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        if (shard == QLatin1String("empty")) {
+            writeShard(fx, QStringLiteral("1"), {});
+        } else if (shard == QLatin1String("bad")) {
+            writeShard(fx, QStringLiteral("1"), {QByteArray("{\"stream_id\": 10, \"name\": \"\xff\xfe\"}")});
+        } else if (!shard.isEmpty()) {
+            QList<QByteArray> lines;
+            for (const QString &id : shard.split(u',')) {
+                // "10b" is another copy of 10's title, with id 12.
+                const bool copy = id.endsWith(u'b');
+                const std::int64_t streamId = copy ? 12 : id.toLongLong();
+                const QString title = streamId == 11 ? QStringLiteral("Foxtrot Night") : QStringLiteral("Echo Valley");
+                lines.append(movieIn(streamId, title, QStringLiteral("1")).toJson());
+            }
+            writeShard(fx, QStringLiteral("1"), lines);
+        }
+        for (const QString &favorite : favorites) {
+            const QStringList parts = favorite.split(u':');
+            QVERIFY(runTask(favoritesProvider(fx.scope())->setFavorite(parts[0], parts[1].toLongLong(), true)).ok());
+        }
+        offlineDownloadsProvider(fx.scope())->setState(recordsFrom(downloads));
+        selectedVodCategoryProvider(fx.scope())->set(selection == kNone ? std::nullopt : std::optional(selection));
+
+        const QList<Movie> movies = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QVERIFY2(matches(movies, expected), qPrintable(idsText(movies) + QStringLiteral(" vs ") + expected));
+    }
+
+    void followsTheSelection()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        SelectedVodCategoryNotifier *selected = selectedVodCategoryProvider(fx.scope());
+        QVERIFY(!selected->state()); // nothing chosen at start
+        MovieListProvider *streams = vodStreamsProvider(fx.scope());
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("1|2,3,4,5")));
+        selected->set(QStringLiteral("2"));
+        QVERIFY(streams->isLoading());
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("3,5")));
+        // The whole list is the selected view's very list.
+        const QList<Movie> all = fx.valueOf(allVodStreamsProvider(fx.scope()));
+        QVERIFY(all.isSharedWith(fx.valueOf(vodMoviesCatalogProvider(fx.scope()))));
+    }
+
+    // Progress ticks keep the downloads key, so the pill's list is not computed again.
+    void downloadProgressDoesNotRecompute()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(fx.scope());
+        QList<OfflineDownloadRecord> records = recordsFrom(QStringLiteral("3:downloading,4:queued"));
+        downloads->setState(records);
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::downloaded);
+        MovieListProvider *streams = vodStreamsProvider(fx.scope());
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("3,4")));
+        const int generation = streams->generation();
+
+        records[0].progress = 0.5;
+        downloads->setState(records);
+        CatalogViewFixture::settle();
+        QCOMPARE(streams->generation(), generation);
+
+        records[1].status = QStringLiteral("failed");
+        downloads->setState(records);
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("3")));
+    }
+
+    void downloadsKey_data()
+    {
+        QTest::addColumn<QString>("records");
+        QTest::addColumn<QString>("key");
+
+        QTest::addRow("none") << "" << "";
+        QTest::addRow("record order") << "12:completed:/a,7:downloading,40:queued" << "12,7,40";
+        QTest::addRow("first occurrence wins") << "7:queued,12:downloading,7:completed:/a" << "7,12";
+        QTest::addRow("failed and cancelled left out") << "1:failed,2:cancelled,3:queued" << "3";
+        QTest::addRow("completed without a file left out") << "4:completed,5:completed:" << "";
+        QTest::addRow("series records left out") << "s9:downloading,8:downloading" << "8";
+    }
+    void downloadsKey()
+    {
+        QFETCH(QString, records);
+        QFETCH(QString, key);
+        QCOMPARE(_visibleVodDownloadIdsKey(recordsFrom(records)), key);
+    }
+
+    void decodesKeysSkippingJunk_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<std::int64_t>>("ids");
+        QTest::addRow("empty") << "" << QList<std::int64_t> {};
+        QTest::addRow("in order") << "12,7,40" << QList<std::int64_t> {12, 7, 40};
+        QTest::addRow("junk pieces") << "12,x,,7a,40" << QList<std::int64_t> {12, 40};
+    }
+    void decodesKeysSkippingJunk()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<std::int64_t>, ids);
+        QCOMPARE(_decodeDownloadIdsKey(text), ids);
+    }
+
+    void favoriteMovieIds_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<std::int64_t>>("ids");
+        QTest::addRow("movie keys") << QStringList {"vod_3", "vod_10"} << QList<std::int64_t> {3, 10};
+        QTest::addRow("other types and odd remainders")
+            << QStringList {"vod_x", "vod_", "live_4", "series_5", "vod_6", "VOD_7", "vod_8.5"}
+            << QList<std::int64_t> {6};
+    }
+    void favoriteMovieIds()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QList<std::int64_t>, ids);
+        const QSet<std::int64_t> got = _favoriteVodIds(QSet<QString>(keys.cbegin(), keys.cend()));
+        QCOMPARE(got, QSet<std::int64_t>(ids.cbegin(), ids.cend()));
+    }
+
+    // 699 movies are grouped on the calling thread, 700 behind the gate; same primaries.
+    void groupingThreshold_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("gated");
+        QTest::addRow("699 inline") << 699 << false;
+        QTest::addRow("700 gated") << 700 << true;
+    }
+    void groupingThreshold()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, gated);
+        const QList<Movie> movies = distinctMovies(count, 1, 3); // every third title repeats
+        CatalogProfilePreferences preferences;
+        LogCapture log({QByteArrayLiteral("orvanel.gate")});
+        auto result = runTask(_canonicalMoviesForCategory(movies, preferences), 20000);
+        QVERIFY(result.ok());
+        QCOMPARE(movieIds(*result.value), movieIds(canonicalMovies(movies, preferences)));
+        QVERIFY(result.value->size() < movies.size());
+        QCOMPARE(log.count(QStringLiteral("canonical_movies_category")) > 0, gated);
+    }
+
+    void categoriesInTheSavedOrder()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        const auto category = [](const char *id) {
+            Category c;
+            c.categoryId = QString::fromLatin1(id);
+            c.categoryName = QStringLiteral("Category ") + c.categoryId;
+            return c;
+        };
+        QVERIFY(runTask(fx.cache().saveCachedVodCategories({category("a"), category("b"), category("c")},
+                            kViewProfile))
+                    .ok());
+        fx.hide(CategoryKind::vod, {QStringLiteral("b")});
+        CategoryListProvider *categories = vodCategoriesProvider(fx.scope());
+        const auto ids = [&] {
+            QStringList out;
+            for (const Category &c : fx.valueOf(categories))
+                out.append(c.categoryId);
+            return out;
+        };
+        QCOMPARE(ids(), (QStringList {"a", "b", "c"})); // hidden ones stay
+        QVERIFY(runTask(vodCategoryOrderIdsProvider(fx.scope())->setOrder({QStringLiteral("c")})).ok());
+        QTRY_COMPARE(ids(), (QStringList {"c", "a", "b"}));
+    }
+
+    void movieInfoNeedsAnXtreamService()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        XtreamStandIn standIn;
+        QVERIFY(standIn.listen());
+        const qint64 id = standIn.catalog().movies.first().id;
+
+        auto result = runTask(awaitProviderValue(vodInfoProvider(fx.scope(), id)));
+        QVERIFY(result.ok());
+        QVERIFY(!result.value->has_value());
+        QCOMPARE(standIn.actionCount(QStringLiteral("get_vod_info")), 0);
+
+        // A credential rebuilds the service and with it the provider.
+        credentialProvider(fx.scope())->set(
+            Credential::fromXtreamInput(standIn.serverUrl(), standIn.username(), standIn.password()));
+        QTRY_VERIFY(!vodInfoProvider(fx.scope(), id)->isLoading()
+            && vodInfoProvider(fx.scope(), id)->value().value_or(std::nullopt).has_value());
+        QCOMPARE(standIn.actionCount(QStringLiteral("get_vod_info")), 1);
+    }
+
+    void refreshSlotsComputeAgain()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        selectedVodCategoryProvider(fx.scope())->set(QStringLiteral("1"));
+        MovieListProvider *streams = vodStreamsProvider(fx.scope());
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("1|2,4")));
+        writeShard(fx, QStringLiteral("1"), {movieIn(20, QStringLiteral("Golf Lines"), QStringLiteral("1")).toJson()});
+        invalidateVodCatalogProviders(fx.scope());
+        QVERIFY(matches(fx.valueOf(streams), QStringLiteral("20")));
+    }
+};
+
+QTEST_MAIN(TestVodCatalogProviders)
+#include "tst_vod_catalog_providers.moc"
