@@ -6,6 +6,7 @@
 
 #include "app_services.h"
 #include "core/backend/app_update_status.h"
+#include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
 
 #include <QObject>
@@ -21,12 +22,9 @@ class AppRouter;
 class AuthServices;
 class SessionPreparingServices;
 class ProfileScreenServices;
-
 class TopNavShellServices;
 
 class PlayerScreenServices;
-
-class VodServices;
 
 class BackendSessionNotifier;
 class LocalStorage;

@@ -352,6 +352,7 @@ void retryVodStreams(Scope &scope)
             provider->refresh();
     }
     invalidateProvider(scope, vod_provider_keys::vodStreams);
+    invalidateProvider(scope, vod_provider_keys::allVodStreams);
 }
 
 } // namespace orvanel

@@ -7,6 +7,7 @@
 
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"

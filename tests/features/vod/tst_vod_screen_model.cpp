@@ -1,0 +1,339 @@
+// The Movies screen's state without a window: the cold landing, the hidden-category cleanup,
+// blank queries, the routing of searches (home search worker, catalog search worker from 2000
+// movies, the memoizer below), restarts only on changed inputs, and Retry after a failure of
+// the catalog view the list awaited.
+
+#include "../../core/catalog_providers/catalog_view_fixture.h"
+
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog/search/search_query_state.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/search/home_search_service.h"
+#include "core/vod/vod_catalog_providers.h"
+#include "features/vod/vod_screen_model.h"
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+Category category(const QString &id)
+{
+    Category c;
+    c.categoryId = id;
+    c.categoryName = QStringLiteral("Category ") + id;
+    return c;
+}
+
+QByteArray indexRow(std::int64_t id, const QString &name)
+{
+    json::Writer w;
+    w.startObject().key("stream_id").value(static_cast<int>(id)).key("name").value(name);
+    w.key("st").value(normalize(name)).key("category_id").value(QStringLiteral("1")).endObject();
+    return w.data();
+}
+
+// A raw view that fails, without retries of its own, while `healthy` is false.
+QCoro::Task<QList<Movie>> rawRun(std::shared_ptr<bool> healthy, QList<Movie> movies)
+{
+    if (!*healthy)
+        throw AppException(QStringLiteral("panel unreachable"));
+    co_return movies;
+}
+
+void installFailingRawView(Scope &scope, QList<Movie> movies, std::shared_ptr<bool> healthy)
+{
+    auto *provider = new MovieListProvider(
+        [healthy, movies](ViewRun) { return rawRun(healthy, movies); }, &scope);
+    provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
+    scope.override(catalog_view_keys::vodMoviesCatalogRaw, provider);
+}
+
+struct Screen {
+    CatalogViewFixture fx;
+    FakeClock clock;
+    FakeFrameClock frames;
+    std::unique_ptr<VodServices> services;
+    std::unique_ptr<VodScreenModel> model;
+
+    bool open()
+    {
+        if (!fx.open())
+            return false;
+        debouncedCatalogSearchQueryProvider(fx.scope(), clock);
+        return true;
+    }
+    void start()
+    {
+        services = std::make_unique<VodServices>(fx.scope());
+        model = std::make_unique<VodScreenModel>();
+        model->setFrameClock(&frames);
+        model->setServices(services.get());
+    }
+    void type(const QString &text)
+    {
+        appSearchQueryProvider(fx.scope())->set(text);
+        clock.advance(DebouncedCatalogSearchQueryNotifier::kDebounce);
+    }
+    void saveCategories(const QStringList &ids)
+    {
+        QList<Category> categories;
+        for (const QString &id : ids)
+            categories.append(category(id));
+        QVERIFY(runTask(fx.cache().saveCachedVodCategories(categories, kViewProfile)).ok());
+    }
+    bool waitForCategories()
+    {
+        fx.valueOf(vodCategoriesProvider(fx.scope()));
+        CatalogViewFixture::settle();
+        return true;
+    }
+    QList<std::int64_t> gridIds() const { return movieIds(model->grid()->movies()); }
+};
+
+} // namespace
+
+class TestVodScreenModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void coldLanding_data()
+    {
+        QTest::addColumn<QString>("stage"); // "closed" or the stage's name
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QString>("landsOn"); // empty: stays in Discovery
+
+        QTest::addRow("raw ready: first visible category") << "rawReady" << QStringList {"a"} << "b";
+        QTest::addRow("downloading: first category") << "downloading" << QStringList {} << "a";
+        QTest::addRow("canonical ready: no landing") << "canonicalReady" << QStringList {} << "";
+        QTest::addRow("closed window: no landing") << "closed" << QStringList {} << "";
+        QTest::addRow("every category hidden: no landing") << "rawReady" << QStringList {"a", "b"} << "";
+    }
+    void coldLanding()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, landsOn);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
+        s.fx.hide(CategoryKind::vod, hidden);
+        if (stage != QLatin1String("closed")) {
+            s.fx.coldWindow()->open();
+            if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
+                s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
+            if (stage == QLatin1String("canonicalReady"))
+                s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::canonicalReady);
+        }
+        s.start();
+        QVERIFY(s.waitForCategories());
+        QCOMPARE(s.model->mode(), VodScreenMode::discovery); // only after the frame
+        s.frames.frame();
+        if (landsOn.isEmpty()) {
+            QCOMPARE(s.model->mode(), VodScreenMode::discovery);
+            QVERIFY(!s.model->selection());
+            return;
+        }
+        QCOMPARE(s.model->mode(), VodScreenMode::catalog);
+        QCOMPARE(s.model->selection(), std::optional(landsOn));
+
+        // Back to Discovery by hand: the landing does not come again.
+        s.model->selectDiscovery();
+        s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
+        invalidateVodCatalogProviders(s.fx.scope());
+        QVERIFY(s.waitForCategories());
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), VodScreenMode::discovery);
+        QVERIFY(!s.model->selection());
+    }
+
+    void hiddenCategoryCleanup_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("hide");
+        QTest::addColumn<bool>("backToDiscovery");
+
+        QTest::addRow("the selected category") << "a" << QStringList {"a"} << true;
+        QTest::addRow("another category") << "a" << QStringList {"b"} << false;
+        QTest::addRow("favourites selected") << vod_pill::favorites << QStringList {"a"} << false;
+        QTest::addRow("downloads selected") << vod_pill::downloaded << QStringList {"a", "b"} << false;
+    }
+    void hiddenCategoryCleanup()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QStringList, hide);
+        QFETCH(bool, backToDiscovery);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
+        s.start();
+        QVERIFY(s.waitForCategories());
+        s.model->selectPill(pill);
+        s.fx.hide(CategoryKind::vod, hide);
+        QCOMPARE(s.model->mode(), VodScreenMode::catalog); // one frame later
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), backToDiscovery ? VodScreenMode::discovery : VodScreenMode::catalog);
+        QCOMPARE(s.model->selection(), backToDiscovery ? std::nullopt : std::optional(pill));
+        // The pills row lists only the visible categories.
+        QStringList pills;
+        for (const QVariant &entry : s.model->categoryPills())
+            pills.append(entry.toMap().value(QStringLiteral("id")).toString());
+        QStringList expected {QStringLiteral("a"), QStringLiteral("b")};
+        for (const QString &id : hide)
+            expected.removeAll(id);
+        QCOMPARE(pills, expected);
+    }
+
+    void blankQueryCountsAsEmpty_data()
+    {
+        QTest::addColumn<bool>("catalog");
+        QTest::addRow("discovery stays") << false;
+        QTest::addRow("catalog shows the whole pill") << true;
+    }
+    void blankQueryCountsAsEmpty()
+    {
+        QFETCH(bool, catalog);
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::movies, distinctMovies(5));
+        s.start();
+        if (catalog)
+            s.model->selectPill(QStringLiteral("1"));
+        s.type(QStringLiteral("    "));
+        QCOMPARE(s.model->showCatalog(), catalog);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4, 5}));
+    }
+
+    // With no pill and a search index, the home search worker answers and no list is loaded.
+    void noPillSearchGoesToTheIndex()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::movies),
+            {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
+        HomeSearchService homeSearch;
+        s.start();
+        s.services->homeSearch = &homeSearch;
+        QTRY_VERIFY(homeSearchServiceConfigProvider(s.fx.scope())->hasValue());
+        s.type(QStringLiteral("quiet harbor"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), QList<std::int64_t> {7});
+        QVERIFY(!s.fx.scope().contains(vod_provider_keys::vodStreams));
+        QVERIFY(s.model->showCatalog());
+        QVERIFY(!s.model->isCatalogMode()); // the query never changes the mode
+    }
+
+    void categorySearchRouting_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("worker");
+        QTest::addRow("1999 movies: memoizer during the build") << 1999 << false;
+        QTest::addRow("2000 movies: catalog search worker") << 2000 << true;
+    }
+    void categorySearchRouting()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, worker);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        QList<Movie> movies = distinctMovies(count);
+        movies.append(movieIn(90000, QStringLiteral("Quiet Harbour"), QStringLiteral("2"))); // other category
+        s.fx.writeItems(catalog_kind::movies, movies);
+        CatalogSearchWorker searchWorker;
+        s.start();
+        s.services->searchWorker = &searchWorker;
+        s.model->selectPill(QStringLiteral("1"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->grid()->count(), count);
+
+        const QString title = distinctTitle(count - 1);
+        s.type(title);
+        if (!worker) {
+            // Filtered synchronously: no loading state in between.
+            QCOMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        } else {
+            QCOMPARE(s.model->bodyState(), QStringLiteral("loading"));
+            QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        }
+        QVERIFY(!s.gridIds().isEmpty());
+        QCOMPARE(s.gridIds().first(), std::int64_t(count));
+        QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), worker ? 1 : 0);
+
+        // Only the selected category is searched.
+        s.type(QStringLiteral("Quiet Harbour"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QVERIFY(!s.gridIds().contains(90000));
+    }
+
+    void searchRestartsOnlyWhenItsInputsChange()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::movies, distinctMovies(2000));
+        s.saveCategories({QStringLiteral("1"), QStringLiteral("9")});
+        CatalogSearchWorker searchWorker;
+        s.start();
+        s.services->searchWorker = &searchWorker;
+        s.model->selectPill(QStringLiteral("1"));
+        s.type(distinctTitle(10));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->searchRuns(), 1);
+
+        // Rebuilds for other reasons keep the finished search.
+        s.model->selectPill(QStringLiteral("1"));
+        invalidateHomeSearchIndex(s.fx.scope());
+        invalidateProvider(s.fx.scope(), vod_provider_keys::vodCategories);
+        CatalogViewFixture::settle();
+        QCOMPARE(s.model->searchRuns(), 1);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("grid"));
+
+        s.type(distinctTitle(11));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->searchRuns(), 2);
+        s.fx.setShowRaw(true); // unchanged preferences
+        CatalogViewFixture::settle();
+        QCOMPARE(s.model->searchRuns(), 2);
+    }
+
+    // Retry asks the failed catalog view again; asking only the list would hand back its error.
+    void retryReloadsTheFailedUpstream_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addRow("category without shard") << "1";
+        QTest::addRow("no pill (selected view)") << "";
+    }
+    void retryReloadsTheFailedUpstream()
+    {
+        QFETCH(QString, pill);
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        auto healthy = std::make_shared<bool>(false);
+        installFailingRawView(s.fx.scope(), distinctMovies(3), healthy);
+        s.start();
+        if (!pill.isEmpty())
+            s.model->selectPill(pill);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("error"));
+        *healthy = true; // the panel answers again
+
+        // The list alone, asked again, only meets the cached failure.
+        invalidateProvider(s.fx.scope(), vod_provider_keys::vodStreams);
+        invalidateProvider(s.fx.scope(), vod_provider_keys::allVodStreams);
+        CatalogViewFixture::settle();
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("error"));
+
+        s.model->retry();
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3}));
+    }
+};
+
+QTEST_MAIN(TestVodScreenModel)
+#include "tst_vod_screen_model.moc"
