@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orvanel.Shared
 import Orvanel.Features.Vod
 
-// One poster tile of the movie grid: poster with the hover glow, download badge, title, the
-// card menu on a secondary click, and the detail dialog on a tap. The state decides the
+// One poster tile of the movie grid: poster with the hover glow, download badge, scrolling
+// title, the card menu on a secondary click, and the detail dialog on a tap. The state decides the
 // poster; the detector reports how much of the tile shows.
 Item {
     id: tile
@@ -33,94 +33,84 @@ Item {
         onVisibleFractionChanged: tileState.setVisibleFraction(visibleFraction)
     }
 
-    GlassCard {
-        id: card
+    // The card menu on a secondary click: the movie as a "vod" favourite, "mp4" when it has
+    // no extension.
+    MediaCardMenuRegion {
+        id: menuRegion
+        objectName: "movieCardMenuRegion"
         anchors.fill: parent
-        borderRadius: AppTheme.borderRadius
-        tapAction: function() { tileState.open() }
-        onHoverStart: tileState.hoverEnter()
-        onHoverEnd: tileState.hoverExit()
+        target: ({
+            kind: "movie",
+            id: tileState.streamId,
+            seriesId: null,
+            containerExtension: tileState.containerExtension,
+            name: tileState.title,
+            poster: tileState.posterUrl,
+            lastPositionMs: 0
+        })
 
-        Item {
+        GlassCard {
+            id: card
             anchors.fill: parent
+            borderRadius: AppTheme.borderRadius
+            tapAction: function() { tileState.open() }
+            onHoverStart: tileState.hoverEnter()
+            onHoverEnd: tileState.hoverExit()
 
-            MediaArtworkGlow {
-                id: posterArea
-                anchors { left: parent.left; right: parent.right; top: parent.top; bottom: title.top }
-                imageUrl: tileState.posterUrl
-                borderRadius: AppTheme.borderRadius
-                fallbackName: tileState.title
+            Item {
+                anchors.fill: parent
 
-                AppArtworkFallback {
-                    anchors.fill: parent
-                    icon: "movie"
-                    iconSize: 28
-                    visible: poster.status !== Image.Ready
-                }
-                Image {
-                    id: poster
-                    objectName: "moviePoster"
-                    anchors.fill: parent
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    cache: true
-                    source: tileState.localPosterPath.length > 0 && localStatus.status !== Image.Error
-                        ? "file://" + tileState.localPosterPath : tileState.posterUrl
-                    sourceSize.width: tile.grid ? tile.grid.cacheWidthFor(posterArea.width, Screen.devicePixelRatio) : 1
-                }
-                // Probes the local poster so a broken file falls back to the network one.
-                Image {
-                    id: localStatus
-                    visible: false
-                    source: tileState.localPosterPath.length > 0 ? "file://" + tileState.localPosterPath : ""
-                    sourceSize.width: 1
-                }
-                Rectangle {
-                    objectName: "downloadBadge"
-                    visible: tileState.downloading
-                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                    height: 4
-                    color: Qt.rgba(0, 0, 0, 0.45)
-                    Rectangle {
-                        width: parent.width * tileState.downloadProgress
-                        height: parent.height
-                        color: AppTheme.accent
+                MediaArtworkGlow {
+                    id: posterArea
+                    anchors { left: parent.left; right: parent.right; top: parent.top; bottom: title.top }
+                    imageUrl: tileState.posterUrl
+                    borderRadius: AppTheme.borderRadius
+                    fallbackName: tileState.title
+
+                    readonly property int cacheWidth: tile.grid
+                        ? tile.grid.cacheWidthFor(posterArea.width, Screen.devicePixelRatio) : 1
+
+                    Component {
+                        id: networkPoster
+                        AppPosterImage {
+                            objectName: "moviePoster"
+                            url: tileState.posterUrl
+                            cacheWidth: posterArea.cacheWidth
+                            fillMode: Image.PreserveAspectCrop
+                            fallback: AppArtworkFallback { icon: "movie"; iconSize: 28 }
+                        }
+                    }
+                    Loader {
+                        anchors.fill: parent
+                        sourceComponent: tileState.localPosterPath.length > 0 ? localPoster : networkPoster
+                    }
+                    Component {
+                        id: localPoster
+                        OfflineLocalPosterImage {
+                            objectName: "movieLocalPoster"
+                            path: tileState.localPosterPath
+                            cacheWidth: posterArea.cacheWidth
+                            fallback: networkPoster
+                        }
+                    }
+                    DownloadProgressBadge {
+                        objectName: "downloadBadge"
+                        visible: tileState.downloading
+                        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+                        progress: tileState.downloadProgress
                     }
                 }
-            }
 
-            Text {
-                id: title
-                objectName: "movieTitle"
-                anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
-                text: tileState.title
-                color: AppTheme.text
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 12
-                font.weight: Font.Medium
+                MarqueeText {
+                    id: title
+                    objectName: "movieTitle"
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 8 }
+                    text: tileState.title
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    font.weight: Font.Medium
+                }
             }
-        }
-    }
-
-    // The card menu (secondary click) until the shell's card menu takes over.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: (mouse) => {
-            menu.x = mouse.x
-            menu.y = mouse.y
-            menu.open()
-        }
-    }
-    Menu {
-        id: menu
-        objectName: "movieCardMenu"
-        MenuItem {
-            objectName: "movieCardMenuFavorite"
-            text: tileState.favorite ? qsTr("Remove from favorites") : qsTr("Add to favorites")
-            onTriggered: tileState.toggleFavorite()
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "movie_tile_state.h"
 
 #include "core/offline/offline_downloads.h"
-#include "core/preferences/favorites_notifier.h"
 #include "core/utils/async.h"
 
 namespace orvanel {
@@ -17,14 +16,11 @@ void MovieTileState::setServices(VodServices *services)
     m_services = services;
     m_timer.reset();
     disconnect(m_downloadsConnection);
-    disconnect(m_favoritesConnection);
     if (services) {
         m_timer = std::make_unique<ClockTimer>(*services->clock);
         m_downloads = offlineDownloadsProvider(services->scope());
         m_downloadsConnection
             = connect(m_downloads, &OfflineDownloadsNotifier::changed, this, &MovieTileState::readDownloads);
-        m_favoritesConnection = connect(favoritesProvider(services->scope()), &FavoritesNotifier::changed, this,
-            &MovieTileState::favoriteChanged);
     }
     Q_EMIT servicesChanged();
     // A new service set starts the tile over.
@@ -60,12 +56,6 @@ QString MovieTileState::containerExtension() const
     return ext.isEmpty() ? QStringLiteral("mp4") : ext;
 }
 
-bool MovieTileState::isFavorite() const
-{
-    return m_services && m_hasMovie
-        && favoritesProvider(m_services->scope())->isFavorite(QStringLiteral("vod"), m_movie.streamId);
-}
-
 // The tile's movie is the grid's row: a different stream id is a different movie (timer
 // cancelled, flags cleared, fresh initial poster); the same id keeps everything.
 void MovieTileState::reload()
@@ -89,7 +79,6 @@ void MovieTileState::reload()
         Q_EMIT posterUrlChanged();
     }
     Q_EMIT movieChanged();
-    Q_EMIT favoriteChanged();
     readDownloads();
 }
 
@@ -197,14 +186,6 @@ void MovieTileState::hoverExit()
 {
     if (m_services && m_services->scheduleShellAmbientClear)
         m_services->scheduleShellAmbientClear();
-}
-
-void MovieTileState::toggleFavorite()
-{
-    if (!m_services || !m_hasMovie)
-        return;
-    runDetached(favoritesProvider(m_services->scope())->toggle(QStringLiteral("vod"), m_movie.streamId),
-        QStringLiteral("movie_tile_favorite"));
 }
 
 } // namespace orvanel

@@ -4,7 +4,7 @@
 // once the tile has stayed more than 6 % visible for 180 ms, once per tile and movie. An
 // answer for a tile that meanwhile shows another movie is dropped; a tile given another movie
 // starts over with that movie's initial poster. It also reads the two download values the
-// tile shows (progress, local poster) and builds the card menu's target.
+// tile shows (progress, local poster) and the card menu's extension.
 
 #include "core/models/movie.h"
 #include "core/utils/clock.h"
@@ -39,7 +39,6 @@ class MovieTileState : public QObject {
     Q_PROPERTY(bool downloading READ isDownloading NOTIFY downloadChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadChanged)
     Q_PROPERTY(QString localPosterPath READ localPosterPath NOTIFY downloadChanged)
-    Q_PROPERTY(bool favorite READ isFavorite NOTIFY favoriteChanged)
 
 public:
     static constexpr double kVisibleThreshold = 0.06;
@@ -67,7 +66,6 @@ public:
     bool isDownloading() const { return m_downloading; }
     double downloadProgress() const { return m_progress; }
     QString localPosterPath() const { return m_localPoster; }
-    bool isFavorite() const;
 
     // What the visibility detector reports.
     Q_INVOKABLE void setVisibleFraction(double fraction);
@@ -75,8 +73,6 @@ public:
     Q_INVOKABLE void open();
     Q_INVOKABLE void hoverEnter();
     Q_INVOKABLE void hoverExit();
-    // Interim card menu: adds or removes the movie from the favourites ("vod").
-    Q_INVOKABLE void toggleFavorite();
 
 Q_SIGNALS:
     void servicesChanged();
@@ -86,7 +82,6 @@ Q_SIGNALS:
     void movieChanged();
     void tileVisibleChanged();
     void downloadChanged();
-    void favoriteChanged();
 
 private:
     void reload();
@@ -109,7 +104,6 @@ private:
     QString m_localPoster;
     QPointer<OfflineDownloadsNotifier> m_downloads;
     QMetaObject::Connection m_downloadsConnection;
-    QMetaObject::Connection m_favoritesConnection;
 };
 
 } // namespace orvanel

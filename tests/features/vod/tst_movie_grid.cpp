@@ -323,10 +323,6 @@ private Q_SLOTS:
         // The dialog's list stays as it was when the grid shows another one.
         t.grid.setMovies({posterMovie(9, QStringLiteral("Zulu"))});
         QCOMPARE(movieIds(opened), (QList<std::int64_t> {1, 2}));
-
-        QVERIFY(!t.state.isFavorite());
-        t.state.toggleFavorite();
-        QTRY_VERIFY(t.state.isFavorite());
     }
 };
 
