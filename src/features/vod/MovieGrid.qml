@@ -19,8 +19,9 @@ Item {
     AppStatusMessage {
         objectName: "vodGridEmpty"
         visible: movieGrid.movies && movieGrid.movies.count === 0
-        anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 194 }
-        height: implicitHeight
+        width: Math.min(420, parent.width)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 194 + Math.max(0, (parent.height - 194 - height) / 2)
         compact: true
         maxWidth: 420
         icon: "search_off"

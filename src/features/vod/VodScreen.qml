@@ -18,6 +18,21 @@ Item {
 
     readonly property alias screenModel: model
 
+    // The pill at `index`; the other arguments are what the entry depends on.
+    function pillEntry(index, categories, discovery, favorites, downloads, language) {
+        if (index === 0)
+            return { key: "", label: qsTr("Discovery"), icon: "", selected: discovery }
+        if (index === 1)
+            return { key: "__favorites__", label: qsTr("Favorites"),
+                     icon: "qrc:/orvanel/assets/icons/category/heart.svg", selected: favorites }
+        if (index === 2)
+            return { key: "__downloaded__", label: qsTr("Downloads"),
+                     icon: "qrc:/orvanel/assets/icons/category/download.svg", selected: downloads }
+        const c = categories[index - 3]
+        return c ? { key: c.id, label: c.name, icon: "", selected: c.selected }
+                 : { key: "", label: "", icon: "", selected: false }
+    }
+
     function announce() {
         if (visible && router)
             router.notePageShown("VodScreen", path)
@@ -47,7 +62,9 @@ Item {
         AppStatusMessage {
             objectName: "vodLoadError"
             visible: model.bodyState === "error"
-            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 194; bottom: parent.bottom }
+            width: Math.min(420, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 194 + Math.max(0, (parent.height - 194 - height) / 2)
             compact: true
             maxWidth: 420
             icon: "cloud_off"
@@ -61,7 +78,9 @@ Item {
         AppStatusMessage {
             objectName: "vodSearchFailed"
             visible: model.bodyState === "searchFailed"
-            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 194; bottom: parent.bottom }
+            width: Math.min(420, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 194 + Math.max(0, (parent.height - 194 - height) / 2)
             compact: true
             maxWidth: 420
             icon: "search_off"
@@ -126,31 +145,25 @@ Item {
                 rightMargin: 28
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                model: [
-                    { key: "", label: qsTr("Discovery"), icon: "", selected: screen.screenModel.discoverySelected },
-                    { key: "__favorites__", label: qsTr("Favorites"),
-                      icon: "qrc:/orvanel/assets/icons/category/heart.svg",
-                      selected: screen.screenModel.favoritesSelected },
-                    { key: "__downloaded__", label: qsTr("Downloads"),
-                      icon: "qrc:/orvanel/assets/icons/category/download.svg",
-                      selected: screen.screenModel.downloadsSelected }
-                ].concat(screen.screenModel.categoryPills.map(function(c) {
-                    return { key: c.id, label: c.name, icon: "", selected: c.selected }
-                }))
+                // Discovery, Favorites, Downloads, then the visible categories. A count keeps the
+                // delegates (and the row's scroll) when only the selection changes.
+                model: 3 + screen.screenModel.categoryPills.length
 
                 delegate: GlassPill {
-                    required property var modelData
                     required property int index
+                    readonly property var entry: screen.pillEntry(index, screen.screenModel.categoryPills,
+                        screen.screenModel.discoverySelected, screen.screenModel.favoritesSelected,
+                        screen.screenModel.downloadsSelected, AppL10n.localeName)
                     objectName: "vodPill_" + index
                     height: 36
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    label: modelData.label
-                    svgIcon: modelData.icon
-                    selected: modelData.selected
+                    label: entry.label
+                    svgIcon: entry.icon
+                    selected: entry.selected
                     ToolTip.visible: iconOnly && hovered
                     ToolTip.text: label
                     onTapped: index === 0 ? screen.screenModel.selectDiscovery()
-                                          : screen.screenModel.selectPill(modelData.key)
+                                          : screen.screenModel.selectPill(entry.key)
                 }
 
                 // The wheel scrolls the row sideways.
