@@ -230,6 +230,10 @@
     <message>
         <source>No episodes available</source>
         <translation>No hay episodios disponibles</translation>
+    <name>MovieGrid</name>
+    <message>
+        <source>No movies found</source>
+        <translation>No se han encontrado películas</translation>
     </message>
 </context>
 <context>
@@ -692,6 +696,61 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gestionar perfiles</translation>
+    <name>VodScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Descubrir</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>Movies could not load</source>
+        <translation>No se pudieron cargar las películas</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Movies again.</source>
+        <translation>Comprueba la conexión con el proveedor y vuelve a abrir Películas.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Películas</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel</name>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Añadir a favoritos</translation>
+    </message>
+    <message>
+        <source>Send to TV</source>
+        <translation>Enviar a la TV</translation>
+    </message>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Enviar a la TV por Cast</translation>
+    </message>
+    <message>
+        <source>Remove from Continue watching</source>
+        <translation>Quitar de Seguir viendo</translation>
+    </message>
+    <message>
+        <source>No episodes available</source>
+        <translation>No hay episodios disponibles</translation>
     </message>
 </context>
 <context>

@@ -230,6 +230,10 @@
     <message>
         <source>No episodes available</source>
         <translation>Aucun épisode disponible</translation>
+    <name>MovieGrid</name>
+    <message>
+        <source>No movies found</source>
+        <translation>Aucun film trouvé</translation>
     </message>
 </context>
 <context>
@@ -692,6 +696,61 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gérer les profils</translation>
+    <name>VodScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Découverte</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoris</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>Movies could not load</source>
+        <translation>Impossible de charger les films</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Movies again.</source>
+        <translation>Vérifiez la connexion au fournisseur, puis rouvrez Films.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Films</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel</name>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Retirer des favoris</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Ajouter aux favoris</translation>
+    </message>
+    <message>
+        <source>Send to TV</source>
+        <translation>Envoyer sur la TV</translation>
+    </message>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Caster sur la TV</translation>
+    </message>
+    <message>
+        <source>Remove from Continue watching</source>
+        <translation>Retirer de Reprendre la lecture</translation>
+    </message>
+    <message>
+        <source>No episodes available</source>
+        <translation>Aucun épisode disponible</translation>
     </message>
 </context>
 <context>
