@@ -9,6 +9,8 @@
 #include "bench_catalog_files.h"
 #include "bench_support.h"
 
+#include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/category.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
@@ -16,8 +18,8 @@
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/vod/vod_catalog_providers.h"
 #include "core/utils/gated_catalog.h"
+#include "core/vod/vod_catalog_providers.h"
 #include "features/vod/movie_grid_model.h"
 #include "features/vod/vod_screen_model.h"
 #include "features/vod/vod_services.h"
@@ -88,14 +90,18 @@ Pass choose(QQuickWindow *window, VodScreenModel *model, const QString &pill)
     return pass;
 }
 
-void backToDiscovery(VodScreenModel *model)
+// Back on the whole catalogue, once every catalog view has finished its work (a preference
+// change regroups the canonical view in the background and stores it).
+void backToDiscovery(Scope &scope, VodScreenModel *model)
 {
     model->selectDiscovery();
-    waitFor([&] { return model->bodyState() == QLatin1String("grid"); });
-    // Let the views settle and the pill's list be forgotten by nobody (it stays cached).
+    waitFor([&] {
+        return model->bodyState() == QLatin1String("grid") && !vodMoviesCanonicalCatalogProvider(scope)->isLoading()
+            && !vodMoviesCatalogProvider(scope)->isLoading() && !vodStreamsProvider(scope)->isLoading();
+    });
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 300)
+    while (settle.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -121,7 +127,10 @@ int main(int argc, char **argv)
     options.channels = 10;
     options.series = 10;
     options.categories = 12;
-    const testing::XtreamCatalog catalog = testing::generateCatalog(options);
+    testing::XtreamCatalog catalog = testing::generateCatalog(options);
+    // Poster addresses on a closed loopback port: the tiles ask, nothing answers, nothing leaves.
+    for (auto &entry : catalog.movies)
+        entry.json.replace(testing::kBaseUrlToken, "http://127.0.0.1:9");
     bench::writeRawCatalog<Movie>(store, kProfile, catalog_kind::movies, catalog.movies);
     QHash<QString, QList<QByteArray>> shards;
     for (const auto &entry : catalog.movies) {
@@ -176,18 +185,23 @@ Window {
 }
 )",
         QUrl(QStringLiteral("qrc:/bench_vod_grid.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{QStringLiteral("services"), QVariant::fromValue(&services)}}));
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{QStringLiteral("services"), QVariant::fromValue(&services)}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         out << "window: " << component.errorString() << "\n";
         return 1;
     }
-    auto *model = window->contentItem()->findChild<VodScreenModel *>(QStringLiteral("vodScreenModel"));
+    auto *model = root->findChild<VodScreenModel *>(QStringLiteral("vodScreenModel"));
     QElapsedTimer opened;
     opened.start();
-    if (!model || !waitFor([&] { return model->grid()->count() > 50000; })) {
-        out << "the discovery grid did not fill\n";
+    if (!model
+        || !waitFor(
+            [&] { return model->bodyState() == QLatin1String("grid") && model->grid()->count() > 0; }, 300000)) {
+        out << "the discovery grid did not fill: " << (model ? model->bodyState() : QStringLiteral("no model"));
+        if (auto *all = allVodStreamsProvider(scope); all->hasError())
+            out << " (" << all->errorText() << ")";
+        out << "\n";
         return 1;
     }
     out << "discovery grid of " << model->grid()->count() << " movies after " << opened.elapsed() << " ms\n\n";
@@ -201,8 +215,8 @@ Window {
                 best = p;
             worstStall = std::max(worstStall, p.stallMs);
         }
-        out << "| " << road << " | " << best.count << " | " << QString::number(best.firstFrameMs, 'f', 1)
-            << " ms | " << QString::number(worstStall, 'f', 1) << " ms |\n";
+        out << "| " << road << " | " << best.count << " | " << QString::number(best.firstFrameMs, 'f', 1) << " ms | "
+            << QString::number(worstStall, 'f', 1) << " ms |\n";
         out.flush();
     };
 
@@ -210,9 +224,8 @@ Window {
     const auto measure = [&](const QString &category, bool raw) {
         QList<Pass> passes;
         for (int i = 0; i < runs; ++i) {
-            backToDiscovery(model);
             bench::awaitDone(catalogProfilePreferencesProvider(scope)->setShowRawIptvSources(raw));
-            backToDiscovery(model);
+            backToDiscovery(scope, model);
             invalidateProvider(scope, vod_provider_keys::vodStreams);
             passes.append(choose(window, model, category));
         }

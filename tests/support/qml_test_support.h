@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -27,6 +28,25 @@ inline std::unique_ptr<QObject> createQml(
     if (!root && error)
         *error = component.errorString();
     return root;
+}
+
+// The first visible item named `name` below `from` (delegates are children of their view's
+// items, not of the document's objects).
+inline QQuickItem *findVisibleItem(QQuickItem *from, const QString &name)
+{
+    for (QQuickItem *child : from->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            return child;
+        if (QQuickItem *found = findVisibleItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The item's centre in scene coordinates, for mouse clicks.
+inline QPoint sceneCentre(const QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 } // namespace orvanel::testing

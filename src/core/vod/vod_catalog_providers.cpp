@@ -94,6 +94,20 @@ QSet<std::int64_t> _favoriteVodIds(const QSet<QString> &keys)
 
 namespace {
 
+// The movies that `keep` accepts, in order, letting the event loop run every 750 movies.
+QCoro::Task<QList<Movie>> keepCooperatively(QList<Movie> movies, std::function<bool(const Movie &)> keep)
+{
+    QList<Movie> out;
+    qsizetype examined = 0;
+    for (const Movie &movie : std::as_const(movies)) {
+        if (keep(movie))
+            out.append(movie);
+        if (++examined % kVodYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
 QList<Movie> readShardNow(const QString &path)
 {
     QList<Movie> movies;
@@ -248,28 +262,16 @@ QCoro::Task<QList<Movie>> _canonicalMoviesForCategory(QList<Movie> movies, Catal
 
 QCoro::Task<QList<Movie>> _filterMoviesCooperatively(QList<Movie> movies, QSet<std::int64_t> ids)
 {
-    QList<Movie> out;
-    qsizetype examined = 0;
-    for (const Movie &movie : std::as_const(movies)) {
-        if (ids.contains(movie.streamId))
-            out.append(movie);
-        if (++examined % kVodYieldEvery == 0)
-            co_await yieldToEventLoop();
-    }
-    co_return out;
+    auto task
+        = keepCooperatively(std::move(movies), [ids](const Movie &movie) { return ids.contains(movie.streamId); });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Movie>> _filterMoviesByCategoryCooperatively(QList<Movie> movies, QString categoryId)
 {
-    QList<Movie> out;
-    qsizetype examined = 0;
-    for (const Movie &movie : std::as_const(movies)) {
-        if (movie.categoryId == categoryId)
-            out.append(movie);
-        if (++examined % kVodYieldEvery == 0)
-            co_await yieldToEventLoop();
-    }
-    co_return out;
+    auto task = keepCooperatively(
+        std::move(movies), [categoryId](const Movie &movie) { return movie.categoryId == categoryId; });
+    co_return co_await std::move(task);
 }
 
 QCoro::Task<QList<Movie>> _moviesByIdsCooperatively(QList<Movie> movies, QList<std::int64_t> ids)
@@ -292,8 +294,8 @@ QCoro::Task<QList<Movie>> _moviesByIdsCooperatively(QList<Movie> movies, QList<s
 
 SelectedVodCategoryNotifier *selectedVodCategoryProvider(Scope &scope)
 {
-    return scope.get<SelectedVodCategoryNotifier>(vod_provider_keys::selectedVodCategory,
-        [](Scope &owner) { return new SelectedVodCategoryNotifier(&owner); });
+    return scope.get<SelectedVodCategoryNotifier>(
+        vod_provider_keys::selectedVodCategory, [](Scope &owner) { return new SelectedVodCategoryNotifier(&owner); });
 }
 
 VodDownloadIdsKeyNotifier *vodDownloadIdsKeyProvider(Scope &scope)

@@ -93,11 +93,14 @@ Item {
                             fallback: networkPoster
                         }
                     }
-                    DownloadProgressBadge {
-                        objectName: "downloadBadge"
-                        visible: tileState.downloading
+                    // Made only while the movie downloads: most tiles never need it.
+                    Loader {
                         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                        progress: tileState.downloadProgress
+                        active: tileState.downloading
+                        sourceComponent: DownloadProgressBadge {
+                            objectName: "downloadBadge"
+                            progress: tileState.downloadProgress
+                        }
                     }
                 }
 

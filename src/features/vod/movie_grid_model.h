@@ -56,10 +56,7 @@ public:
     void setMovies(const QList<Movie> &movies);
 
     Q_INVOKABLE double columnsFor(double availableWidth) const { return movieGridMetrics(availableWidth).columns; }
-    Q_INVOKABLE double cellWidthFor(double availableWidth) const
-    {
-        return movieGridMetrics(availableWidth).cellWidth;
-    }
+    Q_INVOKABLE double cellWidthFor(double availableWidth) const { return movieGridMetrics(availableWidth).cellWidth; }
     Q_INVOKABLE int cacheWidthFor(double maxWidth, double devicePixelRatio) const
     {
         return _cacheWidthFor(maxWidth, devicePixelRatio);

@@ -115,7 +115,8 @@ void MovieTileState::_requestOfficialArtwork()
     m_requested = true;
     if (!m_services->officialPosterFor)
         return;
-    runDetached(fetchOfficial(QPointer<MovieTileState>(this), m_services, m_movie), QStringLiteral("movie_tile_artwork"));
+    runDetached(
+        fetchOfficial(QPointer<MovieTileState>(this), m_services, m_movie), QStringLiteral("movie_tile_artwork"));
 }
 
 QCoro::Task<> MovieTileState::fetchOfficial(QPointer<MovieTileState> self, VodServices *services, Movie movie)

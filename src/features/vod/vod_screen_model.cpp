@@ -34,8 +34,8 @@ QList<Movie> moviesOf(const QList<SearchResult<Movie>> &results)
 
 } // namespace
 
-QList<Movie> _memoizedMovieSearch(
-    FuzzySearchMemoizer<Movie> &memoizer, const QList<Movie> &movies, const QString &query, const QStringList &languages)
+QList<Movie> _memoizedMovieSearch(FuzzySearchMemoizer<Movie> &memoizer, const QList<Movie> &movies,
+    const QString &query, const QStringList &languages)
 {
     return moviesOf(prioritizeMovieSearchByPreferredLanguages(memoizer.filter(query, movies), languages));
 }
@@ -334,9 +334,9 @@ void VodScreenModel::rebuildPills(const QList<Category> &visible)
     QVariantList pills;
     pills.reserve(visible.size());
     for (const Category &category : visible) {
-        pills.append(QVariantMap {{QStringLiteral("id"), category.categoryId},
-            {QStringLiteral("name"), category.categoryName},
-            {QStringLiteral("selected"), m_mode == VodScreenMode::catalog && selected == category.categoryId}});
+        pills.append(
+            QVariantMap {{QStringLiteral("id"), category.categoryId}, {QStringLiteral("name"), category.categoryName},
+                {QStringLiteral("selected"), m_mode == VodScreenMode::catalog && selected == category.categoryId}});
     }
     if (pills == m_categoryPills)
         return;

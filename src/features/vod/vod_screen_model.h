@@ -40,8 +40,8 @@ QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(FuzzySearchMemoizer<Movie>
     QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
     CatalogSearchWorker *worker = nullptr, HomeSearchService *homeSearch = nullptr);
 // The memoizer's synchronous path of the same.
-QList<Movie> _memoizedMovieSearch(
-    FuzzySearchMemoizer<Movie> &memoizer, const QList<Movie> &movies, const QString &query, const QStringList &languages);
+QList<Movie> _memoizedMovieSearch(FuzzySearchMemoizer<Movie> &memoizer, const QList<Movie> &movies,
+    const QString &query, const QStringList &languages);
 
 class VodScreenModel : public QQuickItem {
     Q_OBJECT

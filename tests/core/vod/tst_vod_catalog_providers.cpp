@@ -95,37 +95,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QStringList noFavorites;
-        QTest::addRow("no pill: the selected view") << kNone << false << "" << noFavorites << "" << "1|2,3,4,5";
-        QTest::addRow("no pill, raw sources") << kNone << true << "" << noFavorites << "" << "1,2,3,4,5";
-        QTest::addRow("category without shard: raw filtered, grouped")
-            << "1" << false << "" << noFavorites << "" << "1|2,4";
-        QTest::addRow("category without shard, raw sources") << "1" << true << "" << noFavorites << "" << "1,2,4";
-        QTest::addRow("shard hit") << "1" << false << "10,11" << noFavorites << "" << "10,11";
-        QTest::addRow("shard with copies, raw sources") << "1" << true << "10,10b" << noFavorites << "" << "10,12";
-        QTest::addRow("shard with copies, grouped") << "1" << false << "10,10b" << noFavorites << "" << "10|12";
-        QTest::addRow("empty shard is an empty category") << "1" << false << "empty" << noFavorites << "" << "";
-        QTest::addRow("unreadable shard falls back") << "1" << false << "bad" << noFavorites << "" << "1|2,4";
-        QTest::addRow("favourites in catalog order")
-            << vod_pill::favorites << false << ""
-            << QStringList {QStringLiteral("vod:4"), QStringLiteral("vod:3"), QStringLiteral("live:1"),
-                   QStringLiteral("series:2")}
-            << "" << "3,4";
+        QTest::addRow("no pill: the selected view") << kNone << false << "" << noFavorites << ""
+                                                    << "1|2,3,4,5";
+        QTest::addRow("no pill, raw sources") << kNone << true << "" << noFavorites << ""
+                                              << "1,2,3,4,5";
+        QTest::addRow("category without shard: raw filtered, grouped") << "1" << false << "" << noFavorites << ""
+                                                                       << "1|2,4";
+        QTest::addRow("category without shard, raw sources") << "1" << true << "" << noFavorites << ""
+                                                             << "1,2,4";
+        QTest::addRow("shard hit") << "1" << false << "10,11" << noFavorites << ""
+                                   << "10,11";
+        QTest::addRow("shard with copies, raw sources") << "1" << true << "10,10b" << noFavorites << ""
+                                                        << "10,12";
+        QTest::addRow("shard with copies, grouped") << "1" << false << "10,10b" << noFavorites << ""
+                                                    << "10|12";
+        QTest::addRow("empty shard is an empty category") << "1" << false << "empty" << noFavorites << ""
+                                                          << "";
+        QTest::addRow("unreadable shard falls back") << "1" << false << "bad" << noFavorites << ""
+                                                     << "1|2,4";
+        QTest::addRow("favourites in catalog order") << vod_pill::favorites << false << ""
+                                                     << QStringList {QStringLiteral("vod:4"), QStringLiteral("vod:3"),
+                                                            QStringLiteral("live:1"), QStringLiteral("series:2")}
+                                                     << ""
+                                                     << "3,4";
         QTest::addRow("favourites without movies")
-            << vod_pill::favorites << false << "" << QStringList {QStringLiteral("live:1")} << "" << "";
+            << vod_pill::favorites << false << "" << QStringList {QStringLiteral("live:1")} << ""
+            << "";
         QTest::addRow("favourite copies, raw sources")
-            << vod_pill::favorites << true << "" << QStringList {QStringLiteral("vod:1"), QStringLiteral("vod:2")}
-            << "" << "1,2";
+            << vod_pill::favorites << true << "" << QStringList {QStringLiteral("vod:1"), QStringLiteral("vod:2")} << ""
+            << "1,2";
         QTest::addRow("favourite copies, grouped")
             << vod_pill::favorites << false << "" << QStringList {QStringLiteral("vod:1"), QStringLiteral("vod:2")}
-            << "" << "1|2";
+            << ""
+            << "1|2";
         QTest::addRow("downloads in record order, each once")
             << vod_pill::downloaded << false << "" << noFavorites
             << "5:completed:/m/5.mp4,3:downloading,4:failed,5:queued,99:downloading,1:cancelled,s2:downloading"
             << "5,3";
         QTest::addRow("completed without a file is not listed")
-            << vod_pill::downloaded << false << "" << noFavorites << "4:completed,3:failed" << "";
+            << vod_pill::downloaded << false << "" << noFavorites << "4:completed,3:failed"
+            << "";
         QTest::addRow("downloaded copies, raw sources")
-            << vod_pill::downloaded << true << "" << noFavorites << "2:queued,1:downloading" << "2,1";
+            << vod_pill::downloaded << true << "" << noFavorites << "2:queued,1:downloading"
+            << "2,1";
     }
     void moviesOfThePill()
     {
@@ -212,12 +224,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("records");
         QTest::addColumn<QString>("key");
 
-        QTest::addRow("none") << "" << "";
-        QTest::addRow("record order") << "12:completed:/a,7:downloading,40:queued" << "12,7,40";
-        QTest::addRow("first occurrence wins") << "7:queued,12:downloading,7:completed:/a" << "7,12";
-        QTest::addRow("failed and cancelled left out") << "1:failed,2:cancelled,3:queued" << "3";
-        QTest::addRow("completed without a file left out") << "4:completed,5:completed:" << "";
-        QTest::addRow("series records left out") << "s9:downloading,8:downloading" << "8";
+        QTest::addRow("none") << ""
+                              << "";
+        QTest::addRow("record order") << "12:completed:/a,7:downloading,40:queued"
+                                      << "12,7,40";
+        QTest::addRow("first occurrence wins") << "7:queued,12:downloading,7:completed:/a"
+                                               << "7,12";
+        QTest::addRow("failed and cancelled left out") << "1:failed,2:cancelled,3:queued"
+                                                       << "3";
+        QTest::addRow("completed without a file left out") << "4:completed,5:completed:"
+                                                           << "";
+        QTest::addRow("series records left out") << "s9:downloading,8:downloading"
+                                                 << "8";
     }
     void downloadsKey()
     {
@@ -246,9 +264,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QList<std::int64_t>>("ids");
         QTest::addRow("movie keys") << QStringList {"vod_3", "vod_10"} << QList<std::int64_t> {3, 10};
-        QTest::addRow("other types and odd remainders")
-            << QStringList {"vod_x", "vod_", "live_4", "series_5", "vod_6", "VOD_7", "vod_8.5"}
-            << QList<std::int64_t> {6};
+        QTest::addRow("other types and odd remainders") << QStringList {"vod_x", "vod_", "live_4", "series_5", "vod_6",
+            "VOD_7", "vod_8.5"} << QList<std::int64_t> {6};
     }
     void favoriteMovieIds()
     {
@@ -290,8 +307,7 @@ private Q_SLOTS:
             c.categoryName = QStringLiteral("Category ") + c.categoryId;
             return c;
         };
-        QVERIFY(runTask(fx.cache().saveCachedVodCategories({category("a"), category("b"), category("c")},
-                            kViewProfile))
+        QVERIFY(runTask(fx.cache().saveCachedVodCategories({category("a"), category("b"), category("c")}, kViewProfile))
                     .ok());
         fx.hide(CategoryKind::vod, {QStringLiteral("b")});
         CategoryListProvider *categories = vodCategoriesProvider(fx.scope());
@@ -320,8 +336,8 @@ private Q_SLOTS:
         QCOMPARE(standIn.actionCount(QStringLiteral("get_vod_info")), 0);
 
         // A credential rebuilds the service and with it the provider.
-        credentialProvider(fx.scope())->set(
-            Credential::fromXtreamInput(standIn.serverUrl(), standIn.username(), standIn.password()));
+        credentialProvider(fx.scope())
+            ->set(Credential::fromXtreamInput(standIn.serverUrl(), standIn.username(), standIn.password()));
         QTRY_VERIFY(!vodInfoProvider(fx.scope(), id)->isLoading()
             && vodInfoProvider(fx.scope(), id)->value().value_or(std::nullopt).has_value());
         QCOMPARE(standIn.actionCount(QStringLiteral("get_vod_info")), 1);

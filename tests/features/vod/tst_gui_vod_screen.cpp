@@ -44,18 +44,8 @@ class VodScreenGuiTest : public QObject {
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
 
-    static QQuickItem *findItem(QQuickItem *from, const QString &name)
-    {
-        for (QQuickItem *child : from->childItems()) {
-            if (child->objectName() == name && child->isVisible())
-                return child;
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *find(const QString &name) { return findItem(m_window->contentItem(), name); }
-    QPoint centre(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+    QQuickItem *find(const QString &name) { return findVisibleItem(m_window->contentItem(), name); }
+    static QPoint centre(QQuickItem *item) { return sceneCentre(item); }
     int gridCount()
     {
         QQuickItem *grid = find(QStringLiteral("vodMovieGrid"));
@@ -120,7 +110,8 @@ Window {
 )";
         m_engine = new QQmlEngine(this);
         QString error;
-        m_root = createQml(*m_engine, qml, &error, {{QStringLiteral("services"), QVariant::fromValue(m_services.get())}});
+        m_root
+            = createQml(*m_engine, qml, &error, {{QStringLiteral("services"), QVariant::fromValue(m_services.get())}});
         QVERIFY2(m_root, qPrintable(error));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));

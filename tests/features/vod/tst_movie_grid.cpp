@@ -189,9 +189,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("poster");
         QTest::addColumn<int>("changes");
 
-        QTest::addRow("a better poster") << "https://tmdb.test/p/alpha.jpg" << "https://tmdb.test/p/alpha.jpg" << 1;
-        QTest::addRow("the poster already shown") << "http://img.test/1.jpg" << "http://img.test/1.jpg" << 0;
-        QTest::addRow("no enrichment") << "" << "http://img.test/1.jpg" << 0;
+        QTest::addRow("a better poster") << "https://tmdb.test/p/alpha.jpg"
+                                         << "https://tmdb.test/p/alpha.jpg" << 1;
+        QTest::addRow("the poster already shown") << "http://img.test/1.jpg"
+                                                  << "http://img.test/1.jpg" << 0;
+        QTest::addRow("no enrichment") << ""
+                                       << "http://img.test/1.jpg" << 0;
     }
     void answerReplacesThePosterOnce()
     {
@@ -262,10 +265,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("downloading");
         QTest::addColumn<QString>("localPoster");
 
-        QTest::addRow("downloading") << "downloading" << "" << "" << true << "";
-        QTest::addRow("completed with a poster file") << "completed" << "/d/1.mp4" << "/d/1.jpg" << false << "/d/1.jpg";
-        QTest::addRow("completed without a file") << "completed" << "" << "/d/1.jpg" << false << "";
-        QTest::addRow("failed") << "failed" << "/d/1.mp4" << "/d/1.jpg" << false << "";
+        QTest::addRow("downloading") << "downloading"
+                                     << ""
+                                     << "" << true << "";
+        QTest::addRow("completed with a poster file") << "completed"
+                                                      << "/d/1.mp4"
+                                                      << "/d/1.jpg" << false << "/d/1.jpg";
+        QTest::addRow("completed without a file") << "completed"
+                                                  << ""
+                                                  << "/d/1.jpg" << false << "";
+        QTest::addRow("failed") << "failed"
+                                << "/d/1.mp4"
+                                << "/d/1.jpg" << false << "";
     }
     void downloadValues()
     {

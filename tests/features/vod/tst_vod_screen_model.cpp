@@ -43,8 +43,7 @@ QCoro::Task<QList<Movie>> rawRun(std::shared_ptr<bool> healthy, QList<Movie> mov
 
 void installFailingRawView(Scope &scope, QList<Movie> movies, std::shared_ptr<bool> healthy)
 {
-    auto *provider = new MovieListProvider(
-        [healthy, movies](ViewRun) { return rawRun(healthy, movies); }, &scope);
+    auto *provider = new MovieListProvider([healthy, movies](ViewRun) { return rawRun(healthy, movies); }, &scope);
     provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     scope.override(catalog_view_keys::vodMoviesCatalogRaw, provider);
 }
