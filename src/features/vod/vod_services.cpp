@@ -1,5 +1,6 @@
 #include "vod_services.h"
 
+#include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/utils/provider.h"
 
@@ -26,7 +27,7 @@ std::optional<QString> cleanPosterUrl(const std::optional<QString> &url)
 
 namespace {
 
-QCoro::Task<std::optional<QString>> enrichedPoster(Scope *scope, Movie movie)
+QCoro::Task<std::optional<QString>> enrichedPosterNow(Scope *scope, Movie movie)
 {
     const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*scope)->service();
     if (!service)
@@ -34,6 +35,15 @@ QCoro::Task<std::optional<QString>> enrichedPoster(Scope *scope, Movie movie)
     auto task = service->enrichMovie(movie.name, movie.year, movie.tmdbId);
     const std::optional<EnrichedContent> content = co_await std::move(task);
     co_return content ? content->posterUrl : std::nullopt;
+}
+
+// At most two enrichments at once, like every other one.
+QCoro::Task<std::optional<QString>> enrichedPoster(Scope *scope, Movie movie)
+{
+    std::function<QCoro::Task<std::optional<QString>>()> job
+        = [scope, movie] { return enrichedPosterNow(scope, movie); };
+    auto task = EnrichmentConcurrency::run<std::optional<QString>>(std::move(job));
+    co_return co_await std::move(task);
 }
 
 } // namespace

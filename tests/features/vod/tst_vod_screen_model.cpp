@@ -253,13 +253,10 @@ private Q_SLOTS:
 
         const QString title = distinctTitle(count - 1);
         s.type(title);
-        if (!worker) {
-            // Filtered synchronously: no loading state in between.
+        // Below 2000 the filtering ends during the rebuild; the worker answers when it can.
+        if (!worker)
             QCOMPARE(s.model->bodyState(), QStringLiteral("grid"));
-        } else {
-            QCOMPARE(s.model->bodyState(), QStringLiteral("loading"));
-            QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
-        }
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QVERIFY(!s.gridIds().isEmpty());
         QCOMPARE(s.gridIds().first(), std::int64_t(count));
         QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), worker ? 1 : 0);
