@@ -53,6 +53,8 @@ class VodScreenGuiTest : public QObject {
     }
     void screenshot(const QString &name)
     {
+        QTest::qWait(250); // the pills' 160 ms colour change
+
         const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -179,6 +181,12 @@ Window {
     {
         QSignalSpy finished(&MediaCardMenu::instance(), &MediaCardMenu::menuFinished);
         QTRY_VERIFY(find(QStringLiteral("movieTile_102")));
+        // Posters back after the search (for the screenshot).
+        QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(find(QStringLiteral("movieTile_102")), QStringLiteral("moviePoster"))
+                && findVisibleItem(find(QStringLiteral("movieTile_102")), QStringLiteral("moviePoster"))
+                       ->property("showingImage")
+                       .toBool(),
+            5000);
         QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centre(find(QStringLiteral("movieTile_102"))));
         QTRY_VERIFY(find(QStringLiteral("mediaCardMenu_favorite"))
             && find(QStringLiteral("mediaCardMenu_favorite"))->height() > 0);
