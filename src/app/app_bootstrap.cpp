@@ -15,6 +15,7 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
+#include "core/vod/vod_catalog_providers.h"
 #include "features/profiles/profile_screen_services.h"
 
 #include "features/player/player_screen_services.h"
@@ -85,6 +86,7 @@ void AppBootstrap::initState()
 
 
     // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
+    installVodInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
     useEnrichmentPosters(*m_vodServices);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);

@@ -3,6 +3,7 @@
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -17,6 +18,7 @@
 #include "core/utils/gated_catalog.h"
 
 #include <QHash>
+#include <QPointer>
 
 namespace orvanel {
 
@@ -227,6 +229,22 @@ QCoro::Task<std::optional<MovieInfo>> fetchVodInfo(Scope *scope, std::int64_t st
     co_return co_await std::move(task);
 }
 
+// The movie details for artwork resolution; the other provider copies come with their own screen.
+class VodInfoDetailSources final : public VodDetailSources {
+public:
+    explicit VodInfoDetailSources(Scope &scope) : VodDetailSources(&scope), m_scope(&scope) { }
+    QCoro::Task<std::optional<MovieInfo>> vodInfo(std::int64_t streamId) override
+    {
+        if (!m_scope)
+            co_return std::nullopt;
+        auto task = fetchVodInfo(m_scope.data(), streamId);
+        co_return co_await std::move(task);
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
 } // namespace
 
 QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
@@ -336,6 +354,11 @@ MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId)
         provider->refresh();
         return provider;
     });
+}
+
+void installVodInfoDetailSources(Scope &scope)
+{
+    installVodDetailSources(scope, new VodInfoDetailSources(scope));
 }
 
 void invalidateVodCatalogProviders(Scope &scope)

@@ -92,6 +92,9 @@ MovieListProvider *allVodStreamsProvider(Scope &scope);
 // None without an Xtream service (no credential, or an M3U playlist), with no request.
 MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId);
 VodDownloadIdsKeyNotifier *vodDownloadIdsKeyProvider(Scope &scope);
+// Artwork resolution reads the provider's movie details through these sources; install once,
+// before the first artwork read.
+void installVodInfoDetailSources(Scope &scope);
 
 // The refresh's slots: the three list providers, when they exist, compute again.
 void invalidateVodCatalogProviders(Scope &scope);

@@ -2,6 +2,8 @@
 
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
+#include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/artwork/artwork_urls.h"
 #include "core/utils/provider.h"
 
 namespace orvanel {
@@ -17,12 +19,7 @@ std::optional<QString> VodServices::initialPoster(const Movie &movie) const
 
 std::optional<QString> cleanPosterUrl(const std::optional<QString> &url)
 {
-    if (!url)
-        return std::nullopt;
-    const QString trimmed = url->trimmed();
-    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return trimmed;
+    return cleanArtworkUrl(url);
 }
 
 namespace {
@@ -52,14 +49,7 @@ void useEnrichmentPosters(VodServices &services)
 {
     Scope *scope = &services.scope();
     services.initialPosterFor = [scope](const Movie &movie) -> std::optional<QString> {
-        const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*scope)->service();
-        if (service) {
-            const std::optional<EnrichedContent> cached = movie.tmdbId ? service->cachedMovieByTmdbId(*movie.tmdbId)
-                                                                       : service->cachedMovie(movie.name, movie.year);
-            if (cached && cleanPosterUrl(cached->posterUrl))
-                return cached->posterUrl;
-        }
-        return movie.streamIcon;
+        return vodArtworkResolverProvider(*scope).initialPosterFor(movie);
     };
     services.officialPosterFor = [scope](Movie movie) { return enrichedPoster(scope, std::move(movie)); };
 }

@@ -230,6 +230,9 @@
     <message>
         <source>No episodes available</source>
         <translation>No hay episodios disponibles</translation>
+    </message>
+</context>
+<context>
     <name>MovieGrid</name>
     <message>
         <source>No movies found</source>
@@ -696,6 +699,9 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gestionar perfiles</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>
@@ -724,33 +730,6 @@
     <message>
         <source>Movies</source>
         <translation>Películas</translation>
-    </message>
-</context>
-<context>
-    <name>orvanel</name>
-    <message>
-        <source>Remove from favorites</source>
-        <translation>Quitar de favoritos</translation>
-    </message>
-    <message>
-        <source>Add to favorites</source>
-        <translation>Añadir a favoritos</translation>
-    </message>
-    <message>
-        <source>Send to TV</source>
-        <translation>Enviar a la TV</translation>
-    </message>
-    <message>
-        <source>Cast to TV</source>
-        <translation>Enviar a la TV por Cast</translation>
-    </message>
-    <message>
-        <source>Remove from Continue watching</source>
-        <translation>Quitar de Seguir viendo</translation>
-    </message>
-    <message>
-        <source>No episodes available</source>
-        <translation>No hay episodios disponibles</translation>
     </message>
 </context>
 <context>

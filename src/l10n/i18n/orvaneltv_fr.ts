@@ -230,6 +230,9 @@
     <message>
         <source>No episodes available</source>
         <translation>Aucun épisode disponible</translation>
+    </message>
+</context>
+<context>
     <name>MovieGrid</name>
     <message>
         <source>No movies found</source>
@@ -696,6 +699,9 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gérer les profils</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>
@@ -724,33 +730,6 @@
     <message>
         <source>Movies</source>
         <translation>Films</translation>
-    </message>
-</context>
-<context>
-    <name>orvanel</name>
-    <message>
-        <source>Remove from favorites</source>
-        <translation>Retirer des favoris</translation>
-    </message>
-    <message>
-        <source>Add to favorites</source>
-        <translation>Ajouter aux favoris</translation>
-    </message>
-    <message>
-        <source>Send to TV</source>
-        <translation>Envoyer sur la TV</translation>
-    </message>
-    <message>
-        <source>Cast to TV</source>
-        <translation>Caster sur la TV</translation>
-    </message>
-    <message>
-        <source>Remove from Continue watching</source>
-        <translation>Retirer de Reprendre la lecture</translation>
-    </message>
-    <message>
-        <source>No episodes available</source>
-        <translation>Aucun épisode disponible</translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,7 @@
 // tiles on screen, a category pill filters the grid, a misspelt query finds the movie, and the
 // card menu's "Add to favorites" makes the movie appear under the Favorites pill.
 
-#include "../../core/catalog_providers/catalog_view_fixture.h"
+#include "catalog_view_fixture.h"
 #include "qml_test_support.h"
 #include "tmdb_stand_in.h"
 

@@ -3,7 +3,7 @@
 // movies, the memoizer below), restarts only on changed inputs, and Retry after a failure of
 // the catalog view the list awaited.
 
-#include "../../core/catalog_providers/catalog_view_fixture.h"
+#include "catalog_view_fixture.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
