@@ -2,7 +2,7 @@
 // empty shard meaning empty, favourites, downloads in record order, raw or grouped), the
 // downloads key, the categories in the saved order and the provider's movie details.
 
-#include "../catalog_providers/catalog_view_fixture.h"
+#include "catalog_view_fixture.h"
 #include "xtream_stand_in.h"
 
 #include "core/api/xtream_service.h"
