@@ -64,7 +64,7 @@ std::optional<T> _field(const std::optional<EnrichedContent> &enrichment, std::o
 
 } // namespace
 
-VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const VodDetailSources &sources)
+VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const VodDetailPaneSources &sources)
 {
     VodDetailPresentation p;
     p.artworkKey = vodMovieArtworkKey(movie);

@@ -15,7 +15,7 @@
 namespace orvanel {
 
 // What the pane's watched sources hold at one build; a source loading or failed is absent.
-struct VodDetailSources {
+struct VodDetailPaneSources {
     std::optional<EnrichedContent> enrichment;
     std::optional<MovieInfo> details;
     // The TMDB id search by title and year: `searchedIdSettled` once it has data.
@@ -58,7 +58,7 @@ struct VodDetailPresentation {
     QString ambientCandidate;
 };
 
-VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const VodDetailSources &sources);
+VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const VodDetailPaneSources &sources);
 
 // The poster when it is a web URL, else the backdrop when it is one, at the TMDB palette size.
 QString vodPaletteAmbientArtUrl(const std::optional<QString> &backdropUrl, const std::optional<QString> &posterUrl);
