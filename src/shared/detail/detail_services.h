@@ -1,0 +1,69 @@
+#pragma once
+
+// What the detail dialogs read and do outside their own code, handed to them by the
+// application: what the watched sources know now, and the actions they call. Every member may
+// be left empty: the dialog then shows the catalog values and hides what it cannot do.
+
+#include "core/api/tmdb/enrichment_service.h"
+#include "core/media/artwork/artwork_resolvers.h"
+#include "core/models/movie.h"
+#include "movie_detail_dialog_host.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+
+namespace orvanel {
+
+class DetailServices : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application provides the detail services")
+
+public:
+    using QObject::QObject;
+
+    // Starts the work the pane will read (enrichment, details, credits) before it opens.
+    std::function<void(const Movie &)> prefetchMovie;
+    std::function<std::optional<EnrichedContent>(const VodMovieArtworkKey &)> officialArtwork;
+    std::function<std::optional<MovieInfo>(qint64 streamId)> vodInfo;
+    std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
+    // None while the search by title and year has no answer.
+    std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
+    // Empty function: no provider service (no active Xtream playlist).
+    std::function<QString(qint64 streamId, const QString &extension)> movieStreamUrl;
+    std::function<QList<QVariantMap>()> history;
+    std::function<QSet<QString>()> favoriteKeys;
+    std::function<void(qint64 streamId)> toggleMovieFavorite;
+    std::function<void(const QString &url)> copyStreamUrl;
+    std::function<void(const QString &url)> openInExternalPlayer;
+    std::function<std::optional<QString>(const Movie &)> completedDownloadPath;
+    // Plays a downloaded file (with its resume position).
+    std::function<void(const Movie &, const QString &localPath, const std::optional<QString> &poster, qint64 resumeMs)>
+        playOfflineFile;
+    std::function<void(const QString &location)> pushLocation;
+
+    // Opens the movie detail: a dialog, or a bottom sheet on small windows.
+    void showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence);
+
+    // The window size decides the form; the QML window keeps it current.
+    Q_INVOKABLE void setWindowSize(double width, double height);
+
+Q_SIGNALS:
+    // A watched source changed: open panes resolve again.
+    void changed();
+    // The QML dialog layer opens a dialog around `host` (it deletes it on close).
+    void vodDialogRequested(orvanel::MovieDetailDialogHost *host);
+
+private:
+    double m_windowWidth = 1280;
+    double m_windowHeight = 800;
+};
+
+} // namespace orvanel

@@ -1,0 +1,136 @@
+#include "vod_detail_overlay_model.h"
+
+#include "core/models/catalog_json.h"
+#include "detail_services.h"
+#include "l10n/app_localizations.h"
+#include "movie_detail_dialog_host.h"
+
+#include <cmath>
+
+namespace orvanel {
+
+void VodDetailOverlayModel::setServices(DetailServices *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (m_services)
+        connect(m_services, &DetailServices::changed, this, &VodDetailOverlayModel::_resolve);
+    Q_EMIT servicesChanged();
+    _resolve();
+}
+
+void VodDetailOverlayModel::setHost(MovieDetailDialogHost *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+    setPageToken(m_pageToken ? m_pageToken : (host ? host->initialPage() : 0));
+}
+
+void VodDetailOverlayModel::setPageToken(int token)
+{
+    if (m_pageToken == token && m_hasMovie)
+        return;
+    m_pageToken = token;
+    if (m_host) {
+        if (const auto movie = m_host->moviePage(token))
+            setMovie(*movie);
+    }
+    Q_EMIT hostChanged();
+}
+
+void VodDetailOverlayModel::setMovie(const Movie &movie)
+{
+    m_movie = movie;
+    m_hasMovie = true;
+    m_ambient = {}; // another movie starts with nothing remembered
+    _resolve();
+}
+
+void VodDetailOverlayModel::_resolve()
+{
+    if (!m_hasMovie)
+        return;
+    VodDetailPaneSources sources;
+    const VodMovieArtworkKey key = vodMovieArtworkKey(m_movie);
+    DetailServices *s = m_services;
+    if (s && s->officialArtwork)
+        sources.enrichment = s->officialArtwork(key);
+    if (s && s->vodInfo)
+        sources.details = s->vodInfo(m_movie.streamId);
+    if (s && s->searchedTmdbId) {
+        if (const auto searched = s->searchedTmdbId(key)) {
+            sources.searchedIdSettled = true;
+            sources.searchedTmdbId = *searched;
+        }
+    }
+    m_presentation = resolveVodDetailPresentation(m_movie, sources);
+    if (m_presentation.needsVariantArtwork && s && s->variantArtwork) {
+        sources.variantArtwork = s->variantArtwork(m_movie.streamId, m_presentation.effectiveTmdbId);
+        m_presentation = resolveVodDetailPresentation(m_movie, sources);
+    }
+    m_ambientSource = m_ambient.resolve(m_presentation.ambientCandidate);
+
+    m_playback = resolveVodPlaybackInfo(m_movie, s ? s->movieStreamUrl : nullptr,
+        s && s->history ? s->history() : QList<QVariantMap> {},
+        s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
+        s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
+    Q_EMIT presentationChanged();
+}
+
+QString VodDetailOverlayModel::dateLabel() const
+{
+    return releaseDateLabel(*AppLocalizations::of(), {m_presentation.copy.releaseDate}, m_presentation.copy.year)
+        .value_or(QString());
+}
+
+bool VodDetailOverlayModel::playEnabled() const
+{
+    return m_playback.canPlay(m_services && m_services->movieStreamUrl);
+}
+
+bool VodDetailOverlayModel::compactActions(double availableWidth)
+{
+    return std::isfinite(availableWidth) && availableWidth < kCompactWidth;
+}
+
+void VodDetailOverlayModel::play()
+{
+    if (!m_hasMovie || !playEnabled())
+        return;
+    Q_EMIT closeRequested();
+    if (!m_services)
+        return;
+    const auto poster = m_presentation.artwork.posterUrl;
+    if (m_playback.localPath) {
+        if (m_services->playOfflineFile)
+            m_services->playOfflineFile(m_movie, *m_playback.localPath, poster, m_playback.resumePositionMs);
+        return;
+    }
+    if (m_services->pushLocation)
+        m_services->pushLocation(m_playback.playerLocation(m_movie, poster));
+}
+
+void VodDetailOverlayModel::copyLink()
+{
+    if (m_services && m_services->copyStreamUrl && !m_playback.streamUrl.isEmpty())
+        m_services->copyStreamUrl(m_playback.streamUrl);
+}
+
+void VodDetailOverlayModel::openInExternalPlayer()
+{
+    if (m_services && m_services->openInExternalPlayer && !m_playback.streamUrl.isEmpty())
+        m_services->openInExternalPlayer(m_playback.streamUrl);
+}
+
+void VodDetailOverlayModel::toggleFavorite()
+{
+    if (m_hasMovie && m_services && m_services->toggleMovieFavorite)
+        m_services->toggleMovieFavorite(m_movie.streamId);
+}
+
+} // namespace orvanel

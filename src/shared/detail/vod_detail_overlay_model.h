@@ -1,0 +1,101 @@
+#pragma once
+
+// One movie detail page: what the pane shows and what its actions do, resolved again whenever
+// a watched source changes.
+
+#include "core/models/movie.h"
+#include "vod_detail_presentation.h"
+#include "vod_playback_info.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace orvanel {
+
+class DetailServices;
+class MovieDetailDialogHost;
+
+class VodDetailOverlayModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(orvanel::DetailServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(orvanel::MovieDetailDialogHost *host READ host WRITE setHost NOTIFY hostChanged)
+    Q_PROPERTY(int pageToken READ pageToken WRITE setPageToken NOTIFY hostChanged)
+    Q_PROPERTY(QString title READ title NOTIFY presentationChanged)
+    Q_PROPERTY(QString posterUrl READ posterUrl NOTIFY presentationChanged)
+    Q_PROPERTY(QString bannerUrl READ bannerUrl NOTIFY presentationChanged)
+    Q_PROPERTY(QString fallbackBannerUrl READ fallbackBannerUrl NOTIFY presentationChanged)
+    Q_PROPERTY(bool bannerFromPoster READ bannerFromPoster NOTIFY presentationChanged)
+    Q_PROPERTY(QString ambientSource READ ambientSource NOTIFY presentationChanged)
+    Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY presentationChanged)
+    Q_PROPERTY(QString ratingLabel READ ratingLabel NOTIFY presentationChanged)
+    Q_PROPERTY(QString duration READ duration NOTIFY presentationChanged)
+    Q_PROPERTY(QString genre READ genre NOTIFY presentationChanged)
+    Q_PROPERTY(QString synopsis READ synopsis NOTIFY presentationChanged)
+    Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY presentationChanged)
+    Q_PROPERTY(bool showQuickActions READ showQuickActions NOTIFY presentationChanged)
+    Q_PROPERTY(bool favorite READ favorite NOTIFY presentationChanged)
+    Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
+
+public:
+    // Below this width the Play button and the quick actions stack.
+    static constexpr double kCompactWidth = 280;
+
+    using QObject::QObject;
+
+    DetailServices *services() const { return m_services; }
+    void setServices(DetailServices *services);
+    MovieDetailDialogHost *host() const { return m_host; }
+    void setHost(MovieDetailDialogHost *host);
+    int pageToken() const { return m_pageToken; }
+    void setPageToken(int token);
+    // Tests show a movie without a host.
+    void setMovie(const Movie &movie);
+
+    QString title() const { return m_movie.name; }
+    QString posterUrl() const { return m_presentation.artwork.posterUrl.value_or(QString()); }
+    QString bannerUrl() const { return m_presentation.artwork.bannerUrl.value_or(QString()); }
+    QString fallbackBannerUrl() const { return m_presentation.artwork.fallbackBannerUrl.value_or(QString()); }
+    bool bannerFromPoster() const { return m_presentation.artwork.bannerFromPoster; }
+    QString ambientSource() const { return m_ambientSource; }
+    QString dateLabel() const;
+    QString ratingLabel() const { return vodDetailRatingLabel(m_presentation.copy.rating); }
+    QString duration() const { return m_presentation.copy.duration.value_or(QString()); }
+    QString genre() const { return m_presentation.copy.genre.value_or(QString()); }
+    QString synopsis() const { return m_presentation.copy.synopsis.value_or(QString()); }
+    bool playEnabled() const;
+    bool showQuickActions() const { return !m_playback.streamUrl.isEmpty(); }
+    bool favorite() const { return m_playback.favorite; }
+    qint64 resumePositionMs() const { return m_playback.resumePositionMs; }
+    const VodDetailPresentation &presentation() const { return m_presentation; }
+    const VodPlaybackInfo &playback() const { return m_playback; }
+
+    Q_INVOKABLE static bool compactActions(double availableWidth);
+    // Closes the dialog (`closeRequested`), then plays the downloaded file or the stream.
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void copyLink();
+    Q_INVOKABLE void openInExternalPlayer();
+    Q_INVOKABLE void toggleFavorite();
+
+Q_SIGNALS:
+    void servicesChanged();
+    void hostChanged();
+    void presentationChanged();
+    void closeRequested();
+
+private:
+    void _resolve();
+
+    QPointer<DetailServices> m_services;
+    QPointer<MovieDetailDialogHost> m_host;
+    int m_pageToken = 0;
+    Movie m_movie;
+    bool m_hasMovie = false;
+    VodDetailPresentation m_presentation;
+    VodPlaybackInfo m_playback;
+    VodAmbientSource m_ambient;
+    QString m_ambientSource;
+};
+
+} // namespace orvanel

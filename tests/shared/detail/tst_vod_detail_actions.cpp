@@ -1,0 +1,184 @@
+#include "shared/detail/detail_services.h"
+#include "shared/detail/movie_detail_dialog_host.h"
+#include "shared/detail/vod_detail_overlay_model.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+
+Movie _movie()
+{
+    Movie m;
+    m.streamId = 42;
+    m.name = QStringLiteral("Heat");
+    m.streamIcon = QStringLiteral("https://panel.example/p.jpg");
+    return m;
+}
+
+// Records what the pane asks of the application.
+struct FakeDetailServices {
+    DetailServices services;
+    QStringList pushed;
+    QStringList copied;
+    QList<qint64> toggled;
+    QStringList offline;
+    QSet<QString> favorites;
+    std::optional<QString> download;
+
+    explicit FakeDetailServices(bool withService)
+    {
+        if (withService) {
+            services.movieStreamUrl = [](qint64 id, const QString &ext) {
+                return QStringLiteral("http://panel.example/movie/u/p/%1.%2").arg(id).arg(ext);
+            };
+        }
+        services.history = [] {
+            return QList<QVariantMap> {{{"type", "movie"}, {"id", 42}, {"lastPositionMs", 61000}}};
+        };
+        services.favoriteKeys = [this] { return favorites; };
+        services.toggleMovieFavorite = [this](qint64 id) {
+            toggled.append(id);
+            favorites.insert(QStringLiteral("vod_%1").arg(id));
+            Q_EMIT services.changed();
+        };
+        services.copyStreamUrl = [this](const QString &url) { copied.append(url); };
+        services.pushLocation = [this](const QString &location) { pushed.append(location); };
+        services.completedDownloadPath = [this](const Movie &) { return download; };
+        services.playOfflineFile
+            = [this](const Movie &, const QString &path, const std::optional<QString> &, qint64 resume) {
+                  offline.append(QStringLiteral("%1@%2").arg(path).arg(resume));
+              };
+    }
+};
+
+} // namespace
+
+class VodDetailActionsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void play_data()
+    {
+        QTest::addColumn<bool>("withService");
+        QTest::addColumn<bool>("downloaded");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("pushed");
+        QTest::addColumn<QString>("offline");
+
+        QTest::addRow("stream at the saved position")
+            << true << false << true
+            << "/player/movie/42?ext=mp4&title=Heat&poster=https%3A%2F%2Fpanel.example%2Fp.jpg&resume=61000"
+            << "";
+        QTest::addRow("completed download wins") << true << true << true << ""
+                                                 << "/dl/42.mp4@61000";
+        QTest::addRow("download without a service") << false << true << true << ""
+                                                    << "/dl/42.mp4@61000";
+        QTest::addRow("nothing to play") << false << false << false << ""
+                                         << "";
+    }
+
+    void play()
+    {
+        QFETCH(bool, withService);
+        QFETCH(bool, downloaded);
+        QFETCH(bool, enabled);
+        QFETCH(QString, pushed);
+        QFETCH(QString, offline);
+
+        FakeDetailServices fake(withService);
+        if (downloaded)
+            fake.download = QStringLiteral("/dl/42.mp4");
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(_movie());
+        QCOMPARE(model.playEnabled(), enabled);
+        QCOMPARE(model.showQuickActions(), withService);
+
+        QSignalSpy closed(&model, &VodDetailOverlayModel::closeRequested);
+        model.play();
+        QCOMPARE(closed.count(), enabled ? 1 : 0);
+        QCOMPARE(fake.pushed.value(0), pushed);
+        QCOMPARE(fake.offline.value(0), offline);
+    }
+
+    void quickActions()
+    {
+        FakeDetailServices fake(true);
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(_movie());
+        model.copyLink();
+        QCOMPARE(fake.copied, QStringList {QStringLiteral("http://panel.example/movie/u/p/42.mp4")});
+
+        QVERIFY(!model.favorite());
+        QSignalSpy changed(&model, &VodDetailOverlayModel::presentationChanged);
+        model.toggleFavorite();
+        QCOMPARE(fake.toggled, QList<qint64> {42});
+        QVERIFY(changed.count() >= 1);
+        QVERIFY(model.favorite());
+    }
+
+    void compactBelow280()
+    {
+        QVERIFY(VodDetailOverlayModel::compactActions(279));
+        QVERIFY(!VodDetailOverlayModel::compactActions(280));
+        QVERIFY(!VodDetailOverlayModel::compactActions(qInf()));
+    }
+
+    void hostPagesReachTheModel()
+    {
+        FakeDetailServices fake(true);
+        Movie other = _movie();
+        other.streamId = 43;
+        other.name = QStringLiteral("Ronin");
+        MovieDetailSequence sequence {{_movie(), other}, 0};
+        MovieDetailDialogHost host(_movie(), sequence, false);
+        QSignalSpy pages(&host, &MovieDetailDialogHost::pageRequested);
+
+        VodDetailOverlayModel first;
+        first.setServices(&fake.services);
+        first.setHost(&host);
+        QCOMPARE(first.title(), QStringLiteral("Heat"));
+
+        QVERIFY(host.next());
+        VodDetailOverlayModel second;
+        second.setServices(&fake.services);
+        second.setHost(&host);
+        second.setPageToken(pages.at(0).at(0).toInt());
+        QCOMPARE(second.title(), QStringLiteral("Ronin"));
+    }
+
+    void showingTheDialogPicksTheForm_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("sheet");
+        QTest::addRow("1280 x 690") << 1280.0 << 690.0 << true;
+        QTest::addRow("1280 x 800") << 1280.0 << 800.0 << false;
+    }
+
+    void showingTheDialogPicksTheForm()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, sheet);
+
+        FakeDetailServices fake(true);
+        int prefetched = 0;
+        fake.services.prefetchMovie = [&](const Movie &) { ++prefetched; };
+        fake.services.setWindowSize(width, height);
+        QSignalSpy requested(&fake.services, &DetailServices::vodDialogRequested);
+        fake.services.showVodDetailDialog(_movie(), std::nullopt);
+        QCOMPARE(prefetched, 1);
+        QCOMPARE(requested.count(), 1);
+        auto *host = requested.at(0).at(0).value<MovieDetailDialogHost *>();
+        QVERIFY(host);
+        QCOMPARE(host->bottomSheet(), sheet);
+    }
+};
+
+QTEST_GUILESS_MAIN(VodDetailActionsTest)
+#include "tst_vod_detail_actions.moc"
