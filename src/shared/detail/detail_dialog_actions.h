@@ -41,8 +41,8 @@ public:
     QString backgroundImageUrl() const;
     QString posterImageUrl() const;
     // Decode widths of the background (page width) and the 140 px poster.
-    Q_INVOKABLE static int backgroundDecodeWidth(double pageWidth, double devicePixelRatio);
-    Q_INVOKABLE static int posterDecodeWidth(double devicePixelRatio);
+    static int backgroundDecodeWidth(double pageWidth, double devicePixelRatio);
+    static int posterDecodeWidth(double devicePixelRatio);
 
     bool operator==(const DetailNavigationPreview &) const = default;
 };

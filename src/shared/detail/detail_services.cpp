@@ -11,6 +11,12 @@ void DetailServices::setWindowSize(double width, double height)
     m_windowHeight = height;
 }
 
+void DetailServices::releaseHost(MovieDetailDialogHost *host)
+{
+    if (host && host->parent() == this)
+        host->deleteLater();
+}
+
 void DetailServices::showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence)
 {
     if (prefetchMovie)

@@ -52,6 +52,8 @@ public:
     // Opens the movie detail: a dialog, or a bottom sheet on small windows.
     void showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence);
 
+    // The dialog layer hands a closed dialog's host back.
+    Q_INVOKABLE void releaseHost(orvanel::MovieDetailDialogHost *host);
     // The window size decides the form; the QML window keeps it current.
     Q_INVOKABLE void setWindowSize(double width, double height);
 

@@ -1,5 +1,7 @@
 #include "vod_detail_metrics.h"
 
+#include "detail_dialog_actions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -78,6 +80,21 @@ bool VodDetailLayout::useBottomSheet(double windowWidth, double windowHeight)
 QSizeF VodDetailLayout::bottomSheetViewport(double windowWidth, double windowHeight, double topInset)
 {
     return VodDetailDialogForm::bottomSheetViewport(windowWidth, windowHeight, topInset);
+}
+
+int VodDetailLayout::previewBackgroundDecodeWidth(double pageWidth, double devicePixelRatio)
+{
+    return DetailNavigationPreview::backgroundDecodeWidth(pageWidth, devicePixelRatio);
+}
+
+int VodDetailLayout::previewPosterDecodeWidth(double devicePixelRatio)
+{
+    return DetailNavigationPreview::posterDecodeWidth(devicePixelRatio);
+}
+
+bool VodDetailLayout::compactActions(double availableWidth)
+{
+    return std::isfinite(availableWidth) && availableWidth < 280;
 }
 
 } // namespace orvanel

@@ -70,6 +70,10 @@ public:
         bool bottomSheet, double maxWidth, double maxHeight, double windowWidth, double windowHeight);
     Q_INVOKABLE static bool useBottomSheet(double windowWidth, double windowHeight);
     Q_INVOKABLE static QSizeF bottomSheetViewport(double windowWidth, double windowHeight, double topInset);
+    Q_INVOKABLE static int previewBackgroundDecodeWidth(double pageWidth, double devicePixelRatio);
+    Q_INVOKABLE static int previewPosterDecodeWidth(double devicePixelRatio);
+    // Below 280 px the Play button and the quick actions stack.
+    Q_INVOKABLE static bool compactActions(double availableWidth);
 };
 
 } // namespace orvanel

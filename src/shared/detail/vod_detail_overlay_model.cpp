@@ -5,8 +5,6 @@
 #include "l10n/app_localizations.h"
 #include "movie_detail_dialog_host.h"
 
-#include <cmath>
-
 namespace orvanel {
 
 void VodDetailOverlayModel::setServices(DetailServices *services)
@@ -91,11 +89,6 @@ QString VodDetailOverlayModel::dateLabel() const
 bool VodDetailOverlayModel::playEnabled() const
 {
     return m_playback.canPlay(m_services && m_services->movieStreamUrl);
-}
-
-bool VodDetailOverlayModel::compactActions(double availableWidth)
-{
-    return std::isfinite(availableWidth) && availableWidth < kCompactWidth;
 }
 
 void VodDetailOverlayModel::play()

@@ -39,9 +39,6 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
 
 public:
-    // Below this width the Play button and the quick actions stack.
-    static constexpr double kCompactWidth = 280;
-
     using QObject::QObject;
 
     DetailServices *services() const { return m_services; }
@@ -71,7 +68,6 @@ public:
     const VodDetailPresentation &presentation() const { return m_presentation; }
     const VodPlaybackInfo &playback() const { return m_playback; }
 
-    Q_INVOKABLE static bool compactActions(double availableWidth);
     // Closes the dialog (`closeRequested`), then plays the downloaded file or the stream.
     Q_INVOKABLE void play();
     Q_INVOKABLE void copyLink();

@@ -1,5 +1,6 @@
 #include "shared/detail/detail_services.h"
 #include "shared/detail/movie_detail_dialog_host.h"
+#include "shared/detail/vod_detail_metrics.h"
 #include "shared/detail/vod_detail_overlay_model.h"
 
 #include <QSignalSpy>
@@ -123,9 +124,9 @@ private Q_SLOTS:
 
     void compactBelow280()
     {
-        QVERIFY(VodDetailOverlayModel::compactActions(279));
-        QVERIFY(!VodDetailOverlayModel::compactActions(280));
-        QVERIFY(!VodDetailOverlayModel::compactActions(qInf()));
+        QVERIFY(VodDetailLayout::compactActions(279));
+        QVERIFY(!VodDetailLayout::compactActions(280));
+        QVERIFY(!VodDetailLayout::compactActions(qInf()));
     }
 
     void hostPagesReachTheModel()

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Shared
+
+// Play, then the quick actions on the stream: copy its link, open it in an outside player and
+// toggle the favourite. Stacked below 280 px.
+GridLayout {
+    id: cluster
+
+    required property VodDetailOverlayModel model
+    property real actionHeight: 48
+    readonly property bool compact: VodDetailLayout.compactActions(width)
+
+    columns: compact ? 1 : 2
+    columnSpacing: 10
+    rowSpacing: 10
+
+    AbstractButton {
+        id: play
+        objectName: "vodDetailPlay"
+        enabled: cluster.model.playEnabled
+        focusPolicy: Qt.NoFocus
+        implicitHeight: cluster.actionHeight
+        implicitWidth: playRow.implicitWidth + 44
+        opacity: enabled ? 1 : 0.45
+        onClicked: cluster.model.play()
+        background: Rectangle {
+            radius: height / 2
+            color: play.pressed ? "#DADADA" : (play.hovered ? "#F4F4F4" : "#FFFFFF")
+        }
+        contentItem: Item {
+            Row {
+                id: playRow
+                anchors.centerIn: parent
+                spacing: 6
+                MaterialIcon { name: "play_arrow"; size: 24; color: "#111111"; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: qsTr("Play")
+                    color: "#111111"
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    Flow {
+        Layout.fillWidth: true
+        visible: cluster.model.showQuickActions
+        spacing: 8
+        GlassIconButton {
+            objectName: "vodDetailCopyLink"
+            icon: "link"
+            onPressed: cluster.model.copyLink()
+        }
+        GlassIconButton {
+            objectName: "vodDetailExternalPlayer"
+            svgIcon: "qrc:/orvanel/assets/icons/player/player_externallink.svg"
+            svgScale: 1.18
+            svgOffsetY: -1.8
+            onPressed: cluster.model.openInExternalPlayer()
+        }
+        GlassIconButton {
+            objectName: "vodDetailFavorite"
+            svgIcon: cluster.model.favorite ? "qrc:/orvanel/assets/icons/category/heart_filled.svg"
+                                            : "qrc:/orvanel/assets/icons/category/heart.svg"
+            onPressed: cluster.model.toggleFavorite()
+        }
+    }
+}

@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel.Shared
+
+// The movie detail pane: banner, header with poster, title, chips and actions, then the
+// scrollable information. In the dialog a tap beside the pane closes the dialog.
+Item {
+    id: overlay
+
+    property alias host: paneModel.host
+    property alias services: paneModel.services
+    property alias pageToken: paneModel.pageToken
+    property real windowWidth: 1280
+    property real windowHeight: 800
+    property real availableWidth: width
+    property real availableHeight: height
+    readonly property VodDetailOverlayModel model: paneModel
+    // The dialog closes on taps outside this item.
+    readonly property Item paneItem: shell
+    readonly property var metrics: VodDetailLayout.metrics(paneModel.host ? paneModel.host.bottomSheet : false,
+        availableWidth, availableHeight, windowWidth, windowHeight)
+    readonly property bool sheet: metrics.bottomSheet
+
+    signal closeRequested()
+
+    objectName: "vodDetailOverlay"
+
+    VodDetailOverlayModel {
+        id: paneModel
+        onCloseRequested: overlay.closeRequested()
+    }
+
+    Component.onDestruction: if (paneModel.host) paneModel.host.releasePage(paneModel.pageToken)
+
+    Item {
+        id: shell
+        objectName: "vodDetailPane"
+        width: overlay.metrics.width
+        height: overlay.sheet ? overlay.metrics.height : Math.min(overlay.metrics.height, overlay.height)
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: overlay.sheet ? undefined : parent.verticalCenter
+        anchors.bottom: overlay.sheet ? parent.bottom : undefined
+
+        clip: true
+
+        Rectangle {
+            id: background
+            // In the sheet only the top corners are round: the bottom ones sit below the window.
+            width: parent.width
+            height: parent.height + (overlay.sheet ? radius : 0)
+            // Without an ambient colour the pane keeps its fixed dark colour.
+            color: "#101216"
+            radius: overlay.sheet ? 38 : AppTheme.borderRadiusXl
+            clip: true
+
+            Item {
+                id: banner
+                width: parent.width
+                height: overlay.metrics.bannerHeight
+
+                AppArtworkFallback {
+                    anchors.fill: parent
+                    icon: "movie_filter"
+                    label: "Cover unavailable" // the same in every language
+                    showLabel: true
+                    iconSize: 32
+                    visible: bannerImage.status !== Image.Ready && fallbackBannerImage.status !== Image.Ready
+                }
+                Image {
+                    id: fallbackBannerImage
+                    anchors.fill: parent
+                    source: bannerImage.status === Image.Error ? paneModel.fallbackBannerUrl : ""
+                    fillMode: Image.PreserveAspectCrop
+                    verticalAlignment: Image.AlignVCenter
+                    asynchronous: true
+                }
+                Image {
+                    id: bannerImage
+                    objectName: "vodDetailBanner"
+                    anchors.fill: parent
+                    source: paneModel.bannerUrl
+                    fillMode: Image.PreserveAspectCrop
+                    verticalAlignment: paneModel.bannerFromPoster ? Image.AlignVCenter : Image.AlignTop
+                    asynchronous: true
+                    sourceSize.width: Math.min(4096, width * Screen.devicePixelRatio)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    gradient: Gradient {
+                        GradientStop { position: 0.0; color: "transparent" }
+                        GradientStop { position: 0.55; color: Qt.rgba(0.063, 0.071, 0.086, 0.35) }
+                        GradientStop { position: 1.0; color: background.color }
+                    }
+                }
+            }
+
+            RowLayout {
+                id: header
+                x: overlay.metrics.sideInset
+                y: overlay.metrics.headerTop
+                width: parent.width - 2 * overlay.metrics.sideInset
+                spacing: overlay.metrics.posterGap
+
+                Item {
+                    Layout.preferredWidth: overlay.metrics.posterWidth
+                    Layout.preferredHeight: overlay.metrics.posterHeight
+                    Layout.alignment: Qt.AlignTop
+                    ClipSquircle {
+                        anchors.fill: parent
+                        radius: AppTheme.borderRadius
+                        AppArtworkFallback {
+                            anchors.fill: parent
+                            icon: "movie"
+                            label: "Poster unavailable" // the same in every language
+                            showLabel: true
+                            iconSize: 32
+                            visible: posterImage.status !== Image.Ready
+                        }
+                        Image {
+                            id: posterImage
+                            objectName: "vodDetailPoster"
+                            anchors.fill: parent
+                            source: paneModel.posterUrl
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: overlay.metrics.bannerBase - overlay.metrics.headerTop - 80
+                    spacing: 0
+
+                    Text {
+                        objectName: "vodDetailTitle"
+                        Layout.fillWidth: true
+                        text: paneModel.title
+                        color: "white"
+                        font.pixelSize: overlay.metrics.titleSize
+                        font.weight: Font.Bold
+                        wrapMode: Text.Wrap
+                        maximumLineCount: overlay.sheet ? 3 : 2
+                        elide: Text.ElideRight
+                    }
+                    Item { Layout.preferredHeight: overlay.sheet ? 10 : 12 }
+                    VodMovieMetadata {
+                        Layout.fillWidth: true
+                        dateLabel: paneModel.dateLabel
+                        ratingLabel: paneModel.ratingLabel
+                        duration: paneModel.duration
+                        genre: paneModel.genre
+                    }
+                    Item { Layout.preferredHeight: overlay.sheet ? 16 : 20 }
+                    VodDetailActionCluster {
+                        Layout.fillWidth: true
+                        model: paneModel
+                        actionHeight: overlay.metrics.actionHeight
+                    }
+                }
+            }
+
+            // The information below the header (synopsis for now).
+            Flickable {
+                anchors.top: header.bottom
+                anchors.topMargin: 24
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: overlay.sheet ? background.radius : 0
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: overlay.metrics.sideInset
+                anchors.rightMargin: overlay.metrics.sideInset
+                contentHeight: synopsis.implicitHeight + 24
+                clip: true
+                Text {
+                    id: synopsis
+                    width: Math.min(parent.width, overlay.metrics.synopsisMaxWidth)
+                    text: paneModel.synopsis
+                    color: Qt.rgba(1, 1, 1, 0.82)
+                    font.pixelSize: 15
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        // Sheet grabber.
+        Rectangle {
+            visible: overlay.sheet
+            width: 42
+            height: 4
+            radius: 2
+            color: Qt.rgba(1, 1, 1, 0.5)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 10
+        }
+
+        GlassIconButton {
+            objectName: "vodDetailClose"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+            icon: "close"
+            backgroundColor: Qt.rgba(0, 0, 0, 0.55)
+            onPressed: overlay.closeRequested()
+        }
+    }
+}
