@@ -44,15 +44,20 @@ Item {
 
         clip: true
 
-        Rectangle {
-            id: background
-            // In the sheet only the top corners are round: the bottom ones sit below the window.
+        // In the sheet only the top corners are round: the bottom ones sit below the window.
+        ClipSquircle {
+            id: clipper
             width: parent.width
             height: parent.height + (overlay.sheet ? radius : 0)
+            radius: overlay.sheet ? 38 : AppTheme.borderRadiusXl
+
+        Rectangle {
+            id: background
+            width: clipper.width
+            height: clipper.height
             // Without an ambient colour the pane keeps its fixed dark colour.
             color: "#101216"
-            radius: overlay.sheet ? 38 : AppTheme.borderRadiusXl
-            clip: true
+            readonly property real radius: clipper.radius
 
             Item {
                 id: banner
@@ -95,93 +100,95 @@ Item {
                 }
             }
 
-            RowLayout {
-                id: header
-                x: overlay.metrics.sideInset
-                y: overlay.metrics.headerTop
-                width: parent.width - 2 * overlay.metrics.sideInset
-                spacing: overlay.metrics.posterGap
+        }
 
-                Item {
-                    Layout.preferredWidth: overlay.metrics.posterWidth
-                    Layout.preferredHeight: overlay.metrics.posterHeight
-                    Layout.alignment: Qt.AlignTop
-                    ClipSquircle {
+        }
+
+        RowLayout {
+            id: header
+            x: overlay.metrics.sideInset
+            y: overlay.metrics.headerTop
+            width: shell.width - 2 * overlay.metrics.sideInset
+            spacing: overlay.metrics.posterGap
+
+            Item {
+                Layout.preferredWidth: overlay.metrics.posterWidth
+                Layout.preferredHeight: overlay.metrics.posterHeight
+                Layout.alignment: Qt.AlignTop
+                ClipSquircle {
+                    anchors.fill: parent
+                    radius: AppTheme.borderRadius
+                    AppArtworkFallback {
                         anchors.fill: parent
-                        radius: AppTheme.borderRadius
-                        AppArtworkFallback {
-                            anchors.fill: parent
-                            icon: "movie"
-                            label: "Poster unavailable" // the same in every language
-                            showLabel: true
-                            iconSize: 32
-                            visible: posterImage.status !== Image.Ready
-                        }
-                        Image {
-                            id: posterImage
-                            objectName: "vodDetailPoster"
-                            anchors.fill: parent
-                            source: paneModel.posterUrl
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                        }
+                        icon: "movie"
+                        label: "Poster unavailable" // the same in every language
+                        showLabel: true
+                        iconSize: 32
+                        visible: posterImage.status !== Image.Ready
                     }
-                }
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    Layout.topMargin: overlay.metrics.bannerBase - overlay.metrics.headerTop - 80
-                    spacing: 0
-
-                    Text {
-                        objectName: "vodDetailTitle"
-                        Layout.fillWidth: true
-                        text: paneModel.title
-                        color: "white"
-                        font.pixelSize: overlay.metrics.titleSize
-                        font.weight: Font.Bold
-                        wrapMode: Text.Wrap
-                        maximumLineCount: overlay.sheet ? 3 : 2
-                        elide: Text.ElideRight
-                    }
-                    Item { Layout.preferredHeight: overlay.sheet ? 10 : 12 }
-                    VodMovieMetadata {
-                        Layout.fillWidth: true
-                        dateLabel: paneModel.dateLabel
-                        ratingLabel: paneModel.ratingLabel
-                        duration: paneModel.duration
-                        genre: paneModel.genre
-                    }
-                    Item { Layout.preferredHeight: overlay.sheet ? 16 : 20 }
-                    VodDetailActionCluster {
-                        Layout.fillWidth: true
-                        model: paneModel
-                        actionHeight: overlay.metrics.actionHeight
+                    Image {
+                        id: posterImage
+                        objectName: "vodDetailPoster"
+                        anchors.fill: parent
+                        source: paneModel.posterUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
                     }
                 }
             }
 
-            // The information below the header (synopsis for now).
-            Flickable {
-                anchors.top: header.bottom
-                anchors.topMargin: 24
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: overlay.sheet ? background.radius : 0
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: overlay.metrics.sideInset
-                anchors.rightMargin: overlay.metrics.sideInset
-                contentHeight: synopsis.implicitHeight + 24
-                clip: true
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: overlay.metrics.bannerBase - overlay.metrics.headerTop - 80
+                spacing: 0
+
                 Text {
-                    id: synopsis
-                    width: Math.min(parent.width, overlay.metrics.synopsisMaxWidth)
-                    text: paneModel.synopsis
-                    color: Qt.rgba(1, 1, 1, 0.82)
-                    font.pixelSize: 15
+                    objectName: "vodDetailTitle"
+                    Layout.fillWidth: true
+                    text: paneModel.title
+                    color: "white"
+                    font.pixelSize: overlay.metrics.titleSize
+                    font.weight: Font.Bold
                     wrapMode: Text.Wrap
+                    maximumLineCount: overlay.sheet ? 3 : 2
+                    elide: Text.ElideRight
                 }
+                Item { Layout.preferredHeight: overlay.sheet ? 10 : 12 }
+                VodMovieMetadata {
+                    Layout.fillWidth: true
+                    dateLabel: paneModel.dateLabel
+                    ratingLabel: paneModel.ratingLabel
+                    duration: paneModel.duration
+                    genre: paneModel.genre
+                }
+                Item { Layout.preferredHeight: overlay.sheet ? 16 : 20 }
+                VodDetailActionCluster {
+                    Layout.fillWidth: true
+                    model: paneModel
+                    actionHeight: overlay.metrics.actionHeight
+                }
+            }
+        }
+
+        // The information below the header (synopsis for now).
+        Flickable {
+            anchors.top: header.bottom
+            anchors.topMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: overlay.metrics.sideInset
+            anchors.rightMargin: overlay.metrics.sideInset
+            contentHeight: synopsis.implicitHeight + 24
+            clip: true
+            Text {
+                id: synopsis
+                width: Math.min(parent.width, overlay.metrics.synopsisMaxWidth)
+                text: paneModel.synopsis
+                color: Qt.rgba(1, 1, 1, 0.82)
+                font.pixelSize: 15
+                wrapMode: Text.Wrap
             }
         }
 
