@@ -730,6 +730,10 @@
     <message>
         <source>Movies</source>
         <translation>Películas</translation>
+    <name>VodDetailActionCluster</name>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
     </message>
 </context>
 <context>

@@ -730,6 +730,10 @@
     <message>
         <source>Movies</source>
         <translation>Films</translation>
+    <name>VodDetailActionCluster</name>
+    <message>
+        <source>Play</source>
+        <translation>Lire</translation>
     </message>
 </context>
 <context>
