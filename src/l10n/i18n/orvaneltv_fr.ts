@@ -702,6 +702,13 @@
     </message>
 </context>
 <context>
+    <name>VodDetailActionCluster</name>
+    <message>
+        <source>Play</source>
+        <translation>Lire</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>
@@ -730,10 +737,6 @@
     <message>
         <source>Movies</source>
         <translation>Films</translation>
-    <name>VodDetailActionCluster</name>
-    <message>
-        <source>Play</source>
-        <translation>Lire</translation>
     </message>
 </context>
 <context>
