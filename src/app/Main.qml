@@ -38,13 +38,15 @@ AppWindow {
                     updateStatus: root.bootstrap.updateStatus
                     sessionServices: root.bootstrap.sessionServices
                     profileServices: root.bootstrap.profileServices
-
                     shellServices: root.bootstrap.shellServices
-
                     playerServices: root.bootstrap.playerServices
-
                     vodServices: root.bootstrap.vodServices
                 }
+            }
+
+            // Detail dialogs open over every page.
+            VodDetailDialogLayer {
+                services: root.bootstrap.detailServices
             }
 
             // The one messenger of the application, over the routed pages.

@@ -3,6 +3,8 @@
 #include "app_profile_flow_host.h"
 #include "auth_wiring.h"
 #include "player_wiring.h"
+
+#include "detail_wiring.h"
 #include "shell_refresh_adapter.h"
 
 #include "core/backend/app_update_status.h"
@@ -89,6 +91,8 @@ void AppBootstrap::initState()
     installVodInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
     useEnrichmentPosters(*m_vodServices);
+    m_detailServices = createDetailServices(m_scope, m_router, this);
+    connectVodDetailDialog(*m_vodServices, *m_detailServices);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

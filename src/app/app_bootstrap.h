@@ -23,6 +23,7 @@ class AuthServices;
 class SessionPreparingServices;
 class ProfileScreenServices;
 class TopNavShellServices;
+class DetailServices;
 
 class PlayerScreenServices;
 
@@ -43,6 +44,8 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("shared/widgets/top_nav_shell/top_nav_shell_services.h")
 
     Q_MOC_INCLUDE("features/player/player_screen_services.h")
+
+    Q_MOC_INCLUDE("shared/detail/detail_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -68,6 +71,8 @@ class AppBootstrap : public QObject {
 
     // What the Movies screen reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
+    // What the detail dialogs read and do (made with the router).
+    Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -105,6 +110,7 @@ public:
     PlayerScreenServices *playerServices() const { return m_playerServices; }
 
     VodServices *vodServices() const { return m_vodServices; }
+    DetailServices *detailServices() const { return m_detailServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -133,6 +139,7 @@ private:
     PlayerScreenServices *m_playerServices = nullptr;
 
     VodServices *m_vodServices = nullptr;
+    DetailServices *m_detailServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

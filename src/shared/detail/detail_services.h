@@ -36,7 +36,7 @@ public:
     std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
     // None while the search by title and year has no answer.
     std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
-    // Empty function: no provider service (no active Xtream playlist).
+    // Empty (function or answer): no provider service (no active Xtream playlist).
     std::function<QString(qint64 streamId, const QString &extension)> movieStreamUrl;
     std::function<QList<QVariantMap>()> history;
     std::function<QSet<QString>()> favoriteKeys;

@@ -88,7 +88,7 @@ QString VodDetailOverlayModel::dateLabel() const
 
 bool VodDetailOverlayModel::playEnabled() const
 {
-    return m_playback.canPlay(m_services && m_services->movieStreamUrl);
+    return m_playback.canPlay(!m_playback.streamUrl.isEmpty());
 }
 
 void VodDetailOverlayModel::play()

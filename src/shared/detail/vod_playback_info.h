@@ -24,7 +24,7 @@ struct VodPlaybackInfo {
 
     // The player location for the stream, or empty when Play has nothing to open.
     QString playerLocation(const Movie &movie, const std::optional<QString> &posterUrl) const;
-    bool canPlay(bool hasService) const { return localPath.has_value() || hasService; }
+    bool canPlay(bool hasStream) const { return localPath.has_value() || hasStream; }
 };
 
 // The movie's extension, "mp4" when it has none; a non-empty one that is not 1–8 letters and

@@ -1,0 +1,116 @@
+#include "detail_wiring.h"
+
+#include "core/api/xtream_service.h"
+#include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/history/watch_history_notifier.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
+#include "core/vod/vod_catalog_providers.h"
+#include "features/vod/vod_services.h"
+#include "shared/detail/detail_services.h"
+#include "shared/router/app_router.h"
+#include "shared/utils/external_player.h"
+
+#include <QPointer>
+
+namespace orvanel {
+
+namespace {
+
+// A watched provider tells the open panes when its answer changes.
+void _watch(DetailServices *services, QObject *provider)
+{
+    if (provider)
+        QObject::connect(provider, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
+}
+
+template<typename T> std::optional<T> _flatten(const std::optional<std::optional<T>> &value)
+{
+    return value ? *value : std::nullopt;
+}
+
+} // namespace
+
+DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *parent)
+{
+    auto *services = new DetailServices(parent);
+    QPointer<Scope> scopeGuard(&scope);
+    QPointer<AppRouter> routerGuard(router);
+
+    services->officialArtwork
+        = [services, scopeGuard](const VodMovieArtworkKey &key) -> std::optional<EnrichedContent> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = vodOfficialMovieArtworkProvider(*scopeGuard, key);
+        _watch(services, provider);
+        return provider ? _flatten(provider->value()) : std::nullopt;
+    };
+    services->vodInfo = [services, scopeGuard](qint64 streamId) -> std::optional<MovieInfo> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = vodInfoProvider(*scopeGuard, streamId);
+        _watch(services, provider);
+        return _flatten(provider->value());
+    };
+    services->variantArtwork
+        = [services, scopeGuard](qint64 streamId, std::optional<qint64> tmdbId) -> std::optional<VodVariantArtwork> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = vodVariantArtworkProvider(*scopeGuard, streamId, tmdbId);
+        _watch(services, provider);
+        return provider->value();
+    };
+    services->prefetchMovie = [services](const Movie &movie) {
+        // Reading starts the lookups, so the pane usually finds them done.
+        services->officialArtwork(vodMovieArtworkKey(movie));
+        services->vodInfo(movie.streamId);
+    };
+    services->movieStreamUrl = [scopeGuard](qint64 streamId, const QString &extension) -> QString {
+        if (!scopeGuard)
+            return {};
+        const auto service = xtreamServiceProvider(*scopeGuard)->service();
+        return service && !service->credential().isM3u() ? service->movieStreamUrl(streamId, extension) : QString();
+    };
+    if (auto *xtream = xtreamServiceProvider(scope))
+        QObject::connect(xtream, &XtreamServiceNotifier::changed, services, &DetailServices::changed);
+    services->history = [services, scopeGuard]() -> QList<QVariantMap> {
+        if (!scopeGuard)
+            return {};
+        auto *history = watchHistoryProvider(*scopeGuard);
+        _watch(services, history);
+        return history->entries();
+    };
+    services->favoriteKeys = [services, scopeGuard]() -> QSet<QString> {
+        if (!scopeGuard)
+            return {};
+        auto *favorites = favoritesProvider(*scopeGuard);
+        _watch(services, favorites);
+        return favorites->state();
+    };
+    services->toggleMovieFavorite = [scopeGuard](qint64 streamId) {
+        if (scopeGuard)
+            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("vod"), streamId),
+                QStringLiteral("toggle favourite"));
+    };
+    services->copyStreamUrl = [services](const QString &url) { copyStreamUrlToClipboard(services, url); };
+    services->openInExternalPlayer = [services](const QString &url) {
+        runDetached(openStreamInExternalPlayer(services, url), QStringLiteral("outside player"));
+    };
+    services->pushLocation = [routerGuard](const QString &location) {
+        if (routerGuard)
+            routerGuard->push(location);
+    };
+    return services;
+}
+
+void connectVodDetailDialog(VodServices &vod, DetailServices &detail)
+{
+    QPointer<DetailServices> guard(&detail);
+    vod.showVodDetailDialog = [guard](const Movie &movie, const QList<Movie> &items, int index) {
+        if (guard)
+            guard->showVodDetailDialog(movie, MovieDetailSequence {items, index});
+    };
+}
+
+} // namespace orvanel
