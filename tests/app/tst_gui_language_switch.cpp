@@ -1,5 +1,6 @@
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
+#include "app_in_process.h"
 #include "app_start.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/storage/local_storage.h"
@@ -15,24 +16,6 @@
 
 using namespace orvanel;
 using namespace orvanel::testing;
-
-namespace {
-
-// The visible item named `objectName` below `item`, depth first.
-QQuickItem *visibleItem(QQuickItem *item, const QString &objectName)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == objectName)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, objectName))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 // Runs the real application in this process, against the account stand-in, and changes the
 // language setting while its window is open.
@@ -61,23 +44,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_account.listen());
-        QFile env(m_home.filePath(QStringLiteral(".env")));
-        QVERIFY(env.open(QIODevice::WriteOnly));
-        env.write("ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\n");
-        env.close();
-        // The same isolation as the start-up tests give the application's process.
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("ORVANEL_ENV_FILE", env.fileName().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home.filePath(QStringLiteral("no-bus")).toUtf8());
-        qunsetenv("ORVANEL_CRASH_DSN");
-
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        prepareApplication();
-        launchApplication();
-        QTRY_VERIFY_WITH_TIMEOUT(appRuntime().window && appRuntime().bootstrap->isReady(), 20000);
-        QVERIFY(QTest::qWaitForWindowExposed(appRuntime().window));
+        QVERIFY(launchAppInProcess(m_home, "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\n"));
     }
 
     void cleanupTestCase()

@@ -4,6 +4,7 @@
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
+#include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
 #include "core/storage/local_storage.h"
@@ -27,20 +28,6 @@ using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
-
-// The visible item named `name` (or starting with it, for `prefix`) below `item`, depth first.
-QQuickItem *visibleItem(QQuickItem *item, const QString &name, bool prefix = false)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (prefix ? item->objectName().startsWith(name) : item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = visibleItem(child, name, prefix))
-            return found;
-    }
-    return nullptr;
-}
 
 // Pixels clearly brighter than black in the middle band of the window.
 int litPixels(const QImage &image)
@@ -103,24 +90,10 @@ private Q_SLOTS:
         QVERIFY(m_xtream.listen());
         m_tmdb.addCatalog(m_xtream.catalog());
         QVERIFY(m_tmdb.listen());
-        QFile env(m_home.filePath(QStringLiteral(".env")));
-        QVERIFY(env.open(QIODevice::WriteOnly));
-        env.write("ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\n");
-        env.write("TMDB_API_URL=" + m_tmdb.baseUrl().toString().toUtf8() + "\n");
-        env.write("TMDB_IMAGE_URL=" + m_tmdb.baseUrl().toString().toUtf8() + "\n");
-        env.close();
-        qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_CACHE_HOME", m_home.filePath(QStringLiteral("cache")).toUtf8());
-        qputenv("ORVANEL_ENV_FILE", env.fileName().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home.filePath(QStringLiteral("no-bus")).toUtf8());
-        qunsetenv("ORVANEL_CRASH_DSN");
-
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        prepareApplication();
-        launchApplication();
-        QTRY_VERIFY_WITH_TIMEOUT(appRuntime().window && appRuntime().bootstrap->isReady(), 20000);
-        QVERIFY(QTest::qWaitForWindowExposed(appRuntime().window));
+        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
+        QVERIFY(launchAppInProcess(m_home,
+            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
+                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
         appRuntime().window->resize(1280, 800);
     }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+// The real application started in the test's process, isolated in a temporary home: its
+// `.env` names only loopback stand-ins, and its data, settings and caches stay in that home.
+
+#include "app_bootstrap.h"
+#include "app_start.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace orvanel::testing {
+
+// `envLines`: "KEY=value" lines of the application's `.env`. False when it did not open its window.
+inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envLines)
+{
+    QFile env(home.filePath(QStringLiteral(".env")));
+    if (!env.open(QIODevice::WriteOnly))
+        return false;
+    env.write(envLines);
+    env.close();
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("ORVANEL_ENV_FILE", env.fileName().toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath(QStringLiteral("no-bus")).toUtf8());
+    qunsetenv("ORVANEL_CRASH_DSN");
+
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    prepareApplication();
+    launchApplication();
+    if (!QTest::qWaitFor([] { return appRuntime().window && appRuntime().bootstrap->isReady(); }, 20000))
+        return false;
+    return QTest::qWaitForWindowExposed(appRuntime().window);
+}
+
+// The visible item named `name` below `item` (or whose name starts with it), depth first.
+inline QQuickItem *visibleItem(QQuickItem *item, const QString &name, bool prefix = false)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (prefix ? item->objectName().startsWith(name) : item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = visibleItem(child, name, prefix))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace orvanel::testing
