@@ -41,6 +41,8 @@ AppWindow {
                     shellServices: root.bootstrap.shellServices
                     playerServices: root.bootstrap.playerServices
                     vodServices: root.bootstrap.vodServices
+
+                    liveServices: root.bootstrap.liveServices
                 }
             }
 

@@ -3,6 +3,7 @@ import Orvanel.Shared
 import Orvanel.Features.Auth
 import Orvanel.Features.Session
 import Orvanel.Features.Profiles
+import Orvanel.Features.Live
 
 import Orvanel.Features.Player
 
@@ -23,6 +24,8 @@ Item {
 
     // What the navigation shell reads and calls.
     property TopNavShellServices shellServices: null
+    // What the Live TV tab reads; without it that branch shows its placeholder.
+    property LiveServices liveServices: null
 
     // What the player page reads; without it the player route shows its placeholder.
     property PlayerScreenServices playerServices: null
@@ -41,6 +44,8 @@ Item {
             updateStatus: view.updateStatus
 
             vodServices: view.vodServices
+
+            liveServices: view.liveServices
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel.Shared
 import Orvanel.Features.Vod
+import Orvanel.Features.Live
 
 // The shell around the four main branches, side by side in an indexed stack: home is built
 // at once, the others the first time they are opened; hidden branches take no focus. The
@@ -12,6 +13,7 @@ Item {
     required property AppRouter router
     property TopNavShellServices shellServices: null
     property AppUpdateStatusSource updateStatus: null
+    property LiveServices liveServices: null
 
     property VodServices vodServices
 
@@ -47,11 +49,7 @@ Item {
                 }
                 LazyShellBranchScreen {
                     branchIndex: 1
-                    sourceComponent: RoutePlaceholder {
-                        router: page.router
-                        screen: page.router.branchScreen(1)
-                        path: page.router.branchPath(1)
-                    }
+                    sourceComponent: page.liveServices ? liveScreen : livePlaceholder
                 }
                 LazyShellBranchScreen {
                     branchIndex: 2
@@ -83,6 +81,21 @@ Item {
             router: page.router
             screen: page.router.branchScreen(2)
             path: page.router.branchPath(2)
+        }
+    }
+    Component {
+        id: liveScreen
+        LiveScreen {
+            services: page.liveServices
+            router: page.router
+        }
+    }
+    Component {
+        id: livePlaceholder
+        RoutePlaceholder {
+            router: page.router
+            screen: page.router.branchScreen(1)
+            path: page.router.branchPath(1)
         }
     }
 }

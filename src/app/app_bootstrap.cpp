@@ -18,6 +18,8 @@
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
 #include "core/vod/vod_catalog_providers.h"
+
+#include "features/live/live_screen_model.h"
 #include "features/profiles/profile_screen_services.h"
 
 #include "features/player/player_screen_services.h"
@@ -93,6 +95,14 @@ void AppBootstrap::initState()
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
+
+    m_liveServices = new LiveServices(
+        m_scope,
+        [router = QPointer<AppRouter>(m_router)](const QString &location) {
+            if (router)
+                router->push(location);
+        },
+        this);
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);

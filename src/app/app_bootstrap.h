@@ -27,6 +27,8 @@ class DetailServices;
 
 class PlayerScreenServices;
 
+class LiveServices;
+
 class BackendSessionNotifier;
 class LocalStorage;
 class ProfileSessionNotifier;
@@ -46,6 +48,8 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/player/player_screen_services.h")
 
     Q_MOC_INCLUDE("shared/detail/detail_services.h")
+
+    Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -65,6 +69,8 @@ class AppBootstrap : public QObject {
 
     // What the navigation shell reads and calls (made with the router).
     Q_PROPERTY(orvanel::TopNavShellServices *shellServices READ shellServices CONSTANT)
+    // What the Live TV tab reads (made with the router).
+    Q_PROPERTY(orvanel::LiveServices *liveServices READ liveServices CONSTANT)
 
     // What the player page reads (made with the router).
     Q_PROPERTY(orvanel::PlayerScreenServices *playerServices READ playerServices CONSTANT)
@@ -106,6 +112,7 @@ public:
     TopNavShellServices *shellServices() const { return m_shellServices; }
     // The language the profile flows speak ("en", "fr" or "es").
     static QString uiLanguage();
+    LiveServices *liveServices() const { return m_liveServices; }
 
     PlayerScreenServices *playerServices() const { return m_playerServices; }
 
@@ -140,6 +147,8 @@ private:
 
     VodServices *m_vodServices = nullptr;
     DetailServices *m_detailServices = nullptr;
+
+    LiveServices *m_liveServices = nullptr;
     bool m_ready = false;
     bool m_hadSession = false;
     QString m_appearanceKey;

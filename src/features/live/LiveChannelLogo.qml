@@ -1,0 +1,34 @@
+import QtQuick
+import Orvanel.Shared
+
+// A channel's square logo, or the live-TV icon without one.
+Rectangle {
+    id: box
+
+    property string icon
+    property real size: 48
+
+    width: size
+    height: size
+    radius: 12
+    color: AppTheme.monoOverlay(0.05)
+    border.color: AppTheme.monoOverlay(0.1)
+
+    Image {
+        id: logo
+        anchors.fill: parent
+        anchors.margins: 8
+        source: box.icon
+        visible: box.icon.length > 0 && status === Image.Ready
+        fillMode: Image.PreserveAspectFit
+        asynchronous: true
+        sourceSize.height: 96
+    }
+    MaterialIcon {
+        anchors.centerIn: parent
+        visible: !logo.visible
+        name: "live_tv"
+        size: 22
+        color: AppTheme.textDim
+    }
+}

@@ -1,0 +1,280 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Shared
+
+// The Live TV tab: the channel area under a sticky header (title, view selector, category
+// pills). The state lives in LiveScreenModel; this file only lays it out.
+Item {
+    id: screen
+
+    required property LiveServices services
+    property AppRouter router: null
+
+    readonly property real topInset: 194
+
+    objectName: "liveScreen"
+    clip: true
+
+    function announce() {
+        if (visible && router)
+            router.notePageShown("LiveScreen", "/live")
+    }
+    onVisibleChanged: announce()
+    Component.onCompleted: announce()
+
+    LiveScreenModel {
+        id: live
+        services: screen.services
+        active: screen.visible
+    }
+
+    // The channel area, under the header.
+    Item {
+        id: channelLayer
+        anchors.fill: parent
+
+        Loader {
+            id: channelView
+            anchors.fill: parent
+            active: live.bodyState === "channels" || live.bodyState === "preview"
+            sourceComponent: live.viewMode === "guide" ? guideView : gridView
+        }
+
+        BusyIndicator {
+            objectName: "liveRing"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: screen.topInset + 40
+            width: 36
+            height: 36
+            running: visible
+            visible: live.bodyState === "loading" || live.bodyState === "searching"
+        }
+
+        AppStatusMessage {
+            objectName: "liveStatus"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: screen.topInset + 28
+            width: Math.min(420, parent.width - 56)
+            visible: live.bodyState === "error" || live.bodyState === "searchFailed" || live.bodyState === "empty"
+            compact: live.bodyState === "empty"
+            icon: live.bodyState === "error" ? "cloud_off" : "search_off"
+            title: live.bodyState === "error" ? qsTr("Live TV could not load")
+                 : live.bodyState === "searchFailed" ? qsTr("Search could not finish")
+                 : qsTr("No channels found")
+            message: live.bodyState === "error" ? qsTr("Check the provider connection, then try opening Live TV again.")
+                   : live.bodyState === "searchFailed" ? qsTr("The live catalogue could not be filtered right now.")
+                   : qsTr("Try another search, or choose a different category.")
+            actionLabel: live.bodyState === "error" ? qsTr("Retry") : ""
+            actionIcon: "refresh"
+            action: live.bodyState === "error" ? function() { live.retry() } : null
+        }
+    }
+
+    Component {
+        id: gridView
+        GridView {
+            id: grid
+            objectName: "liveGrid"
+            readonly property real tileHeight: live.gridTileHeight(screen.height)
+            anchors.fill: parent
+            anchors.leftMargin: 28
+            anchors.rightMargin: 14
+            topMargin: screen.topInset + 28
+            bottomMargin: 28
+            cellWidth: width / 6
+            cellHeight: tileHeight + 14
+            model: live.channels
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+            delegate: LiveLogoTile {
+                width: grid.cellWidth - 14
+                height: grid.tileHeight
+                live: live
+                services: screen.services
+            }
+        }
+    }
+
+    Component {
+        id: guideView
+        ListView {
+            id: guide
+            objectName: "liveGuide"
+            anchors.fill: parent
+            anchors.leftMargin: 28
+            anchors.rightMargin: 28
+            topMargin: screen.topInset + 28
+            bottomMargin: 28
+            spacing: 10
+            model: live.channels
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { }
+            delegate: LiveGuideRow {
+                width: guide.width
+                live: live
+                services: screen.services
+            }
+        }
+    }
+
+    // The sticky header.
+    CatalogStickyHeaderSurface {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 76 + 36 + 18 + 38 + 18 + 8
+        backdrop: channelLayer
+
+        Row {
+            id: titleRow
+            x: 28
+            y: 76
+            width: parent.width - 56
+            height: 40
+            spacing: 16
+
+            Text {
+                objectName: "liveTitle"
+                width: parent.width - modeSelector.width - 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Live TV")
+                color: AppTheme.text
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 28
+                font.weight: Font.Medium
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Rectangle {
+                id: modeSelector
+                width: Math.min(260, modes.implicitWidth + 6)
+                height: 40
+                radius: 20
+                color: AppTheme.monoOverlay(0.06)
+                border.color: AppTheme.monoOverlay(0.1)
+
+                Row {
+                    id: modes
+                    anchors.centerIn: parent
+                    spacing: 2
+                    Repeater {
+                        model: ["logos", "guide"]
+                        delegate: Rectangle {
+                            id: segment
+                            required property string modelData
+                            readonly property bool current: live.viewMode === modelData
+                            readonly property string label: live.modeLabel(modelData, AppL10n.localeName)
+                            objectName: modelData === "logos" ? "liveModeLogos" : "liveModeGuide"
+                            width: segmentRow.implicitWidth + 24
+                            height: 34
+                            radius: 17
+                            color: current ? AppTheme.selectedFill
+                                 : segmentHover.hovered ? AppTheme.monoOverlay(0.08) : "transparent"
+                            Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
+
+                            Row {
+                                id: segmentRow
+                                anchors.centerIn: parent
+                                spacing: 7
+                                MaterialIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: segment.modelData === "logos" ? "grid_view" : "calendar_view_week"
+                                    size: 16
+                                    color: segment.current ? AppTheme.onSelectedFill : AppTheme.text
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: segment.label
+                                    color: segment.current ? AppTheme.onSelectedFill : AppTheme.text
+                                    font.family: AppTheme.fontFamily
+                                    font.pixelSize: 11.5
+                                    font.weight: Font.DemiBold
+                                }
+                            }
+                            HoverHandler {
+                                id: segmentHover
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                            TapHandler {
+                                onTapped: live.viewMode = segment.modelData
+                            }
+                            ToolTip.visible: segmentHover.hovered
+                            ToolTip.text: label
+                            ToolTip.delay: 500
+                        }
+                    }
+                }
+            }
+        }
+
+        // Category pills, or their status.
+        Item {
+            x: 0
+            y: 76 + 40 + 18
+            width: parent.width
+            height: 40
+
+            Row {
+                objectName: "liveCategoriesUnavailable"
+                x: 28
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                visible: live.categoriesState === "error"
+                MaterialIcon {
+                    name: "tune"
+                    size: 18
+                    color: AppTheme.textMuted
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    text: qsTr("Categories unavailable")
+                    color: AppTheme.textMuted
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            ListView {
+                id: pills
+                objectName: "livePills"
+                anchors.fill: parent
+                anchors.leftMargin: 28
+                anchors.rightMargin: 28
+                height: 38
+                visible: live.categoriesState === "data"
+                orientation: ListView.Horizontal
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                // Favourites and "All" lead the pills of the visible categories.
+                model: [{ "kind": "favorites" }, { "kind": "all" }].concat(live.categoryPills.map(function(c) {
+                    return { "kind": "category", "id": c.id, "name": c.name }
+                }))
+                delegate: GlassPill {
+                    required property var modelData
+                    required property int index
+                    objectName: modelData.kind === "favorites" ? "livePillFavorites"
+                              : modelData.kind === "all" ? "livePillAll" : "livePill_" + modelData.id
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    label: modelData.kind === "favorites" ? qsTr("Favorites")
+                         : modelData.kind === "all" ? qsTr("All") : modelData.name
+                    svgIcon: modelData.kind === "favorites" ? "qrc:/orvanel/assets/icons/category/heart.svg" : ""
+                    firstInRow: index === 0
+                    selected: modelData.kind === "favorites" ? live.selectionKind === "favorites"
+                            : modelData.kind === "all" ? live.selectionKind === "all"
+                            : live.selectionKind === "category" && live.selectedCategoryId === modelData.id
+                    onTapped: {
+                        if (modelData.kind === "favorites")
+                            live.selectFavorites()
+                        else if (modelData.kind === "all")
+                            live.selectAll()
+                        else
+                            live.selectCategory(modelData.id)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,289 @@
+// The Live TV screen's state without a window: the view mode, the pills, what the channel
+// area shows while loading, after a failure and for searches below and from 2,000 channels,
+// the reset to "All" a frame after the selected category is hidden, favourites and opening.
+
+#include "catalog_test_records.h"
+#include "fake_live_catalog.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog/search/search_query_state.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/preferences/hidden_category_notifiers.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "features/live/live_catalog_providers.h"
+#include "features/live/live_screen_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+QList<StreamItem> numbered(int count)
+{
+    QList<StreamItem> channels;
+    channels.reserve(count);
+    for (int i = 1; i <= count; ++i) {
+        StreamItem c = channel(i, QStringLiteral("Channel %1").arg(i));
+        c.categoryId = QString::number(i % 3);
+        channels.append(c);
+    }
+    return channels;
+}
+
+QStringList names(const LiveChannelListModel *model)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->data(model->index(row), int(LiveChannelListModel::Role::Name)).toString();
+    return out;
+}
+
+} // namespace
+
+class TestLiveScreenModel : public QObject {
+    Q_OBJECT
+
+private:
+    ScopedLocalStorage m_storage;
+    std::unique_ptr<FakeLiveCatalog> m_catalog;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<LiveServices> m_services;
+    QStringList m_pushed;
+
+    Scope &scope() { return *m_storage.scope; }
+
+    std::unique_ptr<LiveScreenModel> makeModel()
+    {
+        auto model = std::make_unique<LiveScreenModel>();
+        model->setServices(m_services.get());
+        return model;
+    }
+
+    void typeSearch(const QString &text)
+    {
+        appSearchQueryProvider(scope())->set(text);
+        m_clock->advance(DebouncedCatalogSearchQueryNotifier::kDebounce);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_storage.open(true, QStringLiteral("p1")));
+        m_catalog = std::make_unique<FakeLiveCatalog>(scope());
+        m_clock = std::make_unique<FakeClock>();
+        // The debounce runs on the fake clock.
+        debouncedCatalogSearchQueryProvider(scope(), *m_clock);
+        m_pushed.clear();
+        m_services
+            = std::make_unique<LiveServices>(scope(), [this](const QString &location) { m_pushed.append(location); });
+    }
+
+    void cleanup()
+    {
+        m_services.reset();
+        m_catalog.reset();
+        m_storage.close();
+        m_clock.reset();
+    }
+
+    void everyNewScreenStartsOnLogos()
+    {
+        m_catalog->publish(numbered(5), numbered(5));
+        auto first = makeModel();
+        QCOMPARE(first->viewMode(), QStringLiteral("logos"));
+        first->setViewMode(QStringLiteral("guide"));
+        QCOMPARE(first->viewMode(), QStringLiteral("guide"));
+        first->setViewMode(QStringLiteral("columns"));
+        QCOMPARE(first->viewMode(), QStringLiteral("guide"));
+        first.reset();
+        QCOMPARE(makeModel()->viewMode(), QStringLiteral("logos"));
+    }
+
+    void pillsLeaveHiddenCategoriesOut()
+    {
+        CatalogCache cache(*m_storage.local);
+        QVERIFY(
+            runTask(cache.saveCachedLiveCategories({{QStringLiteral("1"), QStringLiteral("News"), {}},
+                        {QStringLiteral("2"), QStringLiteral("Sport"), {}}, {QString(), QStringLiteral("Misc"), {}}}))
+                .ok());
+        QVERIFY(runTask(hiddenLiveCategoryIdsProvider(scope())->setHidden({QStringLiteral("2")})).ok());
+        auto model = makeModel();
+        QTRY_COMPARE(model->categoriesState(), QStringLiteral("data"));
+        QStringList shown;
+        for (const QVariant &pill : model->categoryPills())
+            shown << pill.toMap().value(QStringLiteral("name")).toString();
+        QCOMPARE(shown, (QStringList {QStringLiteral("News"), QStringLiteral("Misc")}));
+
+        // A category without id selects every channel, and its own pill, not "All", is selected.
+        m_catalog->publish(numbered(4), numbered(4));
+        model->selectCategory(QString());
+        QCOMPARE(model->selectionKind(), QStringLiteral("category"));
+        QCOMPARE(model->selectedCategoryId(), QString());
+        QTRY_COMPARE(model->channels()->count(), 4);
+    }
+
+    void bodyWhileLoading_data()
+    {
+        QTest::addColumn<QString>("selection"); // "-": none
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("state");
+        QTest::addRow("nothing selected shows the preview")
+            << QStringLiteral("-") << QString() << QStringLiteral("preview");
+        QTest::addRow("blank search still shows the preview")
+            << QStringLiteral("-") << QStringLiteral("  ") << QStringLiteral("preview");
+        QTest::addRow("a category shows the ring") << QStringLiteral("1") << QString() << QStringLiteral("loading");
+        QTest::addRow("favourites show the ring") << kLiveFavoritesKey << QString() << QStringLiteral("loading");
+        QTest::addRow("a search shows the ring")
+            << QStringLiteral("-") << QStringLiteral("news") << QStringLiteral("loading");
+    }
+
+    void bodyWhileLoading()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QString, search);
+        QFETCH(QString, state);
+        m_catalog->state().preview = numbered(3);
+        m_catalog->preview()->refresh();
+        m_catalog->state().hangs = true;
+        m_catalog->raw()->refresh();
+        m_catalog->selected()->refresh();
+        if (selection != QLatin1String("-"))
+            selectedLiveCategoryProvider(scope())->set(selection);
+        typeSearch(search);
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), state);
+        QCOMPARE(model->channels()->count(), state == QLatin1String("preview") ? 3 : 0);
+    }
+
+    void searchBelowAndFromTheWorkerThreshold_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("firstState");
+        QTest::addRow("1,999 channels search at once") << 1999 << QStringLiteral("channels");
+        QTest::addRow("2,000 channels go to the worker") << 2000 << QStringLiteral("searching");
+    }
+
+    void searchBelowAndFromTheWorkerThreshold()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, firstState);
+        m_catalog->publish(numbered(count), numbered(count));
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(model->channels()->count(), count);
+        QAbstractItemModelTester tester(model->channels(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        typeSearch(QStringLiteral("Channel 1234"));
+        QCOMPARE(model->bodyState(), firstState);
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(names(model->channels()).value(0), QStringLiteral("Channel 1234"));
+
+        // Blanks only: every channel again.
+        typeSearch(QStringLiteral("   "));
+        QTRY_COMPARE(model->channels()->count(), count);
+        QCOMPARE(model->bodyState(), QStringLiteral("channels"));
+    }
+
+    void onlyTheNewestWorkerSearchIsShown()
+    {
+        m_catalog->publish(numbered(2500), numbered(2500));
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        typeSearch(QStringLiteral("Channel 2222"));
+        typeSearch(QStringLiteral("Channel 1111"));
+        QCOMPARE(model->bodyState(), QStringLiteral("searching"));
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        // Let the older search finish too: it must not replace the newer result.
+        QTest::qWait(200);
+        QCOMPARE(names(model->channels()).value(0), QStringLiteral("Channel 1111"));
+    }
+
+    void nothingFoundAndEmptyFavourites()
+    {
+        m_catalog->publish(numbered(20), numbered(20));
+        auto model = makeModel();
+        model->selectFavorites();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("empty"));
+        model->selectAll();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        typeSearch(QStringLiteral("zzzzqqqq"));
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("empty"));
+    }
+
+    void failureThenRetry()
+    {
+        m_catalog->state().raw = numbered(6);
+        m_catalog->state().rawFails = true;
+        m_catalog->raw()->refresh();
+        selectedLiveCategoryProvider(scope())->set(QStringLiteral("1"));
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("error"));
+        m_catalog->state().rawFails = false;
+        model->retry();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(model->channels()->count(), 2);
+    }
+
+    void hiddenSelectionResetsAfterAFrame_data()
+    {
+        QTest::addColumn<QString>("selected"); // "-": All
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<bool>("resets");
+        QTest::addRow("selected category hidden") << QStringLiteral("2") << QStringList {QStringLiteral("2")} << true;
+        QTest::addRow("another category hidden") << QStringLiteral("2") << QStringList {QStringLiteral("1")} << false;
+        QTest::addRow("favourites selected") << kLiveFavoritesKey << QStringList {QStringLiteral("2")} << false;
+        QTest::addRow("All selected") << QStringLiteral("-") << QStringList {QStringLiteral("2")} << false;
+    }
+
+    void hiddenSelectionResetsAfterAFrame()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QStringList, hidden);
+        QFETCH(bool, resets);
+        m_catalog->publish(numbered(9), numbered(9));
+        FakeFrameClock frames;
+        auto model = makeModel();
+        model->setFrameClock(&frames);
+        const std::optional<QString> selection
+            = selected == QLatin1String("-") ? std::nullopt : std::optional<QString>(selected);
+        selectedLiveCategoryProvider(scope())->set(selection);
+
+        QVERIFY(runTask(hiddenLiveCategoryIdsProvider(scope())->setHidden(hidden)).ok());
+        QCOMPARE(frames.pending(), resets ? 1 : 0);
+        // Nothing moves before the frame has been drawn.
+        QCOMPARE(selectedLiveCategoryProvider(scope())->state(), selection);
+        frames.frame();
+        QCOMPARE(selectedLiveCategoryProvider(scope())->state(), resets ? std::nullopt : selection);
+        QCOMPARE(model->selectionKind(), resets ? QStringLiteral("all") : model->selectionKind());
+    }
+
+    void heartsFollowFavouritesAndTilesOpenThePlayer()
+    {
+        QList<StreamItem> channels = numbered(3);
+        channels[1].name = QStringLiteral("A & B");
+        channels[1].streamIcon = QStringLiteral("http://img.test/a b.png");
+        m_catalog->publish(channels, channels);
+        auto model = makeModel();
+        QTRY_COMPARE(model->channels()->count(), 3);
+        QAbstractItemModelTester tester(model->channels(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex row = model->channels()->index(1);
+        QCOMPARE(row.data(int(LiveChannelListModel::Role::Favorite)).toBool(), false);
+        model->toggleFavorite(2);
+        QTRY_COMPARE(row.data(int(LiveChannelListModel::Role::Favorite)).toBool(), true);
+        QVERIFY(favoritesProvider(scope())->isFavorite(QStringLiteral("live"), 2));
+
+        model->openChannel(2, QStringLiteral("A & B"), QStringLiteral("http://img.test/a b.png"));
+        model->openChannel(3, QStringLiteral("Channel 3"), QString());
+        QCOMPARE(m_pushed,
+            (QStringList {QStringLiteral("/player/live/2?title=A%20%26%20B&poster=http%3A%2F%2Fimg.test%2Fa%20b.png"),
+                QStringLiteral("/player/live/3?title=Channel%203")}));
+    }
+};
+
+QTEST_MAIN(TestLiveScreenModel)
+#include "tst_live_screen_model.moc"
