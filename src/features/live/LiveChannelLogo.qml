@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Shared
+import Orvanel.Features.Live
 
 // A channel's square logo, or the live-TV icon without one.
 Rectangle {

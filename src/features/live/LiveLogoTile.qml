@@ -1,9 +1,10 @@
 import QtQuick
 import Orvanel.Shared
+import Orvanel.Features.Live
 
 // One channel of the logo grid: logo, name and current programme; the heart toggles the
 // favourite without opening the channel, a tap anywhere else opens it.
-GlassCard {
+Item {
     id: tile
 
     required property LiveScreenModel live
@@ -15,11 +16,6 @@ GlassCard {
     required property bool favorite
 
     objectName: "liveTile_" + streamId
-    restingShadow: true
-    clipChild: true
-    tapAction: function() { tile.live.openChannel(tile.streamId, tile.name, tile.icon) }
-    onHoverStart: live.hoverEntered(icon, name)
-    onHoverEnd: live.hoverExited()
 
     LiveProgramInfo {
         id: program
@@ -28,76 +24,85 @@ GlassCard {
         currentProgram: tile.currentProgram
     }
 
-    Rectangle {
+    GlassCard {
         anchors.fill: parent
-        radius: AppTheme.borderRadius
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: AppTheme.monoOverlay(0.09) }
-            GradientStop { position: 1; color: AppTheme.monoOverlay(0.03) }
-        }
+        restingShadow: true
+        clipChild: true
+        tapAction: function() { tile.live.openChannel(tile.streamId, tile.name, tile.icon) }
+        onHoverStart: tile.live.hoverEntered(tile.icon, tile.name)
+        onHoverEnd: tile.live.hoverExited()
 
-        Column {
+        Rectangle {
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 8
-
-            Item {
-                id: artwork
-                width: parent.width
-                height: Math.max(0, parent.height - nameText.height - line.height - 8 - (line.height > 0 ? 4 : 0))
-
-                Image {
-                    id: logo
-                    anchors.fill: parent
-                    source: tile.icon
-                    visible: tile.icon.length > 0 && status === Image.Ready
-                    fillMode: Image.PreserveAspectFit
-                    asynchronous: true
-                    sourceSize.height: 160
-                }
-                AppArtworkFallback {
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width, parent.height)
-                    height: width
-                    visible: !logo.visible
-                    icon: "live_tv"
-                    iconSize: 28
-                }
+            radius: AppTheme.borderRadius
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: AppTheme.monoOverlay(0.09) }
+                GradientStop { position: 1; color: AppTheme.monoOverlay(0.03) }
             }
 
-            Text {
-                id: nameText
-                width: parent.width
-                text: tile.name
-                horizontalAlignment: Text.AlignHCenter
-                color: AppTheme.text
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13
-                font.weight: Font.Medium
-                elide: Text.ElideRight
-                maximumLineCount: 1
-            }
+            Column {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 8
 
-            Text {
-                id: line
-                objectName: "liveTileLine"
-                width: parent.width
-                height: text.length > 0 ? implicitHeight : 0
-                visible: text.length > 0
-                text: program.lineText
-                horizontalAlignment: Text.AlignHCenter
-                color: program.lineFromGuide ? AppTheme.textMuted : AppTheme.textDim
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 10
-                lineHeight: 1.25
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                maximumLineCount: 2
+                Item {
+                    id: artwork
+                    width: parent.width
+                    height: Math.max(0, parent.height - nameText.height - 8 - (line.visible ? line.implicitHeight + 8 : 0))
+
+                    Image {
+                        id: logo
+                        anchors.fill: parent
+                        source: tile.icon
+                        visible: tile.icon.length > 0 && status === Image.Ready
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                        sourceSize.height: 160
+                    }
+                    AppArtworkFallback {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width, parent.height)
+                        height: width
+                        visible: !logo.visible
+                        icon: "live_tv"
+                        iconSize: 28
+                    }
+                }
+
+                Text {
+                    id: nameText
+                    width: parent.width
+                    text: tile.name
+                    horizontalAlignment: Text.AlignHCenter
+                    color: AppTheme.text
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                Text {
+                    id: line
+                    objectName: "liveTileLine"
+                    width: parent.width
+                    visible: text.length > 0
+                    text: program.lineText
+                    horizontalAlignment: Text.AlignHCenter
+                    color: program.lineFromGuide ? AppTheme.textMuted : AppTheme.textDim
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 10
+                    lineHeight: 1.25
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    maximumLineCount: 2
+                }
             }
         }
     }
 
+    // Above the card, so that its press never reaches the card's tap.
     GlassIconButton {
         objectName: "liveTileHeart_" + tile.streamId
         anchors.top: parent.top

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Shared
+import Orvanel.Features.Live
 
 // One programme: label and times, the title, and the progress bar while it is on air.
 Rectangle {
@@ -34,7 +35,7 @@ Rectangle {
                 text: block.label
                 color: block.isNow ? AppTheme.text : AppTheme.textMuted
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 9.5
+                font.pixelSize: 10
                 font.weight: Font.Bold
             }
             Text {
@@ -44,7 +45,7 @@ Rectangle {
                 text: block.timeLabel
                 color: AppTheme.textDim
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 9.5
+                font.pixelSize: 10
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Shared
+import Orvanel.Features.Live
 
 // "Now" and "Next" of a channel: side by side from 380 wide when both exist, else stacked.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Shared
+import Orvanel.Features.Live
 
 // The Live TV tab: the channel area under a sticky header (title, view selector, category
 // pills). The state lives in LiveScreenModel; this file only lays it out.
@@ -23,7 +24,7 @@ Item {
     Component.onCompleted: announce()
 
     LiveScreenModel {
-        id: live
+        id: liveModel
         services: screen.services
         active: screen.visible
     }
@@ -36,8 +37,9 @@ Item {
         Loader {
             id: channelView
             anchors.fill: parent
-            active: live.bodyState === "channels" || live.bodyState === "preview"
-            sourceComponent: live.viewMode === "guide" ? guideView : gridView
+            // Kept while a list reloads, so a quick category switch does not rebuild the view.
+            visible: liveModel.bodyState === "channels" || liveModel.bodyState === "preview"
+            sourceComponent: liveModel.viewMode === "guide" ? guideView : gridView
         }
 
         BusyIndicator {
@@ -47,26 +49,27 @@ Item {
             width: 36
             height: 36
             running: visible
-            visible: live.bodyState === "loading" || live.bodyState === "searching"
+            visible: liveModel.bodyState === "loading" || liveModel.bodyState === "searching"
         }
 
         AppStatusMessage {
             objectName: "liveStatus"
             anchors.horizontalCenter: parent.horizontalCenter
             y: screen.topInset + 28
-            width: Math.min(420, parent.width - 56)
-            visible: live.bodyState === "error" || live.bodyState === "searchFailed" || live.bodyState === "empty"
-            compact: live.bodyState === "empty"
-            icon: live.bodyState === "error" ? "cloud_off" : "search_off"
-            title: live.bodyState === "error" ? qsTr("Live TV could not load")
-                 : live.bodyState === "searchFailed" ? qsTr("Search could not finish")
+            width: Math.min(maxWidth, parent.width - 56)
+            height: implicitHeight
+            visible: liveModel.bodyState === "error" || liveModel.bodyState === "searchFailed" || liveModel.bodyState === "empty"
+            compact: liveModel.bodyState === "empty"
+            icon: liveModel.bodyState === "error" ? "cloud_off" : "search_off"
+            title: liveModel.bodyState === "error" ? qsTr("Live TV could not load")
+                 : liveModel.bodyState === "searchFailed" ? qsTr("Search could not finish")
                  : qsTr("No channels found")
-            message: live.bodyState === "error" ? qsTr("Check the provider connection, then try opening Live TV again.")
-                   : live.bodyState === "searchFailed" ? qsTr("The live catalogue could not be filtered right now.")
+            message: liveModel.bodyState === "error" ? qsTr("Check the provider connection, then try opening Live TV again.")
+                   : liveModel.bodyState === "searchFailed" ? qsTr("The live catalogue could not be filtered right now.")
                    : qsTr("Try another search, or choose a different category.")
-            actionLabel: live.bodyState === "error" ? qsTr("Retry") : ""
+            actionLabel: liveModel.bodyState === "error" ? qsTr("Retry") : ""
             actionIcon: "refresh"
-            action: live.bodyState === "error" ? function() { live.retry() } : null
+            action: liveModel.bodyState === "error" ? function() { liveModel.retry() } : null
         }
     }
 
@@ -75,7 +78,7 @@ Item {
         GridView {
             id: grid
             objectName: "liveGrid"
-            readonly property real tileHeight: live.gridTileHeight(screen.height)
+            readonly property real tileHeight: liveModel.gridTileHeight(screen.height)
             anchors.fill: parent
             anchors.leftMargin: 28
             anchors.rightMargin: 14
@@ -83,13 +86,13 @@ Item {
             bottomMargin: 28
             cellWidth: width / 6
             cellHeight: tileHeight + 14
-            model: live.channels
+            model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
             delegate: LiveLogoTile {
                 width: grid.cellWidth - 14
                 height: grid.tileHeight
-                live: live
+                live: liveModel
                 services: screen.services
             }
         }
@@ -106,12 +109,12 @@ Item {
             topMargin: screen.topInset + 28
             bottomMargin: 28
             spacing: 10
-            model: live.channels
+            model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
             delegate: LiveGuideRow {
                 width: guide.width
-                live: live
+                live: liveModel
                 services: screen.services
             }
         }
@@ -123,13 +126,14 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 76 + 36 + 18 + 38 + 18 + 8
         backdrop: channelLayer
+
+        // Under the shell's top bar.
+        Item { width: 1; height: 80 }
 
         Row {
             id: titleRow
             x: 28
-            y: 76
             width: parent.width - 56
             height: 40
             spacing: 16
@@ -164,8 +168,8 @@ Item {
                         delegate: Rectangle {
                             id: segment
                             required property string modelData
-                            readonly property bool current: live.viewMode === modelData
-                            readonly property string label: live.modeLabel(modelData, AppL10n.localeName)
+                            readonly property bool current: liveModel.viewMode === modelData
+                            readonly property string label: liveModel.modeLabel(modelData, AppL10n.localeName)
                             objectName: modelData === "logos" ? "liveModeLogos" : "liveModeGuide"
                             width: segmentRow.implicitWidth + 24
                             height: 34
@@ -189,7 +193,7 @@ Item {
                                     text: segment.label
                                     color: segment.current ? AppTheme.onSelectedFill : AppTheme.text
                                     font.family: AppTheme.fontFamily
-                                    font.pixelSize: 11.5
+                                    font.pixelSize: 12
                                     font.weight: Font.DemiBold
                                 }
                             }
@@ -198,7 +202,7 @@ Item {
                                 cursorShape: Qt.PointingHandCursor
                             }
                             TapHandler {
-                                onTapped: live.viewMode = segment.modelData
+                                onTapped: liveModel.viewMode = segment.modelData
                             }
                             ToolTip.visible: segmentHover.hovered
                             ToolTip.text: label
@@ -209,19 +213,19 @@ Item {
             }
         }
 
+        Item { width: 1; height: 18 }
+
         // Category pills, or their status.
         Item {
-            x: 0
-            y: 76 + 40 + 18
             width: parent.width
-            height: 40
+            height: 38
 
             Row {
                 objectName: "liveCategoriesUnavailable"
                 x: 28
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                visible: live.categoriesState === "error"
+                visible: liveModel.categoriesState === "error"
                 MaterialIcon {
                     name: "tune"
                     size: 18
@@ -244,12 +248,12 @@ Item {
                 anchors.leftMargin: 28
                 anchors.rightMargin: 28
                 height: 38
-                visible: live.categoriesState === "data"
+                visible: liveModel.categoriesState === "data"
                 orientation: ListView.Horizontal
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 // Favourites and "All" lead the pills of the visible categories.
-                model: [{ "kind": "favorites" }, { "kind": "all" }].concat(live.categoryPills.map(function(c) {
+                model: [{ "kind": "favorites" }, { "kind": "all" }].concat(liveModel.categoryPills.map(function(c) {
                     return { "kind": "category", "id": c.id, "name": c.name }
                 }))
                 delegate: GlassPill {
@@ -262,19 +266,21 @@ Item {
                          : modelData.kind === "all" ? qsTr("All") : modelData.name
                     svgIcon: modelData.kind === "favorites" ? "qrc:/orvanel/assets/icons/category/heart.svg" : ""
                     firstInRow: index === 0
-                    selected: modelData.kind === "favorites" ? live.selectionKind === "favorites"
-                            : modelData.kind === "all" ? live.selectionKind === "all"
-                            : live.selectionKind === "category" && live.selectedCategoryId === modelData.id
+                    selected: modelData.kind === "favorites" ? liveModel.selectionKind === "favorites"
+                            : modelData.kind === "all" ? liveModel.selectionKind === "all"
+                            : liveModel.selectionKind === "category" && liveModel.selectedCategoryId === modelData.id
                     onTapped: {
                         if (modelData.kind === "favorites")
-                            live.selectFavorites()
+                            liveModel.selectFavorites()
                         else if (modelData.kind === "all")
-                            live.selectAll()
+                            liveModel.selectAll()
                         else
-                            live.selectCategory(modelData.id)
+                            liveModel.selectCategory(modelData.id)
                     }
                 }
             }
         }
+    
+        Item { width: 1; height: 18 }
     }
 }

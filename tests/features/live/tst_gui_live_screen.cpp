@@ -1,0 +1,229 @@
+// The Live TV tab in a real window over the Xtream stand-in's channels and guide: the logo
+// grid by category, pills that filter, a heart that adds a favourite without opening the
+// channel, the guide with "Now" and "Next" and a progress bar, the search text filtering, and a
+// tile opening the player with Back returning to the tab. Screenshots of both views go to
+// <build>/screenshots.
+
+#include "account_stand_in.h"
+#include "catalog_generator.h"
+#include "fake_live_catalog.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+#include "xtream_stand_in.h"
+
+#include "core/api/xtream_service.h"
+#include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/values/backend_models.h"
+#include "features/live/live_screen_model.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_theme.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *firstWithPrefix(QQuickItem *item, const QString &prefix)
+{
+    if (item->isVisible() && item->objectName().startsWith(prefix))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = firstWithPrefix(child, prefix))
+            return found;
+    }
+    return nullptr;
+}
+
+int countItems(QQuickItem *item, const QString &prefix)
+{
+    int count = item->isVisible() && item->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countItems(child, prefix);
+    return count;
+}
+
+int distinctColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours.size();
+}
+
+} // namespace
+
+class TestGuiLiveScreen : public QObject {
+    Q_OBJECT
+
+private:
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *find(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    // The visible item named `name`, waiting for it to appear; the test fails without it.
+    QQuickItem *shown(const QString &name) const
+    {
+        QQuickItem *item = nullptr;
+        QTest::qWaitFor([&] { return (item = find(name)) != nullptr; }, 5000);
+        if (!item)
+            qFatal("No visible item named %s", qPrintable(name));
+        return item;
+    }
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QImage screenshot(const QString &name) const
+    {
+        const QImage image = m_window->grabWindow();
+        const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
+        QDir().mkpath(dir);
+        image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return image;
+    }
+
+private Q_SLOTS:
+    void browseFilterFavouriteGuideSearchAndOpen()
+    {
+        AppTheme::setLight(false);
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        AccountStandIn account;
+        const auto [access, refresh] = account.issueTokens(QString::fromLatin1(AccountStandIn::kDemoEmail));
+        QVERIFY(runTask(scoped.local->saveBackendSession(BackendSession::fromTokens(
+                            access, refresh, QString::fromLatin1(AccountStandIn::kDemoEmail))))
+                    .ok());
+        auto *gate = new ProfileSessionNotifier;
+        installProfileSessionGate(scope, gate);
+        gate->confirmSession();
+
+        // The provider's channels, categories and guide, as a refresh would have stored them.
+        XtreamCatalog catalog = generateCatalog({48, 0, 0, 20261214, 4});
+        XtreamStandIn xtream(catalog);
+        QVERIFY(xtream.listen());
+        const Credential credential
+            = Credential::fromXtreamInput(xtream.serverUrl(), QStringLiteral("demo"), QStringLiteral("orvanel"));
+        credentialProvider(scope)->set(credential);
+        const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
+        QVERIFY(service);
+        const auto categories = runTask(service->getLiveCategories());
+        const auto channels = runTask(service->getLiveStreams(QString()));
+        QVERIFY(categories.ok() && channels.ok());
+        QVERIFY(runTask(CatalogCache(*scoped.local).saveCachedLiveCategories(*categories.value)).ok());
+        FakeLiveCatalog liveCatalog(scope);
+        liveCatalog.publish(*channels.value, canonicalLiveStreams(*channels.value, CatalogProfilePreferences {}));
+
+        AppRouter *router = createRouter(*scoped.local, *gate);
+        std::unique_ptr<AppRouter> ownRouter(router);
+        LiveServices services(scope, [router](const QString &location) { router->push(location); });
+        router->go(QStringLiteral("/live"));
+        QCOMPARE(router->path(), QStringLiteral("/live"));
+
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(
+            &engine, QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/features/live/qml/LiveWindow.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(
+            component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
+                {QStringLiteral("services"), QVariant::fromValue(&services)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        m_window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+
+        // The logo grid of every channel, with the header.
+        QTRY_VERIFY(find(QStringLiteral("liveGrid")));
+        QCOMPARE(shown(QStringLiteral("liveTitle"))->property("text").toString(), QStringLiteral("Live TV"));
+        QVERIFY(shown(QStringLiteral("livePillFavorites")));
+        QVERIFY(shown(QStringLiteral("livePillAll"))->property("selected").toBool());
+        const auto count = [this](const QString &view) { return shown(view)->property("count").toInt(); };
+        const QString grid = QStringLiteral("liveGrid");
+        const int all = count(grid);
+        QVERIFY2(all > 10, qPrintable(QString::number(all)));
+        QTRY_VERIFY(countItems(m_window->contentItem(), QStringLiteral("liveTile_")) > 6);
+
+        // A category pill filters.
+        const QString firstCategory = categories.value->first().categoryId;
+        QTRY_VERIFY(find(QStringLiteral("livePill_") + firstCategory));
+        click(shown(QStringLiteral("livePill_") + firstCategory));
+        QTRY_VERIFY(count(grid) > 0 && count(grid) < all);
+        QVERIFY(shown(QStringLiteral("livePill_") + firstCategory)->property("selected").toBool());
+        click(shown(QStringLiteral("livePillAll")));
+        QTRY_COMPARE(count(grid), all);
+
+        // A heart adds the favourite and stays on the tab.
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = firstWithPrefix(m_window->contentItem(), QStringLiteral("liveTile_"))));
+        const qint64 tileId = tile->property("streamId").toLongLong();
+        click(shown(QStringLiteral("liveTileHeart_") + QString::number(tileId)));
+        QTRY_VERIFY(favoritesProvider(scope)->isFavorite(QStringLiteral("live"), tileId));
+        QCOMPARE(router->path(), QStringLiteral("/live"));
+        // The guide lines under the names, from the stand-in.
+        QTRY_VERIFY(find(QStringLiteral("liveTileLine")));
+        QTest::qWait(300);
+        QVERIFY(distinctColours(screenshot(QStringLiteral("live_logos"))) > 20);
+
+        // The favourites pill shows it.
+        click(shown(QStringLiteral("livePillFavorites")));
+        QTRY_COMPARE(count(grid), 1);
+        click(shown(QStringLiteral("livePillAll")));
+        QTRY_COMPARE(count(grid), all);
+
+        // The guide: "Now" and "Next" with a progress bar.
+        click(shown(QStringLiteral("liveModeGuide")));
+        QTRY_VERIFY(find(QStringLiteral("liveGuide")));
+        QTRY_VERIFY(find(QStringLiteral("liveNextBlock")));
+        QTRY_VERIFY(find(QStringLiteral("liveProgress")));
+        QVERIFY(shown(QStringLiteral("liveNowBlock")));
+        QTest::qWait(300);
+        QVERIFY(distinctColours(screenshot(QStringLiteral("live_guide"))) > 20);
+
+        // The search text filters.
+        const QString wanted = catalog.live.at(5).name;
+        appSearchQueryProvider(scope)->set(wanted);
+        const QString guide = QStringLiteral("liveGuide");
+        QTRY_VERIFY(count(guide) < all && count(guide) > 0);
+        appSearchQueryProvider(scope)->set(QString());
+        QTRY_COMPARE(count(guide), all);
+
+        // A row opens the player; Back returns to the tab.
+        click(shown(QStringLiteral("liveModeLogos")));
+        QTRY_VERIFY((tile = find(QStringLiteral("liveTile_") + QString::number(tileId))));
+        click(tile);
+        QTRY_COMPARE(router->path(), QStringLiteral("/player/live/%1").arg(tileId));
+        router->pop();
+        QTRY_COMPARE(router->path(), QStringLiteral("/live"));
+        QTRY_VERIFY(find(QStringLiteral("liveScreen")));
+        m_window = nullptr;
+    }
+};
+
+QTEST_MAIN(TestGuiLiveScreen)
+#include "tst_gui_live_screen.moc"
