@@ -206,6 +206,68 @@
     </message>
 </context>
 <context>
+    <name>LiveProgramBlocks</name>
+    <message>
+        <source>Now</source>
+        <translation>Ahora</translation>
+    </message>
+    <message>
+        <source>No guide data</source>
+        <translation>Sin datos de guía</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>A continuación</translation>
+    </message>
+</context>
+<context>
+    <name>LiveScreen</name>
+    <message>
+        <source>Live TV could not load</source>
+        <translation>No se pudo cargar el directo</translation>
+    </message>
+    <message>
+        <source>Search could not finish</source>
+        <translation>Search could not finish</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>No se han encontrado canales</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Live TV again.</source>
+        <translation>Comprueba la conexión con el proveedor y vuelve a abrir el Directo.</translation>
+    </message>
+    <message>
+        <source>The live catalogue could not be filtered right now.</source>
+        <translation>The live catalogue could not be filtered right now.</translation>
+    </message>
+    <message>
+        <source>Try another search, or choose a different category.</source>
+        <translation>Try another search, or choose a different category.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
+    </message>
+    <message>
+        <source>Categories unavailable</source>
+        <translation>Categories unavailable</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Todo</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>

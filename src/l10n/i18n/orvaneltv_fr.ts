@@ -206,6 +206,68 @@
     </message>
 </context>
 <context>
+    <name>LiveProgramBlocks</name>
+    <message>
+        <source>Now</source>
+        <translation>Maintenant</translation>
+    </message>
+    <message>
+        <source>No guide data</source>
+        <translation>Aucune donnée de guide</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>À suivre</translation>
+    </message>
+</context>
+<context>
+    <name>LiveScreen</name>
+    <message>
+        <source>Live TV could not load</source>
+        <translation>Impossible de charger le direct</translation>
+    </message>
+    <message>
+        <source>Search could not finish</source>
+        <translation>Search could not finish</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>Aucune chaîne trouvée</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Live TV again.</source>
+        <translation>Vérifiez la connexion au fournisseur, puis rouvrez le Direct.</translation>
+    </message>
+    <message>
+        <source>The live catalogue could not be filtered right now.</source>
+        <translation>The live catalogue could not be filtered right now.</translation>
+    </message>
+    <message>
+        <source>Try another search, or choose a different category.</source>
+        <translation>Try another search, or choose a different category.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en direct</translation>
+    </message>
+    <message>
+        <source>Categories unavailable</source>
+        <translation>Categories unavailable</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoris</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tout</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>
