@@ -4,7 +4,7 @@ import Orvanel.Features.Live
 
 // One channel of the guide: logo, name (and, when wide, the current programme), the "Now" and
 // "Next" blocks, and from 620 wide the favourite button.
-Item {
+MediaCardMenuRegion {
     id: row
 
     required property LiveScreenModel live
@@ -20,6 +20,8 @@ Item {
     readonly property bool showsFavorite: live.guideRowShowsFavorite(innerWidth)
 
     objectName: "liveGuideRow_" + streamId
+    // A secondary click opens the card menu of the channel.
+    target: live.menuTarget(streamId, name, icon)
     height: 108
 
     LiveProgramInfo {

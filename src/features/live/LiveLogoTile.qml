@@ -4,7 +4,7 @@ import Orvanel.Features.Live
 
 // One channel of the logo grid: logo, name and current programme; the heart toggles the
 // favourite without opening the channel, a tap anywhere else opens it.
-Item {
+MediaCardMenuRegion {
     id: tile
 
     required property LiveScreenModel live
@@ -16,6 +16,8 @@ Item {
     required property bool favorite
 
     objectName: "liveTile_" + streamId
+    // A secondary click opens the card menu of the channel.
+    target: live.menuTarget(streamId, name, icon)
 
     LiveProgramInfo {
         id: program

@@ -53,8 +53,11 @@ void LiveChannelListModel::setChannels(const QList<StreamItem> &channels)
     m_channels = channels;
     m_rows.clear();
     m_rows.reserve(m_channels.size());
-    for (qsizetype i = 0; i < m_channels.size(); ++i)
-        m_rows.insert(m_channels.at(i).streamId, static_cast<int>(i));
+    // With raw sources one id can appear twice: the first row answers for it.
+    for (qsizetype i = 0; i < m_channels.size(); ++i) {
+        if (!m_rows.contains(m_channels.at(i).streamId))
+            m_rows.insert(m_channels.at(i).streamId, static_cast<int>(i));
+    }
     endResetModel();
     if (before != count())
         Q_EMIT countChanged();

@@ -182,6 +182,10 @@ private Q_SLOTS:
         QQuickItem *tile = nullptr;
         QTRY_VERIFY((tile = firstWithPrefix(m_window->contentItem(), QStringLiteral("liveTile_"))));
         const qint64 tileId = tile->property("streamId").toLongLong();
+        // What the card menu would act on.
+        const QVariantMap target = tile->property("target").toMap();
+        QCOMPARE(target.value(QStringLiteral("kind")).toString(), QStringLiteral("live"));
+        QCOMPARE(target.value(QStringLiteral("id")).toLongLong(), tileId);
         click(shown(QStringLiteral("liveTileHeart_") + QString::number(tileId)));
         QTRY_VERIFY(favoritesProvider(scope)->isFavorite(QStringLiteral("live"), tileId));
         QCOMPARE(router->path(), QStringLiteral("/live"));
