@@ -7,6 +7,7 @@
 #include "account_stand_in.h"
 #include "catalog_generator.h"
 #include "fake_live_catalog.h"
+#include "signed_in_storage.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
@@ -88,8 +89,7 @@ private:
     QQuickItem *shown(const QString &name) const
     {
         QQuickItem *item = nullptr;
-        QTest::qWaitFor([&] { return (item = find(name)) != nullptr; }, 5000);
-        if (!item)
+        if (!QTest::qWaitFor([&] { return (item = find(name)) != nullptr; }, 5000))
             qFatal("No visible item named %s", qPrintable(name));
         return item;
     }
@@ -115,12 +115,8 @@ private Q_SLOTS:
         QVERIFY(scoped.open(false, QStringLiteral("p1")));
         Scope &scope = *scoped.scope;
         AccountStandIn account;
-        const auto [access, refresh] = account.issueTokens(QString::fromLatin1(AccountStandIn::kDemoEmail));
-        QVERIFY(runTask(scoped.local->saveBackendSession(BackendSession::fromTokens(
-                            access, refresh, QString::fromLatin1(AccountStandIn::kDemoEmail))))
-                    .ok());
-        auto *gate = new ProfileSessionNotifier;
-        installProfileSessionGate(scope, gate);
+        ProfileSessionNotifier *gate = signInDemoAccount(scoped, account);
+        QVERIFY(gate);
         gate->confirmSession();
 
         // The provider's channels, categories and guide, as a refresh would have stored them.

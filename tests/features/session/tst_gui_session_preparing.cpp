@@ -4,6 +4,7 @@
 
 #include "account_stand_in.h"
 #include "routed_window.h"
+#include "signed_in_storage.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -45,12 +46,8 @@ private Q_SLOTS:
         QVERIFY(scoped.open(false, QStringLiteral("p1")));
         Scope &scope = *scoped.scope;
         AccountStandIn account;
-        const auto [access, refresh] = account.issueTokens(QString::fromLatin1(AccountStandIn::kDemoEmail));
-        QVERIFY(runTask(scoped.local->saveBackendSession(BackendSession::fromTokens(
-                            access, refresh, QString::fromLatin1(AccountStandIn::kDemoEmail))))
-                    .ok());
-        auto *gate = new ProfileSessionNotifier;
-        installProfileSessionGate(scope, gate);
+        ProfileSessionNotifier *gate = signInDemoAccount(scoped, account);
+        QVERIFY(gate);
         scope.override(kHomeWarmupKey, new FailingWarmup);
         credentialProvider(scope)->set(
             Credential::fromXtreamInput(QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
