@@ -88,7 +88,6 @@ void AppBootstrap::initState()
 
     m_playerServices = createPlayerScreenServices(m_scope, this);
 
-
     // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
     installVodInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
