@@ -76,7 +76,8 @@ class MainRoadGuiTest : public QObject {
     {
         if (!click(field))
             return false;
-        QTest::keyClicks(window(), text);
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
         return true;
     }
     QString location() const { return appRuntime().bootstrap->router()->location(); }
