@@ -36,11 +36,6 @@ std::uint32_t fnvLow8(std::uint32_t hash, QStringView text)
     return hash;
 }
 
-std::optional<QString> nullIfEmpty(QStringView text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text.toString());
-}
-
 // Episode markers, matched by hand (they run on every video entry's name):
 //   S01E02:  [sS](\d{1,2})[ ._-]*[eE](\d{1,3})
 //   1x02:    (?<![\dxX])(\d{1,2})[xX](\d{1,3})(?![\dxX])
