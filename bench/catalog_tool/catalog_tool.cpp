@@ -4,11 +4,12 @@
 
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "core/utils/provider.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <map>
@@ -50,6 +51,21 @@ QString option(const QStringList &args, const QString &name)
 {
     const qsizetype at = args.indexOf(name);
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+}
+
+bool settle(const QList<ProviderBase *> &providers, int timeoutMs, bool computedOnce)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        bool loading = false;
+        for (ProviderBase *provider : providers)
+            loading = loading || provider->isLoading() || (computedOnce && !provider->generation());
+        if (!loading)
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return false;
 }
 
 QString appSupportFolder(const QString &dir)

@@ -4,10 +4,15 @@
 //   static int run(const QStringList &args) { ... }
 //   ORVANEL_CATALOG_TOOL_COMMAND(parse_m3u, "parse-m3u FILE", run)
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+namespace orvanel {
+class ProviderBase;
+}
 
 namespace orvanel::tool {
 
@@ -27,6 +32,9 @@ QString appSupportFolder(const QString &dir);
 // Opens the storage of an application-support folder, keeping its key in the folder's key file
 // (no keyring), so runs agree; prints the failure and answers false.
 bool openFolderStorage(const QString &dir);
+// Spins the event loop until none of the providers is loading (and, with `computedOnce`, each has
+// answered at least once); false after `timeoutMs`.
+bool settle(const QList<ProviderBase *> &providers, int timeoutMs, bool computedOnce = false);
 
 } // namespace orvanel::tool
 

@@ -35,21 +35,7 @@ int usage()
 }
 
 using tool::option;
-
-bool settle(const QList<ProviderBase *> &providers, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        bool loading = false;
-        for (ProviderBase *provider : providers)
-            loading = loading || provider->isLoading() || !provider->generation();
-        if (!loading)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return false;
-}
+using tool::settle;
 
 QString yearOf(const std::optional<QString> &date)
 {
@@ -88,7 +74,7 @@ int command(const QStringList &args)
         timer.start();
         MatchedTrendingMoviesProvider *movies = matchedTrendingMoviesProvider(scope);
         MatchedTrendingShowsProvider *shows = matchedTrendingShowsProvider(scope);
-        if (!settle({movies, shows}, 300'000)) {
+        if (!settle({movies, shows}, 300'000, true)) {
             QTextStream(stderr) << "the trending providers did not settle\n";
             return 1;
         }

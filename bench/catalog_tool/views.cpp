@@ -38,22 +38,7 @@ int usage()
 }
 
 using tool::option;
-
-// Waits until none of the providers is loading.
-bool settle(const QList<ProviderBase *> &providers, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        bool loading = false;
-        for (ProviderBase *provider : providers)
-            loading = loading || provider->isLoading();
-        if (!loading)
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return false;
-}
+using tool::settle;
 
 template<typename T> qsizetype countOf(CatalogViewProvider<QList<T>> *provider)
 {
