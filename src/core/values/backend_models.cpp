@@ -36,7 +36,8 @@ std::int64_t readInt(const json::Value *value)
         return static_cast<std::int64_t>(value->GetUint64());
     if (value && value->IsNumber()) {
         const double d = value->GetDouble();
-        if (!std::isfinite(d))
+        // Beyond the 64-bit range (or not finite) the number means nothing here.
+        if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
             return 0;
         return static_cast<std::int64_t>(std::trunc(d));
     }

@@ -1,5 +1,6 @@
 #include "route_location.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace orvanel {
@@ -34,7 +35,10 @@ QString decodePathSegment(QStringView text)
             decoded.append(bytes.at(i));
         }
     }
-    return QString::fromUtf8(decoded);
+    // A leading U+FEFF is part of the segment, not a byte order mark to drop.
+    QStringDecoder toUtf16(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return toUtf16(decoded);
 }
 
 QString encodeQueryComponent(const QString &text)
