@@ -206,6 +206,13 @@
     </message>
 </context>
 <context>
+    <name>HdrBadge</name>
+    <message>
+        <source>HDR</source>
+        <translation>HDR</translation>
+    </message>
+</context>
+<context>
     <name>LiveProgramBlocks</name>
     <message>
         <source>Now</source>
@@ -771,6 +778,17 @@
     </message>
 </context>
 <context>
+    <name>VodDetailOverlay</name>
+    <message>
+        <source>Cover unavailable</source>
+        <translation>Cover unavailable</translation>
+    </message>
+    <message>
+        <source>Poster unavailable</source>
+        <translation>Poster unavailable</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>
@@ -799,6 +817,10 @@
     <message>
         <source>Movies</source>
         <translation>Películas</translation>
+    </message>
+    <message>
+        <source>Search could not finish</source>
+        <translation>Search could not finish</translation>
     </message>
 </context>
 <context>

@@ -67,7 +67,7 @@ Item {
                 AppArtworkFallback {
                     anchors.fill: parent
                     icon: "movie_filter"
-                    label: "Cover unavailable" // the same in every language
+                    label: qsTr("Cover unavailable") // the same in every language
                     showLabel: true
                     iconSize: 32
                     visible: bannerImage.status !== Image.Ready && fallbackBannerImage.status !== Image.Ready
@@ -121,7 +121,7 @@ Item {
                     AppArtworkFallback {
                         anchors.fill: parent
                         icon: "movie"
-                        label: "Poster unavailable" // the same in every language
+                        label: qsTr("Poster unavailable") // the same in every language
                         showLabel: true
                         iconSize: 32
                         visible: posterImage.status !== Image.Ready

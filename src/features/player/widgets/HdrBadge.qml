@@ -38,7 +38,7 @@ Row {
         Text {
             id: label
             anchors.centerIn: parent
-            text: "HDR"
+            text: qsTr("HDR")
             color: "#FFC94D"
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
@@ -49,6 +49,6 @@ Row {
         HoverHandler { id: pillHover }
         ToolTip.visible: pillHover.hovered
         ToolTip.delay: 450
-        ToolTip.text: "HDR"
+        ToolTip.text: qsTr("HDR")
     }
 }
