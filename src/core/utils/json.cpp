@@ -15,48 +15,81 @@ bool isNumberChar(char c)
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
 
+// What a number token needs before RapidJSON 1.1.0 reads it with full precision.
+enum class NumberFix {
+    none,
+    // All its digits are zero while it has a fraction or an exponent: some ("0e77") read as garbage.
+    zero,
+    // Nonzero but below 1e-323, or 1e308 and above: the full-precision road reads such numbers as
+    // garbage of any sign (1e-325 as -2.2e307, 1.8e308 as NaN), or looks up a power of ten past its
+    // table (a read out of bounds). They read as 0, and as "number too big" like 1e400.
+    underflow,
+    overflow,
+};
+
 // The length of the JSON number at `p` (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as far as it
-// goes, as RapidJSON reads it), and in `zero` whether its digits are all zero while it has a
-// fraction or an exponent: the numbers RapidJSON may misread.
-qsizetype numberLength(const char *p, qsizetype n, bool &zero)
+// goes, as RapidJSON reads it), and in `fix` what it needs.
+qsizetype numberLength(const char *p, qsizetype n, NumberFix &fix)
 {
-    auto digits = [&](qsizetype i, bool &allZero) {
-        while (i < n && p[i] >= '0' && p[i] <= '9') {
-            allZero = allZero && p[i] == '0';
-            ++i;
+    qsizetype digitCount = 0;
+    qsizetype integerDigits = 0;
+    qsizetype firstNonZero = -1; // its index among all the digits
+    auto digits = [&](qsizetype i) {
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+            if (firstNonZero < 0 && p[i] != '0')
+                firstNonZero = digitCount;
+            ++digitCount;
         }
         return i;
     };
-    bool allZero = true;
+    fix = NumberFix::none;
     qsizetype i = p[0] == '-' ? 1 : 0;
-    if (i >= n || p[i] < '0' || p[i] > '9') {
-        zero = false;
+    if (i >= n || p[i] < '0' || p[i] > '9')
         return i;
-    }
     // A leading zero stands alone ("00" is two tokens to RapidJSON, and invalid).
-    i = p[i] == '0' ? i + 1 : digits(i, allZero);
+    if (p[i] == '0') {
+        ++i;
+        digitCount = 1;
+    } else {
+        i = digits(i);
+    }
+    integerDigits = digitCount;
     bool more = false;
     if (i + 1 < n && p[i] == '.' && p[i + 1] >= '0' && p[i + 1] <= '9') {
-        i = digits(i + 1, allZero);
+        i = digits(i + 1);
         more = true;
     }
+    qint64 exponent = 0;
     if (i < n && (p[i] == 'e' || p[i] == 'E')) {
         qsizetype j = i + 1;
+        const bool negative = j < n && p[j] == '-';
         if (j < n && (p[j] == '+' || p[j] == '-'))
             ++j;
-        bool ignored = true;
-        const qsizetype expEnd = digits(j, ignored);
+        qsizetype expEnd = j;
+        for (; expEnd < n && p[expEnd] >= '0' && p[expEnd] <= '9'; ++expEnd)
+            exponent = std::min<qint64>(exponent * 10 + (p[expEnd] - '0'), qint64(1) << 40);
         if (expEnd > j) {
             i = expEnd;
             more = true;
+            exponent = negative ? -exponent : exponent;
+        } else {
+            exponent = 0;
         }
     }
-    zero = allZero && more;
+    if (firstNonZero < 0) {
+        fix = more ? NumberFix::zero : NumberFix::none;
+        return i;
+    }
+    // The power of ten of the first significant digit.
+    const qint64 magnitude = qint64(integerDigits) - 1 - qint64(firstNonZero) + exponent;
+    if (magnitude <= -324)
+        fix = NumberFix::underflow;
+    else if (magnitude >= 308)
+        fix = NumberFix::overflow;
     return i;
 }
-
-// Calls `zero(start, length)` for each such number outside strings.
-template<typename F> void forEachZeroNumber(const char *p, qsizetype n, F zero)
+// Calls `fix(start, length, what)` for each number outside strings that needs a fix.
+template<typename F> void forEachNumberToFix(const char *p, qsizetype n, F fix)
 {
     qsizetype i = 0;
     while (i < n) {
@@ -68,10 +101,10 @@ template<typename F> void forEachZeroNumber(const char *p, qsizetype n, F zero)
             }
             ++i;
         } else if (c == '-' || (c >= '0' && c <= '9')) {
-            bool isZero = false;
-            const qsizetype length = std::max<qsizetype>(1, numberLength(p + i, n - i, isZero));
-            if (isZero)
-                zero(i, length);
+            NumberFix what = NumberFix::none;
+            const qsizetype length = std::max<qsizetype>(1, numberLength(p + i, n - i, what));
+            if (what != NumberFix::none)
+                fix(i, length, what);
             i += length;
         } else {
             ++i;
@@ -79,16 +112,30 @@ template<typename F> void forEachZeroNumber(const char *p, qsizetype n, F zero)
     }
 }
 
-// "0.0" or "-0.0" and blanks: never longer, since such a number has at least three characters.
-// When a number character follows (the text is invalid there anyway), a bare "0" and a blank,
-// so the rewrite never joins that character into a new number.
-void rewriteZero(char *p, qsizetype length, bool numberFollows)
+// Never longer than the number it replaces. A zero or an underflow becomes "0.0" or "-0.0" and
+// blanks (such a number has at least three characters); when a number character follows (the
+// text is invalid there anyway), a bare "0", so the rewrite never joins that character into a
+// new number. An overflow becomes "1e999" (at least "1e308" stood there), which RapidJSON
+// reports as a number too big.
+void rewriteNumber(char *p, qsizetype length, NumberFix what, bool numberFollows)
 {
     const bool negative = p[0] == '-';
-    const QByteArrayView zero = numberFollows ? (negative ? QByteArrayView("-0") : QByteArrayView("0"))
-                                              : (negative ? QByteArrayView("-0.0") : QByteArrayView("0.0"));
-    std::memcpy(p, zero.data(), zero.size());
-    std::memset(p + zero.size(), ' ', length - zero.size());
+    QByteArrayView text;
+    if (what == NumberFix::overflow)
+        text = negative ? QByteArrayView("-1e999") : QByteArrayView("1e999");
+    else if (numberFollows)
+        text = negative ? QByteArrayView("-0") : QByteArrayView("0");
+    else
+        text = negative ? QByteArrayView("-0.0") : QByteArrayView("0.0");
+    std::memcpy(p, text.data(), text.size());
+    std::memset(p + text.size(), ' ', length - text.size());
+}
+
+void rewriteNumbers(char *p, qsizetype n)
+{
+    forEachNumberToFix(p, n, [&](qsizetype at, qsizetype length, NumberFix what) {
+        rewriteNumber(p + at, length, what, at + length < n && isNumberChar(p[at + length]));
+    });
 }
 
 } // namespace
@@ -96,22 +143,19 @@ void rewriteZero(char *p, qsizetype length, bool numberFollows)
 void parseFullPrecision(Document &doc, QByteArrayView utf8)
 {
     bool found = false;
-    forEachZeroNumber(utf8.data(), utf8.size(), [&](qsizetype, qsizetype) { found = true; });
+    forEachNumberToFix(utf8.data(), utf8.size(), [&](qsizetype, qsizetype, NumberFix) { found = true; });
     if (!found) {
         doc.Parse<rapidjson::kParseFullPrecisionFlag>(utf8.data(), static_cast<size_t>(utf8.size()));
         return;
     }
     QByteArray copy = utf8.toByteArray();
-    forEachZeroNumber(copy.constData(), copy.size(), [&](qsizetype at, qsizetype n) {
-        rewriteZero(copy.data() + at, n, at + n < copy.size() && isNumberChar(copy[at + n]));
-    });
+    rewriteNumbers(copy.data(), copy.size());
     doc.Parse<rapidjson::kParseFullPrecisionFlag>(copy.constData(), static_cast<size_t>(copy.size()));
 }
 
 void parseFullPrecisionInsitu(Document &doc, char *text, qsizetype size)
 {
-    forEachZeroNumber(text, size,
-        [&](qsizetype at, qsizetype n) { rewriteZero(text + at, n, at + n < size && isNumberChar(text[at + n])); });
+    rewriteNumbers(text, size);
     doc.ParseInsitu<rapidjson::kParseFullPrecisionFlag>(text);
 }
 

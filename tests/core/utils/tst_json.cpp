@@ -75,9 +75,11 @@ private Q_SLOTS:
         QVERIFY(!json::parse(QByteArray()));
     }
 
-    // Numbers whose digits are all zero read as zero, whatever their fraction or exponent; the
+    // Numbers whose digits are all zero, or nonzero but below the smallest double, read as zero
+    // whatever their fraction or exponent; numbers beyond the largest double are "too big" however
+    // they are written. RapidJSON alone reads some of them as garbage or past its own tables. The
     // in-place parse agrees, strings are left alone and invalid numbers stay invalid.
-    void zeroNumbers_data()
+    void numbersAtTheEdges_data()
     {
         QTest::addColumn<QByteArray>("doc");
         QTest::addColumn<QString>("expected"); // the first element, re-serialised; empty: invalid
@@ -93,9 +95,20 @@ private Q_SLOTS:
         QTest::addRow("bare exponent stays invalid") << QByteArray("[0e]") << QString();
         QTest::addRow("zero then garbage stays invalid") << QByteArray("[-0e225.5]") << QString();
         QTest::addRow("zero then exponent stays invalid") << QByteArray("[0e4e+90]") << QString();
+        QTest::addRow("fraction below 1e-323") << "[0." + QByteArray(400, '0') + "1]"
+                                               << "0.0";
+        QTest::addRow("exponent below 1e-323") << QByteArray("[1e-325]") << "0.0";
+        QTest::addRow("negative, huge exponent") << QByteArray("[-12.5e-99999999999999999999]") << "-0.0";
+        QTest::addRow("underflow then garbage stays invalid") << QByteArray("[1e-400.5]") << QString();
+        QTest::addRow("subnormal kept") << QByteArray("[2.5e-320]") << "2.5e-320";
+        QTest::addRow("just below 1e308 kept") << QByteArray("[9.5e307]") << "9.5e307";
+        QTest::addRow("1e308 and more are too big") << QByteArray("[1.8e308]") << QString();
+        QTest::addRow("digits and exponent past the largest double")
+            << "[1" + QByteArray(308, '0') + "e308]" << QString();
+        QTest::addRow("negative, past the largest double") << QByteArray("{\"a\":-1e309}") << QString();
     }
 
-    void zeroNumbers()
+    void numbersAtTheEdges()
     {
         QFETCH(QByteArray, doc);
         QFETCH(QString, expected);
