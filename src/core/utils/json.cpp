@@ -4,7 +4,11 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace orvanel::json {
 
@@ -25,6 +29,10 @@ enum class NumberFix {
     // table (a read out of bounds). They read as 0, and as "number too big" like 1e400.
     underflow,
     overflow,
+    // Its significant digits start 18446744073709551615 and a fifth or more follows: rounding the
+    // first twenty up wraps RapidJSON's 64-bit significand to zero and the result is garbage. It is
+    // rewritten as its own shortest form, which never starts so.
+    wrappedSignificand,
 };
 
 // The length of the JSON number at `p` (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, as far as it
@@ -34,10 +42,14 @@ qsizetype numberLength(const char *p, qsizetype n, NumberFix &fix)
     qsizetype digitCount = 0;
     qsizetype integerDigits = 0;
     qsizetype firstNonZero = -1; // its index among all the digits
+    char leading[21]; // the first significant digits
+    int leadingCount = 0;
     auto digits = [&](qsizetype i) {
         for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
             if (firstNonZero < 0 && p[i] != '0')
                 firstNonZero = digitCount;
+            if (firstNonZero >= 0 && leadingCount < 21)
+                leading[leadingCount++] = p[i];
             ++digitCount;
         }
         return i;
@@ -86,6 +98,8 @@ qsizetype numberLength(const char *p, qsizetype n, NumberFix &fix)
         fix = NumberFix::underflow;
     else if (magnitude >= 308)
         fix = NumberFix::overflow;
+    else if (leadingCount == 21 && leading[20] >= '5' && std::memcmp(leading, "18446744073709551615", 20) == 0)
+        fix = NumberFix::wrappedSignificand;
     return i;
 }
 // Calls `fix(start, length, what)` for each number outside strings that needs a fix.
@@ -121,7 +135,23 @@ void rewriteNumber(char *p, qsizetype length, NumberFix what, bool numberFollows
 {
     const bool negative = p[0] == '-';
     QByteArrayView text;
-    if (what == NumberFix::overflow)
+    char shortest[32];
+    if (what == NumberFix::wrappedSignificand) {
+        // At least 21 digits stood there; the shortest form has at most 17, a point and an
+        // exponent of at most four characters ("e-99" and beyond only come from longer tokens).
+        double value = 0;
+        std::from_chars(p, p + length, value);
+        const std::to_chars_result end
+            = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+        std::string_view form(shortest, static_cast<std::size_t>(end.ptr - shortest));
+        std::string compact(form.substr(0, form.find('e') + 1));
+        const int exponent = std::atoi(form.data() + form.find('e') + 1);
+        compact += std::to_string(exponent);
+        if (static_cast<qsizetype>(compact.size()) > length)
+            return; // cannot happen (see above); left as it stood rather than cut
+        std::memcpy(shortest, compact.data(), compact.size());
+        text = QByteArrayView(shortest, static_cast<qsizetype>(compact.size()));
+    } else if (what == NumberFix::overflow)
         text = negative ? QByteArrayView("-1e999") : QByteArrayView("1e999");
     else if (numberFollows)
         text = negative ? QByteArrayView("-0") : QByteArrayView("0");

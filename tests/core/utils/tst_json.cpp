@@ -105,6 +105,10 @@ private Q_SLOTS:
         QTest::addRow("1e308 and more are too big") << QByteArray("[1.8e308]") << QString();
         QTest::addRow("digits and exponent past the largest double")
             << "[1" + QByteArray(308, '0') + "e308]" << QString();
+        QTest::addRow("significand that wraps at 2^64")
+            << QByteArray("[0.0000000000018446744073709551615744073709551615]") << "1.8446744073709553e-12";
+        QTest::addRow("negative significand that wraps")
+            << QByteArray("[-184467440737095516159]") << "-184467440737095500000.0";
         QTest::addRow("negative, past the largest double") << QByteArray("{\"a\":-1e309}") << QString();
     }
 
