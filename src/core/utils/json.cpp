@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -143,10 +142,19 @@ void rewriteNumber(char *p, qsizetype length, NumberFix what, bool numberFollows
         std::from_chars(p, p + length, value);
         const std::to_chars_result end
             = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-        std::string_view form(shortest, static_cast<std::size_t>(end.ptr - shortest));
-        std::string compact(form.substr(0, form.find('e') + 1));
-        const int exponent = std::atoi(form.data() + form.find('e') + 1);
-        compact += std::to_string(exponent);
+        // "1.8e+20" → "1.8e20", "1.8e-05" → "1.8e-5".
+        const std::string_view form(shortest, static_cast<std::size_t>(end.ptr - shortest));
+        const std::size_t e = form.find('e');
+        std::string compact(form.substr(0, e + 1));
+        std::string_view exponent = form.substr(e + 1);
+        if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+            if (exponent[0] == '-')
+                compact += '-';
+            exponent.remove_prefix(1);
+        }
+        while (exponent.size() > 1 && exponent[0] == '0')
+            exponent.remove_prefix(1);
+        compact += exponent;
         if (static_cast<qsizetype>(compact.size()) > length)
             return; // cannot happen (see above); left as it stood rather than cut
         std::memcpy(shortest, compact.data(), compact.size());
