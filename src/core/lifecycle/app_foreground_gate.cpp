@@ -37,8 +37,10 @@ QCoro::Task<> AppForegroundGate::waitUntilForeground()
         co_return;
     if (!m_waiter)
         m_waiter = std::make_shared<Waiter>();
-    // The awaiter holds its own reference: the gate drops the waiter when completing it.
-    co_await WaiterAwaiter {m_waiter};
+    // The awaiter holds its own reference: the gate drops the waiter when completing it. It is
+    // named, not a temporary of the co_await: g++ 12 destroys such a temporary twice.
+    WaiterAwaiter awaiter {m_waiter};
+    co_await awaiter;
 }
 
 AppForegroundGate &appForegroundGateProvider()

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -46,20 +47,27 @@ ThrowLog &throwLog()
     return backtrace(frame, 1);
 }();
 
-[[gnu::noinline]] void recordThrow(const void *object)
+// `thrower` is the hook's return address: the first frame kept is the one that threw. Frames
+// before it are this function, the hook and, in a sanitizer build, its backtrace interceptor.
+[[gnu::noinline]] void recordThrow(const void *object, const void *thrower)
 {
     void *frames[kMaxFrames];
-    // Leaves out this function and the hook: the first frame kept is the one that threw.
-    constexpr int kSkip = 2;
     const int count = backtrace(frames, kMaxFrames);
+    int skip = 2;
+    for (int i = 0; i < std::min(count, 8); ++i) {
+        if (frames[i] == thrower) {
+            skip = i;
+            break;
+        }
+    }
     ThrowLog &log = throwLog();
     std::lock_guard lock(log.mutex);
     ThrowRecord &record = log.records[static_cast<std::size_t>(log.next)];
     log.next = (log.next + 1) % kKeptThrows;
     record.object = object;
-    record.count = count > kSkip ? count - kSkip : 0;
+    record.count = count > skip ? count - skip : 0;
     for (int i = 0; i < record.count; ++i)
-        record.frames[static_cast<std::size_t>(i)] = frames[i + kSkip];
+        record.frames[static_cast<std::size_t>(i)] = frames[i + skip];
 }
 
 QString demangled(const char *symbol)
@@ -165,7 +173,7 @@ QString stackTraceFor(const std::exception_ptr &error)
 extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destructor)(void *))
 {
     static const auto real = reinterpret_cast<orvanel::CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
-    orvanel::recordThrow(object);
+    orvanel::recordThrow(object, __builtin_return_address(0));
     real(object, type, destructor);
     std::abort();
 }
