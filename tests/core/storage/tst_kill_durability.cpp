@@ -386,7 +386,11 @@ private Q_SLOTS:
         std::mt19937 random(m_seed);
         constexpr int kKills = 50;
         int kills = 0;
+        // A round that saw no acknowledgement doubles the window, so a slow machine (or a
+        // sanitizer build) still gets past its slowest operation; progress sets it back.
+        int maxDelayMs = 120;
         for (int round = 0; round < kKills && m_failure.isEmpty(); ++round) {
+            const qint64 ackedBefore = m_lastAck;
             QProcess writer;
             writer.setProgram(QCoreApplication::applicationFilePath());
             writer.setArguments({QStringLiteral("--writer"), m_dir.path(), QString::number(m_lastAck + 1)});
@@ -400,7 +404,7 @@ private Q_SLOTS:
             }
             QVERIFY2(output.contains("ready\n"), qPrintable(QString::fromUtf8(writer.readAllStandardError())));
             // Anywhere in the next few operations, the slow ones included.
-            const int delayMs = std::uniform_int_distribution<int>(0, 120)(random);
+            const int delayMs = std::uniform_int_distribution<int>(0, maxDelayMs)(random);
             QElapsedTimer waited;
             waited.start();
             while (waited.elapsed() < delayMs && writer.state() == QProcess::Running) {
@@ -419,6 +423,7 @@ private Q_SLOTS:
             output.truncate(output.lastIndexOf('\n') + 1);
             readAcks(output);
             verify();
+            maxDelayMs = m_lastAck > ackedBefore ? 120 : std::min(2 * maxDelayMs, 8000);
         }
         QVERIFY2(m_failure.isEmpty(), qPrintable(m_failure));
         QCOMPARE(kills, kKills);
