@@ -407,6 +407,13 @@
     </message>
 </context>
 <context>
+    <name>PlayerHeaderTitle</name>
+    <message>
+        <source>S%1 E%2 · %3</source>
+        <translation>S%1 É%2 · %3</translation>
+    </message>
+</context>
+<context>
     <name>PlayerScreen</name>
     <message>
         <source>Casting to </source>

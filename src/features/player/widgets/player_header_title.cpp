@@ -3,6 +3,8 @@
 #include "core/utils/text.h"
 #include "features/player/series_playback_queue.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace orvanel {
@@ -20,7 +22,7 @@ PlayerHeaderTitle _playerHeaderTitle(
     PlayerHeaderTitle header;
     if (entry.displaySeason >= 1 && entry.displayEpisode >= 1) {
         header.episodeLine
-            = QStringLiteral("S%1 E%2 \u00B7 %3")
+            = QCoreApplication::translate("PlayerHeaderTitle", "S%1 E%2 \u00B7 %3")
                   .arg(QString::number(entry.displaySeason), QString::number(entry.displayEpisode), title);
     } else {
         header.episodeLine = title;
