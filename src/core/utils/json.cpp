@@ -101,6 +101,7 @@ qsizetype numberLength(const char *p, qsizetype n, NumberFix &fix)
         fix = NumberFix::wrappedSignificand;
     return i;
 }
+
 // Calls `fix(start, length, what)` for each number outside strings that needs a fix.
 template<typename F> void forEachNumberToFix(const char *p, qsizetype n, F fix)
 {
@@ -134,18 +135,19 @@ void rewriteNumber(char *p, qsizetype length, NumberFix what, bool numberFollows
 {
     const bool negative = p[0] == '-';
     QByteArrayView text;
-    char shortest[32];
+    std::string compact;
     if (what == NumberFix::wrappedSignificand) {
         // At least 21 digits stood there; the shortest form has at most 17, a point and an
         // exponent of at most four characters ("e-99" and beyond only come from longer tokens).
         double value = 0;
         std::from_chars(p, p + length, value);
+        char shortest[32];
         const std::to_chars_result end
             = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
         // "1.8e+20" → "1.8e20", "1.8e-05" → "1.8e-5".
         const std::string_view form(shortest, static_cast<std::size_t>(end.ptr - shortest));
         const std::size_t e = form.find('e');
-        std::string compact(form.substr(0, e + 1));
+        compact = form.substr(0, e + 1);
         std::string_view exponent = form.substr(e + 1);
         if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
             if (exponent[0] == '-')
@@ -157,8 +159,7 @@ void rewriteNumber(char *p, qsizetype length, NumberFix what, bool numberFollows
         compact += exponent;
         if (static_cast<qsizetype>(compact.size()) > length)
             return; // cannot happen (see above); left as it stood rather than cut
-        std::memcpy(shortest, compact.data(), compact.size());
-        text = QByteArrayView(shortest, static_cast<qsizetype>(compact.size()));
+        text = QByteArrayView(compact.data(), static_cast<qsizetype>(compact.size()));
     } else if (what == NumberFix::overflow)
         text = negative ? QByteArrayView("-1e999") : QByteArrayView("1e999");
     else if (numberFollows)

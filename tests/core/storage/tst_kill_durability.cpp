@@ -388,7 +388,8 @@ private Q_SLOTS:
         int kills = 0;
         // A round that saw no acknowledgement doubles the window, so a slow machine (or a
         // sanitizer build) still gets past its slowest operation; progress sets it back.
-        int maxDelayMs = 120;
+        constexpr int kDelayWindowMs = 120;
+        int maxDelayMs = kDelayWindowMs;
         for (int round = 0; round < kKills && m_failure.isEmpty(); ++round) {
             const qint64 ackedBefore = m_lastAck;
             QProcess writer;
@@ -423,7 +424,7 @@ private Q_SLOTS:
             output.truncate(output.lastIndexOf('\n') + 1);
             readAcks(output);
             verify();
-            maxDelayMs = m_lastAck > ackedBefore ? 120 : std::min(2 * maxDelayMs, 8000);
+            maxDelayMs = m_lastAck > ackedBefore ? kDelayWindowMs : std::min(2 * maxDelayMs, 8000);
         }
         QVERIFY2(m_failure.isEmpty(), qPrintable(m_failure));
         QCOMPARE(kills, kKills);
