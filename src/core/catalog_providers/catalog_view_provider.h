@@ -7,6 +7,7 @@
 // the next run starts.
 
 #include "core/utils/provider.h"
+#include "core/utils/signal_wait.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -19,7 +20,6 @@
 #include <functional>
 #include <utility>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 namespace orvanel {
@@ -127,11 +127,17 @@ CatalogViewProvider<T> *scopedView(Scope &scope, const QString &key, typename Ca
 }
 
 // The provider's next settled value: waits while it loads (for ever when it never completes)
-// and rethrows the error it published.
+// and rethrows the error it published. A provider destroyed meanwhile (its scope was disposed)
+// ends the wait with OperationCancelled.
 template<typename T> QCoro::Task<T> awaitProviderValue(ComputedProvider<T> *provider)
 {
-    while (provider->isLoading())
-        co_await qCoro(provider, &ProviderBase::changed);
+    const QPointer<ProviderBase> alive(provider);
+    while (provider->isLoading()) {
+        SignalWait changed = nextSignal(provider, &ProviderBase::changed);
+        co_await changed;
+        if (!alive)
+            throw OperationCancelled();
+    }
     if (provider->hasError())
         std::rethrow_exception(provider->error());
     co_return static_cast<const T &>(*provider->value()); // a copy: QCoro moves from lvalues

@@ -96,7 +96,9 @@ QString formatFrames(void *const *frames, int count)
         void *address = frames[i];
         Dl_info info {};
         QString line = QStringLiteral("#%1 ").arg(i);
-        if (dladdr(address, &info) != 0) {
+        // Each frame is a return address. After a call to a noreturn function (a throw) it can
+        // lie past the caller's last instruction, so the caller is looked up one byte before.
+        if (address && dladdr(static_cast<const char *>(address) - 1, &info) != 0) {
             const auto offset = reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_fbase);
             if (info.dli_sname) {
                 const auto within = reinterpret_cast<quintptr>(address) - reinterpret_cast<quintptr>(info.dli_saddr);

@@ -1,8 +1,10 @@
 #include "core/utils/clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace orvanel {
@@ -19,7 +21,10 @@ public:
     TimerId schedule(Millis delay, std::function<void()> fn) override
     {
         const TimerId id = m_nextId++;
-        auto *timer = new QTimer;
+        // On the UI thread a pending timer belongs to the application, so one still waiting
+        // when the application ends goes with it instead of outliving everything.
+        QCoreApplication *app = QCoreApplication::instance();
+        auto *timer = new QTimer(app && app->thread() == QThread::currentThread() ? app : nullptr);
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, fn = std::move(fn)] {

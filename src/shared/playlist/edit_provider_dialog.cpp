@@ -15,6 +15,7 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
+#include "core/utils/signal_wait.h"
 #include "l10n/error_texts.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -26,8 +27,6 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-
-#include <qcoro/qcorosignal.h>
 
 namespace orvanel {
 
@@ -437,8 +436,11 @@ QCoro::Task<bool> showEditProviderDialogForResult(
     dialog->setParentItem(overlay);
     dialog->setZ(1000);
     QPointer<QQuickItem> guard(dialog);
-    if (host->isShown())
-        co_await qCoro(host, &_EditProviderDialogHostState::closed);
+    if (host->isShown()) {
+        // Closed, or gone with the dialog when its window went first.
+        SignalWait closed = nextSignal(host, &_EditProviderDialogHostState::closed);
+        co_await closed;
+    }
     // The save may still run: the host stays alive until it is done with it, through the dialog.
     if (guard)
         guard->deleteLater();

@@ -178,6 +178,20 @@ private Q_SLOTS:
         QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {2}));
     }
 
+    void aWaitEndsWhenTheViewGoes()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.coldWindow()->open();
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fx.scope());
+        QVERIFY(CatalogViewFixture::staysLoading(live));
+        // Its scope is disposed (a profile switch) while a reader still waits on it.
+        live->deleteLater();
+        const auto result = runTask(awaitProviderValue<QList<StreamItem>>(live), 2000);
+        QVERIFY(result.finished);
+        QVERIFY_THROWS_EXCEPTION(OperationCancelled, result.rethrow());
+    }
+
     void rebuildsWhenAWatchedInputChanges()
     {
         CatalogViewFixture fx;

@@ -1,5 +1,6 @@
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
+#include "core/utils/signal_wait.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -25,6 +26,12 @@ QCoro::Task<> useGate(AsyncGate &gate, QStringList &log, QString name, int &peak
     log << name;
     peak = std::max(peak, gate.running());
     co_await sleepFor(Clock::system(), Millis(5));
+}
+
+QCoro::Task<bool> waitForNameChange(QObject *sender)
+{
+    SignalWait changed = nextSignal(sender, &QObject::objectNameChanged);
+    co_return co_await changed;
 }
 
 QCoro::Task<> all(std::vector<QCoro::Task<>> tasks)
@@ -131,6 +138,39 @@ private Q_SLOTS:
         runDetached(failing(), QStringLiteral("ping"));
         QTRY_COMPARE(seen, QStringLiteral("ping:lost"));
         setUnhandledTaskErrorHandler({});
+    }
+
+    void signalWaitEndsWhenTheSenderGoes_data()
+    {
+        QTest::addColumn<bool>("emitSignal");
+        QTest::addColumn<bool>("destroy");
+        QTest::addColumn<bool>("signalled");
+        QTest::addRow("signal") << true << false << true;
+        QTest::addRow("sender destroyed first") << false << true << false;
+        QTest::addRow("signal, then the sender destroyed") << true << true << true;
+    }
+
+    void signalWaitEndsWhenTheSenderGoes()
+    {
+        QFETCH(bool, emitSignal);
+        QFETCH(bool, destroy);
+        QFETCH(bool, signalled);
+        auto *sender = new QObject;
+        auto wait = waitForNameChange(sender);
+        std::optional<bool> result;
+        auto record
+            = [](QCoro::Task<bool> task, std::optional<bool> &out) -> QCoro::Task<> { out = co_await std::move(task); };
+        runDetached(record(std::move(wait), result), QStringLiteral("wait"));
+        if (emitSignal)
+            sender->setObjectName(QStringLiteral("changed"));
+        if (destroy)
+            delete sender;
+        // Never inside the emission or the destructor: on a later turn of the loop.
+        QVERIFY(!result);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, signalled);
+        if (!destroy)
+            delete sender;
     }
 
     void fakeClockFiresTimersInDueOrder()

@@ -3,6 +3,7 @@
 #include "core/api/xtream_service.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/utils/async.h"
+#include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
 #include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/cards/media_card_menu_choice.h"
@@ -13,8 +14,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QUrl>
-
-#include <qcoro/qcorosignal.h>
 
 namespace orvanel {
 
@@ -335,11 +334,16 @@ QCoro::Task<std::optional<MediaCardMenuAction>> ScopeMediaCardMenuServices::pick
     choice->setParent(popup);
     QMetaObject::invokeMethod(popup, "openAt", Q_ARG(QVariant, scenePos.x()), Q_ARG(QVariant, scenePos.y()));
     QPointer<QObject> guard(popup);
-    const QString name = co_await qCoro(choice, &MediaCardMenuChoice::done);
+    // The popup (and the choice with it) can go without an answer when its window closes.
+    auto name = std::make_shared<QString>();
+    QObject::connect(choice, &MediaCardMenuChoice::done, choice, [name](const QString &action) { *name = action; });
+    SignalWait done = nextSignal(choice, &MediaCardMenuChoice::done);
+    if (!co_await done)
+        co_return std::nullopt;
     if (guard)
         guard->deleteLater();
     for (const auto &entry : entries) {
-        if (mediaCardMenuActionName(entry.action) == name)
+        if (mediaCardMenuActionName(entry.action) == *name)
             co_return entry.action;
     }
     co_return std::nullopt;

@@ -3,10 +3,9 @@
 #include "core/catalog/search/search_query_state.h"
 #include "core/profiles/profile_providers.h"
 #include "core/utils/async.h"
+#include "core/utils/signal_wait.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/router/app_router.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <algorithm>
 
@@ -224,8 +223,10 @@ QCoro::Task<> TopNavShellModel::_waitUntilPageClosed()
     QPointer<AppRouter> router = services() ? services()->router() : nullptr;
     QPointer<TopNavShellModel> self(this);
     // The pushed page is closed once the shell is on top again (or the shell left the stack).
-    while (self && router && router->isShellInStack() && !router->isShellOnTop())
-        co_await qCoro(router.data(), &AppRouter::pageChanged);
+    while (self && router && router->isShellInStack() && !router->isShellOnTop()) {
+        SignalWait changed = nextSignal(router.data(), &AppRouter::pageChanged);
+        co_await changed;
+    }
 }
 
 void TopNavShellModel::chooseProfile(const QString &profileId)
