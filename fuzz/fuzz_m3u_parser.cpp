@@ -32,32 +32,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::Input input(data, size);
     const std::uint8_t mode = input.byte();
     QByteArray text = input.rest();
-    // Now and then a playlist of several pieces, so the threaded and piece-wise roads cut it.
-    const bool large = mode % 64 == 63;
-    if (large)
-        text = fuzz::repeatTo(text + '\n', 260 * 1024);
+    // Pieces of 64 to 512 bytes, so every playlist of a few entries is cut, on the threaded
+    // road and the piece-wise device road alike.
+    const qsizetype pieceBytes = qsizetype(64) << (mode & 3);
 
     QList<M3uItemRef> oneOrder;
     const M3uCatalog one = parseM3uPlaylistUtf8(text, &oneOrder, 1);
-    // A large playlist goes one more road (threads or the device, by the mode), within the
-    // fuzzer's second per input.
-    if (!large || mode & 0x40) {
+    {
         QList<M3uItemRef> manyOrder;
-        const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, large ? 3 : 2);
+        const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, mode & 0x40 ? 3 : 2, pieceBytes);
         FUZZ_CHECK(sameCatalog(one, many));
         FUZZ_CHECK(sameOrder(oneOrder, manyOrder));
     }
-    if (!large || !(mode & 0x40)) {
+    {
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
         QList<M3uItemRef> deviceOrder;
-        const std::optional<M3uCatalog> device = parseM3uPlaylist(buffer, &deviceOrder, mode & 0x80 ? 1 : 3);
+        const std::optional<M3uCatalog> device
+            = parseM3uPlaylist(buffer, &deviceOrder, mode & 0x80 ? 1 : 3, pieceBytes);
         FUZZ_CHECK(device.has_value());
         FUZZ_CHECK(sameCatalog(one, *device));
         FUZZ_CHECK(sameOrder(oneOrder, deviceOrder));
     }
 
-    if (!large && isValidUtf8(text)) {
+    if (isValidUtf8(text)) {
         QList<M3uItemRef> textOrder;
         const M3uCatalog utf16 = parseM3uPlaylist(QString::fromUtf8(text), &textOrder);
         FUZZ_CHECK(sameCatalog(one, utf16));
@@ -85,22 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     FUZZ_CHECK(live == one.live.size() && movies == one.movies.size() && series == one.series.size());
 
-    if (!large) {
-        for (const StreamItem &item : one.live)
-            fuzz::checkJsonRoundTrip(item);
-        for (const Movie &movie : one.movies)
-            fuzz::checkJsonRoundTrip(movie);
-        for (const SeriesInfo &info : one.series) {
-            fuzz::checkJsonRoundTrip(info.series);
-            for (const Season &season : info.seasons) {
-                for (const Episode &episode : season.episodes)
-                    fuzz::checkJsonRoundTrip(fuzz::withoutDuration(episode));
-            }
+    for (const StreamItem &item : one.live)
+        fuzz::checkJsonRoundTrip(item);
+    for (const Movie &movie : one.movies)
+        fuzz::checkJsonRoundTrip(movie);
+    for (const SeriesInfo &info : one.series) {
+        fuzz::checkJsonRoundTrip(info.series);
+        for (const Season &season : info.seasons) {
+            for (const Episode &episode : season.episodes)
+                fuzz::checkJsonRoundTrip(fuzz::withoutDuration(episode));
         }
-        for (const QList<Category> *categories : {&one.liveCategories, &one.vodCategories, &one.seriesCategories}) {
-            for (const Category &category : *categories)
-                fuzz::checkJsonRoundTrip(category);
-        }
+    }
+    for (const QList<Category> *categories : {&one.liveCategories, &one.vodCategories, &one.seriesCategories}) {
+        for (const Category &category : *categories)
+            fuzz::checkJsonRoundTrip(category);
     }
     return 0;
 }

@@ -84,15 +84,4 @@ std::shared_ptr<const json::Document> parseProviderAnswer(QByteArrayView bytes)
     }
 }
 
-QByteArray repeatTo(const QByteArray &unit, qsizetype bytes)
-{
-    if (unit.isEmpty())
-        return {};
-    QByteArray out;
-    out.reserve(bytes + unit.size());
-    while (out.size() < bytes)
-        out.append(unit);
-    return out;
-}
-
 } // namespace orvanel::fuzz

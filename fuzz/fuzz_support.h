@@ -45,9 +45,6 @@ private:
 // format error).
 std::shared_ptr<const json::Document> parseProviderAnswer(QByteArrayView bytes);
 
-// `unit` repeated until the result is at least `bytes` long (empty stays empty).
-QByteArray repeatTo(const QByteArray &unit, qsizetype bytes);
-
 } // namespace orvanel::fuzz
 
 #define FUZZ_CHECK(condition)                                                                                          \

@@ -13,25 +13,24 @@ using namespace orvanel;
 namespace {
 
 template<typename R>
-void checkList(
-    const QByteArray &text, bool large, QList<R> (*decode)(QByteArray, int), R (*reader)(const json::Value &))
+void checkList(const QByteArray &text, int threads, qsizetype pieceBytes,
+    QList<R> (*decode)(QByteArray, int, qsizetype), R (*reader)(const json::Value &))
 {
     std::optional<QList<R>> one;
     try {
-        one = decode(text, 1);
+        one = decode(text, 1, kXtreamMinPieceBytes);
     } catch (const XtreamFormatError &) {
     }
+    // Pieces of a few dozen bytes, so every input goes through the cutting and the threads.
     std::optional<QList<R>> many;
     try {
-        many = decode(text, large ? 3 : 2);
+        many = decode(text, threads, pieceBytes);
     } catch (const XtreamFormatError &) {
     }
     FUZZ_CHECK(one.has_value() == many.has_value());
     if (!one)
         return;
     FUZZ_CHECK(*one == *many);
-    if (large)
-        return;
 
     // The UI thread's road: the whole answer parsed, then each object element read.
     std::shared_ptr<const json::Document> document;
@@ -59,26 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fuzz::ensureApplication();
     fuzz::Input input(data, size);
     const std::uint8_t mode = input.byte();
-    QByteArray text = input.rest();
-    // Now and then a list long enough to be cut into pieces for several threads.
-    const bool large = mode % 128 == 127;
-    if (large) {
-        QByteArray element = text.trimmed();
-        if (element.startsWith('['))
-            element = element.mid(1);
-        if (element.endsWith(']'))
-            element.chop(1);
-        text = '[' + fuzz::repeatTo(element + ',', 2 * 1024 * 1024 + 64) + "{}]";
-    }
+    const QByteArray text = input.rest();
+    const int threads = mode & 0x80 ? 3 : 2;
+    const qsizetype pieceBytes = qsizetype(16) << ((mode >> 2) & 3);
     switch (mode % 3) {
     case 0:
-        checkList<StreamItem>(text, large, &decodeXtreamStreamItems, &StreamItem::fromJson);
+        checkList<StreamItem>(text, threads, pieceBytes, &decodeXtreamStreamItems, &StreamItem::fromJson);
         break;
     case 1:
-        checkList<Movie>(text, large, &decodeXtreamMovies, &Movie::fromJson);
+        checkList<Movie>(text, threads, pieceBytes, &decodeXtreamMovies, &Movie::fromJson);
         break;
     default:
-        checkList<Series>(text, large, &decodeXtreamSeries, &Series::fromJson);
+        checkList<Series>(text, threads, pieceBytes, &decodeXtreamSeries, &Series::fromJson);
         break;
     }
     return 0;

@@ -44,20 +44,12 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
 
-# Seconds one input may take. The two targets that now and then blow an input up to a
-# multi-megabyte playlist or list (so it is cut into pieces for several threads) get 3.
-input_timeout() {
-  case "$1" in
-    m3u_parser | xtream_stream_lists) echo 3 ;;
-    *) echo 1 ;;
-  esac
-}
 
 run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   "$build/fuzz/fuzz_$t" "$build/corpus/$t" "$root/fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout="$(input_timeout "$t")" -rss_limit_mb=2560 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$build/findings/$t/" >"$build/logs/$t.log" 2>&1
 }
 

@@ -248,10 +248,11 @@ template<typename R> void buildPiece(ListPiece &piece, RecordSlots<R> &slots, Li
 // elements are exactly the pieces' elements in order. Otherwise (a cut in the wrong place,
 // invalid JSON, not a list) the whole text is decoded on one thread, which gives the exact
 // result or error.
-template<typename R> QList<R> decodeInPieces(QByteArray text, ListReader<R> reader, int threads)
+template<typename R>
+QList<R> decodeInPieces(QByteArray text, ListReader<R> reader, int threads, qsizetype minPieceBytes)
 {
-    constexpr qsizetype kMinPieceBytes = 1 << 20;
-    const int parts = static_cast<int>(std::min<qsizetype>(threads, text.size() / kMinPieceBytes));
+    const int parts
+        = static_cast<int>(std::min<qsizetype>(threads, text.size() / std::max<qsizetype>(minPieceBytes, 1)));
     const std::vector<qsizetype> cuts = parts > 1 ? cutPoints(text, parts) : std::vector<qsizetype> {};
     if (cuts.empty())
         return decodeWhole<R>(std::move(text), reader);
@@ -409,19 +410,19 @@ int xtreamDecodeThreads()
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
-QList<StreamItem> decodeXtreamStreamItems(QByteArray text, int threads)
+QList<StreamItem> decodeXtreamStreamItems(QByteArray text, int threads, qsizetype minPieceBytes)
 {
-    return decodeInPieces<StreamItem>(std::move(text), &StreamItem::fromJson, threads);
+    return decodeInPieces<StreamItem>(std::move(text), &StreamItem::fromJson, threads, minPieceBytes);
 }
 
-QList<Movie> decodeXtreamMovies(QByteArray text, int threads)
+QList<Movie> decodeXtreamMovies(QByteArray text, int threads, qsizetype minPieceBytes)
 {
-    return decodeInPieces<Movie>(std::move(text), &Movie::fromJson, threads);
+    return decodeInPieces<Movie>(std::move(text), &Movie::fromJson, threads, minPieceBytes);
 }
 
-QList<Series> decodeXtreamSeries(QByteArray text, int threads)
+QList<Series> decodeXtreamSeries(QByteArray text, int threads, qsizetype minPieceBytes)
 {
-    return decodeInPieces<Series>(std::move(text), &Series::fromJson, threads);
+    return decodeInPieces<Series>(std::move(text), &Series::fromJson, threads, minPieceBytes);
 }
 
 XtreamService::XtreamService(std::shared_ptr<XtreamClient> client, Credential credential, CatalogIsolateGate *gate)

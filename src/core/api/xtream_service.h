@@ -32,12 +32,17 @@ inline constexpr qsizetype kXtreamDecodeSlice = 450;
 
 // The decoders a gated job runs on a stream-list answer (UTF-8 JSON text): the object elements
 // of a list become records, anything but a list gives none; invalid JSON throws
-// XtreamFormatError. The text is consumed. A large list is cut into pieces decoded on up to
-// `threads` threads of the job's own pool (the gate's slot bounds how many such jobs run).
+// XtreamFormatError. The text is consumed. A large list is cut into pieces of at least
+// `minPieceBytes`, decoded on up to `threads` threads of the job's own pool (the gate's slot
+// bounds how many such jobs run); the result depends on neither.
 int xtreamDecodeThreads();
-QList<StreamItem> decodeXtreamStreamItems(QByteArray text, int threads = xtreamDecodeThreads());
-QList<Movie> decodeXtreamMovies(QByteArray text, int threads = xtreamDecodeThreads());
-QList<Series> decodeXtreamSeries(QByteArray text, int threads = xtreamDecodeThreads());
+inline constexpr qsizetype kXtreamMinPieceBytes = 1 << 20;
+QList<StreamItem> decodeXtreamStreamItems(
+    QByteArray text, int threads = xtreamDecodeThreads(), qsizetype minPieceBytes = kXtreamMinPieceBytes);
+QList<Movie> decodeXtreamMovies(
+    QByteArray text, int threads = xtreamDecodeThreads(), qsizetype minPieceBytes = kXtreamMinPieceBytes);
+QList<Series> decodeXtreamSeries(
+    QByteArray text, int threads = xtreamDecodeThreads(), qsizetype minPieceBytes = kXtreamMinPieceBytes);
 
 // Immutable: a new service is made whenever the active credential or its client changes.
 // Each call keeps the client alive until it ends.

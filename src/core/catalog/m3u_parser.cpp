@@ -904,9 +904,8 @@ Piece draftsOf(QByteArrayView utf8)
     return maker.take();
 }
 
-// The playlist is cut into pieces of about this size, each starting at an #EXTINF line, so that
-// the pieces can be read on several threads while their drafts are assembled in playlist order.
-constexpr qsizetype kPieceBytes = 256 * 1024;
+// The pieces of a playlist are read on several threads while their drafts are assembled in
+// playlist order.
 constexpr QByteArrayView kEntryMarker("#EXTINF");
 
 bool isEntryLineAt(QByteArrayView bytes, qsizetype at)
@@ -1052,13 +1051,14 @@ M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order)
     return std::move(assembler).finish();
 }
 
-M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order, int threads)
+M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order, int threads, qsizetype pieceBytes)
 {
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
     PieceRunner runner(order, threads);
     qsizetype start = 0;
     while (start < utf8.size()) {
         const qsizetype cut
-            = utf8.size() - start > kPieceBytes ? nextEntryLine(utf8, start + kPieceBytes) : qsizetype(-1);
+            = utf8.size() - start > pieceBytes ? nextEntryLine(utf8, start + pieceBytes) : qsizetype(-1);
         const qsizetype end = cut < 0 ? utf8.size() : cut;
         runner.add(utf8.sliced(start, end - start), {}, end == utf8.size());
         start = end;
@@ -1066,8 +1066,10 @@ M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order, i
     return std::move(runner).finish();
 }
 
-std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> *order, int threads)
+std::optional<M3uCatalog> parseM3uPlaylist(
+    QIODevice &device, QList<M3uItemRef> *order, int threads, qsizetype pieceBytes)
 {
+    pieceBytes = std::max<qsizetype>(pieceBytes, 1);
     PieceRunner runner(order, threads);
     QByteArray buffer;
     // Where the search for a cut goes on: a buffer without one (a playlist of one huge line)
@@ -1075,14 +1077,14 @@ std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> 
     qsizetype searched = 0;
     for (;;) {
         const qsizetype had = buffer.size();
-        buffer.resize(had + kPieceBytes);
-        const qint64 got = device.read(buffer.data() + had, kPieceBytes);
+        buffer.resize(had + pieceBytes);
+        const qint64 got = device.read(buffer.data() + had, pieceBytes);
         if (got < 0)
             return std::nullopt;
         buffer.resize(had + got);
         if (got == 0)
             break;
-        if (buffer.size() < kPieceBytes)
+        if (buffer.size() < pieceBytes)
             continue;
         const qsizetype cut = lastEntryLine(buffer, searched);
         if (cut < 0) {

@@ -38,12 +38,15 @@ struct M3uItemRef {
 
 M3uCatalog parseM3uPlaylist(QStringView text, QList<M3uItemRef> *order = nullptr);
 // The same from UTF-8 bytes, decoding one line at a time (no UTF-16 copy of the whole file).
-// Large playlists are read in pieces on up to `threads` threads (0: one per core); the result
-// does not depend on the number of threads.
-M3uCatalog parseM3uPlaylistUtf8(QByteArrayView utf8, QList<M3uItemRef> *order = nullptr, int threads = 0);
+// Large playlists are cut into pieces of about `pieceBytes`, each starting at an #EXTINF line, and
+// read on up to `threads` threads (0: one per core); the result depends on neither.
+inline constexpr qsizetype kM3uPieceBytes = 256 * 1024;
+M3uCatalog parseM3uPlaylistUtf8(
+    QByteArrayView utf8, QList<M3uItemRef> *order = nullptr, int threads = 0, qsizetype pieceBytes = kM3uPieceBytes);
 // The same, reading the device (a file or a buffer) to its end piece by piece, so the whole
 // playlist is never held at once. None when the device fails to read.
-std::optional<M3uCatalog> parseM3uPlaylist(QIODevice &device, QList<M3uItemRef> *order = nullptr, int threads = 0);
+std::optional<M3uCatalog> parseM3uPlaylist(
+    QIODevice &device, QList<M3uItemRef> *order = nullptr, int threads = 0, qsizetype pieceBytes = kM3uPieceBytes);
 
 // The stream id of a URL (and, over "series:" + lower-cased name, of a series): 32-bit FNV-1a
 // over the low 8 bits of each UTF-16 code unit, masked to 31 bits.

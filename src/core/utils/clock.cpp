@@ -1,5 +1,7 @@
 #include "core/utils/clock.h"
 
+#include "core/utils/async.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -51,15 +53,47 @@ private:
     QHash<TimerId, QPointer<QTimer>> m_timers;
 };
 
+// Wakes a sleeper once: from its timer, or, when the timer goes without firing (its clock was
+// destroyed), with OperationCancelled on a later turn of the loop, so the sleeper never stays
+// suspended for good.
+class SleepWake {
+public:
+    SleepWake(std::coroutine_handle<> h, bool *cancelled) : m_waiter(h), m_cancelled(cancelled) { }
+    SleepWake(const SleepWake &) = delete;
+    SleepWake &operator=(const SleepWake &) = delete;
+    ~SleepWake()
+    {
+        if (m_waiter) {
+            *m_cancelled = true;
+            resumeLater(m_waiter);
+        }
+    }
+    void fire()
+    {
+        if (auto h = std::exchange(m_waiter, {}))
+            h.resume();
+    }
+
+private:
+    std::coroutine_handle<> m_waiter;
+    bool *m_cancelled;
+};
+
 struct SleepAwaiter {
     Clock &clock;
     Millis delay;
+    bool cancelled = false;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h)
     {
-        clock.schedule(delay, [h] { h.resume(); });
+        auto wake = std::make_shared<SleepWake>(h, &cancelled);
+        clock.schedule(delay, [wake] { wake->fire(); });
     }
-    void await_resume() const noexcept { }
+    void await_resume() const
+    {
+        if (cancelled)
+            throw OperationCancelled();
+    }
 };
 
 } // namespace

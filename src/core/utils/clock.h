@@ -39,7 +39,8 @@ public:
     static Clock &system();
 };
 
-// Suspends the calling coroutine for `delay` on `clock`.
+// Suspends the calling coroutine for `delay` on `clock`; OperationCancelled when the clock is
+// destroyed first.
 QCoro::Task<> sleepFor(Clock &clock, Millis delay);
 
 // A restartable single-shot or repeating timer bound to a Clock; stops on destruction.

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "core/offline/offline_downloads.h"
+#include "core/utils/signal_wait.h"
 #include "features/vod/movie_grid_model.h"
 #include "features/vod/movie_tile_state.h"
 #include "shared/widgets/visibility_detector.h"
@@ -16,8 +17,6 @@
 
 #include <cmath>
 #include <limits>
-
-#include <qcoro/qcorosignal.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -30,19 +29,33 @@ class ArtworkAnswers : public QObject {
 
 public:
     QList<std::int64_t> asked;
-    void answer(std::int64_t id, const QString &url) { Q_EMIT answered(id, url); }
+    QList<QPair<std::int64_t, QString>> given;
+    void answer(std::int64_t id, const QString &url)
+    {
+        given.append({id, url});
+        Q_EMIT answered();
+    }
 
 Q_SIGNALS:
-    void answered(qint64 id, QString url);
+    void answered();
 };
 
+// Takes the first answer for the movie given after the call began; ends with OperationCancelled
+// when the answers go first (the test is over).
 QCoro::Task<std::optional<QString>> awaitAnswer(ArtworkAnswers *answers, Movie movie)
 {
     answers->asked.append(movie.streamId);
-    while (true) {
-        const auto [id, url] = co_await qCoro(answers, &ArtworkAnswers::answered);
-        if (id == movie.streamId)
-            co_return url.isEmpty() ? std::nullopt : std::optional(url);
+    const QPointer<ArtworkAnswers> alive(answers);
+    qsizetype seen = answers->given.size();
+    for (;;) {
+        SignalWait next = nextSignal(answers, &ArtworkAnswers::answered);
+        if (!co_await next || !alive)
+            throw OperationCancelled();
+        for (; seen < answers->given.size(); ++seen) {
+            const auto &[id, url] = answers->given.at(seen);
+            if (id == movie.streamId)
+                co_return url.isEmpty() ? std::nullopt : std::optional(url);
+        }
     }
 }
 

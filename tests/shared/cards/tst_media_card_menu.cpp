@@ -21,7 +21,8 @@ public:
     std::optional<SeriesInfo> info; // none: loading fails
     std::optional<SeriesResume> resume;
     std::optional<MediaCardMenuAction> pick;
-    QPointer<QQuickItem> destroyOnPick; // the card leaves while the menu is open
+    bool cardLeavesOnPick = false; // the card is destroyed while the menu is open
+    QPointer<QQuickItem> card;
 
     QList<MediaCardMenuEntry> shownEntries;
     QStringList toggles;
@@ -73,8 +74,8 @@ public:
         QPointer<QQuickItem>, QPointF, QList<MediaCardMenuEntry> entries) override
     {
         shownEntries = entries;
-        if (destroyOnPick)
-            delete destroyOnPick.data();
+        if (cardLeavesOnPick)
+            delete card.data();
         co_return pick;
     }
     void showMessage(QPointer<QQuickItem>, const QString &text) override { messages.append(text); }
@@ -126,9 +127,9 @@ class MediaCardMenuTest : public QObject {
     {
         auto card = std::make_unique<QQuickItem>();
         QPointer<QQuickItem> context(card.get());
-        if (services.destroyOnPick) {
-            services.destroyOnPick = card.release();
-            context = services.destroyOnPick;
+        if (services.cardLeavesOnPick) {
+            services.card = card.release();
+            context = services.card;
         }
         QVERIFY(runTask(showMediaCardMenu(context, services, t, QPointF(10, 20), std::move(onRemove))).ok());
     }
@@ -321,7 +322,7 @@ private Q_SLOTS:
 
         FakeMenuServices gone;
         gone.pick = MediaCardMenuAction::remove;
-        gone.destroyOnPick = new QQuickItem;
+        gone.cardLeavesOnPick = true;
         runMenu(gone, target(QStringLiteral("movie"), 7), [&removed] { removed = true; });
         QVERIFY(!removed);
 

@@ -3,6 +3,7 @@
 
 #include "core/preferences/color_extractor_switch.h"
 #include "core/utils/clock.h"
+#include "core/utils/signal_wait.h"
 #include "shared/widgets/media_artwork_glow.h"
 #include "test_support.h"
 
@@ -10,8 +11,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <qcoro/qcorosignal.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -21,8 +20,15 @@ namespace {
 // Completes a low-cost extraction when the test says so.
 class Completer : public QObject {
     Q_OBJECT
+public:
+    QList<QPair<QString, QColor>> finished;
+    void finish(const QString &url, const QColor &color)
+    {
+        finished.append({url, color});
+        Q_EMIT done();
+    }
 Q_SIGNALS:
-    void done(QString url, QColor color);
+    void done();
 };
 
 class FakeExtractor final : public ArtworkColorExtractor {
@@ -42,10 +48,19 @@ public:
     QCoro::Task<std::optional<QColor>> fromUrlLowCost(QString url, bool liveLogo) override
     {
         calls << tag("lowCost", url, liveLogo);
+        // The first completion given after the call began; OperationCancelled when the
+        // extractor goes first (the test is over).
+        const QPointer<Completer> alive(&completer);
+        qsizetype seen = completer.finished.size();
         for (;;) {
-            const auto [doneUrl, color] = co_await qCoro(&completer, &Completer::done);
-            if (doneUrl == url)
-                co_return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+            SignalWait next = nextSignal(&completer, &Completer::done);
+            if (!co_await next || !alive)
+                throw OperationCancelled();
+            for (; seen < completer.finished.size(); ++seen) {
+                const auto &[doneUrl, color] = completer.finished.at(seen);
+                if (doneUrl == url)
+                    co_return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
+            }
         }
     }
     QColor liveLogoFallbackColor(const QString &name) override { return channelNameColor(name); }
@@ -93,7 +108,7 @@ class MediaArtworkGlowTest : public QObject {
 
     void finish(const QString &url, const QColor &color)
     {
-        Q_EMIT extractor->completer.done(url, color);
+        extractor->completer.finish(url, color);
         QCoreApplication::processEvents();
     }
 
