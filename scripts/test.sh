@@ -14,6 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/sanitize/asan.supp"
   export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp"
+  # The sanitizers make the same work several times slower: QtTest's own limit per test
+  # function (5 minutes) grows with CTest's (cmake/OrvanelLayer.cmake).
+  export QTEST_FUNCTION_TIMEOUT=1200000
   build_args=(-j 4)
   jobs=4
 fi
