@@ -6,7 +6,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 build_args=()
+sanitize=0
 if [ "${1:-}" = "--sanitize" ]; then
+  sanitize=1
   export ORVANEL_BUILD_DIR="${ORVANEL_BUILD_DIR:-$root/build-sanitize}"
   export ORVANEL_CMAKE_ARGS="-DORVANEL_SANITIZE=ON"
   # Every report fails the test that met it; known reports of system libraries are listed,
@@ -37,6 +39,14 @@ for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
-DISPLAY="$display" QT_QPA_PLATFORM=xcb ctest --test-dir "$build" -L gui --output-on-failure || status=1
+gui_env=()
+swrast=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -1 || true)
+if [ "$sanitize" = 1 ] && [ -n "$swrast" ]; then
+  # Sanitizer run: Mesa's software GL driver is loaded and unloaded again while a window lives;
+  # preloaded (after the sanitizer runtime, which must come first) it stays mapped, so what it
+  # holds at exit is neither lost nor reported from an unnamed, unloaded module.
+  gui_env=(LD_PRELOAD="$(gcc -print-file-name=libasan.so):$swrast")
+fi
+env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb ctest --test-dir "$build" -L gui --output-on-failure || status=1
 
 exit $status
