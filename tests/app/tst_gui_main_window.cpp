@@ -1,5 +1,6 @@
 #include "account_stand_in.h"
 
+#include "app_window_polls.h"
 #include "core/backend/backend_client.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
 
         bool found = false;
-        for (int i = 0; i < 100 && !found; ++i) {
+        for (int i = 0; i < kWindowPolls && !found; ++i) {
             QProcess search;
             search.start(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),

@@ -1,6 +1,7 @@
 // The real application with a storage folder that cannot be made: it shows the message
 // window, sends its report, and exits with code 1 once the viewer closes the window.
 
+#include "app_window_polls.h"
 #include "crash_collector.h"
 #include "test_support.h"
 
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
 
         QString window;
-        for (int i = 0; i < 100 && window.isEmpty(); ++i) {
+        for (int i = 0; i < kWindowPolls && window.isEmpty(); ++i) {
             // The collector answers from this event loop: wait by spinning it.
             QTest::qWait(100);
             window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
