@@ -1,6 +1,6 @@
 #include "account_stand_in.h"
 
-#include "app_window_polls.h"
+#include "app_slowdown.h"
 #include "core/backend/backend_client.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
@@ -166,7 +166,7 @@ private Q_SLOTS:
     void withSessionAndNoAccountProfileWaitsForTheProfiles()
     {
         QVERIFY(!seedSession().second.isEmpty());
-        constexpr int kProfilesDelayMs = 1500;
+        constexpr int kProfilesDelayMs = 1500 * kAppSlowdown;
         m_account.clearLog();
         m_account.script(QStringLiteral("GET /profiles"), FaultSwitch::delayed(kProfilesDelayMs).times(1));
         QElapsedTimer clock;

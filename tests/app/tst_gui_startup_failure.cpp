@@ -1,7 +1,7 @@
 // The real application with a storage folder that cannot be made: it shows the message
 // window, sends its report, and exits with code 1 once the viewer closes the window.
 
-#include "app_window_polls.h"
+#include "app_slowdown.h"
 #include "crash_collector.h"
 #include "test_support.h"
 
