@@ -58,7 +58,7 @@ private:
             return QStringLiteral("<not started>");
         QString output;
         // The stand-in answers from this event loop, so wait by spinning it.
-        for (int i = 0; i < 200 && !output.contains(marker) && app.state() == QProcess::Running; ++i) {
+        for (int i = 0; i < 200 * kAppSlowdown && !output.contains(marker) && app.state() == QProcess::Running; ++i) {
             QTest::qWait(50);
             output += QString::fromUtf8(app.readAll());
             if (clock && markerAt && output.contains(marker))
