@@ -44,7 +44,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
 
-
 run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
