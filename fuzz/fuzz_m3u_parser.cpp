@@ -35,12 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Pieces of 64 to 512 bytes, so every playlist of a few entries is cut, on the threaded
     // road and the piece-wise device road alike.
     const qsizetype pieceBytes = qsizetype(64) << (mode & 3);
+    // Starting a thread costs milliseconds under the sanitizers, so one input in four takes the
+    // threaded roads; the others still cut the playlist into the same pieces on one thread.
+    const bool threaded = (mode & 0x0C) == 0x0C;
+    const int manyThreads = threaded ? (mode & 0x40 ? 3 : 2) : 1;
+    const int deviceThreads = threaded ? (mode & 0x80 ? 2 : 3) : 1;
 
     QList<M3uItemRef> oneOrder;
     const M3uCatalog one = parseM3uPlaylistUtf8(text, &oneOrder, 1);
     {
         QList<M3uItemRef> manyOrder;
-        const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, mode & 0x40 ? 3 : 2, pieceBytes);
+        const M3uCatalog many = parseM3uPlaylistUtf8(text, &manyOrder, manyThreads, pieceBytes);
         FUZZ_CHECK(sameCatalog(one, many));
         FUZZ_CHECK(sameOrder(oneOrder, manyOrder));
     }
@@ -49,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         buffer.open(QIODevice::ReadOnly);
         QList<M3uItemRef> deviceOrder;
         const std::optional<M3uCatalog> device
-            = parseM3uPlaylist(buffer, &deviceOrder, mode & 0x80 ? 1 : 3, pieceBytes);
+            = parseM3uPlaylist(buffer, &deviceOrder, deviceThreads, pieceBytes);
         FUZZ_CHECK(device.has_value());
         FUZZ_CHECK(sameCatalog(one, *device));
         FUZZ_CHECK(sameOrder(oneOrder, deviceOrder));

@@ -85,8 +85,11 @@ private:
         m_buffer.remove(0, m_pos);
         m_pos = 0;
         const qsizetype old = m_buffer.size();
-        m_buffer.resize(old + kReadChunk);
-        const qint64 got = m_file.read(m_buffer.data() + old, kReadChunk);
+        // Never more than the file has left (plus one, to see its end): most files of a small
+        // catalog are a few kilobytes.
+        const qint64 chunk = qBound(qint64(1), m_file.size() - m_file.pos() + 1, kReadChunk);
+        m_buffer.resize(old + chunk);
+        const qint64 got = m_file.read(m_buffer.data() + old, chunk);
         if (got < 0)
             throw CatalogDiskError(QStringLiteral("[CATALOG] cannot read %1: %2").arg(m_path, m_file.errorString()));
         m_buffer.resize(old + got);
