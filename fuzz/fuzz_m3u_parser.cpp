@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QBuffer buffer(&text);
         buffer.open(QIODevice::ReadOnly);
         QList<M3uItemRef> deviceOrder;
-        const std::optional<M3uCatalog> device
-            = parseM3uPlaylist(buffer, &deviceOrder, deviceThreads, pieceBytes);
+        const std::optional<M3uCatalog> device = parseM3uPlaylist(buffer, &deviceOrder, deviceThreads, pieceBytes);
         FUZZ_CHECK(device.has_value());
         FUZZ_CHECK(sameCatalog(one, *device));
         FUZZ_CHECK(sameOrder(oneOrder, deviceOrder));
