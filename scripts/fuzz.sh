@@ -2,8 +2,8 @@
 # Usage: scripts/fuzz.sh [seconds] [target...]
 # Builds the fuzz configuration (clang 14, libFuzzer, address and undefined-behaviour
 # sanitizers) in build-fuzz/ and runs every target (or the ones named) for [seconds] (default
-# 300) each, at most $ORVANEL_FUZZ_JOBS (4) at once. With ORVANEL_FUZZ_FORK=N each target runs
-# in N worker processes (libFuzzer's -fork), for the slow ones. Each run starts from the
+# 300) each, at most $ORVANEL_FUZZ_JOBS (4) at once. With ORVANEL_FUZZ_WORKERS=N each target runs
+# as N processes sharing one corpus (libFuzzer's -jobs), for the slow ones; its figures add up. Each run starts from the
 # checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs (build-fuzz/corpus/<t>);
 # afterwards the entries that add coverage are merged into the checked-in corpus. Crashes land
 # in build-fuzz/findings/<t>/.
@@ -12,7 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
-fork="${ORVANEL_FUZZ_FORK:-0}"
+workers="${ORVANEL_FUZZ_WORKERS:-1}"
 jobs="${ORVANEL_FUZZ_JOBS:-4}"
 build="${ORVANEL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
@@ -47,18 +47,29 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 mkdir -p "$build/logs"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# Qt and the C++ library are built without frame pointers, so a malloc's stack read past its
+# caller is whatever their registers held: nearly every stack is new, and the sanitizer's store of
+# them grows until it takes most of the time (a third of the speed after a few minutes). Two
+# frames keep the caller in reports; replay a finding with the default to see the whole stack.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=2}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
 
 run_one() {
   local t="$1"
-  local extra=()
-  [ "$fork" -gt 0 ] && extra=(-fork="$fork")
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
-  "$build/fuzz/fuzz_$t" "$build/corpus/$t" "$root/fuzz/corpus/$t" \
-    -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$build/findings/$t/" "${extra[@]}" >"$build/logs/$t.log" 2>&1
+  rm -rf "$build/logs/$t.workers"
+  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -timeout=1
+    -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$build/findings/$t/")
+  if [ "$workers" -gt 1 ]; then
+    # Each worker writes fuzz-<n>.log in the folder it starts in.
+    mkdir -p "$build/logs/$t.workers"
+    (cd "$build/logs/$t.workers" && "$build/fuzz/fuzz_$t" "${args[@]}" -jobs="$workers" -workers="$workers") \
+      >"$build/logs/$t.log" 2>&1
+    ! grep -q -E '^==[0-9]+==ERROR|^SUMMARY: |deadly signal|Test unit written' "$build/logs/$t.workers"/fuzz-*.log
+  else
+    "$build/fuzz/fuzz_$t" "${args[@]}" >"$build/logs/$t.log" 2>&1
+  fi
 }
 
 status=0
@@ -81,10 +92,11 @@ done
 printf '%-22s %12s %8s %8s\n' target executions cov ft
 for t in "${targets[@]}"; do
   log="$build/logs/$t.log"
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
-  last=$(grep -E '^#[0-9]+' "$log" | tail -1)
-  # Forked runs print only their running totals.
-  [ -n "$execs" ] || execs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
+  logs=("$log")
+  [ -d "$build/logs/$t.workers" ] && logs=("$build/logs/$t.workers"/fuzz-*.log)
+  # Executions add up over the workers; coverage is the best any of them reached.
+  execs=$(cat "${logs[@]}" | sed -n 's/^stat::number_of_executed_units: //p' | awk '{n += $1} END {print n}')
+  last=$(cat "${logs[@]}" | grep -E '^#[0-9]+' | sort -t: -k2 -n | tail -1)
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
   printf '%-22s %12s %8s %8s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}"
