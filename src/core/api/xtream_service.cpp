@@ -253,7 +253,10 @@ QList<R> decodeInPieces(QByteArray text, ListReader<R> reader, int threads, qsiz
 {
     const int parts
         = static_cast<int>(std::min<qsizetype>(threads, text.size() / std::max<qsizetype>(minPieceBytes, 1)));
-    const std::vector<qsizetype> cuts = parts > 1 ? cutPoints(text, parts) : std::vector<qsizetype> {};
+    // The parser reads a NUL byte as the end of the text; a piece after one would be read as if
+    // the text went on, so such a text is decoded whole.
+    const bool cuttable = parts > 1 && !std::memchr(text.constData(), '\0', static_cast<size_t>(text.size()));
+    const std::vector<qsizetype> cuts = cuttable ? cutPoints(text, parts) : std::vector<qsizetype> {};
     if (cuts.empty())
         return decodeWhole<R>(std::move(text), reader);
 

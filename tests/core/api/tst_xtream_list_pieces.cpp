@@ -94,6 +94,11 @@ private Q_SLOTS:
             return i % 7 == 3 ? QByteArray(i % 2 ? "null" : "\"},{\"") : i % 7 == 5 ? QByteArray("[1,{}]") : movie(i);
         });
         QTest::newRow("an object answer") << "{\"a\":" + listOf(kLarge, ",", movie) + "}";
+        // The parser reads a NUL byte as the end of the text: what follows it is no record.
+        const QByteArray list = listOf(kLarge, ",", movie);
+        const qsizetype quarter = list.indexOf(",{", list.size() / 4);
+        QTest::newRow("a NUL byte after a closed list")
+            << list.left(quarter) + "]" + QByteArray(1, '\0') + list.mid(quarter);
     }
     void sameRecordsAsPlainParse()
     {
