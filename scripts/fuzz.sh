@@ -3,10 +3,10 @@
 # Builds the fuzz configuration (clang 14, libFuzzer, address and undefined-behaviour
 # sanitizers) in build-fuzz/ and runs every target (or the ones named) for [seconds] (default
 # 300) each, at most $ORVANEL_FUZZ_JOBS (4) at once. With ORVANEL_FUZZ_WORKERS=N each target runs
-# as N processes sharing one corpus (libFuzzer's -jobs), for the slow ones; its figures add up. Each run starts from the
-# checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs (build-fuzz/corpus/<t>);
-# afterwards the entries that add coverage are merged into the checked-in corpus. Crashes land
-# in build-fuzz/findings/<t>/.
+# as N processes sharing one corpus (libFuzzer's -jobs), for the slow ones; their figures add up.
+# Each run starts from the checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs
+# (build-fuzz/corpus/<t>); afterwards the entries that add coverage are merged into the
+# checked-in corpus. Crashes land in build-fuzz/findings/<t>/.
 # Replay one: build-fuzz/fuzz/fuzz_<t> <file>  (or the normal build's build/fuzz/fuzz_<t> <file>).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
