@@ -5,6 +5,17 @@ function(orvanel_glob out dir)
   set(${out} ${_files} PARENT_SCOPE)
 endfunction()
 
+# Links QML modules into a target. A static module's plugin is linked with it so its types and
+# files are imported; a shared module registers itself when its library loads.
+function(orvanel_link_qml_modules target scope)
+  foreach(_module IN LISTS ARGN)
+    target_link_libraries(${target} ${scope} ${_module})
+    if(NOT ORVANEL_SHARED_LAYERS AND TARGET ${_module}plugin)
+      target_link_libraries(${target} ${scope} ${_module}plugin)
+    endif()
+  endforeach()
+endfunction()
+
 # Test executables: one per tests/**/tst_*.cpp. A file whose name starts with tst_gui_
 # needs a real window and is labelled gui; all others are unit.
 function(orvanel_add_tests dir)
