@@ -66,6 +66,8 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         services->officialArtwork(vodMovieArtworkKey(movie));
         services->vodInfo(movie.streamId);
     };
+    services->hasPlaybackService
+        = [scopeGuard]() -> bool { return scopeGuard && xtreamServiceProvider(*scopeGuard)->service() != nullptr; };
     services->movieStreamUrl = [scopeGuard](qint64 streamId, const QString &extension) -> QString {
         if (!scopeGuard)
             return {};

@@ -1,6 +1,7 @@
 // The main road through the real application, driven by clicks and keys only, against the
 // stand-ins: sign in with the demo account, pick its profile, attach the Xtream playlist, open
-// the Movies tab, open a movie, play it and see a frame; back, and Play again resumes.
+// the Movies tab, open a movie, play it and see a frame; back, and Play again resumes. Then the
+// profile's playlist becomes an M3U link, and a movie plays from its detail again.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -8,6 +9,7 @@
 #include "app_start.h"
 #include "catalog_generator.h"
 #include "core/storage/local_storage.h"
+#include "m3u_host.h"
 #include "player_media.h"
 #include "shared/router/app_router.h"
 #include "test_support.h"
@@ -49,6 +51,7 @@ class MainRoadGuiTest : public QObject {
 
     AccountStandIn m_account;
     XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261214})};
+    M3uHost m_m3u {generateCatalog({6, 10, 2, 20261214})};
     TmdbStandIn m_tmdb;
     QTemporaryDir m_home;
 
@@ -87,8 +90,10 @@ private Q_SLOTS:
     {
         QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
         m_xtream.setMediaDir(playerMediaDir());
+        m_m3u.setMediaDir(playerMediaDir());
         QVERIFY(m_account.listen());
         QVERIFY(m_xtream.listen());
+        QVERIFY(m_m3u.listen());
         m_tmdb.addCatalog(m_xtream.catalog());
         QVERIFY(m_tmdb.listen());
         const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
@@ -148,6 +153,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
         QDir().mkpath(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots"));
         window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/main_road_player.png"));
+    }
+
+    void m3uProfilePlaysAMovieFromItsDetail()
+    {
+        QVERIFY(click(QStringLiteral("playerBackButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodScreen")), 10000);
+
+        // The open profile's playlist becomes the M3U link.
+        QVERIFY(click(QStringLiteral("avatarButton")));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(click(QStringLiteral("providerModeM3u")));
+        QVERIFY(type(QStringLiteral("providerM3uField"), m_m3u.playlistUrl()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+
+        // Play is enabled in the detail and opens the movie's direct URL.
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+        QVERIFY(click(QStringLiteral("movieTile_"), true, 60000));
+        QQuickItem *play = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((play = find(QStringLiteral("vodDetailPlay"))) != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 10000);
+        QVERIFY(click(QStringLiteral("vodDetailPlay")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
+        QVERIFY2(location().startsWith(QStringLiteral("/player/movie/")), qPrintable(location()));
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
+        const bool servedByM3uHost = std::any_of(m_m3u.requests().begin(), m_m3u.requests().end(),
+            [](const HttpRequest &r) { return r.path.startsWith(QLatin1String("/movie/")); });
+        QVERIFY(servedByM3uHost);
     }
 };
 

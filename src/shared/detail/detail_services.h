@@ -36,7 +36,10 @@ public:
     std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
     // None while the search by title and year has no answer.
     std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
-    // Empty (function or answer): no provider service (no active Xtream playlist).
+    // Whether a playback service exists (any active playlist, Xtream or M3U).
+    std::function<bool()> hasPlaybackService;
+    // The Xtream-form link for the copy and outside-player actions; empty (function or answer)
+    // without an Xtream service. An M3U playlist plays through the player's direct URL instead.
     std::function<QString(qint64 streamId, const QString &extension)> movieStreamUrl;
     std::function<QList<QVariantMap>()> history;
     std::function<QSet<QString>()> favoriteKeys;

@@ -3,9 +3,16 @@
 #include "core/models/catalog_json.h"
 #include "detail_services.h"
 #include "l10n/app_localizations.h"
+#include "l10n/app_translations.h"
 #include "movie_detail_dialog_host.h"
 
 namespace orvanel {
+
+VodDetailOverlayModel::VodDetailOverlayModel(QObject *parent) : QObject(parent)
+{
+    connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this,
+        &VodDetailOverlayModel::presentationChanged);
+}
 
 void VodDetailOverlayModel::setServices(DetailServices *services)
 {
@@ -88,7 +95,8 @@ QString VodDetailOverlayModel::dateLabel() const
 
 bool VodDetailOverlayModel::playEnabled() const
 {
-    return m_playback.canPlay(!m_playback.streamUrl.isEmpty());
+    const bool service = m_services && m_services->hasPlaybackService && m_services->hasPlaybackService();
+    return m_playback.canPlay(service || !m_playback.streamUrl.isEmpty());
 }
 
 void VodDetailOverlayModel::play()

@@ -39,7 +39,8 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
 
 public:
-    using QObject::QObject;
+    // The date is written in the app language: it is written again when that changes.
+    explicit VodDetailOverlayModel(QObject *parent = nullptr);
 
     DetailServices *services() const { return m_services; }
     void setServices(DetailServices *services);

@@ -38,7 +38,7 @@ namespace texts {
 const char *const invalidServer = QT_TRANSLATE_NOOP("EditProviderDialog", "Invalid server URL");
 const char *const invalidM3u = QT_TRANSLATE_NOOP("EditProviderDialog", "Invalid M3U playlist URL");
 const char *const chooseProfile
-    = QT_TRANSLATE_NOOP("EditProviderDialog", "Choose a OrvanelTV account profile before saving a playlist");
+    = QT_TRANSLATE_NOOP("EditProviderDialog", "Choose an OrvanelTV account profile before saving a playlist");
 const char *const signIn = QT_TRANSLATE_NOOP("EditProviderDialog", "Sign in to your OrvanelTV account first");
 const char *const required = QT_TRANSLATE_NOOP("EditProviderDialog", "Required");
 const char *const preparing = QT_TRANSLATE_NOOP("EditProviderDialog", "Preparing…");
@@ -294,6 +294,9 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
 
     std::optional<ViewerProfile> profile;
     bool isOpenProfile = false;
+    // Set once the save may have stored something; before that there is nothing to put back,
+    // and the profile it would go to may not even be known yet.
+    bool storing = false;
     try {
         // 3.
         const Credential credential = _readCredential(m_mode, m_server, m_username, m_password, m_m3u);
@@ -327,6 +330,7 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         // 9.
         QPointer<LocalStorage> storage = localStorageProvider(*scope);
         const std::optional<Credential> previous = storage->getCredential(profile->id);
+        storing = true;
         auto save = installOrvanelRemoteSyncService(*scope)->updateRemoteCredentialsForProfile(*profile, credential);
         co_await std::move(save);
         if (!scope || !storage)
@@ -352,12 +356,11 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         self->setSync(0.0, QCoreApplication::translate(kContext, texts::preparing));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        // Put the starting credential back.
-        if (starting && scope) {
+        // Put the starting credential back, for the dialog's own profile only.
+        if (starting && scope && storing && profile) {
             LocalStorage *storage = localStorageProvider(*scope);
-            const std::optional<QString> target = profile ? std::optional<QString>(profile->id) : std::nullopt;
-            runDetached(storage->saveCredential(*starting, target), QStringLiteral("playlist dialog restore"));
-            if (!profile || isOpenProfile)
+            runDetached(storage->saveCredential(*starting, profile->id), QStringLiteral("playlist dialog restore"));
+            if (isOpenProfile)
                 credentialProvider(*scope)->set(*starting);
         }
         if (shown()) {

@@ -1,3 +1,4 @@
+#include "l10n/app_translations.h"
 #include "shared/detail/detail_services.h"
 #include "shared/detail/movie_detail_dialog_host.h"
 #include "shared/detail/vod_detail_metrics.h"
@@ -19,6 +20,8 @@ Movie _movie()
     return m;
 }
 
+enum class Playlist { none, xtream, m3u };
+
 // Records what the pane asks of the application.
 struct FakeDetailServices {
     DetailServices services;
@@ -29,13 +32,19 @@ struct FakeDetailServices {
     QSet<QString> favorites;
     std::optional<QString> download;
 
-    explicit FakeDetailServices(bool withService)
+    explicit FakeDetailServices(bool withService) : FakeDetailServices(withService ? Playlist::xtream : Playlist::none)
     {
-        if (withService) {
-            services.movieStreamUrl = [](qint64 id, const QString &ext) {
-                return QStringLiteral("http://panel.example/movie/u/p/%1.%2").arg(id).arg(ext);
-            };
-        }
+    }
+
+    explicit FakeDetailServices(Playlist playlist)
+    {
+        services.hasPlaybackService = [playlist] { return playlist != Playlist::none; };
+        // The application builds the Xtream-form link only for an Xtream playlist.
+        services.movieStreamUrl = [playlist](qint64 id, const QString &ext) {
+            return playlist == Playlist::xtream
+                ? QStringLiteral("http://panel.example/movie/u/p/%1.%2").arg(id).arg(ext)
+                : QString();
+        };
         services.history = [] {
             return QList<QVariantMap> {{{"type", "movie"}, {"id", 42}, {"lastPositionMs", 61000}}};
         };
@@ -57,46 +66,50 @@ struct FakeDetailServices {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Playlist)
+
 class VodDetailActionsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void play_data()
     {
-        QTest::addColumn<bool>("withService");
+        QTest::addColumn<Playlist>("playlist");
         QTest::addColumn<bool>("downloaded");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("pushed");
         QTest::addColumn<QString>("offline");
 
-        QTest::addRow("stream at the saved position")
-            << true << false << true
-            << "/player/movie/42?ext=mp4&title=Heat&poster=https%3A%2F%2Fpanel.example%2Fp.jpg&resume=61000"
-            << "";
-        QTest::addRow("completed download wins") << true << true << true << ""
+        const QString location
+            = "/player/movie/42?ext=mp4&title=Heat&poster=https%3A%2F%2Fpanel.example%2Fp.jpg&resume=61000";
+        QTest::addRow("Xtream stream at the saved position") << Playlist::xtream << false << true << location << "";
+        QTest::addRow("M3U stream: the player opens its direct URL")
+            << Playlist::m3u << false << true << location << "";
+        QTest::addRow("completed download wins") << Playlist::xtream << true << true << ""
                                                  << "/dl/42.mp4@61000";
-        QTest::addRow("download without a service") << false << true << true << ""
+        QTest::addRow("download without a service") << Playlist::none << true << true << ""
                                                     << "/dl/42.mp4@61000";
-        QTest::addRow("nothing to play") << false << false << false << ""
+        QTest::addRow("nothing to play") << Playlist::none << false << false << ""
                                          << "";
     }
 
     void play()
     {
-        QFETCH(bool, withService);
+        QFETCH(Playlist, playlist);
         QFETCH(bool, downloaded);
         QFETCH(bool, enabled);
         QFETCH(QString, pushed);
         QFETCH(QString, offline);
 
-        FakeDetailServices fake(withService);
+        FakeDetailServices fake(playlist);
         if (downloaded)
             fake.download = QStringLiteral("/dl/42.mp4");
         VodDetailOverlayModel model;
         model.setServices(&fake.services);
         model.setMovie(_movie());
         QCOMPARE(model.playEnabled(), enabled);
-        QCOMPARE(model.showQuickActions(), withService);
+        // The link actions use the Xtream-form address, which an M3U playlist does not have.
+        QCOMPARE(model.showQuickActions(), playlist == Playlist::xtream);
 
         QSignalSpy closed(&model, &VodDetailOverlayModel::closeRequested);
         model.play();
@@ -120,6 +133,24 @@ private Q_SLOTS:
         QCOMPARE(fake.toggled, QList<qint64> {42});
         QVERIFY(changed.count() >= 1);
         QVERIFY(model.favorite());
+    }
+
+    void theDateFollowsTheLanguage()
+    {
+        FakeDetailServices fake(Playlist::xtream);
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        Movie movie = _movie();
+        movie.releaseDate = QStringLiteral("2024-03-05");
+        model.setMovie(movie);
+        const QString english = model.dateLabel();
+        QVERIFY(!english.isEmpty());
+        QSignalSpy changed(&model, &VodDetailOverlayModel::presentationChanged);
+        QVERIFY(AppTranslations::instance().install(AppLocale(QStringLiteral("fr"))));
+        const QString french = model.dateLabel();
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+        QVERIFY(changed.count() >= 1);
+        QVERIFY2(french != english, qPrintable(french));
     }
 
     void compactBelow280()

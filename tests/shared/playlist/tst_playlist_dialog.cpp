@@ -271,7 +271,7 @@ private Q_SLOTS:
             << "" << false;
         QTest::addRow("profile not linked to the account")
             << "unlinked"
-            << "Choose a OrvanelTV account profile before saving a playlist" << 1 << 0 << "start"
+            << "Choose an OrvanelTV account profile before saving a playlist" << 1 << 0 << "start"
             << "" << false;
         QTest::addRow("provider refuses") << "provider 500"
                                           << "Server error: 500" << 1 << 0 << "start"
@@ -282,6 +282,10 @@ private Q_SLOTS:
         QTest::addRow("another profile: saved, nothing downloaded") << "other profile"
                                                                     << "" << 1 << 1 << "start"
                                                                     << "Playlist updated for Kids" << false;
+        QTest::addRow("another profile, unreadable server: the open profile untouched")
+            << "other profile, unreadable"
+            << "Invalid server URL" << 0 << 0 << "start"
+            << "" << false;
         QTest::addRow("closed during the save") << "closed"
                                                 << "" << 1 << 1 << "new"
                                                 << "" << false;
@@ -307,7 +311,11 @@ private Q_SLOTS:
             QVERIFY(fx.signIn());
         const Credential starting = Credential::fromXtreamInput("old.test:9000", "old", "old");
         const Credential typed = fx.xtreamCredential();
-        const bool other = setup == u"other profile";
+        const bool unreadable = setup == u"other profile, unreadable";
+        const bool other = setup == u"other profile" || unreadable;
+        // The other profile starts from a playlist of its own, unlike the open one's.
+        const Credential kidsStarting
+            = unreadable ? Credential::fromXtreamInput("kids.test:9000", "kids", "kids") : starting;
         const ViewerProfile demo = ActivationFixture::profile(
             QStringLiteral("p1"), setup == u"unlinked" ? std::nullopt : std::optional(kDemoRemoteId), true);
         const ViewerProfile kids = ActivationFixture::profile(QStringLiteral("p2"), kDemoRemoteId, true, "Kids");
@@ -315,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(runTask(fx.storage().upsertViewerProfile(kids)).ok());
         activeProfileIdProvider(fx.scope())->activate(QStringLiteral("p1"), fx.storage());
         QVERIFY(runTask(fx.storage().saveCredential(starting, QStringLiteral("p1"))).ok());
-        QVERIFY(runTask(fx.storage().saveCredential(starting, QStringLiteral("p2"))).ok());
+        QVERIFY(runTask(fx.storage().saveCredential(kidsStarting, QStringLiteral("p2"))).ok());
         credentialProvider(fx.scope())->set(starting);
 
         // The refresh engine with a download that waits for the test.
@@ -340,13 +348,13 @@ private Q_SLOTS:
         if (setup == u"closed")
             fx.account->script(patchKey, FaultSwitch::delayed(400));
 
-        _EditProviderDialogHostState host(fx.scope(), starting, other ? kids : demo);
+        _EditProviderDialogHostState host(fx.scope(), other ? kidsStarting : starting, other ? kids : demo);
         if (setup == u"refresh fails")
             host.setRefreshStart([] { return failingStart(); });
         QSignalSpy snacks(&host, &_EditProviderDialogHostState::snackRequested);
         QSignalSpy closed(&host, &_EditProviderDialogHostState::closed);
         if (setup != u"unchanged") {
-            host.setServer(typed.baseUrl());
+            host.setServer(unreadable ? QStringLiteral("ftp://x") : typed.baseUrl());
             host.setUsername(typed.username);
             host.setPassword(typed.password);
         }
@@ -375,7 +383,9 @@ private Q_SLOTS:
             QCOMPARE(host.error(), error);
             QVERIFY(host.isShown());
             QVERIFY(!host.saving() && !host.syncing() && host.inputsEnabled());
-            QCOMPARE(host.server(), setup == u"unchanged" ? starting.baseUrl() : typed.baseUrl());
+            QCOMPARE(host.server(),
+                setup == u"unchanged" ? starting.baseUrl()
+                                      : (unreadable ? QStringLiteral("ftp://x") : typed.baseUrl()));
         }
         QTest::qWait(setup == u"closed" ? 600 : 50);
 
@@ -391,7 +401,9 @@ private Q_SLOTS:
         QCOMPARE(closed.size(), error.isEmpty() ? 1 : 0);
         if (!followed && setup != u"refresh fails")
             QCOMPARE(downloads, 0);
-        if (other) {
+        if (unreadable)
+            QCOMPARE(fx.storage().getCredential(QStringLiteral("p2")), std::optional(kidsStarting));
+        if (other && !unreadable) {
             QCOMPARE(fx.storage().getCredential(QStringLiteral("p2")), std::optional(typed));
             // Its catalog is downloaded at its next start.
             QVERIFY(PlaylistState(fx.storage()).isPlaylistCacheInvalidated(QStringLiteral("p2")));
