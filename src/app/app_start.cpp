@@ -25,6 +25,7 @@
 #include "shared/platform/app_window.h"
 #include "shared/theme/app_theme.h"
 #include "shared/utils/external_player.h"
+#include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/top_nav_shell/shell_services.h"
 
 #include <QDateTime>
@@ -186,6 +187,8 @@ QCoro::Task<> startApplication()
     AppL10n::followAppLanguage(engine);
     new QmlErrorReporter(engine, {}, &engine);
     engine.setInitialProperties({{QStringLiteral("bootstrap"), QVariant::fromValue(&bootstrap)}});
+    // The outside-player actions tell their outcome through the application's snack bar.
+    setExternalPlayerMessageSink([](const QString &text) { AppSnackHost::instance().show(text); });
     // Playlists handed to outside players by earlier runs.
     removeStaleStreamPlaylists(QDir::tempPath(), QDateTime::currentDateTime());
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));

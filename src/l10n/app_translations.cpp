@@ -1,9 +1,12 @@
 #include "l10n/app_translations.h"
+#include "l10n/translate_in.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QTranslator>
+
+#include <map>
 
 Q_LOGGING_CATEGORY(lcL10n, "orvanel.l10n", QtInfoMsg)
 
@@ -74,6 +77,31 @@ bool AppTranslations::install(const AppLocale &locale)
     }
     Q_EMIT languageChanged();
     return true;
+}
+
+QString translateIn(const QString &language, const char *context, const char *sourceText, int n)
+{
+    const QString code = language.left(2);
+    QString text;
+    if (code == u"fr" || code == u"es") {
+        // One loaded set of texts per language for the run; it is small and read-only.
+        static std::mutex lock;
+        static std::map<QString, std::unique_ptr<QTranslator>> loaded;
+        const std::lock_guard guard(lock);
+        auto it = loaded.find(code);
+        if (it == loaded.end()) {
+            auto translator = std::make_unique<QTranslator>();
+            if (!translator->load(AppTranslations::translationFile(code)))
+                qCWarning(lcL10n).noquote() << "[L10n] The texts of" << code << "could not be loaded";
+            it = loaded.emplace(code, std::move(translator)).first;
+        }
+        text = it->second->translate(context, sourceText, nullptr, n);
+    }
+    if (text.isEmpty())
+        text = QString::fromUtf8(sourceText);
+    if (n >= 0)
+        text.replace(QLatin1String("%n"), QString::number(n));
+    return text;
 }
 
 } // namespace orvanel

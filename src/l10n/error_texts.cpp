@@ -31,10 +31,36 @@ constexpr const char *kLeads[] = {
     QT_TRANSLATE_NOOP("ErrorText", "The stream could not be loaded: "),
 };
 
+// The account service's error codes that a viewer can meet, as sentences.
+struct CodeText {
+    const char *code;
+    const char *text;
+};
+constexpr CodeText kAccountCodes[] = {
+    {"invalid_credentials", QT_TRANSLATE_NOOP("ErrorText", "Wrong e-mail or password.")},
+    {"invalid_email", QT_TRANSLATE_NOOP("ErrorText", "This e-mail address is not valid.")},
+    {"password_too_short", QT_TRANSLATE_NOOP("ErrorText", "The password is too short.")},
+    {"email_already_registered", QT_TRANSLATE_NOOP("ErrorText", "An account already exists for this e-mail address.")},
+    {"email_not_verified", QT_TRANSLATE_NOOP("ErrorText", "This e-mail address is not verified yet.")},
+    {"invalid_current_password", QT_TRANSLATE_NOOP("ErrorText", "The current password is wrong.")},
+    {"rate_limited", QT_TRANSLATE_NOOP("ErrorText", "Too many attempts. Try again in a moment.")},
+};
+
 } // namespace
 
 QString localizedErrorText(const QString &message)
 {
+    // A client failure may lead the service's code with its transport kind in brackets.
+    QStringView code(message);
+    if (code.startsWith(u'[')) {
+        const qsizetype end = code.indexOf(QLatin1String("] "));
+        if (end > 0)
+            code = code.mid(end + 2);
+    }
+    for (const CodeText &known : kAccountCodes) {
+        if (code == QLatin1String(known.code))
+            return QCoreApplication::translate(kContext, known.text);
+    }
     for (const char *text : kFixedTexts) {
         if (message == QLatin1String(text))
             return QCoreApplication::translate(kContext, text);

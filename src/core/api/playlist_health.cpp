@@ -4,9 +4,9 @@
 #include "core/api/xtream_service.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/models/credential_notifier.h"
-#include "core/observability/crash_event.h"
 #include "core/observability/telemetry_scrubber.h"
 #include "core/utils/async.h"
+#include "core/utils/error_words.h"
 #include "core/utils/http_client.h"
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
@@ -33,12 +33,27 @@ PlaylistHealth _reachable(qint64 latencyMs, std::optional<XtreamAccountInfo> acc
     return health;
 }
 
+// The error status of a server's answer (a connection failure has none).
+std::optional<int> _answeredStatus(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError &e) {
+        const std::optional<int> status = e.kind() == HttpErrorKind::BadStatus ? e.httpStatus() : std::nullopt;
+        return status && *status >= 400 ? status : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 PlaylistHealth _unreachable(const std::exception_ptr &error)
 {
     // Error texts are fixed sentences, but a URL must never reach the log.
-    qCWarning(lcHealth).noquote() << "[HEALTH] provider probe failed: " + exceptionTypeName(error)
-            + QStringLiteral(": ") + scrubSensitiveText(exceptionText(error));
-    return PlaylistHealth::unreachable();
+    qCWarning(lcHealth).noquote() << "[HEALTH] provider probe failed: " + errorKindForLog(error) + QStringLiteral(": ")
+            + scrubSensitiveText(exceptionText(error));
+    PlaylistHealth health;
+    health.errorStatus = _answeredStatus(error);
+    return health;
 }
 
 QCoro::Task<XtreamAccountInfo> fetchAccountInfo(Credential credential, Clock *clock)
@@ -87,7 +102,10 @@ PlaylistHealth _verdictOf(int status, qint64 latencyMs)
     if (status >= 200 && status <= 399)
         return _reachable(latencyMs, std::nullopt);
     qCWarning(lcHealth).noquote() << QStringLiteral("[HEALTH] provider probe failed: HTTP ") + QString::number(status);
-    return PlaylistHealth::unreachable();
+    PlaylistHealth health;
+    if (status >= 400)
+        health.errorStatus = status;
+    return health;
 }
 
 QCoro::Task<PlaylistHealth> _probeM3u(std::optional<QString> url, Clock &clock)

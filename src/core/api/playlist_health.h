@@ -35,6 +35,9 @@ struct PlaylistHealth {
     PlaylistHealthStatus status = PlaylistHealthStatus::unreachable;
     std::optional<qint64> latencyMs; // none when unreachable
     std::optional<XtreamAccountInfo> accountInfo; // Xtream probes only
+    // Unreachable because the server answered with this error status (404: the link is wrong),
+    // not because it could not be reached.
+    std::optional<int> errorStatus;
 
     // The one unreachable result.
     static const PlaylistHealth &unreachable();

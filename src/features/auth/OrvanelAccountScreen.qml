@@ -57,7 +57,7 @@ Rectangle {
             SquircleShape {
                 anchors.fill: parent
                 radius: AppTheme.borderRadiusXl
-                color: Qt.rgba(1, 1, 1, 0.055)
+                color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.055) : Qt.rgba(1, 1, 1, 0.055))
                 borderColor: AppTheme.light ? Qt.rgba(0, 0, 0, 0.09) : Qt.rgba(1, 1, 1, 0.09)
                 borderWidth: 1
             }
@@ -183,7 +183,7 @@ Rectangle {
                     width: parent.width
                     height: termsText.implicitHeight + 12
                     radius: AppTheme.borderRadiusSm
-                    color: termsMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+                    color: termsMouse.containsMouse ? (AppTheme.light ? Qt.rgba(0, 0, 0, 0.04) : Qt.rgba(1, 1, 1, 0.04)) : "transparent"
                     opacity: enabled ? 1 : 0.5
                     activeFocusOnTab: enabled
                     Accessible.role: Accessible.CheckBox
@@ -247,8 +247,8 @@ Rectangle {
                         objectName: "modeLink"
                         anchors.horizontalCenter: parent.horizontalCenter
                         enabled: !model.busy
-                        text: model.registerMode ? qsTr("I already have a OrvanelTV account")
-                                                 : qsTr("Create a OrvanelTV account")
+                        text: model.registerMode ? qsTr("I already have an OrvanelTV account")
+                                                 : qsTr("Create an OrvanelTV account")
                         onClicked: model.toggleRegisterMode()
                     }
                     AuthTextButton {

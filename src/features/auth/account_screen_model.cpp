@@ -173,7 +173,7 @@ QCoro::Task<> AccountScreenModel::runGoogleSignIn()
     if (!failure)
         co_return;
     // The message is for the log; the viewer sees one fixed text whatever happened.
-    qDebug().noquote() << QStringLiteral("[GoogleSignIn] error: ") + failureDisplayText(failure);
+    qDebug().noquote() << QStringLiteral("[GoogleSignIn] error: ") + exceptionText(failure);
     if (!self)
         co_return;
     m_busy = false;

@@ -1,5 +1,7 @@
 #include "auth_services.h"
 
+#include "l10n/error_texts.h"
+
 #include "core/utils/errors.h"
 
 #include <QCoreApplication>
@@ -23,7 +25,7 @@ QString passwordFieldError(const QString &text)
 
 QString failureDisplayText(const std::exception_ptr &error)
 {
-    return exceptionText(error).remove(QStringLiteral("Exception: "));
+    return localizedErrorText(exceptionText(error).remove(QStringLiteral("Exception: ")));
 }
 
 } // namespace orvanel

@@ -4,13 +4,13 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/utils/errors.h"
+#include "core/utils/error_words.h"
 #include "shared/utils/epg_time.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace orvanel {
 
@@ -52,7 +52,8 @@ QCoro::Task<QList<ShortEpgListing>> shortEpg(QPointer<Scope> scope, std::int64_t
         throw StayLoading {};
     } catch (const std::exception &error) {
         // Never the message: a request error could carry the signed query of the provider.
-        qCInfo(lcLiveEpg) << "[LIVE] short guide unavailable for" << streamId << "-" << typeid(error).name();
+        qCInfo(lcLiveEpg).noquote() << "[LIVE] short guide unavailable for" << streamId << "-"
+                                    << errorKindForLog(error);
         failed = true;
     }
     if (failed || run.isStale())

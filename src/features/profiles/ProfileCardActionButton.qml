@@ -19,7 +19,7 @@ AbstractButton {
     background: Rectangle {
         radius: AppTheme.borderRadiusSm
         color: button.hovered ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.08) : "transparent"
-        border.color: button.destructive ? Qt.rgba(0.94, 0.33, 0.31, 0.30) : Qt.rgba(1, 1, 1, 0.14)
+        border.color: button.destructive ? Qt.rgba(0.94, 0.33, 0.31, 0.30) : (AppTheme.light ? Qt.rgba(0, 0, 0, 0.14) : Qt.rgba(1, 1, 1, 0.14))
     }
     contentItem: Item {
         Row {

@@ -8,6 +8,9 @@ import Orvanel.Shared
 Item {
     id: card
 
+    // Black or white at `alpha`, following the appearance (read here, so bindings follow it).
+    function mono(alpha) { return AppTheme.light ? Qt.rgba(0, 0, 0, alpha) : Qt.rgba(1, 1, 1, alpha) }
+
     required property string profileId
     required property string name
     required property color accentColor
@@ -46,14 +49,14 @@ Item {
         color: AppTheme.surface
         border.width: 1
         border.color: card.active ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.46)
-                                  : Qt.rgba(1, 1, 1, card.hovered ? 0.17 : 0.09)
+                                  : card.mono(card.hovered ? 0.17 : 0.09)
         Behavior on border.color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
             visible: !card.active
-            color: Qt.rgba(1, 1, 1, card.hovered ? 0.07 : 0.042)
+            color: card.mono(card.hovered ? 0.07 : 0.042)
             Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
         }
         Rectangle {
@@ -85,7 +88,7 @@ Item {
                 radius: 31
                 color: Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, card.emphasised ? 0.44 : 0.32)
                 border.width: card.emphasised ? 1.5 : 1
-                border.color: Qt.rgba(1, 1, 1, card.emphasised ? 0.7 : 0.25)
+                border.color: card.mono(card.emphasised ? 0.7 : 0.25)
                 layer.enabled: card.emphasised
                 layer.effect: Glow {
                     radius: 10
@@ -129,9 +132,9 @@ Item {
                             height: 26
                             radius: 13
                             color: highlighted ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.18)
-                                               : Qt.rgba(1, 1, 1, 0.06)
+                                               : card.mono(0.06)
                             border.color: highlighted ? Qt.rgba(card.accentColor.r, card.accentColor.g, card.accentColor.b, 0.30)
-                                                      : Qt.rgba(1, 1, 1, 0.10)
+                                                      : card.mono(0.10)
                             Row {
                                 id: chipRow
                                 anchors.centerIn: parent

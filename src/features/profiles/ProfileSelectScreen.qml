@@ -70,34 +70,51 @@ Rectangle {
 
             Item { width: 1; height: 32 }
 
-            Flow {
+            // The circles in runs 28 px apart, 26 px between runs, each run centred (a last run
+            // that is not full too).
+            Column {
                 id: wrap
                 objectName: "profileWrap"
-                // Centred runs: the flow is as wide as its widest run allows.
                 readonly property int perRun: Math.max(1, Math.floor((parent.width + 28) / (154 + 28)))
                 readonly property int count: pageModel.showAddCircle ? 1 : pageModel.profileCount
-                width: Math.min(count, perRun) * 154 + (Math.min(count, perRun) - 1) * 28
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 28
+                width: parent.width
+                spacing: 26
 
                 Repeater {
-                    model: pageModel.showAddCircle ? null : pageModel.profiles
-                    delegate: ProfileCircle {
-                        required property string profileId
-                        required property string name
-                        required property color accentColor
-                        required property string emoji
-                        objectName: "profileCircle_" + profileId
-                        label: name
-                        avatarId: emoji
-                        accent: accentColor
-                        lastActive: profileId === pageModel.lastActiveProfileId
-                        onActivated: pageModel.chooseProfile(profileId)
+                    model: pageModel.showAddCircle ? 0 : Math.ceil(wrap.count / wrap.perRun)
+                    delegate: Row {
+                        id: run
+                        required property int index
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 28
+
+                        Repeater {
+                            model: pageModel.profiles
+                            delegate: Loader {
+                                id: slot
+                                required property int index
+                                required property string profileId
+                                required property string name
+                                required property color accentColor
+                                required property string emoji
+                                active: index >= run.index * wrap.perRun && index < (run.index + 1) * wrap.perRun
+                                visible: active
+                                sourceComponent: ProfileCircle {
+                                    objectName: "profileCircle_" + slot.profileId
+                                    label: slot.name
+                                    avatarId: slot.emoji
+                                    accent: slot.accentColor
+                                    lastActive: slot.profileId === pageModel.lastActiveProfileId
+                                    onActivated: pageModel.chooseProfile(slot.profileId)
+                                }
+                            }
+                        }
                     }
                 }
 
                 ProfileCircle {
                     objectName: "addProfileCircle"
+                    anchors.horizontalCenter: parent.horizontalCenter
                     visible: pageModel.showAddCircle
                     adding: true
                     busy: pageModel.addingProfile
@@ -118,8 +135,8 @@ Rectangle {
         width: Math.min(barRow.implicitWidth + 40, screen.width - 56)
         height: barRow.implicitHeight + 24
         radius: AppTheme.borderRadiusLg
-        color: Qt.rgba(1, 1, 1, 0.055)
-        border.color: Qt.rgba(1, 1, 1, 0.10)
+        color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.055) : Qt.rgba(1, 1, 1, 0.055))
+        border.color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(1, 1, 1, 0.10))
 
         Row {
             id: barRow

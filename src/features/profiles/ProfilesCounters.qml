@@ -5,6 +5,9 @@ import Orvanel.Shared
 Flow {
     id: counters
 
+    // Black or white at `alpha`, following the appearance (read here, so bindings follow it).
+    function mono(alpha) { return AppTheme.light ? Qt.rgba(0, 0, 0, alpha) : Qt.rgba(1, 1, 1, alpha) }
+
     property color accent
     property int profileCount
     property int playlistCount
@@ -23,8 +26,8 @@ Flow {
             width: pillRow.implicitWidth + 24
             height: 34
             radius: 17
-            color: Qt.rgba(1, 1, 1, 0.05)
-            border.color: Qt.rgba(1, 1, 1, 0.10)
+            color: counters.mono(0.05)
+            border.color: counters.mono(0.10)
             Row {
                 id: pillRow
                 anchors.centerIn: parent

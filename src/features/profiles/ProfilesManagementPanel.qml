@@ -45,7 +45,7 @@ Item {
             width: parent.width
             height: visible ? headerColumn.implicitHeight + 40 : 0
             radius: AppTheme.borderRadiusLg
-            border.color: Qt.rgba(1, 1, 1, 0.08)
+            border.color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.08) : Qt.rgba(1, 1, 1, 0.08))
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: Qt.rgba(panel.accent.r, panel.accent.g, panel.accent.b, 0.18) }
@@ -219,8 +219,8 @@ Item {
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
                 background: Rectangle {
                     radius: AppTheme.borderRadiusLg
-                    color: Qt.rgba(1, 1, 1, addCard.hovered ? 0.06 : 0.03)
-                    border.color: Qt.rgba(1, 1, 1, addCard.hovered ? 0.22 : 0.12)
+                    color: (AppTheme.light ? Qt.rgba(0, 0, 0, addCard.hovered ? 0.06 : 0.03) : Qt.rgba(1, 1, 1, addCard.hovered ? 0.06 : 0.03))
+                    border.color: (AppTheme.light ? Qt.rgba(0, 0, 0, addCard.hovered ? 0.22 : 0.12) : Qt.rgba(1, 1, 1, addCard.hovered ? 0.22 : 0.12))
                     border.width: 1.5
                 }
                 contentItem: Column {
@@ -231,8 +231,8 @@ Item {
                         width: 56
                         height: 56
                         radius: 28
-                        color: Qt.rgba(1, 1, 1, 0.07)
-                        border.color: Qt.rgba(1, 1, 1, 0.18)
+                        color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.07) : Qt.rgba(1, 1, 1, 0.07))
+                        border.color: (AppTheme.light ? Qt.rgba(0, 0, 0, 0.18) : Qt.rgba(1, 1, 1, 0.18))
                         MaterialIcon { anchors.centerIn: parent; name: "add"; size: 28; color: AppTheme.text }
                     }
                     Text {

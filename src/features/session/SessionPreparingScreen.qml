@@ -5,8 +5,12 @@ import Orvanel.Features.Session
 
 // The page of "/session-preparing": logo, title, stepped bar, caption and the step label or
 // the failure view. The model runs the preparation once the page has drawn its first frame.
+// Texts follow the theme, so they read on the light background too.
 Rectangle {
     id: screen
+
+    // Black or white at `alpha`, following the appearance (read here, so bindings follow it).
+    function mono(alpha) { return AppTheme.light ? Qt.rgba(0, 0, 0, alpha) : Qt.rgba(1, 1, 1, alpha) }
 
     required property SessionPreparingServices services
     property AppRouter router
@@ -41,7 +45,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: model.title
-            color: "white"
+            color: AppTheme.text
             font.family: AppTheme.fontFamily
             font.pixelSize: 22
             font.weight: Font.DemiBold
@@ -65,7 +69,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: model.caption
-            color: Qt.rgba(1, 1, 1, 0.45)
+            color: screen.mono(0.45)
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Medium
@@ -80,7 +84,7 @@ Rectangle {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: model.stepLabel
-            color: Qt.rgba(1, 1, 1, 0.72)
+            color: screen.mono(0.72)
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             lineHeight: 1.45
@@ -99,7 +103,7 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: model.failureText
-                color: Qt.rgba(1, 1, 1, 0.65)
+                color: screen.mono(0.65)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 lineHeight: 1.45
@@ -114,7 +118,7 @@ Rectangle {
                 onClicked: model.openHome()
                 contentItem: Text {
                     text: continueButton.text
-                    color: "white"
+                    color: AppTheme.text
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.DemiBold

@@ -26,12 +26,12 @@ Row {
             radius: 3
             color: {
                 if (bar.failed && index >= bar.done)
-                    return Qt.rgba(1, 1, 1, 0.10)
+                    return AppTheme.light ? Qt.rgba(0, 0, 0, 0.10) : Qt.rgba(1, 1, 1, 0.10)
                 if (index < bar.done)
                     return AppTheme.accent
                 if (index === bar.done && bar.done < bar.segments && !bar.failed)
                     return Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.38)
-                return Qt.rgba(1, 1, 1, 0.12)
+                return AppTheme.light ? Qt.rgba(0, 0, 0, 0.12) : Qt.rgba(1, 1, 1, 0.12)
             }
             Behavior on color { ColorAnimation { duration: 260; easing.type: Easing.OutCubic } }
         }

@@ -5,6 +5,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+#include "l10n/translate_in.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/profiles/profile_flow_services.h"
 #include "shared/router/app_router.h"
@@ -14,17 +15,7 @@
 
 namespace orvanel {
 namespace {
-
-bool isFrench(const QString &language)
-{
-    return language.startsWith(u"fr");
-}
-
-bool isSpanish(const QString &language)
-{
-    return language.startsWith(u"es");
-}
-
+constexpr const char *kContext = "SessionPreparing";
 } // namespace
 
 SessionPreparingServices::SessionPreparingServices(Scope &scope, Navigate navigate, QObject *parent)
@@ -34,50 +25,29 @@ SessionPreparingServices::SessionPreparingServices(Scope &scope, Navigate naviga
 
 SessionPreparingTexts sessionPreparingTexts(const QString &language)
 {
-    if (isFrench(language)) {
-        return {QStringLiteral("Préparation en cours"), QStringLiteral("Nous n'avons pas pu finir de tout charger."),
-            QStringLiteral("Continuer quand même")};
-    }
-    if (isSpanish(language)) {
-        return {QStringLiteral("Preparándolo todo"), QStringLiteral("No pudimos terminar de cargarlo todo."),
-            QStringLiteral("Continuar de todos modos")};
-    }
-    return {QStringLiteral("Getting things ready"), QStringLiteral("We couldn\u2019t finish loading everything."),
-        QStringLiteral("Continue anyway")};
+    return {translateIn(language, kContext, QT_TRANSLATE_NOOP("SessionPreparing", "Getting things ready")),
+        translateIn(
+            language, kContext, QT_TRANSLATE_NOOP("SessionPreparing", "We couldn’t finish loading everything.")),
+        translateIn(language, kContext, QT_TRANSLATE_NOOP("SessionPreparing", "Continue anyway"))};
 }
 
 QString sessionPreparingCaption(const QString &language, int step, int total)
 {
-    const QString s = QString::number(step);
-    const QString t = QString::number(total);
-    if (isFrench(language))
-        return QStringLiteral("Étape ") + s + QStringLiteral(" sur ") + t;
-    if (isSpanish(language))
-        return QStringLiteral("Paso ") + s + QStringLiteral(" de ") + t;
-    return QStringLiteral("Step ") + s + QStringLiteral(" of ") + t;
+    return translateIn(language, kContext, QT_TRANSLATE_NOOP("SessionPreparing", "Step %1 of %2"))
+        .arg(QString::number(step), QString::number(total));
 }
 
 QString sessionPreparingStepLabel(const QString &language, int completedSteps, int displayTotal)
 {
-    const int index = displayTotal == 1 ? -1 : std::clamp(completedSteps, 0, 3);
-    if (isFrench(language)) {
-        static const QString fr[] = {QStringLiteral("Chargement des catalogues et tendances TMDB…"),
-            QStringLiteral("Préparation de l'accueil et des chaînes en direct…"),
-            QStringLiteral("Recommandations personnalisées depuis votre historique…"),
-            QStringLiteral("Mise en cache des images de bannière…")};
-        return index < 0 ? QStringLiteral("Ouverture…") : fr[index];
-    }
-    if (isSpanish(language)) {
-        static const QString es[] = {QStringLiteral("Cargando catálogos y tendencias de TMDB…"),
-            QStringLiteral("Preparando las listas de inicio y los canales en directo…"),
-            QStringLiteral("Recomendaciones personales a partir de tu historial…"),
-            QStringLiteral("Guardando en caché las imágenes de banner…")};
-        return index < 0 ? QStringLiteral("Abriendo…") : es[index];
-    }
-    static const QString en[]
-        = {QStringLiteral("Loading catalogues & TMDB trends…"), QStringLiteral("Preparing home lists & live channels…"),
-            QStringLiteral("Personal recommendations from your history…"), QStringLiteral("Caching banner artwork…")};
-    return index < 0 ? QStringLiteral("Opening…") : en[index];
+    static const char *const steps[] = {
+        QT_TRANSLATE_NOOP("SessionPreparing", "Loading catalogues & TMDB trends…"),
+        QT_TRANSLATE_NOOP("SessionPreparing", "Preparing home lists & live channels…"),
+        QT_TRANSLATE_NOOP("SessionPreparing", "Personal recommendations from your history…"),
+        QT_TRANSLATE_NOOP("SessionPreparing", "Caching banner artwork…"),
+    };
+    if (displayTotal == 1)
+        return translateIn(language, kContext, QT_TRANSLATE_NOOP("SessionPreparing", "Opening…"));
+    return translateIn(language, kContext, steps[std::clamp(completedSteps, 0, 3)]);
 }
 
 SessionPreparingModel::SessionPreparingModel(QQuickItem *parent) : QQuickItem(parent)

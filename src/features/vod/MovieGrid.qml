@@ -26,8 +26,8 @@ Item {
         maxWidth: 420
         icon: "search_off"
         title: qsTr("No movies found")
-        // The same English text in every language.
-        message: "Try another search, or choose a different category."
+        // In the title's language.
+        message: qsTr("Try another search, or choose a different category.")
     }
 
     GridView {

@@ -98,86 +98,75 @@ Item {
         }
     }
 
-    // --- sticky header ---
-    Rectangle {
+    // --- sticky header: the catalog screens' shared surface, over the blurred body ---
+    CatalogStickyHeaderSurface {
         id: header
         objectName: "vodStickyHeader"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: column.implicitHeight
-        color: Qt.rgba(AppTheme.background.r, AppTheme.background.g, AppTheme.background.b, 0.86)
+        height: implicitHeight
+        backdrop: body
 
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: AppTheme.monoOverlay(0.08)
+        Item { width: 1; height: 76 }
+
+        Text {
+            objectName: "vodTitle"
+            x: 28
+            width: parent.width - 56
+            topPadding: 8
+            height: 36 + 8
+            text: qsTr("Movies")
+            color: AppTheme.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 28
+            font.weight: Font.Medium
         }
 
-        Column {
-            id: column
+        Item { width: 1; height: 18 }
+
+        ListView {
+            id: pills
+            objectName: "vodPills"
             width: parent.width
+            height: 38
+            orientation: ListView.Horizontal
+            leftMargin: 28
+            rightMargin: 28
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // Discovery, Favorites, Downloads, then the visible categories. A count keeps the
+            // delegates (and the row's scroll) when only the selection changes.
+            model: 3 + screen.screenModel.categoryPills.length
 
-            Item { width: 1; height: 76 }
-
-            Text {
-                objectName: "vodTitle"
-                x: 28
-                width: parent.width - 56
-                topPadding: 8
-                height: 36 + 8
-                text: qsTr("Movies")
-                color: AppTheme.text
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 28
-                font.weight: Font.Medium
+            delegate: GlassPill {
+                required property int index
+                readonly property var entry: screen.pillEntry(index, screen.screenModel.categoryPills,
+                    screen.screenModel.discoverySelected, screen.screenModel.favoritesSelected,
+                    screen.screenModel.downloadsSelected, AppL10n.localeName)
+                objectName: "vodPill_" + index
+                height: 36
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                label: entry.label
+                svgIcon: entry.icon
+                selected: entry.selected
+                ToolTip.visible: iconOnly && hovered
+                ToolTip.text: label
+                onTapped: index === 0 ? screen.screenModel.selectDiscovery()
+                                      : screen.screenModel.selectPill(entry.key)
             }
 
-            Item { width: 1; height: 18 }
-
-            ListView {
-                id: pills
-                objectName: "vodPills"
-                width: parent.width
-                height: 38
-                orientation: ListView.Horizontal
-                leftMargin: 28
-                rightMargin: 28
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                // Discovery, Favorites, Downloads, then the visible categories. A count keeps the
-                // delegates (and the row's scroll) when only the selection changes.
-                model: 3 + screen.screenModel.categoryPills.length
-
-                delegate: GlassPill {
-                    required property int index
-                    readonly property var entry: screen.pillEntry(index, screen.screenModel.categoryPills,
-                        screen.screenModel.discoverySelected, screen.screenModel.favoritesSelected,
-                        screen.screenModel.downloadsSelected, AppL10n.localeName)
-                    objectName: "vodPill_" + index
-                    height: 36
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    label: entry.label
-                    svgIcon: entry.icon
-                    selected: entry.selected
-                    ToolTip.visible: iconOnly && hovered
-                    ToolTip.text: label
-                    onTapped: index === 0 ? screen.screenModel.selectDiscovery()
-                                          : screen.screenModel.selectPill(entry.key)
-                }
-
-                // The wheel scrolls the row sideways.
-                WheelHandler {
-                    onWheel: (event) => {
-                        const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
-                        pills.contentX = Math.max(pills.originX - pills.leftMargin,
-                            Math.min(pills.contentX - delta,
-                                     pills.originX + pills.contentWidth + pills.rightMargin - pills.width))
-                    }
+            // The wheel scrolls the row sideways.
+            WheelHandler {
+                onWheel: (event) => {
+                    const delta = event.angleDelta.y !== 0 ? event.angleDelta.y : event.angleDelta.x
+                    pills.contentX = Math.max(pills.originX - pills.leftMargin,
+                        Math.min(pills.contentX - delta,
+                                 pills.originX + pills.contentWidth + pills.rightMargin - pills.width))
                 }
             }
-
-            Item { width: 1; height: 18 }
         }
+
+        Item { width: 1; height: 18 }
     }
 }

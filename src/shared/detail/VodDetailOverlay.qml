@@ -133,6 +133,9 @@ Item {
                         source: paneModel.posterUrl
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
+                        // Decoded at the size it is shown, not the provider's full poster.
+                        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                     }
                 }
             }

@@ -19,6 +19,8 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+#include "l10n/translate_in.h"
+#include "l10n/error_texts.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -47,6 +49,8 @@ QSet<QString> &_subscriptionWarningProfilesInFlight()
     return ids;
 }
 
+constexpr const char *kContext = "ProfileActivation";
+
 bool isFrench(const QString &language)
 {
     return language.startsWith(u"fr");
@@ -55,6 +59,19 @@ bool isFrench(const QString &language)
 bool isSpanish(const QString &language)
 {
     return language.startsWith(u"es");
+}
+
+QString tl(const QString &language, const char *source)
+{
+    return translateIn(language, kContext, source);
+}
+
+// A date that ends in an abbreviation ("janv.") already closes the sentence.
+QString endedOnce(QString sentence)
+{
+    if (sentence.endsWith(QLatin1String("..")))
+        sentence.chop(1);
+    return sentence;
 }
 
 void _showProfileSnack(ProfileFlowHost &host, const QString &message, const QString &actionLabel = {},
@@ -68,25 +85,15 @@ void _showProfileSnack(ProfileFlowHost &host, const QString &message, const QStr
 
 ProfileActivationTexts profileActivationTexts(const QString &language)
 {
-    if (isFrench(language)) {
-        return {QStringLiteral("Ce profil n'est pas encore lié à votre compte OrvanelTV."), QStringLiteral("Gérer"),
-            QStringLiteral("Aucune playlist configurée pour ce profil")};
-    }
-    if (isSpanish(language)) {
-        return {QStringLiteral("Este perfil aún no está vinculado a tu cuenta OrvanelTV."), QStringLiteral("Gestionar"),
-            QStringLiteral("No hay ninguna lista configurada para este perfil")};
-    }
-    return {QStringLiteral("This profile is not linked to your OrvanelTV account yet."), QStringLiteral("Manage"),
-        QStringLiteral("No playlist configured for this profile")};
+    return {tl(language,
+                QT_TRANSLATE_NOOP("ProfileActivation", "This profile is not linked to your OrvanelTV account yet.")),
+        tl(language, QT_TRANSLATE_NOOP("ProfileActivation", "Manage")),
+        tl(language, QT_TRANSLATE_NOOP("ProfileActivation", "No playlist configured for this profile"))};
 }
 
 QString profileOpenFailedText(const QString &language, const QString &name, const QString &error)
 {
-    if (isFrench(language))
-        return QStringLiteral("Impossible d'ouvrir ") + name + QStringLiteral(" : ") + error;
-    if (isSpanish(language))
-        return QStringLiteral("No se pudo abrir ") + name + QStringLiteral(": ") + error;
-    return QStringLiteral("Could not open ") + name + QStringLiteral(": ") + error;
+    return tl(language, QT_TRANSLATE_NOOP("ProfileActivation", "Could not open %1: %2")).arg(name, error);
 }
 
 QString subscriptionExpiryDateText(const QString &language, const QDate &date)
@@ -102,33 +109,20 @@ QString subscriptionExpiryDateText(const QString &language, const QDate &date)
 QString subscriptionExpiryWarningText(const QString &language, qint64 days, const QDate &expiryDate)
 {
     const QString date = subscriptionExpiryDateText(language, expiryDate);
-    const QString n = QString::number(days);
-    if (isFrench(language)) {
-        if (days < 0)
-            return QStringLiteral("Votre abonnement IPTV a expiré le ") + date + QStringLiteral(".");
-        if (days == 0)
-            return QStringLiteral("Attention, votre abonnement IPTV expire aujourd'hui (") + date
-                + QStringLiteral(").");
-        const QString count = days == 1 ? QStringLiteral("1 jour") : n + QStringLiteral(" jours");
-        return QStringLiteral("Attention, votre abonnement IPTV expire dans ") + count + QStringLiteral(" (") + date
-            + QStringLiteral(").");
-    }
-    if (isSpanish(language)) {
-        if (days < 0)
-            return QStringLiteral("Tu suscripción IPTV caducó el ") + date + QStringLiteral(".");
-        if (days == 0)
-            return QStringLiteral("Atención: tu suscripción IPTV caduca hoy (") + date + QStringLiteral(").");
-        const QString count = days == 1 ? QStringLiteral("1 día") : n + QStringLiteral(" días");
-        return QStringLiteral("Atención: tu suscripción IPTV caduca en ") + count + QStringLiteral(" (") + date
-            + QStringLiteral(").");
-    }
     if (days < 0)
-        return QStringLiteral("Your IPTV subscription expired on ") + date + QStringLiteral(".");
+        return endedOnce(
+            tl(language, QT_TRANSLATE_NOOP("ProfileActivation", "Your IPTV subscription expired on %1.")).arg(date));
     if (days == 0)
-        return QStringLiteral("Heads up: your IPTV subscription expires today (") + date + QStringLiteral(").");
-    const QString count = days == 1 ? QStringLiteral("1 day") : n + QStringLiteral(" days");
-    return QStringLiteral("Heads up: your IPTV subscription expires in ") + count + QStringLiteral(" (") + date
-        + QStringLiteral(").");
+        return tl(
+            language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires today (%1)."))
+            .arg(date);
+    if (days == 1)
+        return tl(
+            language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires in 1 day (%1)."))
+            .arg(date);
+    return tl(
+        language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires in %1 days (%2)."))
+        .arg(QString::number(days), date);
 }
 
 void sendKeepAlivePing(Scope &scope)
@@ -217,8 +211,9 @@ QCoro::Task<bool> activateViewerProfileSession(
                 co_return false;
             }
             if (!_isInvalidRemotePlaylistError(failure)) {
-                _showProfileSnack(
-                    *host, profileOpenFailedText(language, profile.name, scrubSensitiveText(exceptionText(failure))));
+                _showProfileSnack(*host,
+                    profileOpenFailedText(
+                        language, profile.name, localizedErrorText(scrubSensitiveText(exceptionText(failure)))));
                 co_return false;
             }
             // The account's playlist cannot be read: open the profile without one.

@@ -3,7 +3,6 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/utils/text.h"
-#include "shared/widgets/app_snack_host.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -27,9 +26,26 @@
 namespace orvanel {
 namespace {
 
+// The texts of these actions are English in every language.
 QString text(const char *source)
 {
     return QCoreApplication::translate("ExternalPlayer", source);
+}
+
+ExternalPlayerMessageSink &processSink()
+{
+    static ExternalPlayerMessageSink sink;
+    return sink;
+}
+
+// Tells `message` only while `context` (the screen or item that asked) still exists.
+void tell(const QPointer<QObject> &context, const ExternalPlayerEnvironment &env, const QString &message)
+{
+    if (!context)
+        return;
+    const ExternalPlayerMessageSink &sink = env.messages ? env.messages : processSink();
+    if (sink && !message.trimmed().isEmpty())
+        sink(message.trimmed());
 }
 
 class QtClipboardWriter final : public ClipboardWriter {
@@ -54,19 +70,31 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Opens the playlist with the desktop's handler for its type, then with `xdg-open`.
-void openWithDefaultHandler(const QString &path, UrlLauncher &launcher, ProcessRunner &runner)
+// Opens the playlist with the desktop's handler for its type, then with `xdg-open`, whose exit
+// status tells whether a program took it.
+QCoro::Task<> openWithDefaultHandler(QString path, UrlLauncher &launcher, ProcessRunner &runner)
 {
     try {
         if (launcher.openUrl(QUrl::fromLocalFile(path)))
-            return;
+            co_return;
     } catch (...) {
     }
-    if (!runner.startDetached(QString::fromLatin1(kDesktopOpenProgram), {path}))
-        throw PlatformOpenError(QString());
+    std::optional<int> exitCode;
+    try {
+        exitCode = co_await runner.run(QString::fromLatin1(kDesktopOpenProgram), {path});
+    } catch (...) {
+        exitCode.reset();
+    }
+    if (exitCode != 0)
+        throw PlatformOpenError(text("Could not open with another app"));
 }
 
 } // namespace
+
+void setExternalPlayerMessageSink(ExternalPlayerMessageSink sink)
+{
+    processSink() = std::move(sink);
+}
 
 ClipboardWriter &systemClipboard()
 {
@@ -136,12 +164,12 @@ QCoro::Task<> openStreamInExternalPlayer(QObject *context, QString url, External
 QCoro::Task<> openStreamWithNativeAppPicker(QPointer<QObject> context, QString url, ExternalPlayerEnvironment env)
 {
     if (url.isEmpty()) {
-        showSnack(context, text("No stream URL"));
+        tell(context, env, text("No stream URL"));
         co_return;
     }
     const QUrl parsed(url, QUrl::StrictMode);
     if (!isWebAddress(parsed)) {
-        showSnack(context, text("Invalid URL"));
+        tell(context, env, text("Invalid URL"));
         co_return;
     }
     Clock &clock = env.clock ? *env.clock : Clock::system();
@@ -150,13 +178,14 @@ QCoro::Task<> openStreamWithNativeAppPicker(QPointer<QObject> context, QString u
         const QString resolved = co_await std::move(resolving);
         const QString dir = env.tempDir.isEmpty() ? QDir::tempPath() : env.tempDir;
         const QString path = writeStreamPlaylistM3u(resolved, dir, clock.nowMsSinceEpoch());
-        openWithDefaultHandler(path, env.launcher ? *env.launcher : desktopUrlLauncher(),
+        auto opening = openWithDefaultHandler(path, env.launcher ? *env.launcher : desktopUrlLauncher(),
             env.runner ? *env.runner : desktopProcessRunner());
+        co_await std::move(opening);
     } catch (const PlatformOpenError &error) {
         const QString message = error.message().trimmed();
-        showSnack(context, message.isEmpty() ? text("Error while opening") : message);
+        tell(context, env, message.isEmpty() ? text("Error while opening") : message);
     } catch (...) {
-        showSnack(context, text("Could not open with another app (") + exceptionText(std::current_exception()) + u')');
+        tell(context, env, text("Could not open with another app (") + exceptionText(std::current_exception()) + u')');
     }
 }
 
@@ -165,7 +194,7 @@ void copyStreamUrlToClipboard(QObject *context, const QString &url, ExternalPlay
     if (url.isEmpty())
         return;
     (env.clipboard ? *env.clipboard : systemClipboard()).setText(url);
-    showSnack(context, text("Link copied"));
+    tell(context, env, text("Link copied"));
 }
 
 ExternalPlayerActions *ExternalPlayerActions::create(QQmlEngine *, QJSEngine *)

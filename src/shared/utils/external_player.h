@@ -3,7 +3,8 @@
 // Handing a stream to another program: the open-with action writes a small playlist holding
 // the stream's address and opens it with the desktop's default handler for playlists (Linux
 // desktops have no application chooser to show); the copy-link action puts the address on the
-// clipboard. Outcomes are told through the application's snack bar.
+// clipboard. Outcomes are told through a message sink that the application points at its snack
+// bar (this layer shows nothing itself).
 
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 #include <qcoro/qcorotask.h>
 
@@ -32,8 +35,14 @@ public:
 // The application's clipboard.
 ClipboardWriter &systemClipboard();
 
+// Where the actions' outcomes are told to the viewer.
+using ExternalPlayerMessageSink = std::function<void(const QString &text)>;
+// The process's sink (the application sets its snack bar); none drops the messages.
+void setExternalPlayerMessageSink(ExternalPlayerMessageSink sink);
+
 // What the actions reach outside: replaceable as a whole in tests.
 struct ExternalPlayerEnvironment {
+    ExternalPlayerMessageSink messages; // empty: the process's sink
     UrlLauncher *launcher = nullptr; // null: the desktop's
     ProcessRunner *runner = nullptr; // null: the desktop's
     ClipboardWriter *clipboard = nullptr; // null: the system's
@@ -46,6 +55,8 @@ struct ExternalPlayerEnvironment {
 inline constexpr const char *kStreamPlaylistPrefix = "vardeno_stream_";
 
 // The failure of the desktop to open a file; its message (may be empty) is shown as is.
+// `xdg-open` that cannot start or ends with a failure status reports "Could not open with
+// another app".
 class PlatformOpenError : public AppException {
 public:
     using AppException::AppException;

@@ -56,14 +56,15 @@ QCoro::Task<QString> resolveStreamRedirects(QString url, Clock &clock, StreamRed
     try {
         auto task = client->send(std::move(options));
         co_await std::move(task);
-        if (!head->location.isEmpty()) {
-            const QUrl target = requested.resolved(QUrl::fromEncoded(head->location));
-            // Only web addresses reach the outside program; anything else keeps the original.
-            if (isWebAddress(target))
-                result = QString::fromUtf8(target.toEncoded());
-        }
     } catch (...) {
-        // Time-outs, refused connections, a drain cut short: the address as it was.
+        // Time-outs and refused connections leave the address as it was. A redirect's body
+        // cut short (slow, or failing) still leaves the Location its head gave.
+    }
+    if (!head->location.isEmpty()) {
+        const QUrl target = requested.resolved(QUrl::fromEncoded(head->location));
+        // Only web addresses reach the outside program; anything else keeps the original.
+        if (isWebAddress(target))
+            result = QString::fromUtf8(target.toEncoded());
     }
     drainTimer->stop();
     client.reset();

@@ -2,8 +2,8 @@ import QtQuick
 import Orvanel.Shared
 
 // The application's one snack bar, over the routed pages: each message of AppSnackHost floats
-// at the bottom of the window for a few seconds; a new one replaces the shown one. A message
-// with an action (the profile flows') stays until its action runs.
+// at the bottom of the window for a few seconds; a new one replaces the shown one. A message of
+// the profile flows leaves when AppSnackHost says so (its time, its close control, its action).
 Item {
     id: host
 
@@ -30,10 +30,10 @@ Item {
             bar.text = text
             bar.opacity = 1
             hide.stop()
-            if (actionLabel.length === 0) {
-                hide.interval = durationMs > 0 ? durationMs : host.durationMs
-                hide.restart()
-            }
+        }
+        function onActionSnackDismissed() {
+            if (bar.profileStyle)
+                bar.opacity = 0
         }
     }
 
@@ -49,7 +49,8 @@ Item {
         property string text
         property string actionLabel
         property bool profileStyle: false
-        readonly property color textColor: profileStyle ? "white" : (AppTheme.light ? "#F1F2F4" : "#1E1F22")
+        // The profile flows' bar sits on the theme's surface: its text follows the theme.
+        readonly property color textColor: profileStyle ? AppTheme.text : (AppTheme.light ? "#F1F2F4" : "#1E1F22")
 
         objectName: "snackBar"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -71,7 +72,8 @@ Item {
             Text {
                 id: caption
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, host.width - 88 - (action.visible ? action.width + row.spacing : 0))
+                width: Math.min(implicitWidth, host.width - 88 - (action.visible ? action.width + row.spacing : 0)
+                                - (close.visible ? close.width + row.spacing : 0))
                 text: bar.text
                 color: bar.textColor
                 font.family: AppTheme.fontFamily
@@ -94,10 +96,24 @@ Item {
                     anchors.fill: parent
                     anchors.margins: -8
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        bar.opacity = 0
-                        AppSnackHost.runAction()
-                    }
+                    onClicked: AppSnackHost.runAction()
+                }
+            }
+
+            MaterialIcon {
+                id: close
+                objectName: "snackClose"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bar.profileStyle
+                name: "close"
+                size: 18
+                color: bar.textColor
+
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -8
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: AppSnackHost.dismiss()
                 }
             }
         }

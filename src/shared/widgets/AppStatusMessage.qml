@@ -19,18 +19,26 @@ Item {
     property bool compact: false
     property real maxWidth: 420
     property Item backdrop: null
+    // Dark colours whatever the appearance: for a panel over a black layer (the player's).
+    property bool onDark: false
+    readonly property bool darkInk: !onDark && AppTheme.light
+    readonly property color titleColor: onDark ? "#F0F0F0" : AppTheme.text
+    readonly property color mutedColor: onDark ? "#A0A0A0" : AppTheme.textMuted
+    function overlay(alpha) { return status.darkInk ? Qt.rgba(0, 0, 0, alpha) : Qt.rgba(1, 1, 1, alpha) }
 
     readonly property bool showsMessage: message.trim().length > 0
     readonly property bool showsAction: typeof action === "function" && actionLabel.length > 0
     readonly property real panelRadius: compact ? AppTheme.borderRadius : AppTheme.borderRadiusLg
 
-    implicitWidth: panel.width
+    // The natural width is the widest allowed: read from the panel, it would loop through the
+    // width a layout gives back.
+    implicitWidth: maxWidth
     implicitHeight: panel.height
 
     Item {
         id: panel
         anchors.centerIn: parent
-        width: Math.min(status.maxWidth, status.width > 0 ? status.width : status.maxWidth)
+        width: status.width > 0 ? Math.min(status.maxWidth, status.width) : status.maxWidth
         height: column.implicitHeight + 44
         layer.enabled: true
         layer.effect: DropShadow {
@@ -63,9 +71,9 @@ Item {
             id: panelShape
             anchors.fill: parent
             radius: status.panelRadius
-            color: AppTheme.monoOverlay(status.compact ? 0.06 : 0.08)
+            color: status.overlay(status.compact ? 0.06 : 0.08)
             borderWidth: 1
-            borderColor: AppTheme.monoOverlay(0.11)
+            borderColor: status.overlay(0.11)
         }
 
         Column {
@@ -79,21 +87,21 @@ Item {
                 width: status.compact ? 38 : 52
                 height: width
                 radius: width / 2
-                color: AppTheme.monoOverlay(0.08)
+                color: status.overlay(0.08)
                 border.width: 1
-                border.color: AppTheme.monoOverlay(0.13)
+                border.color: status.overlay(0.13)
                 MaterialIcon {
                     anchors.centerIn: parent
                     name: status.icon
                     size: status.compact ? 20 : 26
-                    color: AppTheme.textMuted
+                    color: status.mutedColor
                 }
             }
             Item { width: 1; height: status.compact ? 10 : 14 }
             Text {
                 width: parent.width
                 text: status.title
-                color: AppTheme.text
+                color: status.titleColor
                 font.family: AppTheme.fontFamily
                 font.weight: Font.DemiBold
                 font.pixelSize: status.compact ? 13 : 15
@@ -105,7 +113,7 @@ Item {
                 visible: status.showsMessage
                 width: parent.width
                 text: status.message
-                color: AppTheme.textMuted
+                color: status.mutedColor
                 font.family: AppTheme.fontFamily
                 font.pixelSize: status.compact ? 12 : 13 // 11.5 rounded: Qt pixel sizes are whole
                 lineHeight: 1.45
@@ -129,12 +137,12 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         name: status.actionIcon
                         size: 17
-                        color: AppTheme.text
+                        color: status.titleColor
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: status.actionLabel
-                        color: AppTheme.text
+                        color: status.titleColor
                         font.family: AppTheme.fontFamily
                         font.weight: Font.Medium
                         font.pixelSize: 13
@@ -142,7 +150,7 @@ Item {
                 }
                 background: Rectangle {
                     radius: height / 2
-                    color: AppTheme.monoOverlay(0.1)
+                    color: status.overlay(0.1)
                 }
             }
         }

@@ -12,6 +12,12 @@ AppSnackHost &AppSnackHost::instance()
     return *host;
 }
 
+AppSnackHost::AppSnackHost(QObject *parent) : QObject(parent)
+{
+    m_expiry.setSingleShot(true);
+    connect(&m_expiry, &QTimer::timeout, this, &AppSnackHost::dismiss);
+}
+
 AppSnackHost *AppSnackHost::create(QQmlEngine *, QJSEngine *)
 {
     AppSnackHost *host = &instance();
@@ -35,14 +41,24 @@ void AppSnackHost::showActionSnack(ActionSnack snack)
     m_action = snack.actionLabel.isEmpty() ? std::function<void()>() : std::move(snack.onAction);
     m_lastText = trimmed;
     m_lastActionLabel = snack.actionLabel;
-    m_lastDurationMs = snack.durationMs;
-    Q_EMIT actionSnackRequested(trimmed, snack.actionLabel, snack.durationMs);
+    m_lastDurationMs = snack.durationMs > 0 ? snack.durationMs : (m_action ? kActionDurationMs : kDefaultDurationMs);
+    m_expiry.start(m_lastDurationMs);
+    Q_EMIT actionSnackRequested(trimmed, snack.actionLabel, m_lastDurationMs);
 }
 
 void AppSnackHost::runAction()
 {
-    if (auto action = std::exchange(m_action, {}))
+    auto action = std::exchange(m_action, {});
+    dismiss();
+    if (action)
         action();
+}
+
+void AppSnackHost::dismiss()
+{
+    m_expiry.stop();
+    m_action = {};
+    Q_EMIT actionSnackDismissed();
 }
 
 void showSnack(const QPointer<QObject> &context, const QString &text)

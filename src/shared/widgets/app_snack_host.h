@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -28,8 +29,9 @@ public:
     // Shows `text` (trimmed; a blank text shows nothing).
     Q_INVOKABLE void show(const QString &text);
 
-    // A message of the profile flows: with an action it stays until the action runs or another
-    // message replaces it; without one it leaves after `durationMs` (0: the default time).
+    // A message of the profile flows. It leaves after `durationMs` (0: the default time, longer
+    // with an action so there is time to reach it), when its close control or its action is
+    // pressed, or when another message replaces it; its action goes with it.
     struct ActionSnack {
         QString text;
         QString actionLabel;
@@ -37,8 +39,13 @@ public:
         int durationMs = 0;
     };
     void showActionSnack(ActionSnack snack);
-    // Runs the action of the shown message once (the bar's button).
+    // Runs the action of the shown message once (the bar's button) and hides it.
     Q_INVOKABLE void runAction();
+    // Hides the shown message of the profile flows (its close control); its action is dropped.
+    Q_INVOKABLE void dismiss();
+    bool hasAction() const { return bool(m_action); }
+    static constexpr int kDefaultDurationMs = 4000;
+    static constexpr int kActionDurationMs = 10000;
     QString lastText() const { return m_lastText; }
     QString lastActionLabel() const { return m_lastActionLabel; }
     int lastDurationMs() const { return m_lastDurationMs; }
@@ -46,14 +53,17 @@ public:
 Q_SIGNALS:
     void messageRequested(const QString &text);
     void actionSnackRequested(const QString &text, const QString &actionLabel, int durationMs);
+    // The profile flows' message has left (its time ran out, or it was closed or acted on).
+    void actionSnackDismissed();
 
 private:
-    explicit AppSnackHost(QObject *parent = nullptr) : QObject(parent) { }
+    explicit AppSnackHost(QObject *parent = nullptr);
 
     std::function<void()> m_action;
     QString m_lastText;
     QString m_lastActionLabel;
     int m_lastDurationMs = 0;
+    QTimer m_expiry;
 };
 
 // Shows `text` only while `context` (the screen or item that asked) still exists.

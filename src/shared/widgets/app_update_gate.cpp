@@ -1,38 +1,31 @@
 #include "app_update_gate.h"
 
 #include "core/utils/async.h"
+#include "l10n/translate_in.h"
 #include "shared/utils/safe_url_launch.h"
 
 namespace orvanel {
 
+namespace {
+constexpr const char *kContext = "AppUpdateGate";
+} // namespace
+
 AppUpdateRequiredTexts appUpdateRequiredTexts(const QString &language)
 {
-    if (language.startsWith(u"fr")) {
-        return {QStringLiteral("Mise à jour requise"),
-            QStringLiteral("Cette version de OrvanelTV n'est plus prise en charge. Installez la dernière pour "
-                           "continuer à utiliser l'application."),
-            QStringLiteral("Télécharger la dernière version"),
-            QStringLiteral("La page de téléchargement n'a pas pu s'ouvrir. Ouvrez cette adresse depuis un autre "
-                           "appareil :")};
-    }
-    if (language.startsWith(u"es")) {
-        return {QStringLiteral("Actualización necesaria"),
-            QStringLiteral("Esta versión de OrvanelTV ya no es compatible. Instala la última para seguir usando la "
-                           "aplicación."),
-            QStringLiteral("Descargar la última versión"),
-            QStringLiteral("No se pudo abrir la página de descarga. Abre esta dirección desde otro dispositivo:")};
-    }
-    return {QStringLiteral("Update required"),
-        QStringLiteral("This version of OrvanelTV is no longer supported. Install the latest one to keep using the "
-                       "app."),
-        QStringLiteral("Download the latest version"),
-        QStringLiteral("The download page could not be opened. Open this address from another device:")};
+    return {translateIn(language, kContext, QT_TRANSLATE_NOOP("AppUpdateGate", "Update required")),
+        translateIn(language, kContext,
+            QT_TRANSLATE_NOOP("AppUpdateGate",
+                "This version of OrvanelTV is no longer supported. Install the latest one to keep using the app.")),
+        translateIn(language, kContext, QT_TRANSLATE_NOOP("AppUpdateGate", "Download the latest version")),
+        translateIn(language, kContext,
+            QT_TRANSLATE_NOOP(
+                "AppUpdateGate", "The download page could not be opened. Open this address from another device:"))};
 }
 
 QString appUpdateVersionLine(const QString &language, const QString &version, const QString &buildNumber)
 {
-    const QString word = language.startsWith(u"es") ? QStringLiteral("Versión ") : QStringLiteral("Version ");
-    return word + version + QStringLiteral(" (build ") + buildNumber + u')';
+    return translateIn(language, kContext, QT_TRANSLATE_NOOP("AppUpdateGate", "Version %1 (build %2)"))
+        .arg(version, buildNumber);
 }
 
 AppUpdateGateModel::AppUpdateGateModel(QObject *parent)

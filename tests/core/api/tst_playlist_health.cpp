@@ -169,7 +169,9 @@ void TestPlaylistHealth::xtreamProviderFailing()
     const auto result
         = runProbe(Credential::fromXtreamInput(server, QStringLiteral("demo"), QStringLiteral("orvanel")), clock, log);
     QVERIFY(result.ok());
-    QCOMPARE(*result.value, PlaylistHealth::unreachable());
+    QCOMPARE(result.value->status, Status::unreachable);
+    // An answer's status is kept, so the screen can say what the server said.
+    QCOMPARE(result.value->errorStatus, fault == u"status" ? std::optional<int>(503) : std::nullopt);
     QCOMPARE(log.count(kFailed), 2);
     // (A dropped connection is retried by the network stack itself.)
     if (fault == u"status")
@@ -200,6 +202,7 @@ void TestPlaylistHealth::m3uMissingIsUnreachableAfterRetry()
     const auto result = runProbe(Credential::m3uList(host.playlistUrl(QStringLiteral("/missing.m3u"))), clock, log);
     QVERIFY(result.ok());
     QCOMPARE(result.value->status, Status::unreachable);
+    QCOMPARE(result.value->errorStatus, std::optional<int>(404));
     QCOMPARE(host.requests().size(), 2);
     QCOMPARE(log.count(kFailed), 2);
     // The line names the status, not a type.

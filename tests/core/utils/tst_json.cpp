@@ -1,7 +1,10 @@
 #include "core/utils/json.h"
 #include "core/utils/json_parse.h"
+#include "core/utils/whole_number.h"
 
 #include <QtTest>
+
+#include <limits>
 
 using namespace orvanel;
 
@@ -56,6 +59,31 @@ private Q_SLOTS:
         QCOMPARE(json::integer(json::member(*parsed, "i")), integer);
         QCOMPARE(json::number(json::member(*parsed, "n")), number);
         QCOMPARE(json::boolean(json::member(*parsed, "b")), flag);
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("value");
+        QTest::addRow("whole") << 42.0 << true << qint64(42);
+        QTest::addRow("real truncated") << -7.9 << true << qint64(-7);
+        QTest::addRow("lowest int64") << -9223372036854775808.0 << true << std::numeric_limits<qint64>::min();
+        QTest::addRow("2^63") << 9223372036854775808.0 << false << qint64(0);
+        QTest::addRow("far past the range") << 1e300 << false << qint64(0);
+        QTest::addRow("below the range") << -1e19 << false << qint64(0);
+        QTest::addRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+        QTest::addRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0);
+    }
+    void wholeNumbers()
+    {
+        QFETCH(double, number);
+        QFETCH(bool, present);
+        QFETCH(qint64, value);
+        const std::optional<std::int64_t> got = wholeNumber(number);
+        QCOMPARE(got.has_value(), present);
+        if (present)
+            QCOMPARE(*got, value);
     }
 
     void int64RoundTripsExactly()

@@ -170,6 +170,14 @@ private Q_SLOTS:
             << "Exception: Invalid credentials (Exception: 401)" << QString()
             << QStringList {"login|" + email + "|12345678"} << QString() << QString() << "Invalid credentials (401)"
             << false;
+        QTest::addRow("the service's code as a sentence")
+            << false << false << email << "12345678"
+            << "[badResponse] invalid_credentials" << QString() << QStringList {"login|" + email + "|12345678"}
+            << QString() << QString() << "Wrong e-mail or password." << false;
+        QTest::addRow("an unknown code unchanged")
+            << false << false << email << "12345678"
+            << "account_frozen" << QString() << QStringList {"login|" + email + "|12345678"} << QString() << QString()
+            << "account_frozen" << false;
         QTest::addRow("profile rebuild fails")
             << false << false << email << "12345678" << QString() << "Cannot reach OrvanelTV backend"
             << QStringList {"login|" + email + "|12345678", "hydrate"} << QString() << QString()

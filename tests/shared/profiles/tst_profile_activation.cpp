@@ -79,6 +79,8 @@ private Q_SLOTS:
     void activation_data();
     void activation();
     void notLinkedSnackOpensProfileManagement();
+    void actionSnackLeavesWithoutItsAction_data();
+    void actionSnackLeavesWithoutItsAction();
     void searchTextIsCleared();
     void texts_data();
     void texts();
@@ -238,6 +240,34 @@ void TestProfileActivation::notLinkedSnackOpensProfileManagement()
     QCOMPARE(host->pushed.size(), 1);
 }
 
+void TestProfileActivation::actionSnackLeavesWithoutItsAction_data()
+{
+    QTest::addColumn<bool>("closed"); // by its close control, else by its time
+    QTest::addRow("its time runs out") << false;
+    QTest::addRow("its close control") << true;
+}
+
+void TestProfileActivation::actionSnackLeavesWithoutItsAction()
+{
+    QFETCH(bool, closed);
+    AppSnackHost &snacks = AppSnackHost::instance();
+    QSignalSpy dismissed(&snacks, &AppSnackHost::actionSnackDismissed);
+    int runs = 0;
+    snacks.showActionSnack({QStringLiteral("Not linked"), QStringLiteral("Manage"), [&runs] { ++runs; }, 40});
+    QVERIFY(snacks.hasAction());
+    if (closed)
+        snacks.dismiss();
+    QTRY_COMPARE(dismissed.count(), 1);
+    QVERIFY(!snacks.hasAction());
+    snacks.runAction(); // the bar is gone: nothing runs
+    QCOMPARE(runs, 0);
+
+    // Without a time of its own, a message with an action still leaves, later than a plain one.
+    snacks.showActionSnack({QStringLiteral("Not linked"), QStringLiteral("Manage"), [] {}, 0});
+    QCOMPARE(snacks.lastDurationMs(), AppSnackHost::kActionDurationMs);
+    snacks.dismiss();
+}
+
 void TestProfileActivation::searchTextIsCleared()
 {
     QVERIFY(fx.signIn());
@@ -261,7 +291,7 @@ void TestProfileActivation::texts_data()
     QTest::addRow("en today") << "en" << 0 << "Heads up: your IPTV subscription expires today (Sun, Jan 18).";
     QTest::addRow("en one day") << "en" << 1 << "Heads up: your IPTV subscription expires in 1 day (Sun, Jan 18).";
     QTest::addRow("en seven days") << "en" << 7 << "Heads up: your IPTV subscription expires in 7 days (Sun, Jan 18).";
-    QTest::addRow("fr expired") << "fr" << -3 << "Votre abonnement IPTV a expiré le dim. 18 janv..";
+    QTest::addRow("fr expired") << "fr" << -3 << "Votre abonnement IPTV a expiré le dim. 18 janv.";
     QTest::addRow("fr today") << "fr" << 0 << "Attention, votre abonnement IPTV expire aujourd'hui (dim. 18 janv.).";
     QTest::addRow("fr one day") << "fr" << 1 << "Attention, votre abonnement IPTV expire dans 1 jour (dim. 18 janv.).";
     QTest::addRow("fr two days") << "fr" << 2

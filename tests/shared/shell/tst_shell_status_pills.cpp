@@ -101,6 +101,34 @@ private Q_SLOTS:
         QCOMPARE(pills.healthSubtitle().isEmpty(), key != u"health-outage");
     }
 
+    void theOutageSaysWhatTheServerAnswered_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer at all
+        QTest::addColumn<QString>("subtitle");
+        QTest::addRow("no answer") << 0
+                                   << "Check your internet connection. If it works, the problem is your provider's, "
+                                      "not the app's.";
+        QTest::addRow("a link that is not there")
+            << 404 << "The playlist link was not found (HTTP 404). Check its address in the profile's playlist.";
+        QTest::addRow("a server error") << 503
+                                        << "The provider answered with an error (HTTP 503). The problem is your "
+                                           "provider's, not the app's.";
+    }
+    void theOutageSaysWhatTheServerAnswered()
+    {
+        QFETCH(int, status);
+        FakeClock clock;
+        ShellStatusPillsModel pills;
+        pills.setClock(clock);
+        pills.initHealth(report(PlaylistHealthStatus::online, 0));
+        PlaylistHealthReport down = report(PlaylistHealthStatus::unreachable, 1);
+        if (status)
+            down.health.errorStatus = status;
+        pills._announceHealth(down);
+        QCOMPARE(pills.healthKey(), QStringLiteral("health-outage"));
+        QTEST(pills.healthSubtitle(), "subtitle");
+    }
+
     void healthTimerDiesWithThePill()
     {
         FakeClock clock;

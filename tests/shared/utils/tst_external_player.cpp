@@ -4,7 +4,6 @@
 
 #include "shared/utils/external_player.h"
 #include "shared/utils/stream_redirects.h"
-#include "shared/widgets/app_snack_host.h"
 #include "standin_faults.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
@@ -37,13 +36,22 @@ public:
 
 class FakeRunner final : public ProcessRunner {
 public:
-    bool starts = false;
-    QList<QStringList> detached;
-    QCoro::Task<std::optional<int>> run(QString, QStringList) override { co_return std::nullopt; }
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    std::optional<int> exitCode; // none: the program could not start
+    QList<QStringList> ran;
+    QCoro::Task<std::optional<int>> run(QString program, QStringList arguments) override
     {
-        detached << (QStringList {program} + arguments);
-        return starts;
+        ran << (QStringList {program} + arguments);
+        co_return exitCode;
+    }
+    bool startDetached(const QString &, const QStringList &) override { return false; }
+};
+
+// Collects what the actions tell the viewer.
+struct Messages {
+    QStringList shown;
+    ExternalPlayerMessageSink sink()
+    {
+        return [this](const QString &text) { shown << text; };
     }
 };
 
@@ -115,6 +123,18 @@ private Q_SLOTS:
         else
             QCOMPARE(*result.value, expected);
         QCOMPARE(provider->requests().size(), 1); // one hop only
+    }
+
+    void aRedirectWithASlowBodyKeepsItsLocation()
+    {
+        FaultSwitch slow = FaultSwitch::redirect("http://cdn.invalid:8080/live/s.ts");
+        slow.stallAfterBytes = 8;
+        provider->setFault(QStringLiteral("/live/"), slow);
+        StreamRedirectTimeouts timeouts;
+        timeouts.drain = Millis(150);
+        const auto result = runTask(resolveStreamRedirects(liveUrl, Clock::system(), timeouts), 10000);
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, QStringLiteral("http://cdn.invalid:8080/live/s.ts"));
     }
 
     void stallPastTheHeadTimeKeepsTheUrl()
@@ -221,26 +241,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("launcherOpens");
-        QTest::addColumn<bool>("fallbackStarts");
+        QTest::addColumn<int>("fallbackExit"); // -1: xdg-open cannot start
         QTest::addColumn<QString>("message"); // empty: none shown
         QTest::addColumn<int>("requests");
-        QTest::addRow("empty") << QString() << true << false << QStringLiteral("No stream URL") << 0;
+        QTest::addRow("empty") << QString() << true << 0 << QStringLiteral("No stream URL") << 0;
         QTest::addRow("rtmp refused without network")
-            << QStringLiteral("rtmp://127.0.0.1/live/1") << true << false << QStringLiteral("Invalid URL") << 0;
-        QTest::addRow("udp refused") << QStringLiteral("udp://239.1.1.1:5000") << true << false
+            << QStringLiteral("rtmp://127.0.0.1/live/1") << true << 0 << QStringLiteral("Invalid URL") << 0;
+        QTest::addRow("udp refused") << QStringLiteral("udp://239.1.1.1:5000") << true << 0
                                      << QStringLiteral("Invalid URL") << 0;
-        QTest::addRow("not parsable") << QStringLiteral("http://[::1") << true << false << QStringLiteral("Invalid URL")
+        QTest::addRow("not parsable") << QStringLiteral("http://[::1") << true << 0 << QStringLiteral("Invalid URL")
                                       << 0;
-        QTest::addRow("opened by the desktop") << QStringLiteral("live") << true << false << QString() << 1;
-        QTest::addRow("opened by the fallback") << QStringLiteral("live") << false << true << QString() << 1;
+        QTest::addRow("opened by the desktop") << QStringLiteral("live") << true << 0 << QString() << 1;
+        QTest::addRow("opened by the fallback") << QStringLiteral("live") << false << 0 << QString() << 1;
+        QTest::addRow("the fallback ends with a failure")
+            << QStringLiteral("live") << false << 4 << QStringLiteral("Could not open with another app") << 1;
         QTest::addRow("nothing opens it")
-            << QStringLiteral("live") << false << false << QStringLiteral("Error while opening") << 1;
+            << QStringLiteral("live") << false << -1 << QStringLiteral("Could not open with another app") << 1;
     }
     void openWith()
     {
         QFETCH(QString, url);
         QFETCH(bool, launcherOpens);
-        QFETCH(bool, fallbackStarts);
+        QFETCH(int, fallbackExit);
         QFETCH(QString, message);
         QFETCH(int, requests);
         if (url == u"live") {
@@ -252,18 +274,18 @@ private Q_SLOTS:
         FakeLauncher launcher;
         launcher.answer = launcherOpens;
         FakeRunner runner;
-        runner.starts = fallbackStarts;
+        if (fallbackExit >= 0)
+            runner.exitCode = fallbackExit;
+        Messages messages;
         ExternalPlayerEnvironment env;
         env.launcher = &launcher;
         env.runner = &runner;
         env.tempDir = dir.path();
-        QSignalSpy shown(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        env.messages = messages.sink();
         QObject context;
         const auto result = runTask(openStreamInExternalPlayer(&context, url, env), 10000);
         QVERIFY(result.ok());
-        QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
-        if (!message.isEmpty())
-            QCOMPARE(shown.first().first().toString(), message);
+        QCOMPARE(messages.shown, message.isEmpty() ? QStringList() : QStringList {message});
         QCOMPARE(provider->requests().size(), requests);
         if (requests == 0)
             return;
@@ -272,9 +294,9 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
         const QByteArray expectedUrl = provider->serverUrl().toUtf8() + "/redirected" + QUrl(liveUrl).path().toUtf8();
         QVERIFY2(readAll(path).contains("\r\n" + expectedUrl + "\r\n"), readAll(path).constData());
-        QCOMPARE(runner.detached.size(), launcherOpens ? 0 : 1);
+        QCOMPARE(runner.ran.size(), launcherOpens ? 0 : 1);
         if (!launcherOpens)
-            QCOMPARE(runner.detached.first(), (QStringList {QStringLiteral("xdg-open"), path}));
+            QCOMPARE(runner.ran.first(), (QStringList {QStringLiteral("xdg-open"), path}));
     }
 
     void openWithReportsAWriteFailure()
@@ -282,45 +304,49 @@ private Q_SLOTS:
         provider->setFault(QStringLiteral("/live/"), FaultSwitch::redirect({}).times(1));
         FakeLauncher launcher;
         FakeRunner runner;
+        Messages messages;
         ExternalPlayerEnvironment env;
         env.launcher = &launcher;
         env.runner = &runner;
         env.tempDir = QStringLiteral("/nonexistent/orvanel-test-dir");
-        QSignalSpy shown(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        env.messages = messages.sink();
         QObject context;
         QVERIFY(runTask(openStreamInExternalPlayer(&context, liveUrl, env), 10000).ok());
-        QCOMPARE(shown.size(), 1);
-        QVERIFY(shown.first().first().toString().startsWith(QStringLiteral("Could not open with another app (")));
-        QVERIFY(shown.first().first().toString().endsWith(u')'));
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY(messages.shown.first().startsWith(QStringLiteral("Could not open with another app (")));
+        QVERIFY(messages.shown.first().endsWith(u')'));
         QVERIFY(launcher.asked.isEmpty());
     }
 
     void nothingIsShownOnceTheContextIsGone()
     {
-        QSignalSpy shown(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        Messages messages;
+        ExternalPlayerEnvironment env;
+        env.messages = messages.sink();
         QPointer<QObject> gone;
         {
             QObject context;
             gone = &context;
         }
-        QVERIFY(runTask(openStreamWithNativeAppPicker(gone, QString())).ok());
-        QCOMPARE(shown.size(), 0);
+        QVERIFY(runTask(openStreamWithNativeAppPicker(gone, QString(), env)).ok());
+        QCOMPARE(messages.shown.size(), 0);
     }
 
-    void copyLink()
+    void copyLinkThroughTheProcessSink()
     {
         FakeClipboard clipboard;
         ExternalPlayerEnvironment env;
         env.clipboard = &clipboard;
-        QSignalSpy shown(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        Messages messages;
+        setExternalPlayerMessageSink(messages.sink());
         QObject context;
         copyStreamUrlToClipboard(&context, QString(), env);
         QVERIFY(clipboard.texts.isEmpty());
-        QCOMPARE(shown.size(), 0);
+        QCOMPARE(messages.shown.size(), 0);
         copyStreamUrlToClipboard(&context, liveUrl, env);
+        setExternalPlayerMessageSink({});
         QCOMPARE(clipboard.texts, QStringList {liveUrl});
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().first().toString(), QStringLiteral("Link copied"));
+        QCOMPARE(messages.shown, QStringList {QStringLiteral("Link copied")});
     }
 };
 

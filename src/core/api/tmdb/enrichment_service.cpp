@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <qcoro/qcorosignal.h>
+
 namespace orvanel {
 
 Q_LOGGING_CATEGORY(lcEnrichment, "orvanel.enrichment")
@@ -523,13 +525,18 @@ TmdbIdProvider *seriesTmdbTvIdForEpisodesProvider(Scope &scope, const QString &s
                 [scopePtr, seriesName]() -> QCoro::Task<std::optional<std::int64_t>> {
                     if (!scopePtr)
                         co_return std::nullopt;
-                    auto service = enrichmentServiceProvider(*scopePtr)->service();
-                    auto enriching = service->enrichSeries(seriesName, std::nullopt);
-                    const std::optional<EnrichedContent> content = co_await std::move(enriching);
-                    if (content && content->tmdbId && *content->tmdbId > 0)
-                        co_return content->tmdbId;
+                    // The series' own enrichment, read and awaited: one series is never
+                    // enriched twice at once. Its failure counts as no id.
+                    QPointer<EnrichmentProvider> series = enrichSeriesProvider(*scopePtr, seriesName);
+                    while (series && series->isLoading())
+                        co_await qCoro(series.data(), &ProviderBase::changed);
                     if (!scopePtr)
                         co_return std::nullopt;
+                    if (series && !series->hasError() && series->value()) {
+                        const std::optional<EnrichedContent> &content = *series->value();
+                        if (content && content->tmdbId && *content->tmdbId > 0)
+                            co_return content->tmdbId;
+                    }
                     const QString cleaned = trimUnicode(normalizeVodTitle(seriesName).title);
                     const QString title = cleaned.isEmpty() ? trimUnicode(seriesName) : cleaned;
                     auto tmdb = tmdbServiceProvider(*scopePtr)->service();

@@ -1,5 +1,7 @@
 #include "core/api/tmdb/tmdb_service.h"
 
+#include "core/utils/whole_number.h"
+
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/api/tmdb/tmdb_movie_matching.h"
 #include "core/catalog/title_normalizer.h"
@@ -375,11 +377,15 @@ QCoro::Task<QMap<std::int64_t, QString>> TmdbService::genres(QString path) const
     if (!list || !list->IsArray())
         co_return out;
     for (const json::Value &item : list->GetArray()) {
-        const json::Value *id = json::member(item, "id");
-        if (!item.IsObject() || !id || !id->IsNumber())
+        if (!item.IsObject())
             continue;
-        const std::int64_t key = id->IsInt64() ? id->GetInt64() : static_cast<std::int64_t>(id->GetDouble());
-        out.insert(key, jsonText(json::member(item, "name")).value_or(QString()));
+        const json::Value *id = json::member(item, "id");
+        if (!id || !id->IsNumber())
+            continue;
+        const std::optional<std::int64_t> key = id->IsInt64() ? id->GetInt64() : wholeNumber(id->GetDouble());
+        if (!key)
+            continue;
+        out.insert(*key, jsonText(json::member(item, "name")).value_or(QString()));
     }
     co_return out;
 }

@@ -1,6 +1,8 @@
 #include "core/media/history/continue_watching.h"
 
 #include "core/media/history/history_entry.h"
+#include "core/utils/json.h"
+#include "core/utils/whole_number.h"
 
 #include <QVariant>
 
@@ -36,8 +38,10 @@ QList<qint64> memberIds(const CatalogVariantGroup &group)
         const auto it = member.FindMember("id");
         if (it == member.MemberEnd() || !it->value.IsNumber())
             continue;
-        ids.append(it->value.IsInt64() ? static_cast<qint64>(it->value.GetInt64())
-                                       : static_cast<qint64>(it->value.GetDouble()));
+        const std::optional<std::int64_t> id
+            = it->value.IsInt64() ? it->value.GetInt64() : wholeNumber(it->value.GetDouble());
+        if (id)
+            ids.append(*id);
     }
     return ids;
 }

@@ -3,6 +3,8 @@
 // Reading watch-history entry maps: the keys, numbers that arrive as integers, reals or numeric
 // texts, and the placeholder names of entries imported from the account.
 
+#include "core/utils/whole_number.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -21,12 +23,13 @@ inline const QString movie = QStringLiteral("movie");
 inline const QString series = QStringLiteral("series");
 inline const QString live = QStringLiteral("live");
 
-// An integer, a real or a numeric text, truncated; anything else (or absent) is 0.
+// An integer, a real or a numeric text, truncated; anything else (or absent, or outside the
+// integer range) is 0.
 inline qint64 integerOf(const QVariant &value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
-    return ok && std::isfinite(number) ? static_cast<qint64>(number) : 0;
+    return ok ? wholeNumber(number).value_or(0) : 0;
 }
 
 // "Movie <id>" or "Episode <id>".

@@ -26,6 +26,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 24
         maxWidth: 440
+        onDark: true
         visible: videoLayer.failed
         icon: "error_outline"
         title: qsTr("Playback could not start")

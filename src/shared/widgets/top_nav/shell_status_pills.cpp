@@ -212,6 +212,16 @@ QString ShellStatusPillsModel::healthSubtitle() const
 {
     if (healthKey() != u"health-outage")
         return {};
+    // The server answered: what it said, not the connection.
+    if (const std::optional<int> status = m_report->health.errorStatus) {
+        if (*status == 404)
+            return pillText(QT_TRANSLATE_NOOP("ShellStatusPills",
+                "The playlist link was not found (HTTP 404). Check its address in the profile's playlist."));
+        return pillText(QT_TRANSLATE_NOOP("ShellStatusPills",
+                            "The provider answered with an error (HTTP %1). The problem is your provider's, not "
+                            "the app's."))
+            .arg(*status);
+    }
     return pillText(QT_TRANSLATE_NOOP("ShellStatusPills",
         "Check your internet connection. If it works, the problem is your provider's, not the app's."));
 }

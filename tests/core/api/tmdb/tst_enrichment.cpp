@@ -271,6 +271,24 @@ private Q_SLOTS:
         QCOMPARE(*tvId->value(), 912001);
     }
 
+    void theEpisodeTvIdWaitsForTheSeriesEnrichment()
+    {
+        ScopedLocalStorage s;
+        QVERIFY(s.open(false, QStringLiteral("p1")));
+        QVERIFY(runTask(s.local->setTmdbApiKey(QStringLiteral("k"))).ok());
+        server->clearLog();
+        // Both read at once, as the series detail does: one enrichment of the series, not two.
+        EnrichmentProvider *series = enrichSeriesProvider(*s.scope, QStringLiteral("FR | The Lake House"));
+        TmdbIdProvider *tvId = seriesTmdbTvIdForEpisodesProvider(*s.scope, QStringLiteral("FR | The Lake House"));
+        QTRY_VERIFY(!tvId->isLoading() && tvId->hasValue());
+        QVERIFY(!series->isLoading());
+        QCOMPARE(*tvId->value(), 912001);
+        int searches = 0;
+        for (const auto &request : server->requests())
+            searches += request.path.contains(QLatin1String("/search/tv")) ? 1 : 0;
+        QCOMPARE(searches, 1);
+    }
+
 private:
     std::shared_ptr<EnrichmentService> make(
         std::optional<QString> label = std::nullopt, const QString &key = QStringLiteral("k"))

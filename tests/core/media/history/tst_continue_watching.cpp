@@ -93,6 +93,9 @@ private Q_SLOTS:
         QTest::addRow("member without id skipped")
             << qint64(20) << QList<QByteArray> {R"([{"id":20},{"x":1},{"id":30}])"} << qint64(20)
             << QList<qint64> {20, 30};
+        QTest::addRow("ids outside the integer range skipped")
+            << qint64(9) << QList<QByteArray> {R"([{"id":9},{"id":1e300},{"id":-9.3e18},{"id":4.0}])"} << qint64(4)
+            << QList<qint64> {4, 9};
         QTest::addRow("group of one: ids only")
             << qint64(9) << QList<QByteArray> {R"([{"id":9},{"id":4}])"} << qint64(4) << QList<qint64> {4, 9};
     }
