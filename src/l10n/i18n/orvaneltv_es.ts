@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AppUpdateGate</name>
+    <message>
+        <source>Update required</source>
+        <translation>Actualización necesaria</translation>
+    </message>
+    <message>
+        <source>This version of OrvanelTV is no longer supported. Install the latest one to keep using the app.</source>
+        <translation>Esta versión de OrvanelTV ya no es compatible. Instala la última para seguir usando la aplicación.</translation>
+    </message>
+    <message>
+        <source>Download the latest version</source>
+        <translation>Descargar la última versión</translation>
+    </message>
+    <message>
+        <source>The download page could not be opened. Open this address from another device:</source>
+        <translation>No se pudo abrir la página de descarga. Abre esta dirección desde otro dispositivo:</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Versión %1 (build %2)</translation>
+    </message>
+</context>
+<context>
     <name>AppleSearchControl</name>
     <message>
         <source>Search</source>
@@ -94,7 +117,7 @@
         <translation>URL de la lista M3U no válida</translation>
     </message>
     <message>
-        <source>Choose a OrvanelTV account profile before saving a playlist</source>
+        <source>Choose an OrvanelTV account profile before saving a playlist</source>
         <translation>Elige un perfil de la cuenta OrvanelTV antes de guardar una lista</translation>
     </message>
     <message>
@@ -180,6 +203,34 @@
         <source>Error: </source>
         <extracomment>Lead of a failure message; the error&apos;s text follows. Keep the trailing space.</extracomment>
         <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Wrong e-mail or password.</source>
+        <translation>Correo electrónico o contraseña incorrectos.</translation>
+    </message>
+    <message>
+        <source>This e-mail address is not valid.</source>
+        <translation>Esta dirección de correo electrónico no es válida.</translation>
+    </message>
+    <message>
+        <source>The password is too short.</source>
+        <translation>La contraseña es demasiado corta.</translation>
+    </message>
+    <message>
+        <source>An account already exists for this e-mail address.</source>
+        <translation>Ya existe una cuenta con esta dirección de correo electrónico.</translation>
+    </message>
+    <message>
+        <source>This e-mail address is not verified yet.</source>
+        <translation>Esta dirección de correo electrónico aún no está verificada.</translation>
+    </message>
+    <message>
+        <source>The current password is wrong.</source>
+        <translation>La contraseña actual es incorrecta.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Try again in a moment.</source>
+        <translation>Demasiados intentos. Vuelve a intentarlo en un momento.</translation>
     </message>
 </context>
 <context>
@@ -307,6 +358,10 @@
         <source>No movies found</source>
         <translation>No se han encontrado películas</translation>
     </message>
+    <message>
+        <source>Try another search, or choose a different category.</source>
+        <translation>Prueba otra búsqueda o elige otra categoría.</translation>
+    </message>
 </context>
 <context>
     <name>OrvanelAccountScreen</name>
@@ -343,11 +398,11 @@
         <translation>Conectar</translation>
     </message>
     <message>
-        <source>I already have a OrvanelTV account</source>
+        <source>I already have an OrvanelTV account</source>
         <translation>Ya tengo una cuenta OrvanelTV</translation>
     </message>
     <message>
-        <source>Create a OrvanelTV account</source>
+        <source>Create an OrvanelTV account</source>
         <translation>Crear una cuenta OrvanelTV</translation>
     </message>
     <message>
@@ -488,6 +543,41 @@
     <message>
         <source>Loading series %1/%2...</source>
         <translation>Cargando series %1/%2...</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileActivation</name>
+    <message>
+        <source>This profile is not linked to your OrvanelTV account yet.</source>
+        <translation>Este perfil aún no está vinculado a tu cuenta OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Gestionar</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>No hay ninguna lista configurada para este perfil</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>No se pudo abrir %1: %2</translation>
+    </message>
+    <message>
+        <source>Your IPTV subscription expired on %1.</source>
+        <translation>Tu suscripción IPTV caducó el %1.</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires today (%1).</source>
+        <translation>Atención: tu suscripción IPTV caduca hoy (%1).</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires in 1 day (%1).</source>
+        <translation>Atención: tu suscripción IPTV caduca en 1 día (%1).</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires in %1 days (%2).</source>
+        <translation>Atención: tu suscripción IPTV caduca en %1 días (%2).</translation>
     </message>
 </context>
 <context>
@@ -732,6 +822,45 @@
     </message>
 </context>
 <context>
+    <name>SessionPreparing</name>
+    <message>
+        <source>Getting things ready</source>
+        <translation>Preparándolo todo</translation>
+    </message>
+    <message>
+        <source>We couldn’t finish loading everything.</source>
+        <translation>No pudimos terminar de cargarlo todo.</translation>
+    </message>
+    <message>
+        <source>Continue anyway</source>
+        <translation>Continuar de todos modos</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>Paso %1 de %2</translation>
+    </message>
+    <message>
+        <source>Loading catalogues &amp; TMDB trends…</source>
+        <translation>Cargando catálogos y tendencias de TMDB…</translation>
+    </message>
+    <message>
+        <source>Preparing home lists &amp; live channels…</source>
+        <translation>Preparando las listas de inicio y los canales en directo…</translation>
+    </message>
+    <message>
+        <source>Personal recommendations from your history…</source>
+        <translation>Recomendaciones personales a partir de tu historial…</translation>
+    </message>
+    <message>
+        <source>Caching banner artwork…</source>
+        <translation>Guardando en caché las imágenes de banner…</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Abriendo…</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -768,6 +897,14 @@
     <message>
         <source>Version %1 is out on %2.</source>
         <translation>La versión %1 ya está publicada en %2.</translation>
+    </message>
+    <message>
+        <source>The playlist link was not found (HTTP 404). Check its address in the profile&apos;s playlist.</source>
+        <translation>No se encontró el enlace de la lista (HTTP 404). Comprueba su dirección en la lista del perfil.</translation>
+    </message>
+    <message>
+        <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
+        <translation>El proveedor respondió con un error (HTTP %1). El problema es de tu proveedor, no de la aplicación.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AppUpdateGate</name>
+    <message>
+        <source>Update required</source>
+        <translation>Mise à jour requise</translation>
+    </message>
+    <message>
+        <source>This version of OrvanelTV is no longer supported. Install the latest one to keep using the app.</source>
+        <translation>Cette version de OrvanelTV n&apos;est plus prise en charge. Installez la dernière pour continuer à utiliser l&apos;application.</translation>
+    </message>
+    <message>
+        <source>Download the latest version</source>
+        <translation>Télécharger la dernière version</translation>
+    </message>
+    <message>
+        <source>The download page could not be opened. Open this address from another device:</source>
+        <translation>La page de téléchargement n&apos;a pas pu s&apos;ouvrir. Ouvrez cette adresse depuis un autre appareil :</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Version %1 (build %2)</translation>
+    </message>
+</context>
+<context>
     <name>AppleSearchControl</name>
     <message>
         <source>Search</source>
@@ -94,7 +117,7 @@
         <translation>URL de playlist M3U invalide</translation>
     </message>
     <message>
-        <source>Choose a OrvanelTV account profile before saving a playlist</source>
+        <source>Choose an OrvanelTV account profile before saving a playlist</source>
         <translation>Choisissez un profil du compte OrvanelTV avant d&apos;enregistrer une playlist</translation>
     </message>
     <message>
@@ -180,6 +203,34 @@
         <source>Error: </source>
         <extracomment>Lead of a failure message; the error&apos;s text follows. Keep the trailing space.</extracomment>
         <translation>Erreur : </translation>
+    </message>
+    <message>
+        <source>Wrong e-mail or password.</source>
+        <translation>E-mail ou mot de passe incorrect.</translation>
+    </message>
+    <message>
+        <source>This e-mail address is not valid.</source>
+        <translation>Cette adresse e-mail n&apos;est pas valide.</translation>
+    </message>
+    <message>
+        <source>The password is too short.</source>
+        <translation>Le mot de passe est trop court.</translation>
+    </message>
+    <message>
+        <source>An account already exists for this e-mail address.</source>
+        <translation>Un compte existe déjà pour cette adresse e-mail.</translation>
+    </message>
+    <message>
+        <source>This e-mail address is not verified yet.</source>
+        <translation>Cette adresse e-mail n&apos;est pas encore vérifiée.</translation>
+    </message>
+    <message>
+        <source>The current password is wrong.</source>
+        <translation>Le mot de passe actuel est incorrect.</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Try again in a moment.</source>
+        <translation>Trop de tentatives. Réessayez dans un instant.</translation>
     </message>
 </context>
 <context>
@@ -307,6 +358,10 @@
         <source>No movies found</source>
         <translation>Aucun film trouvé</translation>
     </message>
+    <message>
+        <source>Try another search, or choose a different category.</source>
+        <translation>Essayez une autre recherche ou choisissez une autre catégorie.</translation>
+    </message>
 </context>
 <context>
     <name>OrvanelAccountScreen</name>
@@ -343,11 +398,11 @@
         <translation>Se connecter</translation>
     </message>
     <message>
-        <source>I already have a OrvanelTV account</source>
+        <source>I already have an OrvanelTV account</source>
         <translation>J&apos;ai déjà un compte OrvanelTV</translation>
     </message>
     <message>
-        <source>Create a OrvanelTV account</source>
+        <source>Create an OrvanelTV account</source>
         <translation>Créer un compte OrvanelTV</translation>
     </message>
     <message>
@@ -488,6 +543,41 @@
     <message>
         <source>Loading series %1/%2...</source>
         <translation>Chargement des séries %1/%2...</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileActivation</name>
+    <message>
+        <source>This profile is not linked to your OrvanelTV account yet.</source>
+        <translation>Ce profil n&apos;est pas encore lié à votre compte OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>Gérer</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>Aucune playlist configurée pour ce profil</translation>
+    </message>
+    <message>
+        <source>Could not open %1: %2</source>
+        <translation>Impossible d&apos;ouvrir %1 : %2</translation>
+    </message>
+    <message>
+        <source>Your IPTV subscription expired on %1.</source>
+        <translation>Votre abonnement IPTV a expiré le %1.</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires today (%1).</source>
+        <translation>Attention, votre abonnement IPTV expire aujourd&apos;hui (%1).</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires in 1 day (%1).</source>
+        <translation>Attention, votre abonnement IPTV expire dans 1 jour (%1).</translation>
+    </message>
+    <message>
+        <source>Heads up: your IPTV subscription expires in %1 days (%2).</source>
+        <translation>Attention, votre abonnement IPTV expire dans %1 jours (%2).</translation>
     </message>
 </context>
 <context>
@@ -732,6 +822,45 @@
     </message>
 </context>
 <context>
+    <name>SessionPreparing</name>
+    <message>
+        <source>Getting things ready</source>
+        <translation>Préparation en cours</translation>
+    </message>
+    <message>
+        <source>We couldn’t finish loading everything.</source>
+        <translation>Nous n&apos;avons pas pu finir de tout charger.</translation>
+    </message>
+    <message>
+        <source>Continue anyway</source>
+        <translation>Continuer quand même</translation>
+    </message>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>Étape %1 sur %2</translation>
+    </message>
+    <message>
+        <source>Loading catalogues &amp; TMDB trends…</source>
+        <translation>Chargement des catalogues et tendances TMDB…</translation>
+    </message>
+    <message>
+        <source>Preparing home lists &amp; live channels…</source>
+        <translation>Préparation de l&apos;accueil et des chaînes en direct…</translation>
+    </message>
+    <message>
+        <source>Personal recommendations from your history…</source>
+        <translation>Recommandations personnalisées depuis votre historique…</translation>
+    </message>
+    <message>
+        <source>Caching banner artwork…</source>
+        <translation>Mise en cache des images de bannière…</translation>
+    </message>
+    <message>
+        <source>Opening…</source>
+        <translation>Ouverture…</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -768,6 +897,14 @@
     <message>
         <source>Version %1 is out on %2.</source>
         <translation>La version %1 est publiée sur %2.</translation>
+    </message>
+    <message>
+        <source>The playlist link was not found (HTTP 404). Check its address in the profile&apos;s playlist.</source>
+        <translation>Le lien de la playlist est introuvable (HTTP 404). Vérifiez son adresse dans la playlist du profil.</translation>
+    </message>
+    <message>
+        <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
+        <translation>Le fournisseur a répondu par une erreur (HTTP %1). Le problème vient de votre fournisseur, pas de l&apos;application.</translation>
     </message>
 </context>
 <context>
