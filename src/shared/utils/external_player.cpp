@@ -80,8 +80,12 @@ QCoro::Task<> openWithDefaultHandler(QString path, UrlLauncher &launcher, Proces
     } catch (...) {
     }
     std::optional<int> exitCode;
+    // Made outside the co_await operand: g++ 12 trips on a braced list there.
+    QStringList arguments;
+    arguments.append(path);
+    auto running = runner.run(QString::fromLatin1(kDesktopOpenProgram), arguments);
     try {
-        exitCode = co_await runner.run(QString::fromLatin1(kDesktopOpenProgram), {path});
+        exitCode = co_await std::move(running);
     } catch (...) {
         exitCode.reset();
     }

@@ -31,7 +31,7 @@ ContinueWatchingVariantIndex indexOf(const QList<QByteArray> &groups)
         auto doc = json::parseShared(text);
         CatalogVariantGroup group(doc.release());
         for (const auto &member : group->GetArray()) {
-            if (member.IsObject() && member.HasMember("id") && member["id"].IsNumber())
+            if (member.IsObject() && member.HasMember("id") && member["id"].IsInt64())
                 index.insert(member["id"].GetInt64(), group);
         }
     }
