@@ -173,7 +173,8 @@ QCoro::Task<> AccountScreenModel::runGoogleSignIn()
     if (!failure)
         co_return;
     // The message is for the log; the viewer sees one fixed text whatever happened.
-    qDebug().noquote() << QStringLiteral("[GoogleSignIn] error: ") + exceptionText(failure);
+    qDebug().noquote() << QStringLiteral("[GoogleSignIn] error: ")
+            + exceptionText(failure).remove(QStringLiteral("Exception: "));
     if (!self)
         co_return;
     m_busy = false;

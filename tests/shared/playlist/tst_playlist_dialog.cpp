@@ -359,7 +359,7 @@ private Q_SLOTS:
             host.setPassword(typed.password);
         }
         host.submit();
-        QVERIFY(host.saving() || setup == u"unchanged");
+        QVERIFY(host.saving() || setup == u"unchanged" || unreadable); // an unreadable link fails at once
         if (setup == u"closed") {
             QTRY_COMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
             host.dismiss();
