@@ -3,6 +3,8 @@
 // panel on its black layer. Measured on drawn pixels: the text's strongest pixel against the
 // most common colour of its box.
 
+#include "features/profiles/viewer_profile_list_model.h"
+#include "features/session/session_preparing_model.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -96,6 +98,9 @@ class LightContrastGuiTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // A symbol of each feature library keeps it linked, and so its QML module importable.
+        QVERIFY(!sessionPreparingCaption(QStringLiteral("en"), 1, 2).isEmpty());
+        QVERIFY(ViewerProfileListModel::staticMetaObject.className());
         AppTheme::setLight(true);
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
