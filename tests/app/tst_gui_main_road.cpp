@@ -165,6 +165,10 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("drawerManage")));
         QVERIFY(click(QStringLiteral("actionPlaylist")));
         QVERIFY(click(QStringLiteral("providerModeM3u")));
+        // The field starts with the Xtream account's export link: replaced, not appended to.
+        QVERIFY(click(QStringLiteral("providerM3uField")));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
         QVERIFY(type(QStringLiteral("providerM3uField"), m_m3u.playlistUrl()));
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
@@ -183,6 +187,7 @@ private Q_SLOTS:
         const bool servedByM3uHost = std::any_of(m_m3u.requests().begin(), m_m3u.requests().end(),
             [](const HttpRequest &r) { return r.path.startsWith(QLatin1String("/movie/")); });
         QVERIFY(servedByM3uHost);
+        window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/main_road_m3u_player.png"));
     }
 };
 
