@@ -1,6 +1,7 @@
 #include "core/cast/cast_discovery.h"
 #include "core/utils/http_client.h"
 
+#include "cast_receiver_stand_in.h"
 #include "started_task.h"
 #include "test_http_server.h"
 
@@ -318,6 +319,24 @@ private Q_SLOTS:
         QVERIFY(run.result().ok());
         QCOMPARE(*run.result().value, (QList<CastDevice> {{"127.0.0.1", "127.0.0.1", 8009}}));
         QCOMPARE(http.requestCount("/d.xml"), otherHost ? 0 : 1);
+    }
+
+    // The demo's answerers: SSDP names the receiver through its description; the mDNS answer
+    // points at loopback and is dropped.
+    void findsTheStandInAnswerers()
+    {
+        CastDiscoveryAnswerers answerers("Salon & Chromecast", 18487);
+        QVERIFY(answerers.listen());
+        FakeClock clock;
+        HttpClient client;
+        CastDiscovery discovery(client, clock, loopbackSettings(answerers.ssdpPort(), answerers.mdnsPort()));
+        StartedTask<QList<CastDevice>> run(discovery.discoverDevices());
+        QTRY_COMPARE(answerers.queriesAnswered(), 2);
+        QVERIFY(cast_wire::parseMdnsResponse(CastDiscoveryAnswerers::mdnsAnswer("x", 18487), "192.168.1.2").isEmpty());
+        settle();
+        clock.advance(Millis(4000));
+        QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
+        QCOMPARE(*run.result().value, (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", 8009}}));
     }
 
     void socketFailures_data()
