@@ -1,3 +1,4 @@
+#include "core/app_info/env_config.h"
 #include "core/cast/cast_discovery.h"
 #include "core/utils/http_client.h"
 
@@ -337,6 +338,23 @@ private Q_SLOTS:
         clock.advance(Millis(4000));
         QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
         QCOMPARE(*run.result().value, (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", 8009}}));
+    }
+
+    void targetsFromSettings()
+    {
+        const CastDiscoverySettings defaults = CastDiscoverySettings::fromEnv(
+            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=nowhere\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:0\n"));
+        QCOMPARE(defaults.ssdpTarget, QHostAddress("239.255.255.250"));
+        QCOMPARE(defaults.ssdpPort, quint16(1900));
+        QCOMPARE(defaults.mdnsTarget, QHostAddress("224.0.0.251"));
+        QVERIFY(defaults.mdnsMulticastListener);
+
+        const CastDiscoverySettings demo = CastDiscoverySettings::fromEnv(
+            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=127.0.0.1:18489\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:18490\n"));
+        QCOMPARE(demo.ssdpTarget, QHostAddress::LocalHost);
+        QCOMPARE(demo.ssdpPort, quint16(18489));
+        QCOMPARE(demo.mdnsPort, quint16(18490));
+        QVERIFY(!demo.mdnsMulticastListener);
     }
 
     void socketFailures_data()
