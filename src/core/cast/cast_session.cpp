@@ -47,8 +47,11 @@ CastSession::~CastSession()
     QObject::disconnect(m_statusWatch);
     if (m_socket)
         m_socket->disconnect(this);
-    if (m_audioTranscode)
-        runDetached(m_audioTranscode->stop(), QStringLiteral("cast transcode stop"));
+    // The stop outlives this session: it holds its own reference to the stream.
+    if (auto transcode = std::exchange(m_audioTranscode, nullptr)) {
+        runDetached([](std::shared_ptr<CastAudioTranscodeStream> t) -> QCoro::Task<> { co_await t->stop(); }(transcode),
+            QStringLiteral("cast transcode stop"));
+    }
 }
 
 bool CastSession::isConnected() const
