@@ -269,7 +269,8 @@ QCoro::Task<> CastAudioTranscodeStream::stop()
         if (m_server)
             m_server->close();
         // A process that ignores the termination signal is killed after a grace period.
-        co_await _awaitExit(m_process.get(), *m_clock);
+        auto exit = _awaitExit(m_process.get(), *m_clock);
+        co_await std::move(exit);
         if (m_folder && QFileInfo::exists(m_folder->path()))
             m_folder->remove();
     } catch (...) {
@@ -424,7 +425,8 @@ QCoro::Task<std::shared_ptr<CastAudioTranscodeStream>> CastAudioTranscodeServer:
                 exited.fire();
             });
         process->start(QIODevice::ReadOnly);
-        co_await started.wait(clock, std::nullopt);
+        auto startedWait = started.wait(clock, std::nullopt);
+        co_await startedWait;
         if (process->state() == QProcess::NotRunning && exited.fired() && *exitCode == -1)
             throw CastAudioTranscodeException(QStringLiteral("Could not start FFmpeg: ") + process->errorString());
         log(QStringLiteral("Started FFmpeg audio transcode process pid=") + QString::number(process->processId()));
@@ -446,7 +448,8 @@ QCoro::Task<std::shared_ptr<CastAudioTranscodeStream>> CastAudioTranscodeServer:
             if (exited.fired())
                 throw CastAudioTranscodeException(
                     QStringLiteral("FFmpeg stopped before the Cast audio stream was ready (exit %1).").arg(*exitCode));
-            co_await sleepFor(clock, kPlaylistPoll);
+            auto poll = sleepFor(clock, kPlaylistPoll);
+            co_await std::move(poll);
         }
         if (!ready)
             throw CastAudioTranscodeException(QStringLiteral("FFmpeg did not produce a Cast audio stream in time."));

@@ -534,7 +534,8 @@ QCoro::Task<> CastDiscovery::_fetchDeviceName(std::shared_ptr<Run> run, QUrl loc
         options.connectTimeout = kDescriptionConnectTimeout;
         options.redirects = RedirectPolicy::None;
         options.cancel = run->cancel;
-        const HttpResponse response = co_await m_http->get(location, options);
+        auto request = m_http->get(location, options);
+        const HttpResponse response = co_await std::move(request);
         const QString name = cast_wire::deviceNameFromDescription(response.body);
         if (!run->finished)
             cast_wire::addOrUpdateDevice(run->table, {name, host, kCastDefaultPort});

@@ -4,7 +4,7 @@
 
 namespace orvanel {
 
-struct CastOneShotState {
+struct CastOneShotState : std::enable_shared_from_this<CastOneShotState> {
     bool fired = false;
     std::coroutine_handle<> waiter;
     Clock *clock = nullptr;
@@ -44,7 +44,7 @@ void CastOneShot::Awaiter::await_suspend(std::coroutine_handle<> h)
     state->waiter = h;
     state->clock = clock;
     if (timeout) {
-        std::weak_ptr<CastOneShotState> weak = state;
+        std::weak_ptr<CastOneShotState> weak = state->weak_from_this();
         state->timer = clock->schedule(*timeout, [weak] {
             if (auto s = weak.lock()) {
                 s->timer = 0;

@@ -20,8 +20,10 @@ public:
     void fire() const;
     bool fired() const;
 
+    // Holds a plain pointer: the awaiting coroutine keeps its CastOneShot (and so the state)
+    // alive, and an awaiter with a shared_ptr member was freed twice as a co_await temporary.
     struct Awaiter {
-        std::shared_ptr<struct CastOneShotState> state;
+        struct CastOneShotState *state;
         Clock *clock;
         std::optional<Millis> timeout;
         bool await_ready() const noexcept;
@@ -30,7 +32,7 @@ public:
         bool await_resume() const noexcept;
     };
     // One waiter at a time. Without a time-out it waits for the event alone.
-    Awaiter wait(Clock &clock, std::optional<Millis> timeout) const { return Awaiter {m_state, &clock, timeout}; }
+    Awaiter wait(Clock &clock, std::optional<Millis> timeout) const { return Awaiter {m_state.get(), &clock, timeout}; }
 
 private:
     std::shared_ptr<struct CastOneShotState> m_state;
