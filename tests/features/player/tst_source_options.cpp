@@ -278,7 +278,9 @@ void TestSourceOptions::liveFillWaitsForPictureAtMostEightSeconds()
     SourcesFixture f;
     QVERIFY(f.open());
     f.engines.playsOnOpen = false;
-    // No catalog at the open: the channel plays at once and the fill ranks it later.
+    // The catalog still loads at the open: the channel plays at once and the fill ranks it later.
+    f.scope().override(catalog_view_keys::liveStreamsCatalogRaw,
+        new LiveListProvider([](ViewRun) -> QCoro::Task<QList<StreamItem>> { throw StayLoading {}; }, &f.scope()));
     QVERIFY(runTask(f.player->openStream(QStringLiteral("live"), QStringLiteral("1"), QStringLiteral("ts"),
                         QStringLiteral("Arte"), std::nullopt, 0))
                 .ok());
