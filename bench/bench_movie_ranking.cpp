@@ -88,6 +88,7 @@ SourceVariantIndex indexOf(const QList<Movie> &movies)
 
 struct Figures {
     QList<double> ms;
+    QList<double> stalls;
     double worstStallMs = 0;
     qsizetype options = 0;
 };
@@ -104,6 +105,7 @@ Figures measure(PlayerSourceOptions &sources, const QList<std::int64_t> &ids, in
         figures.ms.append(timer.nsecsElapsed() / 1e6);
         probe.stop();
         figures.worstStallMs = std::max(figures.worstStallMs, probe.stallMs());
+        figures.stalls.append(probe.stallMs());
         figures.options = options ? options->size() : -1;
     }
     return figures;
@@ -114,7 +116,10 @@ void report(QTextStream &out, const QString &title, Figures figures)
     std::sort(figures.ms.begin(), figures.ms.end());
     out << title << ": median " << QString::number(figures.ms[figures.ms.size() / 2], 'f', 1) << " ms, worst "
         << QString::number(figures.ms.last(), 'f', 1) << " ms, longest UI stall "
-        << QString::number(figures.worstStallMs, 'f', 1) << " ms, " << figures.options << " options\n";
+        << QString::number(figures.worstStallMs, 'f', 1) << " ms, " << figures.options << " options\n  stalls per run:";
+    for (const double stall : figures.stalls)
+        out << ' ' << QString::number(stall, 'f', 1);
+    out << " ms\n";
 }
 
 } // namespace

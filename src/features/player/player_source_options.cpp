@@ -269,13 +269,19 @@ QCoro::Task<QList<PlaybackSourceOption>> PlayerSourceOptions::_movieSourceOption
             [](MovieVariantRankingInput message) { return _movieVariantStreamIdsInBackground(message); },
             std::move(input), QStringLiteral("movie_variant_ids"));
         const QList<std::int64_t> ids = co_await std::move(rank);
+        // Only the answered ids are indexed (a later duplicate wins), not the whole catalog.
         QHash<std::int64_t, qsizetype> byId;
-        for (qsizetype i = 0; i < movies->size(); ++i)
-            byId.insert(movies->at(i).streamId, i); // a later duplicate wins
+        for (const std::int64_t id : ids)
+            byId.insert(id, -1);
+        for (qsizetype i = 0; i < movies->size(); ++i) {
+            const auto found = byId.find(movies->at(i).streamId);
+            if (found != byId.end())
+                found.value() = i;
+        }
         for (const std::int64_t id : ids) {
-            const auto found = byId.constFind(id);
-            if (found != byId.constEnd())
-                options.append(_moviePlaybackOption(ext, movies->at(found.value()), *provider));
+            const qsizetype at = byId.value(id, -1);
+            if (at >= 0)
+                options.append(_moviePlaybackOption(ext, movies->at(at), *provider));
         }
         co_return options;
     } catch (...) {
