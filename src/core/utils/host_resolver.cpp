@@ -52,9 +52,11 @@ HostLookupOutcome outcomeOf(const QHostInfo &info)
 
 QCoro::Task<HostLookupOutcome> SystemHostResolver::lookup(QString host, Millis timeout)
 {
+    // Nothing of this object is read after the wait: the resolver may go first.
+    Clock &clock = m_clock;
     auto state = std::make_shared<LookupState>();
     state->lookupId = QHostInfo::lookupHost(host, [state](const QHostInfo &info) { state->finish(outcomeOf(info)); });
-    state->timer = m_clock.schedule(timeout, [state] {
+    state->timer = clock.schedule(timeout, [state] {
         state->timer = 0;
         if (state->outcome)
             return;
@@ -63,7 +65,7 @@ QCoro::Task<HostLookupOutcome> SystemHostResolver::lookup(QString host, Millis t
     });
     const HostLookupOutcome outcome = co_await LookupAwaiter {state};
     if (state->timer != 0)
-        m_clock.cancel(state->timer);
+        clock.cancel(state->timer);
     co_return outcome;
 }
 
