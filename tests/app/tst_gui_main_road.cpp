@@ -188,7 +188,7 @@ private Q_SLOTS:
         const bool servedByM3uHost = std::any_of(m_m3u.requests().begin(), m_m3u.requests().end(),
             [](const HttpRequest &r) { return r.path.startsWith(QLatin1String("/movie/")); });
         QVERIFY(servedByM3uHost);
-        window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/main_road_m3u_player.png"));
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/main_road_m3u_player.png"));
     }
 };
 

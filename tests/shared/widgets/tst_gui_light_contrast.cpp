@@ -7,6 +7,7 @@
 #include "features/session/session_preparing_model.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/app_snack_host.h"
+#include "test_paths.h"
 
 #include <QHash>
 #include <QImage>
@@ -104,8 +105,8 @@ private Q_SLOTS:
         AppTheme::setLight(true);
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine,
-            QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/shared/widgets/qml/LightContrast.qml")));
+        QQmlComponent component(
+            engine, QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/shared/widgets/qml/LightContrast.qml")));
         root.reset(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         window = qobject_cast<QQuickWindow *>(root.get());
