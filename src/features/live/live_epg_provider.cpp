@@ -3,8 +3,8 @@
 #include "core/api/xtream_service.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/preference_notifiers.h"
-#include "core/utils/errors.h"
 #include "core/utils/error_words.h"
+#include "core/utils/errors.h"
 #include "shared/utils/epg_time.h"
 
 #include <QLoggingCategory>

@@ -19,8 +19,8 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
-#include "l10n/translate_in.h"
 #include "l10n/error_texts.h"
+#include "l10n/translate_in.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 
