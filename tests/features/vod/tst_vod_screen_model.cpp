@@ -5,11 +5,13 @@
 // after a failure of the catalog view the list awaited.
 
 #include "catalog_view_fixture.h"
+#include "test_gate.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/search/home_search_service.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "features/vod/vod_screen_model.h"
@@ -48,6 +50,23 @@ void installFailingRawView(Scope &scope, QList<Movie> movies, std::shared_ptr<bo
     auto *provider = new MovieListProvider([healthy, movies](ViewRun) { return rawRun(healthy, movies); }, &scope);
     provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     scope.override(catalog_view_keys::vodMoviesCatalogRaw, provider);
+}
+
+QCoro::Task<QSet<QString>> heldRefresh(TestGate *gate)
+{
+    co_await TestGate::wait(gate);
+    co_return QSet<QString> {};
+}
+
+// The scope's refresh engine, its download held until `gate` opens.
+PlaylistBackgroundRefreshNotifier *installHeldRefresh(Scope &scope, TestGate &gate)
+{
+    PlaylistRefreshDependencies deps;
+    deps.refreshXtream = [&gate](XtreamRefreshInputs) { return heldRefresh(&gate); };
+    deps.reportError = [](std::exception_ptr, const QString &) {};
+    auto *engine = new PlaylistBackgroundRefreshNotifier(scope, std::move(deps), &scope);
+    scope.override(kPlaylistBackgroundRefreshKey, engine);
+    return engine;
 }
 
 struct Screen {
@@ -209,35 +228,40 @@ private Q_SLOTS:
         QCOMPARE(s.gridIds().size(), 4);
     }
 
-    // An empty list while the first download runs is still loading, not "No movies found";
-    // once the window closes the empty grid is the answer. A query's empty result is one too.
+    // An empty list while a refresh runs is still loading, not "No movies found"; once the
+    // run is over the empty grid is the answer. A query's empty result is one at any time.
     void emptyWhileTheCatalogArrives_data()
     {
-        QTest::addColumn<bool>("coldWindow");
+        QTest::addColumn<bool>("refreshing");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("state");
-        QTest::addRow("first download") << true << QString() << QStringLiteral("loading");
+        QTest::addRow("refresh running") << true << QString() << QStringLiteral("loading");
         QTest::addRow("nothing arriving") << false << QString() << QStringLiteral("grid");
-        QTest::addRow("query while arriving") << true << QStringLiteral("zzzz") << QStringLiteral("grid");
+        QTest::addRow("query during a refresh") << true << QStringLiteral("zzzz") << QStringLiteral("grid");
     }
     void emptyWhileTheCatalogArrives()
     {
-        QFETCH(bool, coldWindow);
+        QFETCH(bool, refreshing);
         QFETCH(QString, query);
         QFETCH(QString, state);
         Screen s;
         QVERIFY(s.open());
         s.fx.setShowRaw(true);
         s.fx.writeItems(catalog_kind::movies, QList<Movie> {});
-        if (coldWindow)
-            s.fx.coldWindow()->open();
+        TestGate hold;
+        PlaylistBackgroundRefreshNotifier *engine = installHeldRefresh(s.fx.scope(), hold);
         s.start();
+        if (refreshing) {
+            runDetached(engine->start(true, Millis(0)), QStringLiteral("test refresh"));
+            QVERIFY(engine->isRefreshing());
+        }
         s.type(query);
         QTRY_COMPARE(s.model->bodyState(), state);
         QCOMPARE(s.gridIds().size(), 0);
-        if (!coldWindow)
+        if (!refreshing)
             return;
-        s.fx.coldWindow()->close();
+        hold.open();
+        QTRY_VERIFY(!engine->isRefreshing());
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
     }
 
