@@ -10,6 +10,7 @@
 #include "catalog_generator.h"
 #include "core/storage/local_storage.h"
 #include "shared/router/app_router.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
 #include "xtream_stand_in.h"
@@ -60,8 +61,8 @@ class FirstHourGuiTest : public QObject {
     }
     void shot(const QString &name)
     {
-        QDir().mkpath(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots"));
-        window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
     }
     // The settings page from the top bar's gear, on top of the shell.
     bool openSettings()
