@@ -160,6 +160,9 @@ private Q_SLOTS:
         QVERIFY(last && last->isVisible());
         const QPointF lastBottom = last->mapToItem(grid, QPointF(0, last->height()));
         QVERIFY2(lastBottom.y() <= grid->height(), "the last tile shows whole");
+        // The ring sits around that tile.
+        QQuickItem *ring = find(QStringLiteral("vodGridFocusRing"));
+        QCOMPARE(ring->mapToScene(QPointF(4, 4)), last->mapToScene(QPointF(0, 0)));
         shot(QStringLiteral("first_hour_movies_end"));
 
         QTest::keyClick(window(), Qt::Key_Home);

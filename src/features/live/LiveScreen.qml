@@ -116,6 +116,8 @@ Item {
             Rectangle {
                 objectName: "liveGridFocusRing"
                 z: 10
+                // Placed among the tiles, so it scrolls with them.
+                parent: channelGrid.contentItem
                 visible: channelGrid.activeFocus && gridKeys.ringShown && channelGrid.currentItem !== null
                 x: channelGrid.currentItem ? channelGrid.currentItem.x - 4 : 0
                 y: channelGrid.currentItem ? channelGrid.currentItem.y - 4 : 0

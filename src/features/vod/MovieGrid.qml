@@ -59,6 +59,8 @@ Item {
         Rectangle {
             objectName: "vodGridFocusRing"
             z: 10
+            // Placed among the tiles, so it scrolls with them.
+            parent: view.contentItem
             visible: view.activeFocus && keyboard.ringShown && view.currentItem !== null
             x: view.currentItem ? view.currentItem.x - 4 : 0
             y: view.currentItem ? view.currentItem.y - 4 : 0
