@@ -309,6 +309,21 @@
     </message>
 </context>
 <context>
+    <name>NoPlaylistMessage</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Add your IPTV provider&apos;s account or an M3U link to this profile to watch live TV, movies and series.</source>
+        <translation>Añade la cuenta de tu proveedor IPTV o un enlace M3U a este perfil para ver TV en directo, películas y series.</translation>
+    </message>
+    <message>
+        <source>Add a playlist</source>
+        <translation>Añadir una lista</translation>
+    </message>
+</context>
+<context>
     <name>OrvanelAccountScreen</name>
     <message>
         <source>Sign in to recover your profiles, playlists, favorites, history and preferences.</source>
@@ -729,6 +744,10 @@
     <message>
         <source>This screen is on its way.</source>
         <translation>Esta pantalla llegará pronto.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
     </message>
 </context>
 <context>

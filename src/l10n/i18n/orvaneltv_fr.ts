@@ -309,6 +309,21 @@
     </message>
 </context>
 <context>
+    <name>NoPlaylistMessage</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist pour l’instant</translation>
+    </message>
+    <message>
+        <source>Add your IPTV provider&apos;s account or an M3U link to this profile to watch live TV, movies and series.</source>
+        <translation>Ajoutez le compte de votre fournisseur IPTV ou un lien M3U à ce profil pour regarder la TV en direct, des films et des séries.</translation>
+    </message>
+    <message>
+        <source>Add a playlist</source>
+        <translation>Ajouter une playlist</translation>
+    </message>
+</context>
+<context>
     <name>OrvanelAccountScreen</name>
     <message>
         <source>Sign in to recover your profiles, playlists, favorites, history and preferences.</source>
@@ -729,6 +744,10 @@
     <message>
         <source>This screen is on its way.</source>
         <translation>Cet écran arrive bientôt.</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
     </message>
 </context>
 <context>
