@@ -5,30 +5,15 @@
 // under the same key (`offlineDownloadsProvider`); the screens only read `state()` and
 // follow `changed`.
 
+#include "core/offline/offline_download_record.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
-#include <cstdint>
-#include <optional>
-
 namespace orvanel {
 
 class Scope;
-
-struct OfflineDownloadRecord {
-    QString contentKind; // "vod" for movies
-    std::int64_t streamId = 0;
-    QString status; // "queued", "downloading", "completed", "failed" or "cancelled"
-    double progress = 0.0;
-    std::optional<QString> localPath;
-    std::optional<QString> posterLocalPath;
-    std::optional<QString> error;
-
-    bool isCompleted() const { return status == QLatin1String("completed") && localPath && !localPath->isEmpty(); }
-    static QString innerKeyVod(std::int64_t streamId) { return QStringLiteral("vod_") + QString::number(streamId); }
-    bool operator==(const OfflineDownloadRecord &) const = default;
-};
 
 class OfflineDownloadsNotifier : public QObject {
     Q_OBJECT
