@@ -191,7 +191,10 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("picker at %1 ms, profiles answered at %2 ms").arg(shownAt).arg(profilesAnswered)));
         QVERIFY(firstSeen.contains(QStringLiteral("POST /session/ping")));
-        QVERIFY(firstSeen.value(QStringLiteral("POST /session/ping")) < profilesAnswered);
+        QVERIFY2(firstSeen.value(QStringLiteral("POST /session/ping")) < profilesAnswered,
+            qPrintable(QStringLiteral("ping at %1 ms, profiles answered at %2 ms")
+                           .arg(firstSeen.value(QStringLiteral("POST /session/ping")))
+                           .arg(profilesAnswered)));
         QVERIFY(firstSeen.contains(QStringLiteral("GET /health")));
         for (const HttpRequest &r : m_account.requests()) {
             if (r.path == QLatin1String("/health"))
