@@ -157,10 +157,13 @@ QCoro::Task<> OfflineDownloadsNotifier::_reconcileThenReload()
 {
     QPointer<OfflineDownloadsNotifier> self(this);
     try {
-        co_await _reconcileInterruptedDownloads();
+        // Tasks awaited inside a try are named first: g++ 12 destroys a throwing temporary twice.
+        auto reconcile = _reconcileInterruptedDownloads();
+        co_await std::move(reconcile);
         if (!self)
             co_return;
-        co_await reloadNow();
+        auto reload = reloadNow();
+        co_await std::move(reload);
     } catch (const StorageException &) {
         // Storage that is not open (start-up failed, or shutting down): nothing to show.
         qCWarning(lcOfflineDownloads).noquote() << "[OFFLINE] the download records could not be read";
@@ -363,23 +366,31 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
 
     std::exception_ptr failure;
     try {
-        const std::int64_t length
-            = co_await m_transfers.stream(handle.token, mediaPath, progress, request.url, options);
-        if (self) {
+        auto transfer = m_transfers.stream(handle.token, mediaPath, progress, request.url, options);
+        const std::int64_t length = co_await std::move(transfer);
+        // Gone (the application is closing): the record stays unfinished and reads as
+        // interrupted at the next start.
+        if (!self)
+            co_return;
+        {
             _cancelFlush(key);
             OfflineDownloadRecord::Changes done;
             done.receivedBytes = length;
             done.totalBytes = current->totalBytes.value_or(length);
             done.progress = 1.0;
             *current = current->copyWith(m_clock->nowMsSinceEpoch(), done);
-            co_await repository.put(profileId, key, *current);
+            auto write = repository.put(profileId, key, *current);
+            co_await std::move(write);
         }
         if (fileLooksLikeHlsManifest(mediaPath)) {
-            if (self)
-                co_await _deleteOwnedFile(profileId, mediaPath);
-            co_await repository.put(profileId, key,
+            {
+                auto remove = _deleteOwnedFile(profileId, mediaPath);
+                co_await std::move(remove);
+            }
+            auto write = repository.put(profileId, key,
                 unfinished(
                     *current, clock->nowMsSinceEpoch(), QStringLiteral("failed"), QStringLiteral("hls_manifest")));
+            co_await std::move(write);
         } else {
             OfflineDownloadRecord::Changes c;
             c.localPath = mediaPath;
@@ -388,28 +399,32 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
             c.receivedBytes = length;
             c.totalBytes = current->totalBytes.value_or(length);
             c.clearError = true;
-            co_await repository.put(profileId, key, current->copyWith(clock->nowMsSinceEpoch(), c));
+            auto write = repository.put(profileId, key, current->copyWith(clock->nowMsSinceEpoch(), c));
+            co_await std::move(write);
         }
     } catch (...) {
         failure = std::current_exception();
     }
 
+    if (!self)
+        co_return;
     std::exception_ptr finalFailure;
     if (failure) {
-        if (self) {
-            _cancelFlush(key);
-            co_await _deleteOwnedFile(profileId, mediaPath);
-        }
+        _cancelFlush(key);
+        co_await _deleteOwnedFile(profileId, mediaPath);
+        if (!self)
+            co_return;
         const bool cancelled = isCancellation(failure);
         if (cancelled)
             qCInfo(lcOfflineDownloads).noquote() << "[OFFLINE]" << key << "cancelled";
         else
             qCWarning(lcOfflineDownloads).noquote() << "[OFFLINE]" << key << "failed:" << failureText(failure);
         try {
-            co_await repository.put(profileId, key,
+            auto write = repository.put(profileId, key,
                 unfinished(*current, clock->nowMsSinceEpoch(),
                     cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"),
                     cancelled ? std::nullopt : std::optional<QString>(failureText(failure))));
+            co_await std::move(write);
         } catch (...) {
             finalFailure = std::current_exception();
         }
@@ -537,7 +552,8 @@ void OfflineDownloadsNotifier::_scheduleBoxFlush(
                 [](OfflineDownloadRepository repository, QString profile, QString key,
                     OfflineDownloadRecord value) -> QCoro::Task<> {
                     try {
-                        co_await repository.put(profile, key, value);
+                        auto write = repository.put(profile, key, value);
+                        co_await std::move(write);
                     } catch (...) {
                         // The final record is written in any case.
                     }

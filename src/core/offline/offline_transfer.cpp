@@ -236,7 +236,8 @@ QCoro::Task<std::int64_t> downloadStreamToFile(
         HttpResponse response;
         std::optional<HttpError> failure;
         try {
-            response = co_await client.send(request);
+            auto exchange = client.send(request); // named: see the note on co_await in try blocks
+            response = co_await std::move(exchange);
         } catch (const OperationCancelled &) {
             state->file.close();
             if (cancel.isCancelled() || !state->writeFailed)
@@ -320,7 +321,8 @@ QCoro::Task<bool> downloadImageToFile(QString targetPath, QUrl url, QNetworkAcce
         request.receiveTimeout = Millis(30000);
         request.redirects = RedirectPolicy::Follow;
         request.maxRedirects = 8;
-        const HttpResponse response = co_await client.send(request);
+        auto exchange = client.send(request);
+        const HttpResponse response = co_await std::move(exchange);
         if (response.status < 200 || response.status > 299 || response.body.isEmpty())
             co_return false;
         if (!QDir().mkpath(QFileInfo(targetPath).absolutePath()))

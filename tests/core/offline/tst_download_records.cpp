@@ -218,9 +218,8 @@ private Q_SLOTS:
     // A held lock keeps every operation waiting; they run once it is released.
     void operationsWaitForTheLock()
     {
-        auto held = runTask([]() -> QCoro::Task<AsyncMutex::Guard> {
-            co_return co_await OfflineDownloadRepository::_lock().lock();
-        }());
+        auto held = runTask(
+            []() -> QCoro::Task<AsyncMutex::Guard> { co_return co_await OfflineDownloadRepository::_lock().lock(); }());
         QVERIFY(held.ok());
         const OfflineDownloadRepository repository = repo();
         auto put = repository.put("A", "vod_1", movie(1, 1));
