@@ -109,8 +109,8 @@ private Q_SLOTS:
         const QString saved = QStringLiteral("Saved for offline playback");
         QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("vodDetailDownloadText")) == saved, 30000);
         QVERIFY(find(QStringLiteral("vodDetailRemoveDownload")));
-        QDir().mkpath(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots"));
-        window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/movie_download_saved.png"));
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/movie_download_saved.png"));
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
 
