@@ -15,6 +15,7 @@
 #include "xtream_stand_in.h"
 
 #include <QDir>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -22,6 +23,23 @@
 
 using namespace orvanel;
 using namespace orvanel::testing;
+
+namespace {
+
+// Pixels clearly brighter than black in the middle band of the window.
+int litPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+        }
+    }
+    return lit;
+}
+
+} // namespace
 
 class MovieDownloadGuiTest : public QObject {
     Q_OBJECT
@@ -126,6 +144,8 @@ private Q_SLOTS:
         QVERIFY2(location().startsWith(QStringLiteral("/player/movie/")), qPrintable(location()));
         const QVariant extra = appRuntime().bootstrap->router()->extra();
         QVERIFY2(extra.isValid(), "the player was not given the downloaded file");
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/movie_download_offline_player.png"));
     }
 };
 
