@@ -20,7 +20,9 @@ const QByteArray kDownloadUserAgent = QByteArrayLiteral(
 
 namespace {
 
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+// The network stack reads at most this far ahead of the file: memory stays flat on fast links
+// (unbounded, a loopback transfer buffered hundreds of megabytes and stalled the loop for 1.5 s).
+constexpr qint64 kReadBufferBytes = 4 * 1024 * 1024;
 
 std::optional<std::int64_t> readDecimal(QByteArrayView text)
 {
