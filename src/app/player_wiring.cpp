@@ -3,7 +3,9 @@
 #include "core/media/history/watch_history_notifier.h"
 #include "core/offline/offline_downloads.h"
 #include "core/utils/provider.h"
+#include "features/player/player_recovery.h"
 #include "features/player/player_seams.h"
+#include "features/player/player_source_options.h"
 
 #include <QPointer>
 
@@ -50,6 +52,8 @@ void installPlayerSeams(Scope &scope)
 {
     installPlayerWatchHistoryRefresh(scope, new HistoryRefreshForPlayer(scope));
     installPlayerDownloadsReload(scope, new DownloadsReloadForPlayer(scope));
+    installPlayerSourceOptionsSource(scope, new PlayerSourceOptions(scope));
+    installPlayerRecovery(scope, new PlaybackRecovery(scope));
 }
 
 } // namespace orvanel
