@@ -802,6 +802,10 @@
         <source>Play</source>
         <translation>Reproducir</translation>
     </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
+    </message>
 </context>
 <context>
     <name>VodDetailOverlay</name>
@@ -958,6 +962,25 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::VodDetailOverlayModel</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Guardado para verlo sin conexión</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Esta emisión está segmentada (HLS) y no se puede guardar como un único archivo.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
     </message>
 </context>
 </TS>

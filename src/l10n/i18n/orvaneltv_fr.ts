@@ -802,6 +802,10 @@
         <source>Play</source>
         <translation>Lire</translation>
     </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Supprimer le téléchargement de cet appareil</translation>
+    </message>
 </context>
 <context>
     <name>VodDetailOverlay</name>
@@ -958,6 +962,25 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::VodDetailOverlayModel</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Téléchargement…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Enregistré pour la lecture hors ligne</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Ce flux est segmenté (HLS) et ne peut pas être enregistré comme un seul fichier.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
     </message>
 </context>
 </TS>
