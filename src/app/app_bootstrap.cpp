@@ -13,6 +13,7 @@
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
+#include "core/series/series_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
@@ -90,6 +91,7 @@ void AppBootstrap::initState()
 
     // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
     installVodInfoDetailSources(m_scope);
+    installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);

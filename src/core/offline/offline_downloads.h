@@ -17,8 +17,13 @@ namespace orvanel {
 class Scope;
 
 struct OfflineDownloadRecord {
-    QString contentKind; // "vod" for movies
-    std::int64_t streamId = 0;
+    QString contentKind; // "vod" for movies, "series_episode" for an episode
+    std::int64_t streamId = 0; // the episode id for an episode
+    std::optional<std::int64_t> seriesId;
+    // An episode's is the series name, " - " and the episode title.
+    QString title;
+    std::optional<QString> poster;
+    QString ext = QStringLiteral("mp4");
     QString status; // "queued", "downloading", "completed", "failed" or "cancelled"
     double progress = 0.0;
     std::optional<QString> localPath;
