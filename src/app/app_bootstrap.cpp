@@ -24,6 +24,7 @@
 #include "features/profiles/profile_screen_services.h"
 
 #include "features/player/player_screen_services.h"
+#include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
@@ -96,6 +97,8 @@ void AppBootstrap::initState()
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
+    // The series detail dialog is not built yet: a tile's tap opens nothing.
+    m_seriesServices = createSeriesScreenServices(m_scope, this);
 
     m_liveServices = new LiveServices(
         m_scope,
