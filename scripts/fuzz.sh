@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Usage: scripts/fuzz.sh [seconds] [target...]
+#        scripts/fuzz.sh --minimize [target...]
 # Builds the fuzz configuration (clang 14, libFuzzer, address and undefined-behaviour
 # sanitizers) in build-fuzz/ and runs every target (or the ones named) for [seconds] (default
 # 300) each, at most $ORVANEL_FUZZ_JOBS (4) at once. With ORVANEL_FUZZ_WORKERS=N each target runs
@@ -8,9 +9,18 @@
 # (build-fuzz/corpus/<t>); afterwards the entries that add coverage are merged into the
 # checked-in corpus. Crashes land in build-fuzz/findings/<t>/.
 # Replay one: build-fuzz/fuzz/fuzz_<t> <file>  (or the normal build's build/fuzz/fuzz_<t> <file>).
+# --minimize rewrites each checked-in corpus to the entries that add coverage. Entries whose name
+# is not a 40-digit hash (seed-*, crash-*, timeout-*, found-*: the inputs of fixed findings) are
+# always kept, so every finding still replays in CTest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-300}"
+minimize=0
+if [ "${1:-}" = "--minimize" ]; then
+  minimize=1
+  seconds=0
+else
+  seconds="${1:-300}"
+fi
 shift || true
 workers="${ORVANEL_FUZZ_WORKERS:-1}"
 jobs="${ORVANEL_FUZZ_JOBS:-4}"
@@ -47,6 +57,23 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 mkdir -p "$build/logs"
+
+if [ "$minimize" = 1 ]; then
+  for t in "${targets[@]}"; do
+    corpus="$root/fuzz/corpus/$t"
+    fresh="$build/minimize/$t"
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$fresh/" \;
+    before=$(find "$corpus" -type f | wc -l)
+    "$build/fuzz/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2560 "$fresh" "$corpus" \
+      >"$build/logs/$t.minimize.log" 2>&1
+    rm -rf "$corpus"
+    mv "$fresh" "$corpus"
+    echo "$t: $before -> $(find "$corpus" -type f | wc -l) entries"
+  done
+  exit 0
+fi
 # Qt and the C++ library are built without frame pointers, so a malloc's stack read past its
 # caller is whatever their registers held: nearly every stack is new, and the sanitizer's store of
 # them grows until it takes most of the time (a third of the speed after a few minutes). Two

@@ -10,6 +10,7 @@
 #include "core/storage/local_storage.h"
 #include "player_media.h"
 #include "shared/router/app_router.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
 #include "xtream_stand_in.h"
@@ -146,8 +147,8 @@ private Q_SLOTS:
         const qint64 resume = QUrlQuery(QUrl(again).query()).queryItemValue(QStringLiteral("resume")).toLongLong();
         QVERIFY2(resume >= 4000, qPrintable(again));
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
-        QDir().mkpath(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots"));
-        window()->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/main_road_player.png"));
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/main_road_player.png"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "account_stand_in.h"
+#include "test_paths.h"
 
 #include "app_slowdown.h"
 #include "core/backend/backend_client.h"
@@ -53,7 +54,7 @@ private:
         QProcess app;
         app.setProcessEnvironment(appEnvironment());
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(ORVANEL_BINARY_DIR "/bin/orvaneltv"), {});
+        app.start(orvanel::testing::binaryPath(u"/bin/orvaneltv"), {});
         if (!app.waitForStarted())
             return QStringLiteral("<not started>");
         QString output;
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QProcess app;
         app.setProcessEnvironment(appEnvironment());
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(QStringLiteral(ORVANEL_BINARY_DIR "/bin/orvaneltv"), {});
+        app.start(orvanel::testing::binaryPath(u"/bin/orvaneltv"), {});
         QVERIFY(app.waitForStarted());
 
         bool found = false;
@@ -190,7 +191,10 @@ private Q_SLOTS:
             qPrintable(
                 QStringLiteral("picker at %1 ms, profiles answered at %2 ms").arg(shownAt).arg(profilesAnswered)));
         QVERIFY(firstSeen.contains(QStringLiteral("POST /session/ping")));
-        QVERIFY(firstSeen.value(QStringLiteral("POST /session/ping")) < profilesAnswered);
+        QVERIFY2(firstSeen.value(QStringLiteral("POST /session/ping")) < profilesAnswered,
+            qPrintable(QStringLiteral("ping at %1 ms, profiles answered at %2 ms")
+                           .arg(firstSeen.value(QStringLiteral("POST /session/ping")))
+                           .arg(profilesAnswered)));
         QVERIFY(firstSeen.contains(QStringLiteral("GET /health")));
         for (const HttpRequest &r : m_account.requests()) {
             if (r.path == QLatin1String("/health"))

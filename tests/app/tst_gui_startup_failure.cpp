@@ -3,6 +3,7 @@
 
 #include "app_slowdown.h"
 #include "crash_collector.h"
+#include "test_paths.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ private Q_SLOTS:
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(QStringLiteral(ORVANEL_BINARY_DIR "/bin/orvaneltv"), {});
+        app.start(orvanel::testing::binaryPath(u"/bin/orvaneltv"), {});
         QVERIFY(app.waitForStarted());
 
         QString window;

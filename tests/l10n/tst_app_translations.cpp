@@ -1,6 +1,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_translations.h"
 #include "l10n/error_texts.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,7 +64,7 @@ TsFile readTs(const QString &path)
 
 QString tsPath(const QString &language)
 {
-    return QStringLiteral(ORVANEL_SOURCE_DIR "/src/l10n/i18n/orvaneltv_%1.ts").arg(language);
+    return orvanel::testing::sourcePath(u"/src/l10n/i18n/orvaneltv_%1.ts").arg(language);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the engine and surface tests.
 
 #include "test_http_server.h"
+#include "test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,7 @@ namespace orvanel::testing {
 
 inline QString playerMediaDir()
 {
-    return QStringLiteral(ORVANEL_BINARY_DIR "/media");
+    return orvanel::testing::binaryPath(u"/media");
 }
 
 // Makes the media when a build did not (a single test target was built); true when present.
@@ -35,7 +36,7 @@ inline bool ensurePlayerMedia()
     if (complete())
         return true;
     QProcess make;
-    make.start(QStringLiteral("bash"), {QStringLiteral(ORVANEL_SOURCE_DIR "/scripts/make-media.sh"), dir});
+    make.start(QStringLiteral("bash"), {orvanel::testing::sourcePath(u"/scripts/make-media.sh"), dir});
     make.waitForFinished(300000);
     return complete();
 }

@@ -4,6 +4,7 @@
 // of the profile flows; screenshots go to the build tree.
 
 #include "features/profiles/profile_screen_services.h"
+#include "test_paths.h"
 
 #include "features/player/player_screen_services.h"
 #include "features/session/session_preparing_model.h"
@@ -32,8 +33,8 @@ struct RoutedWindow {
     {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(engine.get(),
-            QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/support/qml/RoutedWindow.qml")));
+        QQmlComponent component(
+            engine.get(), QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/support/qml/RoutedWindow.qml")));
         if (component.isError()) {
             error = component.errorString();
             return false;
@@ -75,7 +76,7 @@ struct RoutedWindow {
     QImage screenshot(const QString &name) const
     {
         const QImage image = window->grabWindow();
-        const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
+        const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;

@@ -1,4 +1,5 @@
 #include "core/catalog/m3u_parser.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QtTest>
@@ -65,7 +66,7 @@ QString urlId(const char *url)
 
 QByteArray readFixture(const char *name)
 {
-    QFile file(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog/data/") + QLatin1String(name));
+    QFile file(orvanel::testing::sourcePath(u"/tests/core/catalog/data/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
     return file.readAll();

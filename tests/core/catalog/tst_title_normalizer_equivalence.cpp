@@ -8,6 +8,7 @@
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/ecma_regex.h"
 #include "core/utils/text.h"
+#include "test_paths.h"
 
 #include "catalog_generator.h"
 
@@ -746,7 +747,7 @@ QStringList catalogTestLiterals()
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
     QSet<QString> seen;
     QStringList out;
-    QDirIterator files(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog"), {QStringLiteral("*.cpp")}, QDir::Files,
+    QDirIterator files(orvanel::testing::sourcePath(u"/tests/core/catalog"), {QStringLiteral("*.cpp")}, QDir::Files,
         QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();

@@ -5,6 +5,7 @@
 
 #include "crash_collector.h"
 
+#include "core/utils/async.h"
 #include "core/utils/errors.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,15 @@ void callWithoutUnwinding() noexcept
     throwSecret();
 }
 
+// The error passes through a function of the core library, whose frame must be named from that
+// library's dynamic symbols.
+void throwFromLibraryCallback() noexcept
+{
+    CancelToken token;
+    token.cancel();
+    token.onCancel([] { throw AppException(QStringLiteral("cancelled in the library")); });
+}
+
 int runCrashingChild(int argc, char **argv, const QByteArray &mode)
 {
     QCoreApplication app(argc, argv);
@@ -45,6 +55,8 @@ int runCrashingChild(int argc, char **argv, const QByteArray &mode)
 
     if (mode == "terminate")
         callWithoutUnwinding();
+    else if (mode == "terminate-in-library")
+        throwFromLibraryCallback();
     else if (mode == "terminate-without-error")
         std::terminate();
     else if (mode == "qt-fatal")
@@ -73,16 +85,24 @@ void CrashHandlersTest::reportsTheCrashBeforeDying_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("mechanism");
+    QTest::addColumn<QString>("namedFrame");
 
     const QString scrubbed = QStringLiteral("decoder died on http://h.example:8080/live/***/***/5.ts");
-    QTest::addRow("exception escaping a noexcept function") << "terminate"
-                                                            << "orvanel::AppException" << scrubbed << "terminate";
+    QTest::addRow("exception escaping a noexcept function")
+        << "terminate"
+        << "orvanel::AppException" << scrubbed << "terminate" << QString();
+    QTest::addRow("exception passing through the core library") << "terminate-in-library"
+                                                                << "orvanel::AppException"
+                                                                << "cancelled in the library"
+                                                                << "terminate"
+                                                                << "orvanel::CancelToken::onCancel(";
     QTest::addRow("std::terminate without an error") << "terminate-without-error"
                                                      << "std::terminate"
                                                      << "terminate called without an active exception"
-                                                     << "terminate";
+                                                     << "terminate"
+                                                     << "std::terminate()";
     QTest::addRow("Qt fatal message") << "qt-fatal"
-                                      << "QtFatalMsg" << scrubbed << "qt_fatal";
+                                      << "QtFatalMsg" << scrubbed << "qt_fatal" << QString();
 }
 
 void CrashHandlersTest::reportsTheCrashBeforeDying()
@@ -91,6 +111,7 @@ void CrashHandlersTest::reportsTheCrashBeforeDying()
     QFETCH(QString, type);
     QFETCH(QString, value);
     QFETCH(QString, mechanism);
+    QFETCH(QString, namedFrame);
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -110,7 +131,10 @@ void CrashHandlersTest::reportsTheCrashBeforeDying()
     QCOMPARE(report.text("/exception/values/0/type"), type);
     QCOMPARE(report.text("/exception/values/0/value"), value);
     QCOMPARE(report.text("/exception/values/0/mechanism/type"), mechanism);
-    QVERIFY(!report.text("/exception/values/0/stacktrace").value_or(QString()).isEmpty());
+    const QString stack = report.text("/exception/values/0/stacktrace").value_or(QString());
+    QVERIFY(!stack.isEmpty());
+    if (!namedFrame.isEmpty())
+        QVERIFY2(stack.contains(namedFrame), qPrintable(stack));
     QCOMPARE(report.tags().value(QStringLiteral("route")), QStringLiteral("/live"));
     QCOMPARE(report.tags().value(QStringLiteral("form_factor")), QStringLiteral("desktop"));
     QCOMPARE(report.breadcrumbMessages(), QStringList {QStringLiteral("open http://h.example:8080/live/***/***/5.ts")});

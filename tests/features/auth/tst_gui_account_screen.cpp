@@ -6,6 +6,7 @@
 #include "core/backend/backend_client.h"
 #include "fake_account_store.h"
 #include "google_oauth_stand_in.h"
+#include "test_paths.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/backend/google_oauth_desktop.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
         m_services->backendBaseUrl = m_account.baseUrl().toString();
 
         QQmlComponent component(m_engine,
-            QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/features/auth/qml/AccountScreenHost.qml")));
+            QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/features/auth/qml/AccountScreenHost.qml")));
         m_root.reset(component.createWithInitialProperties({{"services", QVariant::fromValue(m_services.get())}}));
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());

@@ -9,6 +9,7 @@
 #include "fake_live_catalog.h"
 #include "signed_in_storage.h"
 #include "temp_local_storage.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
 
@@ -101,7 +102,7 @@ private:
     QImage screenshot(const QString &name) const
     {
         const QImage image = m_window->grabWindow();
-        const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
+        const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
         return image;
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(
-            &engine, QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/features/live/qml/LiveWindow.qml")));
+            &engine, QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/features/live/qml/LiveWindow.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         std::unique_ptr<QObject> root(
             component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},

@@ -4,6 +4,7 @@
 
 #include "shared/detail/detail_services.h"
 #include "shared/theme/app_theme.h"
+#include "test_paths.h"
 #include "tmdb_stand_in.h"
 
 #include <QDir>
@@ -80,8 +81,8 @@ class VodDetailDialogGuiTest : public QObject {
     }
     void save(const QString &name)
     {
-        QDir().mkpath(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots"));
-        window->grabWindow().save(QStringLiteral(ORVANEL_BINARY_DIR "/screenshots/%1.png").arg(name));
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        window->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/%1.png").arg(name));
     }
 
 private Q_SLOTS:

@@ -13,6 +13,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/top_nav/shell_status_pills.h"
 #include "shell_fixture.h"
+#include "test_paths.h"
 #include "xtream_catalog.h"
 #include "xtream_stand_in.h"
 
@@ -41,7 +42,7 @@ class TopNavShellGuiTest : public QObject {
     void screenshot(const QString &name) const
     {
         const QImage image = window->grabWindow();
-        const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
+        const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         image.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }

@@ -6,6 +6,7 @@
 #include "shared/utils/stream_redirects.h"
 #include "shared/widgets/app_snack_host.h"
 #include "standin_faults.h"
+#include "test_paths.h"
 #include "test_support.h"
 #include "xtream_stand_in.h"
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
     void init()
     {
         provider = std::make_unique<XtreamStandIn>();
-        provider->setMediaDir(QStringLiteral(ORVANEL_BINARY_DIR "/media"));
+        provider->setMediaDir(orvanel::testing::binaryPath(u"/media"));
         QVERIFY(provider->listen());
         liveUrl
             = provider->streamUrl(QStringLiteral("live"), provider->catalog().live.first().id, QStringLiteral("ts"));

@@ -5,6 +5,7 @@
 #include "shared/theme/app_theme.h"
 #include "shared/utils/safe_url_launch.h"
 #include "shared/widgets/app_snack_host.h"
+#include "test_paths.h"
 #include "test_support.h"
 
 #include <QImage>
@@ -58,7 +59,7 @@ private Q_SLOTS:
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(
-            engine, QUrl::fromLocalFile(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/shared/widgets/qml/Controls.qml")));
+            engine, QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/shared/widgets/qml/Controls.qml")));
         root.reset(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         window = qobject_cast<QQuickWindow *>(root.get());

@@ -1,5 +1,6 @@
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/utils/json.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QtTest>
@@ -10,7 +11,7 @@ namespace {
 
 QString dataPath(const QString &name)
 {
-    return QStringLiteral(ORVANEL_SOURCE_DIR "/tests/core/catalog/data/grouping/") + name;
+    return orvanel::testing::sourcePath(u"/tests/core/catalog/data/grouping/") + name;
 }
 
 template<typename T> QList<T> readRecords(const QString &name)
