@@ -147,7 +147,7 @@ private Q_SLOTS:
             "http://127.0.0.1:9/series/u/p/62.mkv\n");
         const auto result = refresh(inputs(url("/adult.m3u")));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
-        for (const QString kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
+        for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
             QVERIFY(linesOf(raw(kind)).join('\n').contains("XXX "));
             QByteArray shards;
             const QString dir = m_store->_shardDir(kProfile, kind);

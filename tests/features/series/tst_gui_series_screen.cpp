@@ -5,6 +5,7 @@
 
 #include "catalog_view_fixture.h"
 #include "qml_test_support.h"
+#include "test_paths.h"
 #include "tmdb_stand_in.h"
 
 #include "core/catalog/search/search_query_state.h"
@@ -43,7 +44,7 @@ class SeriesScreenGuiTest : public QObject {
     void screenshot(const QString &name)
     {
         QTest::qWait(250); // the pills' colour change
-        const QString dir = QStringLiteral(ORVANEL_BINARY_DIR "/screenshots");
+        const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }

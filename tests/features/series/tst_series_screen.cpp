@@ -530,9 +530,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("progress");
         QTest::addColumn<QString>("poster");
 
-        QTest::addRow("40 % and 60 % show 50 %") << QList<OfflineDownloadRecord> {episode(1, 5, "downloading", 0.4),
+        QTest::addRow("40 and 60 percent show 50") << QList<OfflineDownloadRecord> {episode(1, 5, "downloading", 0.4),
             episode(2, 5, "downloading", 0.6), episode(3, 9, "downloading", 0.1)}
-                                                 << true << 0.5 << "";
+                                                   << true << 0.5 << "";
         QTest::addRow("both completed: the first poster file")
             << QList<OfflineDownloadRecord> {episode(1, 5, "completed", 1, ""),
                    episode(2, 5, "completed", 1, "/p/2.jpg"), episode(3, 5, "completed", 1, "/p/3.jpg")}
