@@ -32,6 +32,8 @@ Item {
 
     // What the Movies screen reads; without it the "/vod" branch shows its placeholder.
     property VodServices vodServices
+    // What the Series screen reads; without it the "/series" branch shows its placeholder.
+    property SeriesServices seriesServices
 
     Loader {
         anchors.fill: parent
@@ -44,6 +46,7 @@ Item {
             updateStatus: view.updateStatus
 
             vodServices: view.vodServices
+            seriesServices: view.seriesServices
 
             liveServices: view.liveServices
         }

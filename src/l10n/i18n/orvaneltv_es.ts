@@ -751,6 +751,44 @@
     </message>
 </context>
 <context>
+    <name>SeriesGrid</name>
+    <message>
+        <source>No series found</source>
+        <translation>No se han encontrado series</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Descubrir</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>Series could not load</source>
+        <translation>No se pudieron cargar las series</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Series again.</source>
+        <translation>Comprueba la conexión con el proveedor y vuelve a abrir Series.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>

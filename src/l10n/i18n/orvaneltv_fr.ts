@@ -751,6 +751,44 @@
     </message>
 </context>
 <context>
+    <name>SeriesGrid</name>
+    <message>
+        <source>No series found</source>
+        <translation>Aucune série trouvée</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Découverte</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoris</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>Series could not load</source>
+        <translation>Impossible de charger les séries</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Series again.</source>
+        <translation>Vérifiez la connexion au fournisseur, puis rouvrez Séries.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
