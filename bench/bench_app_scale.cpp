@@ -359,9 +359,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("small, medium or large."),
         QStringLiteral("name"), QStringLiteral("medium"));
     const QCommandLineOption standinsOption(QStringLiteral("standins"), QStringLiteral("orvanel-standins binary."),
-        QStringLiteral("path"), QStringLiteral(ORVANEL_BINARY_DIR "/bin/orvanel-standins"));
+        QStringLiteral("path"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/bin/orvanel-standins"));
     const QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Test media folder."),
-        QStringLiteral("dir"), QStringLiteral(ORVANEL_BINARY_DIR "/media"));
+        QStringLiteral("dir"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/media"));
     parser.addOptions({scaleOption, standinsOption, mediaOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));

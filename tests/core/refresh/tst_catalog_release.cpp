@@ -1,6 +1,5 @@
 // Catalog lists are freed once nothing shows them: the search worker keeps no list that every
-// screen and provider let go of, also after a switch of the open profile. A probe copy of a list tells: it is
-// the list's only owner (detached) once everyone else let go.
+// screen and provider let go of, also after a switch of the open profile.
 
 #include "catalog_view_fixture.h"
 
@@ -16,6 +15,25 @@ using namespace orvanel::testing;
 
 namespace {
 
+// An entry that counts its live copies: a list's entries die with its last owner.
+struct Counted {
+    static inline int alive = 0;
+    QString name;
+    explicit Counted(QString text) : name(std::move(text)) { ++alive; }
+    Counted(const Counted &other) : name(other.name) { ++alive; }
+    Counted &operator=(const Counted &) = default;
+    ~Counted() { --alive; }
+};
+
+QList<Counted> countedList(int count)
+{
+    QList<Counted> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(Counted(QStringLiteral("Channel %1").arg(i)));
+    return out;
+}
+
 QList<StreamItem> manyChannels(int count, int firstId = 1)
 {
     QList<StreamItem> out;
@@ -25,15 +43,11 @@ QList<StreamItem> manyChannels(int count, int firstId = 1)
     return out;
 }
 
-QString nameOf(const StreamItem &item)
+template<typename T> QCoro::Task<int> searchCount(QString query, QList<T> items, CatalogSearchWorker *worker)
 {
-    return item.name;
-}
-
-QCoro::Task<int> searchCount(QString query, QList<StreamItem> items, CatalogSearchWorker *worker)
-{
-    auto search = fuzzyFilterAsyncForLargeCatalog(query, std::move(items), &nameOf, 50, worker);
-    const QList<SearchResult<StreamItem>> results = co_await std::move(search);
+    auto search = fuzzyFilterAsyncForLargeCatalog(
+        query, std::move(items), [](const T &item) { return item.name; }, 50, worker);
+    const QList<SearchResult<T>> results = co_await std::move(search);
     co_return static_cast<int>(results.size());
 }
 
@@ -46,22 +60,22 @@ private Q_SLOTS:
     void searchWorkerLetsGoOfListsNobodyHolds()
     {
         CatalogSearchWorker worker;
-        QList<StreamItem> shown = manyChannels(3'000);
-        const QList<StreamItem> probe = shown;
-        auto first = runTask(searchCount(QStringLiteral("Channel 12"), shown, &worker));
-        QVERIFY(first.ok());
-        QVERIFY(*first.value > 0);
-        QCOMPARE(worker.lru().size(), 1);
+        {
+            QList<Counted> shown = countedList(3'000);
+            auto first = runTask(searchCount(QStringLiteral("Channel 12"), shown, &worker));
+            QVERIFY(first.ok());
+            QVERIFY(*first.value > 0);
+            QCOMPARE(worker.lru().size(), 1);
 
-        // A list still shown stays loaded.
+            // A list still shown stays loaded.
+            worker.forgetUnused();
+            QCOMPARE(worker.lru().size(), 1);
+            QCOMPARE(Counted::alive, 3'000);
+        }
+        // The screen let go: only the worker holds the list, until it forgets it.
+        QCOMPARE(Counted::alive, 3'000);
         worker.forgetUnused();
-        QCOMPARE(worker.lru().size(), 1);
-
-        // The screen lets go: only the worker (and the probe) hold it, until it forgets it.
-        shown = QList<StreamItem>();
-        QVERIFY(!probe.isDetached());
-        worker.forgetUnused();
-        QVERIFY(probe.isDetached());
+        QCOMPARE(Counted::alive, 0);
         QVERIFY(worker.lru().isEmpty());
         auto held = runTask(worker.workerLru());
         QVERIFY(held.ok());
@@ -83,22 +97,24 @@ private Q_SLOTS:
         releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
 
         LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
-        QList<StreamItem> probe = fixture.valueOf(live);
-        QCOMPARE(probe.size(), 3'000);
-        QVERIFY(probe.isSharedWith(*live->value()));
+        QCOMPARE(fixture.valueOf(live).size(), 3'000);
         // The search of the Live screen went through the process's worker, which keeps a copy.
         auto searched = runTask(searchCount(QStringLiteral("Channel 5"), *live->value(), nullptr));
         QVERIFY(searched.ok());
+        CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance();
+        QVERIFY(worker);
+        QCOMPARE(worker->lru().size(), 1);
 
         activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
         const QList<StreamItem> next = fixture.valueOf(live);
         QCOMPARE(next.size(), 2'000);
         QCOMPARE(next.first().streamId, 50'000);
         CatalogViewFixture::settle();
-        // The provider moved on; the worker's copy goes once the screens had their time.
-        QVERIFY(!probe.isDetached());
+        // The provider moved on; the worker's copy of p1's channels goes once the screens had
+        // their time.
+        QCOMPARE(worker->lru().size(), 1);
         clock.advance(Millis(15'000));
-        QVERIFY(probe.isDetached());
+        QVERIFY(worker->lru().isEmpty());
     }
 };
 
