@@ -127,7 +127,7 @@ public:
     {
         return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
     }
-    bool click(const QString &name, bool prefix = false, int timeoutMs = 60000)
+    bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, timeoutMs)) {
@@ -186,7 +186,7 @@ public:
 
     // Scrolls a Flickable to its end and back (or only to the end) in page-sized steps, one
     // step a frame or two, as a held key or a dragged scroll bar would.
-    void scroll(QQuickItem *view, bool andBack, int steps = 60)
+    void scroll(QQuickItem *view, bool andBack, int steps = 30)
     {
         if (!view)
             return;
@@ -197,14 +197,20 @@ public:
         };
         for (int i = 1; i <= steps; ++i) {
             view->setProperty("contentY", top + (bottom() - top) * i / steps);
-            QTest::qWait(20);
+            QTest::qWait(10);
         }
         if (!andBack)
             return;
         for (int i = steps - 1; i >= 0; --i) {
             view->setProperty("contentY", top + (bottom() - top) * i / steps);
-            QTest::qWait(20);
+            QTest::qWait(10);
         }
+    }
+    void scrollToTop(QQuickItem *view)
+    {
+        if (view)
+            QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+        QTest::qWait(200);
     }
 
     LiveChannelListModel *liveModel() const
@@ -319,6 +325,7 @@ void browse(Road &road, const QString &search)
             QObject::connect(grid, &QAbstractItemModel::rowsRemoved, &guard, seen);
             QObject::connect(grid, &QAbstractItemModel::dataChanged, &guard, seen);
         }
+        road.click(QStringLiteral("searchControl"));
         road.type(QStringLiteral("searchField"), search, 120);
         road.waitFor([&] { return last >= 0 && !waiting; }, 30000, QStringLiteral("search results"));
         QTest::qWait(300);
@@ -328,6 +335,7 @@ void browse(Road &road, const QString &search)
     road.end();
 
     road.begin(QStringLiteral("detail, play 5 s, back"));
+    road.scrollToTop(road.find(QStringLiteral("vodMovieGrid")));
     road.click(QStringLiteral("movieTile_"), true, 60000);
     road.click(QStringLiteral("vodDetailPlay"));
     road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 20000, QStringLiteral("player"));
@@ -343,7 +351,8 @@ bool switchProfile(Road &road, const QString &profileId)
         return false;
     if (!road.click(QStringLiteral("drawerTile_") + profileId))
         return false;
-    QTest::qWait(500);
+    // The refresh starts after the activation's delay, when one is due.
+    QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
     return road.waitFor([&road] { return road.refreshIdle(); }, 300000, QStringLiteral("refresh"));
 }
 
