@@ -277,7 +277,7 @@ QString addM3uProfile(const QMap<QString, QString> &values)
 }
 
 // Live, Movies, a search, a detail and 5 s of a movie: the road one profile takes.
-void browse(Road &road, const QString &search)
+void browse(Road &road)
 {
     road.begin(QStringLiteral("open Live"));
     road.click(QStringLiteral("tab1"));
@@ -324,6 +324,14 @@ void browse(Road &road, const QString &search)
             QObject::connect(grid, &QAbstractItemModel::rowsInserted, &guard, seen);
             QObject::connect(grid, &QAbstractItemModel::rowsRemoved, &guard, seen);
             QObject::connect(grid, &QAbstractItemModel::dataChanged, &guard, seen);
+        }
+        // Six letters of a title the catalog holds.
+        QString search;
+        if (MovieGridModel *shown = road.movieModel(); shown && shown->count() > 0) {
+            for (const QChar c : shown->movies().at(shown->count() / 2).name.toLower()) {
+                if (c.isLetter() && c.unicode() < 128 && search.size() < 6)
+                    search += c;
+            }
         }
         road.click(QStringLiteral("searchControl"));
         road.type(QStringLiteral("searchField"), search, 120);
@@ -443,13 +451,13 @@ int main(int argc, char *argv[])
     road.click(QStringLiteral("profilesBack"));
     road.end();
 
-    browse(road, QStringLiteral("knight"));
+    browse(road);
 
     road.begin(QStringLiteral("second profile (M3U), refresh"));
     switchProfile(road, secondProfile);
     road.end();
 
-    browse(road, QStringLiteral("planet"));
+    browse(road);
 
     for (int i = 0; i < 3; ++i) {
         road.begin(QStringLiteral("switch %1 to %2")
