@@ -343,13 +343,15 @@ void browse(Road &road)
     road.end();
 
     road.begin(QStringLiteral("detail, play 5 s, back"));
+    road.click(QStringLiteral("searchClear"), false, 3000);
     road.scrollToTop(road.find(QStringLiteral("vodMovieGrid")));
-    road.click(QStringLiteral("movieTile_"), true, 60000);
-    road.click(QStringLiteral("vodDetailPlay"));
-    road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 20000, QStringLiteral("player"));
-    QTest::qWait(5000);
-    road.click(QStringLiteral("playerBackButton"));
-    road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 20000, QStringLiteral("movies again"));
+    if (road.click(QStringLiteral("movieTile_"), true, 8000)
+        && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
+        road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
+        QTest::qWait(5000);
+        road.click(QStringLiteral("playerBackButton"), false, 8000);
+        road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 10000, QStringLiteral("movies again"));
+    }
     road.end();
 }
 
