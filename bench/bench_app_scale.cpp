@@ -180,7 +180,8 @@ public:
         m_rows.append({m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0,
             statusKb("VmHWM:") / 1024.0, m_beat.takeWorst()});
         const PhaseRow &row = m_rows.last();
-        QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s\n";
+        QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
+                            << " MB, peak " << row.peakMb << " MB, worst lateness " << row.worstLateMs << " ms\n";
     }
     const QList<PhaseRow> &rows() const { return m_rows; }
 
