@@ -19,7 +19,7 @@ packages=(
   qcoro-qt6-dev libmpv-dev libsqlite3-dev rapidjson-dev qtkeychain-qt6-dev libsecret-1-0
   libsodium-dev libqrencode-dev
   # media, fonts, a display for GUI tests and the demo
-  ffmpeg mpv fzf fonts-inter fonts-material-design-icons-iconfont
+  ffmpeg openssl mpv fzf fonts-inter fonts-material-design-icons-iconfont
   # a private session bus for the desktop-service tests
   dbus-daemon
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils xdotool x11-utils

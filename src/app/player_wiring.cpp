@@ -2,7 +2,9 @@
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/utils/provider.h"
+#include "features/player/player_recovery.h"
 #include "features/player/player_seams.h"
+#include "features/player/player_source_options.h"
 
 #include <QPointer>
 
@@ -31,6 +33,8 @@ private:
 void installPlayerSeams(Scope &scope)
 {
     installPlayerWatchHistoryRefresh(scope, new HistoryRefreshForPlayer(scope));
+    installPlayerSourceOptionsSource(scope, new PlayerSourceOptions(scope));
+    installPlayerRecovery(scope, new PlaybackRecovery(scope));
 }
 
 } // namespace orvanel

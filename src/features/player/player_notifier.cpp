@@ -347,7 +347,7 @@ QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, 
         // Ranking needs the live catalog; without one loaded, the requested channel plays at once.
         LiveListProvider *live = sources ? liveStreamsCatalogRawProvider(m_scope) : nullptr;
         if (live && live->hasValue()) {
-            const QList<PlaybackSourceOption> ranked = sources->liveSourceOptions(streamId, title);
+            const QList<PlaybackSourceOption> ranked = sources->liveSourceOptions(streamId, ext, title);
             int pinned = -1;
             if (options.pinLiveSource) {
                 for (int i = 0; i < ranked.size(); ++i) {
@@ -708,6 +708,7 @@ void PlayerNotifier::seekTo(PlaybackMicros position)
         const qint64 ms = wholeMs(position);
         m_vodLastKnownPositionMs = ms;
         m_vodResumeMs = ms;
+        seam->retargetVodInterruption(ms);
         return;
     }
     markUserSeek();

@@ -107,6 +107,13 @@ public:
     const QSet<qint64> &failedLiveSourceIds() const { return m_failedLiveSourceIds; }
     const QSet<qint64> &failedMovieSourceIds() const { return m_failedMovieSourceIds; }
     qint64 vodResumeMs() const { return m_vodResumeMs; }
+    qint64 vodLastKnownPositionMs() const { return m_vodLastKnownPositionMs; }
+    // For recovery: its decision holds the live flag that `resyncLive` respects; options that
+    // failed are not tried again in this playback.
+    void setLiveRecoveryInFlight(bool inFlight) { m_liveRecoveryInFlight = inFlight; }
+    void clearLivePausedByUser() { m_livePausedByUser = false; }
+    void markLiveSourceFailed(qint64 streamId) { m_failedLiveSourceIds.insert(streamId); }
+    void markMovieSourceFailed(qint64 streamId) { m_failedMovieSourceIds.insert(streamId); }
     // The last plausible position when known, else the engine's position, else the requested
     // resume position.
     qint64 _effectiveVodResumeMs() const;

@@ -5,6 +5,7 @@
 #include "features/player/player_notifier.h"
 #include "features/player/series_playback_queue.h"
 #include "features/player/state/playback_error.h"
+#include "features/player/state/vod_interruption.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
@@ -149,8 +150,9 @@ std::optional<bool> PlayerScreenModel::_playingOverride() const
 {
     if (casting())
         return m_cast->castState().castPlaying;
-    // An interrupted movie or episode shows as playing while it reopens; nothing interrupts
-    // playback yet.
+    // An interrupted movie or episode shows as playing while it reopens.
+    if (m_interruption && m_interruption->state().active && !(hasPlayerState() && m_player->state()->isLive()))
+        return true;
     return std::nullopt;
 }
 
@@ -165,6 +167,8 @@ void PlayerScreenModel::initState()
     m_queue = seriesPlaybackQueueProvider(scope);
     connect(m_player, &PlayerNotifier::stateChanged, this, &PlayerScreenModel::playerStateChanged);
     connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::castChanged);
+    m_interruption = vodInterruptionProvider(scope);
+    connect(m_interruption, &VodInterruptionNotifier::changed, this, &PlayerScreenModel::castChanged);
     connect(m_queue, &SeriesPlaybackQueueNotifier::changed, this, &PlayerScreenModel::refreshHeader);
 
     // Every screen start counts one playback; the shutdown uncounts it.

@@ -30,6 +30,7 @@ namespace orvanel {
 
 class PlayerNotifier;
 class SeriesPlaybackQueueNotifier;
+class VodInterruptionNotifier;
 
 class PlayerScreenModel : public QQuickItem {
     Q_OBJECT
@@ -148,6 +149,7 @@ private:
     // The notifiers, read once at the start.
     QPointer<PlayerNotifier> m_player;
     QPointer<PlayerCastLink> m_cast;
+    QPointer<VodInterruptionNotifier> m_interruption;
     PlaybackHealthReporter *m_health = nullptr;
     QPointer<SeriesPlaybackQueueNotifier> m_queue;
 

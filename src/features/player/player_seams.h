@@ -44,8 +44,10 @@ class PlayerSourceOptionsSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // The ranked live options of the requested channel from the loaded raw live catalog.
-    virtual QList<PlaybackSourceOption> liveSourceOptions(qint64 streamId, const QString &title) = 0;
+    // The ranked live options of the requested channel from the loaded raw live catalog, each
+    // played with the requested extension.
+    virtual QList<PlaybackSourceOption> liveSourceOptions(qint64 streamId, const QString &ext, const QString &title)
+        = 0;
     // Background fills; they re-read the notifier's state after each wait and only replace the
     // options of the stream they were started for.
     virtual QCoro::Task<> populateLiveSourceOptions(PlayerNotifier &player, qint64 streamId) = 0;
@@ -72,6 +74,8 @@ public:
     // The movie or episode is interrupted by a stall or failure: positions are not trusted.
     virtual bool vodInterruptionActive() const = 0;
     virtual void clearVodInterruption() = 0;
+    // A seek while interrupted moves the resume position the screen shows.
+    virtual void retargetVodInterruption(qint64) { }
     // Play pressed on a movie or episode that is interrupted or stopped at a false end of
     // file: reopens the source at the effective resume position and answers true; false leaves
     // the toggle to the player.

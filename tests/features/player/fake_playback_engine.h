@@ -25,6 +25,7 @@ public:
     // Script, set by the factory before the open.
     bool holdOpen = false;
     bool failOpen = false;
+    bool playsOnOpen = true;
     QStringList failUrls;
 
     // What was asked.
@@ -44,7 +45,8 @@ public:
             co_await Hold {this};
         if (m_disposed || failOpen || url.isEmpty() || failUrls.contains(url.toString()))
             throw PlaybackEngineError(QStringLiteral("Could not open the stream"));
-        m_playing = true;
+        if (playsOnOpen)
+            setPlaying(true);
     }
     bool isHolding() const { return static_cast<bool>(m_waiting); }
     // Lets a held open go on (on the next turn of the event loop).
@@ -54,12 +56,12 @@ public:
             resumeLater(waiting);
     }
 
-    void play() override { m_playing = true; }
-    void pause() override { m_playing = false; }
+    void play() override { setPlaying(true); }
+    void pause() override { setPlaying(false); }
     void playOrPause() override
     {
         ++toggles;
-        m_playing = !m_playing;
+        setPlaying(!m_playing);
     }
     void seek(PlaybackMicros position) override { seeks.append(position); }
     void setVolume(double volume) override
@@ -81,16 +83,44 @@ public:
     PlaybackMicros position() const override { return m_position; }
     PlaybackMicros duration() const override { return m_duration; }
     bool playing() const override { return m_playing; }
-    bool buffering() const override { return false; }
+    bool buffering() const override { return m_buffering; }
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return {}; }
     PlaybackTrackSelection selection() const override { return {}; }
-    PlaybackVideoParams videoParams() const override { return {}; }
+    PlaybackVideoParams videoParams() const override { return m_videoParams; }
     PlaybackHdrInfo hdrInfo() const override { return {}; }
     QString subtitleText() const override { return {}; }
     int subtitleFontSize() const override { return 32; }
 
     void setPosition(PlaybackMicros position) { m_position = position; }
+    // A position event, as the engine reports one.
+    void reportPosition(PlaybackMicros position)
+    {
+        m_position = position;
+        Q_EMIT positionChanged(position);
+    }
+    void setPlaying(bool playing)
+    {
+        if (m_playing == playing)
+            return;
+        m_playing = playing;
+        Q_EMIT playingChanged(playing);
+    }
+    void setBuffering(bool buffering)
+    {
+        if (m_buffering == buffering)
+            return;
+        m_buffering = buffering;
+        Q_EMIT bufferingChanged(buffering);
+    }
+    // Video of that size (0 × 0: none).
+    void setVideo(int width, int height)
+    {
+        m_videoParams.width = width;
+        m_videoParams.height = height;
+        Q_EMIT videoParamsChanged(m_videoParams);
+    }
+    void reportError(const QString &message) { Q_EMIT errorOccurred(message); }
     void setDuration(PlaybackMicros duration)
     {
         m_duration = duration;
@@ -109,6 +139,8 @@ private:
     PlaybackEngineOptions m_options;
     bool m_disposed = false;
     bool m_playing = false;
+    bool m_buffering = false;
+    PlaybackVideoParams m_videoParams;
     double m_volume = 100.0;
     PlaybackMicros m_position {0};
     PlaybackMicros m_duration {0};
@@ -127,6 +159,7 @@ template<typename Engine> int aliveEngines(const QList<QPointer<Engine>> &made)
 struct FakeEngineFactory {
     bool holdOpens = false;
     bool failOpens = false;
+    bool playsOnOpen = true;
     QStringList failUrls; // opens of these addresses fail
     QList<QPointer<FakePlaybackEngine>> made;
 
@@ -136,6 +169,7 @@ struct FakeEngineFactory {
             auto engine = std::make_unique<FakePlaybackEngine>(options);
             engine->holdOpen = holdOpens;
             engine->failOpen = failOpens;
+            engine->playsOnOpen = playsOnOpen;
             engine->failUrls = failUrls;
             made.append(engine.get());
             return std::unique_ptr<PlaybackEngine>(std::move(engine));

@@ -80,7 +80,7 @@ class FixedSourceOptions final : public PlayerSourceOptionsSource {
 public:
     QList<PlaybackSourceOption> ranked;
     int liveFills = 0;
-    QList<PlaybackSourceOption> liveSourceOptions(qint64, const QString &) override { return ranked; }
+    QList<PlaybackSourceOption> liveSourceOptions(qint64, const QString &, const QString &) override { return ranked; }
     QCoro::Task<> populateLiveSourceOptions(PlayerNotifier &, qint64) override
     {
         ++liveFills;

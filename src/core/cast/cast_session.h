@@ -1,0 +1,128 @@
+#pragma once
+
+// The sender's side of one Cast V2 connection: TLS to the receiver, virtual connections kept
+// alive by a heartbeat, every received message published, the default media receiver
+// launched (a running copy is stopped first), and a diagnostics log for the viewer.
+
+#include "core/cast/cast_device.h"
+#include "core/cast/cast_message.h"
+#include "core/utils/clock.h"
+#include "core/utils/errors.h"
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QSslSocket;
+
+namespace orvanel {
+
+Q_DECLARE_LOGGING_CATEGORY(lcCastSession)
+
+class CastAudioTranscodeStream;
+
+// A failure of connecting or loading, in words meant for the viewer.
+class CastException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+namespace cast_ns {
+inline const QString kSenderId = QStringLiteral("sender-0");
+inline const QString kReceiverId = QStringLiteral("receiver-0");
+inline const QString kConnection = QStringLiteral("urn:x-cast:com.google.cast.tp.connection");
+inline const QString kHeartbeat = QStringLiteral("urn:x-cast:com.google.cast.tp.heartbeat");
+inline const QString kReceiver = QStringLiteral("urn:x-cast:com.google.cast.receiver");
+inline const QString kMedia = QStringLiteral("urn:x-cast:com.google.cast.media");
+inline const QString kDefaultMediaReceiver = QStringLiteral("CC1AD845");
+} // namespace cast_ns
+
+class CastSession : public QObject {
+    Q_OBJECT
+
+public:
+    // The diagnostics log keeps this many last lines.
+    static constexpr int kDiagnosticsLines = 500;
+
+    explicit CastSession(Clock &clock = Clock::system(), QObject *parent = nullptr);
+    ~CastSession() override;
+
+    // Opens the channel; port 0 or below means 8009. Throws CastException.
+    QCoro::Task<> connect(CastDevice device);
+    // Stops the media and forgets the application; the connection stays.
+    QCoro::Task<> stop();
+    // Closes everything; the diagnostics stay readable.
+    QCoro::Task<> disconnect();
+
+    QStringList diagnostics() const { return m_diagnostics; }
+    bool isConnected() const;
+    bool mediaLoaded() const { return m_mediaLoaded; }
+    std::optional<QString> transportId() const { return m_transportId; }
+    std::optional<qint64> mediaSessionId() const { return m_mediaSessionId; }
+    std::optional<qint64> audioTrackId() const { return m_audioTrackId; }
+
+    void setErrorCallback(std::function<void(const QString &)> callback) { m_onError = std::move(callback); }
+    void setEndedCallback(std::function<void()> callback) { m_onEnded = std::move(callback); }
+
+    static QString _describeIdleReason(const QString &reason);
+
+Q_SIGNALS:
+    // Every received message except heartbeats.
+    void messageReceived(const orvanel::CastMessage &message);
+
+private:
+    friend class CastSessionTest;
+
+    struct ReceiverApp {
+        QString transportId;
+        std::optional<QString> sessionId;
+    };
+
+    void _sendJson(
+        const QString &sourceId, const QString &destinationId, const QString &namespaceName, const QByteArray &payload);
+    void _sendConnect(const QString &destinationId);
+    void _startHeartbeat();
+    void _startListening();
+    void _onData(QByteArrayView chunk);
+    void _handleMessage(const CastMessage &message);
+    void _log(const QString &text);
+    int _nextRequestId() { return ++m_requestCounter; }
+    QCoro::Task<std::optional<ReceiverApp>> _forceLaunchReceiver();
+    QCoro::Task<std::optional<ReceiverApp>> _waitForReceiverApp(Millis timeout);
+    void _setReceiverVolume();
+    // True when the application reported media status within 5 seconds.
+    QCoro::Task<bool> _waitForMediaReady(QString transportId);
+    void _startCastStatusWatch(const QString &transportId);
+    void _stopCastStatusWatch();
+    void _captureMediaStatus(const json::Value &entry);
+    void _endCast();
+    void _endCastWithError(const QString &text);
+    QCoro::Task<> _stopAudioTranscode();
+    void _stopAudioTranscodeSoon();
+
+    Clock *m_clock;
+    std::unique_ptr<QSslSocket> m_socket;
+    std::optional<CastDevice> m_device;
+    bool m_mediaLoaded = false;
+    std::optional<QString> m_transportId;
+    std::optional<qint64> m_mediaSessionId;
+    std::optional<qint64> m_audioTrackId;
+    std::shared_ptr<CastAudioTranscodeStream> m_audioTranscode;
+    int m_requestCounter = 0;
+    ClockTimer m_heartbeat;
+    QMetaObject::Connection m_statusWatch;
+    CastFrameReader m_reader;
+    QStringList m_diagnostics;
+    std::function<void(const QString &)> m_onError;
+    std::function<void()> m_onEnded;
+};
+
+} // namespace orvanel

@@ -1,0 +1,72 @@
+#include "core/utils/host_resolver.h"
+
+#include "core/utils/async.h"
+
+#include <QHostInfo>
+
+#include <coroutine>
+#include <memory>
+#include <optional>
+
+namespace orvanel {
+
+namespace {
+
+// Resumed once, by the answer or by the time-out, whichever comes first.
+struct LookupState {
+    std::optional<HostLookupOutcome> outcome;
+    std::coroutine_handle<> waiter;
+    int lookupId = -1;
+    Clock::TimerId timer = 0;
+
+    void finish(HostLookupOutcome value)
+    {
+        if (outcome)
+            return;
+        outcome = value;
+        if (auto h = std::exchange(waiter, {}))
+            resumeLater(h);
+    }
+};
+
+struct LookupAwaiter {
+    std::shared_ptr<LookupState> state;
+    bool await_ready() const noexcept { return state->outcome.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    HostLookupOutcome await_resume() const noexcept { return *state->outcome; }
+};
+
+HostLookupOutcome outcomeOf(const QHostInfo &info)
+{
+    switch (info.error()) {
+    case QHostInfo::NoError:
+        return info.addresses().isEmpty() ? HostLookupOutcome::noAddresses : HostLookupOutcome::addresses;
+    case QHostInfo::HostNotFound:
+        return HostLookupOutcome::notFound;
+    default:
+        return HostLookupOutcome::failed;
+    }
+}
+
+} // namespace
+
+QCoro::Task<HostLookupOutcome> SystemHostResolver::lookup(QString host, Millis timeout)
+{
+    // Nothing of this object is read after the wait: the resolver may go first.
+    Clock &clock = m_clock;
+    auto state = std::make_shared<LookupState>();
+    state->lookupId = QHostInfo::lookupHost(host, [state](const QHostInfo &info) { state->finish(outcomeOf(info)); });
+    state->timer = clock.schedule(timeout, [state] {
+        state->timer = 0;
+        if (state->outcome)
+            return;
+        QHostInfo::abortHostLookup(state->lookupId);
+        state->finish(HostLookupOutcome::timedOut);
+    });
+    const HostLookupOutcome outcome = co_await LookupAwaiter {state};
+    if (state->timer != 0)
+        clock.cancel(state->timer);
+    co_return outcome;
+}
+
+} // namespace orvanel

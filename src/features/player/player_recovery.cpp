@@ -1,0 +1,844 @@
+#include "features/player/player_recovery.h"
+
+#include "core/api/xtream_service.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/utils/async.h"
+#include "core/utils/provider.h"
+#include "features/player/player_notifier.h"
+#include "features/player/state/vod_interruption.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <exception>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcRecovery, "orvanel.player.recovery")
+
+namespace orvanel {
+
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+using Reason = PlaybackRecovery::_LivePlaybackProblemReason;
+
+constexpr std::array<Millis, 4> kOfflineLadder {Millis(5000), Millis(10000), Millis(20000), Millis(30000)};
+constexpr int kLiveReopenLimitUnknown = 3;
+constexpr int kLiveReopenLimitOnline = 2;
+constexpr int kVodReopenLimit = 2;
+constexpr qint64 kVodStallProgressMs = 1000;
+constexpr qint64 kVodSeekQuietMs = 5000;
+constexpr qint64 kVodSeekTrustMs = 6000;
+constexpr qint64 kVodJumpBackMs = 5000;
+constexpr qint64 kVodJumpForwardMs = 10000;
+constexpr qint64 kVodJumpSlackMs = 5000;
+constexpr qint64 kVodFakeEofMarginMs = 15000;
+
+qint64 wholeMs(PlaybackMicros value)
+{
+    return duration_cast<milliseconds>(value).count();
+}
+
+bool isOnDemand(const std::optional<PlayerState> &state)
+{
+    return state && (state->type() == player_types::movie || state->type() == player_types::series);
+}
+
+bool isLive(const std::optional<PlayerState> &state)
+{
+    return state && state->isLive();
+}
+
+bool hasDecodedVideo(const PlaybackEngine *engine)
+{
+    return engine && engine->videoParams().hasVideo();
+}
+
+// The same source: same type, stream id and URL as the remembered state.
+bool isSameSource(const std::optional<PlayerState> &current, const PlayerState &remembered)
+{
+    return current && current->type() == remembered.type() && current->streamId() == remembered.streamId()
+        && current->url() == remembered.url();
+}
+
+const char *statusName(StreamConnectivityStatus status)
+{
+    switch (status) {
+    case StreamConnectivityStatus::online:
+        return "online";
+    case StreamConnectivityStatus::offline:
+        return "offline";
+    case StreamConnectivityStatus::unknown:
+        break;
+    }
+    return "unknown";
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return scrubSensitiveText(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The state's option of its own stream id, else one made from the state; its index, else the
+// selected one; the state's list, or that option alone when the list is empty.
+struct ReopenTarget {
+    PlaybackSourceOption option;
+    int index = 0;
+    QList<PlaybackSourceOption> options;
+};
+
+ReopenTarget _liveSourceOptionFromState(const PlayerState &state)
+{
+    ReopenTarget target;
+    target.options = state.sourceOptions();
+    target.index = -1;
+    for (int i = 0; i < target.options.size(); ++i) {
+        if (target.options[i].streamId == state.streamId()) {
+            target.option = target.options[i];
+            target.index = i;
+            break;
+        }
+    }
+    if (target.index < 0) {
+        target.option.streamId = state.streamId();
+        target.option.name = state.title();
+        target.option.ext = state.ext();
+        target.option.url = state.url();
+        target.index = state.selectedSourceIndex();
+    }
+    if (target.options.isEmpty()) {
+        target.options = {target.option};
+        target.index = 0;
+    }
+    return target;
+}
+
+// Decisions started by timers and engine events have no caller to fail.
+QCoro::Task<> swallow(QCoro::Task<bool> task, const char *what)
+{
+    try {
+        co_await std::move(task);
+    } catch (const OperationCancelled &) {
+    } catch (...) {
+        qCInfo(lcRecovery).noquote() << what << "failed:" << errorText(std::current_exception());
+    }
+}
+
+Millis cooldownRemaining(const Clock &clock, const std::optional<std::int64_t> &lastAt)
+{
+    if (!lastAt)
+        return Millis(0);
+    const std::int64_t remaining = kRecoveryCooldown.count() - (clock.monotonicMs() - *lastAt);
+    return Millis(std::max<std::int64_t>(0, remaining));
+}
+
+} // namespace
+
+PlaybackRecovery::PlaybackRecovery(
+    Scope &scope, Clock &clock, std::unique_ptr<StreamConnectivityProbe> probe, QObject *parent)
+    : PlayerRecovery(parent),
+      m_scope(scope),
+      m_clock(clock),
+      m_probe(probe ? std::move(probe) : std::make_unique<NetworkStreamConnectivityProbe>(clock)),
+      m_interruption(vodInterruptionProvider(scope, clock)),
+      m_liveStartupTimer(clock),
+      m_liveBufferingTimer(clock),
+      m_liveNotPlayingTimer(clock),
+      m_liveRecoveryRetryTimer(clock),
+      m_vodRecoveryRetryTimer(clock),
+      m_vodStallTimer(clock)
+{
+}
+
+PlaybackRecovery::~PlaybackRecovery()
+{
+    _detachLiveStartupWatchdog();
+    _detachLiveRecoveryWatchdog();
+    _detachVodRecoveryWatchdog();
+}
+
+// ---- seam --------------------------------------------------------------------------------
+
+void PlaybackRecovery::attachLiveWatchdogs(PlayerNotifier &player, qint64 streamId)
+{
+    _attachLiveRecoveryWatchdog(player);
+    _attachLiveStartupWatchdog(player, streamId);
+}
+
+void PlaybackRecovery::detachAll(PlayerNotifier &)
+{
+    _detachLiveStartupWatchdog();
+    _detachLiveRecoveryWatchdog();
+    _detachVodRecoveryWatchdog();
+    // What one open of a movie or episode learnt starts over with the next.
+    m_vodDurationMs = 0;
+    m_vodLastPositionEventAt.reset();
+    m_vodPlaybackStarted = false;
+    m_vodStallConfirmed = false;
+}
+
+QCoro::Task<bool> PlaybackRecovery::recoverLive(PlayerNotifier &player, LiveReason reason)
+{
+    Reason own = Reason::mediaError;
+    switch (reason) {
+    case LiveReason::openError:
+        own = Reason::openError;
+        break;
+    case LiveReason::error:
+        own = Reason::mediaError;
+        break;
+    case LiveReason::noVideo:
+        own = Reason::startupNoVideo;
+        break;
+    case LiveReason::buffering:
+        own = Reason::buffering;
+        break;
+    case LiveReason::notPlaying:
+        own = Reason::notPlaying;
+        break;
+    }
+    return _handleLivePlaybackProblem(player, own);
+}
+
+QCoro::Task<bool> PlaybackRecovery::recoverVodOpenFailure(PlayerNotifier &player)
+{
+    return _handleVodPlaybackProblem(player);
+}
+
+bool PlaybackRecovery::vodInterruptionActive() const
+{
+    return m_interruption->state().active;
+}
+
+void PlaybackRecovery::clearVodInterruption()
+{
+    m_vodRecoveryInFlight = false;
+    m_interruption->clear();
+}
+
+void PlaybackRecovery::retargetVodInterruption(qint64 resumeMs)
+{
+    m_interruption->retarget(resumeMs);
+}
+
+void PlaybackRecovery::livePausedByViewer(PlayerNotifier &)
+{
+    m_liveNotPlayingTimer.stop();
+}
+
+// ---- live watchdogs ----------------------------------------------------------------------
+
+void PlaybackRecovery::_attachLiveStartupWatchdog(PlayerNotifier &player, qint64 streamId)
+{
+    _detachLiveStartupWatchdog();
+    PlaybackEngine *engine = player.engine();
+    if (!engine)
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_liveStartupVideoSubscription
+        = connect(engine, &PlaybackEngine::videoParamsChanged, this, [this](const PlaybackVideoParams &params) {
+              if (!params.hasVideo())
+                  return;
+              _markLiveRecoveryHealthy();
+              _detachLiveStartupWatchdog();
+          });
+    m_liveStartupTimer.start(kLiveStartupTimeout, [this, owner, streamId] {
+        if (!owner || !isLive(owner->state()) || owner->state()->streamId() != streamId)
+            return;
+        if (hasDecodedVideo(owner->engine())) {
+            _markLiveRecoveryHealthy();
+            _detachLiveStartupWatchdog();
+            return;
+        }
+        runLiveDecision(*owner, Reason::startupNoVideo);
+    });
+    if (hasDecodedVideo(engine)) {
+        _markLiveRecoveryHealthy();
+        _detachLiveStartupWatchdog();
+    }
+}
+
+void PlaybackRecovery::_attachLiveRecoveryWatchdog(PlayerNotifier &player)
+{
+    disconnect(m_liveErrorSubscription);
+    disconnect(m_liveBufferingSubscription);
+    disconnect(m_livePlayingSubscription);
+    PlaybackEngine *engine = player.engine();
+    if (!engine)
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_liveErrorSubscription = connect(engine, &PlaybackEngine::errorOccurred, this, [this, owner](const QString &) {
+        if (owner && isLive(owner->state()))
+            runLiveDecision(*owner, Reason::mediaError);
+    });
+    m_liveBufferingSubscription = connect(engine, &PlaybackEngine::bufferingChanged, this, [this, owner](bool value) {
+        if (owner)
+            _handleLiveBufferingEvent(*owner, value);
+    });
+    m_livePlayingSubscription = connect(engine, &PlaybackEngine::playingChanged, this, [this, owner](bool value) {
+        if (owner)
+            _handleLivePlayingEvent(*owner, value);
+    });
+}
+
+void PlaybackRecovery::_detachLiveStartupWatchdog()
+{
+    m_liveStartupTimer.stop();
+    disconnect(m_liveStartupVideoSubscription);
+}
+
+void PlaybackRecovery::_detachLiveRecoveryWatchdog()
+{
+    m_liveBufferingTimer.stop();
+    m_liveNotPlayingTimer.stop();
+    m_liveRecoveryRetryTimer.stop();
+    disconnect(m_liveErrorSubscription);
+    disconnect(m_liveBufferingSubscription);
+    disconnect(m_livePlayingSubscription);
+}
+
+void PlaybackRecovery::_handleLiveBufferingEvent(PlayerNotifier &player, bool buffering)
+{
+    if (!isLive(player.state()))
+        return;
+    if (buffering) {
+        const QPointer<PlayerNotifier> owner(&player);
+        m_liveBufferingTimer.start(kLiveBufferingTimeout, [this, owner] {
+            if (owner)
+                runLiveDecision(*owner, Reason::buffering);
+        });
+        return;
+    }
+    m_liveBufferingTimer.stop();
+    PlaybackEngine *engine = player.engine();
+    if (engine && engine->playing() && hasDecodedVideo(engine))
+        _markLiveRecoveryHealthy();
+}
+
+void PlaybackRecovery::_handleLivePlayingEvent(PlayerNotifier &player, bool playing)
+{
+    if (!isLive(player.state()) || !player.engine())
+        return;
+    if (playing) {
+        player.clearLivePausedByUser();
+        m_liveNotPlayingTimer.stop();
+        _markLiveRecoveryHealthy();
+        return;
+    }
+    if (player.livePausedByUser()) {
+        m_liveNotPlayingTimer.stop();
+        return;
+    }
+    // Without a picture yet the start-up watchdog covers the stop.
+    if (!hasDecodedVideo(player.engine()))
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_liveNotPlayingTimer.start(kLiveNotPlayingTimeout, [this, owner] {
+        if (owner)
+            runLiveDecision(*owner, Reason::notPlaying);
+    });
+}
+
+void PlaybackRecovery::_markLiveRecoveryHealthy()
+{
+    m_liveReopenAttempts = 0;
+    m_liveOfflineRetryAttempts = 0;
+    m_liveRecoveryRetryTimer.stop();
+}
+
+void PlaybackRecovery::_resetLiveRecoveryAttempts()
+{
+    m_liveReopenAttempts = 0;
+    m_liveOfflineRetryAttempts = 0;
+    m_lastLiveRecoveryAt.reset();
+}
+
+Millis PlaybackRecovery::liveCooldownRemaining() const
+{
+    return cooldownRemaining(m_clock, m_lastLiveRecoveryAt);
+}
+
+void PlaybackRecovery::runLiveDecision(PlayerNotifier &player, Reason reason)
+{
+    runDetached(swallow(_handleLivePlaybackProblem(player, reason), "[RECOVERY] live decision"),
+        QStringLiteral("live recovery"));
+}
+
+void PlaybackRecovery::_scheduleLiveRecoveryRetry(PlayerNotifier &player, Millis delay, Reason reason)
+{
+    if (!isLive(player.state()))
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_liveRecoveryRetryTimer.start(delay, [this, owner, reason] {
+        if (owner)
+            runLiveDecision(*owner, reason);
+    });
+}
+
+void PlaybackRecovery::_scheduleLiveOfflineRetry(PlayerNotifier &player)
+{
+    const int step = std::clamp(m_liveOfflineRetryAttempts, 0, 3);
+    ++m_liveOfflineRetryAttempts;
+    _scheduleLiveRecoveryRetry(player, std::max(kOfflineLadder[step], liveCooldownRemaining()), Reason::retry);
+}
+
+// ---- live decision -----------------------------------------------------------------------
+
+QCoro::Task<bool> PlaybackRecovery::_handleLivePlaybackProblem(PlayerNotifier &player, Reason reason)
+{
+    if (!isLive(player.state()))
+        co_return false;
+    if (player.liveRecoveryInFlight())
+        co_return true;
+    const Millis remaining = liveCooldownRemaining();
+    if (remaining > Millis(0) && reason != Reason::retry) {
+        _scheduleLiveRecoveryRetry(player, remaining, reason);
+        co_return true;
+    }
+    m_liveBufferingTimer.stop();
+    m_liveNotPlayingTimer.stop();
+    player.setLiveRecoveryInFlight(true);
+    m_lastLiveRecoveryAt = m_clock.monotonicMs();
+
+    const QPointer<PlayerNotifier> owner(&player);
+    bool answer = false;
+    std::exception_ptr failure;
+    try {
+        auto decide = liveDecision(player);
+        answer = co_await std::move(decide);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (owner)
+        owner->setLiveRecoveryInFlight(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return answer;
+}
+
+QCoro::Task<bool> PlaybackRecovery::liveDecision(PlayerNotifier &player)
+{
+    if (!isLive(player.state()))
+        co_return false;
+    const PlayerState remembered = *player.state();
+    const QPointer<PlaybackRecovery> self(this);
+    const QPointer<PlayerNotifier> owner(&player);
+
+    auto probe = m_probe->_checkStreamConnectivity(remembered.url());
+    const StreamConnectivityStatus status = co_await std::move(probe);
+    if (!self || !owner)
+        co_return true;
+    qCInfo(lcRecovery).noquote() << "[RECOVERY] live" << remembered.streamId() << "probe" << statusName(status);
+    // The viewer switched meanwhile: the new source is left alone.
+    if (!isSameSource(player.state(), remembered))
+        co_return true;
+    if (status == StreamConnectivityStatus::offline) {
+        _scheduleLiveOfflineRetry(player);
+        co_return true;
+    }
+
+    const int limit = status == StreamConnectivityStatus::unknown ? kLiveReopenLimitUnknown : kLiveReopenLimitOnline;
+    if (m_liveReopenAttempts < limit) {
+        ++m_liveReopenAttempts;
+        auto reopen = _reopenCurrentLiveSource(player);
+        const bool reopened = co_await std::move(reopen);
+        if (!self || !owner)
+            co_return true;
+        if (reopened)
+            co_return true;
+        if (m_liveReopenAttempts < limit) {
+            _scheduleLiveRecoveryRetry(player, kLiveReopenRetryDelay, Reason::retry);
+            co_return true;
+        }
+    }
+    if (!isSameSource(player.state(), remembered))
+        co_return true;
+    player.markLiveSourceFailed(remembered.streamId());
+    auto next = _tryNextLiveSource(player);
+    co_return co_await std::move(next);
+}
+
+QCoro::Task<bool> PlaybackRecovery::_reopenCurrentLiveSource(PlayerNotifier &player)
+{
+    if (!isLive(player.state()))
+        co_return false;
+    const PlayerState state = *player.state();
+    const ReopenTarget target = _liveSourceOptionFromState(state);
+    try {
+        auto open = player._openLiveSourceOption(
+            target.option, state.poster(), target.index, target.options, state.title(), false);
+        co_await std::move(open);
+        co_return true;
+    } catch (...) {
+        qCInfo(lcRecovery).noquote() << "[RECOVERY] live reopen failed:" << errorText(std::current_exception());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> PlaybackRecovery::_tryNextLiveSource(PlayerNotifier &player)
+{
+    if (!isLive(player.state()) || !xtreamServiceProvider(m_scope)->service()
+        || player.state()->sourceOptions().size() <= 1)
+        co_return false;
+    const PlayerState state = *player.state();
+    const QList<PlaybackSourceOption> &options = state.sourceOptions();
+    const QPointer<PlayerNotifier> owner(&player);
+    for (int i = 0; i < options.size(); ++i) {
+        const PlaybackSourceOption &option = options[i];
+        if (option.streamId == state.streamId() || player.failedLiveSourceIds().contains(option.streamId))
+            continue;
+        try {
+            auto open = player._openLiveSourceOption(option, state.poster(), i, options, state.title(), false);
+            co_await std::move(open);
+            co_return true;
+        } catch (...) {
+            qCInfo(lcRecovery).noquote() << "[RECOVERY] live source" << option.streamId
+                                         << "failed:" << errorText(std::current_exception());
+        }
+        if (!owner)
+            co_return false;
+        player.markLiveSourceFailed(option.streamId);
+    }
+    co_return false;
+}
+
+// ---- on-demand watchdog ------------------------------------------------------------------
+
+void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
+{
+    _detachVodRecoveryWatchdog();
+    PlaybackEngine *engine = player.engine();
+    if (!engine)
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_vodErrorSubscription = connect(engine, &PlaybackEngine::errorOccurred, this, [this, owner](const QString &) {
+        if (!owner || !isOnDemand(owner->state()))
+            return;
+        // After the start the next stalled tick decides; before it the decision runs at once.
+        if (m_vodPlaybackStarted)
+            m_vodStallConfirmed = true;
+        else
+            runVodDecision(*owner);
+    });
+    m_vodVideoParamsSubscription
+        = connect(engine, &PlaybackEngine::videoParamsChanged, this, [this](const PlaybackVideoParams &params) {
+              if (!params.hasVideo())
+                  return;
+              m_vodPlaybackStarted = true;
+              _markVodRecoveryHealthy();
+          });
+    m_vodPositionSubscription
+        = connect(engine, &PlaybackEngine::positionChanged, this, [this, owner](PlaybackMicros position) {
+              if (owner)
+                  _trackVodLastKnownPosition(*owner, wholeMs(position));
+          });
+    m_vodStallCheckPositionMs = wholeMs(engine->position());
+    m_vodStalledTicks = 0;
+    m_vodStallTimer.start(
+        kVodStallTick,
+        [this, owner] {
+            if (owner)
+                _checkVodStall(*owner);
+        },
+        /*repeating=*/true);
+}
+
+void PlaybackRecovery::_detachVodRecoveryWatchdog()
+{
+    m_vodRecoveryRetryTimer.stop();
+    m_vodStallTimer.stop();
+    disconnect(m_vodErrorSubscription);
+    disconnect(m_vodVideoParamsSubscription);
+    disconnect(m_vodPositionSubscription);
+}
+
+void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64 positionMs)
+{
+    if (PlaybackEngine *engine = player.engine(); engine && wholeMs(engine->duration()) > 0)
+        m_vodDurationMs = wholeMs(engine->duration());
+    if (positionMs > 0)
+        m_vodPlaybackStarted = true;
+    const std::int64_t now = m_clock.monotonicMs();
+    const std::optional<std::int64_t> previousAt = m_vodLastPositionEventAt;
+    const qint64 previous = player.vodLastKnownPositionMs();
+    m_vodLastPositionEventAt = now;
+
+    const std::optional<std::int64_t> seekAt = player.lastUserSeekAtMs();
+    const bool sought = seekAt && now - *seekAt < kVodSeekTrustMs;
+    if (previous > 0 && !sought) {
+        // Engines report 0 or a wild jump while a stream breaks; the last plausible one stays.
+        if (positionMs <= 0 || positionMs < previous - kVodJumpBackMs)
+            return;
+        const qint64 wall = previousAt ? now - *previousAt : 0;
+        if (positionMs > previous + kVodJumpForwardMs && positionMs > previous + wall + kVodJumpSlackMs)
+            return;
+    }
+    player.setVodLastKnownPositionMs(positionMs);
+}
+
+bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
+{
+    const PlaybackEngine *engine = player.engine();
+    if (!engine || engine->playing())
+        return false;
+    const qint64 duration = wholeMs(engine->duration());
+    const qint64 known = player.vodLastKnownPositionMs();
+    return duration > 0 && known > 0 && duration - known > kVodFakeEofMarginMs;
+}
+
+void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
+{
+    PlaybackEngine *engine = player.engine();
+    if (!isOnDemand(player.state()) || !engine)
+        return;
+    const qint64 position = wholeMs(engine->position());
+    if (player.vodPausedByUser()) {
+        m_vodStallCheckPositionMs = position;
+        m_vodStalledTicks = 0;
+        return;
+    }
+    if (_looksLikeVodFakeEof(player)) {
+        m_vodStalledTicks = 2;
+        _markVodInterrupted(player);
+        _requestVodRecovery(player);
+        return;
+    }
+    const std::optional<std::int64_t> seekAt = player.lastUserSeekAtMs();
+    if (seekAt && m_clock.monotonicMs() - *seekAt < kVodSeekQuietMs) {
+        m_vodStallCheckPositionMs = position;
+        m_vodStalledTicks = 0;
+        return;
+    }
+    const bool stalled = engine->playing() && wholeMs(engine->duration()) > 0
+        && position - m_vodStallCheckPositionMs < kVodStallProgressMs;
+    m_vodStallCheckPositionMs = position;
+    if (stalled) {
+        ++m_vodStalledTicks;
+        _markVodInterrupted(player);
+        if (m_vodStalledTicks >= (m_vodStallConfirmed ? 1 : 2))
+            _requestVodRecovery(player);
+        return;
+    }
+    m_vodStalledTicks = 0;
+    if (engine->playing())
+        m_interruption->clear();
+}
+
+void PlaybackRecovery::_markVodInterrupted(PlayerNotifier &player)
+{
+    if (!m_vodPlaybackStarted || !isOnDemand(player.state()))
+        return;
+    m_interruption->begin(m_vodDurationMs, player._effectiveVodResumeMs());
+}
+
+void PlaybackRecovery::_markVodRecoveryHealthy()
+{
+    m_vodReopenAttempts = 0;
+    m_vodOfflineRetryAttempts = 0;
+    m_vodStalledTicks = 0;
+    m_vodStallConfirmed = false;
+    m_interruption->clear();
+}
+
+void PlaybackRecovery::_resetVodRecoveryAttempts()
+{
+    m_vodReopenAttempts = 0;
+    m_vodOfflineRetryAttempts = 0;
+    m_lastVodRecoveryAt.reset();
+}
+
+void PlaybackRecovery::_requestVodRecovery(PlayerNotifier &player)
+{
+    if (m_vodRecoveryInFlight || m_vodRecoveryRetryTimer.isActive())
+        return;
+    runVodDecision(player);
+}
+
+void PlaybackRecovery::runVodDecision(PlayerNotifier &player)
+{
+    runDetached(swallow(_handleVodPlaybackProblem(player), "[RECOVERY] on-demand decision"),
+        QStringLiteral("on-demand recovery"));
+}
+
+Millis PlaybackRecovery::vodCooldownRemaining() const
+{
+    return cooldownRemaining(m_clock, m_lastVodRecoveryAt);
+}
+
+void PlaybackRecovery::_scheduleVodRecoveryRetry(PlayerNotifier &player, Millis delay)
+{
+    if (!isOnDemand(player.state()))
+        return;
+    const QPointer<PlayerNotifier> owner(&player);
+    m_vodRecoveryRetryTimer.start(delay, [this, owner] {
+        if (owner)
+            runVodDecision(*owner);
+    });
+}
+
+void PlaybackRecovery::_scheduleVodOfflineRetry(PlayerNotifier &player)
+{
+    const int step = std::clamp(m_vodOfflineRetryAttempts, 0, 3);
+    ++m_vodOfflineRetryAttempts;
+    _scheduleVodRecoveryRetry(player, std::max(kOfflineLadder[step], vodCooldownRemaining()));
+}
+
+void PlaybackRecovery::vodStallConfirmed(PlayerNotifier &player)
+{
+    if (!isOnDemand(player.state()) || player.vodPausedByUser())
+        return;
+    m_vodStallConfirmed = true;
+    _markVodInterrupted(player);
+    _requestVodRecovery(player);
+}
+
+bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
+{
+    PlaybackEngine *engine = player.engine();
+    if (!isOnDemand(player.state()) || !engine)
+        return false;
+    const bool falseEnd = !engine->playing() && !player.vodPausedByUser() && _looksLikeVodFakeEof(player);
+    if (!vodInterruptionActive() && !falseEnd)
+        return false;
+    _markVodInterrupted(player);
+    const qint64 resumeMs = player._effectiveVodResumeMs();
+    runDetached(swallow(_reopenCurrentVodSource(player, resumeMs), "[RECOVERY] reopen on play"),
+        QStringLiteral("on-demand reopen"));
+    return true;
+}
+
+// ---- on-demand decision ------------------------------------------------------------------
+
+QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &player)
+{
+    if (!isOnDemand(player.state()))
+        co_return false;
+    if (m_vodRecoveryInFlight)
+        co_return true;
+    _markVodInterrupted(player);
+    const Millis remaining = vodCooldownRemaining();
+    if (remaining > Millis(0)) {
+        _scheduleVodRecoveryRetry(player, remaining);
+        co_return true;
+    }
+    m_vodRecoveryInFlight = true;
+    m_lastVodRecoveryAt = m_clock.monotonicMs();
+
+    const QPointer<PlaybackRecovery> self(this);
+    bool answer = false;
+    std::exception_ptr failure;
+    try {
+        auto decide = vodDecision(player);
+        answer = co_await std::move(decide);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        m_vodRecoveryInFlight = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return answer;
+}
+
+QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
+{
+    const PlayerState remembered = *player.state();
+    const QPointer<PlaybackRecovery> self(this);
+    const QPointer<PlayerNotifier> owner(&player);
+
+    auto probe = m_probe->_checkStreamConnectivity(remembered.url());
+    const StreamConnectivityStatus status = co_await std::move(probe);
+    if (!self || !owner)
+        co_return true;
+    qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "probe"
+                                 << statusName(status);
+    if (!isSameSource(player.state(), remembered))
+        co_return true;
+    if (status == StreamConnectivityStatus::offline) {
+        _scheduleVodOfflineRetry(player);
+        co_return true;
+    }
+    // An unknown answer counts as online here.
+    if (m_vodReopenAttempts < kVodReopenLimit) {
+        ++m_vodReopenAttempts;
+        auto reopen = _reopenCurrentVodSource(player, player._effectiveVodResumeMs());
+        const bool reopened = co_await std::move(reopen);
+        if (!self || !owner)
+            co_return true;
+        if (reopened)
+            co_return true;
+    }
+    if (remembered.type() == player_types::movie) {
+        player.markMovieSourceFailed(remembered.streamId());
+        auto save = player._saveProgressNow(remembered.type(), remembered.streamId());
+        co_await std::move(save);
+        if (!self || !owner)
+            co_return true;
+        if (isSameSource(player.state(), remembered)) {
+            auto next = _tryNextMovieSource(player, player._effectiveVodResumeMs());
+            const bool switched = co_await std::move(next);
+            if (!self || !owner)
+                co_return true;
+            if (switched)
+                co_return true;
+        }
+    }
+    m_interruption->clear();
+    co_return false;
+}
+
+QCoro::Task<bool> PlaybackRecovery::_reopenCurrentVodSource(PlayerNotifier &player, qint64 resumeMs)
+{
+    if (!isOnDemand(player.state()))
+        co_return false;
+    const PlayerState state = *player.state();
+    const ReopenTarget target = _liveSourceOptionFromState(state);
+    try {
+        // A failing open must answer false here, so the walk can go on to another source.
+        auto open = player._openVodSourceOption(target.option, state.poster(), resumeMs, target.index, target.options,
+            state.title(), state.type(), state.seriesId(), false);
+        co_await std::move(open);
+        co_return true;
+    } catch (...) {
+        qCInfo(lcRecovery).noquote() << "[RECOVERY] reopen failed:" << errorText(std::current_exception());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> PlaybackRecovery::_tryNextMovieSource(PlayerNotifier &player, qint64 resumeMs)
+{
+    if (!player.state() || player.state()->type() != player_types::movie || player.state()->sourceOptions().size() <= 1)
+        co_return false;
+    const PlayerState state = *player.state();
+    const QList<PlaybackSourceOption> &options = state.sourceOptions();
+    const QPointer<PlayerNotifier> owner(&player);
+    for (int i = 0; i < options.size(); ++i) {
+        const PlaybackSourceOption &option = options[i];
+        if (option.streamId == state.streamId() || player.failedMovieSourceIds().contains(option.streamId))
+            continue;
+        try {
+            auto open = player._openVodSourceOption(
+                option, state.poster(), resumeMs, i, options, state.title(), player_types::movie, std::nullopt, false);
+            co_await std::move(open);
+            co_return true;
+        } catch (...) {
+            qCInfo(lcRecovery).noquote() << "[RECOVERY] movie source" << option.streamId
+                                         << "failed:" << errorText(std::current_exception());
+        }
+        if (!owner)
+            co_return false;
+        player.markMovieSourceFailed(option.streamId);
+    }
+    co_return false;
+}
+
+} // namespace orvanel
