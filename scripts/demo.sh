@@ -20,7 +20,9 @@
 #    services as defaults. The demo writes its own file, .demo/.env, and exports ORVANEL_ENV_FILE.
 # 4. Keeps the demo's data in .demo/: XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME point
 #    there, and the session bus is out of reach so the storage key goes to an owner-only file in
-#    .demo/ instead of the viewer's keyring.
+#    .demo/ instead of the viewer's keyring. The account service keeps its accounts, profiles,
+#    playlists and sessions in .demo/account-state.json, so a restarted demo finds the viewer
+#    signed in with what they set up (delete the file, or .demo/, to start afresh).
 # 5. Prints the demo account's e-mail and password and the playlist to enter, opens the window,
 #    and stops the stand-ins when the window closes.
 set -euo pipefail
@@ -36,7 +38,8 @@ chmod 700 "$demo_home"
 ready="$demo_home/standins.ready"
 log="$demo_home/standins.log"
 rm -f "$ready"
-"$build/bin/orvanel-standins" --media "$build/media" --ready-file "$ready" --log-requests "$@" >"$log" 2>&1 &
+"$build/bin/orvanel-standins" --media "$build/media" --ready-file "$ready" --log-requests \
+  --account-state "$demo_home/account-state.json" "$@" >"$log" 2>&1 &
 standins_pid=$!
 stop_standins() {
   kill "$standins_pid" 2>/dev/null || true

@@ -41,6 +41,7 @@ AppWindow {
                     shellServices: root.bootstrap.shellServices
                     playerServices: root.bootstrap.playerServices
                     vodServices: root.bootstrap.vodServices
+                    seriesServices: root.bootstrap.seriesServices
 
                     liveServices: root.bootstrap.liveServices
                 }

@@ -32,6 +32,8 @@ Item {
 
     // What the Movies screen reads; without it the "/vod" branch shows its placeholder.
     property VodServices vodServices
+    // What the Series screen reads; without it the "/series" branch shows its placeholder.
+    property SeriesServices seriesServices
 
     Loader {
         anchors.fill: parent
@@ -44,6 +46,7 @@ Item {
             updateStatus: view.updateStatus
 
             vodServices: view.vodServices
+            seriesServices: view.seriesServices
 
             liveServices: view.liveServices
         }
@@ -53,11 +56,52 @@ Item {
     // the screen (the player's) takes the new location's parameters.
     Repeater {
         model: view.router.shellOnTop ? [] : [view.router.pageKey]
-        delegate: Loader {
+        delegate: FocusScope {
+            id: routedPage
+            objectName: "routedPage"
             width: view.width
             height: view.height
-            sourceComponent: view.pageFor(view.router.screen)
+            focus: true
+            Component.onCompleted: forceActiveFocus()
+
+            Loader {
+                anchors.fill: parent
+                focus: true
+                sourceComponent: view.pageFor(view.router.screen)
+            }
+
+            // Keys the page itself leaves alone come up to here.
+            Keys.onEscapePressed: function(event) { event.accepted = view.goBack() }
+            Keys.onPressed: function(event) {
+                const altLeft = event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)
+                if (altLeft || event.key === Qt.Key_Back)
+                    event.accepted = view.goBack()
+            }
+            // The mouse's back button; every other button passes through to the page.
+            MouseArea {
+                anchors.fill: parent
+                z: 1000
+                acceptedButtons: Qt.BackButton
+                onClicked: view.goBack()
+            }
         }
+    }
+
+    // Whether the top page has a back action: any stacked page but the player (which handles
+    // its own keys), and every placeholder (home when nothing lies below it).
+    function hasBackAction() {
+        if (view.router.shellOnTop || view.router.screen === "PlayerScreen")
+            return false
+        return view.router.canPop || view.pageFor(view.router.screen) === placeholder
+    }
+    function goBack() {
+        if (!hasBackAction())
+            return false
+        if (view.router.canPop)
+            view.router.pop()
+        else
+            view.router.go("/")
+        return true
     }
 
     // Screens not built yet stand in as placeholders naming their route.
@@ -127,6 +171,7 @@ Item {
             router: view.router
             screen: view.router.screen
             path: view.router.path
+            backAction: function() { view.goBack() }
         }
     }
 }

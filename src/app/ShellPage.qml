@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Orvanel.Shared
 import Orvanel.Features.Vod
 import Orvanel.Features.Live
+import Orvanel.Features.Series
 
 // The shell around the four main branches, side by side in an indexed stack: home is built
 // at once, the others the first time they are opened; hidden branches take no focus. The
@@ -16,6 +17,7 @@ Item {
     property LiveServices liveServices: null
 
     property VodServices vodServices
+    property SeriesServices seriesServices
 
     TopNavShell {
         anchors.fill: parent
@@ -57,11 +59,7 @@ Item {
                 }
                 LazyShellBranchScreen {
                     branchIndex: 3
-                    sourceComponent: RoutePlaceholder {
-                        router: page.router
-                        screen: page.router.branchScreen(3)
-                        path: page.router.branchPath(3)
-                    }
+                    sourceComponent: page.seriesServices ? seriesScreen : seriesPlaceholder
                 }
             }
         }
@@ -81,6 +79,22 @@ Item {
             router: page.router
             screen: page.router.branchScreen(2)
             path: page.router.branchPath(2)
+        }
+    }
+    Component {
+        id: seriesScreen
+        SeriesScreen {
+            services: page.seriesServices
+            router: page.router
+            path: page.router.branchPath(3)
+        }
+    }
+    Component {
+        id: seriesPlaceholder
+        RoutePlaceholder {
+            router: page.router
+            screen: page.router.branchScreen(3)
+            path: page.router.branchPath(3)
         }
     }
     Component {

@@ -14,6 +14,7 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/series/series_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
@@ -24,6 +25,7 @@
 #include "features/profiles/profile_screen_services.h"
 
 #include "features/player/player_screen_services.h"
+#include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
@@ -92,10 +94,13 @@ void AppBootstrap::initState()
 
     // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
     installVodInfoDetailSources(m_scope);
+    installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
+    // The series detail dialog is not built yet: a tile's tap opens nothing.
+    m_seriesServices = createSeriesScreenServices(m_scope, this);
 
     m_liveServices = new LiveServices(
         m_scope,

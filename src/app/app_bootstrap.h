@@ -8,6 +8,7 @@
 #include "core/backend/app_update_status.h"
 #include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
+#include "shared/widgets/series/series_services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -77,6 +78,7 @@ class AppBootstrap : public QObject {
 
     // What the Movies screen reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
+    Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
 
@@ -117,6 +119,7 @@ public:
     PlayerScreenServices *playerServices() const { return m_playerServices; }
 
     VodServices *vodServices() const { return m_vodServices; }
+    SeriesServices *seriesServices() const { return m_seriesServices; }
     DetailServices *detailServices() const { return m_detailServices; }
 
 Q_SIGNALS:
@@ -146,6 +149,7 @@ private:
     PlayerScreenServices *m_playerServices = nullptr;
 
     VodServices *m_vodServices = nullptr;
+    SeriesServices *m_seriesServices = nullptr;
     DetailServices *m_detailServices = nullptr;
 
     LiveServices *m_liveServices = nullptr;

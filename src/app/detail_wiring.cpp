@@ -3,6 +3,7 @@
 #include "core/api/xtream_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/offline/offline_downloads.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
@@ -96,6 +97,56 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
     services->copyStreamUrl = [services](const QString &url) { copyStreamUrlToClipboard(services, url); };
     services->openInExternalPlayer = [services](const QString &url) {
         runDetached(openStreamInExternalPlayer(services, url), QStringLiteral("outside player"));
+    };
+    services->completedDownloadPath = [services, scopeGuard](const Movie &movie) -> std::optional<QString> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *downloads = offlineDownloadsProvider(*scopeGuard);
+        _watch(services, downloads);
+        for (const OfflineDownloadRecord &record : downloads->state()) {
+            if (record.contentKind == QLatin1String("vod") && record.streamId == movie.streamId && record.isCompleted())
+                return record.localPath;
+        }
+        return std::nullopt;
+    };
+    services->movieDownload = [services, scopeGuard](const Movie &movie) -> std::optional<OfflineDownloadRecord> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *downloads = offlineDownloadsProvider(*scopeGuard);
+        _watch(services, downloads);
+        const QString key = OfflineDownloadRecord::innerKeyVod(movie.streamId);
+        for (const OfflineDownloadRecord &record : downloads->state()) {
+            if (record.innerKey() == key)
+                return record;
+        }
+        return std::nullopt;
+    };
+    services->startMovieDownload = [scopeGuard](const Movie &movie, const QString &extension, const QString &url) {
+        if (scopeGuard)
+            runDetached(offlineDownloadsProvider(*scopeGuard)->startVodDownload(extension, movie, url),
+                QStringLiteral("start download"));
+    };
+    services->cancelDownload = [scopeGuard](const QString &innerKey) {
+        if (scopeGuard)
+            runDetached(
+                offlineDownloadsProvider(*scopeGuard)->cancelDownload(innerKey), QStringLiteral("cancel download"));
+    };
+    services->removeDownload = [scopeGuard](const QString &innerKey) {
+        if (scopeGuard)
+            runDetached(
+                offlineDownloadsProvider(*scopeGuard)->removeDownload(innerKey), QStringLiteral("remove download"));
+    };
+    services->playOfflineFile = [scopeGuard, routerGuard](const Movie &movie, const QString &localPath,
+                                    const std::optional<QString> &poster, qint64 resumeMs) {
+        if (!scopeGuard || !routerGuard)
+            return;
+        const OfflinePlaybackArgs args(localPath, QStringLiteral("movie"), static_cast<int>(movie.streamId), movie.name,
+            poster, static_cast<int>(resumeMs));
+        offlineDownloadsProvider(*scopeGuard)
+            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
+                if (routerGuard)
+                    routerGuard->push(location, extra);
+            });
     };
     services->pushLocation = [routerGuard](const QString &location) {
         if (routerGuard)

@@ -1,6 +1,7 @@
 #include "player_wiring.h"
 
 #include "core/media/history/watch_history_notifier.h"
+#include "core/offline/offline_downloads.h"
 #include "core/utils/provider.h"
 #include "features/player/player_recovery.h"
 #include "features/player/player_seams.h"
@@ -28,11 +29,29 @@ private:
     QPointer<Scope> m_scope;
 };
 
+// A downloaded file that turned out to be missing: the downloads list is read again, which
+// drops its record.
+class DownloadsReloadForPlayer final : public PlayerDownloadsReload {
+public:
+    explicit DownloadsReloadForPlayer(Scope &scope) : PlayerDownloadsReload(&scope), m_scope(&scope) { }
+    QCoro::Task<> reloadNow() override
+    {
+        if (!m_scope)
+            co_return;
+        auto task = offlineDownloadsProvider(*m_scope)->reloadNow();
+        co_await std::move(task);
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
 } // namespace
 
 void installPlayerSeams(Scope &scope)
 {
     installPlayerWatchHistoryRefresh(scope, new HistoryRefreshForPlayer(scope));
+    installPlayerDownloadsReload(scope, new DownloadsReloadForPlayer(scope));
     installPlayerSourceOptionsSource(scope, new PlayerSourceOptions(scope));
     installPlayerRecovery(scope, new PlaybackRecovery(scope));
 }

@@ -60,6 +60,8 @@ struct Episode {
     std::optional<QString> added;
     std::optional<std::int64_t> season;
     std::optional<QString> directUrl;
+    // Built from the profile's completed downloads: `image` may be a local file.
+    bool fromDownloads = false;
 
     static Episode fromJson(const json::Value &obj);
     // 9 keys: "id", "episode_num", "title", "container_extension", "plot", "image", "added",

@@ -1,5 +1,6 @@
 #include "core/refresh/m3u_refresh.h"
 
+#include "core/catalog/adult_title_filter.h"
 #include "core/catalog/m3u_parser.h"
 #include "core/refresh/playlist_signature.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
@@ -53,7 +54,7 @@ template<typename R> void appendRows(QList<M3uDiskRow> &out, QList<R> &records)
 {
     out.reserve(records.size());
     for (const R &record : std::as_const(records))
-        out.append({record.toJson(), record.categoryId.value_or(QString())});
+        out.append({record.toJson(), record.categoryId.value_or(QString()), isLikelyAdultVodTitle(record.name)});
     records = QList<R>();
 }
 
@@ -96,7 +97,8 @@ QCoro::Task<> onCatalogThread(std::function<void()> job)
 }
 
 // One shard per category id (rows with no id go into none), in the order the ids first
-// appear; then every other shard of the kind is pruned.
+// appear; then every other shard of the kind is pruned. Adult titles go into none: the shard
+// readers trust what they find.
 void _writeCategoryShards(
     const CatalogDiskStore &store, const QString &profileId, const QString &kind, const QList<M3uDiskRow> &rows)
 {
@@ -106,6 +108,14 @@ void _writeCategoryShards(
         if (row.key.isEmpty())
             continue;
         auto it = groups.find(row.key);
+        if (row.adultTitle) {
+            // The category still gets its (possibly empty) shard, so its old one is replaced.
+            if (it == groups.end()) {
+                order.append(row.key);
+                groups.insert(row.key, {});
+            }
+            continue;
+        }
         if (it == groups.end()) {
             order.append(row.key);
             it = groups.insert(row.key, {});
@@ -206,7 +216,8 @@ M3uDiskCatalog parseM3uForDisk(QByteArray playlist)
     out.series.reserve(parsed.series.size());
     out.seriesInfo.reserve(parsed.series.size());
     for (const SeriesInfo &info : std::as_const(parsed.series)) {
-        out.series.append({info.series.toJson(), info.series.categoryId.value_or(QString())});
+        out.series.append({info.series.toJson(), info.series.categoryId.value_or(QString()),
+            isLikelyAdultVodTitle(info.series.name)});
         out.seriesInfo.append({_seriesInfoToXtreamJson(info), QString::number(info.series.seriesId)});
     }
     parsed.series = QList<SeriesInfo>();

@@ -50,6 +50,8 @@ public:
 struct M3uDiskRow {
     QByteArray json;
     QString key;
+    // Kept out of the category shards.
+    bool adultTitle = false;
 };
 
 // What parseM3uForDisk hands back from its thread.

@@ -1,5 +1,6 @@
 #include "core/refresh/xtream_refresh.h"
 
+#include "core/catalog/adult_title_filter.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/telemetry_scrubber.h"
 #include "core/refresh/playlist_signature.h"
@@ -392,13 +393,17 @@ template<typename R> QCoro::Task<QList<R>> XtreamRefreshRun::loadByCategory(int 
         std::optional<QList<R>> rows = co_await std::move(download);
 
         if (rows) {
+            // Adult titles never reach a shard: the shard readers trust what they find.
             QList<QByteArray> maps;
             maps.reserve(rows->size());
+            qsizetype visited = 0;
             for (const R &row : std::as_const(*rows)) {
-                maps.append(row.toJson());
+                QByteArray map = row.toJson();
                 if (writer)
-                    writer->addJson(maps.constLast());
-                if (maps.size() % kRowsPerSlice == 0)
+                    writer->addJson(map);
+                if (shards && !isLikelyAdultVodTitle(row.name))
+                    maps.append(std::move(map));
+                if (++visited % kRowsPerSlice == 0)
                     co_await yieldToEventLoop();
             }
             if (shards) {

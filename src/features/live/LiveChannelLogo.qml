@@ -23,7 +23,9 @@ Rectangle {
         visible: box.icon.length > 0 && status === Image.Ready
         fillMode: Image.PreserveAspectFit
         asynchronous: true
-        sourceSize.height: 96
+        // Decoded for the box it is drawn in, an SVG as sharply as a bitmap.
+        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
     }
     MaterialIcon {
         anchors.centerIn: parent

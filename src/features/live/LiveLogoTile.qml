@@ -50,6 +50,7 @@ MediaCardMenuRegion {
 
                 Item {
                     id: artwork
+                    clip: true
                     width: parent.width
                     height: Math.max(0, parent.height - nameText.height - 8 - (line.visible ? line.implicitHeight + 8 : 0))
 
@@ -60,12 +61,15 @@ MediaCardMenuRegion {
                         visible: tile.icon.length > 0 && status === Image.Ready
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true
-                        sourceSize.height: 160
+                        // Decoded for the box it is drawn in, an SVG as sharply as a bitmap.
+                        sourceSize.width: Math.ceil(artwork.width * Screen.devicePixelRatio)
+                        sourceSize.height: Math.ceil(artwork.height * Screen.devicePixelRatio)
                     }
                     AppArtworkFallback {
                         anchors.centerIn: parent
                         width: Math.min(parent.width, parent.height)
                         height: width
+                        clip: true
                         visible: !logo.visible
                         icon: "live_tv"
                         iconSize: 28

@@ -73,10 +73,19 @@ Item {
         }
     }
 
+    NoPlaylistMessage {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: screen.topInset + 28
+        width: Math.min(maxWidth, parent.width - 56)
+        height: implicitHeight
+        visible: liveModel.bodyState === "noPlaylist"
+        openDialog: function() { liveModel.openPlaylistDialog() }
+    }
+
     Component {
         id: gridView
         GridView {
-            id: grid
+            id: channelGrid
             objectName: "liveGrid"
             readonly property real tileHeight: liveModel.gridTileHeight(screen.height)
             anchors.fill: parent
@@ -88,12 +97,48 @@ Item {
             cellHeight: tileHeight + 14
             model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { }
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            highlightFollowsCurrentItem: false
+            Keys.onPressed: (event) => { event.accepted = gridKeys.handle(event) }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "liveGridScrollBar"
+                policy: ScrollBar.AsNeeded
+            }
             delegate: LiveLogoTile {
-                width: grid.cellWidth - 14
-                height: grid.tileHeight
+                width: channelGrid.cellWidth - 14
+                height: channelGrid.tileHeight
                 live: liveModel
                 services: screen.services
+            }
+
+            // The keyboard's place in the grid.
+            Rectangle {
+                objectName: "liveGridFocusRing"
+                z: 10
+                // Placed among the tiles, so it scrolls with them.
+                parent: channelGrid.contentItem
+                visible: channelGrid.activeFocus && gridKeys.ringShown && channelGrid.currentItem !== null
+                x: channelGrid.currentItem ? channelGrid.currentItem.x - 4 : 0
+                y: channelGrid.currentItem ? channelGrid.currentItem.y - 4 : 0
+                width: channelGrid.cellWidth - 14 + 8
+                height: channelGrid.tileHeight + 8
+                radius: AppTheme.borderRadius + 4
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.accent
+            }
+
+            CatalogGridKeyboard {
+                id: gridKeys
+                grid: channelGrid
+                topInset: screen.topInset + 28
+                bottomInset: 28
+                onActivated: function(index) {
+                    const tile = channelGrid.currentItem
+                    if (tile)
+                        liveModel.openChannel(tile.streamId, tile.name, tile.icon)
+                }
             }
         }
     }

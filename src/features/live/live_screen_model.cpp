@@ -1,16 +1,20 @@
 #include "features/live/live_screen_model.h"
 
+#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/home_catalog_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/utils/async.h"
 #include "features/live/live_catalog_providers.h"
 #include "features/live/live_epg_provider.h"
 #include "features/live/live_view_metrics.h"
 #include "shared/platform/window_frame_clock.h"
+#include "shared/playlist/edit_provider_dialog.h"
 
 #include <QLoggingCategory>
 
@@ -22,6 +26,12 @@ namespace {
 QString channelName(const StreamItem &channel)
 {
     return channel.name;
+}
+
+// A refresh runs or the first download still fills the catalog.
+bool catalogArriving(Scope &scope)
+{
+    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || catalogColdWindowProvider(scope)->isOpen();
 }
 
 template<typename T> QString providerState(const ComputedProvider<T> *provider)
@@ -124,6 +134,10 @@ void LiveScreenModel::connectServices()
     watch(debouncedCatalogSearchQueryProvider(scope), &DebouncedCatalogSearchQueryNotifier::changed,
         &LiveScreenModel::rebuildBody);
     watch(hiddenLiveCategoryIdsProvider(scope), &StateNotifier::changed, &LiveScreenModel::onHiddenChanged);
+    watch(credentialProvider(scope), &CredentialNotifier::changed, &LiveScreenModel::rebuildBody);
+    watch(playlistBackgroundRefreshProvider(scope), &PlaylistBackgroundRefreshNotifier::stateChanged,
+        &LiveScreenModel::rebuildBody);
+    watch(catalogColdWindowProvider(scope), &CatalogColdWindowNotifier::changed, &LiveScreenModel::rebuildBody);
     FavoritesNotifier *favorites = favoritesProvider(scope);
     m_connections.append(connect(favorites, &StateNotifier::changed, this,
         [this, favorites] { m_channels->setFavoriteKeys(favorites->state()); }));
@@ -184,6 +198,12 @@ void LiveScreenModel::rebuildBody()
     }
     Scope &scope = m_services->scope();
     m_searchText = debouncedCatalogSearchQueryProvider(scope)->state().trimmed();
+    // Nothing to load or search without a playlist: the way to add one instead.
+    if (!credentialProvider(scope)->hasCredential()) {
+        m_channels->setChannels({});
+        setBodyState(QStringLiteral("noPlaylist"));
+        return;
+    }
     LiveListProvider *streams = liveStreamsProvider(scope);
     const QString state = providerState(streams);
     if (state == QLatin1String("loading")) {
@@ -210,6 +230,12 @@ void LiveScreenModel::rebuildBody()
     }
     const QList<StreamItem> &channels = *streams->value();
     if (m_searchText.isEmpty()) {
+        // An empty list while the catalog is still arriving is not "nothing found".
+        if (channels.isEmpty() && catalogArriving(scope)) {
+            m_channels->setChannels({});
+            setBodyState(QStringLiteral("loading"));
+            return;
+        }
         showChannels(channels);
         return;
     }
@@ -303,6 +329,12 @@ void LiveScreenModel::selectCategory(const QString &id)
 {
     if (m_services)
         selectedLiveCategoryProvider(m_services->scope())->set(id);
+}
+
+void LiveScreenModel::openPlaylistDialog()
+{
+    if (m_services)
+        runDetached(showEditProviderDialog(this, m_services->scope()), QStringLiteral("livePlaylistDialog"));
 }
 
 void LiveScreenModel::retry()

@@ -70,7 +70,8 @@ class LiveScreenModel : public QQuickItem {
     Q_PROPERTY(QString categoriesState READ categoriesState NOTIFY categoriesChanged)
     // The visible categories in order: [{id, name}].
     Q_PROPERTY(QVariantList categoryPills READ categoryPills NOTIFY categoriesChanged)
-    // "loading", "preview", "error", "searching", "searchFailed", "empty" or "channels".
+    // "noPlaylist", "loading", "preview", "error", "searching", "searchFailed", "empty" or
+    // "channels". An empty list while a refresh or the first download runs counts as loading.
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY bodyStateChanged)
     Q_PROPERTY(orvanel::LiveChannelListModel *channels READ channels CONSTANT)
     Q_PROPERTY(QString searchText READ searchText NOTIFY bodyStateChanged)
@@ -101,6 +102,8 @@ public:
     Q_INVOKABLE void selectFavorites();
     Q_INVOKABLE void selectCategory(const QString &id);
     Q_INVOKABLE void retry();
+    // The playlist dialog for the open profile (the way out of "noPlaylist").
+    Q_INVOKABLE void openPlaylistDialog();
     Q_INVOKABLE void toggleFavorite(qint64 streamId);
     Q_INVOKABLE void openChannel(qint64 streamId, const QString &name, const QString &icon);
     Q_INVOKABLE void hoverEntered(const QString &icon, const QString &name);

@@ -17,6 +17,12 @@ Item {
 
     objectName: "movieTile_" + tileState.streamId
 
+    // A tile parked in the grid's pool lets go of its poster, so that loads of tiles scrolled
+    // past do not hold up the ones on show.
+    property bool pooled: false
+    GridView.onPooled: pooled = true
+    GridView.onReused: pooled = false
+
     MovieTileState {
         id: tileState
         services: tile.services
@@ -74,7 +80,7 @@ Item {
                         id: networkPoster
                         AppPosterImage {
                             objectName: "moviePoster"
-                            url: tileState.posterUrl
+                            url: tile.pooled ? "" : tileState.posterUrl
                             cacheWidth: posterArea.cacheWidth
                             fillMode: Image.PreserveAspectCrop
                             fallback: AppArtworkFallback { icon: "movie"; iconSize: 28 }

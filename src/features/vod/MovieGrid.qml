@@ -5,7 +5,7 @@ import Orvanel.Features.Vod
 
 // The movie grid: "No movies found" when the list is empty, otherwise a lazily built grid of
 // poster tiles, ceil(width / 214) columns, spacing 14 and 18, width : height = 0.56, starting
-// below the sticky header.
+// below the sticky header. The keyboard moves through it (CatalogGridKeyboard).
 Item {
     id: movieGrid
 
@@ -46,7 +46,31 @@ Item {
         model: movieGrid.movies
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { }
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        Keys.onPressed: (event) => { event.accepted = keyboard.handle(event) }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "vodGridScrollBar"
+            policy: ScrollBar.AsNeeded
+        }
+
+        // The keyboard's place in the grid.
+        Rectangle {
+            objectName: "vodGridFocusRing"
+            z: 10
+            // Placed among the tiles, so it scrolls with them.
+            parent: view.contentItem
+            visible: view.activeFocus && keyboard.ringShown && view.currentItem !== null
+            x: view.currentItem ? view.currentItem.x - 4 : 0
+            y: view.currentItem ? view.currentItem.y - 4 : 0
+            width: movieGrid.cellWidth + 8
+            height: movieGrid.cellHeight + 8
+            radius: AppTheme.borderRadius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: AppTheme.accent
+        }
 
         delegate: MovieCatalogTile {
             required property int index
@@ -55,6 +79,17 @@ Item {
             services: movieGrid.services
             grid: movieGrid.movies
             row: index
+        }
+    }
+
+    CatalogGridKeyboard {
+        id: keyboard
+        grid: view
+        topInset: 194 + 14
+        bottomInset: 28
+        onActivated: function(index) {
+            if (view.currentItem)
+                view.currentItem.tileState.open()
         }
     }
 }

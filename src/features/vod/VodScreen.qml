@@ -89,6 +89,14 @@ Item {
             message: "The movie catalogue could not be filtered right now."
         }
 
+        NoPlaylistMessage {
+            visible: model.bodyState === "noPlaylist"
+            width: Math.min(420, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 194 + Math.max(0, (parent.height - 194 - height) / 2)
+            openDialog: function() { model.openPlaylistDialog() }
+        }
+
         MovieGrid {
             objectName: "vodGrid"
             anchors.fill: parent

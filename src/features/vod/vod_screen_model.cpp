@@ -4,13 +4,16 @@
 #include "core/catalog/catalog_language_boost.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "shared/platform/window_frame_clock.h"
+#include "shared/playlist/edit_provider_dialog.h"
 
 namespace orvanel {
 
@@ -117,6 +120,8 @@ void VodScreenModel::connectInputs()
     watch(catalogProfilePreferencesProvider(scope), &CatalogProfilePreferencesNotifier::changed);
     watch(catalogColdWindowProvider(scope), &CatalogColdWindowNotifier::changed);
     watch(homeSearchServiceConfigProvider(scope), &ProviderBase::changed);
+    watch(credentialProvider(scope), &CredentialNotifier::changed);
+    watch(playlistBackgroundRefreshProvider(scope), &PlaylistBackgroundRefreshNotifier::stateChanged);
     m_connections.append(connect(hiddenVodCategoryIdsProvider(scope), &HiddenCategoriesNotifier::changed, this,
         &VodScreenModel::onHiddenChanged));
     rebuild();
@@ -204,6 +209,7 @@ void VodScreenModel::rebuild()
         }
         rebuildPills(visible);
         applyColdLandingIfNeeded(visible);
+        leaveVanishedSelection(*categories->value());
     } else {
         rebuildPills({});
     }
@@ -219,7 +225,12 @@ void VodScreenModel::rebuild()
             searchConfig = *config->value();
     }
 
-    if (!showCatalog()) {
+    if (!credentialProvider(scope)->hasCredential()) {
+        // Nothing to load or search without a playlist: the way to add one instead.
+        m_searchKey.reset();
+        m_grid->setMovies({});
+        setBody(QStringLiteral("noPlaylist"));
+    } else if (!showCatalog()) {
         // Until the discovery rails exist, Discovery shows the whole selected catalogue.
         MovieListProvider *all = allVodStreamsProvider(scope);
         if (!m_allConnected) {
@@ -325,7 +336,63 @@ void VodScreenModel::setBody(const QString &state)
 void VodScreenModel::showGrid(const QList<Movie> &movies)
 {
     m_grid->setMovies(movies);
+    // An empty list while the catalog is still arriving is not "nothing found".
+    if (movies.isEmpty() && m_services && catalogArriving()) {
+        setBody(QStringLiteral("loading"));
+        return;
+    }
     setBody(QStringLiteral("grid"));
+}
+
+bool VodScreenModel::catalogArriving() const
+{
+    Scope &scope = m_services->scope();
+    if (!trimUnicode(debouncedCatalogSearchQueryProvider(scope)->state()).isEmpty())
+        return false;
+    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || catalogColdWindowProvider(scope)->isOpen();
+}
+
+void VodScreenModel::leaveVanishedSelection(const QList<Category> &categories)
+{
+    if (m_mode != VodScreenMode::catalog || m_leaveScheduled)
+        return;
+    const std::optional<QString> selected = selection();
+    if (selected && (*selected == vod_pill::favorites || *selected == vod_pill::downloaded))
+        return;
+    if (selected) {
+        for (const Category &category : categories) {
+            if (category.categoryId == *selected)
+                return;
+        }
+    }
+    // A pill switch sets the mode before the selection: look again once the frame is drawn.
+    m_leaveScheduled = true;
+    frameClock().afterNextFrame([self = QPointer<VodScreenModel>(this)] {
+        if (!self)
+            return;
+        self->m_leaveScheduled = false;
+        if (self->m_mode != VodScreenMode::catalog || !self->m_services)
+            return;
+        CategoryListProvider *categories = vodCategoriesProvider(self->m_services->scope());
+        if (!categories->hasValue() || categories->isLoading() || categories->hasError())
+            return;
+        const std::optional<QString> now = self->selection();
+        if (now && (*now == vod_pill::favorites || *now == vod_pill::downloaded))
+            return;
+        if (now) {
+            for (const Category &category : *categories->value()) {
+                if (category.categoryId == *now)
+                    return;
+            }
+        }
+        self->selectDiscovery();
+    });
+}
+
+void VodScreenModel::openPlaylistDialog()
+{
+    if (m_services)
+        runDetached(showEditProviderDialog(this, m_services->scope()), QStringLiteral("vodPlaylistDialog"));
 }
 
 void VodScreenModel::rebuildPills(const QList<Category> &visible)

@@ -55,7 +55,8 @@ class VodScreenModel : public QQuickItem {
     Q_PROPERTY(bool downloadsSelected READ downloadsSelected NOTIFY stateChanged)
     // {id, name, selected} per visible category, in the saved order.
     Q_PROPERTY(QVariantList categoryPills READ categoryPills NOTIFY categoryPillsChanged)
-    // "loading", "error" (the list failed), "searchFailed" or "grid".
+    // "noPlaylist", "loading", "error" (the list failed), "searchFailed" or "grid". An empty
+    // list while a refresh or the first download runs counts as loading.
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY bodyChanged)
     Q_PROPERTY(orvanel::MovieGridModel *grid READ grid CONSTANT)
 
@@ -88,6 +89,8 @@ public:
     Q_INVOKABLE void selectPill(const QString &id);
     // "Retry" of the list's failure: the failed upstream providers and the list load again.
     Q_INVOKABLE void retry();
+    // The playlist dialog for the open profile (the way out of "noPlaylist").
+    Q_INVOKABLE void openPlaylistDialog();
 
 Q_SIGNALS:
     void servicesChanged();
@@ -113,6 +116,10 @@ private:
     void rebuildPills(const QList<Category> &visible);
     void applyColdLandingIfNeeded(const QList<Category> &visible);
     void onHiddenChanged();
+    // Catalog mode on a category the catalog no longer has (or on no pill at all, as after a
+    // playlist change): back to Discovery after the frame.
+    void leaveVanishedSelection(const QList<Category> &categories);
+    bool catalogArriving() const;
     bool showList(const ComputedProvider<QList<Movie>> *provider);
     void searchBody(const QList<Movie> &movies, const QString &query, const QStringList &languages,
         const std::optional<HomeSearchConfig> &config);
@@ -134,6 +141,7 @@ private:
     bool m_streamsConnected = false;
     bool m_allConnected = false;
     bool m_inRebuild = false;
+    bool m_leaveScheduled = false;
 
     std::optional<SearchKey> m_searchKey;
     int m_searchGeneration = 0;

@@ -309,6 +309,21 @@
     </message>
 </context>
 <context>
+    <name>NoPlaylistMessage</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Add your IPTV provider&apos;s account or an M3U link to this profile to watch live TV, movies and series.</source>
+        <translation>Añade la cuenta de tu proveedor IPTV o un enlace M3U a este perfil para ver TV en directo, películas y series.</translation>
+    </message>
+    <message>
+        <source>Add a playlist</source>
+        <translation>Añadir una lista</translation>
+    </message>
+</context>
+<context>
     <name>OrvanelAccountScreen</name>
     <message>
         <source>Sign in to recover your profiles, playlists, favorites, history and preferences.</source>
@@ -730,6 +745,48 @@
         <source>This screen is on its way.</source>
         <translation>Esta pantalla llegará pronto.</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesGrid</name>
+    <message>
+        <source>No series found</source>
+        <translation>No se han encontrado series</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Descubrir</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoritos</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>Series could not load</source>
+        <translation>No se pudieron cargar las series</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Series again.</source>
+        <translation>Comprueba la conexión con el proveedor y vuelve a abrir Series.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
 </context>
 <context>
     <name>ShellStatusPills</name>
@@ -782,6 +839,10 @@
     <message>
         <source>Play</source>
         <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
     </message>
 </context>
 <context>
@@ -939,6 +1000,25 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::VodDetailOverlayModel</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Guardado para verlo sin conexión</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Esta emisión está segmentada (HLS) y no se puede guardar como un único archivo.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
     </message>
 </context>
 </TS>

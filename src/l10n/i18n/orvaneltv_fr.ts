@@ -309,6 +309,21 @@
     </message>
 </context>
 <context>
+    <name>NoPlaylistMessage</name>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist pour l’instant</translation>
+    </message>
+    <message>
+        <source>Add your IPTV provider&apos;s account or an M3U link to this profile to watch live TV, movies and series.</source>
+        <translation>Ajoutez le compte de votre fournisseur IPTV ou un lien M3U à ce profil pour regarder la TV en direct, des films et des séries.</translation>
+    </message>
+    <message>
+        <source>Add a playlist</source>
+        <translation>Ajouter une playlist</translation>
+    </message>
+</context>
+<context>
     <name>OrvanelAccountScreen</name>
     <message>
         <source>Sign in to recover your profiles, playlists, favorites, history and preferences.</source>
@@ -730,6 +745,48 @@
         <source>This screen is on its way.</source>
         <translation>Cet écran arrive bientôt.</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesGrid</name>
+    <message>
+        <source>No series found</source>
+        <translation>Aucune série trouvée</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesScreen</name>
+    <message>
+        <source>Discovery</source>
+        <translation>Découverte</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>Favoris</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>Series could not load</source>
+        <translation>Impossible de charger les séries</translation>
+    </message>
+    <message>
+        <source>Check the provider connection, then try opening Series again.</source>
+        <translation>Vérifiez la connexion au fournisseur, puis rouvrez Séries.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
 </context>
 <context>
     <name>ShellStatusPills</name>
@@ -782,6 +839,10 @@
     <message>
         <source>Play</source>
         <translation>Lire</translation>
+    </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Supprimer le téléchargement de cet appareil</translation>
     </message>
 </context>
 <context>
@@ -939,6 +1000,25 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::VodDetailOverlayModel</name>
+    <message>
+        <source>Downloading…</source>
+        <translation>Téléchargement…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Enregistré pour la lecture hors ligne</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Ce flux est segmenté (HLS) et ne peut pas être enregistré comme un seul fichier.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
     </message>
 </context>
 </TS>

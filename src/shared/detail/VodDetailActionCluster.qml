@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Shared
 
-// Play, then the quick actions on the stream: copy its link, open it in an outside player and
-// toggle the favourite. Stacked below 280 px.
+// Play, then the quick actions on the stream: copy its link, open it in an outside player,
+// toggle the favourite and download (cancel, retry, remove), with the download's status below.
+// Stacked below 280 px.
 GridLayout {
     id: cluster
 
@@ -67,6 +68,65 @@ GridLayout {
             svgIcon: cluster.model.favorite ? "qrc:/orvanel/assets/icons/category/heart_filled.svg"
                                             : "qrc:/orvanel/assets/icons/category/heart.svg"
             onPressed: cluster.model.toggleFavorite()
+        }
+        Row {
+            spacing: 6
+            GlassIconButton {
+                objectName: "vodDetailDownload"
+                readonly property string downloadState: cluster.model.downloadState
+                icon: downloadState === "downloading" ? "close"
+                    : downloadState === "completed" ? "download_done"
+                    : downloadState === "failed" ? "refresh"
+                    : downloadState === "cancelled" ? "download" : ""
+                svgIcon: downloadState === "none" || downloadState === "queued"
+                    ? "qrc:/orvanel/assets/icons/category/download.svg" : ""
+                onPressed: cluster.model.downloadTapped()
+            }
+            GlassIconButton {
+                id: removeDownload
+                objectName: "vodDetailRemoveDownload"
+                visible: cluster.model.downloadState === "completed"
+                icon: "delete_outline"
+                onPressed: cluster.model.removeDownload()
+                ToolTip.visible: removeDownload.hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("Remove download from this device")
+            }
+        }
+    }
+
+    Column {
+        objectName: "vodDetailDownloadStatus"
+        Layout.columnSpan: cluster.columns
+        Layout.fillWidth: true
+        Layout.topMargin: 0
+        visible: cluster.model.showQuickActions && cluster.model.downloadStatusText.length > 0
+        spacing: 6
+        ProgressBar {
+            objectName: "vodDetailDownloadProgress"
+            visible: cluster.model.downloadState === "downloading"
+            width: parent.width
+            height: 5
+            from: 0
+            to: 1
+            value: cluster.model.downloadProgress
+            background: Rectangle { radius: 3; color: Qt.rgba(1, 1, 1, 0.24) }
+            contentItem: Item {
+                Rectangle {
+                    width: parent.width * cluster.model.downloadProgress
+                    height: parent.height
+                    radius: 3
+                    color: "#FFFFFF"
+                }
+            }
+        }
+        Text {
+            objectName: "vodDetailDownloadText"
+            width: parent.width
+            text: cluster.model.downloadStatusText
+            color: cluster.model.downloadState === "failed" ? "#FFA040" : Qt.rgba(1, 1, 1, 0.8)
+            font.pixelSize: 12
+            wrapMode: Text.WordWrap
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/models/movie.h"
+#include "core/offline/offline_download_record.h"
 #include "movie_detail_dialog_host.h"
 
 #include <QList>
@@ -48,6 +49,11 @@ public:
     std::function<void(const Movie &, const QString &localPath, const std::optional<QString> &poster, qint64 resumeMs)>
         playOfflineFile;
     std::function<void(const QString &location)> pushLocation;
+    // The open profile's download record of the movie, when there is one.
+    std::function<std::optional<OfflineDownloadRecord>(const Movie &)> movieDownload;
+    std::function<void(const Movie &, const QString &extension, const QString &streamUrl)> startMovieDownload;
+    std::function<void(const QString &innerKey)> cancelDownload;
+    std::function<void(const QString &innerKey)> removeDownload;
 
     // Opens the movie detail: a dialog, or a bottom sheet on small windows.
     void showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence);

@@ -5,6 +5,8 @@
 #include "l10n/app_localizations.h"
 #include "movie_detail_dialog_host.h"
 
+#include <algorithm>
+
 namespace orvanel {
 
 void VodDetailOverlayModel::setServices(DetailServices *services)
@@ -77,6 +79,7 @@ void VodDetailOverlayModel::_resolve()
         s && s->history ? s->history() : QList<QVariantMap> {},
         s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
         s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
+    m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
     Q_EMIT presentationChanged();
 }
 
@@ -118,6 +121,61 @@ void VodDetailOverlayModel::openInExternalPlayer()
 {
     if (m_services && m_services->openInExternalPlayer && !m_playback.streamUrl.isEmpty())
         m_services->openInExternalPlayer(m_playback.streamUrl);
+}
+
+QString VodDetailOverlayModel::downloadState() const
+{
+    if (!m_download)
+        return QStringLiteral("none");
+    const QString &status = m_download->status;
+    if (status == QLatin1String("completed"))
+        return m_download->isCompleted() ? status : QStringLiteral("queued");
+    if (status == QLatin1String("downloading") || status == QLatin1String("failed")
+        || status == QLatin1String("cancelled"))
+        return status;
+    return QStringLiteral("queued");
+}
+
+double VodDetailOverlayModel::downloadProgress() const
+{
+    return m_download ? std::clamp(m_download->progress, 0.0, 1.0) : 0.0;
+}
+
+QString VodDetailOverlayModel::downloadStatusText() const
+{
+    const QString state = downloadState();
+    if (state == QLatin1String("downloading"))
+        return tr("Downloading…");
+    if (state == QLatin1String("completed"))
+        return tr("Saved for offline playback");
+    if (state == QLatin1String("failed")) {
+        if (m_download->error == QStringLiteral("hls_manifest"))
+            return tr("This stream is segmented (HLS) and cannot be saved as a single file.");
+        return tr("Download failed");
+    }
+    return {};
+}
+
+void VodDetailOverlayModel::downloadTapped()
+{
+    if (!m_hasMovie || !m_services || m_playback.streamUrl.isEmpty())
+        return;
+    const QString state = downloadState();
+    if (state == QLatin1String("downloading")) {
+        if (m_services->cancelDownload)
+            m_services->cancelDownload(OfflineDownloadRecord::innerKeyVod(m_movie.streamId));
+        return;
+    }
+    if (state == QLatin1String("completed"))
+        return;
+    if (m_services->startMovieDownload)
+        m_services->startMovieDownload(m_movie, m_playback.containerExtension, m_playback.streamUrl);
+}
+
+void VodDetailOverlayModel::removeDownload()
+{
+    if (m_hasMovie && m_services && m_services->removeDownload)
+        m_services->removeDownload(OfflineDownloadRecord::innerKeyVod(m_movie.streamId));
 }
 
 void VodDetailOverlayModel::toggleFavorite()

@@ -4,12 +4,15 @@
 // a watched source changes.
 
 #include "core/models/movie.h"
+#include "core/offline/offline_download_record.h"
 #include "vod_detail_presentation.h"
 #include "vod_playback_info.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 namespace orvanel {
 
@@ -37,6 +40,10 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(bool showQuickActions READ showQuickActions NOTIFY presentationChanged)
     Q_PROPERTY(bool favorite READ favorite NOTIFY presentationChanged)
     Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
+    // "none", "queued", "downloading", "completed", "failed" or "cancelled"
+    Q_PROPERTY(QString downloadState READ downloadState NOTIFY presentationChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY presentationChanged)
+    Q_PROPERTY(QString downloadStatusText READ downloadStatusText NOTIFY presentationChanged)
 
 public:
     using QObject::QObject;
@@ -65,6 +72,10 @@ public:
     bool showQuickActions() const { return !m_playback.streamUrl.isEmpty(); }
     bool favorite() const { return m_playback.favorite; }
     qint64 resumePositionMs() const { return m_playback.resumePositionMs; }
+    QString downloadState() const;
+    double downloadProgress() const;
+    // Under the download buttons: progress, saved or failure text; empty for the other states.
+    QString downloadStatusText() const;
     const VodDetailPresentation &presentation() const { return m_presentation; }
     const VodPlaybackInfo &playback() const { return m_playback; }
 
@@ -73,6 +84,9 @@ public:
     Q_INVOKABLE void copyLink();
     Q_INVOKABLE void openInExternalPlayer();
     Q_INVOKABLE void toggleFavorite();
+    // Downloading: cancel. Completed: nothing. Otherwise: start (again).
+    Q_INVOKABLE void downloadTapped();
+    Q_INVOKABLE void removeDownload();
 
 Q_SIGNALS:
     void servicesChanged();
@@ -90,6 +104,7 @@ private:
     bool m_hasMovie = false;
     VodDetailPresentation m_presentation;
     VodPlaybackInfo m_playback;
+    std::optional<OfflineDownloadRecord> m_download;
     VodAmbientSource m_ambient;
     QString m_ambientSource;
 };

@@ -8,6 +8,7 @@
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
 #include "core/models/credential_notifier.h"
+#include "core/offline/offline_profile_downloads.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
@@ -66,7 +67,8 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
         }
     }
 
-    const bool removed = co_await ProfileDataRemoval(storage).removeViewerProfile(profile.id);
+    const bool removed = co_await ProfileDataRemoval(storage, std::make_shared<OfflineProfileDownloads>(storage))
+                             .removeViewerProfile(profile.id);
     viewerProfilesProvider(scope)->refresh();
     // Already gone (removed meanwhile by another flow): the list is read again, nothing to say.
     if (!removed || !wasActive)

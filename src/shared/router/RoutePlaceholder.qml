@@ -2,13 +2,15 @@ import QtQuick
 import Orvanel.Shared
 
 // Stands in for a screen that is not built yet: its title in the current language, a note
-// that it is on its way, and the route it serves.
+// that it is on its way, the route it serves and, when it has one, its way back.
 Rectangle {
     id: placeholder
 
     property string screen
     property string path
     property AppRouter router
+    // A placeholder page stacked over the shell can be left: a back button top left.
+    property var backAction: null
 
     objectName: "routePlaceholder"
     color: AppTheme.background
@@ -26,6 +28,16 @@ Rectangle {
     onVisibleChanged: announce()
     onScreenChanged: announce()
     Component.onCompleted: announce()
+
+    NavIconButton {
+        objectName: "routePlaceholderBack"
+        x: 20
+        y: 18
+        visible: typeof placeholder.backAction === "function"
+        icon: "arrow_back"
+        tooltip: qsTr("Back")
+        onTapped: placeholder.backAction()
+    }
 
     Column {
         anchors.centerIn: parent

@@ -156,6 +156,34 @@ private Q_SLOTS:
         QCOMPARE(probes, 1);
     }
 
+    // Adult titles stay in the raw files (their readers filter them) but reach no category shard.
+    void adultTitlesReachNoShard()
+    {
+        m_host->setPlaylist(QStringLiteral("/adult.m3u"),
+            "#EXTM3U\n"
+            "#EXTINF:-1 group-title=\"Films\",Alpine Road\n"
+            "http://127.0.0.1:9/movie/u/p/51.mkv\n"
+            "#EXTINF:-1 group-title=\"Films\",XXX Night Shift\n"
+            "http://127.0.0.1:9/movie/u/p/52.mkv\n"
+            "#EXTINF:-1 group-title=\"Shows\",Harbour Lights S01E01\n"
+            "http://127.0.0.1:9/series/u/p/61.mkv\n"
+            "#EXTINF:-1 group-title=\"Shows\",XXX Hot Line S01E01\n"
+            "http://127.0.0.1:9/series/u/p/62.mkv\n");
+        const auto result = refresh(inputs(url("/adult.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
+            QVERIFY(linesOf(raw(kind)).join('\n').contains("XXX "));
+            QByteArray shards;
+            const QString dir = m_store->_shardDir(kProfile, kind);
+            const QStringList files = filesIn(dir);
+            QCOMPARE(files.size(), 1);
+            for (const QString &file : files)
+                shards += linesOf(dir + u'/' + file).join('\n');
+            QVERIFY2(!shards.contains("XXX "), shards.constData());
+            QCOMPARE(shards.count("\"name\""), 1);
+        }
+    }
+
     void secondRun_data()
     {
         QTest::addColumn<QString>("change");

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -173,6 +175,35 @@ private Q_SLOTS:
         QCOMPARE(m_progress.last(), qMakePair(0.97, QStringLiteral("Saving playlist...")));
         for (qsizetype i = 1; i < m_progress.size(); ++i)
             QVERIFY2(m_progress[i].first >= m_progress[i - 1].first - 1e-9, qPrintable(m_progress[i].second));
+    }
+
+    // Adult titles stay in the raw files (their readers filter them) but reach no category shard.
+    void adultTitlesReachNoShard()
+    {
+        XtreamCatalog catalog = m_standIn->catalog();
+        QList<CatalogEntry> *lists[] = {&catalog.movies, &catalog.series};
+        for (QList<CatalogEntry> *list : lists) {
+            CatalogEntry &entry = list->first();
+            QJsonObject object = QJsonDocument::fromJson(entry.json).object();
+            entry.name = QStringLiteral("XXX Night Shift");
+            object.insert(QStringLiteral("name"), entry.name);
+            entry.json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+        }
+        m_standIn->setCatalog(catalog);
+        const auto result = refresh(inputs());
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        const struct {
+            const char *kind;
+            QString category;
+            qsizetype perCategory;
+        } kinds[]
+            = {{"movies", catalog.movies.first().categoryId, 10}, {"series", catalog.series.first().categoryId, 4}};
+        for (const auto &kind : kinds) {
+            QVERIFY(linesOf(rawPath(kind.kind)).join('\n').contains("XXX Night Shift"));
+            const QList<QByteArray> shard = linesOf(m_store->categoryShardPath(kProfile, kind.kind, kind.category));
+            QCOMPARE(shard.size(), kind.perCategory - 1);
+            QVERIFY(!shard.join('\n').contains("XXX Night Shift"));
+        }
     }
 
     void secondRunRebuildsOnlyWhatChanged_data()

@@ -32,6 +32,12 @@ QList<Movie> smallCatalog()
 }
 
 // "id:status[:path]" per record, "s" before the id for a series record.
+// The downloads as the test lists them (the application's notifier reads them from the box).
+void useListedDownloads(Scope &scope)
+{
+    scope.override(QStringLiteral("offlineDownloadsProvider"), new OfflineDownloadsNotifier());
+}
+
 QList<OfflineDownloadRecord> recordsFrom(const QString &spec)
 {
     QList<OfflineDownloadRecord> records;
@@ -150,6 +156,7 @@ private Q_SLOTS:
 
         CatalogViewFixture fx;
         QVERIFY(fx.open());
+        useListedDownloads(fx.scope());
         fx.setShowRaw(showRaw);
         fx.writeItems(catalog_kind::movies, smallCatalog());
         if (shard == QLatin1String("empty")) {
@@ -201,6 +208,7 @@ private Q_SLOTS:
         CatalogViewFixture fx;
         QVERIFY(fx.open());
         fx.writeItems(catalog_kind::movies, smallCatalog());
+        useListedDownloads(fx.scope());
         OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(fx.scope());
         QList<OfflineDownloadRecord> records = recordsFrom(QStringLiteral("3:downloading,4:queued"));
         downloads->setState(records);

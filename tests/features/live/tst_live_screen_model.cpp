@@ -1,16 +1,21 @@
 // The Live TV screen's state without a window: the view mode, the pills, what the channel
-// area shows while loading, after a failure and for searches below and from 2,000 channels,
-// the reset to "All" a frame after the selected category is hidden, favourites and opening.
+// area shows without a playlist, while loading or while the catalog still arrives, after a
+// failure and for searches below and from 2,000 channels, the reset to "All" a frame after
+// the selected category is hidden, favourites and opening.
 
 #include "catalog_test_records.h"
 #include "fake_live_catalog.h"
 #include "temp_local_storage.h"
+#include "test_gate.h"
 #include "test_support.h"
 
+#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "features/live/live_catalog_providers.h"
 #include "features/live/live_screen_model.h"
@@ -41,6 +46,23 @@ QStringList names(const LiveChannelListModel *model)
     for (int row = 0; row < model->rowCount(); ++row)
         out << model->data(model->index(row), int(LiveChannelListModel::Role::Name)).toString();
     return out;
+}
+
+QCoro::Task<QSet<QString>> heldRefresh(TestGate *gate)
+{
+    co_await TestGate::wait(gate);
+    co_return QSet<QString> {};
+}
+
+// The scope's refresh engine, its download held until `gate` opens.
+PlaylistBackgroundRefreshNotifier *installHeldRefresh(Scope &scope, TestGate &gate)
+{
+    PlaylistRefreshDependencies deps;
+    deps.refreshXtream = [&gate](XtreamRefreshInputs) { return heldRefresh(&gate); };
+    deps.reportError = [](std::exception_ptr, const QString &) {};
+    auto *engine = new PlaylistBackgroundRefreshNotifier(scope, std::move(deps), &scope);
+    scope.override(kPlaylistBackgroundRefreshKey, engine);
+    return engine;
 }
 
 } // namespace
@@ -79,6 +101,8 @@ private Q_SLOTS:
         // The debounce runs on the fake clock.
         debouncedCatalogSearchQueryProvider(scope(), *m_clock);
         m_pushed.clear();
+        credentialProvider(scope())->set(Credential::fromXtreamInput(
+            QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         m_services
             = std::make_unique<LiveServices>(scope(), [this](const QString &location) { m_pushed.append(location); });
     }
@@ -213,6 +237,67 @@ private Q_SLOTS:
         QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
         typeSearch(QStringLiteral("zzzzqqqq"));
         QTRY_COMPARE(model->bodyState(), QStringLiteral("empty"));
+    }
+
+    // A profile without a playlist is told so (and offered the dialog), whatever is selected
+    // or typed; attaching one brings the channels.
+    void noPlaylistComesFirst()
+    {
+        m_catalog->publish(numbered(6), numbered(6));
+        credentialProvider(scope())->set(std::nullopt);
+        typeSearch(QStringLiteral("channel"));
+        auto model = makeModel();
+        QCOMPARE(model->bodyState(), QStringLiteral("noPlaylist"));
+        QCOMPARE(model->channels()->count(), 0);
+        typeSearch(QString());
+        QCOMPARE(model->bodyState(), QStringLiteral("noPlaylist"));
+        credentialProvider(scope())->set(Credential::m3uList(QStringLiteral("http://127.0.0.1:9/list.m3u")));
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(model->channels()->count(), 6);
+    }
+
+    // An empty list while the catalog still arrives shows the ring, not "No channels found";
+    // a search that finds nothing is an answer, and so is an empty list once the run is over.
+    void emptyWhileTheCatalogArrives_data()
+    {
+        QTest::addColumn<QString>("arriving"); // "refresh", "cold window" or "-"
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("state");
+        QTest::addRow("refresh running") << QStringLiteral("refresh") << QString() << QStringLiteral("loading");
+        QTest::addRow("first download") << QStringLiteral("cold window") << QString() << QStringLiteral("loading");
+        QTest::addRow("nothing arriving") << QStringLiteral("-") << QString() << QStringLiteral("empty");
+        QTest::addRow("search during a refresh")
+            << QStringLiteral("refresh") << QStringLiteral("zzzz") << QStringLiteral("empty");
+    }
+    void emptyWhileTheCatalogArrives()
+    {
+        QFETCH(QString, arriving);
+        QFETCH(QString, search);
+        QFETCH(QString, state);
+        TestGate hold;
+        PlaylistBackgroundRefreshNotifier *engine = installHeldRefresh(scope(), hold);
+        m_catalog->publish({}, {});
+        if (arriving == QLatin1String("refresh")) {
+            runDetached(engine->start(true, Millis(0)), QStringLiteral("test refresh"));
+            QVERIFY(engine->isRefreshing());
+        } else if (arriving == QLatin1String("cold window")) {
+            catalogColdWindowProvider(scope())->open();
+        }
+        typeSearch(search);
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), state);
+        if (arriving == QLatin1String("-"))
+            return;
+
+        // The run ends with channels, or with none: either is shown as it is.
+        m_catalog->publish(numbered(3), numbered(3));
+        if (arriving == QLatin1String("refresh")) {
+            hold.open();
+            QTRY_VERIFY(!engine->isRefreshing());
+        } else {
+            catalogColdWindowProvider(scope())->close();
+        }
+        QTRY_COMPARE(model->bodyState(), search.isEmpty() ? QStringLiteral("channels") : QStringLiteral("empty"));
     }
 
     void failureThenRetry()

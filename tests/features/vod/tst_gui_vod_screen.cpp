@@ -9,6 +9,7 @@
 #include "tmdb_stand_in.h"
 
 #include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "features/vod/vod_services.h"
@@ -89,6 +90,10 @@ private Q_SLOTS:
         drama.categoryName = QStringLiteral("Drama");
         QVERIFY(runTask(m_fx.cache().saveCachedVodCategories({action, drama}, kViewProfile)).ok());
 
+        // A profile with a playlist: the screen shows its catalog.
+        credentialProvider(m_fx.scope())
+            ->set(Credential::fromXtreamInput(
+                QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         m_services = std::make_unique<VodServices>(m_fx.scope());
         m_services->officialPosterFor
             = [this, base](Movie movie) { return officialPoster(&m_asked, base, std::move(movie)); };

@@ -88,6 +88,8 @@ struct Tile {
     {
         if (!storage.open(false, QStringLiteral("p1")))
             return false;
+        // The downloads as the test lists them (the application's notifier reads them from the box).
+        storage.scope->override(QStringLiteral("offlineDownloadsProvider"), new OfflineDownloadsNotifier());
         services = std::make_unique<VodServices>(*storage.scope);
         services->clock = &clock;
         services->officialPosterFor = [this](Movie movie) { return awaitAnswer(&answers, std::move(movie)); };

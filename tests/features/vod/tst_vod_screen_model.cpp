@@ -1,13 +1,17 @@
 // The Movies screen's state without a window: the cold landing, the hidden-category cleanup,
-// blank queries, the routing of searches (home search worker, catalog search worker from 2000
-// movies, the memoizer below), restarts only on changed inputs, and Retry after a failure of
-// the catalog view the list awaited.
+// the way to a playlist, loading while the catalog arrives, the return to Discovery after a
+// playlist change, blank queries, the routing of searches (home search worker, catalog search
+// worker from 2000 movies, the memoizer below), restarts only on changed inputs, and Retry
+// after a failure of the catalog view the list awaited.
 
 #include "catalog_view_fixture.h"
+#include "test_gate.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/models/credential_notifier.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/search/home_search_service.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "features/vod/vod_screen_model.h"
@@ -48,6 +52,23 @@ void installFailingRawView(Scope &scope, QList<Movie> movies, std::shared_ptr<bo
     scope.override(catalog_view_keys::vodMoviesCatalogRaw, provider);
 }
 
+QCoro::Task<QSet<QString>> heldRefresh(TestGate *gate)
+{
+    co_await TestGate::wait(gate);
+    co_return QSet<QString> {};
+}
+
+// The scope's refresh engine, its download held until `gate` opens.
+PlaylistBackgroundRefreshNotifier *installHeldRefresh(Scope &scope, TestGate &gate)
+{
+    PlaylistRefreshDependencies deps;
+    deps.refreshXtream = [&gate](XtreamRefreshInputs) { return heldRefresh(&gate); };
+    deps.reportError = [](std::exception_ptr, const QString &) {};
+    auto *engine = new PlaylistBackgroundRefreshNotifier(scope, std::move(deps), &scope);
+    scope.override(kPlaylistBackgroundRefreshKey, engine);
+    return engine;
+}
+
 struct Screen {
     CatalogViewFixture fx;
     FakeClock clock;
@@ -62,8 +83,12 @@ struct Screen {
         debouncedCatalogSearchQueryProvider(fx.scope(), clock);
         return true;
     }
-    void start()
+    void start(bool withPlaylist = true)
     {
+        if (withPlaylist)
+            credentialProvider(fx.scope())
+                ->set(Credential::fromXtreamInput(
+                    QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         services = std::make_unique<VodServices>(fx.scope());
         model = std::make_unique<VodScreenModel>();
         model->setFrameClock(&frames);
@@ -183,6 +208,104 @@ private Q_SLOTS:
         for (const QString &id : hide)
             expected.removeAll(id);
         QCOMPARE(pills, expected);
+    }
+
+    // Without a playlist the body says so, in either mode and with a query; attaching one
+    // brings the movies.
+    void noPlaylistComesFirst()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::movies, distinctMovies(4));
+        s.start(false);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.type(QStringLiteral("a"));
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.type(QString());
+        credentialProvider(s.fx.scope())->set(Credential::m3uList(QStringLiteral("http://127.0.0.1:9/list.m3u")));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds().size(), 4);
+    }
+
+    // An empty list while a refresh runs is still loading, not "No movies found"; once the
+    // run is over the empty grid is the answer. A query's empty result is one at any time.
+    void emptyWhileTheCatalogArrives_data()
+    {
+        QTest::addColumn<bool>("refreshing");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("state");
+        QTest::addRow("refresh running") << true << QString() << QStringLiteral("loading");
+        QTest::addRow("nothing arriving") << false << QString() << QStringLiteral("grid");
+        QTest::addRow("query during a refresh") << true << QStringLiteral("zzzz") << QStringLiteral("grid");
+    }
+    void emptyWhileTheCatalogArrives()
+    {
+        QFETCH(bool, refreshing);
+        QFETCH(QString, query);
+        QFETCH(QString, state);
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::movies, QList<Movie> {});
+        TestGate hold;
+        PlaylistBackgroundRefreshNotifier *engine = installHeldRefresh(s.fx.scope(), hold);
+        s.start();
+        if (refreshing) {
+            runDetached(engine->start(true, Millis(0)), QStringLiteral("test refresh"));
+            QVERIFY(engine->isRefreshing());
+        }
+        s.type(query);
+        QTRY_COMPARE(s.model->bodyState(), state);
+        QCOMPARE(s.gridIds().size(), 0);
+        if (!refreshing)
+            return;
+        hold.open();
+        QTRY_VERIFY(!engine->isRefreshing());
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+    }
+
+    // After a playlist change the selected category may no longer exist, or the selection
+    // was cleared: a frame later the screen is back in Discovery instead of an empty grid.
+    void vanishedSelectionReturnsToDiscovery_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("newCategories");
+        QTest::addColumn<bool>("clearSelection");
+        QTest::addColumn<bool>("backToDiscovery");
+        QTest::addRow("category gone") << "a" << QStringList {"x", "y"} << false << true;
+        QTest::addRow("category kept") << "a" << QStringList {"a", "x"} << false << false;
+        QTest::addRow("selection cleared") << "a" << QStringList {"a", "b"} << true << true;
+        QTest::addRow("favourites stay") << vod_pill::favorites << QStringList {"x"} << false << false;
+    }
+    void vanishedSelectionReturnsToDiscovery()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QStringList, newCategories);
+        QFETCH(bool, clearSelection);
+        QFETCH(bool, backToDiscovery);
+        Screen s;
+        QVERIFY(s.open());
+        s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
+        s.start();
+        QVERIFY(s.waitForCategories());
+        s.model->selectPill(pill);
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), VodScreenMode::catalog);
+        QCOMPARE(s.model->selection(), std::optional(pill));
+
+        s.saveCategories(newCategories);
+        vodCategoriesProvider(s.fx.scope())->refresh();
+        QVERIFY(s.waitForCategories());
+        if (clearSelection)
+            selectedVodCategoryProvider(s.fx.scope())->set(std::nullopt);
+        QCOMPARE(s.model->mode(), VodScreenMode::catalog); // only after the frame
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), backToDiscovery ? VodScreenMode::discovery : VodScreenMode::catalog);
+        if (backToDiscovery)
+            QVERIFY(!s.model->selection());
+        else
+            QCOMPARE(s.model->selection(), std::optional(pill));
     }
 
     void blankQueryCountsAsEmpty_data()

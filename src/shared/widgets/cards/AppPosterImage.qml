@@ -15,6 +15,10 @@ Item {
     property Component fallback: AppArtworkFallback { }
 
     property bool loaded: false
+    // The box's height at the decode width's scale, so that the fill mode decodes the image
+    // at the drawn size (an SVG is drawn for the box, a bitmap scaled down to cover it).
+    readonly property int cacheHeight: cacheWidth >= 1 && width > 0 && height > 0
+        ? Math.max(1, Math.round(cacheWidth * height / width)) : 0
     readonly property bool failed: front.status === Image.Error
     readonly property bool showingImage: front.status === Image.Ready || (back.visible && back.status === Image.Ready)
 
@@ -43,6 +47,7 @@ Item {
         source: poster.shownUrl
         fillMode: poster.fillMode
         sourceSize.width: poster.cacheWidth >= 1 ? poster.cacheWidth : 0
+        sourceSize.height: poster.cacheHeight
         asynchronous: true
         cache: true
     }
@@ -54,6 +59,7 @@ Item {
         source: poster.url
         fillMode: poster.fillMode
         sourceSize.width: poster.cacheWidth >= 1 ? poster.cacheWidth : 0
+        sourceSize.height: poster.cacheHeight
         asynchronous: true
         cache: true
         onStatusChanged: {

@@ -1,7 +1,12 @@
 #include "media_card_menu.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/history/continue_watching.h"
+#include "core/media/history/watch_history_notifier.h"
 #include "core/preferences/favorites_notifier.h"
+#include "core/series/series_providers.h"
+#include "core/series/series_resume_target.h"
 #include "core/utils/async.h"
 #include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
@@ -300,11 +305,41 @@ QString ScopeMediaCardMenuServices::streamUrl(const QString &kind, qint64 id, co
     return service->movieStreamUrl(id, extension);
 }
 
-QCoro::Task<SeriesInfo> ScopeMediaCardMenuServices::seriesInfo(qint64)
+QCoro::Task<SeriesInfo> ScopeMediaCardMenuServices::seriesInfo(qint64 seriesId)
 {
-    // The series details arrive with the series screens; until then nothing resolves.
-    throw std::runtime_error("Series details are not available");
-    co_return SeriesInfo {};
+    auto task = awaitProviderValue(seriesInfoProvider(scope(), seriesId));
+    co_return co_await std::move(task);
+}
+
+QList<QVariantMap> ScopeMediaCardMenuServices::watchHistory()
+{
+    return watchHistoryProvider(scope())->entries();
+}
+
+QList<qint64> ScopeMediaCardMenuServices::continueWatchingGroupIds(qint64 seriesId)
+{
+    const SourceVariantIndexProvider *variants = seriesSourceVariantIndexProvider(scope());
+    const ContinueWatchingVariantIndex *index = nullptr;
+    if (variants->value() && *variants->value())
+        index = &**variants->value();
+    const QSet<qint64> ids = orvanel::continueWatchingGroupIds(seriesId, index);
+    return QList<qint64>(ids.cbegin(), ids.cend());
+}
+
+std::optional<MediaCardMenuServices::SeriesResume> ScopeMediaCardMenuServices::resolveSeriesResumeTarget(
+    const QList<qint64> &groupIds, const QList<QVariantMap> &history, const SeriesInfo &info, qint64 seriesId)
+{
+    const QSet<qint64> group(groupIds.cbegin(), groupIds.cend());
+    const std::optional<SeriesResumeTarget> target = orvanel::resolveSeriesResumeTarget(group, history, info, seriesId);
+    if (!target)
+        return std::nullopt;
+    SeriesResume resume;
+    resume.episode = target->episode;
+    resume.episodeId = target->episodeId;
+    resume.containerExtension = target->containerExtension;
+    resume.lastPositionMs = target->lastPositionMs;
+    resume.seriesId = target->seriesId;
+    return resume;
 }
 
 QCoro::Task<std::optional<MediaCardMenuAction>> ScopeMediaCardMenuServices::pickAction(

@@ -122,9 +122,9 @@ public:
 // The path of the player route for a target, as sent to a TV (kind, id, query values encoded).
 QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target);
 
-// The application's services over the scope: favourites, provider, variant index; the popup
-// is the shared QML menu. What later subsystems add (series details, resume rule, watch
-// history, sending and casting) answers "nothing" until they plug in by overriding.
+// The application's services over the scope: favourites, provider, series details, watch
+// history, variant index and resume rule; the popup is the shared QML menu. Sending and casting
+// answer "nothing" until they plug in by overriding.
 class ScopeMediaCardMenuServices : public MediaCardMenuServices {
 public:
     explicit ScopeMediaCardMenuServices(Scope &scope) : m_scope(&scope) { }
@@ -134,13 +134,10 @@ public:
     bool hasProvider() override;
     QString streamUrl(const QString &kind, qint64 id, const QString &extension) override;
     QCoro::Task<SeriesInfo> seriesInfo(qint64 seriesId) override;
-    QList<QVariantMap> watchHistory() override { return {}; }
-    QList<qint64> continueWatchingGroupIds(qint64 seriesId) override { return {seriesId}; }
-    std::optional<SeriesResume> resolveSeriesResumeTarget(
-        const QList<qint64> &, const QList<QVariantMap> &, const SeriesInfo &, qint64) override
-    {
-        return std::nullopt;
-    }
+    QList<QVariantMap> watchHistory() override;
+    QList<qint64> continueWatchingGroupIds(qint64 seriesId) override;
+    std::optional<SeriesResume> resolveSeriesResumeTarget(const QList<qint64> &groupIds,
+        const QList<QVariantMap> &history, const SeriesInfo &info, qint64 seriesId) override;
     QString buildRemotePlayLocation(const MediaCardMenuTarget &target) override
     {
         return mediaCardRemotePlayLocation(target);

@@ -1,0 +1,138 @@
+#include "core/offline/offline_download_record.h"
+
+#include <QMetaType>
+
+#include <cmath>
+
+namespace orvanel {
+
+namespace {
+
+bool isNumeric(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::int64_t> readInteger(const QVariantMap &json, const char *key)
+{
+    const QVariant value = json.value(QLatin1String(key));
+    if (!isNumeric(value))
+        return std::nullopt;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        // The integer part; values no integer can hold read as absent.
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<std::int64_t>(std::trunc(d));
+    }
+    return value.toLongLong();
+}
+
+std::optional<QString> readText(const QVariantMap &json, const char *key)
+{
+    const QVariant value = json.value(QLatin1String(key));
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)
+        return std::nullopt;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
+QVariant orNull(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant orNull(const std::optional<std::int64_t> &value)
+{
+    return value ? QVariant(static_cast<qlonglong>(*value)) : QVariant();
+}
+
+} // namespace
+
+OfflineDownloadRecord OfflineDownloadRecord::fromJson(const QVariantMap &json, std::int64_t nowMs)
+{
+    OfflineDownloadRecord r;
+    r.contentKind = readText(json, "contentKind").value_or(QStringLiteral("vod"));
+    r.streamId = readInteger(json, "streamId").value_or(0);
+    r.seriesId = readInteger(json, "seriesId");
+    r.title = readText(json, "title").value_or(QString());
+    r.poster = readText(json, "poster");
+    r.posterLocalPath = readText(json, "posterLocalPath");
+    r.ext = readText(json, "ext").value_or(QStringLiteral("mp4"));
+    r.localPath = readText(json, "localPath");
+    r.status = readText(json, "status").value_or(QStringLiteral("queued"));
+    const QVariant progress = json.value(QStringLiteral("progress"));
+    r.progress = isNumeric(progress) ? progress.toDouble() : 0.0;
+    r.receivedBytes = readInteger(json, "receivedBytes").value_or(0);
+    r.totalBytes = readInteger(json, "totalBytes");
+    r.error = readText(json, "error");
+    r.updatedAtMs = readInteger(json, "updatedAtMs").value_or(nowMs);
+    return r;
+}
+
+QVariantMap OfflineDownloadRecord::toJson() const
+{
+    QVariantMap json;
+    json.insert(QStringLiteral("contentKind"), contentKind);
+    json.insert(QStringLiteral("streamId"), static_cast<qlonglong>(streamId));
+    json.insert(QStringLiteral("seriesId"), orNull(seriesId));
+    json.insert(QStringLiteral("title"), title);
+    json.insert(QStringLiteral("poster"), orNull(poster));
+    json.insert(QStringLiteral("posterLocalPath"), orNull(posterLocalPath));
+    json.insert(QStringLiteral("ext"), ext);
+    json.insert(QStringLiteral("localPath"), orNull(localPath));
+    json.insert(QStringLiteral("status"), status);
+    json.insert(QStringLiteral("progress"), progress);
+    json.insert(QStringLiteral("receivedBytes"), static_cast<qlonglong>(receivedBytes));
+    json.insert(QStringLiteral("totalBytes"), orNull(totalBytes));
+    json.insert(QStringLiteral("error"), orNull(error));
+    json.insert(QStringLiteral("updatedAtMs"), static_cast<qlonglong>(updatedAtMs));
+    return json;
+}
+
+OfflineDownloadRecord OfflineDownloadRecord::copyWith(std::int64_t time, const Changes &c) const
+{
+    OfflineDownloadRecord r = *this;
+    if (c.status)
+        r.status = *c.status;
+    if (c.progress)
+        r.progress = *c.progress;
+    if (c.receivedBytes)
+        r.receivedBytes = *c.receivedBytes;
+    if (c.localPath)
+        r.localPath = c.localPath;
+    if (c.totalBytes)
+        r.totalBytes = c.totalBytes;
+    if (c.error)
+        r.error = c.error;
+    if (c.clearLocalPath)
+        r.localPath.reset();
+    if (c.clearTotalBytes)
+        r.totalBytes.reset();
+    if (c.clearError)
+        r.error.reset();
+    if (c.clearPosterLocalPath)
+        r.posterLocalPath.reset();
+    r.updatedAtMs = time;
+    return r;
+}
+
+QString OfflineDownloadRecord::innerKey() const
+{
+    return contentKind == QLatin1String("vod") ? innerKeyVod(streamId) : innerKeySeriesEpisode(streamId);
+}
+
+} // namespace orvanel

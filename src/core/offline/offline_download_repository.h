@@ -1,0 +1,53 @@
+#pragma once
+
+// The only reader and writer of the `offline_downloads` box. Every operation runs entirely
+// inside one process-wide FIFO lock, so no two of them interleave, whoever calls them. A
+// profile's records are the keys that begin with its id and "|", found in the box's sorted
+// map (so profile "A" never sees the records of profile "AB").
+
+#include "core/offline/offline_download_record.h"
+#include "core/utils/clock.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class AsyncMutex;
+class LocalStorage;
+
+class OfflineDownloadRepository {
+public:
+    explicit OfflineDownloadRepository(LocalStorage &storage, Clock &clock = Clock::system())
+        : m_storage(&storage), m_clock(&clock)
+    {
+    }
+
+    // None for an empty profile id or no stored record.
+    QCoro::Task<std::optional<OfflineDownloadRecord>> get(QString profileId, QString innerKey) const;
+    QCoro::Task<> put(QString profileId, QString innerKey, OfflineDownloadRecord record) const;
+    QCoro::Task<> remove(QString profileId, QString innerKey) const;
+    // Newest first; empty for an empty profile id.
+    QCoro::Task<QList<OfflineDownloadRecord>> listForProfile(QString profileId) const;
+    QCoro::Task<> deleteAllForProfile(QString profileId) const;
+
+    // Files carry no profile id, so two profiles may name one file. True when a record of a
+    // profile other than `profileId` names `path` as its media or poster file.
+    QCoro::Task<bool> isFileNamedByAnotherProfile(QString profileId, QString path) const;
+    // Deletes the file unless a record of another profile names it, deciding and deleting
+    // under the lock. True when the file is gone afterwards; never fails.
+    QCoro::Task<bool> deleteFileUnlessShared(QString profileId, QString path) const;
+
+    // The lock itself (tests look at it).
+    static AsyncMutex &_lock();
+
+private:
+    LocalStorage *m_storage;
+    Clock *m_clock;
+};
+
+} // namespace orvanel

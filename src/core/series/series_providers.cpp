@@ -1,0 +1,457 @@
+#include "core/series/series_providers.h"
+
+#include "core/api/xtream_service.h"
+#include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/artwork/artwork_sources.h"
+#include "core/models/category_order.h"
+#include "core/models/credential_notifier.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/preferences/hidden_category_notifiers.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/preferences/state_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+#include "core/utils/text.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace orvanel {
+
+namespace {
+
+const QString kSeriesInfoShardKind = QStringLiteral("series_info");
+const QString kSeriesEpisodeKind = QStringLiteral("series_episode");
+
+} // namespace
+
+void SelectedSeriesCategoryNotifier::set(std::optional<QString> value)
+{
+    if (value == m_state)
+        return;
+    m_state = std::move(value);
+    Q_EMIT changed();
+}
+
+SeriesDownloadIdsNotifier::SeriesDownloadIdsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent)
+    : QObject(parent), m_downloads(downloads)
+{
+    connect(downloads, &OfflineDownloadsNotifier::changed, this, &SeriesDownloadIdsNotifier::recompute);
+    m_state = _visibleSeriesDownloadIds(downloads->state());
+}
+
+void SeriesDownloadIdsNotifier::recompute()
+{
+    QSet<std::int64_t> ids = _visibleSeriesDownloadIds(m_downloads->state());
+    if (ids == m_state)
+        return;
+    m_state = std::move(ids);
+    Q_EMIT changed();
+}
+
+bool _visibleInSeriesDownloadsCategory(const OfflineDownloadRecord &record)
+{
+    if (record.contentKind != kSeriesEpisodeKind || !record.seriesId)
+        return false;
+    return record.isCompleted() || record.status == QLatin1String("downloading")
+        || record.status == QLatin1String("queued");
+}
+
+QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> &records)
+{
+    QSet<std::int64_t> ids;
+    for (const OfflineDownloadRecord &record : records) {
+        if (_visibleInSeriesDownloadsCategory(record))
+            ids.insert(*record.seriesId);
+    }
+    return ids;
+}
+
+namespace {
+
+QList<Series> readShardNow(const QString &path)
+{
+    QList<Series> series;
+    readCatalogJsonl(path, [&series](const json::Value &map) {
+        series.append(Series::fromJson(map));
+        return true;
+    });
+    return series;
+}
+
+struct SeriesGrouping {
+    QList<Series> series;
+    CatalogProfilePreferences preferences;
+};
+
+QList<Series> groupSeries(SeriesGrouping request)
+{
+    return canonicalSeries(request.series, request.preferences);
+}
+
+QCoro::Task<QList<Series>> rawOrCanonical(QList<Series> series, CatalogProfilePreferences preferences)
+{
+    if (preferences.showRawIptvSources)
+        co_return series;
+    auto task = _canonicalSeriesForCategory(std::move(series), std::move(preferences));
+    co_return co_await std::move(task);
+}
+
+QSet<std::int64_t> favoriteSeriesIds(const QSet<QString> &keys)
+{
+    static const QString prefix = QStringLiteral("series_");
+    QSet<std::int64_t> ids;
+    for (const QString &key : keys) {
+        if (!key.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const qlonglong id = QStringView(key).mid(prefix.size()).toLongLong(&ok);
+        if (ok)
+            ids.insert(id);
+    }
+    return ids;
+}
+
+QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
+{
+    SelectedSeriesCategoryNotifier *selected = selectedSeriesCategoryProvider(*scope);
+    run.watch(selected, &SelectedSeriesCategoryNotifier::changed);
+    CatalogProfilePreferencesNotifier *preferencesNotifier = catalogProfilePreferencesProvider(*scope);
+    run.watch(preferencesNotifier, &CatalogProfilePreferencesNotifier::changed);
+    const std::optional<QString> selection = selected->state();
+    const CatalogProfilePreferences preferences = preferencesNotifier->state();
+
+    QSet<std::int64_t> favoriteIds;
+    if (selection == series_pill::favorites) {
+        FavoritesNotifier *favorites = favoritesProvider(*scope);
+        run.watch(favorites, &FavoritesNotifier::changed);
+        favoriteIds = favoriteSeriesIds(favorites->state());
+    }
+    QSet<std::int64_t> downloadIds;
+    if (selection == series_pill::downloaded) {
+        SeriesDownloadIdsNotifier *downloads = seriesDownloadIdsProvider(*scope);
+        run.watch(downloads, &SeriesDownloadIdsNotifier::changed);
+        downloadIds = downloads->state();
+    }
+
+    const bool isCategory = selection && *selection != series_pill::favorites && *selection != series_pill::downloaded;
+    if (isCategory) {
+        ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
+        run.watch(profile, &ActiveProfileIdNotifier::changed);
+        auto shardTask = _shardSeriesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);
+        std::optional<QList<Series>> shard = co_await std::move(shardTask);
+        if (shard) {
+            run.setSource(catalog_view_sources::file);
+            if (shard->isEmpty())
+                co_return QList<Series> {};
+            auto grouped = rawOrCanonical(std::move(*shard), preferences);
+            co_return co_await std::move(grouped);
+        }
+    }
+
+    SeriesListProvider *source = selection ? vodSeriesCatalogRawProvider(*scope) : vodSeriesCatalogProvider(*scope);
+    auto catalogTask = watchProviderValue(run, source);
+    QList<Series> catalog = co_await std::move(catalogTask);
+    run.setSource(selection ? catalog_view_sources::raw : catalog_view_sources::canonical);
+    if (catalog.isEmpty() || !selection)
+        co_return catalog;
+
+    std::function<bool(const Series &)> keep;
+    if (*selection == series_pill::favorites) {
+        if (favoriteIds.isEmpty())
+            co_return QList<Series> {};
+        keep = [favoriteIds](const Series &series) { return favoriteIds.contains(series.seriesId); };
+    } else if (*selection == series_pill::downloaded) {
+        if (downloadIds.isEmpty())
+            co_return QList<Series> {};
+        keep = [downloadIds](const Series &series) { return downloadIds.contains(series.seriesId); };
+    } else {
+        keep = [categoryId = *selection](const Series &series) { return series.categoryId == categoryId; };
+    }
+    auto filtered = _filterSeriesCooperatively(std::move(catalog), std::move(keep));
+    QList<Series> picked = co_await std::move(filtered);
+    if (picked.isEmpty())
+        co_return picked;
+    auto grouped = rawOrCanonical(std::move(picked), preferences);
+    co_return co_await std::move(grouped);
+}
+
+QCoro::Task<QList<Category>> buildSeriesCategories(Scope *scope, ViewRun run)
+{
+    ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
+    run.watch(profile, &ActiveProfileIdNotifier::changed);
+    CategoryOrderNotifier *order = seriesCategoryOrderIdsProvider(*scope);
+    run.watch(order, &CategoryOrderNotifier::changed);
+    const std::optional<QString> profileId = profile->state();
+    const QStringList orderIds = order->state();
+    if (!profileId || profileId->isEmpty())
+        co_return QList<Category> {};
+    CatalogCache cache(*localStorageProvider(*scope));
+    auto task = cache.getCachedSeriesCategories(catalogCacheProfileId(profileId));
+    const QList<Category> cached = co_await std::move(task);
+    co_return orderCategoriesByIds(cached, orderIds);
+}
+
+std::optional<SeriesInfo> readSeriesInfoShardNow(const QString &path, std::int64_t seriesId)
+{
+    std::optional<SeriesInfo> info;
+    readCatalogJsonl(path, [&info, seriesId](const json::Value &map) {
+        info = SeriesInfo::fromJson(map, seriesId);
+        return false; // one line per series
+    });
+    return info;
+}
+
+QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t seriesId)
+{
+    if (!scope)
+        throw OperationCancelled();
+    const std::optional<Credential> credential = credentialProvider(*scope)->state();
+    const bool isM3u = credential && credential->isM3u();
+    auto diskTask
+        = _diskSeriesInfoForM3u(catalogDiskStoreProvider(), activeProfileIdProvider(*scope)->state(), isM3u, seriesId);
+    std::optional<SeriesInfo> disk = co_await std::move(diskTask);
+    if (disk)
+        co_return std::move(*disk);
+    if (!scope)
+        throw OperationCancelled();
+
+    // Read once: a later download does not rebuild a loaded or failed detail.
+    const auto fallback = [&scope, seriesId]() -> std::optional<SeriesInfo> {
+        if (!scope)
+            return std::nullopt;
+        return _downloadedSeriesInfoFallback(offlineDownloadsProvider(*scope)->state(), seriesId);
+    };
+    if (isM3u) {
+        if (auto local = fallback())
+            co_return std::move(*local);
+        throw AppException(QStringLiteral("Series unavailable."));
+    }
+    // Held for the whole request: a credential change must not free the service under it.
+    const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*scope)->service();
+    if (!service) {
+        if (auto local = fallback())
+            co_return std::move(*local);
+        throw AppException(QStringLiteral("Not connected."));
+    }
+    std::exception_ptr failure;
+    try {
+        auto task = service->getSeriesInfo(seriesId);
+        SeriesInfo info = co_await std::move(task);
+        co_return info;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (auto local = fallback())
+        co_return std::move(*local);
+    std::rethrow_exception(failure);
+}
+
+// The series details for artwork resolution; the other provider copies come with their own screen.
+class SeriesInfoDetailSources final : public SeriesDetailSources {
+public:
+    explicit SeriesInfoDetailSources(Scope &scope) : SeriesDetailSources(&scope), m_scope(&scope) { }
+    QCoro::Task<std::optional<SeriesInfo>> seriesInfo(std::int64_t seriesId) override
+    {
+        if (!m_scope)
+            co_return std::nullopt;
+        auto task = awaitProviderValue(seriesInfoProvider(*m_scope, seriesId));
+        SeriesInfo info = co_await std::move(task);
+        co_return info;
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
+    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId)
+{
+    if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        co_return std::nullopt;
+    const QString path = store->categoryShardPath(*profileId, catalog_kind::series, categoryId);
+    if (!CatalogDiskStore::fileExists(path))
+        co_return std::nullopt;
+    try {
+        auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_series_shard"));
+        QList<Series> series = co_await std::move(task);
+        co_return series;
+    } catch (const std::exception &error) {
+        qCDebug(lcCatalogViews) << "[CATALOG] series shard of" << categoryId << "unreadable:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<Series>> _filterSeriesCooperatively(QList<Series> series, std::function<bool(const Series &)> keep)
+{
+    QList<Series> out;
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        if (keep(series.at(i)))
+            out.append(series.at(i));
+        if ((i + 1) % kSeriesYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<Series>> _canonicalSeriesForCategory(QList<Series> series, CatalogProfilePreferences preferences)
+{
+    if (series.size() <= 1)
+        co_return series;
+    if (series.size() < kSeriesCategoryGateLimit) {
+        co_await yieldToEventLoop();
+        co_return canonicalSeries(series, preferences);
+    }
+    // The shared list crosses to the worker as is: immutable, so no JSON round trip is needed.
+    auto task = gatedCatalogCompute(&groupSeries, SeriesGrouping {std::move(series), std::move(preferences)},
+        QStringLiteral("canonical_series_category"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
+    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, bool isM3u, std::int64_t seriesId)
+{
+    if (!isM3u || !store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        co_return std::nullopt;
+    const QString path = store->categoryShardPath(*profileId, kSeriesInfoShardKind, QString::number(seriesId));
+    if (!CatalogDiskStore::fileExists(path))
+        co_return std::nullopt;
+    try {
+        auto task = computeInBackground([seriesId](QString file) { return readSeriesInfoShardNow(file, seriesId); },
+            path, QStringLiteral("read_series_info_shard"));
+        std::optional<SeriesInfo> info = co_await std::move(task);
+        co_return info;
+    } catch (const std::exception &error) {
+        qCDebug(lcCatalogViews) << "[CATALOG] stored detail of series" << seriesId << "unreadable:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
+    const QList<OfflineDownloadRecord> &records, std::int64_t seriesId)
+{
+    QList<OfflineDownloadRecord> kept;
+    for (const OfflineDownloadRecord &record : records) {
+        if (record.contentKind == kSeriesEpisodeKind && record.seriesId == seriesId && record.isCompleted())
+            kept.append(record);
+    }
+    if (kept.isEmpty())
+        return std::nullopt;
+    std::stable_sort(kept.begin(), kept.end(),
+        [](const OfflineDownloadRecord &a, const OfflineDownloadRecord &b) { return a.streamId < b.streamId; });
+
+    static const QString separator = QStringLiteral(" - ");
+    std::optional<QString> seriesName;
+    std::optional<QString> cover;
+    Season season;
+    season.seasonNumber = 1;
+    std::int64_t number = 0;
+    for (const OfflineDownloadRecord &record : std::as_const(kept)) {
+        QString title;
+        const qsizetype at = record.title.indexOf(separator);
+        if (at >= 0) {
+            title = trimUnicode(QStringView(record.title).mid(at + separator.size()));
+            if (at > 0 && !seriesName)
+                seriesName = trimUnicode(QStringView(record.title).left(at));
+        }
+        if (title.isEmpty())
+            title = trimUnicode(record.title);
+        if (!cover && record.poster && !record.poster->isEmpty())
+            cover = record.poster;
+
+        Episode episode;
+        episode.id = QString::number(record.streamId);
+        episode.episodeNum = ++number;
+        episode.title = title;
+        episode.containerExtension = record.ext;
+        if (record.posterLocalPath && !record.posterLocalPath->isEmpty())
+            episode.image = record.posterLocalPath;
+        else
+            episode.image = record.poster;
+        episode.season = 1;
+        episode.fromDownloads = true;
+        season.episodes.append(std::move(episode));
+    }
+    SeriesInfo info;
+    info.series.seriesId = seriesId;
+    info.series.name = seriesName.value_or(QString());
+    info.series.cover = cover;
+    info.seasons.append(std::move(season));
+    return info;
+}
+
+SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope)
+{
+    return scope.get<SelectedSeriesCategoryNotifier>(series_provider_keys::selectedSeriesCategory,
+        [](Scope &owner) { return new SelectedSeriesCategoryNotifier(&owner); });
+}
+
+SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope)
+{
+    return scope.get<SeriesDownloadIdsNotifier>(series_provider_keys::seriesDownloadIds,
+        [](Scope &owner) { return new SeriesDownloadIdsNotifier(offlineDownloadsProvider(owner), &owner); });
+}
+
+SeriesCategoryListProvider *seriesCategoriesProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Category>>(scope, series_provider_keys::seriesCategories,
+        [scopePtr](ViewRun run) { return buildSeriesCategories(scopePtr, std::move(run)); });
+}
+
+SeriesListProvider *seriesListProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Series>>(scope, series_provider_keys::seriesList,
+        [scopePtr](ViewRun run) { return buildSeriesList(scopePtr, std::move(run)); });
+}
+
+SeriesListProvider *allSeriesListProvider(Scope &scope)
+{
+    Scope *scopePtr = &scope;
+    return scopedView<QList<Series>>(scope, series_provider_keys::allSeriesList,
+        [scopePtr](ViewRun run) { return watchProviderValue(run, vodSeriesCatalogProvider(*scopePtr)); });
+}
+
+SeriesInfoProvider *seriesInfoProvider(Scope &scope, std::int64_t seriesId)
+{
+    const QString key = series_provider_keys::seriesInfoPrefix + QString::number(seriesId);
+    return scopedComputedProvider<SeriesInfoProvider>(scope, key, [seriesId](Scope &owner) {
+        QPointer<Scope> scopePtr(&owner);
+        auto *provider = new SeriesInfoProvider([scopePtr, seriesId]() { return loadSeriesInfo(scopePtr, seriesId); },
+            &owner, Clock::system(), /*startNow=*/false);
+        provider->watch(credentialProvider(owner), &CredentialNotifier::changed);
+        provider->watch(xtreamServiceProvider(owner), &XtreamServiceNotifier::changed);
+        provider->watch(activeProfileIdProvider(owner), &ActiveProfileIdNotifier::changed);
+        provider->refresh();
+        return provider;
+    });
+}
+
+void installSeriesInfoDetailSources(Scope &scope)
+{
+    installSeriesDetailSources(scope, new SeriesInfoDetailSources(scope));
+}
+
+void retrySeriesList(Scope &scope)
+{
+    // Lowest first: a view restarts by itself when the provider it awaits starts again.
+    for (const QString &key : {catalog_view_keys::vodSeriesCatalogRaw, catalog_view_keys::vodSeriesCanonicalCatalog,
+             catalog_view_keys::vodSeriesCatalog}) {
+        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key)); provider && provider->hasError())
+            provider->refresh();
+    }
+    invalidateProvider(scope, series_provider_keys::seriesList);
+    invalidateProvider(scope, series_provider_keys::allSeriesList);
+}
+
+} // namespace orvanel

@@ -1,0 +1,131 @@
+#pragma once
+
+// What the Series screens, the card menu, the player and home read of the profile's series: the
+// selected pill, the series categories in the saved order, the series of the selected pill, the
+// whole series list and one series' details (seasons and episodes). They live in the application
+// scope, are made on first read and never disposed; the playlist refresh invalidates the list
+// providers by their scope keys.
+
+#include "core/catalog_providers/catalog_view_provider.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/models/category.h"
+#include "core/models/series.h"
+#include "core/offline/offline_downloads.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/values/catalog_profile_preferences.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+class Scope;
+
+// The special pill values; any other text is a category id, none the discovery page.
+namespace series_pill {
+inline const QString favorites = QStringLiteral("__favorites__");
+inline const QString downloaded = QStringLiteral("__downloaded__");
+} // namespace series_pill
+
+namespace series_provider_keys {
+inline const QString selectedSeriesCategory = QStringLiteral("selectedSeriesCategoryProvider");
+inline const QString seriesCategories = QStringLiteral("seriesCategoriesProvider");
+inline const QString seriesList = QStringLiteral("seriesListProvider");
+inline const QString allSeriesList = QStringLiteral("allSeriesListProvider");
+inline const QString seriesDownloadIds = QStringLiteral("seriesDownloadIdsProvider");
+inline const QString seriesInfoPrefix = QStringLiteral("seriesInfoProvider:");
+} // namespace series_provider_keys
+
+// Lists of this many series or more are grouped behind the catalog gate.
+inline constexpr qsizetype kSeriesCategoryGateLimit = 700;
+// Loops over series lists let the event loop run after this many series.
+inline constexpr qsizetype kSeriesYieldEvery = 750;
+
+// The selected pill: starts as none (the discovery page), never stored. Writers assign it.
+class SelectedSeriesCategoryNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SelectedSeriesCategoryNotifier(QObject *parent = nullptr) : QObject(parent) { }
+    const std::optional<QString> &state() const { return m_state; }
+    // Notifies only when the value differs.
+    void set(std::optional<QString> value);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<QString> m_state;
+};
+
+// The series ids the downloads pill lists, notifying only when the set changes, so progress
+// ticks of a running download never recompute the pill.
+class SeriesDownloadIdsNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SeriesDownloadIdsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent = nullptr);
+    const QSet<std::int64_t> &state() const { return m_state; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void recompute();
+    OfflineDownloadsNotifier *m_downloads;
+    QSet<std::int64_t> m_state;
+};
+
+using SeriesCategoryListProvider = CatalogViewProvider<QList<Category>>;
+using SeriesInfoProvider = ComputedProvider<SeriesInfo>;
+
+SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope);
+SeriesCategoryListProvider *seriesCategoriesProvider(Scope &scope);
+SeriesListProvider *seriesListProvider(Scope &scope);
+SeriesListProvider *allSeriesListProvider(Scope &scope);
+SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope);
+// The series' details: the M3U shard, else the provider, else the completed downloads. Fails
+// with "Series unavailable." (M3U), "Not connected." (no playlist) or the provider's error.
+SeriesInfoProvider *seriesInfoProvider(Scope &scope, std::int64_t seriesId);
+// Artwork resolution reads the series' details through these sources; install once, before the
+// first artwork read.
+void installSeriesInfoDetailSources(Scope &scope);
+
+// Retry of a failed series list: every failed provider of its chain (the raw catalog, the
+// canonical and selected views) is asked again first, then the list itself, so the retry does
+// not just hand back the cached error of the view it awaited.
+void retrySeriesList(Scope &scope);
+
+// --- steps, exposed for the tests ---
+
+// Episode records queued, downloading, or completed with a file.
+bool _visibleInSeriesDownloadsCategory(const OfflineDownloadRecord &record);
+QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> &records);
+// The category's shard read off the UI thread (not behind the gate); none without a store or
+// profile, for a missing file and on any read or decode error.
+QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
+    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId);
+// The series `keep` accepts, in order, letting the event loop run every 750 series.
+QCoro::Task<QList<Series>> _filterSeriesCooperatively(QList<Series> series, std::function<bool(const Series &)> keep);
+// A list grouped: unchanged at 0 or 1, inline after one turn of the loop under 700, behind the
+// gate from 700 (label "canonical_series_category").
+QCoro::Task<QList<Series>> _canonicalSeriesForCategory(QList<Series> series, CatalogProfilePreferences preferences);
+
+// The M3U playlist's stored detail of the series; none for another playlist, without a store
+// or profile, for a missing or empty file and on any read error.
+QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
+    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, bool isM3u, std::int64_t seriesId);
+// One season of the series' completed episode downloads, by episode id; none without any.
+// Episodes built here carry `fromDownloads`.
+std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
+    const QList<OfflineDownloadRecord> &records, std::int64_t seriesId);
+
+} // namespace orvanel

@@ -1,0 +1,47 @@
+#pragma once
+
+// Where a series resumes: the newest series entry of the watch history among the show's copies
+// decides the episode and the position. Pure functions over the history's entry maps (newest
+// first), the shown series' details and the ids of the show's copies.
+
+#include "core/models/series.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+namespace orvanel {
+
+struct SeriesResumeTarget {
+    // The series holding the episode: the shown one, or the other copy the history names.
+    std::int64_t seriesId = 0;
+    // The episode in the shown series; none when it lies in another copy.
+    std::optional<Episode> episode;
+    QString episodeId;
+    QString containerExtension = QStringLiteral("mp4");
+    QString title;
+    std::int64_t lastPositionMs = 0;
+
+    bool operator==(const SeriesResumeTarget &) const = default;
+};
+
+// Progress from which an episode counts as watched and the next one is offered.
+inline constexpr double kSeriesWatchedProgress = 0.95;
+
+std::optional<SeriesResumeTarget> resolveSeriesResumeTarget(const QSet<qint64> &groupSeriesIds,
+    const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId);
+bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
+
+// --- steps, exposed for the tests ---
+
+// The first series entry, in list order, whose series id is in the group.
+std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
+SeriesResumeTarget _targetInThisSource(std::int64_t seriesId, const Episode &episode, std::int64_t positionMs);
+// The entry's "ext" trimmed; "mp4" when absent, blank or "null" in any case.
+QString _historyExtension(const QVariantMap &entry);
+
+} // namespace orvanel

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Shared
+import Orvanel.Features.Series
+
+// The series grid: "No series found" when the list is empty, otherwise a lazily built grid of
+// cover tiles, ceil(width / 214) columns, spacing 14 and 18, width : height = 0.52, starting
+// below the pinned header.
+Item {
+    id: seriesGrid
+
+    property SeriesGridModel series
+    property SeriesServices services
+    // Where the body begins: the height of the pinned header.
+    property real topInset: 194
+
+    readonly property real availableWidth: Math.max(0, width - 56)
+    readonly property real cellWidth: series ? series.cellWidthFor(availableWidth) : 0
+    readonly property real cellHeight: cellWidth / 0.52
+
+    AppStatusMessage {
+        objectName: "seriesGridEmpty"
+        visible: seriesGrid.series && seriesGrid.series.count === 0
+        width: Math.min(420, parent.width - 44)
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: seriesGrid.topInset + Math.max(22, (parent.height - seriesGrid.topInset - height) / 2)
+        compact: true
+        maxWidth: 420
+        icon: "search_off"
+        title: qsTr("No series found")
+        // The same English text in every language.
+        message: "Try another search, or choose a different category."
+    }
+
+    GridView {
+        id: view
+        objectName: "seriesCatalogGrid"
+        visible: seriesGrid.series && seriesGrid.series.count > 0
+        x: 28
+        y: 0
+        // Exactly the columns' cells with their spacing, the last spacing overhanging the margin.
+        width: seriesGrid.availableWidth + 14 + 0.5
+        height: seriesGrid.height
+        topMargin: seriesGrid.topInset + 14
+        bottomMargin: 28
+        cellWidth: seriesGrid.cellWidth + 14
+        cellHeight: seriesGrid.cellHeight + 18
+        model: seriesGrid.series
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        ScrollBar.vertical: ScrollBar { }
+
+        delegate: SeriesCatalogTile {
+            required property int index
+            width: seriesGrid.cellWidth
+            height: seriesGrid.cellHeight
+            services: seriesGrid.services
+            grid: seriesGrid.series
+            row: index
+        }
+    }
+}

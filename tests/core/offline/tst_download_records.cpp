@@ -1,0 +1,259 @@
+#include "core/offline/offline_download_record.h"
+#include "core/offline/offline_download_repository.h"
+#include "core/storage/local_storage.h"
+#include "core/utils/async.h"
+
+#include "temp_local_storage.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using orvanel::testing::runTask;
+using orvanel::testing::TempLocalStorage;
+
+namespace {
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+
+OfflineDownloadRecord movie(std::int64_t id, std::int64_t updatedAtMs, QString status = QStringLiteral("completed"))
+{
+    OfflineDownloadRecord r;
+    r.streamId = id;
+    r.title = QStringLiteral("Movie %1").arg(id);
+    r.status = std::move(status);
+    r.localPath = QStringLiteral("/media/vod_%1.mp4").arg(id);
+    r.updatedAtMs = updatedAtMs;
+    return r;
+}
+
+QStringList idsOf(const QList<OfflineDownloadRecord> &records)
+{
+    QStringList ids;
+    for (const auto &r : records)
+        ids.append(QString::number(r.streamId));
+    return ids;
+}
+
+} // namespace
+
+class DownloadRecordsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempLocalStorage> m_storage;
+    FakeClock m_clock {QDateTime::fromMSecsSinceEpoch(kNow, Qt::UTC)};
+
+    OfflineDownloadRepository repo() { return OfflineDownloadRepository(**m_storage, m_clock); }
+    Box &box() { return m_storage->box(box_names::offlineDownloads); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_storage = std::make_unique<TempLocalStorage>();
+        QVERIFY(m_storage->ok());
+    }
+    void cleanup() { m_storage.reset(); }
+
+    void fromJsonReadsTolerantly_data()
+    {
+        QTest::addColumn<QVariantMap>("json");
+        QTest::addColumn<QVariantMap>("expected");
+        const QVariantMap defaults {{"contentKind", "vod"}, {"streamId", 0LL}, {"seriesId", QVariant()}, {"title", ""},
+            {"poster", QVariant()}, {"posterLocalPath", QVariant()}, {"ext", "mp4"}, {"localPath", QVariant()},
+            {"status", "queued"}, {"progress", 0.0}, {"receivedBytes", 0LL}, {"totalBytes", QVariant()},
+            {"error", QVariant()}, {"updatedAtMs", qlonglong(kNow)}};
+        QTest::addRow("empty map: defaults, reading time") << QVariantMap() << defaults;
+
+        QVariantMap wrong {{"contentKind", QVariantList {1}}, {"streamId", "812"}, {"seriesId", "3"},
+            {"progress", "0.5"}, {"receivedBytes", true}, {"updatedAtMs", "yesterday"}, {"status", QVariant()}};
+        QTest::addRow("wrong types fall back") << wrong << defaults;
+
+        QVariantMap numbers {{"streamId", 812.9}, {"seriesId", 44LL}, {"progress", 1LL}, {"totalBytes", 10000.0},
+            {"title", 42LL}, {"updatedAtMs", 5LL}, {"status", "failed"}, {"error", "interrupted"}};
+        QVariantMap read = defaults;
+        read["streamId"] = 812LL;
+        read["seriesId"] = 44LL;
+        read["progress"] = 1.0;
+        read["totalBytes"] = 10000LL;
+        read["title"] = "42";
+        read["updatedAtMs"] = 5LL;
+        read["status"] = "failed";
+        read["error"] = "interrupted";
+        QTest::addRow("numbers: integer part, text form") << numbers << read;
+    }
+    void fromJsonReadsTolerantly()
+    {
+        QFETCH(QVariantMap, json);
+        QFETCH(QVariantMap, expected);
+        const QVariantMap actual = OfflineDownloadRecord::fromJson(json, kNow).toJson();
+        QCOMPARE(actual.keys(), expected.keys());
+        for (const QString &key : expected.keys()) {
+            QCOMPARE(actual.value(key).isValid(), expected.value(key).isValid());
+            if (expected.value(key).isValid())
+                QCOMPARE(actual.value(key).toString(), expected.value(key).toString());
+        }
+        QCOMPARE(actual.value("progress").typeId(), int(QMetaType::Double));
+        QCOMPARE(actual.value("streamId").typeId(), int(QMetaType::LongLong));
+    }
+
+    void roundTripKeepsEveryField()
+    {
+        OfflineDownloadRecord r = movie(40512, 9);
+        r.contentKind = "series_episode";
+        r.seriesId = 77;
+        r.poster = "http://img/p.jpg";
+        r.posterLocalPath = "/media/ep_40512.poster";
+        r.ext = "mkv";
+        r.progress = 0.25;
+        r.receivedBytes = 2500;
+        r.totalBytes = 10000;
+        r.error = "x";
+        QCOMPARE(r.toJson().size(), 14);
+        QCOMPARE(OfflineDownloadRecord::fromJson(r.toJson(), 1), r);
+        QCOMPARE(r.innerKey(), QStringLiteral("ep_40512"));
+    }
+
+    void copyWithKeepsReplacesAndClears()
+    {
+        OfflineDownloadRecord r = movie(812, 1, "downloading");
+        r.poster = "http://img/p.jpg";
+        r.posterLocalPath = "/media/vod_812.poster";
+        r.totalBytes = 100;
+        r.error = "old";
+
+        const auto kept = r.copyWith(50, {});
+        QCOMPARE(kept.updatedAtMs, 50);
+        QCOMPARE(kept.localPath, r.localPath);
+        QCOMPARE(kept.totalBytes, r.totalBytes);
+        QCOMPARE(kept.error, r.error);
+
+        OfflineDownloadRecord::Changes c;
+        c.status = "completed";
+        c.progress = 1.0;
+        c.receivedBytes = 100;
+        c.localPath = "/media/other.mp4";
+        c.totalBytes = 200;
+        c.error = "new";
+        const auto replaced = r.copyWith(60, c);
+        QCOMPARE(replaced.status, QStringLiteral("completed"));
+        QCOMPARE(replaced.localPath, std::optional<QString>("/media/other.mp4"));
+        QCOMPARE(replaced.totalBytes, std::optional<std::int64_t>(200));
+        QCOMPARE(replaced.error, std::optional<QString>("new"));
+        QCOMPARE(replaced.poster, r.poster);
+        QCOMPARE(replaced.title, r.title);
+
+        c.clearLocalPath = c.clearTotalBytes = c.clearError = c.clearPosterLocalPath = true;
+        const auto cleared = r.copyWith(70, c);
+        QVERIFY(!cleared.localPath && !cleared.totalBytes && !cleared.error && !cleared.posterLocalPath);
+        QCOMPARE(cleared.status, QStringLiteral("completed"));
+    }
+
+    void predicatesAndInnerKeys_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("localPath");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<bool>("terminal");
+        QTest::addColumn<QString>("innerKey");
+        QTest::addRow("completed with file") << "vod"
+                                             << "completed"
+                                             << "/m/vod_7.mp4" << true << false << true << "vod_7";
+        QTest::addRow("completed without path") << "vod"
+                                                << "completed"
+                                                << "" << false << false << true << "vod_7";
+        QTest::addRow("downloading") << "vod"
+                                     << "downloading"
+                                     << "/m/a" << false << true << false << "vod_7";
+        QTest::addRow("queued") << "vod"
+                                << "queued"
+                                << "" << false << false << false << "vod_7";
+        QTest::addRow("failed episode") << "series_episode"
+                                        << "failed"
+                                        << "" << false << false << true << "ep_7";
+        QTest::addRow("unknown kind") << "trailer"
+                                      << "cancelled"
+                                      << "" << false << false << true << "ep_7";
+    }
+    void predicatesAndInnerKeys()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, status);
+        QFETCH(QString, localPath);
+        OfflineDownloadRecord r = movie(7, 1, status);
+        r.contentKind = kind;
+        r.localPath = localPath;
+        QTEST(r.isCompleted(), "completed");
+        QTEST(r.isDownloading(), "downloading");
+        QTEST(r.isTerminal(), "terminal");
+        QTEST(r.innerKey(), "innerKey");
+    }
+
+    void repositoryScopesByProfileAndSortsNewestFirst()
+    {
+        QVERIFY(runTask(repo().put("A", "vod_1", movie(1, 10))).ok());
+        QVERIFY(runTask(repo().put("A", "vod_2", movie(2, 30))).ok());
+        QVERIFY(runTask(repo().put("A", "ep_3", movie(3, 20))).ok());
+        QVERIFY(runTask(repo().put("AB", "vod_9", movie(9, 99))).ok());
+        QVERIFY(runTask(box().put("A|vod_5", QVariant())).ok()); // a null value is skipped
+        QVERIFY(runTask(box().put("A", QVariantMap())).ok()); // not under the prefix
+
+        QCOMPARE(box().get("A|vod_2")->toMap().value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(idsOf(*runTask(repo().listForProfile("A")).value), (QStringList {"2", "3", "1"}));
+        QCOMPARE(idsOf(*runTask(repo().listForProfile("AB")).value), QStringList {"9"});
+        QVERIFY(runTask(repo().listForProfile("")).value->isEmpty());
+        QVERIFY(!runTask(repo().get("", "vod_1")).value->has_value());
+        QVERIFY(!runTask(repo().get("A", "vod_9")).value->has_value());
+        QCOMPARE(runTask(repo().get("A", "vod_2")).value->value().streamId, 2);
+
+        QVERIFY(runTask(repo().remove("A", "vod_2")).ok());
+        QVERIFY(!box().contains("A|vod_2"));
+        QVERIFY(runTask(repo().deleteAllForProfile("")).ok());
+        QVERIFY(runTask(repo().deleteAllForProfile("A")).ok());
+        QCOMPARE(box().keys(), (QStringList {"A", "AB|vod_9"}));
+    }
+
+    // A held lock keeps every operation waiting; they run once it is released.
+    void operationsWaitForTheLock()
+    {
+        auto held = runTask(
+            []() -> QCoro::Task<AsyncMutex::Guard> { co_return co_await OfflineDownloadRepository::_lock().lock(); }());
+        QVERIFY(held.ok());
+        const OfflineDownloadRepository repository = repo();
+        auto put = repository.put("A", "vod_1", movie(1, 1));
+        QCoreApplication::processEvents();
+        QVERIFY(!box().contains("A|vod_1"));
+        held.value->release();
+        QVERIFY(runTask(std::move(put)).ok());
+        QVERIFY(box().contains("A|vod_1"));
+        QVERIFY(!OfflineDownloadRepository::_lock().isLocked());
+    }
+
+    void sharedFilesSurviveDeletesOfAnotherProfile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vod_1.mp4");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+        file.close();
+        OfflineDownloadRecord other = movie(1, 1);
+        other.localPath = path;
+        QVERIFY(runTask(repo().put("B", "vod_1", other)).ok());
+        QVERIFY(runTask(repo().put("A", "vod_1", other)).ok());
+
+        QCOMPARE(*runTask(repo().isFileNamedByAnotherProfile("A", path)).value, true);
+        QCOMPARE(*runTask(repo().deleteFileUnlessShared("A", path)).value, false);
+        QVERIFY(QFile::exists(path));
+
+        QVERIFY(runTask(repo().remove("B", "vod_1")).ok());
+        QCOMPARE(*runTask(repo().isFileNamedByAnotherProfile("A", path)).value, false);
+        QCOMPARE(*runTask(repo().deleteFileUnlessShared("A", path)).value, true);
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(DownloadRecordsTest)
+#include "tst_download_records.moc"

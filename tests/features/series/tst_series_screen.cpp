@@ -1,0 +1,599 @@
+// The Series screen's state without a window: the cold landing, the hidden-category cleanup,
+// Catalog mode without a pill, the routing of searches (home search worker, catalog search
+// worker from 2000 series, the memoizer below), the worker's order, restarts only on changed
+// inputs, Retry after an upstream failure; the grid's columns; and the tile's cover and
+// download values.
+
+#include "catalog_view_fixture.h"
+
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog/search/search_query_state.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/search/home_search_service.h"
+#include "core/series/series_providers.h"
+#include "features/series/series_screen_model.h"
+#include "shared/widgets/series/series_tile_state.h"
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+Category category(const QString &id)
+{
+    Category c;
+    c.categoryId = id;
+    c.categoryName = QStringLiteral("Category ") + id;
+    return c;
+}
+
+QList<Series> distinctSeries(int count, std::int64_t firstId = 1)
+{
+    QList<Series> out;
+    for (int i = 0; i < count; ++i)
+        out.append(seriesIn(firstId + i, distinctTitle(i)));
+    return out;
+}
+
+QByteArray indexRow(std::int64_t id, const QString &name)
+{
+    json::Writer w;
+    w.startObject().key("series_id").value(static_cast<int>(id)).key("name").value(name);
+    w.key("st").value(normalize(name)).key("category_id").value(QStringLiteral("1")).endObject();
+    return w.data();
+}
+
+// A raw view that fails, without retries of its own, while `healthy` is false.
+QCoro::Task<QList<Series>> rawRun(std::shared_ptr<bool> healthy, QList<Series> series)
+{
+    if (!*healthy)
+        throw AppException(QStringLiteral("panel unreachable"));
+    co_return series;
+}
+
+void installFailingRawView(Scope &scope, QList<Series> series, std::shared_ptr<bool> healthy)
+{
+    auto *provider = new SeriesListProvider([healthy, series](ViewRun) { return rawRun(healthy, series); }, &scope);
+    provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
+    scope.override(catalog_view_keys::vodSeriesCatalogRaw, provider);
+}
+
+struct Screen {
+    CatalogViewFixture fx;
+    FakeClock clock;
+    FakeFrameClock frames;
+    std::unique_ptr<SeriesServices> services;
+    std::unique_ptr<SeriesScreenModel> model;
+
+    bool open()
+    {
+        if (!fx.open())
+            return false;
+        debouncedCatalogSearchQueryProvider(fx.scope(), clock);
+        return true;
+    }
+    void start()
+    {
+        services = std::make_unique<SeriesServices>(fx.scope());
+        model = std::make_unique<SeriesScreenModel>();
+        model->setFrameClock(&frames);
+        model->setServices(services.get());
+    }
+    void type(const QString &text)
+    {
+        appSearchQueryProvider(fx.scope())->set(text);
+        clock.advance(DebouncedCatalogSearchQueryNotifier::kDebounce);
+    }
+    void saveCategories(const QStringList &ids)
+    {
+        QList<Category> categories;
+        for (const QString &id : ids)
+            categories.append(category(id));
+        QVERIFY(runTask(fx.cache().saveCachedSeriesCategories(categories, kViewProfile)).ok());
+    }
+    bool waitForCategories()
+    {
+        fx.valueOf(seriesCategoriesProvider(fx.scope()));
+        CatalogViewFixture::settle();
+        return true;
+    }
+    QList<std::int64_t> gridIds() const { return seriesIds(model->grid()->series()); }
+};
+
+// Covers and dialog of a tile, counted.
+struct FakeCovers {
+    std::optional<QString> initial;
+    std::optional<QString> provider;
+    std::optional<QString> official;
+    std::optional<QString> variant;
+    int providerCalls = 0;
+    int officialCalls = 0;
+    int variantCalls = 0;
+
+    static QCoro::Task<std::optional<QString>> answer(std::optional<QString> url) { co_return url; }
+    void install(SeriesServices &services)
+    {
+        services.initialCoverFor = [this](const Series &) { return initial; };
+        services.providerCoverFor = [this](Series) {
+            ++providerCalls;
+            return answer(provider);
+        };
+        services.officialCoverFor = [this](Series) {
+            ++officialCalls;
+            return answer(official);
+        };
+        services.variantCoverFor = [this](Series) {
+            ++variantCalls;
+            return answer(variant);
+        };
+    }
+};
+
+OfflineDownloadRecord episode(
+    std::int64_t id, std::int64_t seriesId, const QString &status, double progress = 0, const QString &poster = {})
+{
+    OfflineDownloadRecord record;
+    record.contentKind = QStringLiteral("series_episode");
+    record.streamId = id;
+    record.seriesId = seriesId;
+    record.status = status;
+    record.progress = progress;
+    if (status == QLatin1String("completed"))
+        record.localPath = QStringLiteral("/downloads/%1.mp4").arg(id);
+    if (!poster.isEmpty())
+        record.posterLocalPath = poster;
+    return record;
+}
+
+const QString kTmdbCover = QStringLiteral("https://image.tmdb.org/t/p/w500/abc.jpg");
+
+} // namespace
+
+class TestSeriesScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void coldLanding_data()
+    {
+        QTest::addColumn<QString>("stage"); // "closed" or the stage's name
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QString>("landsOn"); // empty: stays on Discovery
+
+        QTest::addRow("raw ready: first visible category") << "rawReady" << QStringList {"a"} << "b";
+        QTest::addRow("downloading: first category") << "downloading" << QStringList {} << "a";
+        QTest::addRow("canonical ready: no landing") << "canonicalReady" << QStringList {} << "";
+        QTest::addRow("closed window: no landing") << "closed" << QStringList {} << "";
+    }
+    void coldLanding()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QStringList, hidden);
+        QFETCH(QString, landsOn);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
+        s.fx.hide(CategoryKind::series, hidden);
+        if (stage != QLatin1String("closed")) {
+            s.fx.coldWindow()->open();
+            if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
+                s.fx.coldWindow()->mark(catalog_kind::series, ColdCatalogStage::rawReady);
+            if (stage == QLatin1String("canonicalReady"))
+                s.fx.coldWindow()->mark(catalog_kind::series, ColdCatalogStage::canonicalReady);
+        }
+        s.start();
+        QVERIFY(s.waitForCategories());
+        QCOMPARE(s.model->mode(), SeriesScreenMode::discovery); // only after the frame
+        s.frames.frame();
+        if (landsOn.isEmpty()) {
+            QCOMPARE(s.model->mode(), SeriesScreenMode::discovery);
+            QVERIFY(!s.model->selection());
+            return;
+        }
+        QCOMPARE(s.model->mode(), SeriesScreenMode::catalog);
+        QCOMPARE(s.model->selection(), std::optional(landsOn));
+
+        // Back to Discovery by hand while the load goes on: it stays there.
+        s.model->_setMode();
+        invalidateProvider(s.fx.scope(), series_provider_keys::seriesCategories);
+        QVERIFY(s.waitForCategories());
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), SeriesScreenMode::discovery);
+        QVERIFY(!s.model->selection());
+    }
+
+    void hiddenCategoryCleanup_data()
+    {
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<QStringList>("hide");
+        QTest::addColumn<bool>("backToDiscovery");
+
+        QTest::addRow("the selected category") << "a" << QStringList {"a"} << true;
+        QTest::addRow("another category") << "a" << QStringList {"b"} << false;
+        QTest::addRow("favourites are never left") << series_pill::favorites << QStringList {"a"} << false;
+        QTest::addRow("downloads are never left") << series_pill::downloaded << QStringList {"a", "b"} << false;
+    }
+    void hiddenCategoryCleanup()
+    {
+        QFETCH(QString, pill);
+        QFETCH(QStringList, hide);
+        QFETCH(bool, backToDiscovery);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
+        s.start();
+        QVERIFY(s.waitForCategories());
+        s.model->_selectCatalogCategory(pill);
+        s.fx.hide(CategoryKind::series, hide);
+        QCOMPARE(s.model->mode(), SeriesScreenMode::catalog); // one frame later
+        s.frames.frame();
+        QCOMPARE(s.model->mode(), backToDiscovery ? SeriesScreenMode::discovery : SeriesScreenMode::catalog);
+        QCOMPARE(s.model->selection(), backToDiscovery ? std::nullopt : std::optional(pill));
+        // The pills row lists only the visible categories.
+        QStringList pills;
+        for (const QVariant &entry : s.model->categoryPills())
+            pills.append(entry.toMap().value(QStringLiteral("id")).toString());
+        QStringList expected {QStringLiteral("a"), QStringLiteral("b")};
+        for (const QString &id : hide)
+            expected.removeAll(id);
+        QCOMPARE(pills, expected);
+    }
+
+    // A selection reset by another screen: Catalog mode shows the whole catalogue, no pill lit.
+    void catalogModeWithoutSelection()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::series, distinctSeries(4));
+        s.saveCategories({QStringLiteral("1")});
+        s.start();
+        QVERIFY(s.waitForCategories());
+        s.model->_selectCatalogCategory(QStringLiteral("1"));
+        selectedSeriesCategoryProvider(s.fx.scope())->set(std::nullopt);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QVERIFY(s.model->isCatalogMode());
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4}));
+        QVERIFY(!s.model->favoritesSelected() && !s.model->downloadsSelected());
+        QVERIFY(!s.model->categoryPills().first().toMap().value(QStringLiteral("selected")).toBool());
+    }
+
+    void blankQueryCountsAsEmpty()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::series, distinctSeries(5));
+        s.start();
+        s.type(QStringLiteral("    "));
+        QVERIFY(!s.model->showCatalog());
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4, 5}));
+    }
+
+    // On Discovery with a search index and no raw sources, the home search worker answers in its
+    // own order (scores n, n - 1, ...) and the list is never loaded; with raw sources, or without
+    // an index, the list is loaded and filtered in the screen; a worker that finds nothing shows
+    // the empty grid (the catalogue is not searched instead).
+    void discoverySearch_data()
+    {
+        QTest::addColumn<bool>("index");
+        QTest::addColumn<bool>("showRaw");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected"); // "worker": the worker's own order
+        QTest::addColumn<bool>("watchesList");
+
+        QTest::addRow("worker order kept over the language boost") << true << false << "quiet harbour"
+                                                                   << "worker" << false;
+        QTest::addRow("no worker row is final") << true << false << "zzqxv"
+                                                << "" << false;
+        QTest::addRow("no index: the grouped list in the screen") << false << false << "quiet harbour"
+                                                                  << "7|8" << true;
+        QTest::addRow("raw sources: the list in the screen, French first") << true << true << "quiet harbour"
+                                                                           << "8,7" << true;
+    }
+    void discoverySearch()
+    {
+        QFETCH(bool, index);
+        QFETCH(bool, showRaw);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        QFETCH(bool, watchesList);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(showRaw);
+        QVERIFY(runTask(catalogProfilePreferencesProvider(s.fx.scope())->setPreferredLanguages({QStringLiteral("fr")}))
+                    .ok());
+        s.fx.writeItems(catalog_kind::series,
+            QList<Series> {
+                seriesIn(8, QStringLiteral("FR | Quiet Harbour")), seriesIn(7, QStringLiteral("Quiet Harbour"))});
+        if (index) {
+            CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::series),
+                {indexRow(8, QStringLiteral("FR | Quiet Harbour")), indexRow(7, QStringLiteral("Quiet Harbour"))});
+        }
+        HomeSearchService homeSearch;
+        s.start();
+        s.services->homeSearch = &homeSearch;
+        if (index)
+            QTRY_VERIFY(homeSearchServiceConfigProvider(s.fx.scope())->hasValue());
+        s.type(query);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->watchesSeriesList(), watchesList);
+        QCOMPARE(s.fx.scope().contains(series_provider_keys::seriesList), watchesList);
+        QVERIFY(!s.model->isCatalogMode()); // the query never changes the mode
+
+        QStringList want;
+        if (expected == QLatin1String("worker")) {
+            // The worker's own answer, asked directly: the screen keeps it as it is.
+            auto rows = runTask(searchTopN(*homeSearchServiceConfigProvider(s.fx.scope())->value(),
+                catalog_kind::series, query, 600, &homeSearch));
+            QVERIFY(rows.ok() && rows.value->has_value());
+            for (const HomeSearchRow &row : **rows.value)
+                want.append(QString::number(Series::fromJson(*json::parse(row)).seriesId));
+            QCOMPARE(want.size(), 2);
+        } else if (!expected.isEmpty()) {
+            want = expected.split(u',');
+        }
+        QTRY_COMPARE(s.gridIds().size(), want.size());
+        for (qsizetype i = 0; i < want.size(); ++i)
+            QVERIFY(want[i].split(u'|').contains(QString::number(s.gridIds()[i])));
+    }
+
+    void categorySearchRouting_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("worker");
+        QTest::addRow("1999 series: memoizer during the build") << 1999 << false;
+        QTest::addRow("2000 series: catalog search worker") << 2000 << true;
+    }
+    void categorySearchRouting()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, worker);
+
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        QList<Series> series = distinctSeries(count);
+        series.append(seriesIn(90000, QStringLiteral("Quiet Harbour"), QStringLiteral("2"))); // other category
+        s.fx.writeItems(catalog_kind::series, series);
+        CatalogSearchWorker searchWorker;
+        s.start();
+        s.services->searchWorker = &searchWorker;
+        s.model->_selectCatalogCategory(QStringLiteral("1"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->grid()->count(), count);
+
+        s.type(distinctTitle(count - 1));
+        // Below 2000 the filtering ends during the rebuild; from 2000 the ring shows first.
+        QCOMPARE(s.model->bodyState(), worker ? QStringLiteral("loading") : QStringLiteral("grid"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QVERIFY(!s.gridIds().isEmpty());
+        QCOMPARE(s.gridIds().first(), std::int64_t(count));
+        QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), worker ? 1 : 0);
+
+        // Only the selected category is searched; nonsense finds nothing.
+        s.type(QStringLiteral("Quiet Harbour"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QVERIFY(!s.gridIds().contains(90000));
+    }
+
+    // The search restarts for another list object or text, not for an equal rebuild.
+    void searchRestartsOnlyWhenItsInputsChange()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::series, distinctSeries(2000));
+        s.saveCategories({QStringLiteral("1"), QStringLiteral("9")});
+        CatalogSearchWorker searchWorker;
+        s.start();
+        s.services->searchWorker = &searchWorker;
+        s.model->_selectCatalogCategory(QStringLiteral("1"));
+        s.type(distinctTitle(10));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->searchRuns(), 1);
+
+        // The same list object: rebuilds for other reasons keep the finished search.
+        invalidateProvider(s.fx.scope(), series_provider_keys::seriesCategories);
+        s.fx.setShowRaw(true);
+        CatalogViewFixture::settle();
+        QCOMPARE(s.model->searchRuns(), 1);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("grid"));
+
+        // An equal copy of the list (read again from the same file) is another object.
+        invalidateProvider(s.fx.scope(), series_provider_keys::seriesList);
+        QTRY_COMPARE(s.model->searchRuns(), 2);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+
+        s.type(distinctTitle(11));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.model->searchRuns(), 3);
+    }
+
+    // Retry asks the failed catalog view again; asking only the list would hand back its error.
+    void retryReloadsTheFailedUpstream()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        auto healthy = std::make_shared<bool>(false);
+        installFailingRawView(s.fx.scope(), distinctSeries(3), healthy);
+        s.start();
+        s.model->_selectCatalogCategory(QStringLiteral("1"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("error"));
+        *healthy = true; // the panel answers again
+
+        invalidateProvider(s.fx.scope(), series_provider_keys::seriesList);
+        CatalogViewFixture::settle();
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("error"));
+
+        s.model->retry();
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3}));
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("214") << 214.0 << 1;
+        QTest::addRow("215") << 215.0 << 2;
+        QTest::addRow("428") << 428.0 << 2;
+        QTest::addRow("429") << 429.0 << 3;
+        QTest::addRow("none") << 0.0 << 1;
+    }
+    void gridColumns()
+    {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        const SeriesGridMetrics metrics = seriesGridMetrics(width);
+        QCOMPARE(metrics.columns, columns);
+        QCOMPARE(metrics.cellWidth, std::max(0.0, (width - 14.0 * (columns - 1)) / columns));
+        QCOMPARE(metrics.cellHeight, metrics.cellWidth / 0.52);
+    }
+
+    void tileCovers_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("official");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("providerCalls");
+        QTest::addColumn<int>("variantCalls");
+
+        const QString cover = QStringLiteral("http://panel.test/cover.jpg");
+        const QString better = QStringLiteral("http://panel.test/better.jpg");
+        QTest::addRow("a cached TMDB cover asks for nothing else")
+            << kTmdbCover << better << QStringLiteral("https://image.tmdb.org/t/p/w500/other.jpg") << kTmdbCover << 0
+            << 0;
+        QTest::addRow("the provider cover when TMDB has none") << cover << better << QString() << better << 1 << 1;
+        QTest::addRow("the official cover over the provider's")
+            << cover << better << kTmdbCover << kTmdbCover << 1 << 1;
+        QTest::addRow("nothing found: another copy, once")
+            << cover << QString() << QString() << QStringLiteral("http://panel.test/copy.jpg") << 1 << 1;
+    }
+    void tileCovers()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QString, provider);
+        QFETCH(QString, official);
+        QFETCH(QString, shown);
+        QFETCH(int, providerCalls);
+        QFETCH(int, variantCalls);
+
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        SeriesServices services(fx.scope());
+        FakeCovers covers;
+        covers.initial = initial;
+        covers.provider = provider.isEmpty() ? std::nullopt : std::optional(provider);
+        covers.official = official.isEmpty() ? std::nullopt : std::optional(official);
+        covers.variant = QStringLiteral("http://panel.test/copy.jpg");
+        covers.install(services);
+        SeriesGridModel grid;
+        grid.setSeries({seriesIn(5, QStringLiteral("Quiet Harbour"))});
+        SeriesTileState tile;
+        tile.setServices(&services);
+        tile.setGrid(&grid);
+        tile.setRow(0);
+        QCOMPARE(tile.coverUrlText(), initial);
+        QCOMPARE(covers.officialCalls, 0); // nothing before the tile shows
+
+        tile.setVisibleFraction(0.06); // not above 6 %
+        QVERIFY(!tile.isTileVisible());
+        tile.setVisibleFraction(0.07);
+        QVERIFY(tile.isTileVisible());
+        QTRY_COMPARE(tile.coverUrlText(), shown);
+        tile.setVisibleFraction(1.0); // asked once per series
+        // A failing cover that is not TMDB's asks for another copy's, at most once per series.
+        tile._onCoverError(tile.keptCover().value_or(QString()));
+        tile._onCoverError(tile.keptCover().value_or(QString()));
+        CatalogViewFixture::settle();
+        QCOMPARE(covers.providerCalls, providerCalls);
+        QCOMPARE(covers.officialCalls, 1);
+        QCOMPARE(covers.variantCalls, variantCalls);
+
+        // Another series starts over with its own initial cover.
+        grid.setSeries({seriesIn(6, QStringLiteral("Winter Garden"))});
+        QCOMPARE(tile.seriesId(), 6);
+        QCOMPARE(tile.coverUrlText(), initial);
+        QVERIFY(!tile.isTileVisible());
+    }
+
+    void tileDownloads_data()
+    {
+        QTest::addColumn<QList<OfflineDownloadRecord>>("records");
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("poster");
+
+        QTest::addRow("40 and 60 percent show 50") << QList<OfflineDownloadRecord> {episode(1, 5, "downloading", 0.4),
+            episode(2, 5, "downloading", 0.6), episode(3, 9, "downloading", 0.1)}
+                                                   << true << 0.5 << "";
+        QTest::addRow("both completed: the first poster file")
+            << QList<OfflineDownloadRecord> {episode(1, 5, "completed", 1, ""),
+                   episode(2, 5, "completed", 1, "/p/2.jpg"), episode(3, 5, "completed", 1, "/p/3.jpg")}
+            << false << 0.0 << "/p/2.jpg";
+        OfflineDownloadRecord noFile = episode(4, 5, "completed", 1, "/p/4.jpg");
+        noFile.localPath = QString();
+        QTest::addRow("completed without a file")
+            << QList<OfflineDownloadRecord> {noFile, episode(5, 5, "queued")} << false << 0.0 << "";
+    }
+    void tileDownloads()
+    {
+        QFETCH(QList<OfflineDownloadRecord>, records);
+        QFETCH(bool, downloading);
+        QFETCH(double, progress);
+        QFETCH(QString, poster);
+
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        SeriesServices services(fx.scope());
+        SeriesGridModel grid;
+        grid.setSeries({seriesIn(5, QStringLiteral("Quiet Harbour"))});
+        SeriesTileState tile;
+        tile.setServices(&services);
+        tile.setGrid(&grid);
+        tile.setRow(0);
+        QSignalSpy changed(&tile, &SeriesTileState::downloadChanged);
+        offlineDownloadsProvider(fx.scope())->setState(records);
+        QCOMPARE(tile.isDownloading(), downloading);
+        QCOMPARE(tile.downloadProgress(), progress);
+        QCOMPARE(tile.localPosterPath(), poster);
+        // Another series' progress leaves the tile alone.
+        const int before = int(changed.size());
+        QList<OfflineDownloadRecord> more = records;
+        more.append(episode(99, 42, "downloading", 0.3));
+        offlineDownloadsProvider(fx.scope())->setState(more);
+        QCOMPARE(int(changed.size()), before);
+    }
+
+    void tapOpensTheDetailOverTheGrid()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        SeriesServices services(fx.scope());
+        QList<Series> opened;
+        int openedAt = -1;
+        services.showSeriesDetailDialog = [&](const Series &series, const QList<Series> &items, int index) {
+            opened = items;
+            openedAt = index;
+            QCOMPARE(series.seriesId, 6);
+        };
+        SeriesGridModel grid;
+        grid.setSeries(distinctSeries(3, 5));
+        SeriesTileState tile;
+        tile.setServices(&services);
+        tile.setGrid(&grid);
+        tile.setRow(1);
+        tile.open();
+        QCOMPARE(openedAt, 1);
+        QCOMPARE(seriesIds(opened), (QList<std::int64_t> {5, 6, 7}));
+    }
+};
+
+QTEST_MAIN(TestSeriesScreen)
+#include "tst_series_screen.moc"

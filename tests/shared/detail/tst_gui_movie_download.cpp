@@ -1,0 +1,153 @@
+// Downloading a movie from its detail dialog in the real application, against the stand-ins:
+// the download button fetches the stand-in's movie with visible progress, the Downloads pill
+// lists it, and with the provider's stream path switched off Play opens the downloaded file.
+
+#include "account_stand_in.h"
+#include "app_bootstrap.h"
+#include "app_in_process.h"
+#include "app_start.h"
+#include "catalog_generator.h"
+#include "core/storage/local_storage.h"
+#include "player_media.h"
+#include "shared/router/app_router.h"
+#include "test_support.h"
+#include "tmdb_stand_in.h"
+#include "xtream_stand_in.h"
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+// Pixels clearly brighter than black in the middle band of the window.
+int litPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+        }
+    }
+    return lit;
+}
+
+} // namespace
+
+class MovieDownloadGuiTest : public QObject {
+    Q_OBJECT
+
+    AccountStandIn m_account;
+    XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261215})};
+    TmdbStandIn m_tmdb;
+    QTemporaryDir m_home;
+
+    QQuickWindow *window() const { return appRuntime().window; }
+    QQuickItem *find(const QString &name, bool prefix = false) const
+    {
+        return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
+    }
+    bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
+    {
+        QQuickItem *item = nullptr;
+        if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, timeoutMs))
+            return false;
+        QTest::qWait(150);
+        item = find(name, prefix);
+        if (!item)
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        return true;
+    }
+    bool type(const QString &field, const QString &text)
+    {
+        if (!click(field))
+            return false;
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+        return true;
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    QString location() const { return appRuntime().bootstrap->router()->location(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
+        m_xtream.setMediaDir(playerMediaDir());
+        QVERIFY(m_account.listen());
+        QVERIFY(m_xtream.listen());
+        m_tmdb.addCatalog(m_xtream.catalog());
+        QVERIFY(m_tmdb.listen());
+        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
+        QVERIFY(launchAppInProcess(m_home,
+            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
+                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
+        appRuntime().window->resize(1280, 800);
+    }
+
+    void cleanupTestCase()
+    {
+        stopApplication();
+        LocalStorage::closeSharedStore();
+    }
+
+    void downloadListPlayOffline()
+    {
+        QVERIFY(type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail)));
+        QVERIFY(type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword)));
+        QVERIFY(click(QStringLiteral("primaryButton")));
+        QVERIFY(click(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId)));
+        QVERIFY(click(QStringLiteral("avatarButton"), false, 30000));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
+        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
+        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+
+        // Download from the detail: progress shows, then the saved text.
+        QVERIFY(click(QStringLiteral("movieTile_"), true, 60000));
+        QVERIFY(click(QStringLiteral("vodDetailDownload")));
+        const QString saved = QStringLiteral("Saved for offline playback");
+        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("vodDetailDownloadText")) == saved, 30000);
+        QVERIFY(find(QStringLiteral("vodDetailRemoveDownload")));
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/movie_download_saved.png"));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
+
+        // The Downloads pill lists it.
+        QVERIFY(click(QStringLiteral("vodPill_2")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("movieTile_"), true), 20000);
+
+        // With the stream path switched off, Play opens the downloaded file.
+        m_xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::withStatus(404));
+        QVERIFY(click(QStringLiteral("movieTile_"), true));
+        QVERIFY(click(QStringLiteral("vodDetailPlay")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
+        QVERIFY2(location().startsWith(QStringLiteral("/player/movie/")), qPrintable(location()));
+        const QVariant extra = appRuntime().bootstrap->router()->extra();
+        QVERIFY2(extra.isValid(), "the player was not given the downloaded file");
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/movie_download_offline_player.png"));
+    }
+};
+
+QTEST_MAIN(MovieDownloadGuiTest)
+#include "tst_gui_movie_download.moc"
