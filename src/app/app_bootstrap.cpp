@@ -13,6 +13,7 @@
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/series/series_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
@@ -86,6 +87,7 @@ void AppBootstrap::initState()
             return activateFromShell(std::move(page), router, scope, std::move(profile));
         });
     m_shellServices->setRefresh(makeShellPlaylistRefresh(m_scope));
+    releaseCatalogListsOnProfileSwitch(m_scope);
     installPlayerSeams(m_scope);
 
     m_playerServices = createPlayerScreenServices(m_scope, this);

@@ -18,6 +18,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
 #include "shared/l10n/app_l10n.h"
@@ -219,6 +220,7 @@ void prepareApplication()
     std::setlocale(LC_NUMERIC, "C");
     // Plain controls take the theme's palette and font, which the Basic style follows.
     AppTheme::selectControlsStyle();
+    limitAllocatorArenas();
 }
 
 void launchApplication()

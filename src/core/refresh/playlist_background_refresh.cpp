@@ -15,6 +15,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 
 #include <QTimer>
@@ -260,6 +261,8 @@ struct PlaylistRefreshEngine {
             return;
         if (self->m_inFlight == flight)
             self->m_inFlight.reset();
+        // The run's download, parse and builds freed hundreds of megabytes on worker threads.
+        releaseFreedMemorySoon();
         self->m_runningProfileId.reset();
         if (self->m_queued) {
             const bool force = self->m_queuedForce;

@@ -1,11 +1,14 @@
 #include "core/refresh/playlist_provider_invalidation.h"
 
+#include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/preferences/state_notifier.h"
+#include "core/profiles/profile_providers.h"
 #include "core/search/home_search_service.h"
 #include "core/utils/clock.h"
+#include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 
 #include <QHash>
@@ -201,6 +204,41 @@ void invalidateXtreamPlaylistWidgetProviders(Scope &scope)
 {
     for (const QString &step : _playlistWidgetInvalidationSteps())
         runPlaylistInvalidationStep(scope, step);
+}
+
+namespace {
+constexpr Millis kLateRelease {15'000};
+
+void forgetUnusedCatalogLists()
+{
+    if (CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance())
+        worker->forgetUnused();
+    releaseFreedMemorySoon();
+}
+} // namespace
+
+void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
+{
+    QPointer<Scope> guard(&scope);
+    Clock *clockPtr = &clock;
+    // Queued: every provider watching the profile has started over by then.
+    QObject::connect(
+        activeProfileIdProvider(scope), &ActiveProfileIdNotifier::changed, &scope,
+        [guard, clockPtr] {
+            if (!guard)
+                return;
+            forgetUnusedCatalogLists();
+            clockPtr->schedule(kLateRelease, [guard] {
+                if (guard)
+                    forgetUnusedCatalogLists();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void releaseCatalogListsOnProfileSwitch(Scope &scope)
+{
+    releaseCatalogListsOnProfileSwitch(scope, Clock::system());
 }
 
 } // namespace orvanel

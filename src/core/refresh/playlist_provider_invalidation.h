@@ -18,6 +18,7 @@
 
 namespace orvanel {
 
+class Clock;
 class FrameClock;
 class Scope;
 
@@ -50,5 +51,11 @@ void _invalidateXtreamPlaylistProvidersAfterFrame(
     Scope &scope, FrameClock &frameClock, const QObject *owner, QSet<QString> kinds, QSet<QString> coldDeliveredKinds);
 // All three kinds, from a view (the subscription panel after removing a playlist).
 void invalidateXtreamPlaylistWidgetProviders(Scope &scope);
+
+// On every switch of the open profile, lists that only the search worker still holds are
+// forgotten and the freed memory goes back to the system: at once, and again once the screens
+// had time to let go of the old profile's lists (15 s on `clock`).
+void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock);
+void releaseCatalogListsOnProfileSwitch(Scope &scope);
 
 } // namespace orvanel

@@ -9,6 +9,7 @@
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -49,6 +50,19 @@ QCoro::Task<QList<Category>> readCategories(QPointer<Scope> scope)
     co_return orderCategoriesByIds(cached, order);
 }
 
+// Below this many channels grouping takes well under a frame.
+constexpr qsizetype kInlineGroupingLimit = 1'000;
+
+struct CategoryGrouping {
+    QList<StreamItem> channels;
+    CatalogProfilePreferences preferences;
+};
+
+QList<StreamItem> groupCategory(CategoryGrouping request)
+{
+    return canonicalLiveStreams(request.channels, request.preferences);
+}
+
 QCoro::Task<QList<StreamItem>> streamsForCategory(QPointer<Scope> scope, std::optional<QString> categoryId, ViewRun run)
 {
     if (!scope)
@@ -83,10 +97,15 @@ QCoro::Task<QList<StreamItem>> streamsForCategory(QPointer<Scope> scope, std::op
     }
     if (!scope)
         co_return kept;
-    const CatalogProfilePreferences &current = catalogProfilePreferencesProvider(*scope)->state();
+    const CatalogProfilePreferences current = catalogProfilePreferencesProvider(*scope)->state();
     if (current.showRawIptvSources)
         co_return kept;
-    co_return canonicalLiveStreams(kept, current);
+    if (kept.size() < kInlineGroupingLimit)
+        co_return canonicalLiveStreams(kept, current);
+    // A large category is grouped off the UI thread.
+    auto grouping = computeInBackground(
+        &groupCategory, CategoryGrouping {std::move(kept), current}, QStringLiteral("live-category-grouping"));
+    co_return co_await std::move(grouping);
 }
 
 QCoro::Task<QList<StreamItem>> selectedStreams(QPointer<Scope> scope, ViewRun run)

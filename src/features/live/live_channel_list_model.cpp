@@ -11,6 +11,15 @@ QString favoriteKeyOf(std::int64_t streamId)
     return FavoritesNotifier::favoriteKey(QStringLiteral("live"), streamId);
 }
 
+QList<std::int64_t> streamIdsOf(const QList<StreamItem> &channels)
+{
+    QList<std::int64_t> ids;
+    ids.reserve(channels.size());
+    for (const StreamItem &channel : channels)
+        ids.append(channel.streamId);
+    return ids;
+}
+
 } // namespace
 
 int LiveChannelListModel::rowCount(const QModelIndex &parent) const
@@ -49,18 +58,25 @@ void LiveChannelListModel::setChannels(const QList<StreamItem> &channels)
     if (channels.constData() == m_channels.constData() && channels.size() == m_channels.size())
         return;
     const int before = count();
-    beginResetModel();
-    m_channels = channels;
-    m_rows.clear();
-    m_rows.reserve(m_channels.size());
-    // With raw sources one id can appear twice: the first row answers for it.
-    for (qsizetype i = 0; i < m_channels.size(); ++i) {
-        if (!m_rows.contains(m_channels.at(i).streamId))
-            m_rows.insert(m_channels.at(i).streamId, static_cast<int>(i));
-    }
-    endResetModel();
+    replaceRows(streamIdsOf(m_channels), streamIdsOf(channels), [this, &channels] {
+        m_channels = channels;
+        m_rows.clear();
+        m_rowsBuilt = false;
+    });
     if (before != count())
         Q_EMIT countChanged();
+}
+
+int LiveChannelListModel::rowOf(qint64 streamId) const
+{
+    if (!m_rowsBuilt) {
+        m_rows.reserve(m_channels.size());
+        // With raw sources one id can appear twice: the first row answers for it (last written).
+        for (qsizetype i = m_channels.size() - 1; i >= 0; --i)
+            m_rows.insert(m_channels.at(i).streamId, static_cast<int>(i));
+        m_rowsBuilt = true;
+    }
+    return m_rows.value(streamId, -1);
 }
 
 void LiveChannelListModel::setFavoriteKeys(const QSet<QString> &keys)

@@ -5,6 +5,19 @@
 
 namespace orvanel {
 
+namespace {
+
+QList<std::int64_t> streamIdsOf(const QList<Movie> &movies)
+{
+    QList<std::int64_t> ids;
+    ids.reserve(movies.size());
+    for (const Movie &movie : movies)
+        ids.append(movie.streamId);
+    return ids;
+}
+
+} // namespace
+
 MovieGridMetrics movieGridMetrics(double availableWidth)
 {
     using namespace movie_grid;
@@ -59,9 +72,7 @@ void MovieGridModel::setMovies(const QList<Movie> &movies)
     if (movies.constData() == m_movies.constData() && movies.size() == m_movies.size())
         return;
     const int before = count();
-    beginResetModel();
-    m_movies = movies;
-    endResetModel();
+    replaceRows(streamIdsOf(m_movies), streamIdsOf(movies), [this, &movies] { m_movies = movies; });
     Q_EMIT moviesReplaced();
     if (count() != before)
         Q_EMIT countChanged();

@@ -4,8 +4,8 @@
 // each tile reads its movie by row through its own state (`MovieTileState`).
 
 #include "core/models/movie.h"
+#include "core/utils/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QtQml/qqmlregistration.h>
 
@@ -34,7 +34,7 @@ MovieGridMetrics movieGridMetrics(double availableWidth);
 // clamped to 1..4096; an unbounded, NaN, zero or negative width gives 1.
 int _cacheWidthFor(double maxWidth, double devicePixelRatio);
 
-class MovieGridModel : public QAbstractListModel {
+class MovieGridModel : public KeyedListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the movies screen")
@@ -43,7 +43,7 @@ class MovieGridModel : public QAbstractListModel {
 public:
     enum class Role { streamId = Qt::UserRole + 1, name };
 
-    explicit MovieGridModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    explicit MovieGridModel(QObject *parent = nullptr) : KeyedListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -52,7 +52,8 @@ public:
     int count() const { return static_cast<int>(m_movies.size()); }
     const QList<Movie> &movies() const { return m_movies; }
     const Movie *movieAt(int row) const;
-    // Replaces the rows unless it is the same list (same shared data).
+    // Replaces the rows by ranges (a reset only for a list sharing no end with the old one),
+    // unless it is the same list (same shared data).
     void setMovies(const QList<Movie> &movies);
 
     Q_INVOKABLE double columnsFor(double availableWidth) const { return movieGridMetrics(availableWidth).columns; }

@@ -1,3 +1,4 @@
+#include "core/api/playlist_health.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_cache/playlist_state.h"
@@ -130,6 +131,29 @@ private Q_SLOTS:
             {0.5, "Building catalog..."}, {0.6, "Building catalog..."}, {0.75, "Building catalog..."},
             {0.88, "Building catalog..."}, {0.97, "Saving playlist..."}};
         QCOMPARE(m_progress, expected);
+    }
+
+    // The playlist's host sees one whole download per refresh; the health probe of the same
+    // playlist asks for its first byte only.
+    void oneDownloadPerRefreshBesideTheHealthProbe()
+    {
+        m_host->clearLog();
+        const auto result = refresh(inputs(url("/playlist.m3u")));
+        QVERIFY2(result.ok(), qPrintable(result.errorText()));
+        const auto health = runTask(probePlaylistHealth(Credential::m3uList(url("/playlist.m3u"))));
+        QVERIFY(health.ok());
+        QCOMPARE(health.value->status, PlaylistHealthStatus::online);
+        const auto again = refresh(inputs(url("/playlist.m3u")));
+        QVERIFY2(again.ok(), qPrintable(again.errorText()));
+
+        int downloads = 0;
+        int probes = 0;
+        for (const HttpRequest &request : m_host->requests()) {
+            QCOMPARE(request.path, QStringLiteral("/playlist.m3u"));
+            ++(request.headers.contains("range") ? probes : downloads);
+        }
+        QCOMPARE(downloads, 2);
+        QCOMPARE(probes, 1);
     }
 
     // Adult titles stay in the raw files (their readers filter them) but reach no category shard.

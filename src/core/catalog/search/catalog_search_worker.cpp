@@ -51,7 +51,11 @@ public:
         return catalog->search(q, limit, minScore, maxTypoCandidates);
     }
 
-    void forget(int id) { m_catalogs.remove(id); }
+    void forget(int id)
+    {
+        m_catalogs.remove(id);
+        m_lru.removeOne(id);
+    }
     QList<int> lru() const { return m_lru; }
 
 private:
@@ -97,6 +101,11 @@ bool CatalogSearchWorker::instanceStarted()
     return g_instance != nullptr;
 }
 
+CatalogSearchWorker *CatalogSearchWorker::existingInstance()
+{
+    return g_instance;
+}
+
 CatalogSearchWorker::CatalogSearchWorker(QObject *parent) : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("catalog-search"));
@@ -112,15 +121,30 @@ CatalogSearchWorker::~CatalogSearchWorker()
     m_thread.wait();
 }
 
-int CatalogSearchWorker::catalogIdForKey(const void *data, qsizetype size, std::shared_ptr<void> keepAlive)
+int CatalogSearchWorker::catalogIdForKey(
+    const void *data, qsizetype size, std::shared_ptr<void> keepAlive, std::function<bool()> unused)
 {
+    forgetUnused();
     for (auto it = m_identities.cbegin(); it != m_identities.cend(); ++it) {
         if (it.value().data == data && it.value().size == size)
             return it.key();
     }
     const int id = m_nextCatalogId++;
-    m_identities.insert(id, Identity {data, size, std::move(keepAlive)});
+    m_identities.insert(id, Identity {data, size, std::move(keepAlive), std::move(unused)});
     return id;
+}
+
+void CatalogSearchWorker::forgetUnused()
+{
+    QList<int> unused;
+    for (auto it = m_identities.cbegin(); it != m_identities.cend(); ++it) {
+        if (it.value().unused && it.value().unused() && !m_loading.contains(it.key()))
+            unused.append(it.key());
+    }
+    for (const int id : std::as_const(unused)) {
+        m_lru.removeOne(id);
+        forget(id);
+    }
 }
 
 void CatalogSearchWorker::_touch(int catalogId)
@@ -136,6 +160,8 @@ void CatalogSearchWorker::forget(int catalogId)
     m_loaded.remove(catalogId);
     // A list searched again after its eviction gets a new id (and is loaded again).
     m_identities.remove(catalogId);
+    // The worker's copy of the texts goes with it.
+    _forgetOnWorker(catalogId);
 }
 
 QCoro::Task<> CatalogSearchWorker::_ensureLoaded(int catalogId, qsizetype count, TextAt textAt)

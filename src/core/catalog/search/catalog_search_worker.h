@@ -43,6 +43,8 @@ public:
     // The one worker of the process, started at the first call.
     static QCoro::Task<CatalogSearchWorker *> instance();
     static bool instanceStarted();
+    // The worker of the process when it was started, else null.
+    static CatalogSearchWorker *existingInstance();
 
     // A worker of its own (tests); its thread stops when it is destroyed.
     explicit CatalogSearchWorker(QObject *parent = nullptr);
@@ -58,12 +60,21 @@ public:
     // seen for the first time gets the next id.
     template<typename T> int _catalogIdFor(const QList<T> &items)
     {
-        return catalogIdForKey(items.constData(), items.size(), std::make_shared<QList<T>>(items));
+        auto held = std::make_shared<QList<T>>(items);
+        // Unused once the held copy is the list's only owner: every screen and provider let go.
+        std::function<bool()> unused = [weak = std::weak_ptr<QList<T>>(held)] {
+            const std::shared_ptr<QList<T>> list = weak.lock();
+            return !list || list->isDetached();
+        };
+        return catalogIdForKey(items.constData(), items.size(), std::move(held), std::move(unused));
     }
 
     // What the UI side sent, in order: "begin 3", "chunk 3 3000", "end 3", "query 3" (tests).
     const QStringList &messageLog() const { return m_log; }
     void clearMessageLog() { m_log.clear(); }
+    // Forgets (on both sides) every catalog whose list only this worker still holds, so a list
+    // no screen or provider keeps is freed with its search texts.
+    void forgetUnused();
     // The ids the UI side believes loaded, least recently used first.
     const QList<int> &lru() const { return m_lru; }
     // The ids the worker holds, least recently used first.
@@ -74,7 +85,9 @@ public:
 private:
     struct Load;
 
-    int catalogIdForKey(const void *data, qsizetype size, std::shared_ptr<void> keepAlive);
+    int catalogIdForKey(
+        const void *data, qsizetype size, std::shared_ptr<void> keepAlive, std::function<bool()> unused);
+
     QCoro::Task<> _ensureLoaded(int catalogId, qsizetype count, TextAt textAt);
     QCoro::Task<> _buildAndLoad(int catalogId, qsizetype count, TextAt textAt, std::shared_ptr<Load> load);
     void _touch(int catalogId);
@@ -89,6 +102,7 @@ private:
         const void *data;
         qsizetype size;
         std::shared_ptr<void> keepAlive;
+        std::function<bool()> unused;
     };
     QHash<int, Identity> m_identities;
     int m_nextCatalogId = 1;

@@ -1,0 +1,40 @@
+#include "core/utils/memory_release.h"
+
+#include "core/utils/gated_catalog.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <malloc.h>
+
+namespace orvanel {
+
+namespace {
+constexpr int kReleaseDelayMs = 1500;
+// Enough for the UI thread and the catalog workers not to wait on each other's arena.
+constexpr int kArenas = 4;
+} // namespace
+
+void limitAllocatorArenas()
+{
+    mallopt(M_ARENA_MAX, kArenas);
+}
+
+void releaseFreedMemorySoon()
+{
+    static QTimer *timer = nullptr;
+    if (!timer) {
+        timer = new QTimer();
+        timer->setSingleShot(true);
+        timer->setInterval(kReleaseDelayMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            // Walks every arena under its lock: tens of milliseconds on a large heap.
+            (void)QtConcurrent::run(&catalogThreadPool(), [] { malloc_trim(0); });
+        });
+    }
+    // A burst of calls is one release, not a release that never comes.
+    if (!timer->isActive())
+        timer->start();
+}
+
+} // namespace orvanel

@@ -1,0 +1,122 @@
+// Catalog lists are freed once nothing shows them: the search worker keeps no list that every
+// screen and provider let go of, also after a switch of the open profile.
+
+#include "catalog_view_fixture.h"
+
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+// An entry that counts its live copies: a list's entries die with its last owner.
+struct Counted {
+    static inline int alive = 0;
+    QString name;
+    explicit Counted(QString text) : name(std::move(text)) { ++alive; }
+    Counted(const Counted &other) : name(other.name) { ++alive; }
+    Counted &operator=(const Counted &) = default;
+    ~Counted() { --alive; }
+};
+
+QList<Counted> countedList(int count)
+{
+    QList<Counted> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(Counted(QStringLiteral("Channel %1").arg(i)));
+    return out;
+}
+
+QList<StreamItem> manyChannels(int count, int firstId = 1)
+{
+    QList<StreamItem> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out.append(channelIn(firstId + i, QStringLiteral("Channel %1").arg(firstId + i)));
+    return out;
+}
+
+template<typename T> QCoro::Task<int> searchCount(QString query, QList<T> items, CatalogSearchWorker *worker)
+{
+    auto search = fuzzyFilterAsyncForLargeCatalog(
+        query, std::move(items), [](const T &item) { return item.name; }, 50, worker);
+    const QList<SearchResult<T>> results = co_await std::move(search);
+    co_return static_cast<int>(results.size());
+}
+
+} // namespace
+
+class CatalogReleaseTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void searchWorkerLetsGoOfListsNobodyHolds()
+    {
+        CatalogSearchWorker worker;
+        {
+            QList<Counted> shown = countedList(3'000);
+            auto first = runTask(searchCount(QStringLiteral("Channel 12"), shown, &worker));
+            QVERIFY(first.ok());
+            QVERIFY(*first.value > 0);
+            QCOMPARE(worker.lru().size(), 1);
+
+            // A list still shown stays loaded.
+            worker.forgetUnused();
+            QCOMPARE(worker.lru().size(), 1);
+            QCOMPARE(Counted::alive, 3'000);
+        }
+        // The screen let go: only the worker holds the list, until it forgets it.
+        QCOMPARE(Counted::alive, 3'000);
+        worker.forgetUnused();
+        QCOMPARE(Counted::alive, 0);
+        QVERIFY(worker.lru().isEmpty());
+        auto held = runTask(worker.workerLru());
+        QVERIFY(held.ok());
+        QVERIFY(held.value->isEmpty());
+
+        // A new list is searched as usual.
+        auto again = runTask(searchCount(QStringLiteral("Channel 7"), manyChannels(2'500, 10'000), &worker));
+        QVERIFY(again.ok());
+        QVERIFY(*again.value > 0);
+    }
+
+    void profileSwitchFreesTheOldProfilesLists()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        fixture.writeItems(catalog_kind::live, manyChannels(3'000), false, QStringLiteral("p1"));
+        fixture.writeItems(catalog_kind::live, manyChannels(2'000, 50'000), false, QStringLiteral("p2"));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
+        QCOMPARE(fixture.valueOf(live).size(), 3'000);
+        // The search of the Live screen went through the process's worker, which keeps a copy.
+        auto searched = runTask(searchCount(QStringLiteral("Channel 5"), *live->value(), nullptr));
+        QVERIFY(searched.ok());
+        CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance();
+        QVERIFY(worker);
+        QCOMPARE(worker->lru().size(), 1);
+
+        activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
+        const QList<StreamItem> next = fixture.valueOf(live);
+        QCOMPARE(next.size(), 2'000);
+        QCOMPARE(next.first().streamId, 50'000);
+        CatalogViewFixture::settle();
+        // The provider moved on; the worker's copy of p1's channels goes once the screens had
+        // their time.
+        QCOMPARE(worker->lru().size(), 1);
+        clock.advance(Millis(15'000));
+        QVERIFY(worker->lru().isEmpty());
+    }
+};
+
+QTEST_MAIN(CatalogReleaseTest)
+#include "tst_catalog_release.moc"
