@@ -34,22 +34,10 @@ class FirstHourGuiTest : public QObject {
 
     QQuickWindow *window() const { return appRuntime().window; }
     AppRouter *router() const { return appRuntime().bootstrap->router(); }
-    QQuickItem *find(const QString &name, bool prefix = false) const
-    {
-        return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
-    }
+    QQuickItem *find(const QString &name, bool prefix = false) const { return appItem(name, prefix); }
     bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
-        QQuickItem *item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, timeoutMs))
-            return false;
-        QTest::qWait(150);
-        item = find(name, prefix);
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
+        return clickAppItem(name, prefix, timeoutMs);
     }
     bool type(const QString &field, const QString &text)
     {

@@ -30,23 +30,6 @@
 using namespace orvanel;
 using namespace orvanel::testing;
 
-namespace {
-
-// Pixels clearly brighter than black in the middle band of the window.
-int litPixels(const QImage &image)
-{
-    int lit = 0;
-    for (int y = image.height() / 3; y < image.height() * 2 / 3; y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            if (qGray(image.pixel(x, y)) > 40)
-                ++lit;
-        }
-    }
-    return lit;
-}
-
-} // namespace
-
 class MainRoadGuiTest : public QObject {
     Q_OBJECT
 
@@ -57,23 +40,10 @@ class MainRoadGuiTest : public QObject {
     QTemporaryDir m_home;
 
     QQuickWindow *window() const { return appRuntime().window; }
-    QQuickItem *find(const QString &name, bool prefix = false) const
-    {
-        return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
-    }
-    // Waits for the named item to show, then clicks its centre.
+    QQuickItem *find(const QString &name, bool prefix = false) const { return appItem(name, prefix); }
     bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
-        QQuickItem *item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, timeoutMs))
-            return false;
-        QTest::qWait(150); // let it settle where it will be drawn
-        item = find(name, prefix);
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        return true;
+        return clickAppItem(name, prefix, timeoutMs);
     }
     // Clicks the field and types `text` into it.
     bool type(const QString &field, const QString &text)

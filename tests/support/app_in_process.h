@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -51,6 +52,40 @@ inline QQuickItem *visibleItem(QQuickItem *item, const QString &name, bool prefi
             return found;
     }
     return nullptr;
+}
+
+// The visible item of the application's window named `name` (or starting with it).
+inline QQuickItem *appItem(const QString &name, bool prefix = false)
+{
+    QQuickWindow *window = appRuntime().window;
+    return window ? visibleItem(window->contentItem(), name, prefix) : nullptr;
+}
+
+// Waits for the named item to show and settle where it will be drawn, then clicks its centre.
+inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs = 20000)
+{
+    if (!QTest::qWaitFor([&] { return appItem(name, prefix) != nullptr; }, timeoutMs))
+        return false;
+    QTest::qWait(150);
+    QQuickItem *item = appItem(name, prefix);
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(appRuntime().window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+// Pixels clearly brighter than black in the middle band of a grabbed window: a playing picture.
+inline int litPixels(const QImage &image)
+{
+    int lit = 0;
+    for (int y = image.height() / 3; y < image.height() * 2 / 3; y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+        }
+    }
+    return lit;
 }
 
 } // namespace orvanel::testing

@@ -22,6 +22,16 @@ using namespace orvanel::testing;
 
 namespace {
 
+// The downloads notifier once its own first read of the stored records is done (it starts on the
+// next turn of the loop and says nothing when it finds none), so a state the test sets is not
+// replaced by that read.
+OfflineDownloadsNotifier *settledDownloads(Scope &scope)
+{
+    OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(scope);
+    QTest::qWait(300);
+    return downloads;
+}
+
 const QString kNone = QStringLiteral("<none>");
 
 // 1 and 2 are two copies of one title; 3 and 5 sit in category 2.
@@ -253,7 +263,7 @@ private Q_SLOTS:
             const QStringList parts = favorite.split(u':');
             QVERIFY(runTask(favoritesProvider(fx.scope())->setFavorite(parts[0], parts[1].toLongLong(), true)).ok());
         }
-        offlineDownloadsProvider(fx.scope())->setState(recordsFrom(downloads));
+        settledDownloads(fx.scope())->setState(recordsFrom(downloads));
         selectedSeriesCategoryProvider(fx.scope())->set(selection == kNone ? std::nullopt : std::optional(selection));
 
         const QList<Series> series = fx.valueOf(seriesListProvider(fx.scope()));
@@ -273,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(fx.valueOf(allSeriesListProvider(fx.scope()))
                     .isSharedWith(fx.valueOf(vodSeriesCatalogProvider(fx.scope()))));
 
-        OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(fx.scope());
+        OfflineDownloadsNotifier *downloads = settledDownloads(fx.scope());
         QList<OfflineDownloadRecord> records = recordsFrom(QStringLiteral("3:downloading,4:queued"));
         downloads->setState(records);
         selected->set(series_pill::downloaded);
@@ -496,7 +506,7 @@ private Q_SLOTS:
         else if (shard == QLatin1String("empty"))
             writeShard(fx, QStringLiteral("series_info"), QString::number(seriesId), {});
         if (downloads) {
-            offlineDownloadsProvider(fx.scope())
+            settledDownloads(fx.scope())
                 ->setState({episodeRecord(512, seriesId, "completed"), episodeRecord(77, seriesId, "completed"),
                     episodeRecord(300, seriesId, "completed"), episodeRecord(5, seriesId, "downloading")});
         }
@@ -520,7 +530,7 @@ private Q_SLOTS:
         SeriesInfoProvider *info = seriesInfoProvider(fx.scope(), 301);
         QCOMPARE(describe(runTask(awaitProviderValue(info))), QStringLiteral("error:Not connected."));
         const int generation = info->generation();
-        offlineDownloadsProvider(fx.scope())->setState({episodeRecord(77, 301, "completed")});
+        settledDownloads(fx.scope())->setState({episodeRecord(77, 301, "completed")});
         CatalogViewFixture::settle();
         QCOMPARE(info->generation(), generation);
     }
@@ -574,7 +584,7 @@ private Q_SLOTS:
                 episodes[i].id.toLongLong(), seriesId, "completed", QStringLiteral("Demo - ") + episodes[i].title);
             records.append(record);
         }
-        offlineDownloadsProvider(fx.scope())->setState(records);
+        settledDownloads(fx.scope())->setState(records);
         credentialProvider(fx.scope())
             ->set(Credential::fromXtreamInput(
                 QStringLiteral("http://127.0.0.1:9"), QStringLiteral("demo"), QStringLiteral("orvanel")));

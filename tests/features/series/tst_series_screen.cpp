@@ -19,6 +19,16 @@ using namespace orvanel::testing;
 
 namespace {
 
+// The downloads notifier once its own first read of the stored records is done (it starts on the
+// next turn of the loop and says nothing when it finds none), so a state the test sets is not
+// replaced by that read.
+OfflineDownloadsNotifier *settledDownloads(Scope &scope)
+{
+    OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(scope);
+    QTest::qWait(300);
+    return downloads;
+}
+
 Category category(const QString &id)
 {
     Category c;
@@ -559,7 +569,7 @@ private Q_SLOTS:
         tile.setGrid(&grid);
         tile.setRow(0);
         QSignalSpy changed(&tile, &SeriesTileState::downloadChanged);
-        offlineDownloadsProvider(fx.scope())->setState(records);
+        settledDownloads(fx.scope())->setState(records);
         QCOMPARE(tile.isDownloading(), downloading);
         QCOMPARE(tile.downloadProgress(), progress);
         QCOMPARE(tile.localPosterPath(), poster);
@@ -567,7 +577,7 @@ private Q_SLOTS:
         const int before = int(changed.size());
         QList<OfflineDownloadRecord> more = records;
         more.append(episode(99, 42, "downloading", 0.3));
-        offlineDownloadsProvider(fx.scope())->setState(more);
+        settledDownloads(fx.scope())->setState(more);
         QCOMPARE(int(changed.size()), before);
     }
 
