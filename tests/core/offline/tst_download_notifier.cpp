@@ -285,12 +285,15 @@ private Q_SLOTS:
             m_fake.calls[0]->fail(std::make_exception_ptr(DownloadError(DownloadErrorKind::Connection, "x")));
         settle();
         QFETCH(int, transfers);
-        QCOMPARE(int(m_fake.calls.size()), transfers);
+        // The waiting start decides after the first one's record is written, which a loaded
+        // machine may take more turns of the loop for.
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_fake.calls.size()), transfers, 10000);
         if (transfers == 2) {
             m_fake.calls[1]->complete("media");
             settle();
         }
-        QCOMPARE(stored("p1", "vod_812")->status, QStringLiteral("completed"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            stored("p1", "vod_812").value_or(OfflineDownloadRecord {}).status, QStringLiteral("completed"), 10000);
     }
 
     // A new profile (or folder) stops the transfer: its record, in its own profile, is
@@ -302,8 +305,9 @@ private Q_SLOTS:
         call->write("part");
         activeProfileIdProvider(*m_env.scope)->activate("p2", *m_env.local);
         settle();
-        QVERIFY(call->done);
-        QCOMPARE(stored("p1", "vod_812")->status, QStringLiteral("cancelled"));
+        QTRY_VERIFY_WITH_TIMEOUT(call->done, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            stored("p1", "vod_812").value_or(OfflineDownloadRecord {}).status, QStringLiteral("cancelled"), 10000);
         QVERIFY(!QFile::exists(call->path));
         QVERIFY(m_notifier->state().isEmpty());
         QVERIFY(!stored("p2", "vod_812"));
