@@ -16,6 +16,15 @@ function(orvanel_link_qml_modules target scope)
   endforeach()
 endfunction()
 
+# qmlcachegen's C++ output orders its locals by address, so it differs on every run and a clone
+# elsewhere could never take it from the compiler cache; the development and test build compiles
+# QML to byte code only, which is the same every time. The static form keeps the C++ output.
+function(orvanel_qml_cache_form target)
+  if(ORVANEL_SHARED_LAYERS)
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
+endfunction()
+
 # Test executables: one per tests/**/tst_*.cpp. A file whose name starts with tst_gui_
 # needs a real window and is labelled gui; all others are unit.
 function(orvanel_add_tests dir)

@@ -11,9 +11,6 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
-# qmlcachegen orders what it writes by Qt's hash tables, which are seeded at random per process:
-# a fixed seed makes its output, and so the compiler cache, the same from one build to the next.
-export QT_HASH_SEED=0
 if [ ! -f "$build/build.ninja" ]; then
   # shellcheck disable=SC2086
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORVANEL_CMAKE_ARGS:-} >/dev/null
