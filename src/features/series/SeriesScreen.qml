@@ -85,7 +85,7 @@ Item {
             maxWidth: 420
             icon: "search_off"
             // The same English texts in every language.
-            title: "Search could not finish"
+            title: qsTr("Search could not finish") // English in every language
             message: "The series catalogue could not be filtered right now."
         }
 

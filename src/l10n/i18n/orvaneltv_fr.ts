@@ -850,6 +850,10 @@
 <context>
     <name>SeriesScreen</name>
     <message>
+        <source>Search could not finish</source>
+        <translation>Search could not finish</translation>
+    </message>
+    <message>
         <source>Discovery</source>
         <translation>Découverte</translation>
     </message>
