@@ -4,7 +4,7 @@
 
 #include "fake_playback_engine.h"
 
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "features/player/widgets/player_chrome_layout.h"
 #include "features/player/widgets/player_engine_watch.h"
 #include "features/player/widgets/player_header_title.h"

@@ -15,7 +15,7 @@
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
 #include "features/player/player_screen_services.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "features/player/state/playback_error.h"
 #include "l10n/app_translations.h"
 #include "shared/router/player_route.h"

@@ -1,4 +1,4 @@
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/catalog/title_normalizer.h"

@@ -3,7 +3,7 @@
 // next-up rule.
 
 #include "core/utils/provider.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/player_route.h"
 #include "shared/router/route_location.h"
 #include "shared/utils/meaningful_synopsis.h"
