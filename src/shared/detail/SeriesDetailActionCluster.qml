@@ -135,7 +135,7 @@ ColumnLayout {
         Behavior on opacity { NumberAnimation { duration: 120 } }
     }
 
-    Column {
+    ColumnLayout {
         objectName: "seriesDetailDownloadStatus"
         Layout.topMargin: 10
         Layout.fillWidth: true
@@ -143,8 +143,9 @@ ColumnLayout {
         spacing: 6
         ProgressBar {
             visible: cluster.playback.downloadState === "downloading"
-            width: Math.min(parent.width, 320)
-            height: 5
+            Layout.preferredWidth: 320
+            Layout.maximumWidth: cluster.width
+            Layout.preferredHeight: 5
             from: 0
             to: 1
             value: cluster.playback.downloadProgress
@@ -160,7 +161,7 @@ ColumnLayout {
         }
         Text {
             objectName: "seriesDetailDownloadText"
-            width: parent.width
+            Layout.fillWidth: true
             text: cluster.playback.downloadStatusText
             color: cluster.playback.downloadState === "failed" ? Qt.rgba(1, 0.6, 0.2, 0.95) : Qt.rgba(1, 1, 1, 0.65)
             font.pixelSize: 12

@@ -12,4 +12,7 @@ GlassIconButton {
     size: 40
     iconSize: 20
     onHoveredChanged: if (button.playback) button.playback.setActiveAction(button.label, button.hovered)
+    // A button whose action changes under the pointer (the download finishing) renames the caption.
+    onLabelChanged: if (button.playback && button.hovered) button.playback.setActiveAction(button.label, true)
+    onVisibleChanged: if (button.playback && !button.visible) button.playback.setActiveAction(button.label, false)
 }
