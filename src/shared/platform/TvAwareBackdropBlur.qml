@@ -45,8 +45,11 @@ Item {
         }
         return null
     }
-    Component.onCompleted: if (backdrop === null) _found = _findShared()
+    // Looked up again whenever this panel joins a window, so a late-parented ancestor is seen.
+    readonly property var attachedWindow: Window.window
+    onAttachedWindowChanged: if (backdrop === null) _found = _findShared()
     onParentChanged: if (backdrop === null) _found = _findShared()
+    Component.onCompleted: if (backdrop === null) _found = _findShared()
 
     ShaderEffectSource {
         id: behind
