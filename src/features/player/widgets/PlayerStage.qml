@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Features.Player
+import Orvanel.Shared
 
 // Everything the player shows, stacked in one area, bottom to top: the video layer, the
 // hidden gesture layer and the chrome gate with the overlay. Around it: the hover that shows
@@ -31,8 +32,16 @@ PlayerTvHandlesScope {
             }
 
             PlayerVideoLayer {
+                id: videoLayer
                 anchors.fill: parent
                 model: stage.model
+            }
+
+            // The one blur of the video that every frosted control container shows.
+            SharedBackdropBlur {
+                id: videoBlur
+                backdrop: videoLayer
+                sigma: 24
             }
 
             PlayerHiddenGestureLayer {
@@ -41,6 +50,7 @@ PlayerTvHandlesScope {
             }
 
             PlayerChromeGate {
+                readonly property Item frostedBackdrop: videoBlur
                 anchors.fill: parent
                 chromeVisible: stage.model.controlsVisible
 
