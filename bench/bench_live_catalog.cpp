@@ -16,7 +16,7 @@
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/live/live_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/utils/async.h"
-#include "features/live/live_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 #include "features/live/live_epg_provider.h"
 #include "features/live/live_view_metrics.h"
 #include "shared/platform/window_frame_clock.h"

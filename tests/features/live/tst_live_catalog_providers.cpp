@@ -11,7 +11,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
-#include "features/live/live_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 
 #include <QSignalSpy>
 #include <QtTest>

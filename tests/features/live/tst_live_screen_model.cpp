@@ -17,7 +17,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
-#include "features/live/live_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 #include "features/live/live_screen_model.h"
 
 #include <QAbstractItemModelTester>
