@@ -27,6 +27,7 @@
 #include "features/player/player_screen_services.h"
 #include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
+#include "features/settings/settings_services.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/profiles/profile_activation.h"
@@ -101,6 +102,7 @@ void AppBootstrap::initState()
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
     // The series detail dialog is not built yet: a tile's tap opens nothing.
     m_seriesServices = createSeriesScreenServices(m_scope, this);
+    m_settingsServices = new SettingsServices(m_scope, this);
 
     m_liveServices = new LiveServices(
         m_scope,
