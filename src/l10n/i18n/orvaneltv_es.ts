@@ -25,6 +25,45 @@
     </message>
 </context>
 <context>
+    <name>AppearancePanel</name>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Application language</source>
+        <translation>Idioma de la aplicación</translation>
+    </message>
+    <message>
+        <source>Automatic follows the language and region of this device.</source>
+        <translation>Automático sigue el idioma y la región de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apariencia</translation>
+    </message>
+    <message>
+        <source>Light mode</source>
+        <translation>Modo claro</translation>
+    </message>
+    <message>
+        <source>Use a light interface with dark text. Dark mode remains the default.</source>
+        <translation>Usa una interfaz clara con texto oscuro. El modo oscuro sigue siendo el predeterminado.</translation>
+    </message>
+    <message>
+        <source>Limit animations to improve performance</source>
+        <translation>Limitar las animaciones para mejorar el rendimiento</translation>
+    </message>
+    <message>
+        <source>Turns off the tinted background on hover and the animated loading marks, for a steadier interface on modest devices.</source>
+        <translation>Desactiva el fondo teñido al pasar el cursor y los indicadores de carga animados, para una interfaz más estable en dispositivos modestos.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+</context>
+<context>
     <name>AppleSearchControl</name>
     <message>
         <source>Search</source>
@@ -261,6 +300,21 @@
     <message>
         <source>HDR</source>
         <translation>HDR</translation>
+    </message>
+</context>
+<context>
+    <name>HiddenCategoriesScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Hidden categories</source>
+        <translation>Categorías ocultas</translation>
+    </message>
+    <message>
+        <source>Search categories…</source>
+        <translation>Buscar categorías…</translation>
     </message>
 </context>
 <context>
@@ -830,6 +884,57 @@
     </message>
 </context>
 <context>
+    <name>ProviderCard</name>
+    <message>
+        <source>Current playlist</source>
+        <translation>Lista actual</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Expiration</source>
+        <translation>Caducidad</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Editar la lista</translation>
+    </message>
+    <message>
+        <source>Copy M3U playlist URL</source>
+        <translation>Copiar la URL de la lista M3U</translation>
+    </message>
+    <message>
+        <source>Uses the default live format set under Playback &amp; Live TV.</source>
+        <translation>Usa el formato de directo predeterminado definido en Reproducción y TV en directo.</translation>
+    </message>
+    <message>
+        <source>Copy Player API URL</source>
+        <translation>Copiar la URL de la API Player</translation>
+    </message>
+    <message>
+        <source>For troubleshooting or external tools.</source>
+        <translation>Para solución de problemas o herramientas externas.</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Quitar la lista</translation>
+    </message>
+    <message>
+        <source>Remove this playlist from the current profile without signing out of OrvanelTV.</source>
+        <translation>Quita esta lista del perfil actual sin cerrar la sesión de OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Not provided</source>
+        <translation>No indicada</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -922,6 +1027,85 @@
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Catálogo</translation>
+    </message>
+    <message>
+        <source>Manage hidden categories</source>
+        <translation>Gestionar las categorías ocultas</translation>
+    </message>
+    <message>
+        <source>This screen is on its way.</source>
+        <translation>Esta pantalla llegará pronto.</translation>
+    </message>
+    <message>
+        <source>Appearance &amp; language</source>
+        <translation>Apariencia e idioma</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Reproducción</translation>
+    </message>
+    <message>
+        <source>Content &amp; catalog</source>
+        <translation>Contenido y catálogo</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Profiles &amp; playlists</source>
+        <translation>Perfiles y listas</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>App language and visual effects.</source>
+        <translation>Idioma de la aplicación y efectos visuales.</translation>
+    </message>
+    <message>
+        <source>Live TV guide, video quality, audio and subtitles.</source>
+        <translation>Guía de TV, calidad de vídeo, audio y subtítulos.</translation>
+    </message>
+    <message>
+        <source>Languages, hidden categories, continue watching, and catalog display.</source>
+        <translation>Idiomas, categorías ocultas, seguir viendo y presentación del catálogo.</translation>
+    </message>
+    <message>
+        <source>Sign-in, sync and account security.</source>
+        <translation>Inicio de sesión, sincronización y seguridad de la cuenta.</translation>
+    </message>
+    <message>
+        <source>One playlist per profile, with separate favorites and history.</source>
+        <translation>Una lista por perfil, con favoritos e historial separados.</translation>
+    </message>
+    <message>
+        <source>Linux app, community, support and legal documents.</source>
+        <translation>Aplicación Linux, comunidad, soporte y documentos legales.</translation>
+    </message>
+    <message>
+        <source>Offline download folder.</source>
+        <translation>Carpeta de descargas sin conexión.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -966,6 +1150,105 @@
     <message>
         <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
         <translation>El proveedor respondió con un error (HTTP %1). El problema es de tu proveedor, no de la aplicación.</translation>
+    </message>
+</context>
+<context>
+    <name>SubscriptionPanel</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfiles</translation>
+    </message>
+    <message>
+        <source>Active profile playlist</source>
+        <translation>Lista del perfil activo</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Add a playlist to this profile to enable live TV, movies and series.</source>
+        <translation>Añade una lista a este perfil para activar el directo, las películas y las series.</translation>
+    </message>
+    <message>
+        <source>Add playlist</source>
+        <translation>Añadir lista</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualización</translation>
+    </message>
+    <message>
+        <source>Refresh playlist</source>
+        <translation>Actualizar la lista</translation>
+    </message>
+    <message>
+        <source>Reload movies, series, and channels from the active profile playlist.</source>
+        <translation>Vuelve a cargar las películas, series y canales desde la lista del perfil activo.</translation>
+    </message>
+    <message>
+        <source>Refresh now</source>
+        <translation>Actualizar ahora</translation>
+    </message>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Cancelar la actualización</translation>
+    </message>
+    <message>
+        <source>Automatic playlist refresh</source>
+        <translation>Actualización automática de la lista</translation>
+    </message>
+    <message>
+        <source>Cached content opens immediately; updates run in the background for this profile.</source>
+        <translation>El contenido en caché se muestra de inmediato; las actualizaciones se ejecutan en segundo plano para este perfil.</translation>
+    </message>
+    <message>
+        <source>Remove this playlist?</source>
+        <translation>¿Quitar esta lista?</translation>
+    </message>
+    <message>
+        <source>This removes the playlist from the current profile. Your OrvanelTV account stays connected.</source>
+        <translation>Esto quita la lista del perfil actual. Tu cuenta OrvanelTV sigue conectada.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Quitar la lista</translation>
+    </message>
+    <message>
+        <source>Manual only</source>
+        <translation>Solo manual</translation>
+    </message>
+    <message>
+        <source>Every opening</source>
+        <translation>Cada vez que se abre</translation>
+    </message>
+    <message>
+        <source>Once per day</source>
+        <translation>Una vez al día</translation>
+    </message>
+    <message>
+        <source> (recommended)</source>
+        <translation> (recomendado)</translation>
+    </message>
+    <message>
+        <source>Once per week</source>
+        <translation>Una vez a la semana</translation>
+    </message>
+    <message>
+        <source>Once per month</source>
+        <translation>Una vez al mes</translation>
+    </message>
+    <message>
+        <source>Last refresh: never</source>
+        <translation>Última actualización: nunca</translation>
+    </message>
+    <message>
+        <source>Last refresh: </source>
+        <translation>Última actualización: </translation>
     </message>
 </context>
 <context>
@@ -1118,6 +1401,69 @@
     </message>
 </context>
 <context>
+    <name>orvanel::HiddenCategoriesModel</name>
+    <message>
+        <source>No categories match your search.</source>
+        <translation>Ninguna categoría coincide con tu búsqueda.</translation>
+    </message>
+    <message>
+        <source>Movie categories could not load</source>
+        <translation>No se pudieron cargar las categorías de películas</translation>
+    </message>
+    <message>
+        <source>Series categories could not load</source>
+        <translation>No se pudieron cargar las categorías de series</translation>
+    </message>
+    <message>
+        <source>Live categories could not load</source>
+        <translation>No se pudieron cargar las categorías del directo</translation>
+    </message>
+    <message>
+        <source>No movies found</source>
+        <translation>No se han encontrado películas</translation>
+    </message>
+    <message>
+        <source>No series found</source>
+        <translation>No se han encontrado series</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>No se han encontrado canales</translation>
+    </message>
+    <message>
+        <source>Try another category name.</source>
+        <translation>Prueba con otro nombre de categoría.</translation>
+    </message>
+    <message>
+        <source>Try reopening hidden categories in a moment.</source>
+        <translation>Vuelve a abrir las categorías ocultas en un momento.</translation>
+    </message>
+    <message>
+        <source>Movie categories are not available yet.</source>
+        <translation>Las categorías de películas aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Series categories are not available yet.</source>
+        <translation>Las categorías de series aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Live TV categories are not available yet.</source>
+        <translation>Las categorías de TV en directo aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Películas</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
+    </message>
+</context>
+<context>
     <name>orvanel::ProfileSelectModel</name>
     <message>
         <source>Signed out of OrvanelTV account</source>
@@ -1141,6 +1487,41 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SubscriptionPanelModel</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualizando la lista</translation>
+    </message>
+    <message>
+        <source> copied</source>
+        <translation> copiado</translation>
+    </message>
+    <message>
+        <source>Playlist URL</source>
+        <translation>URL de la lista</translation>
+    </message>
+    <message>
+        <source>Player API URL</source>
+        <translation>URL de la API Player</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>No hay ninguna lista configurada para este perfil</translation>
+    </message>
+    <message>
+        <source>Playlist removed from this profile</source>
+        <translation>Lista quitada de este perfil</translation>
+    </message>
+    <message>
+        <source>Could not remove playlist: </source>
+        <translation>No se pudo quitar la lista: </translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Guardado</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,45 @@
     </message>
 </context>
 <context>
+    <name>AppearancePanel</name>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Application language</source>
+        <translation>Langue de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Automatic follows the language and region of this device.</source>
+        <translation>Automatique suit la langue et la région de cet appareil.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>Light mode</source>
+        <translation>Mode clair</translation>
+    </message>
+    <message>
+        <source>Use a light interface with dark text. Dark mode remains the default.</source>
+        <translation>Utilise une interface claire avec textes sombres. Le mode sombre reste le choix par défaut.</translation>
+    </message>
+    <message>
+        <source>Limit animations to improve performance</source>
+        <translation>Limiter les animations pour optimiser les performances</translation>
+    </message>
+    <message>
+        <source>Turns off the tinted background on hover and the animated loading marks, for a steadier interface on modest devices.</source>
+        <translation>Coupe le fond teinté au survol et les indicateurs de chargement animés, pour une interface plus stable sur les appareils modestes.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+</context>
+<context>
     <name>AppleSearchControl</name>
     <message>
         <source>Search</source>
@@ -261,6 +300,21 @@
     <message>
         <source>HDR</source>
         <translation>HDR</translation>
+    </message>
+</context>
+<context>
+    <name>HiddenCategoriesScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Hidden categories</source>
+        <translation>Catégories masquées</translation>
+    </message>
+    <message>
+        <source>Search categories…</source>
+        <translation>Rechercher des catégories…</translation>
     </message>
 </context>
 <context>
@@ -830,6 +884,57 @@
     </message>
 </context>
 <context>
+    <name>ProviderCard</name>
+    <message>
+        <source>Current playlist</source>
+        <translation>Playlist actuelle</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Expiration</source>
+        <translation>Expiration</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Modifier la playlist</translation>
+    </message>
+    <message>
+        <source>Copy M3U playlist URL</source>
+        <translation>Copier l&apos;URL de playlist M3U</translation>
+    </message>
+    <message>
+        <source>Uses the default live format set under Playback &amp; Live TV.</source>
+        <translation>Utilise le format de direct par défaut défini dans Lecture et TV en direct.</translation>
+    </message>
+    <message>
+        <source>Copy Player API URL</source>
+        <translation>Copier l&apos;URL de l&apos;API Player</translation>
+    </message>
+    <message>
+        <source>For troubleshooting or external tools.</source>
+        <translation>Pour le dépannage ou les outils externes.</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Supprimer la playlist</translation>
+    </message>
+    <message>
+        <source>Remove this playlist from the current profile without signing out of OrvanelTV.</source>
+        <translation>Retire cette playlist du profil actuel sans déconnecter le compte OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Not provided</source>
+        <translation>Non communiquée</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -922,6 +1027,85 @@
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Catalogue</translation>
+    </message>
+    <message>
+        <source>Manage hidden categories</source>
+        <translation>Gérer les catégories masquées</translation>
+    </message>
+    <message>
+        <source>This screen is on its way.</source>
+        <translation>Cet écran arrive bientôt.</translation>
+    </message>
+    <message>
+        <source>Appearance &amp; language</source>
+        <translation>Apparence et langue</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Content &amp; catalog</source>
+        <translation>Contenu et catalogue</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Profiles &amp; playlists</source>
+        <translation>Profils et playlists</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informations</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>App language and visual effects.</source>
+        <translation>Langue de l&apos;application et effets visuels.</translation>
+    </message>
+    <message>
+        <source>Live TV guide, video quality, audio and subtitles.</source>
+        <translation>Guide TV, qualité vidéo, audio et sous-titres.</translation>
+    </message>
+    <message>
+        <source>Languages, hidden categories, continue watching, and catalog display.</source>
+        <translation>Langues, catégories masquées, reprises et affichage du catalogue.</translation>
+    </message>
+    <message>
+        <source>Sign-in, sync and account security.</source>
+        <translation>Connexion, synchronisation et sécurité du compte.</translation>
+    </message>
+    <message>
+        <source>One playlist per profile, with separate favorites and history.</source>
+        <translation>Une playlist par profil, avec favoris et historique séparés.</translation>
+    </message>
+    <message>
+        <source>Linux app, community, support and legal documents.</source>
+        <translation>Application Linux, communauté, support et documents légaux.</translation>
+    </message>
+    <message>
+        <source>Offline download folder.</source>
+        <translation>Dossier de téléchargement hors ligne.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -966,6 +1150,105 @@
     <message>
         <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
         <translation>Le fournisseur a répondu par une erreur (HTTP %1). Le problème vient de votre fournisseur, pas de l&apos;application.</translation>
+    </message>
+</context>
+<context>
+    <name>SubscriptionPanel</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profils</translation>
+    </message>
+    <message>
+        <source>Active profile playlist</source>
+        <translation>Playlist du profil actif</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist</translation>
+    </message>
+    <message>
+        <source>Add a playlist to this profile to enable live TV, movies and series.</source>
+        <translation>Ajoutez une playlist à ce profil pour activer le direct, les films et les séries.</translation>
+    </message>
+    <message>
+        <source>Add playlist</source>
+        <translation>Ajouter une playlist</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualisation</translation>
+    </message>
+    <message>
+        <source>Refresh playlist</source>
+        <translation>Actualiser la playlist</translation>
+    </message>
+    <message>
+        <source>Reload movies, series, and channels from the active profile playlist.</source>
+        <translation>Recharge les films, séries et chaînes depuis la playlist du profil actif.</translation>
+    </message>
+    <message>
+        <source>Refresh now</source>
+        <translation>Actualiser maintenant</translation>
+    </message>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Annuler l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Automatic playlist refresh</source>
+        <translation>Actualisation automatique de la playlist</translation>
+    </message>
+    <message>
+        <source>Cached content opens immediately; updates run in the background for this profile.</source>
+        <translation>Le cache s&apos;affiche immédiatement ; les mises à jour se lancent en arrière-plan pour ce profil.</translation>
+    </message>
+    <message>
+        <source>Remove this playlist?</source>
+        <translation>Supprimer cette playlist ?</translation>
+    </message>
+    <message>
+        <source>This removes the playlist from the current profile. Your OrvanelTV account stays connected.</source>
+        <translation>Cette action retire la playlist du profil actuel. Le compte OrvanelTV reste connecté.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Supprimer la playlist</translation>
+    </message>
+    <message>
+        <source>Manual only</source>
+        <translation>Manuel uniquement</translation>
+    </message>
+    <message>
+        <source>Every opening</source>
+        <translation>À chaque ouverture</translation>
+    </message>
+    <message>
+        <source>Once per day</source>
+        <translation>Une fois par jour</translation>
+    </message>
+    <message>
+        <source> (recommended)</source>
+        <translation> (recommandé)</translation>
+    </message>
+    <message>
+        <source>Once per week</source>
+        <translation>Une fois par semaine</translation>
+    </message>
+    <message>
+        <source>Once per month</source>
+        <translation>Une fois par mois</translation>
+    </message>
+    <message>
+        <source>Last refresh: never</source>
+        <translation>Dernière actualisation : jamais</translation>
+    </message>
+    <message>
+        <source>Last refresh: </source>
+        <translation>Dernière actualisation : </translation>
     </message>
 </context>
 <context>
@@ -1118,6 +1401,69 @@
     </message>
 </context>
 <context>
+    <name>orvanel::HiddenCategoriesModel</name>
+    <message>
+        <source>No categories match your search.</source>
+        <translation>Aucune catégorie ne correspond à votre recherche.</translation>
+    </message>
+    <message>
+        <source>Movie categories could not load</source>
+        <translation>Impossible de charger les catégories de films</translation>
+    </message>
+    <message>
+        <source>Series categories could not load</source>
+        <translation>Impossible de charger les catégories de séries</translation>
+    </message>
+    <message>
+        <source>Live categories could not load</source>
+        <translation>Impossible de charger les catégories du direct</translation>
+    </message>
+    <message>
+        <source>No movies found</source>
+        <translation>Aucun film trouvé</translation>
+    </message>
+    <message>
+        <source>No series found</source>
+        <translation>Aucune série trouvée</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>Aucune chaîne trouvée</translation>
+    </message>
+    <message>
+        <source>Try another category name.</source>
+        <translation>Essayez un autre nom de catégorie.</translation>
+    </message>
+    <message>
+        <source>Try reopening hidden categories in a moment.</source>
+        <translation>Réouvrez les catégories masquées dans un instant.</translation>
+    </message>
+    <message>
+        <source>Movie categories are not available yet.</source>
+        <translation>Les catégories de films ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Series categories are not available yet.</source>
+        <translation>Les catégories de séries ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Live TV categories are not available yet.</source>
+        <translation>Les catégories TV en direct ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Films</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en direct</translation>
+    </message>
+</context>
+<context>
     <name>orvanel::ProfileSelectModel</name>
     <message>
         <source>Signed out of OrvanelTV account</source>
@@ -1141,6 +1487,41 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SubscriptionPanelModel</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualisation de la playlist</translation>
+    </message>
+    <message>
+        <source> copied</source>
+        <translation> copié</translation>
+    </message>
+    <message>
+        <source>Playlist URL</source>
+        <translation>URL de la playlist</translation>
+    </message>
+    <message>
+        <source>Player API URL</source>
+        <translation>URL de l&apos;API Player</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>Aucune playlist configurée pour ce profil</translation>
+    </message>
+    <message>
+        <source>Playlist removed from this profile</source>
+        <translation>Playlist supprimée de ce profil</translation>
+    </message>
+    <message>
+        <source>Could not remove playlist: </source>
+        <translation>Impossible de supprimer la playlist : </translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Enregistré</translation>
     </message>
 </context>
 <context>
