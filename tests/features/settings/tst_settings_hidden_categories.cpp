@@ -55,6 +55,20 @@ struct Screen {
         model->setServices(services.get());
         return true;
     }
+    // Lets the three kinds' category reads finish before the storage goes.
+    ~Screen()
+    {
+        if (!services)
+            return;
+        Scope &scope = fx.scope();
+        QTest::qWaitFor(
+            [&] {
+                return !vodCategoriesProvider(scope)->isLoading() && !seriesCategoriesProvider(scope)->isLoading()
+                    && !liveCategoriesProvider(scope)->isLoading();
+            },
+            3000);
+        model.reset();
+    }
     // What the store holds for the open profile, in character-code order.
     QStringList storedHidden()
     {

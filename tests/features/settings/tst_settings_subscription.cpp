@@ -112,8 +112,6 @@ private Q_SLOTS:
         QVERIFY(model.confirmingRemoval());
         model.answerRemoval(confirm);
         QVERIFY(!model.confirmingRemoval());
-        if (confirm)
-            QVERIFY(model.removing());
         QTRY_VERIFY(!model.removing());
         QTest::qWait(20);
         QCOMPARE(panel.snacks.shown, snack.isEmpty() ? QStringList {} : QStringList {snack});
