@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Shapes as Shapes
 import Orvanel.Shared
 
 // A settings card: a rounded surface with a faint diagonal gradient, a hairline border and a
@@ -16,8 +17,10 @@ Item {
         radius: AppTheme.borderRadius
         borderColor: AppTheme.monoOverlay(0.10)
         borderWidth: 1
-        gradient: Gradient {
-            orientation: Gradient.Vertical
+        // Diagonal, from the top left to the bottom right.
+        gradient: Shapes.LinearGradient {
+            x1: 0; y1: 0
+            x2: card.width; y2: card.height
             GradientStop { position: 0; color: AppTheme.monoOverlay(0.07) }
             GradientStop { position: 1; color: AppTheme.monoOverlay(0.028) }
         }

@@ -43,7 +43,7 @@ Item {
             text: chip.category.title
             color: AppTheme.text
             font.family: AppTheme.fontFamily
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             font.weight: chip.active ? Font.DemiBold : Font.Medium
         }
     }

@@ -49,7 +49,7 @@ AbstractButton {
                 text: button.text
                 color: button.foreground
                 font.family: AppTheme.fontFamily
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 font.weight: Font.DemiBold
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -111,8 +111,8 @@ Rectangle {
                 width: parent.width - x
                 height: parent.height
                 maxColumnWidth: 1120
-                screenModel: screenModel
-                panel: panelFor(screenModel.activeKey)
+                screenModel: screen.model
+                panel: screen.panelFor(screen.model.activeKey)
             }
         }
     }
@@ -144,8 +144,8 @@ Rectangle {
                 width: parent.width
                 height: parent.height - y
                 maxColumnWidth: width
-                screenModel: screenModel
-                panel: panelFor(screenModel.activeKey)
+                screenModel: screen.model
+                panel: screen.panelFor(screen.model.activeKey)
             }
         }
     }

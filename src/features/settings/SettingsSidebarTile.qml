@@ -59,7 +59,7 @@ Item {
             elide: Text.ElideRight
             color: AppTheme.textDim
             font.family: AppTheme.fontFamily
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
     }
 }
