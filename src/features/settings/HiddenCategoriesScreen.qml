@@ -62,6 +62,7 @@ Rectangle {
             Repeater {
                 model: pageModel.tabTitles
                 TabButton {
+                    id: tabButton
                     required property string modelData
                     required property int index
                     objectName: "hiddenCategoriesTab" + index
@@ -69,6 +70,21 @@ Rectangle {
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.Medium
+                    contentItem: Text {
+                        text: tabButton.text
+                        font: tabButton.font
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: tabButton.checked ? AppTheme.text : AppTheme.textMuted
+                    }
+                    background: Item {
+                        Rectangle {
+                            anchors.bottom: parent.bottom
+                            width: parent.width
+                            height: 2
+                            color: tabButton.checked ? AppTheme.text : AppTheme.monoOverlay(0.08)
+                        }
+                    }
                 }
             }
         }

@@ -9,7 +9,6 @@
 #include "l10n/app_translations.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace orvanel {
 
@@ -33,10 +32,8 @@ std::optional<QString> _providerExpirationText(const std::optional<XtreamAccount
         return QCoreApplication::translate("ProviderCard", "Not provided");
     // "yMMMd": the year, the abbreviated month and the day, in the language's own order.
     const QLocale locale = AppLocalizations::of()->locale();
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    format.replace(QRegularExpression(QStringLiteral("M+")), QStringLiteral("MMM"));
-    format.replace(QRegularExpression(QStringLiteral("d+")), QStringLiteral("d"));
-    format.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    const QString format
+        = locale.language() == QLocale::English ? QStringLiteral("MMM d, yyyy") : QStringLiteral("d MMM yyyy");
     return locale.toString(info->expiresAt->toLocalTime().date(), format);
 }
 

@@ -98,8 +98,11 @@ private Q_SLOTS:
         AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
         QCOMPARE(
             *_providerExpirationText(XtreamAccountInfo {}, QDate::currentDate()), QStringLiteral("Non communiquée"));
-        const QString dated = *_providerExpirationText(expiringIn(30), QDate::currentDate());
-        QVERIFY2(dated.contains(QString::number(QDate::currentDate().addDays(30).year())), qPrintable(dated));
+        XtreamAccountInfo info;
+        info.expiresAt = QDateTime(QDate(2027, 6, 13), QTime(12, 0)).toUTC();
+        QCOMPARE(*_providerExpirationText(info, QDate::currentDate()), QStringLiteral("13 juin 2027"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+        QCOMPARE(*_providerExpirationText(info, QDate::currentDate()), QStringLiteral("Jun 13, 2027"));
     }
 
     void statusTexts_data()
