@@ -153,6 +153,7 @@ Rectangle {
     function panelFor(key) {
         switch (key) {
         case "appearance": return appearancePanel
+        case "playback": return playbackPanel
         case "subscription": return subscriptionPanel
         case "catalog": return catalogPanel
         default: return pendingPanel
@@ -162,6 +163,12 @@ Rectangle {
     Component {
         id: appearancePanel
         AppearancePanel {
+            services: screen.services
+        }
+    }
+    Component {
+        id: playbackPanel
+        PlaybackPanel {
             services: screen.services
         }
     }
