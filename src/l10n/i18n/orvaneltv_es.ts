@@ -531,6 +531,81 @@
     </message>
 </context>
 <context>
+    <name>PlaybackPanel</name>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
+    </message>
+    <message>
+        <source>Show TV guide under channels</source>
+        <translation>Mostrar la guía de TV bajo los canales</translation>
+    </message>
+    <message>
+        <source>Load current and next program from your provider when available.</source>
+        <translation>Carga el programa actual y el siguiente desde tu proveedor cuando estén disponibles.</translation>
+    </message>
+    <message>
+        <source>Live channel format</source>
+        <translation>Formato de los canales en directo</translation>
+    </message>
+    <message>
+        <source>Default live channel format</source>
+        <translation>Formato predeterminado de los canales en directo</translation>
+    </message>
+    <message>
+        <source>Used when opening a channel unless the link already picks a format.</source>
+        <translation>Se usa al abrir un canal salvo que el enlace ya elija un formato.</translation>
+    </message>
+    <message>
+        <source>Movies &amp; series</source>
+        <translation>Películas y series</translation>
+    </message>
+    <message>
+        <source>How much loads first</source>
+        <translation>Cuánto se carga primero</translation>
+    </message>
+    <message>
+        <source>More ahead = smoother on weak Wi‑Fi; less = quicker start. Live TV ignores this.</source>
+        <translation>Más adelanto = más fluido con un wifi débil; menos = inicio más rápido. La TV en directo ignora este ajuste.</translation>
+    </message>
+    <message>
+        <source>Skip forward &amp; back</source>
+        <translation>Avance y retroceso rápidos</translation>
+    </message>
+    <message>
+        <source>Skip step</source>
+        <translation>Salto de avance y retroceso</translation>
+    </message>
+    <message>
+        <source>How far the fast-forward and rewind buttons jump.</source>
+        <translation>Cuánto saltan los botones de avance y retroceso rápidos.</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Subtítulos</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>Tamaño de los subtítulos</translation>
+    </message>
+    <message>
+        <source>Text size for subtitles during playback.</source>
+        <translation>Tamaño del texto de los subtítulos durante la reproducción.</translation>
+    </message>
+    <message>
+        <source>Default playback preferences</source>
+        <translation>Preferencias de reproducción predeterminadas</translation>
+    </message>
+    <message>
+        <source>Audio, subtitles &amp; quality</source>
+        <translation>Audio, subtítulos y calidad</translation>
+    </message>
+    <message>
+        <source>Preferred audio, subtitle and video quality for playback.</source>
+        <translation>Audio, subtítulos y calidad de vídeo preferidos para la reproducción.</translation>
+    </message>
+</context>
+<context>
     <name>PlayerHeaderTitle</name>
     <message>
         <source>S%1 E%2 · %3</source>
@@ -1461,6 +1536,57 @@
     <message>
         <source>Live TV</source>
         <translation>TV en directo</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::PlaybackPanelModel</name>
+    <message>
+        <source>Small</source>
+        <translation>Pequeño</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Mediano</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Original language</source>
+        <translation>Idioma original</translation>
+    </message>
+    <message>
+        <source>Profile language</source>
+        <translation>Idioma del perfil</translation>
+    </message>
+    <message>
+        <source>Dubbed if available</source>
+        <translation>Doblaje si está disponible</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Best quality</source>
+        <translation>Mejor calidad</translation>
+    </message>
+    <message>
+        <source>HD max</source>
+        <translation>HD máx.</translation>
+    </message>
+    <message>
+        <source>Data saver</source>
+        <translation>Ahorro de datos</translation>
     </message>
 </context>
 <context>

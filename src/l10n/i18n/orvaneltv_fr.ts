@@ -531,6 +531,81 @@
     </message>
 </context>
 <context>
+    <name>PlaybackPanel</name>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en direct</translation>
+    </message>
+    <message>
+        <source>Show TV guide under channels</source>
+        <translation>Afficher le guide TV sous les chaînes</translation>
+    </message>
+    <message>
+        <source>Load current and next program from your provider when available.</source>
+        <translation>Charge le programme en cours et le suivant depuis votre fournisseur quand ils sont disponibles.</translation>
+    </message>
+    <message>
+        <source>Live channel format</source>
+        <translation>Format des chaînes en direct</translation>
+    </message>
+    <message>
+        <source>Default live channel format</source>
+        <translation>Format par défaut des chaînes en direct</translation>
+    </message>
+    <message>
+        <source>Used when opening a channel unless the link already picks a format.</source>
+        <translation>Utilisé lors de l&apos;ouverture d&apos;une chaîne, sauf si le lien choisit déjà un format.</translation>
+    </message>
+    <message>
+        <source>Movies &amp; series</source>
+        <translation>Films et séries</translation>
+    </message>
+    <message>
+        <source>How much loads first</source>
+        <translation>Quantité préchargée</translation>
+    </message>
+    <message>
+        <source>More ahead = smoother on weak Wi‑Fi; less = quicker start. Live TV ignores this.</source>
+        <translation>Plus d&apos;avance = plus fluide sur un Wi-Fi faible ; moins = démarrage plus rapide. La TV en direct ignore ce réglage.</translation>
+    </message>
+    <message>
+        <source>Skip forward &amp; back</source>
+        <translation>Avance et recul rapides</translation>
+    </message>
+    <message>
+        <source>Skip step</source>
+        <translation>Pas d&apos;avance et de recul</translation>
+    </message>
+    <message>
+        <source>How far the fast-forward and rewind buttons jump.</source>
+        <translation>Distance parcourue par les boutons d&apos;avance et de recul rapides.</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Sous-titres</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>Taille des sous-titres</translation>
+    </message>
+    <message>
+        <source>Text size for subtitles during playback.</source>
+        <translation>Taille du texte des sous-titres pendant la lecture.</translation>
+    </message>
+    <message>
+        <source>Default playback preferences</source>
+        <translation>Préférences de lecture par défaut</translation>
+    </message>
+    <message>
+        <source>Audio, subtitles &amp; quality</source>
+        <translation>Audio, sous-titres et qualité</translation>
+    </message>
+    <message>
+        <source>Preferred audio, subtitle and video quality for playback.</source>
+        <translation>Audio, sous-titres et qualité vidéo préférés pour la lecture.</translation>
+    </message>
+</context>
+<context>
     <name>PlayerHeaderTitle</name>
     <message>
         <source>S%1 E%2 · %3</source>
@@ -1461,6 +1536,57 @@
     <message>
         <source>Live TV</source>
         <translation>TV en direct</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::PlaybackPanelModel</name>
+    <message>
+        <source>Small</source>
+        <translation>Petit</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Moyen</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Grand</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>Original language</source>
+        <translation>Langue originale</translation>
+    </message>
+    <message>
+        <source>Profile language</source>
+        <translation>Langue du profil</translation>
+    </message>
+    <message>
+        <source>Dubbed if available</source>
+        <translation>Doublage si disponible</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>Best quality</source>
+        <translation>Meilleure qualité</translation>
+    </message>
+    <message>
+        <source>HD max</source>
+        <translation>HD maximum</translation>
+    </message>
+    <message>
+        <source>Data saver</source>
+        <translation>Économie de données</translation>
     </message>
 </context>
 <context>
