@@ -154,6 +154,7 @@ Rectangle {
         switch (key) {
         case "appearance": return appearancePanel
         case "playback": return playbackPanel
+        case "account": return accountPanel
         case "subscription": return subscriptionPanel
         case "catalog": return catalogPanel
         default: return pendingPanel
@@ -164,6 +165,13 @@ Rectangle {
         id: appearancePanel
         AppearancePanel {
             services: screen.services
+        }
+    }
+    Component {
+        id: accountPanel
+        AccountPanel {
+            services: screen.services
+            router: screen.router
         }
     }
     Component {
