@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AccountPanel</name>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>No conectado</translation>
+    </message>
+    <message>
+        <source>Connect OrvanelTV account</source>
+        <translation>Conectar la cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Resync account</source>
+        <translation>Resincronizar la cuenta</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Eliminar la cuenta</translation>
+    </message>
+    <message>
+        <source>This action is irreversible. Your account, profiles, favorites and history will be permanently deleted.</source>
+        <translation>Esta acción es irreversible. Tu cuenta, perfiles, favoritos e historial se eliminarán de forma permanente.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Eliminar de forma permanente</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateGate</name>
     <message>
         <source>Update required</source>
@@ -1462,6 +1505,41 @@
     <message>
         <source>Page not found</source>
         <translation>Página no encontrada</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::BackendAccountSectionModel</name>
+    <message>
+        <source>Sign in to recover your profiles, playlists, favorites, history and preferences on this device.</source>
+        <translation>Inicia sesión para recuperar tus perfiles, listas, favoritos, historial y preferencias en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Your profiles and playlists are linked to your OrvanelTV account.</source>
+        <translation>Tus perfiles y listas están vinculados a tu cuenta OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Sync is active for %1. Profiles, playlists and history can follow you across devices.</source>
+        <translation>La sincronización está activa para %1. Los perfiles, las listas y el historial pueden seguirte en todos tus dispositivos.</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Versión %1 (build %2)</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account synced</source>
+        <translation>Cuenta OrvanelTV sincronizada</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account sync failed: </source>
+        <translation>Error al sincronizar la cuenta OrvanelTV: </translation>
+    </message>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Sesión cerrada en la cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Account deleted</source>
+        <translation>Cuenta eliminada</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AccountPanel</name>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Connect OrvanelTV account</source>
+        <translation>Connecter le compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Resync account</source>
+        <translation>Resynchroniser le compte</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Se déconnecter</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Supprimer le compte</translation>
+    </message>
+    <message>
+        <source>This action is irreversible. Your account, profiles, favorites and history will be permanently deleted.</source>
+        <translation>Cette action est irréversible. Votre compte, vos profils, vos favoris et votre historique seront définitivement supprimés.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Supprimer définitivement</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateGate</name>
     <message>
         <source>Update required</source>
@@ -1462,6 +1505,41 @@
     <message>
         <source>Page not found</source>
         <translation>Page introuvable</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::BackendAccountSectionModel</name>
+    <message>
+        <source>Sign in to recover your profiles, playlists, favorites, history and preferences on this device.</source>
+        <translation>Connectez-vous pour retrouver vos profils, playlists, favoris, historique et préférences sur cet appareil.</translation>
+    </message>
+    <message>
+        <source>Your profiles and playlists are linked to your OrvanelTV account.</source>
+        <translation>Vos profils et playlists sont liés à votre compte OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Sync is active for %1. Profiles, playlists and history can follow you across devices.</source>
+        <translation>La synchronisation est active pour %1. Profils, playlists et historique peuvent vous suivre sur vos appareils.</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Version %1 (build %2)</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account synced</source>
+        <translation>Compte OrvanelTV synchronisé</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account sync failed: </source>
+        <translation>Échec de la synchronisation du compte OrvanelTV : </translation>
+    </message>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Compte OrvanelTV déconnecté</translation>
+    </message>
+    <message>
+        <source>Account deleted</source>
+        <translation>Compte supprimé</translation>
     </message>
 </context>
 <context>
