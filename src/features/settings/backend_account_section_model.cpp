@@ -119,23 +119,38 @@ QCoro::Task<> BackendAccountSectionModel::_syncNow(bool silent)
     try {
         OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(*scope);
         LocalStorage &storage = *localStorageProvider(*scope);
-        co_await sync->hydrateRemoteProfiles();
+        {
+            auto step = sync->hydrateRemoteProfiles();
+            co_await std::move(step);
+        }
         if (!scope)
             co_return;
         const std::optional<ViewerProfile> profile = storage.getActiveViewerProfile();
-        const ProfileCredentialSyncResult result = co_await sync->reconcileAllProfileCredentials(
-            profile ? std::optional<QString>(profile->id) : std::nullopt);
+        auto reconcile
+            = sync->reconcileAllProfileCredentials(profile ? std::optional<QString>(profile->id) : std::nullopt);
+        const ProfileCredentialSyncResult result = co_await std::move(reconcile);
         if (!scope)
             co_return;
         const QSet<QString> dirty = storage.getDirtyRemoteProfileIds();
         if (!profile || !profile->remoteId || profile->remoteId->isEmpty()) {
-            co_await sync->flushDirtyProfiles();
+            {
+                auto step = sync->flushDirtyProfiles();
+                co_await std::move(step);
+            }
         } else if (dirty.contains(profile->id)) {
-            co_await sync->mergeProfileStateBeforePush(*profile);
-            if (scope)
-                co_await sync->flushDirtyProfiles();
+            {
+                auto step = sync->mergeProfileStateBeforePush(*profile);
+                co_await std::move(step);
+            }
+            if (scope) {
+                auto step = sync->flushDirtyProfiles();
+                co_await std::move(step);
+            }
         } else {
-            co_await sync->pullProfileState(*profile);
+            {
+                auto step = sync->pullProfileState(*profile);
+                co_await std::move(step);
+            }
         }
         if (!scope)
             co_return;
@@ -168,15 +183,17 @@ QCoro::Task<> BackendAccountSectionModel::signOutLocally(QPointer<Scope> scope, 
 {
     // Each step on its own: the session and the credentials must go even when another step
     // fails, and the viewer must always reach the account screen.
-    const auto step = [&hook](int n) {
+    const auto runHook = [&hook](int n) {
         if (hook)
             hook(n);
     };
     bool sessionStepFailed = false;
     try {
-        step(1);
-        if (scope)
-            co_await backendSessionProvider(*scope)->logout();
+        runHook(1);
+        if (scope) {
+            auto step = backendSessionProvider(*scope)->logout();
+            co_await std::move(step);
+        }
     } catch (const std::exception &error) {
         qCWarning(lcAccountSection) << "[Sync] sign-out: session step failed:" << error.what();
         sessionStepFailed = true;
@@ -185,9 +202,14 @@ QCoro::Task<> BackendAccountSectionModel::signOutLocally(QPointer<Scope> scope, 
     if (sessionStepFailed && scope) {
         try {
             LocalStorage &storage = *localStorageProvider(*scope);
-            co_await storage.saveBackendSession(std::nullopt);
-            if (scope)
-                co_await storage.deleteAllCredentials();
+            {
+                auto step = storage.saveBackendSession(std::nullopt);
+                co_await std::move(step);
+            }
+            if (scope) {
+                auto step = storage.deleteAllCredentials();
+                co_await std::move(step);
+            }
             if (scope)
                 backendSessionProvider(*scope)->reloadFromStorage();
         } catch (const std::exception &error) {
@@ -204,7 +226,7 @@ QCoro::Task<> BackendAccountSectionModel::signOutLocally(QPointer<Scope> scope, 
         if (!scope)
             co_return;
         try {
-            step(i + 2);
+            runHook(i + 2);
             rest.at(i)();
         } catch (const std::exception &error) {
             qCWarning(lcAccountSection) << "[Sync] sign-out step" << i + 2 << "failed:" << error.what();
@@ -222,7 +244,10 @@ QCoro::Task<> BackendAccountSectionModel::_logout()
     if (!m_services)
         co_return;
     QPointer<BackendAccountSectionModel> self(this);
-    co_await signOutLocally(QPointer<Scope>(&m_services->scope()), signOutStepHook);
+    {
+        auto step = signOutLocally(QPointer<Scope>(&m_services->scope()), signOutStepHook);
+        co_await std::move(step);
+    }
     if (self) {
         settingsSnack(self.data(), tr("Signed out of OrvanelTV account"));
         self->go(routes::account);
@@ -256,10 +281,16 @@ QCoro::Task<> BackendAccountSectionModel::_deleteConfirmed()
     const auto hook = signOutStepHook;
     setBusy(true);
     try {
-        co_await orvanelBackendClientProvider(*scope)->deleteAccount();
+        {
+            auto step = orvanelBackendClientProvider(*scope)->deleteAccount();
+            co_await std::move(step);
+        }
         // The account is gone: its session and secrets leave this device even when the
         // section closed meanwhile.
-        co_await signOutLocally(scope, hook);
+        {
+            auto step = signOutLocally(scope, hook);
+            co_await std::move(step);
+        }
         if (self) {
             settingsSnack(self.data(), tr("Account deleted"));
             self->go(routes::account);
