@@ -206,7 +206,9 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(section.signedOutLocally(), signedOut);
         QCOMPARE(section.snacks.shown, snacks);
-        QCOMPARE(section.router->path(), answer == u"confirm" ? routes::account : QStringLiteral("/settings"));
+        // After leaving, the section navigates nowhere (the router's own redirect may follow the signed-out state).
+        if (answer != u"confirm after leaving")
+            QCOMPARE(section.router->path(), answer == u"confirm" ? routes::account : QStringLiteral("/settings"));
         QCOMPARE(section.fx.account->hasAccount(kDemoEmail), !signedOut);
     }
 };
