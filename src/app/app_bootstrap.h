@@ -25,6 +25,7 @@ class SessionPreparingServices;
 class ProfileScreenServices;
 class TopNavShellServices;
 class DetailServices;
+class SeriesDetailServices;
 
 class PlayerScreenServices;
 
@@ -50,6 +51,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/player/player_screen_services.h")
 
     Q_MOC_INCLUDE("shared/detail/detail_services.h")
+    Q_MOC_INCLUDE("shared/detail/series_detail_services.h")
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_MOC_INCLUDE("features/settings/settings_services.h")
@@ -85,6 +87,7 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::SettingsServices *settingsServices READ settingsServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
+    Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -126,6 +129,7 @@ public:
     SeriesServices *seriesServices() const { return m_seriesServices; }
     SettingsServices *settingsServices() const { return m_settingsServices; }
     DetailServices *detailServices() const { return m_detailServices; }
+    SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -157,6 +161,7 @@ private:
     SeriesServices *m_seriesServices = nullptr;
     SettingsServices *m_settingsServices = nullptr;
     DetailServices *m_detailServices = nullptr;
+    SeriesDetailServices *m_seriesDetailServices = nullptr;
 
     LiveServices *m_liveServices = nullptr;
     bool m_ready = false;
