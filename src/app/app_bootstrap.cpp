@@ -28,6 +28,7 @@
 #include "features/player/player_screen_services.h"
 #include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
+#include "features/settings/settings_services.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/detail/series_detail_services.h"
@@ -104,6 +105,7 @@ void AppBootstrap::initState()
     m_seriesServices = createSeriesScreenServices(m_scope, this);
     m_seriesDetailServices = createSeriesDetailServices(m_scope, m_router, this);
     connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
+    m_settingsServices = new SettingsServices(m_scope, this);
 
     m_liveServices = new LiveServices(
         m_scope,

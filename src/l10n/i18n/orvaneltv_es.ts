@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>AccountPanel</name>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Conectado</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>No conectado</translation>
+    </message>
+    <message>
+        <source>Connect OrvanelTV account</source>
+        <translation>Conectar la cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Resync account</source>
+        <translation>Resincronizar la cuenta</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Cerrar sesión</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Eliminar la cuenta</translation>
+    </message>
+    <message>
+        <source>This action is irreversible. Your account, profiles, favorites and history will be permanently deleted.</source>
+        <translation>Esta acción es irreversible. Tu cuenta, perfiles, favoritos e historial se eliminarán de forma permanente.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Eliminar de forma permanente</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateGate</name>
     <message>
         <source>Update required</source>
@@ -22,6 +65,45 @@
     <message>
         <source>Version %1 (build %2)</source>
         <translation>Versión %1 (build %2)</translation>
+    </message>
+</context>
+<context>
+    <name>AppearancePanel</name>
+    <message>
+        <source>Language</source>
+        <translation>Idioma</translation>
+    </message>
+    <message>
+        <source>Application language</source>
+        <translation>Idioma de la aplicación</translation>
+    </message>
+    <message>
+        <source>Automatic follows the language and region of this device.</source>
+        <translation>Automático sigue el idioma y la región de este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apariencia</translation>
+    </message>
+    <message>
+        <source>Light mode</source>
+        <translation>Modo claro</translation>
+    </message>
+    <message>
+        <source>Use a light interface with dark text. Dark mode remains the default.</source>
+        <translation>Usa una interfaz clara con texto oscuro. El modo oscuro sigue siendo el predeterminado.</translation>
+    </message>
+    <message>
+        <source>Limit animations to improve performance</source>
+        <translation>Limitar las animaciones para mejorar el rendimiento</translation>
+    </message>
+    <message>
+        <source>Turns off the tinted background on hover and the animated loading marks, for a steadier interface on modest devices.</source>
+        <translation>Desactiva el fondo teñido al pasar el cursor y los indicadores de carga animados, para una interfaz más estable en dispositivos modestos.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
     </message>
 </context>
 <context>
@@ -264,6 +346,21 @@
     </message>
 </context>
 <context>
+    <name>HiddenCategoriesScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Hidden categories</source>
+        <translation>Categorías ocultas</translation>
+    </message>
+    <message>
+        <source>Search categories…</source>
+        <translation>Buscar categorías…</translation>
+    </message>
+</context>
+<context>
     <name>LiveProgramBlocks</name>
     <message>
         <source>Now</source>
@@ -474,6 +571,81 @@
     <message>
         <source>The player could not open this stream. It may be unavailable from the provider.</source>
         <translation>El reproductor no ha podido abrir este flujo. Puede que no esté disponible en el proveedor.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackPanel</name>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
+    </message>
+    <message>
+        <source>Show TV guide under channels</source>
+        <translation>Mostrar la guía de TV bajo los canales</translation>
+    </message>
+    <message>
+        <source>Load current and next program from your provider when available.</source>
+        <translation>Carga el programa actual y el siguiente desde tu proveedor cuando estén disponibles.</translation>
+    </message>
+    <message>
+        <source>Live channel format</source>
+        <translation>Formato de los canales en directo</translation>
+    </message>
+    <message>
+        <source>Default live channel format</source>
+        <translation>Formato predeterminado de los canales en directo</translation>
+    </message>
+    <message>
+        <source>Used when opening a channel unless the link already picks a format.</source>
+        <translation>Se usa al abrir un canal salvo que el enlace ya elija un formato.</translation>
+    </message>
+    <message>
+        <source>Movies &amp; series</source>
+        <translation>Películas y series</translation>
+    </message>
+    <message>
+        <source>How much loads first</source>
+        <translation>Cuánto se carga primero</translation>
+    </message>
+    <message>
+        <source>More ahead = smoother on weak Wi‑Fi; less = quicker start. Live TV ignores this.</source>
+        <translation>Más adelanto = más fluido con un wifi débil; menos = inicio más rápido. La TV en directo ignora este ajuste.</translation>
+    </message>
+    <message>
+        <source>Skip forward &amp; back</source>
+        <translation>Avance y retroceso rápidos</translation>
+    </message>
+    <message>
+        <source>Skip step</source>
+        <translation>Salto de avance y retroceso</translation>
+    </message>
+    <message>
+        <source>How far the fast-forward and rewind buttons jump.</source>
+        <translation>Cuánto saltan los botones de avance y retroceso rápidos.</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Subtítulos</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>Tamaño de los subtítulos</translation>
+    </message>
+    <message>
+        <source>Text size for subtitles during playback.</source>
+        <translation>Tamaño del texto de los subtítulos durante la reproducción.</translation>
+    </message>
+    <message>
+        <source>Default playback preferences</source>
+        <translation>Preferencias de reproducción predeterminadas</translation>
+    </message>
+    <message>
+        <source>Audio, subtitles &amp; quality</source>
+        <translation>Audio, subtítulos y calidad</translation>
+    </message>
+    <message>
+        <source>Preferred audio, subtitle and video quality for playback.</source>
+        <translation>Audio, subtítulos y calidad de vídeo preferidos para la reproducción.</translation>
     </message>
 </context>
 <context>
@@ -830,6 +1002,57 @@
     </message>
 </context>
 <context>
+    <name>ProviderCard</name>
+    <message>
+        <source>Current playlist</source>
+        <translation>Lista actual</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Tipo</translation>
+    </message>
+    <message>
+        <source>Expiration</source>
+        <translation>Caducidad</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Editar la lista</translation>
+    </message>
+    <message>
+        <source>Copy M3U playlist URL</source>
+        <translation>Copiar la URL de la lista M3U</translation>
+    </message>
+    <message>
+        <source>Uses the default live format set under Playback &amp; Live TV.</source>
+        <translation>Usa el formato de directo predeterminado definido en Reproducción y TV en directo.</translation>
+    </message>
+    <message>
+        <source>Copy Player API URL</source>
+        <translation>Copiar la URL de la API Player</translation>
+    </message>
+    <message>
+        <source>For troubleshooting or external tools.</source>
+        <translation>Para solución de problemas o herramientas externas.</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Quitar la lista</translation>
+    </message>
+    <message>
+        <source>Remove this playlist from the current profile without signing out of OrvanelTV.</source>
+        <translation>Quita esta lista del perfil actual sin cerrar la sesión de OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Not provided</source>
+        <translation>No indicada</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -978,6 +1201,85 @@
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Catálogo</translation>
+    </message>
+    <message>
+        <source>Manage hidden categories</source>
+        <translation>Gestionar las categorías ocultas</translation>
+    </message>
+    <message>
+        <source>This screen is on its way.</source>
+        <translation>Esta pantalla llegará pronto.</translation>
+    </message>
+    <message>
+        <source>Appearance &amp; language</source>
+        <translation>Apariencia e idioma</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Reproducción</translation>
+    </message>
+    <message>
+        <source>Content &amp; catalog</source>
+        <translation>Contenido y catálogo</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Profiles &amp; playlists</source>
+        <translation>Perfiles y listas</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Información</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Descargas</translation>
+    </message>
+    <message>
+        <source>App language and visual effects.</source>
+        <translation>Idioma de la aplicación y efectos visuales.</translation>
+    </message>
+    <message>
+        <source>Live TV guide, video quality, audio and subtitles.</source>
+        <translation>Guía de TV, calidad de vídeo, audio y subtítulos.</translation>
+    </message>
+    <message>
+        <source>Languages, hidden categories, continue watching, and catalog display.</source>
+        <translation>Idiomas, categorías ocultas, seguir viendo y presentación del catálogo.</translation>
+    </message>
+    <message>
+        <source>Sign-in, sync and account security.</source>
+        <translation>Inicio de sesión, sincronización y seguridad de la cuenta.</translation>
+    </message>
+    <message>
+        <source>One playlist per profile, with separate favorites and history.</source>
+        <translation>Una lista por perfil, con favoritos e historial separados.</translation>
+    </message>
+    <message>
+        <source>Linux app, community, support and legal documents.</source>
+        <translation>Aplicación Linux, comunidad, soporte y documentos legales.</translation>
+    </message>
+    <message>
+        <source>Offline download folder.</source>
+        <translation>Carpeta de descargas sin conexión.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -1022,6 +1324,105 @@
     <message>
         <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
         <translation>El proveedor respondió con un error (HTTP %1). El problema es de tu proveedor, no de la aplicación.</translation>
+    </message>
+</context>
+<context>
+    <name>SubscriptionPanel</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Perfiles</translation>
+    </message>
+    <message>
+        <source>Active profile playlist</source>
+        <translation>Lista del perfil activo</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aún no hay lista</translation>
+    </message>
+    <message>
+        <source>Add a playlist to this profile to enable live TV, movies and series.</source>
+        <translation>Añade una lista a este perfil para activar el directo, las películas y las series.</translation>
+    </message>
+    <message>
+        <source>Add playlist</source>
+        <translation>Añadir lista</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualización</translation>
+    </message>
+    <message>
+        <source>Refresh playlist</source>
+        <translation>Actualizar la lista</translation>
+    </message>
+    <message>
+        <source>Reload movies, series, and channels from the active profile playlist.</source>
+        <translation>Vuelve a cargar las películas, series y canales desde la lista del perfil activo.</translation>
+    </message>
+    <message>
+        <source>Refresh now</source>
+        <translation>Actualizar ahora</translation>
+    </message>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Cancelar la actualización</translation>
+    </message>
+    <message>
+        <source>Automatic playlist refresh</source>
+        <translation>Actualización automática de la lista</translation>
+    </message>
+    <message>
+        <source>Cached content opens immediately; updates run in the background for this profile.</source>
+        <translation>El contenido en caché se muestra de inmediato; las actualizaciones se ejecutan en segundo plano para este perfil.</translation>
+    </message>
+    <message>
+        <source>Remove this playlist?</source>
+        <translation>¿Quitar esta lista?</translation>
+    </message>
+    <message>
+        <source>This removes the playlist from the current profile. Your OrvanelTV account stays connected.</source>
+        <translation>Esto quita la lista del perfil actual. Tu cuenta OrvanelTV sigue conectada.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Quitar la lista</translation>
+    </message>
+    <message>
+        <source>Manual only</source>
+        <translation>Solo manual</translation>
+    </message>
+    <message>
+        <source>Every opening</source>
+        <translation>Cada vez que se abre</translation>
+    </message>
+    <message>
+        <source>Once per day</source>
+        <translation>Una vez al día</translation>
+    </message>
+    <message>
+        <source> (recommended)</source>
+        <translation> (recomendado)</translation>
+    </message>
+    <message>
+        <source>Once per week</source>
+        <translation>Una vez a la semana</translation>
+    </message>
+    <message>
+        <source>Once per month</source>
+        <translation>Una vez al mes</translation>
+    </message>
+    <message>
+        <source>Last refresh: never</source>
+        <translation>Última actualización: nunca</translation>
+    </message>
+    <message>
+        <source>Last refresh: </source>
+        <translation>Última actualización: </translation>
     </message>
 </context>
 <context>
@@ -1163,6 +1564,41 @@
     </message>
 </context>
 <context>
+    <name>orvanel::BackendAccountSectionModel</name>
+    <message>
+        <source>Sign in to recover your profiles, playlists, favorites, history and preferences on this device.</source>
+        <translation>Inicia sesión para recuperar tus perfiles, listas, favoritos, historial y preferencias en este dispositivo.</translation>
+    </message>
+    <message>
+        <source>Your profiles and playlists are linked to your OrvanelTV account.</source>
+        <translation>Tus perfiles y listas están vinculados a tu cuenta OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Sync is active for %1. Profiles, playlists and history can follow you across devices.</source>
+        <translation>La sincronización está activa para %1. Los perfiles, las listas y el historial pueden seguirte en todos tus dispositivos.</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Versión %1 (build %2)</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account synced</source>
+        <translation>Cuenta OrvanelTV sincronizada</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account sync failed: </source>
+        <translation>Error al sincronizar la cuenta OrvanelTV: </translation>
+    </message>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Sesión cerrada en la cuenta OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Account deleted</source>
+        <translation>Cuenta eliminada</translation>
+    </message>
+</context>
+<context>
     <name>orvanel::ForgotPasswordModel</name>
     <message>
         <source>Too many attempts, please try again in a minute.</source>
@@ -1171,6 +1607,120 @@
     <message>
         <source>Network error, please try again.</source>
         <translation>Error de red, inténtalo de nuevo.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::HiddenCategoriesModel</name>
+    <message>
+        <source>No categories match your search.</source>
+        <translation>Ninguna categoría coincide con tu búsqueda.</translation>
+    </message>
+    <message>
+        <source>Movie categories could not load</source>
+        <translation>No se pudieron cargar las categorías de películas</translation>
+    </message>
+    <message>
+        <source>Series categories could not load</source>
+        <translation>No se pudieron cargar las categorías de series</translation>
+    </message>
+    <message>
+        <source>Live categories could not load</source>
+        <translation>No se pudieron cargar las categorías del directo</translation>
+    </message>
+    <message>
+        <source>No movies found</source>
+        <translation>No se han encontrado películas</translation>
+    </message>
+    <message>
+        <source>No series found</source>
+        <translation>No se han encontrado series</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>No se han encontrado canales</translation>
+    </message>
+    <message>
+        <source>Try another category name.</source>
+        <translation>Prueba con otro nombre de categoría.</translation>
+    </message>
+    <message>
+        <source>Try reopening hidden categories in a moment.</source>
+        <translation>Vuelve a abrir las categorías ocultas en un momento.</translation>
+    </message>
+    <message>
+        <source>Movie categories are not available yet.</source>
+        <translation>Las categorías de películas aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Series categories are not available yet.</source>
+        <translation>Las categorías de series aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Live TV categories are not available yet.</source>
+        <translation>Las categorías de TV en directo aún no están disponibles.</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Películas</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::PlaybackPanelModel</name>
+    <message>
+        <source>Small</source>
+        <translation>Pequeño</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Mediano</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automático</translation>
+    </message>
+    <message>
+        <source>Original language</source>
+        <translation>Idioma original</translation>
+    </message>
+    <message>
+        <source>Profile language</source>
+        <translation>Idioma del perfil</translation>
+    </message>
+    <message>
+        <source>Dubbed if available</source>
+        <translation>Doblaje si está disponible</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Ninguno</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglés</translation>
+    </message>
+    <message>
+        <source>Best quality</source>
+        <translation>Mejor calidad</translation>
+    </message>
+    <message>
+        <source>HD max</source>
+        <translation>HD máx.</translation>
+    </message>
+    <message>
+        <source>Data saver</source>
+        <translation>Ahorro de datos</translation>
     </message>
 </context>
 <context>
@@ -1255,6 +1805,41 @@
     <message>
         <source>Close</source>
         <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SubscriptionPanelModel</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualizando la lista</translation>
+    </message>
+    <message>
+        <source> copied</source>
+        <translation> copiado</translation>
+    </message>
+    <message>
+        <source>Playlist URL</source>
+        <translation>URL de la lista</translation>
+    </message>
+    <message>
+        <source>Player API URL</source>
+        <translation>URL de la API Player</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>No hay ninguna lista configurada para este perfil</translation>
+    </message>
+    <message>
+        <source>Playlist removed from this profile</source>
+        <translation>Lista quitada de este perfil</translation>
+    </message>
+    <message>
+        <source>Could not remove playlist: </source>
+        <translation>No se pudo quitar la lista: </translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Guardado</translation>
     </message>
 </context>
 <context>

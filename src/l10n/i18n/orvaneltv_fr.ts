@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>AccountPanel</name>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Connecté</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>Non connecté</translation>
+    </message>
+    <message>
+        <source>Connect OrvanelTV account</source>
+        <translation>Connecter le compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Resync account</source>
+        <translation>Resynchroniser le compte</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>Se déconnecter</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>Supprimer le compte</translation>
+    </message>
+    <message>
+        <source>This action is irreversible. Your account, profiles, favorites and history will be permanently deleted.</source>
+        <translation>Cette action est irréversible. Votre compte, vos profils, vos favoris et votre historique seront définitivement supprimés.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Delete permanently</source>
+        <translation>Supprimer définitivement</translation>
+    </message>
+</context>
+<context>
     <name>AppUpdateGate</name>
     <message>
         <source>Update required</source>
@@ -22,6 +65,45 @@
     <message>
         <source>Version %1 (build %2)</source>
         <translation>Version %1 (build %2)</translation>
+    </message>
+</context>
+<context>
+    <name>AppearancePanel</name>
+    <message>
+        <source>Language</source>
+        <translation>Langue</translation>
+    </message>
+    <message>
+        <source>Application language</source>
+        <translation>Langue de l&apos;application</translation>
+    </message>
+    <message>
+        <source>Automatic follows the language and region of this device.</source>
+        <translation>Automatique suit la langue et la région de cet appareil.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Apparence</translation>
+    </message>
+    <message>
+        <source>Light mode</source>
+        <translation>Mode clair</translation>
+    </message>
+    <message>
+        <source>Use a light interface with dark text. Dark mode remains the default.</source>
+        <translation>Utilise une interface claire avec textes sombres. Le mode sombre reste le choix par défaut.</translation>
+    </message>
+    <message>
+        <source>Limit animations to improve performance</source>
+        <translation>Limiter les animations pour optimiser les performances</translation>
+    </message>
+    <message>
+        <source>Turns off the tinted background on hover and the animated loading marks, for a steadier interface on modest devices.</source>
+        <translation>Coupe le fond teinté au survol et les indicateurs de chargement animés, pour une interface plus stable sur les appareils modestes.</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
     </message>
 </context>
 <context>
@@ -264,6 +346,21 @@
     </message>
 </context>
 <context>
+    <name>HiddenCategoriesScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Hidden categories</source>
+        <translation>Catégories masquées</translation>
+    </message>
+    <message>
+        <source>Search categories…</source>
+        <translation>Rechercher des catégories…</translation>
+    </message>
+</context>
+<context>
     <name>LiveProgramBlocks</name>
     <message>
         <source>Now</source>
@@ -474,6 +571,81 @@
     <message>
         <source>The player could not open this stream. It may be unavailable from the provider.</source>
         <translation>Le lecteur n&apos;a pas pu ouvrir ce flux. Il est peut-être indisponible chez le fournisseur.</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackPanel</name>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en direct</translation>
+    </message>
+    <message>
+        <source>Show TV guide under channels</source>
+        <translation>Afficher le guide TV sous les chaînes</translation>
+    </message>
+    <message>
+        <source>Load current and next program from your provider when available.</source>
+        <translation>Charge le programme en cours et le suivant depuis votre fournisseur quand ils sont disponibles.</translation>
+    </message>
+    <message>
+        <source>Live channel format</source>
+        <translation>Format des chaînes en direct</translation>
+    </message>
+    <message>
+        <source>Default live channel format</source>
+        <translation>Format par défaut des chaînes en direct</translation>
+    </message>
+    <message>
+        <source>Used when opening a channel unless the link already picks a format.</source>
+        <translation>Utilisé lors de l&apos;ouverture d&apos;une chaîne, sauf si le lien choisit déjà un format.</translation>
+    </message>
+    <message>
+        <source>Movies &amp; series</source>
+        <translation>Films et séries</translation>
+    </message>
+    <message>
+        <source>How much loads first</source>
+        <translation>Quantité préchargée</translation>
+    </message>
+    <message>
+        <source>More ahead = smoother on weak Wi‑Fi; less = quicker start. Live TV ignores this.</source>
+        <translation>Plus d&apos;avance = plus fluide sur un Wi-Fi faible ; moins = démarrage plus rapide. La TV en direct ignore ce réglage.</translation>
+    </message>
+    <message>
+        <source>Skip forward &amp; back</source>
+        <translation>Avance et recul rapides</translation>
+    </message>
+    <message>
+        <source>Skip step</source>
+        <translation>Pas d&apos;avance et de recul</translation>
+    </message>
+    <message>
+        <source>How far the fast-forward and rewind buttons jump.</source>
+        <translation>Distance parcourue par les boutons d&apos;avance et de recul rapides.</translation>
+    </message>
+    <message>
+        <source>Subtitles</source>
+        <translation>Sous-titres</translation>
+    </message>
+    <message>
+        <source>Subtitle size</source>
+        <translation>Taille des sous-titres</translation>
+    </message>
+    <message>
+        <source>Text size for subtitles during playback.</source>
+        <translation>Taille du texte des sous-titres pendant la lecture.</translation>
+    </message>
+    <message>
+        <source>Default playback preferences</source>
+        <translation>Préférences de lecture par défaut</translation>
+    </message>
+    <message>
+        <source>Audio, subtitles &amp; quality</source>
+        <translation>Audio, sous-titres et qualité</translation>
+    </message>
+    <message>
+        <source>Preferred audio, subtitle and video quality for playback.</source>
+        <translation>Audio, sous-titres et qualité vidéo préférés pour la lecture.</translation>
     </message>
 </context>
 <context>
@@ -830,6 +1002,57 @@
     </message>
 </context>
 <context>
+    <name>ProviderCard</name>
+    <message>
+        <source>Current playlist</source>
+        <translation>Playlist actuelle</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Utilisateur</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Expiration</source>
+        <translation>Expiration</translation>
+    </message>
+    <message>
+        <source>Edit playlist</source>
+        <translation>Modifier la playlist</translation>
+    </message>
+    <message>
+        <source>Copy M3U playlist URL</source>
+        <translation>Copier l&apos;URL de playlist M3U</translation>
+    </message>
+    <message>
+        <source>Uses the default live format set under Playback &amp; Live TV.</source>
+        <translation>Utilise le format de direct par défaut défini dans Lecture et TV en direct.</translation>
+    </message>
+    <message>
+        <source>Copy Player API URL</source>
+        <translation>Copier l&apos;URL de l&apos;API Player</translation>
+    </message>
+    <message>
+        <source>For troubleshooting or external tools.</source>
+        <translation>Pour le dépannage ou les outils externes.</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Supprimer la playlist</translation>
+    </message>
+    <message>
+        <source>Remove this playlist from the current profile without signing out of OrvanelTV.</source>
+        <translation>Retire cette playlist du profil actuel sans déconnecter le compte OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Not provided</source>
+        <translation>Non communiquée</translation>
+    </message>
+</context>
+<context>
     <name>RoutePlaceholder</name>
     <message>
         <source>This screen is on its way.</source>
@@ -978,6 +1201,85 @@
     </message>
 </context>
 <context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
+    </message>
+    <message>
+        <source>Catalog</source>
+        <translation>Catalogue</translation>
+    </message>
+    <message>
+        <source>Manage hidden categories</source>
+        <translation>Gérer les catégories masquées</translation>
+    </message>
+    <message>
+        <source>This screen is on its way.</source>
+        <translation>Cet écran arrive bientôt.</translation>
+    </message>
+    <message>
+        <source>Appearance &amp; language</source>
+        <translation>Apparence et langue</translation>
+    </message>
+    <message>
+        <source>Playback</source>
+        <translation>Lecture</translation>
+    </message>
+    <message>
+        <source>Content &amp; catalog</source>
+        <translation>Contenu et catalogue</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account</source>
+        <translation>Compte OrvanelTV</translation>
+    </message>
+    <message>
+        <source>Profiles &amp; playlists</source>
+        <translation>Profils et playlists</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informations</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>Téléchargements</translation>
+    </message>
+    <message>
+        <source>App language and visual effects.</source>
+        <translation>Langue de l&apos;application et effets visuels.</translation>
+    </message>
+    <message>
+        <source>Live TV guide, video quality, audio and subtitles.</source>
+        <translation>Guide TV, qualité vidéo, audio et sous-titres.</translation>
+    </message>
+    <message>
+        <source>Languages, hidden categories, continue watching, and catalog display.</source>
+        <translation>Langues, catégories masquées, reprises et affichage du catalogue.</translation>
+    </message>
+    <message>
+        <source>Sign-in, sync and account security.</source>
+        <translation>Connexion, synchronisation et sécurité du compte.</translation>
+    </message>
+    <message>
+        <source>One playlist per profile, with separate favorites and history.</source>
+        <translation>Une playlist par profil, avec favoris et historique séparés.</translation>
+    </message>
+    <message>
+        <source>Linux app, community, support and legal documents.</source>
+        <translation>Application Linux, communauté, support et documents légaux.</translation>
+    </message>
+    <message>
+        <source>Offline download folder.</source>
+        <translation>Dossier de téléchargement hors ligne.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+</context>
+<context>
     <name>ShellStatusPills</name>
     <message>
         <source>Cancel refresh</source>
@@ -1022,6 +1324,105 @@
     <message>
         <source>The provider answered with an error (HTTP %1). The problem is your provider&apos;s, not the app&apos;s.</source>
         <translation>Le fournisseur a répondu par une erreur (HTTP %1). Le problème vient de votre fournisseur, pas de l&apos;application.</translation>
+    </message>
+</context>
+<context>
+    <name>SubscriptionPanel</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profils</translation>
+    </message>
+    <message>
+        <source>Active profile playlist</source>
+        <translation>Playlist du profil actif</translation>
+    </message>
+    <message>
+        <source>No playlist yet</source>
+        <translation>Aucune playlist</translation>
+    </message>
+    <message>
+        <source>Add a playlist to this profile to enable live TV, movies and series.</source>
+        <translation>Ajoutez une playlist à ce profil pour activer le direct, les films et les séries.</translation>
+    </message>
+    <message>
+        <source>Add playlist</source>
+        <translation>Ajouter une playlist</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Actualisation</translation>
+    </message>
+    <message>
+        <source>Refresh playlist</source>
+        <translation>Actualiser la playlist</translation>
+    </message>
+    <message>
+        <source>Reload movies, series, and channels from the active profile playlist.</source>
+        <translation>Recharge les films, séries et chaînes depuis la playlist du profil actif.</translation>
+    </message>
+    <message>
+        <source>Refresh now</source>
+        <translation>Actualiser maintenant</translation>
+    </message>
+    <message>
+        <source>Cancel refresh</source>
+        <translation>Annuler l&apos;actualisation</translation>
+    </message>
+    <message>
+        <source>Automatic playlist refresh</source>
+        <translation>Actualisation automatique de la playlist</translation>
+    </message>
+    <message>
+        <source>Cached content opens immediately; updates run in the background for this profile.</source>
+        <translation>Le cache s&apos;affiche immédiatement ; les mises à jour se lancent en arrière-plan pour ce profil.</translation>
+    </message>
+    <message>
+        <source>Remove this playlist?</source>
+        <translation>Supprimer cette playlist ?</translation>
+    </message>
+    <message>
+        <source>This removes the playlist from the current profile. Your OrvanelTV account stays connected.</source>
+        <translation>Cette action retire la playlist du profil actuel. Le compte OrvanelTV reste connecté.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Remove playlist</source>
+        <translation>Supprimer la playlist</translation>
+    </message>
+    <message>
+        <source>Manual only</source>
+        <translation>Manuel uniquement</translation>
+    </message>
+    <message>
+        <source>Every opening</source>
+        <translation>À chaque ouverture</translation>
+    </message>
+    <message>
+        <source>Once per day</source>
+        <translation>Une fois par jour</translation>
+    </message>
+    <message>
+        <source> (recommended)</source>
+        <translation> (recommandé)</translation>
+    </message>
+    <message>
+        <source>Once per week</source>
+        <translation>Une fois par semaine</translation>
+    </message>
+    <message>
+        <source>Once per month</source>
+        <translation>Une fois par mois</translation>
+    </message>
+    <message>
+        <source>Last refresh: never</source>
+        <translation>Dernière actualisation : jamais</translation>
+    </message>
+    <message>
+        <source>Last refresh: </source>
+        <translation>Dernière actualisation : </translation>
     </message>
 </context>
 <context>
@@ -1163,6 +1564,41 @@
     </message>
 </context>
 <context>
+    <name>orvanel::BackendAccountSectionModel</name>
+    <message>
+        <source>Sign in to recover your profiles, playlists, favorites, history and preferences on this device.</source>
+        <translation>Connectez-vous pour retrouver vos profils, playlists, favoris, historique et préférences sur cet appareil.</translation>
+    </message>
+    <message>
+        <source>Your profiles and playlists are linked to your OrvanelTV account.</source>
+        <translation>Vos profils et playlists sont liés à votre compte OrvanelTV.</translation>
+    </message>
+    <message>
+        <source>Sync is active for %1. Profiles, playlists and history can follow you across devices.</source>
+        <translation>La synchronisation est active pour %1. Profils, playlists et historique peuvent vous suivre sur vos appareils.</translation>
+    </message>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>Version %1 (build %2)</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account synced</source>
+        <translation>Compte OrvanelTV synchronisé</translation>
+    </message>
+    <message>
+        <source>OrvanelTV account sync failed: </source>
+        <translation>Échec de la synchronisation du compte OrvanelTV : </translation>
+    </message>
+    <message>
+        <source>Signed out of OrvanelTV account</source>
+        <translation>Compte OrvanelTV déconnecté</translation>
+    </message>
+    <message>
+        <source>Account deleted</source>
+        <translation>Compte supprimé</translation>
+    </message>
+</context>
+<context>
     <name>orvanel::ForgotPasswordModel</name>
     <message>
         <source>Too many attempts, please try again in a minute.</source>
@@ -1171,6 +1607,120 @@
     <message>
         <source>Network error, please try again.</source>
         <translation>Erreur réseau, veuillez réessayer.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::HiddenCategoriesModel</name>
+    <message>
+        <source>No categories match your search.</source>
+        <translation>Aucune catégorie ne correspond à votre recherche.</translation>
+    </message>
+    <message>
+        <source>Movie categories could not load</source>
+        <translation>Impossible de charger les catégories de films</translation>
+    </message>
+    <message>
+        <source>Series categories could not load</source>
+        <translation>Impossible de charger les catégories de séries</translation>
+    </message>
+    <message>
+        <source>Live categories could not load</source>
+        <translation>Impossible de charger les catégories du direct</translation>
+    </message>
+    <message>
+        <source>No movies found</source>
+        <translation>Aucun film trouvé</translation>
+    </message>
+    <message>
+        <source>No series found</source>
+        <translation>Aucune série trouvée</translation>
+    </message>
+    <message>
+        <source>No channels found</source>
+        <translation>Aucune chaîne trouvée</translation>
+    </message>
+    <message>
+        <source>Try another category name.</source>
+        <translation>Essayez un autre nom de catégorie.</translation>
+    </message>
+    <message>
+        <source>Try reopening hidden categories in a moment.</source>
+        <translation>Réouvrez les catégories masquées dans un instant.</translation>
+    </message>
+    <message>
+        <source>Movie categories are not available yet.</source>
+        <translation>Les catégories de films ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Series categories are not available yet.</source>
+        <translation>Les catégories de séries ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Live TV categories are not available yet.</source>
+        <translation>Les catégories TV en direct ne sont pas encore disponibles.</translation>
+    </message>
+    <message>
+        <source>Movies</source>
+        <translation>Films</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en direct</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::PlaybackPanelModel</name>
+    <message>
+        <source>Small</source>
+        <translation>Petit</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>Moyen</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>Grand</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>Automatique</translation>
+    </message>
+    <message>
+        <source>Original language</source>
+        <translation>Langue originale</translation>
+    </message>
+    <message>
+        <source>Profile language</source>
+        <translation>Langue du profil</translation>
+    </message>
+    <message>
+        <source>Dubbed if available</source>
+        <translation>Doublage si disponible</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Anglais</translation>
+    </message>
+    <message>
+        <source>Best quality</source>
+        <translation>Meilleure qualité</translation>
+    </message>
+    <message>
+        <source>HD max</source>
+        <translation>HD maximum</translation>
+    </message>
+    <message>
+        <source>Data saver</source>
+        <translation>Économie de données</translation>
     </message>
 </context>
 <context>
@@ -1255,6 +1805,41 @@
     <message>
         <source>Close</source>
         <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SubscriptionPanelModel</name>
+    <message>
+        <source>Refreshing playlist</source>
+        <translation>Actualisation de la playlist</translation>
+    </message>
+    <message>
+        <source> copied</source>
+        <translation> copié</translation>
+    </message>
+    <message>
+        <source>Playlist URL</source>
+        <translation>URL de la playlist</translation>
+    </message>
+    <message>
+        <source>Player API URL</source>
+        <translation>URL de l&apos;API Player</translation>
+    </message>
+    <message>
+        <source>No playlist configured for this profile</source>
+        <translation>Aucune playlist configurée pour ce profil</translation>
+    </message>
+    <message>
+        <source>Playlist removed from this profile</source>
+        <translation>Playlist supprimée de ce profil</translation>
+    </message>
+    <message>
+        <source>Could not remove playlist: </source>
+        <translation>Impossible de supprimer la playlist : </translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Enregistré</translation>
     </message>
 </context>
 <context>
