@@ -3,8 +3,11 @@
 #include "core/api/xtream_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
 #include "core/preferences/favorites_notifier.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/trailers/trailer_resolution_service.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "core/vod/vod_catalog_providers.h"
@@ -12,6 +15,7 @@
 #include "shared/detail/detail_services.h"
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
+#include "shared/utils/safe_url_launch.h"
 
 #include <QPointer>
 
@@ -61,6 +65,37 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         auto *provider = vodVariantArtworkProvider(*scopeGuard, streamId, tmdbId);
         _watch(services, provider);
         return provider->value();
+    };
+    services->searchedTmdbId
+        = [services, scopeGuard](const VodMovieArtworkKey &key) -> std::optional<std::optional<qint64>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = resolvedMovieTmdbIdProvider(*scopeGuard, key.title, key.year);
+        _watch(services, provider);
+        if (!provider->hasValue())
+            return std::nullopt;
+        return std::optional<qint64>(*provider->value());
+    };
+    services->youtubeTrailer
+        = [services, scopeGuard](TrailerMediaType type, std::optional<qint64> tmdbId, const QString &title,
+              const std::optional<QString> &yearText) -> std::optional<ResolvedYoutubeTrailer> {
+        if (!scopeGuard)
+            return std::nullopt;
+        const TrailerResolutionKey key {
+            type, tmdbId, tmdbContentLanguageProvider(*scopeGuard)->state(), title, yearText};
+        auto *provider = youtubeTrailerResolutionProvider(*scopeGuard, key);
+        _watch(services, provider);
+        return _flatten(provider->value());
+    };
+    services->openTrailer = [](const QUrl &url) {
+        if (!isWebAddress(url))
+            return;
+        runDetached(
+            [](QString address) -> QCoro::Task<> {
+                auto launching = launchUrlRobust(std::move(address));
+                co_await std::move(launching);
+            }(url.toString(QUrl::FullyEncoded)),
+            QStringLiteral("open trailer"));
     };
     services->prefetchMovie = [services](const Movie &movie) {
         // Reading starts the lookups, so the pane usually finds them done.

@@ -8,6 +8,7 @@
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_download_record.h"
+#include "core/trailers/trailer_resolution_service.h"
 #include "movie_detail_dialog_host.h"
 
 #include <QList>
@@ -37,6 +38,13 @@ public:
     std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
     // None while the search by title and year has no answer.
     std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
+    // The title's trailer (the application adds the content language to the key); none while it
+    // resolves or when there is none.
+    std::function<std::optional<ResolvedYoutubeTrailer>(
+        TrailerMediaType, std::optional<qint64> tmdbId, const QString &title, const std::optional<QString> &yearText)>
+        youtubeTrailer;
+    // Opens a trailer's watch page in the browser (http and https only).
+    std::function<void(const QUrl &url)> openTrailer;
     // Whether a playback service exists (any active playlist, Xtream or M3U).
     std::function<bool()> hasPlaybackService;
     // The Xtream-form link for the copy and outside-player actions; empty (function or answer)
