@@ -3,6 +3,7 @@
 #include "core/api/xtream_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/media/person/person_catalog.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
 #include "core/preferences/favorites_notifier.h"
@@ -10,7 +11,9 @@
 #include "core/trailers/trailer_resolution_service.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+#include "core/vod/vod_alternative_sources.h"
 #include "core/vod/vod_catalog_providers.h"
+#include "core/vod/vod_detail_credits.h"
 #include "features/vod/vod_services.h"
 #include "shared/detail/detail_services.h"
 #include "shared/router/app_router.h"
@@ -86,6 +89,48 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         auto *provider = youtubeTrailerResolutionProvider(*scopeGuard, key);
         _watch(services, provider);
         return _flatten(provider->value());
+    };
+    services->movieCredits = [services, scopeGuard](const QString &title, const std::optional<QString> &year,
+                                 std::optional<qint64> tmdbId) -> std::optional<std::optional<QList<QVariantMap>>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = tmdbId && *tmdbId >= 1 ? movieCreditsByTmdbIdProvider(*scopeGuard, *tmdbId)
+                                                : _movieCreditsProvider(*scopeGuard, title, year);
+        _watch(services, provider);
+        if (provider->isLoading() && !provider->hasValue())
+            return std::nullopt;
+        return provider->value().value_or(std::nullopt);
+    };
+    services->movieRecommendations
+        = [services, scopeGuard](qint64 tmdbId) -> std::optional<QList<MatchedRecommendedMovie>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = matchedMovieRecommendationsProvider(*scopeGuard, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->alternativeSources = [services, scopeGuard](qint64 streamId,
+                                       std::optional<qint64> tmdbId) -> std::optional<QList<AlternativeSource>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = alternativeMovieSourcesProvider(*scopeGuard, streamId, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->personCatalog = [services, scopeGuard](qint64 personId, const QString &name) -> PersonCatalogState {
+        if (!scopeGuard)
+            return {true, false, {}};
+        auto *provider = personCatalogMatchesProvider(*scopeGuard, personId, name);
+        _watch(services, provider);
+        if (provider->hasValue() && !provider->isLoading())
+            return {false, false, *provider->value()};
+        if (provider->hasError() && !provider->isLoading())
+            return {false, true, {}};
+        return {true, false, {}};
     };
     services->openTrailer = [](const QUrl &url) {
         if (!isWebAddress(url))

@@ -100,7 +100,8 @@ FocusScope {
     Connections {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
-            const component = kind === MovieDetailDialogHost.Movie ? overlayComponent : plainPageComponent
+            const component = kind === MovieDetailDialogHost.Movie ? overlayComponent
+                            : kind === MovieDetailDialogHost.Actor ? personComponent : plainPageComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
                 navigator.replace(null, component, { pageToken: token })
@@ -123,7 +124,35 @@ FocusScope {
         }
     }
 
-    // A series or a person shown inside the movie dialog: a plain page with its name until
+    // A person: the catalog's films and series they play in.
+    Component {
+        id: personComponent
+        Item {
+            id: personPage
+            property int pageToken
+            readonly property Item paneItem: personPanel
+            width: frame.width
+            height: frame.height
+            PersonCatalogPanel {
+                id: personPanel
+                width: Math.min(1000, frame.width)
+                maxHeight: Math.min(frame.height, 0.88 * dialog.height)
+                x: (frame.width - width) / 2
+                y: (frame.height - height) / 2
+                services: dialog.services
+                personId: dialog.host ? dialog.host.actorId(personPage.pageToken) : 0
+                personName: dialog.host ? dialog.host.pageTitle(personPage.pageToken) : ""
+                onBackRequested: navigator.depth > 1 ? navigator.pop() : dialog.close()
+            }
+            StackView.onRemoved: {
+                if (dialog.host)
+                    dialog.host.releasePage(pageToken)
+                destroy()
+            }
+        }
+    }
+
+    // A series shown inside the movie dialog: a plain page with its name until
     // their own panes exist.
     Component {
         id: plainPageComponent

@@ -6,9 +6,12 @@
 
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/person/person_catalog.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_download_record.h"
 #include "core/trailers/trailer_resolution_service.h"
+#include "core/vod/vod_alternative_sources.h"
 #include "movie_detail_dialog_host.h"
 
 #include <QList>
@@ -43,6 +46,18 @@ public:
     std::function<std::optional<ResolvedYoutubeTrailer>(
         TrailerMediaType, std::optional<qint64> tmdbId, const QString &title, const std::optional<QString> &yearText)>
         youtubeTrailer;
+    // The TMDB cast of a movie: by id when the id is known, else by title and year. None while
+    // it loads; then the credits, or none when TMDB has none.
+    std::function<std::optional<std::optional<QList<QVariantMap>>>(
+        const QString &title, const std::optional<QString> &year, std::optional<qint64> tmdbId)>
+        movieCredits;
+    // The catalog movies TMDB recommends for the id; none while loading or failed.
+    std::function<std::optional<QList<MatchedRecommendedMovie>>(qint64 tmdbId)> movieRecommendations;
+    // The other copies of the movie; none while loading or failed.
+    std::function<std::optional<QList<AlternativeSource>>(qint64 streamId, std::optional<qint64> tmdbId)>
+        alternativeSources;
+    // The films and series of the catalog a person plays in.
+    std::function<PersonCatalogState(qint64 personId, const QString &name)> personCatalog;
     // Opens a trailer's watch page in the browser (http and https only).
     std::function<void(const QUrl &url)> openTrailer;
     // Whether a playback service exists (any active playlist, Xtream or M3U).

@@ -10,7 +10,8 @@
 
 namespace orvanel {
 
-VodDetailOverlayModel::VodDetailOverlayModel(QObject *parent) : QObject(parent)
+VodDetailOverlayModel::VodDetailOverlayModel(QObject *parent)
+    : QObject(parent), m_sections(new VodDetailSectionsModel(this))
 {
     connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this,
         &VodDetailOverlayModel::presentationChanged);
@@ -99,6 +100,8 @@ void VodDetailOverlayModel::_resolve()
         s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
         s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
     m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
+    m_sections->update(s, m_movie, m_presentation.effectiveTmdbId, m_presentation.copy.cast,
+        m_presentation.copy.director, m_presentation.artworkKey.year);
     Q_EMIT presentationChanged();
 }
 

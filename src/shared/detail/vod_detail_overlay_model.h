@@ -7,6 +7,7 @@
 #include "core/offline/offline_download_record.h"
 #include "core/trailers/trailer_resolution_service.h"
 #include "vod_detail_presentation.h"
+#include "vod_detail_sections.h"
 #include "vod_playback_info.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY presentationChanged)
     Q_PROPERTY(bool showQuickActions READ showQuickActions NOTIFY presentationChanged)
     Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY presentationChanged)
+    Q_PROPERTY(orvanel::VodDetailSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(bool favorite READ favorite NOTIFY presentationChanged)
     Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
     // "none", "queued", "downloading", "completed", "failed" or "cancelled"
@@ -76,6 +78,7 @@ public:
     bool favorite() const { return m_playback.favorite; }
     bool hasTrailer() const { return m_trailer.has_value() && m_trailer->hasValidKey(); }
     const std::optional<ResolvedYoutubeTrailer> &trailer() const { return m_trailer; }
+    VodDetailSectionsModel *sections() const { return m_sections; }
     qint64 resumePositionMs() const { return m_playback.resumePositionMs; }
     QString downloadState() const;
     double downloadProgress() const;
@@ -113,6 +116,7 @@ private:
     VodPlaybackInfo m_playback;
     std::optional<OfflineDownloadRecord> m_download;
     std::optional<ResolvedYoutubeTrailer> m_trailer;
+    VodDetailSectionsModel *m_sections;
     VodAmbientSource m_ambient;
     QString m_ambientSource;
 };
