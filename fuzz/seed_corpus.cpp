@@ -201,5 +201,10 @@ int main(int argc, char **argv)
     out.add(QStringLiteral("tmdb_trailer_videos"), 2,
         R"({"page":1,"results":[{"id":9,"name":"Dark","first_air_date":"2017-12-01","genre_ids":[18]},)"
         R"({"id":"10","name":5}]})");
+    out.add(QStringLiteral("tmdb_person_credits"), 1,
+        R"({"id":3001,"cast":[{"media_type":"movie","title":"Heat","release_date":"1995-12-15","character":"A"},)"
+        R"({"media_type":"movie","title":"Heat"},{"media_type":"movie","title":"Heat"},)"
+        R"({"media_type":"tv","name":"Dark","first_air_date":"2017"},{"media_type":"person","title":"Heat"},)"
+        R"({"media_type":"movie","title":"The Great Journey","release_date":"20"},{"title":7}],"crew":[]})");
     return 0;
 }
