@@ -32,58 +32,60 @@ Rectangle {
         spacing: 12
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        delegate: Item {
-            id: tile
-            required property var modelData
-            required property int index
-            objectName: (lane.seriesLane ? "person-catalog-series-" : "person-catalog-movie-") + index
-            width: 120
-            height: 228
-            Rectangle {
-                id: poster
-                width: parent.width
-                height: 180
-                radius: 10
-                color: "#1E1E22"
-                clip: true
-                MaterialIcon {
-                    anchors.centerIn: parent
-                    visible: posterImage.status !== Image.Ready
-                    name: lane.seriesLane ? "tv" : "movie"
-                    size: 28
-                    color: Qt.rgba(1, 1, 1, 0.5)
+        delegate: Component {
+            Item {
+                id: tile
+                required property var modelData
+                required property int index
+                objectName: (lane.seriesLane ? "person-catalog-series-" : "person-catalog-movie-") + index
+                width: 120
+                height: 228
+                Rectangle {
+                    id: poster
+                    width: parent.width
+                    height: 180
+                    radius: 10
+                    color: "#1E1E22"
+                    clip: true
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        visible: posterImage.status !== Image.Ready
+                        name: lane.seriesLane ? "tv" : "movie"
+                        size: 28
+                        color: Qt.rgba(1, 1, 1, 0.5)
+                    }
+                    Image {
+                        id: posterImage
+                        anchors.fill: parent
+                        source: tile.modelData.posterUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                    }
                 }
-                Image {
-                    id: posterImage
+                Text {
+                    id: tileTitle
+                    anchors.top: poster.bottom
+                    anchors.topMargin: 6
+                    width: parent.width
+                    text: tile.modelData.title
+                    color: "white"
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+                Text {
+                    anchors.top: tileTitle.bottom
+                    width: parent.width
+                    text: tile.modelData.subtitle
+                    color: Qt.rgba(1, 1, 1, 0.6)
+                    font.pixelSize: 11
+                    elide: Text.ElideRight
+                }
+                MouseArea {
                     anchors.fill: parent
-                    source: tile.modelData.posterUrl
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: lane.seriesLane ? panelModel.openSeries(tile, tile.index)
+                                               : panelModel.openMovie(tile, tile.index)
                 }
-            }
-            Text {
-                id: tileTitle
-                anchors.top: poster.bottom
-                anchors.topMargin: 6
-                width: parent.width
-                text: tile.modelData.title
-                color: "white"
-                font.pixelSize: 12
-                elide: Text.ElideRight
-            }
-            Text {
-                anchors.top: tileTitle.bottom
-                width: parent.width
-                text: tile.modelData.subtitle
-                color: Qt.rgba(1, 1, 1, 0.6)
-                font.pixelSize: 11
-                elide: Text.ElideRight
-            }
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: lane.seriesLane ? panelModel.openSeries(tile, tile.index)
-                                           : panelModel.openMovie(tile, tile.index)
             }
         }
         WheelHandler {

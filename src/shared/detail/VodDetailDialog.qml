@@ -8,6 +8,8 @@ FocusScope {
     id: dialog
 
     required property MovieDetailDialogHost host
+    // What the pages inside find above them (DetailDialogActions::maybeOf).
+    readonly property QtObject detailDialogActions: host
     required property DetailServices services
 
     readonly property bool sheet: host ? host.bottomSheet : false

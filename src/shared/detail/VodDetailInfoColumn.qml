@@ -6,6 +6,7 @@ import Orvanel.Shared
 // recommendations and the other sources, each built once it scrolls into view.
 Flickable {
     id: column
+    objectName: "vodDetailInfoColumn"
 
     required property VodDetailOverlayModel paneModel
     property real synopsisMaxWidth: 760
@@ -173,7 +174,7 @@ Flickable {
         Item {
             width: parent.width
             visible: column.sections.hasTmdbId
-            height: column.sections.recommendationsShown ? recommendations.implicitHeight : 1
+            height: recommendations.visible ? recommendations.implicitHeight : 1
             VisibilityDetector {
                 width: parent.width
                 height: 1
@@ -240,7 +241,7 @@ Flickable {
         // Other sources: built once its placeholder shows.
         Item {
             width: parent.width
-            height: column.sections.sourcesShown ? sources.implicitHeight : 1
+            height: sources.visible ? sources.implicitHeight : 1
             VisibilityDetector {
                 width: parent.width
                 height: 1
