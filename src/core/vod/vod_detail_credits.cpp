@@ -63,4 +63,30 @@ MovieCreditsProvider *movieCreditsByTmdbIdProvider(Scope &scope, std::int64_t tm
         });
 }
 
+SeriesCreditsProvider *_seriesCreditsProvider(Scope &scope, const QString &title)
+{
+    const QString key = QStringLiteral("_seriesCreditsProvider|") + title;
+    return creditsProvider(
+        scope, key, [title](std::shared_ptr<const TmdbService> tmdb) -> QCoro::Task<std::optional<QList<QVariantMap>>> {
+            auto searching = tmdb->searchShow(title);
+            const std::optional<TmdbShow> found = co_await std::move(searching);
+            if (!found || found->id < 1)
+                co_return std::nullopt;
+            auto credits = tmdb->getShowCredits(found->id);
+            co_return co_await std::move(credits);
+        });
+}
+
+SeriesCreditsProvider *seriesCreditsByTmdbIdProvider(Scope &scope, std::int64_t tmdbId)
+{
+    const QString key = QStringLiteral("seriesCreditsByTmdbIdProvider|") + QString::number(tmdbId);
+    return creditsProvider(scope, key,
+        [tmdbId](std::shared_ptr<const TmdbService> tmdb) -> QCoro::Task<std::optional<QList<QVariantMap>>> {
+            if (tmdbId < 1)
+                co_return std::nullopt;
+            auto credits = tmdb->getShowCredits(tmdbId);
+            co_return co_await std::move(credits);
+        });
+}
+
 } // namespace orvanel

@@ -1,7 +1,7 @@
 #pragma once
 
-// A movie's cast from TMDB (the first 15 entries): by title and year through the movie search,
-// or by TMDB id. Both follow the TMDB service and answer none for any failure.
+// A movie's or series' cast from TMDB (the first 15 entries): by title through the search, or by
+// TMDB id. They follow the TMDB service and answer none for any failure.
 
 #include "core/utils/provider.h"
 
@@ -21,5 +21,10 @@ using MovieCreditsProvider = ComputedProvider<std::optional<QList<QVariantMap>>>
 MovieCreditsProvider *_movieCreditsProvider(Scope &scope, const QString &title, const std::optional<QString> &year);
 // None for an id of 0 or below, without a request.
 MovieCreditsProvider *movieCreditsByTmdbIdProvider(Scope &scope, std::int64_t tmdbId);
+
+// A series' cast the same way: by name through the TV search, or by TMDB id.
+using SeriesCreditsProvider = MovieCreditsProvider;
+SeriesCreditsProvider *_seriesCreditsProvider(Scope &scope, const QString &title);
+SeriesCreditsProvider *seriesCreditsByTmdbIdProvider(Scope &scope, std::int64_t tmdbId);
 
 } // namespace orvanel
