@@ -2,12 +2,14 @@
 
 #include "core/api/xtream_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/person/person_catalog.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/series/series_alternative_sources.h"
 #include "core/trailers/trailer_resolution_service.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
@@ -120,6 +122,45 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         if (provider->hasError() || !provider->hasValue())
             return std::nullopt;
         return *provider->value();
+    };
+    services->seriesCredits = [services, scopeGuard](const QString &name,
+                                  std::optional<qint64> tmdbId) -> std::optional<std::optional<QList<QVariantMap>>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = tmdbId && *tmdbId >= 1 ? seriesCreditsByTmdbIdProvider(*scopeGuard, *tmdbId)
+                                                : _seriesCreditsProvider(*scopeGuard, name);
+        _watch(services, provider);
+        if (provider->isLoading() && !provider->hasValue())
+            return std::nullopt;
+        return provider->value().value_or(std::nullopt);
+    };
+    services->showRecommendations
+        = [services, scopeGuard](qint64 tmdbId) -> std::optional<QList<MatchedRecommendedShow>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = matchedShowRecommendationsProvider(*scopeGuard, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->alternativeSeriesSources
+        = [services, scopeGuard](qint64 seriesId) -> std::optional<QList<AlternativeSeriesSource>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = alternativeSeriesSourcesProvider(*scopeGuard, seriesId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->seriesOfficialPoster = [services, scopeGuard](const Series &series) -> std::optional<QString> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = seriesOfficialArtworkProvider(*scopeGuard, seriesArtworkKey(series));
+        _watch(services, provider);
+        const auto content = provider ? _flatten(provider->value()) : std::nullopt;
+        return content ? cleanArtworkUrl(content->posterUrl) : std::nullopt;
     };
     services->personCatalog = [services, scopeGuard](qint64 personId, const QString &name) -> PersonCatalogState {
         if (!scopeGuard)

@@ -10,6 +10,7 @@
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_download_record.h"
+#include "core/series/series_alternative_sources.h"
 #include "core/trailers/trailer_resolution_service.h"
 #include "core/vod/vod_alternative_sources.h"
 #include "movie_detail_dialog_host.h"
@@ -56,6 +57,15 @@ public:
     // The other copies of the movie; none while loading or failed.
     std::function<std::optional<QList<AlternativeSource>>(qint64 streamId, std::optional<qint64> tmdbId)>
         alternativeSources;
+    // The series detail's extras: the TMDB cast (by id when known, else by name; none while it
+    // loads), the matched recommendations and the other copies (none while loading or failed),
+    // the official poster of a copy without a cover, and a new series dialog.
+    std::function<std::optional<std::optional<QList<QVariantMap>>>(const QString &name, std::optional<qint64> tmdbId)>
+        seriesCredits;
+    std::function<std::optional<QList<MatchedRecommendedShow>>(qint64 tmdbId)> showRecommendations;
+    std::function<std::optional<QList<AlternativeSeriesSource>>(qint64 seriesId)> alternativeSeriesSources;
+    std::function<std::optional<QString>(const Series &)> seriesOfficialPoster;
+    std::function<void(const Series &)> openSeriesDetail;
     // The films and series of the catalog a person plays in.
     std::function<PersonCatalogState(qint64 personId, const QString &name)> personCatalog;
     // Opens a trailer's watch page in the browser (http and https only).
