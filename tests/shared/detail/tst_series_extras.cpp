@@ -2,6 +2,9 @@
 #include "shared/detail/detail_services.h"
 #include "shared/detail/series_detail_extras.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QtTest>
 
 using namespace orvanel;
@@ -154,6 +157,31 @@ private Q_SLOTS:
         QCOMPARE(sequence.items.at(3).seriesId, 4);
     }
 
+    // The component the series dialog hosts loads and follows its model.
+    void componentLoads()
+    {
+        DetailServices services;
+        services.alternativeSeriesSources = [](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+            return QList<AlternativeSeriesSource> {{series(2, QStringLiteral("EN | Dark 4K")), {}}};
+        };
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Orvanel.Shared\nSeriesDetailExtras { width: 900 }",
+            QUrl(QStringLiteral("qrc:/series_extras_test.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(
+            component.createWithInitialProperties({{"services", QVariant::fromValue(&services)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *model = root->property("model").value<SeriesDetailExtrasModel *>();
+        QVERIFY(model);
+        model->setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        QCOMPARE(model->sources().size(), 1);
+        auto *badge = root->findChild<QQuickItem *>(QStringLiteral("seriesDetailOtherSourcesBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->childItems().first()->property("text").toString(), QStringLiteral("1"));
+    }
+
     void cast_data()
     {
         QTest::addColumn<int>("members"); // -1 loading, 0 not found
@@ -197,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(SeriesExtrasTest)
+QTEST_MAIN(SeriesExtrasTest)
 #include "tst_series_extras.moc"
