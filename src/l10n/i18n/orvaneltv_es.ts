@@ -868,6 +868,21 @@
     </message>
 </context>
 <context>
+    <name>SeriesDetailExtras</name>
+    <message>
+        <source>Other sources</source>
+        <translation>Otras fuentes</translation>
+    </message>
+    <message>
+        <source>Recommended for you</source>
+        <translation>Recomendado para ti</translation>
+    </message>
+    <message>
+        <source>Cast</source>
+        <translation>Cast</translation>
+    </message>
+</context>
+<context>
     <name>SeriesGrid</name>
     <message>
         <source>No series found</source>
