@@ -11,6 +11,8 @@ FocusScope {
     // What the pages inside find above them (DetailDialogActions::maybeOf).
     readonly property QtObject detailDialogActions: host
     required property DetailServices services
+    // The series pane that may replace the movie in place.
+    property SeriesDetailServices seriesServices: null
 
     readonly property bool sheet: host ? host.bottomSheet : false
     readonly property size sheetViewport: VodDetailLayout.bottomSheetViewport(width, height, 0)
@@ -103,7 +105,8 @@ FocusScope {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
             const component = kind === MovieDetailDialogHost.Movie ? overlayComponent
-                            : kind === MovieDetailDialogHost.Actor ? personComponent : plainPageComponent
+                : kind === MovieDetailDialogHost.Actor ? personComponent
+                : kind === MovieDetailDialogHost.Series && dialog.seriesServices ? seriesComponent : plainPageComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
                 navigator.replace(null, component, { pageToken: token })
@@ -154,7 +157,24 @@ FocusScope {
         }
     }
 
-    // A series shown inside the movie dialog: a plain page with its name until
+    Component {
+        id: seriesComponent
+        SeriesDetailOverlay {
+            services: dialog.seriesServices
+            movieHost: dialog.host
+            moviePageToken: pageToken
+            bottomSheet: dialog.sheet
+            windowWidth: dialog.width
+            windowHeight: dialog.height
+            availableWidth: frame.width
+            availableHeight: frame.height
+            onCloseRequested: dialog.close()
+            onBackRequested: navigator.depth > 1 ? navigator.pop() : dialog.close()
+            StackView.onRemoved: destroy()
+        }
+    }
+
+    // A series without its services shown inside the movie dialog: a plain page with its name until
     // their own panes exist.
     Component {
         id: plainPageComponent
