@@ -551,6 +551,33 @@
     </message>
 </context>
 <context>
+    <name>PersonCatalogPanel</name>
+    <message>
+        <source>Filmography could not load</source>
+        <translation>No se pudo cargar la filmografía</translation>
+    </message>
+    <message>
+        <source>Try opening this person again in a moment.</source>
+        <translation>Intenta abrir de nuevo esta persona en un momento.</translation>
+    </message>
+    <message>
+        <source>No matching title</source>
+        <translation>No matching title</translation>
+    </message>
+    <message>
+        <source>No matching movie or series was found in your playlist.</source>
+        <translation>No matching movie or series was found in your playlist.</translation>
+    </message>
+    <message>
+        <source>Films</source>
+        <translation>Films</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+</context>
+<context>
     <name>PlaybackError</name>
     <message>
         <source>The player did not provide more details.</source>
@@ -1113,6 +1140,21 @@
     </message>
 </context>
 <context>
+    <name>SeriesDetailExtras</name>
+    <message>
+        <source>Other sources</source>
+        <translation>Otras fuentes</translation>
+    </message>
+    <message>
+        <source>Recommended for you</source>
+        <translation>Recomendado para ti</translation>
+    </message>
+    <message>
+        <source>Cast</source>
+        <translation>Cast</translation>
+    </message>
+</context>
+<context>
     <name>SeriesGrid</name>
     <message>
         <source>No series found</source>
@@ -1441,6 +1483,33 @@
     <message>
         <source>Remove download from this device</source>
         <translation>Quitar la descarga de este dispositivo</translation>
+    </message>
+    <message>
+        <source>Watch the trailer</source>
+        <translation>Ver el tráiler</translation>
+    </message>
+</context>
+<context>
+    <name>VodDetailInfoColumn</name>
+    <message>
+        <source>Synopsis</source>
+        <translation>Synopsis</translation>
+    </message>
+    <message>
+        <source>Cast</source>
+        <translation>Cast</translation>
+    </message>
+    <message>
+        <source>Director: </source>
+        <translation>Director: </translation>
+    </message>
+    <message>
+        <source>Recommended for you</source>
+        <translation>Recomendado para ti</translation>
+    </message>
+    <message>
+        <source>Other sources</source>
+        <translation>Otras fuentes</translation>
     </message>
 </context>
 <context>

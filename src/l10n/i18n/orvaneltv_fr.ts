@@ -551,6 +551,33 @@
     </message>
 </context>
 <context>
+    <name>PersonCatalogPanel</name>
+    <message>
+        <source>Filmography could not load</source>
+        <translation>Impossible de charger la filmographie</translation>
+    </message>
+    <message>
+        <source>Try opening this person again in a moment.</source>
+        <translation>Essayez de rouvrir cette personne dans un instant.</translation>
+    </message>
+    <message>
+        <source>No matching title</source>
+        <translation>No matching title</translation>
+    </message>
+    <message>
+        <source>No matching movie or series was found in your playlist.</source>
+        <translation>No matching movie or series was found in your playlist.</translation>
+    </message>
+    <message>
+        <source>Films</source>
+        <translation>Films</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+</context>
+<context>
     <name>PlaybackError</name>
     <message>
         <source>The player did not provide more details.</source>
@@ -1113,6 +1140,21 @@
     </message>
 </context>
 <context>
+    <name>SeriesDetailExtras</name>
+    <message>
+        <source>Other sources</source>
+        <translation>Autres sources</translation>
+    </message>
+    <message>
+        <source>Recommended for you</source>
+        <translation>Recommandé pour vous</translation>
+    </message>
+    <message>
+        <source>Cast</source>
+        <translation>Cast</translation>
+    </message>
+</context>
+<context>
     <name>SeriesGrid</name>
     <message>
         <source>No series found</source>
@@ -1441,6 +1483,33 @@
     <message>
         <source>Remove download from this device</source>
         <translation>Supprimer le téléchargement de cet appareil</translation>
+    </message>
+    <message>
+        <source>Watch the trailer</source>
+        <translation>Regarder la bande-annonce</translation>
+    </message>
+</context>
+<context>
+    <name>VodDetailInfoColumn</name>
+    <message>
+        <source>Synopsis</source>
+        <translation>Synopsis</translation>
+    </message>
+    <message>
+        <source>Cast</source>
+        <translation>Cast</translation>
+    </message>
+    <message>
+        <source>Director: </source>
+        <translation>Director: </translation>
+    </message>
+    <message>
+        <source>Recommended for you</source>
+        <translation>Recommandé pour vous</translation>
+    </message>
+    <message>
+        <source>Other sources</source>
+        <translation>Autres sources</translation>
     </message>
 </context>
 <context>
