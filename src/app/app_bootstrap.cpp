@@ -19,6 +19,7 @@
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
+#include "core/vod/discovery/vod_discovery_providers.h"
 #include "core/vod/vod_catalog_providers.h"
 
 #include "features/live/live_screen_model.h"
@@ -96,6 +97,7 @@ void AppBootstrap::initState()
     installVodInfoDetailSources(m_scope);
     installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
+    installVodDiscoveryInvalidation();
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);

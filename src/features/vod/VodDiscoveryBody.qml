@@ -60,6 +60,7 @@ Flickable {
         Column {
             id: railColumn
             readonly property var rail: parent ? parent.rail : null
+            readonly property string railTitle: rail ? rail.title : ""
             objectName: "vodDiscoveryRail"
             width: parent ? parent.width : 0
 

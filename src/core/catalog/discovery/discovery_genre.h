@@ -42,8 +42,8 @@ QString discoveryGenreLabel(const QString &familyKey, const QString &languageTag
 int discoveryGenreEditorialRank(const QString &familyKey, DiscoveryContentKind kind);
 
 // Higher places the rail earlier.
-double discoveryGenreRailPriority(int titleCount, const QString &familyKey, DiscoveryContentKind kind,
-                                  double affinityScore);
+double discoveryGenreRailPriority(
+    int titleCount, const QString &familyKey, DiscoveryContentKind kind, double affinityScore);
 
 // True when the candidate's first 12 ids mostly repeat one of the accepted rails' id sets.
 bool duplicatesDiscoveryGenreRail(const QList<int> &candidateIds, const QList<QSet<int>> &acceptedRailIdSets);
@@ -80,8 +80,8 @@ private:
 
 // `maps` are watch-history entries, newest first (keys "type", "id", "name", "progress",
 // "timestamp"); `type` keeps only "movie" or "series" entries.
-DiscoveryHistorySnapshot discoveryHistorySnapshotFromMaps(const QList<QVariantMap> &maps,
-                                                          const std::optional<QString> &type = std::nullopt);
+DiscoveryHistorySnapshot discoveryHistorySnapshotFromMaps(
+    const QList<QVariantMap> &maps, const std::optional<QString> &type = std::nullopt);
 
 namespace discovery_genre_internal {
 // How many texts this thread resolved (not answered from the memo); for tests.
