@@ -1,6 +1,7 @@
 #include "core/catalog/discovery/vod_discovery_ranking.h"
 
 #include "core/catalog/catalog_language_boost.h"
+#include "core/catalog/discovery/discovery_rail_picking.h"
 #include "core/catalog/discovery/genre_labels.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
@@ -17,10 +18,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr std::int64_t kMillisecondsFrom = 100'000'000'000LL;
-constexpr int kDuplicateWindow = 12;
-constexpr int kShownPerRail = 8;
-
 const GenreNoiseWords &movieNoiseWords()
 {
     static const GenreNoiseWords words {{QStringLiteral("all"), QStringLiteral("catalog"), QStringLiteral("category"),
@@ -29,17 +26,6 @@ const GenreNoiseWords &movieNoiseWords()
         QStringLiteral("series"), QStringLiteral("tv"), QStringLiteral("uhd"), QStringLiteral("vf"),
         QStringLiteral("vod"), QStringLiteral("vostfr"), QStringLiteral("4k")}};
     return words;
-}
-
-std::optional<int> fourDigitYear(const std::optional<QString> &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("(19|20)\\d{2}"));
-    if (!text)
-        return std::nullopt;
-    const QRegularExpressionMatch match = pattern.match(*text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(0).toInt();
 }
 
 // A present field must be of its type or null; absent is fine.
@@ -101,19 +87,6 @@ void sortByScoreThenId(std::vector<ScoredId> &items)
 QString titleKeyOf(const QString &name)
 {
     return normalizeForComparison(normalizeVodTitle(name).title);
-}
-
-double historyWeight(double progress)
-{
-    if (progress >= 0.9)
-        return 3;
-    if (progress >= 0.65)
-        return 2.4;
-    if (progress >= 0.35)
-        return 1.7;
-    if (progress >= 0.12)
-        return 1.1;
-    return 0.45;
 }
 
 } // namespace
@@ -191,34 +164,7 @@ std::optional<double> _vodRating(const VodDiscoveryPayload &record)
 
 std::optional<int> _yearFrom(const VodDiscoveryPayload &record)
 {
-    if (const std::optional<int> year = fourDigitYear(record.year))
-        return year;
-    return fourDigitYear(record.releaseDate);
-}
-
-std::optional<std::int64_t> _catalogDateScore(const std::optional<QString> &value)
-{
-    if (!value)
-        return std::nullopt;
-    const QString text = trimUnicode(*value);
-    if (text.isEmpty() || text.compare(u"null", Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    bool isInteger = false;
-    const qlonglong number = text.toLongLong(&isInteger);
-    if (isInteger && number > 0)
-        return number > kMillisecondsFrom ? number / 1000 : number;
-    QString iso = text;
-    if (const qsizetype space = iso.indexOf(u' '); space > 0)
-        iso[space] = u'T';
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(iso, Qt::ISODate);
-        if (date.isValid())
-            parsed = date.startOfDay();
-    }
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed.toSecsSinceEpoch();
+    return discoveryYearFrom({&record.year, &record.releaseDate});
 }
 
 double _vodFreshnessScore(const VodDiscoveryPayload &record)
@@ -284,7 +230,7 @@ QHash<QString, double> _vodGenreAffinityScores(const QList<VodDiscoveryPayload> 
         }
         if (index < 0)
             continue;
-        const double weight = historyWeight(entry.progress) / (1 + 0.08 * static_cast<double>(i));
+        const double weight = discoveryHistoryWeight(entry.progress, i);
         for (const QString &family : _vodGenresForMovie(records.at(index), categories))
             scores[family] += weight;
     }
@@ -338,96 +284,16 @@ QList<VodGenreRailIds> _pickVodPopularGenreRailIds(const QList<VodDiscoveryPaylo
     const DiscoveryCategoryNames &categories, const QList<DiscoveryHistoryEntry> &history, const QString &language,
     int nowYear)
 {
-    struct Bucket {
-        QString key;
-        QList<qsizetype> members; // indexes into records
-        QSet<std::int64_t> ids;
-    };
-    QList<Bucket> buckets;
-    QHash<QString, qsizetype> bucketOf;
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        for (const QString &family : _vodGenresForMovie(records.at(i), categories)) {
-            qsizetype b = bucketOf.value(family, -1);
-            if (b < 0) {
-                b = buckets.size();
-                bucketOf.insert(family, b);
-                buckets.append(Bucket {family, {}, {}});
-            }
-            Bucket &bucket = buckets[b];
-            if (bucket.ids.contains(records.at(i).id))
-                continue;
-            bucket.ids.insert(records.at(i).id);
-            bucket.members.append(i);
-        }
+    QList<GenreRailCandidate> candidates;
+    candidates.reserve(records.size());
+    for (const VodDiscoveryPayload &record : records) {
+        QStringList families = _vodGenresForMovie(record, categories);
+        // Only movies in a family are ever scored.
+        const double score = families.isEmpty() ? 0 : _vodEditorialScore(record, language, nowYear);
+        candidates.append(GenreRailCandidate {record.id, std::move(families), score});
     }
-    const QHash<QString, double> affinity = _vodGenreAffinityScores(records, history, categories);
-
-    struct Candidate {
-        qsizetype bucket;
-        double priority;
-        int rank;
-        qsizetype size;
-        QString key;
-    };
-    std::vector<Candidate> candidates;
-    for (qsizetype b = 0; b < buckets.size(); ++b) {
-        const Bucket &bucket = buckets.at(b);
-        if (bucket.members.size() < kVodDiscoveryMinGenreRail)
-            continue;
-        candidates.push_back({b,
-            discoveryGenreRailPriority(static_cast<int>(bucket.members.size()), bucket.key, DiscoveryContentKind::movie,
-                affinity.value(bucket.key, 0)),
-            discoveryGenreEditorialRank(bucket.key, DiscoveryContentKind::movie), bucket.members.size(), bucket.key});
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        if (a.priority != b.priority)
-            return a.priority > b.priority;
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        if (a.size != b.size)
-            return a.size > b.size;
-        return a.key < b.key;
-    });
-
-    // Each record is scored once, however many buckets hold it.
-    QHash<qsizetype, double> scores;
-    auto scoreOf = [&](qsizetype index) {
-        auto it = scores.constFind(index);
-        if (it == scores.cend())
-            it = scores.insert(index, _vodEditorialScore(records.at(index), language, nowYear));
-        return it.value();
-    };
-
-    QList<VodGenreRailIds> rails;
-    QSet<int> shown;
-    QList<QSet<int>> earlier;
-    for (const Candidate &candidate : candidates) {
-        const Bucket &bucket = buckets.at(candidate.bucket);
-        std::vector<ScoredId> ordered;
-        ordered.reserve(bucket.members.size());
-        for (qsizetype index : bucket.members)
-            ordered.push_back({records.at(index).id, scoreOf(index)});
-        sortByScoreThenId(ordered);
-        // The rail rules work on 32-bit ids; stream ids fit.
-        QList<int> ids;
-        ids.reserve(static_cast<qsizetype>(ordered.size()));
-        for (const ScoredId &item : ordered)
-            ids.append(static_cast<int>(item.id));
-        const QList<int> spread = spreadDiscoveryGenreRailIds(ids, shown);
-        if (spread.size() < kVodDiscoveryMinGenreRail)
-            continue;
-        if (duplicatesDiscoveryGenreRail(spread, earlier))
-            continue;
-        rails.append(VodGenreRailIds {
-            discoveryGenreLabel(bucket.key, language), QList<std::int64_t>(spread.cbegin(), spread.cend())});
-        earlier.append(
-            QSet<int>(spread.cbegin(), spread.cbegin() + std::min<qsizetype>(spread.size(), kDuplicateWindow)));
-        for (qsizetype i = 0; i < spread.size() && i < kShownPerRail; ++i)
-            shown.insert(spread.at(i));
-        if (rails.size() >= kVodDiscoveryMaxGenreRails)
-            break;
-    }
-    return rails;
+    return pickDiscoveryGenreRails(
+        candidates, _vodGenreAffinityScores(records, history, categories), language, DiscoveryContentKind::movie);
 }
 
 QList<VodDiscoveryPayload> _vodPayloadItemsFromRaw(const json::Value *items)

@@ -7,6 +7,7 @@
 // depend on sort stability.
 
 #include "core/catalog/discovery/discovery_genre.h"
+#include "core/catalog/discovery/discovery_rail_picking.h"
 #include "core/models/movie.h"
 #include "core/utils/json.h"
 
@@ -65,8 +66,6 @@ std::optional<QString> _cleanGenreLabel(const QString &piece);
 std::optional<double> _vodRating(const VodDiscoveryPayload &record);
 // The first "(19|20)\d{2}" of `year`, then of `releaseDate`.
 std::optional<int> _yearFrom(const VodDiscoveryPayload &record);
-// Seconds since the epoch of a catalog date: integers (milliseconds above 1e11) or date texts.
-std::optional<std::int64_t> _catalogDateScore(const std::optional<QString> &value);
 double _vodFreshnessScore(const VodDiscoveryPayload &record);
 double _vodEditorialScore(const VodDiscoveryPayload &record, const QString &language, int nowYear);
 // Family keys of the first three genre labels (else of the category's name); may repeat.
