@@ -117,7 +117,10 @@ Window {
         // Cards at 1280 wide are 270 wide; their posters load from the image stand-in.
         QTRY_VERIFY(find(QStringLiteral("vodDiscoveryCard_240")));
         QCOMPARE(find(QStringLiteral("vodDiscoveryCard_240"))->width(), 270.0);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            find(QStringLiteral("poster240")) && find(QStringLiteral("poster240"))->property("showingImage").toBool(),
+            5000);
+        QTest::qWait(300);
         const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QStringLiteral("/vod_discovery_rails.png"));
