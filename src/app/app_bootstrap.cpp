@@ -14,6 +14,7 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/series/discovery/series_discovery_providers.h"
 #include "core/series/series_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
@@ -98,6 +99,7 @@ void AppBootstrap::initState()
     installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
     installVodDiscoveryInvalidation();
+    installSeriesDiscoveryInvalidation();
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);

@@ -1,6 +1,7 @@
 #include "core/catalog/discovery/discovery_rail_picking.h"
 
 #include "core/catalog/discovery/vod_discovery_ranking.h"
+#include "core/utils/json.h"
 #include "core/utils/text.h"
 
 #include <QDate>
@@ -73,6 +74,17 @@ double discoveryHistoryWeight(double progress, qsizetype position)
     else if (progress >= 0.12)
         weight = 1.1;
     return weight / (1 + 0.08 * static_cast<double>(position));
+}
+
+QString _discoveryCategoryNamesJson(const DiscoveryCategoryNames &categoryNames)
+{
+    // QMap iterates in UTF-16 code-unit order: "10" before "2".
+    json::Writer writer;
+    writer.startObject();
+    for (auto it = categoryNames.cbegin(); it != categoryNames.cend(); ++it)
+        writer.key(it.key()).value(it.value());
+    writer.endObject();
+    return writer.text();
 }
 
 QList<VodGenreRailIds> pickDiscoveryGenreRails(const QList<GenreRailCandidate> &candidates,

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@
 namespace orvanel {
 
 struct VodGenreRailIds;
+
+// Category id -> name; ordered, so its JSON form has sorted keys.
+using DiscoveryCategoryNames = QMap<QString, QString>;
+// Compact JSON with keys in UTF-16 code-unit order ("10" before "2").
+QString _discoveryCategoryNamesJson(const DiscoveryCategoryNames &categoryNames);
 
 // Seconds since the epoch of a catalog date: integers (milliseconds above 1e11) or date texts
 // (local time without a zone); none for blank, "null", 0 or less and anything else.

@@ -55,9 +55,6 @@ struct VodGenreRailIds {
     bool operator==(const VodGenreRailIds &) const = default;
 };
 
-// Category id -> name; ordered, so its JSON form has sorted keys.
-using DiscoveryCategoryNames = QMap<QString, QString>;
-
 // Labels of a genre text with the movie noise words.
 QStringList _genreLabelsFrom(const QString &text);
 std::optional<QString> _cleanGenreLabel(const QString &piece);

@@ -474,17 +474,6 @@ void installVodDiscoveryInvalidation()
         QStringLiteral("invalidateVodDiscoveryDiskResultForWidget"), &invalidateVodDiscoveryDiskResultForWidget);
 }
 
-QString _discoveryCategoryNamesJson(const DiscoveryCategoryNames &categoryNames)
-{
-    // QMap iterates in UTF-16 code-unit order: "10" before "2".
-    json::Writer writer;
-    writer.startObject();
-    for (auto it = categoryNames.cbegin(); it != categoryNames.cend(); ++it)
-        writer.key(it.key()).value(it.value());
-    writer.endObject();
-    return writer.text();
-}
-
 QString _vodDiscoveryDiskSignature(const QString &language, const QString &canonicalPath,
     const DiscoveryCategoryNames &categoryNames, const QString &historySignature)
 {

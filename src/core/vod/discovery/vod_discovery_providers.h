@@ -111,7 +111,6 @@ void installVodDiscoveryInvalidation();
 // "v3|<language>|<size>|<mtime ms>|<category names, sorted keys>|<history signature>".
 QString _vodDiscoveryDiskSignature(const QString &language, const QString &canonicalPath,
     const DiscoveryCategoryNames &categoryNames, const QString &historySignature);
-QString _discoveryCategoryNamesJson(const DiscoveryCategoryNames &categoryNames);
 // Movies first counted by a family still under its cap of 72, each once, in catalog order.
 QList<VodDiscoveryPayload> _vodDiscoveryGenreCandidates(
     const QList<VodDiscoveryPayload> &records, const DiscoveryCategoryNames &categories);

@@ -2,11 +2,14 @@
 // 8 series, ties by id, spread and duplicate rails, labels by language, the history's affinity
 // and the defensive messages of the background entries.
 
+#include "catalog_view_fixture.h"
 #include "core/catalog/discovery/series_discovery_ranking.h"
+#include "core/series/discovery/series_discovery_providers.h"
 
 #include <QtTest>
 
 using namespace orvanel;
+using namespace orvanel::testing;
 
 namespace {
 
@@ -39,12 +42,60 @@ QStringList labelsOf(const QList<VodGenreRailIds> &rails)
     return out;
 }
 
+// 36 series for the cache rows: 24 drama, 12 comedy, dated and rated.
+QList<Series> cacheCatalog()
+{
+    QList<Series> out;
+    for (int i = 0; i < 36; ++i) {
+        Series s = seriesIn(100 + i, distinctTitle(100 + i));
+        s.genre = i < 24 ? QStringLiteral("Drama") : QStringLiteral("Comedy");
+        s.rating = QString::number(5.0 + (i % 7) * 0.5);
+        s.releaseDate = QDate(2015, 1, 1).addDays(i * 30).toString(Qt::ISODate);
+        out.append(s);
+    }
+    return out;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString railsText(
+    const QList<Series> &mustWatch, const QList<Series> &newArrivals, const QList<SeriesGenreDiscoveryRail> &genres)
+{
+    QStringList out {QString::number(seriesIds(mustWatch).size()), QString::number(seriesIds(newArrivals).first())};
+    for (const SeriesGenreDiscoveryRail &rail : genres)
+        out.append(rail.genre + u':' + QString::number(rail.series.size()));
+    return out.join(u' ');
+}
+
 } // namespace
 
 class SeriesDiscoveryTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<CatalogViewFixture> fixture;
+
+    Scope &scope() { return fixture->scope(); }
+    QString cachePath() const { return fixture->store().derivedPath(kViewProfile, QStringLiteral("series_discovery")); }
+    QString rails()
+    {
+        return railsText(fixture->valueOf(seriesDiscoveryMustWatchProvider(scope())),
+            fixture->valueOf(seriesDiscoveryNewArrivalsProvider(scope())),
+            fixture->valueOf(seriesDiscoveryPopularGenresProvider(scope())));
+    }
+
 private Q_SLOTS:
+    void init()
+    {
+        _resetSeriesDiscoveryRevalidation();
+        fixture = std::make_unique<CatalogViewFixture>();
+        QVERIFY(fixture->open());
+    }
+    void cleanup() { fixture.reset(); }
+
     void genreTexts_data()
     {
         QTest::addColumn<QString>("text");
@@ -198,6 +249,57 @@ private Q_SLOTS:
         QCOMPARE(_pickSeriesNewArrivalIdsInBackground(*message), (QList<std::int64_t> {3}));
         const std::optional<json::Document> empty = json::parse(R"({"items":"none"})");
         QVERIFY(_pickSeriesPopularGenreRailIdsInBackground(*empty).isEmpty());
+    }
+
+    // --- providers and cache ---
+
+    void memoryAndCacheRoadsAgree()
+    {
+        fixture->writeItems(catalog_kind::series, cacheCatalog()); // raw only
+        QVERIFY(!fixture->valueOf(_seriesDiscoveryDiskResultProvider(scope())));
+        const QString memory = rails();
+        QCOMPARE(memory, QStringLiteral("18 135 Comedy:12 Drama:18"));
+
+        fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
+        LogCapture log({"orvanel.catalog.discovery"});
+        invalidateSeriesDiscoveryDiskResult(scope());
+        CatalogViewFixture::settle();
+        QVERIFY(fixture->valueOf(_seriesDiscoveryDiskResultProvider(scope())));
+        QCOMPARE(rails(), memory);
+        QCOMPARE(log.count(QStringLiteral("[CATALOG] series discovery pass 1: ")), 1);
+        QVERIFY(readAll(cachePath()).contains(u"\"series\":["));
+    }
+
+    void brokenOrStaleCache_data()
+    {
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("computations");
+        QTest::addRow("half-length file rebuilt") << "{\"signature\":\"v3|en-US\",\"mustWa"
+                                                  << "18 135 Comedy:12 Drama:18" << 1;
+        QTest::addRow("stale shown, one revalidation")
+            << R"({"signature":"v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})"
+            << "1 100" << 1;
+    }
+    void brokenOrStaleCache()
+    {
+        QFETCH(QString, cache);
+        QFETCH(QString, shown);
+        QFETCH(int, computations);
+        fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
+        cache.replace(QStringLiteral("%S"), QString::fromUtf8(seriesIn(100, "Old").toJson()));
+        CatalogViewFixture::writeFile(cachePath(), {cache.toUtf8()});
+        LogCapture log({"orvanel.catalog.discovery"});
+        QCOMPARE(rails(), shown);
+        // Rebuilt again with the same inputs: nothing more is started.
+        invalidateSeriesDiscoveryDiskResult(scope());
+        CatalogViewFixture::settle();
+        QTRY_VERIFY(readAll(cachePath()).contains(u"\"mustWatch\":[{"));
+        QTRY_COMPARE(log.count(QStringLiteral("series discovery pass 1")), computations);
+        invalidateSeriesDiscoveryDiskResult(scope());
+        CatalogViewFixture::settle();
+        QCOMPARE(rails(), QStringLiteral("18 135 Comedy:12 Drama:18"));
+        QCOMPARE(log.count(QStringLiteral("series discovery pass 1")), computations);
     }
 };
 
