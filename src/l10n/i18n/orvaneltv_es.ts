@@ -1930,4 +1930,27 @@
         <translation>Error en la descarga</translation>
     </message>
 </context>
+<context>
+    <name>orvanel::VodDiscoveryBodyModel</name>
+    <message>
+        <source>Trending movies</source>
+        <translation>Películas en tendencia</translation>
+    </message>
+    <message>
+        <source>Because you watched </source>
+        <translation>Porque viste </translation>
+    </message>
+    <message>
+        <source>Must-watch</source>
+        <translation>Imprescindibles</translation>
+    </message>
+    <message>
+        <source>New arrivals</source>
+        <translation>Novedades</translation>
+    </message>
+    <message>
+        <source>Popular </source>
+        <translation>Popular en </translation>
+    </message>
+</context>
 </TS>

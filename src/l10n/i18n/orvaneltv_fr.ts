@@ -1930,4 +1930,27 @@
         <translation>Échec du téléchargement</translation>
     </message>
 </context>
+<context>
+    <name>orvanel::VodDiscoveryBodyModel</name>
+    <message>
+        <source>Trending movies</source>
+        <translation>Films tendance</translation>
+    </message>
+    <message>
+        <source>Because you watched </source>
+        <translation>Parce que vous avez regardé </translation>
+    </message>
+    <message>
+        <source>Must-watch</source>
+        <translation>Incontournables</translation>
+    </message>
+    <message>
+        <source>New arrivals</source>
+        <translation>Nouveautés</translation>
+    </message>
+    <message>
+        <source>Popular </source>
+        <translation>Populaire en </translation>
+    </message>
+</context>
 </TS>
