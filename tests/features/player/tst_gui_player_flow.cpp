@@ -120,3 +120,4 @@ int main(int argc, char **argv)
     TestGuiPlayerFlow test;
     return QTest::qExec(&test, argc, argv);
 }
+#include "tst_gui_player_flow.moc"
