@@ -9,6 +9,7 @@
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
 #include "features/player/series_playback_queue.h"
+#include "features/player/state/vod_interruption.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_location.h"
 
@@ -38,6 +39,21 @@ QString failureText(const std::exception_ptr &failure)
 }
 
 } // namespace
+
+PlayerNotifier *PlayerScreenModel::playerNotifier() const
+{
+    return m_player;
+}
+
+VodInterruptionNotifier *PlayerScreenModel::interruptionNotifier() const
+{
+    return m_interruption;
+}
+
+SeriesPlaybackQueueNotifier *PlayerScreenModel::queueNotifier() const
+{
+    return m_queue;
+}
 
 Clock &PlayerScreenModel::clock() const
 {

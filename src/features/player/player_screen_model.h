@@ -125,6 +125,13 @@ public:
     Q_INVOKABLE void skipBackward();
     Q_INVOKABLE void setVolume(double volume);
 
+    // What the bars read beside the model's own values.
+    PlayerNotifier *playerNotifier() const;
+    PlayerCastLink *castLink() const { return m_cast; }
+    VodInterruptionNotifier *interruptionNotifier() const;
+    SeriesPlaybackQueueNotifier *queueNotifier() const;
+    Clock &timerClock() const { return clock(); }
+
     // --- Playback flow (player_screen_flow.cpp) ---
     static constexpr Millis kHideDelay {3000};
     static constexpr Millis kTrayScrollInterval {400};

@@ -28,6 +28,8 @@ struct PlayerCastState {
     std::optional<QString> error; // the last cast failure
     QStringList diagnostics; // the lines of the last attempt; may hold credentialed URLs
     bool resumeLocalPlayback = false; // the viewer stopped casting: local playback goes on
+    qint64 castPositionMs = 0; // the receiver's position (not updated during a cast here)
+    std::optional<qint64> castDurationMs;
 
     bool operator==(const PlayerCastState &) const = default;
 };
