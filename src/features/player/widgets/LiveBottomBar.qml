@@ -35,11 +35,12 @@ Item {
             implicitWidth: Math.min(900, bar.width - 2 * bar.inset - 360)
 
             Row {
-                anchors.verticalCenter: parent.verticalCenter
+                id: liveRow
                 width: transport.width - 2 * transport.spacing
                 spacing: 14
 
                 PlayPauseControl {
+                    id: livePlayPause
                     anchors.verticalCenter: parent.verticalCenter
                     engine: bar.model.engine
                     hasPlayingOverride: bar.model.casting
@@ -47,29 +48,36 @@ Item {
                     action: function () { bar.model.togglePlayPause() }
                 }
                 LiveSyncButton {
+                    id: liveSync
                     anchors.verticalCenter: parent.verticalCenter
                     model: bar.model
                 }
                 HdrBadge {
+                    id: liveHdr
                     anchors.verticalCenter: parent.verticalCenter
                     engine: bar.model.engine
                 }
-            }
-            Row {
-                anchors.right: parent.right
-                anchors.rightMargin: transport.spacing
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 14
-                PlayerIconButton {
-                    objectName: "channelTrayButton"
-                    icon: "calendar_view_week"
-                    size: 20
-                    action: function () { bar.model.setChannelTrayVisible(true) }
+                // Pushes the buttons below to the end of the row.
+                Item {
+                    width: Math.max(0, liveRow.width - livePlayPause.width - liveSync.width - liveHdr.width
+                                    - liveEnd.width - 4 * liveRow.spacing)
+                    height: 1
                 }
-                PlayerIconButton {
-                    icon: bar.model.isFullscreen ? "fullscreen_exit" : "fullscreen"
-                    size: 20
-                    action: function () { bar.model.toggleFullscreen() }
+                Row {
+                    id: liveEnd
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 14
+                    PlayerIconButton {
+                        objectName: "channelTrayButton"
+                        icon: "calendar_view_week"
+                        size: 20
+                        action: function () { bar.model.setChannelTrayVisible(true) }
+                    }
+                    PlayerIconButton {
+                        icon: bar.model.isFullscreen ? "fullscreen_exit" : "fullscreen"
+                        size: 20
+                        action: function () { bar.model.toggleFullscreen() }
+                    }
                 }
             }
         }
@@ -78,7 +86,6 @@ Item {
             height: 56
             chromeVisible: bar.chromeVisible
             PlayerIconButton {
-                anchors.verticalCenter: parent.verticalCenter
                 icon: "picture_in_picture_alt"
                 size: 20
                 action: function () { bar.model.togglePictureInPicture() }
@@ -96,7 +103,6 @@ Item {
         chromeVisible: bar.chromeVisible
 
         Row {
-            anchors.verticalCenter: parent.verticalCenter
             spacing: bar.width >= 380 ? 8 : 6
             Item {
                 width: 40

@@ -45,7 +45,6 @@ Item {
             chromeVisible: bar.chromeVisible
 
             Row {
-                anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 PlayerIconButton {
                     objectName: "previousEpisodeButton"
@@ -78,7 +77,6 @@ Item {
 
             Row {
                 id: transportRow
-                anchors.verticalCenter: parent.verticalCenter
                 width: transport.width - 2 * transport.spacing
                 spacing: 12
 
@@ -117,7 +115,6 @@ Item {
                         text: barState.timeText
                         color: Qt.rgba(1, 1, 1, 0.7)
                         font.pixelSize: 12
-                        font.features: { "tnum": 1 }
                     }
                     HdrBadge {
                         anchors.verticalCenter: parent.verticalCenter
@@ -151,7 +148,6 @@ Item {
 
             PlayerIconButton {
                 objectName: "pictureInPictureButton"
-                anchors.verticalCenter: parent.verticalCenter
                 icon: "picture_in_picture_alt"
                 size: 20
                 action: function () { bar.model.togglePictureInPicture() }
@@ -177,7 +173,6 @@ Item {
 
         Row {
             id: compactRow
-            anchors.verticalCenter: parent.verticalCenter
             width: compactPill.inner
             spacing: 8
 
@@ -198,7 +193,6 @@ Item {
                     text: barState.timeText
                     color: Qt.rgba(1, 1, 1, 0.7)
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
                 }
                 PlayerIconButton {
                     visible: barState.showEpisodeTrayButton
