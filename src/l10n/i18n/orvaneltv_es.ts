@@ -326,6 +326,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSyncButton</name>
+    <message>
+        <source>Return to live</source>
+        <translation>Volver al directo</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Directo</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>
@@ -984,6 +995,21 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gestionar perfiles</translation>
+    </message>
+</context>
+<context>
+    <name>VodBottomBar</name>
+    <message>
+        <source>Previous episode</source>
+        <translation>Episodio anterior</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>Episodio siguiente</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Episodios</translation>
     </message>
 </context>
 <context>

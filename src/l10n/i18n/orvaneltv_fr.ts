@@ -326,6 +326,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSyncButton</name>
+    <message>
+        <source>Return to live</source>
+        <translation>Retour au direct</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direct</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>
@@ -984,6 +995,21 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gérer les profils</translation>
+    </message>
+</context>
+<context>
+    <name>VodBottomBar</name>
+    <message>
+        <source>Previous episode</source>
+        <translation>Épisode précédent</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>Épisode suivant</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Épisodes</translation>
     </message>
 </context>
 <context>
