@@ -66,6 +66,11 @@ PlayerTvHandlesScope {
                 anchors.fill: parent
                 model: stage.model
             }
+
+            VodInterruptionNotice {
+                anchors.fill: parent
+                model: stage.model
+            }
         }
     }
 }
