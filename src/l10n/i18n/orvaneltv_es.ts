@@ -1035,6 +1035,21 @@
     </message>
 </context>
 <context>
+    <name>VodInterruptionNotice</name>
+    <message>
+        <source>Connection lost</source>
+        <translation>Conexión perdida</translation>
+    </message>
+    <message>
+        <source>Playback is paused where you left it. It resumes on its own as soon as the connection is back.</source>
+        <translation>La reproducción está en pausa donde la dejaste. Se reanuda sola en cuanto vuelva la conexión.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>

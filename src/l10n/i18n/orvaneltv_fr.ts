@@ -1035,6 +1035,21 @@
     </message>
 </context>
 <context>
+    <name>VodInterruptionNotice</name>
+    <message>
+        <source>Connection lost</source>
+        <translation>Connexion perdue</translation>
+    </message>
+    <message>
+        <source>Playback is paused where you left it. It resumes on its own as soon as the connection is back.</source>
+        <translation>La lecture est en pause là où vous en étiez. Elle reprend toute seule dès que la connexion revient.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
     <name>VodScreen</name>
     <message>
         <source>Discovery</source>
