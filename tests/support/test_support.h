@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -70,7 +71,7 @@ template<typename T> TaskResult<T> runTask(QCoro::Task<T> task, int timeoutMs = 
     if (!state->result.finished)
         loop.exec();
     state->loop = nullptr;
-    return state->result;
+    return std::move(state->result);
 }
 
 } // namespace orvanel::testing
