@@ -423,6 +423,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSyncButton</name>
+    <message>
+        <source>Return to live</source>
+        <translation>Volver al directo</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Directo</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>
@@ -1091,6 +1102,17 @@
     </message>
 </context>
 <context>
+    <name>SeekFeedbackIndicator</name>
+    <message>
+        <source>1 second</source>
+        <translation>1 segundo</translation>
+    </message>
+    <message>
+        <source> seconds</source>
+        <translation> segundos</translation>
+    </message>
+</context>
+<context>
     <name>SeriesDetailActionCluster</name>
     <message>
         <source>Copy the stream link</source>
@@ -1475,6 +1497,21 @@
     </message>
 </context>
 <context>
+    <name>VodBottomBar</name>
+    <message>
+        <source>Previous episode</source>
+        <translation>Episodio anterior</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>Episodio siguiente</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Episodios</translation>
+    </message>
+</context>
+<context>
     <name>VodDetailActionCluster</name>
     <message>
         <source>Play</source>
@@ -1521,6 +1558,21 @@
     <message>
         <source>Poster unavailable</source>
         <translation>Poster unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>VodInterruptionNotice</name>
+    <message>
+        <source>Connection lost</source>
+        <translation>Conexión perdida</translation>
+    </message>
+    <message>
+        <source>Playback is paused where you left it. It resumes on its own as soon as the connection is back.</source>
+        <translation>La reproducción está en pausa donde la dejaste. Se reanuda sola en cuanto vuelva la conexión.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
     </message>
 </context>
 <context>

@@ -423,6 +423,17 @@
     </message>
 </context>
 <context>
+    <name>LiveSyncButton</name>
+    <message>
+        <source>Return to live</source>
+        <translation>Retour au direct</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>Direct</translation>
+    </message>
+</context>
+<context>
     <name>MediaCardMenu</name>
     <message>
         <source>Remove from favorites</source>
@@ -1091,6 +1102,17 @@
     </message>
 </context>
 <context>
+    <name>SeekFeedbackIndicator</name>
+    <message>
+        <source>1 second</source>
+        <translation>1 seconde</translation>
+    </message>
+    <message>
+        <source> seconds</source>
+        <translation> secondes</translation>
+    </message>
+</context>
+<context>
     <name>SeriesDetailActionCluster</name>
     <message>
         <source>Copy the stream link</source>
@@ -1475,6 +1497,21 @@
     </message>
 </context>
 <context>
+    <name>VodBottomBar</name>
+    <message>
+        <source>Previous episode</source>
+        <translation>Épisode précédent</translation>
+    </message>
+    <message>
+        <source>Next episode</source>
+        <translation>Épisode suivant</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>Épisodes</translation>
+    </message>
+</context>
+<context>
     <name>VodDetailActionCluster</name>
     <message>
         <source>Play</source>
@@ -1521,6 +1558,21 @@
     <message>
         <source>Poster unavailable</source>
         <translation>Poster unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>VodInterruptionNotice</name>
+    <message>
+        <source>Connection lost</source>
+        <translation>Connexion perdue</translation>
+    </message>
+    <message>
+        <source>Playback is paused where you left it. It resumes on its own as soon as the connection is back.</source>
+        <translation>La lecture est en pause là où vous en étiez. Elle reprend toute seule dès que la connexion revient.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
     </message>
 </context>
 <context>

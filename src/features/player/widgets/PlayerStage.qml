@@ -25,6 +25,17 @@ PlayerTvHandlesScope {
             objectName: "playerRootFocus"
             anchors.fill: parent
             focus: true
+            // Key-down only: a held key acts once.
+            Keys.onPressed: (event) => {
+                if (stage.model.onPlayerRootKey(event.key, event.isAutoRepeat))
+                    event.accepted = true
+            }
+
+            // A downward notch opens the route's tray.
+            WheelHandler {
+                target: null
+                onWheel: (event) => stage.model.onPlayerWheel(-event.angleDelta.y)
+            }
 
             HoverHandler {
                 cursorShape: stage.model.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
@@ -59,6 +70,16 @@ PlayerTvHandlesScope {
                     model: stage.model
                     chromeVisible: stage.model.controlsVisible
                 }
+            }
+
+            SeekFeedbackIndicator {
+                anchors.fill: parent
+                model: stage.model
+            }
+
+            VodInterruptionNotice {
+                anchors.fill: parent
+                model: stage.model
             }
         }
     }
