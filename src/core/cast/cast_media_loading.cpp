@@ -52,6 +52,12 @@ QString orNull(const json::Value *value)
 
 } // namespace
 
+// Built outside the coroutine: g++ 12 mishandles braced temporaries inside them.
+static CastSession::_LoadAttempt transcodedAttempt(const QString &playlistUrl)
+{
+    return {playlistUrl, kHls, kBuffered, true};
+}
+
 QString CastSession::_detectStreamType(const QString &url)
 {
     const QString lower = url.toLower();
@@ -167,11 +173,14 @@ QCoro::Task<QList<CastSession::_LoadAttempt>> CastSession::_buildAudioTranscodeA
             m_transcodeSettings);
         std::shared_ptr<CastAudioTranscodeStream> stream = co_await std::move(start);
         if (!self) {
-            co_await stream->stop();
+            auto stopping = stream->stop();
+            co_await std::move(stopping);
             co_return {};
         }
         m_audioTranscode = stream;
-        co_return QList<_LoadAttempt> {{stream->playlistUrl(), kHls, kBuffered, true}};
+        QList<_LoadAttempt> attempts;
+        attempts.append(transcodedAttempt(stream->playlistUrl()));
+        co_return attempts;
     } catch (const CastAudioTranscodeException &e) {
         if (self)
             _log(QStringLiteral("Audio transcode unavailable: ") + e.message());

@@ -41,6 +41,56 @@ CastState CastState::copyWith(const CastStateChanges &c) const
     return next;
 }
 
+namespace {
+
+// The state changes of the operations, built outside the coroutines: g++ 12 mishandles
+// braced temporaries with non-trivial members inside them.
+CastStateChanges discoveryStarted()
+{
+    return {.discovering = true};
+}
+CastStateChanges discoveryDone(QList<CastDevice> devices)
+{
+    return {.discovering = false, .devices = std::move(devices)};
+}
+CastStateChanges discoveryFailed(QString error)
+{
+    return {.discovering = false, .error = std::move(error)};
+}
+CastStateChanges connectStarted()
+{
+    return {.connecting = true, .resumeLocalPlayback = false};
+}
+CastStateChanges castStarted(CastDevice device, QStringList diagnostics)
+{
+    return {.connectedDevice = std::move(device),
+        .connecting = false,
+        .casting = true,
+        .castPlaying = true,
+        .diagnostics = std::move(diagnostics),
+        .resumeLocalPlayback = false};
+}
+CastStateChanges castFailed(std::optional<QString> error, QStringList diagnostics)
+{
+    return {.connecting = false,
+        .casting = false,
+        .castPlaying = false,
+        .error = std::move(error),
+        .diagnostics = std::move(diagnostics),
+        .resumeLocalPlayback = true};
+}
+CastStateChanges castStopped()
+{
+    return {.casting = false, .castPlaying = false, .resumeLocalPlayback = true};
+}
+CastStateChanges castDisconnected()
+{
+    return {
+        .connecting = false, .casting = false, .castPlaying = false, .resumeLocalPlayback = false, .clearDevice = true};
+}
+
+} // namespace
+
 CastNotifier::CastNotifier(Services services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_session(m_services.makeSession())
 {
@@ -67,31 +117,37 @@ QString CastNotifier::connectedDeviceName() const
 QCoro::Task<> CastNotifier::discover()
 {
     const auto alive = m_alive;
-    update({.discovering = true});
+    const CastStateChanges started = discoveryStarted();
+    update(started);
     try {
         auto run = m_services.discoverDevices();
         QList<CastDevice> devices = co_await std::move(run);
         if (!*alive)
             co_return;
-        update({.discovering = false, .devices = std::move(devices)});
+        const CastStateChanges done = discoveryDone(std::move(devices));
+        update(done);
     } catch (...) {
         if (!*alive)
             co_return;
         // The devices of the last successful discovery stay listed.
-        update(
-            {.discovering = false, .error = QStringLiteral("Exception: ") + exceptionText(std::current_exception())});
+        const CastStateChanges failed
+            = discoveryFailed(QStringLiteral("Exception: ") + exceptionText(std::current_exception()));
+        update(failed);
     }
 }
 
 QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QString title, std::optional<QString> poster)
 {
     const auto alive = m_alive;
-    update({.connecting = true, .resumeLocalPlayback = false});
+    const CastStateChanges starting = connectStarted();
+    update(starting);
 
     if (std::shared_ptr<CastSession> previous = m_session;
         previous && (previous->mediaLoaded() || previous->isConnected())) {
         try {
-            co_await previous->disconnect();
+            // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
+            auto closing = previous->disconnect();
+            co_await std::move(closing);
         } catch (...) {
         }
         if (!*alive)
@@ -125,10 +181,12 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
 
     std::optional<QString> error;
     try {
-        co_await session->connect(device);
+        auto connecting = session->connect(device);
+        co_await std::move(connecting);
         if (!*alive)
             co_return;
-        co_await session->loadMedia(url, title, poster);
+        auto loading = session->loadMedia(url, title, poster);
+        co_await std::move(loading);
         if (!*alive)
             co_return;
     } catch (const CastException &e) {
@@ -139,27 +197,23 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
     if (!*alive)
         co_return;
     if (!error) {
-        update({.connectedDevice = device,
-            .connecting = false,
-            .casting = true,
-            .castPlaying = true,
-            .diagnostics = session->diagnostics(),
-            .resumeLocalPlayback = false});
+        const CastStateChanges started = castStarted(device, session->diagnostics());
+        update(started);
         co_return;
     }
     // The device of the previous cast stays: the viewer can try again on it.
-    update({.connecting = false,
-        .casting = false,
-        .castPlaying = false,
-        .error = error,
-        .diagnostics = session->diagnostics(),
-        .resumeLocalPlayback = true});
+    const CastStateChanges failed = castFailed(error, session->diagnostics());
+    update(failed);
 }
 
 QCoro::Task<> CastNotifier::connectAndCastManual(
     QString host, int port, QString url, QString title, std::optional<QString> poster)
 {
-    co_await connectAndCast(CastDevice {host, host, port}, std::move(url), std::move(title), std::move(poster));
+    CastDevice device;
+    device.name = host;
+    device.host = host;
+    device.port = port;
+    co_await connectAndCast(std::move(device), std::move(url), std::move(title), std::move(poster));
 }
 
 QCoro::Task<> CastNotifier::recast(Millis position, std::optional<QString> poster, QString url, QString title)
@@ -182,12 +236,14 @@ QCoro::Task<> CastNotifier::stopCasting()
     const auto alive = m_alive;
     const std::shared_ptr<CastSession> session = m_session;
     try {
-        co_await session->stop();
+        auto stopping = session->stop();
+        co_await std::move(stopping);
     } catch (...) {
     }
     if (!*alive)
         co_return;
-    update({.casting = false, .castPlaying = false, .resumeLocalPlayback = true});
+    const CastStateChanges stopped = castStopped();
+    update(stopped);
 }
 
 QCoro::Task<> CastNotifier::disconnect()
@@ -195,16 +251,14 @@ QCoro::Task<> CastNotifier::disconnect()
     const auto alive = m_alive;
     const std::shared_ptr<CastSession> session = m_session;
     try {
-        co_await session->disconnect();
+        auto closing = session->disconnect();
+        co_await std::move(closing);
     } catch (...) {
     }
     if (!*alive)
         co_return;
-    update({.connecting = false,
-        .casting = false,
-        .castPlaying = false,
-        .resumeLocalPlayback = false,
-        .clearDevice = true});
+    const CastStateChanges gone = castDisconnected();
+    update(gone);
 }
 
 QCoro::Task<> CastNotifier::seekTo(Millis)

@@ -47,6 +47,19 @@ void ActiveRemoteProfileId::recompute()
 
 // ---- targets ----
 
+namespace {
+
+// Built outside the coroutines: g++ 12 mishandles braced temporaries inside them.
+RemoteTargetsSnapshot snapshotOf(RemoteTargetsStatus status, QList<RemoteTarget> targets = {})
+{
+    RemoteTargetsSnapshot out;
+    out.status = status;
+    out.targets = std::move(targets);
+    return out;
+}
+
+} // namespace
+
 RemoteTargetsProvider::RemoteTargetsProvider(
     ActiveRemoteProfileId &profile, RemotePlayBackend backend, Clock &clock, QObject *parent)
     : QObject(parent), m_profile(&profile), m_backend(std::move(backend)), m_timer(clock)
@@ -92,7 +105,7 @@ void RemoteTargetsProvider::restart()
     m_failureReported = false;
     const int generation = m_generation;
     if (!m_profile->value()) {
-        emitSnapshot({RemoteTargetsStatus::noProfile, {}});
+        emitSnapshot(snapshotOf(RemoteTargetsStatus::noProfile));
         return;
     }
     runDetached(_poll(generation), QStringLiteral("remote_targets"));
@@ -114,7 +127,7 @@ QCoro::Task<> RemoteTargetsProvider::_poll(int generation)
     try {
         auto request = m_backend.getRemoteTargets(profileId, deviceId);
         QList<RemoteTarget> targets = co_await std::move(request);
-        result = RemoteTargetsSnapshot {RemoteTargetsStatus::ok, std::move(targets)};
+        result = snapshotOf(RemoteTargetsStatus::ok, std::move(targets));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -130,7 +143,8 @@ QCoro::Task<> RemoteTargetsProvider::_poll(int generation)
             if (m_backend.reportError)
                 m_backend.reportError(failure, QStringLiteral("remote_targets"));
         }
-        emitSnapshot({RemoteTargetsStatus::unavailable, {}});
+        RemoteTargetsSnapshot unavailable = snapshotOf(RemoteTargetsStatus::unavailable);
+        emitSnapshot(std::move(unavailable));
     }
     // A listener of the snapshot may have let go meanwhile.
     if (!*alive || generation != m_generation)
@@ -364,7 +378,7 @@ QCoro::Task<RemoteTargetsSnapshot> _resolveTargets(RemoteTargetsProvider &provid
     RemoteTargetsProvider::Listener listener = provider.listen();
     const bool came = co_await first;
     if (!came || !guard || !guard->value())
-        co_return RemoteTargetsSnapshot {RemoteTargetsStatus::unavailable, {}};
+        co_return snapshotOf(RemoteTargetsStatus::unavailable);
     co_return *guard->value();
 }
 

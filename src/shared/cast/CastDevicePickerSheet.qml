@@ -9,7 +9,7 @@ Popup {
 
     required property CastPickerModel model
 
-    readonly property real sheetHeight: parent ? CastPickerModel.sheetHeight(parent.width, parent.height) : 430
+    readonly property real sheetHeight: parent ? sheet.model.sheetHeight(parent.width, parent.height) : 430
 
     objectName: "castPickerSheet"
     x: 0
@@ -80,7 +80,7 @@ Popup {
                     anchors.left: headIcon.right
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    text: CastPickerModel.text("header")
+                    text: sheet.model.text("header")
                     color: AppTheme.text
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 18
@@ -129,7 +129,7 @@ Popup {
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: CastPickerModel.text("searching")
+                        text: sheet.model.text("searching")
                         color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 14
@@ -153,7 +153,7 @@ Popup {
                         objectName: "castPickerMessageTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: CastPickerModel.text(parent.failed ? "failedTitle" : "emptyTitle")
+                        text: sheet.model.text(parent.failed ? "failedTitle" : "emptyTitle")
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
@@ -163,7 +163,7 @@ Popup {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: CastPickerModel.text(parent.failed ? "failedHint" : "emptyHint")
+                        text: sheet.model.text(parent.failed ? "failedHint" : "emptyHint")
                         color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
@@ -171,7 +171,7 @@ Popup {
                     CastPickerButton {
                         objectName: "castPickerRetry"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        label: CastPickerModel.text("retry")
+                        label: sheet.model.text("retry")
                         onClicked: sheet.model.retry()
                     }
                 }
@@ -206,12 +206,12 @@ Popup {
                         objectName: "castPickerReveal"
                         visible: !sheet.model.manualRevealed
                         icon: "edit"
-                        label: CastPickerModel.text("reveal")
+                        label: sheet.model.text("reveal")
                         onClicked: sheet.model.revealManual()
                     }
                     Text {
                         visible: sheet.model.manualRevealed
-                        text: CastPickerModel.text("manualLabel")
+                        text: sheet.model.text("manualLabel")
                         color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
@@ -243,7 +243,7 @@ Popup {
                             id: connectButton
                             objectName: "castPickerConnect"
                             filled: true
-                            label: CastPickerModel.text("connect")
+                            label: sheet.model.text("connect")
                             onClicked: sheet.model.connectManual()
                         }
                     }
