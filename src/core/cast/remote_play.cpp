@@ -292,7 +292,7 @@ QString buildRemotePlayLocation(const QString &kind, qint64 id, const QString &e
 namespace send_to_tv_text {
 
 namespace {
-QString tr(const char *text)
+QString translated(const char *text)
 {
     return QCoreApplication::translate("SendToTv", text);
 }
@@ -300,66 +300,66 @@ QString tr(const char *text)
 
 QString pickerHeading()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Send to TV"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Send to TV"));
 }
 QString confirmTitle()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Send to TV?"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Send to TV?"));
 }
 QString confirmBody(const QString &name)
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv",
-                  "“%1” is connected on the same profile. The video you're watching will start playing on it "
-                  "(resuming a few seconds before your current position)."))
+    return translated(QT_TRANSLATE_NOOP("SendToTv",
+                          "“%1” is connected on the same profile. The video you're watching will start playing on it "
+                          "(resuming a few seconds before your current position)."))
         .arg(name);
 }
 QString cancel()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Cancel"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Cancel"));
 }
 QString send()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Send"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Send"));
 }
 QString sentTo(const QString &name)
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Sent to %1")).arg(name);
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Sent to %1")).arg(name);
 }
 QString unavailable()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "TV unavailable"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "TV unavailable"));
 }
 QString gotIt()
 {
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Got it"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Got it"));
 }
 QString helpTitle(RemoteTargetsStatus status)
 {
     switch (status) {
     case RemoteTargetsStatus::ok:
-        return tr(QT_TRANSLATE_NOOP("SendToTv", "No TV connected"));
+        return translated(QT_TRANSLATE_NOOP("SendToTv", "No TV connected"));
     case RemoteTargetsStatus::noProfile:
-        return tr(QT_TRANSLATE_NOOP("SendToTv", "Profile not synced"));
+        return translated(QT_TRANSLATE_NOOP("SendToTv", "Profile not synced"));
     case RemoteTargetsStatus::unavailable:
         break;
     }
-    return tr(QT_TRANSLATE_NOOP("SendToTv", "Lookup failed"));
+    return translated(QT_TRANSLATE_NOOP("SendToTv", "Lookup failed"));
 }
 QString helpBody(RemoteTargetsStatus status)
 {
     switch (status) {
     case RemoteTargetsStatus::ok:
-        return tr(QT_TRANSLATE_NOOP("SendToTv",
+        return translated(QT_TRANSLATE_NOOP("SendToTv",
             "Install OrvanelTV on your TV and sign in with the same account, then pick this profile. Your TV will "
             "show up here and you'll be able to send playback to it in one tap."));
     case RemoteTargetsStatus::noProfile:
-        return tr(QT_TRANSLATE_NOOP("SendToTv",
+        return translated(QT_TRANSLATE_NOOP("SendToTv",
             "This profile is not linked to your OrvanelTV account yet, so your devices cannot see each other. Go "
             "back to the profile picker and select it again, or sign in again."));
     case RemoteTargetsStatus::unavailable:
         break;
     }
-    return tr(QT_TRANSLATE_NOOP("SendToTv",
+    return translated(QT_TRANSLATE_NOOP("SendToTv",
         "OrvanelTV could not be reached to list your TVs. Check your connection, then try again. Your TVs may well "
         "be on: it is the lookup that failed, not them."));
 }
