@@ -40,61 +40,6 @@
     </message>
 </context>
 <context>
-    <name>CastPicker</name>
-    <message>
-        <source>Cast to TV</source>
-        <translation>Transmitir a la TV</translation>
-    </message>
-    <message>
-        <source>Searching for devices...</source>
-        <translation>Buscando dispositivos...</translation>
-    </message>
-    <message>
-        <source>Discovery failed</source>
-        <translation>Error al buscar dispositivos</translation>
-    </message>
-    <message>
-        <source>Check your network and firewall settings.</source>
-        <translation>Comprueba la red y el cortafuegos.</translation>
-    </message>
-    <message>
-        <source>No devices found</source>
-        <translation>No se encontraron dispositivos</translation>
-    </message>
-    <message>
-        <source>Make sure your Chromecast is on the same network.</source>
-        <translation>Asegúrate de que tu Chromecast esté en la misma red.</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Reintentar</translation>
-    </message>
-    <message>
-        <source>Enter IP manually</source>
-        <translation>Introducir IP manualmente</translation>
-    </message>
-    <message>
-        <source>Manual connection</source>
-        <translation>Conexión manual</translation>
-    </message>
-    <message>
-        <source>Connect</source>
-        <translation>Conectar</translation>
-    </message>
-    <message>
-        <source>Please enter an IP address.</source>
-        <translation>Introduce una dirección IP.</translation>
-    </message>
-    <message>
-        <source>Invalid IP address format.</source>
-        <translation>Formato de IP no válido.</translation>
-    </message>
-    <message>
-        <source>Port must be between 1 and 65535.</source>
-        <translation>El puerto debe estar entre 1 y 65535.</translation>
-    </message>
-</context>
-<context>
     <name>DownloadProgressBadge</name>
     <message>
         <source>Downloading…</source>
@@ -896,62 +841,52 @@
     </message>
 </context>
 <context>
-    <name>SendToTv</name>
+    <name>SeriesDetailActionCluster</name>
     <message>
-        <source>Send to TV</source>
-        <translation>Enviar a la TV</translation>
+        <source>Copy the stream link</source>
+        <translation>Copiar el enlace del flujo</translation>
     </message>
     <message>
-        <source>Send to TV?</source>
-        <translation>¿Enviar a la TV?</translation>
+        <source>Open in an external player</source>
+        <translation>Abrir en un reproductor externo</translation>
     </message>
     <message>
-        <source>“%1” is connected on the same profile. The video you&apos;re watching will start playing on it (resuming a few seconds before your current position).</source>
-        <translation>«%1» está conectada en el mismo perfil. El vídeo que estás viendo empezará a reproducirse en ella (reanudando unos segundos antes de tu posición actual).</translation>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancelar</translation>
+        <source>Add to favorites</source>
+        <translation>Añadir a favoritos</translation>
     </message>
     <message>
-        <source>Send</source>
-        <translation>Enviar</translation>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
     </message>
     <message>
-        <source>Sent to %1</source>
-        <translation>Enviado a %1</translation>
+        <source>Watch from the beginning (clears progress)</source>
+        <translation>Ver desde el principio (borra el progreso)</translation>
     </message>
     <message>
-        <source>TV unavailable</source>
-        <translation>TV no disponible</translation>
+        <source>Watch trailer on YouTube</source>
+        <translation>Ver el tráiler en YouTube</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailOverlay</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
     </message>
     <message>
-        <source>Got it</source>
-        <translation>Entendido</translation>
+        <source>Series details could not load</source>
+        <translation>No se pudieron cargar los detalles de la serie</translation>
     </message>
+</context>
+<context>
+    <name>SeriesEpisodeCard</name>
     <message>
-        <source>No TV connected</source>
-        <translation>Ninguna TV conectada</translation>
-    </message>
-    <message>
-        <source>Profile not synced</source>
-        <translation>Perfil sin sincronizar</translation>
-    </message>
-    <message>
-        <source>Lookup failed</source>
-        <translation>No se pudo buscar</translation>
-    </message>
-    <message>
-        <source>Install OrvanelTV on your TV and sign in with the same account, then pick this profile. Your TV will show up here and you&apos;ll be able to send playback to it in one tap.</source>
-        <translation>Instala OrvanelTV en tu televisor e inicia sesión con la misma cuenta, luego selecciona este perfil. Tu TV aparecerá aquí y podrás enviarle la reproducción con un toque.</translation>
-    </message>
-    <message>
-        <source>This profile is not linked to your OrvanelTV account yet, so your devices cannot see each other. Go back to the profile picker and select it again, or sign in again.</source>
-        <translation>Este perfil aún no está vinculado a tu cuenta OrvanelTV, así que tus dispositivos no pueden verse. Vuelve al selector de perfiles y selecciónalo de nuevo, o inicia sesión otra vez.</translation>
-    </message>
-    <message>
-        <source>OrvanelTV could not be reached to list your TVs. Check your connection, then try again. Your TVs may well be on: it is the lookup that failed, not them.</source>
-        <translation>No se ha podido contactar con OrvanelTV para listar tus televisores. Comprueba tu conexión y vuelve a intentarlo. Puede que tus TV estén encendidas: lo que ha fallado es la búsqueda, no ellas.</translation>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
     </message>
 </context>
 <context>
@@ -959,6 +894,13 @@
     <message>
         <source>No series found</source>
         <translation>No se han encontrado series</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesNoEpisodes</name>
+    <message>
+        <source>No episodes available</source>
+        <translation>No hay episodios disponibles</translation>
     </message>
 </context>
 <context>
@@ -1240,6 +1182,64 @@
     <message>
         <source>Error: </source>
         <translation>Error: </translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailOverlayModel</name>
+    <message>
+        <source>Could not open YouTube.</source>
+        <translation>No se pudo abrir YouTube.</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailPlaybackModel</name>
+    <message>
+        <source>Series progress cleared</source>
+        <translation>Progreso de la serie borrado</translation>
+    </message>
+    <message>
+        <source>Ep. %1</source>
+        <translation>Ep. %1</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reanudar</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Guardado para verlo sin conexión</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Esta emisión está segmentada (HLS) y no se puede guardar como un único archivo.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
+    </message>
+    <message>
+        <source>Cancel the download</source>
+        <translation>Cancelar la descarga</translation>
+    </message>
+    <message>
+        <source>Retry the download</source>
+        <translation>Reintentar la descarga</translation>
+    </message>
+    <message>
+        <source>Download this episode</source>
+        <translation>Descargar este episodio</translation>
     </message>
 </context>
 <context>
