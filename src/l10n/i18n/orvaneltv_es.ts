@@ -40,6 +40,61 @@
     </message>
 </context>
 <context>
+    <name>CastPicker</name>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Transmitir a la TV</translation>
+    </message>
+    <message>
+        <source>Searching for devices...</source>
+        <translation>Buscando dispositivos...</translation>
+    </message>
+    <message>
+        <source>Discovery failed</source>
+        <translation>Error al buscar dispositivos</translation>
+    </message>
+    <message>
+        <source>Check your network and firewall settings.</source>
+        <translation>Comprueba la red y el cortafuegos.</translation>
+    </message>
+    <message>
+        <source>No devices found</source>
+        <translation>No se encontraron dispositivos</translation>
+    </message>
+    <message>
+        <source>Make sure your Chromecast is on the same network.</source>
+        <translation>Asegúrate de que tu Chromecast esté en la misma red.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message>
+        <source>Enter IP manually</source>
+        <translation>Introducir IP manualmente</translation>
+    </message>
+    <message>
+        <source>Manual connection</source>
+        <translation>Conexión manual</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Conectar</translation>
+    </message>
+    <message>
+        <source>Please enter an IP address.</source>
+        <translation>Introduce una dirección IP.</translation>
+    </message>
+    <message>
+        <source>Invalid IP address format.</source>
+        <translation>Formato de IP no válido.</translation>
+    </message>
+    <message>
+        <source>Port must be between 1 and 65535.</source>
+        <translation>El puerto debe estar entre 1 y 65535.</translation>
+    </message>
+</context>
+<context>
     <name>DownloadProgressBadge</name>
     <message>
         <source>Downloading…</source>
@@ -838,6 +893,65 @@
     <message>
         <source>Back</source>
         <translation>Atrás</translation>
+    </message>
+</context>
+<context>
+    <name>SendToTv</name>
+    <message>
+        <source>Send to TV</source>
+        <translation>Enviar a la TV</translation>
+    </message>
+    <message>
+        <source>Send to TV?</source>
+        <translation>¿Enviar a la TV?</translation>
+    </message>
+    <message>
+        <source>“%1” is connected on the same profile. The video you&apos;re watching will start playing on it (resuming a few seconds before your current position).</source>
+        <translation>«%1» está conectada en el mismo perfil. El vídeo que estás viendo empezará a reproducirse en ella (reanudando unos segundos antes de tu posición actual).</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message>
+        <source>Sent to %1</source>
+        <translation>Enviado a %1</translation>
+    </message>
+    <message>
+        <source>TV unavailable</source>
+        <translation>TV no disponible</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Entendido</translation>
+    </message>
+    <message>
+        <source>No TV connected</source>
+        <translation>Ninguna TV conectada</translation>
+    </message>
+    <message>
+        <source>Profile not synced</source>
+        <translation>Perfil sin sincronizar</translation>
+    </message>
+    <message>
+        <source>Lookup failed</source>
+        <translation>No se pudo buscar</translation>
+    </message>
+    <message>
+        <source>Install OrvanelTV on your TV and sign in with the same account, then pick this profile. Your TV will show up here and you&apos;ll be able to send playback to it in one tap.</source>
+        <translation>Instala OrvanelTV en tu televisor e inicia sesión con la misma cuenta, luego selecciona este perfil. Tu TV aparecerá aquí y podrás enviarle la reproducción con un toque.</translation>
+    </message>
+    <message>
+        <source>This profile is not linked to your OrvanelTV account yet, so your devices cannot see each other. Go back to the profile picker and select it again, or sign in again.</source>
+        <translation>Este perfil aún no está vinculado a tu cuenta OrvanelTV, así que tus dispositivos no pueden verse. Vuelve al selector de perfiles y selecciónalo de nuevo, o inicia sesión otra vez.</translation>
+    </message>
+    <message>
+        <source>OrvanelTV could not be reached to list your TVs. Check your connection, then try again. Your TVs may well be on: it is the lookup that failed, not them.</source>
+        <translation>No se ha podido contactar con OrvanelTV para listar tus televisores. Comprueba tu conexión y vuelve a intentarlo. Puede que tus TV estén encendidas: lo que ha fallado es la búsqueda, no ellas.</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,61 @@
     </message>
 </context>
 <context>
+    <name>CastPicker</name>
+    <message>
+        <source>Cast to TV</source>
+        <translation>Caster vers la TV</translation>
+    </message>
+    <message>
+        <source>Searching for devices...</source>
+        <translation>Recherche d&apos;appareils...</translation>
+    </message>
+    <message>
+        <source>Discovery failed</source>
+        <translation>Découverte impossible</translation>
+    </message>
+    <message>
+        <source>Check your network and firewall settings.</source>
+        <translation>Vérifiez votre réseau et votre pare-feu.</translation>
+    </message>
+    <message>
+        <source>No devices found</source>
+        <translation>Aucun appareil trouvé</translation>
+    </message>
+    <message>
+        <source>Make sure your Chromecast is on the same network.</source>
+        <translation>Vérifiez que votre Chromecast est sur le même réseau.</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Réessayer</translation>
+    </message>
+    <message>
+        <source>Enter IP manually</source>
+        <translation>Entrer l&apos;IP manuellement</translation>
+    </message>
+    <message>
+        <source>Manual connection</source>
+        <translation>Connexion manuelle</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Connecter</translation>
+    </message>
+    <message>
+        <source>Please enter an IP address.</source>
+        <translation>Saisissez une adresse IP.</translation>
+    </message>
+    <message>
+        <source>Invalid IP address format.</source>
+        <translation>Format d&apos;adresse IP invalide.</translation>
+    </message>
+    <message>
+        <source>Port must be between 1 and 65535.</source>
+        <translation>Le port doit être compris entre 1 et 65535.</translation>
+    </message>
+</context>
+<context>
     <name>DownloadProgressBadge</name>
     <message>
         <source>Downloading…</source>
@@ -838,6 +893,65 @@
     <message>
         <source>Back</source>
         <translation>Retour</translation>
+    </message>
+</context>
+<context>
+    <name>SendToTv</name>
+    <message>
+        <source>Send to TV</source>
+        <translation>Envoyer sur la TV</translation>
+    </message>
+    <message>
+        <source>Send to TV?</source>
+        <translation>Envoyer sur la TV ?</translation>
+    </message>
+    <message>
+        <source>“%1” is connected on the same profile. The video you&apos;re watching will start playing on it (resuming a few seconds before your current position).</source>
+        <translation>« %1 » est connectée sur le même profil. La vidéo en cours de lecture va s&apos;y lancer (reprise quelques secondes avant ta position actuelle).</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Sent to %1</source>
+        <translation>Envoyé sur %1</translation>
+    </message>
+    <message>
+        <source>TV unavailable</source>
+        <translation>TV indisponible</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>Compris</translation>
+    </message>
+    <message>
+        <source>No TV connected</source>
+        <translation>Aucune TV connectée</translation>
+    </message>
+    <message>
+        <source>Profile not synced</source>
+        <translation>Profil non synchronisé</translation>
+    </message>
+    <message>
+        <source>Lookup failed</source>
+        <translation>Recherche impossible</translation>
+    </message>
+    <message>
+        <source>Install OrvanelTV on your TV and sign in with the same account, then pick this profile. Your TV will show up here and you&apos;ll be able to send playback to it in one tap.</source>
+        <translation>Installez OrvanelTV sur votre téléviseur et connectez-vous avec le même compte, puis sélectionnez ce profil. Votre TV apparaîtra ici et vous pourrez y envoyer la lecture en un tap.</translation>
+    </message>
+    <message>
+        <source>This profile is not linked to your OrvanelTV account yet, so your devices cannot see each other. Go back to the profile picker and select it again, or sign in again.</source>
+        <translation>Ce profil n&apos;est pas encore rattaché à votre compte OrvanelTV, donc vos appareils ne peuvent pas se voir. Revenez au sélecteur de profils et resélectionnez-le, ou reconnectez-vous.</translation>
+    </message>
+    <message>
+        <source>OrvanelTV could not be reached to list your TVs. Check your connection, then try again. Your TVs may well be on: it is the lookup that failed, not them.</source>
+        <translation>Impossible de joindre OrvanelTV pour lister vos téléviseurs. Vérifiez votre connexion, puis réessayez. Vos TV peuvent très bien être allumées : c&apos;est la recherche qui a échoué, pas elles.</translation>
     </message>
 </context>
 <context>
