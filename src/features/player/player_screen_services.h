@@ -113,7 +113,7 @@ private:
     PlaybackHealthReporter *m_health;
 };
 
-// The application's services over `scope`: no cast, the scope's health monitor. The cast
+// The application's services over `scope`: its cast notifier, the scope's health monitor. The cast
 // link and the reporter belong to the returned object.
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent = nullptr);
 
