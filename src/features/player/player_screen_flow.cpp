@@ -8,8 +8,8 @@
 #include "core/utils/async.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
-#include "features/player/series_playback_queue.h"
 #include "features/player/state/vod_interruption.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
 #include "shared/router/route_location.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/profile_data/watch_history_store.h"
-#include "features/player/series_playback_queue.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/vod_bottom_bar_state.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
 
 #include <QtTest>

@@ -8,8 +8,8 @@
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/player_seams.h"
 #include "features/player/seek_feedback.h"
-#include "features/player/series_playback_queue.h"
 #include "l10n/app_translations.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
 #include "shared/widgets/app_snack_host.h"
 

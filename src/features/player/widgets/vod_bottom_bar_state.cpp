@@ -3,8 +3,8 @@
 #include "core/media/history/watch_history_notifier.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
-#include "features/player/series_playback_queue.h"
 #include "features/player/state/vod_interruption.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <algorithm>
 #include <cmath>
