@@ -10,7 +10,12 @@ namespace {
 
 template<typename R> void checkStable(const json::Value &value)
 {
-    const QByteArray once = R::fromJson(value).toJson();
+    QByteArray once;
+    try {
+        once = R::fromJson(value).toJson();
+    } catch (const TmdbParseError &) {
+        return; // the client's format error for a field of the wrong type
+    }
     const std::optional<json::Document> again = json::parse(once);
     FUZZ_CHECK(again.has_value());
     if (R::fromJson(*again).toJson() != once)
