@@ -1,9 +1,9 @@
 #include "features/live/live_program_info.h"
 
+#include "core/live/epg_time.h"
+#include "core/live/live_epg_provider.h"
 #include "core/preferences/preference_notifiers.h"
-#include "features/live/live_epg_provider.h"
 #include "features/live/live_screen_model.h"
-#include "shared/utils/epg_time.h"
 
 namespace orvanel {
 

@@ -1,7 +1,7 @@
 // The programme time rules of the short guide, in a zone one hour east of UTC (Paris in
 // December), so that zoned and unzoned texts read differently.
 
-#include "shared/utils/epg_time.h"
+#include "core/live/epg_time.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "shared/utils/epg_time.h"
+#include "core/live/epg_time.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>

@@ -8,9 +8,9 @@
 #include "xtream_stand_in.h"
 
 #include "core/api/xtream_service.h"
+#include "core/live/live_epg_provider.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/preference_notifiers.h"
-#include "features/live/live_epg_provider.h"
 #include "features/live/live_program_info.h"
 
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "features/live/live_epg_provider.h"
+#include "core/live/live_epg_provider.h"
 
 #include "core/api/xtream_service.h"
+#include "core/live/epg_time.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/utils/error_words.h"
 #include "core/utils/errors.h"
-#include "shared/utils/epg_time.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
