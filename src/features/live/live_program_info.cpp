@@ -1,7 +1,7 @@
 #include "features/live/live_program_info.h"
 
-#include "core/live/epg_time.h"
 #include "core/live/live_epg_provider.h"
+#include "core/live/live_program_summary.h"
 #include "core/preferences/preference_notifiers.h"
 #include "features/live/live_screen_model.h"
 
@@ -56,39 +56,21 @@ void LiveProgramInfo::bind()
 
 void LiveProgramInfo::recompute()
 {
-    QList<ShortEpgListing> listings;
+    std::optional<QList<ShortEpgListing>> listings;
     if (auto *guide = static_cast<ShortEpgProvider *>(m_guide.data());
         guide && !guide->isLoading() && !guide->hasError() && guide->hasValue())
         listings = *guide->value();
-    const QString fallback = m_currentProgram.trimmed();
-
-    m_hasNext = false;
-    m_nextTitle.clear();
-    m_nextTime.clear();
-    m_nowTime.clear();
-    m_nowProgress = -1;
-    if (!listings.isEmpty()) {
-        const ShortEpgListing &now = listings.first();
-        m_lineText = now.title;
-        m_lineFromGuide = true;
-        m_noGuideData = false;
-        m_nowTitle = now.title;
-        m_nowTime = programTimeLabel(now.start, now.end);
-        const Clock &clock = m_services ? liveEpgRequestsProvider(m_services->scope())->clock() : Clock::system();
-        if (const auto progress = programProgress(now.start, now.end, clock.now()))
-            m_nowProgress = std::clamp(*progress, 0.0, 1.0);
-        if (listings.size() > 1 && !listings.at(1).title.trimmed().isEmpty()) {
-            const ShortEpgListing &next = listings.at(1);
-            m_hasNext = true;
-            m_nextTitle = next.title;
-            m_nextTime = programTimeLabel(next.start, next.end);
-        }
-    } else {
-        m_lineText = fallback;
-        m_lineFromGuide = false;
-        m_noGuideData = fallback.isEmpty();
-        m_nowTitle = fallback;
-    }
+    const Clock &clock = m_services ? liveEpgRequestsProvider(m_services->scope())->clock() : Clock::system();
+    const LiveProgramSummary summary = summarizeLivePrograms(listings, m_currentProgram, clock.now());
+    m_lineText = summary.lineText;
+    m_lineFromGuide = summary.lineFromGuide;
+    m_noGuideData = summary.noGuideData;
+    m_nowTitle = summary.nowTitle;
+    m_nowTime = summary.nowTime;
+    m_nowProgress = summary.nowProgress;
+    m_hasNext = summary.hasNext;
+    m_nextTitle = summary.nextTitle;
+    m_nextTime = summary.nextTime;
     Q_EMIT changed();
 }
 

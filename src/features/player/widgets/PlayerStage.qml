@@ -81,6 +81,12 @@ PlayerTvHandlesScope {
                 anchors.fill: parent
                 model: stage.model
             }
+
+            PlayerTrays {
+                anchors.fill: parent
+                model: stage.model
+                frostedBackdrop: videoBlur
+            }
         }
     }
 }
