@@ -157,6 +157,12 @@ int main(int argc, char **argv)
              "/series/5?x=%zz&&=&y=%E9", "/player/movie/%2F..%2F?title=%C3%A9t%C3%A9#frag"})
         out.add(QStringLiteral("route_parsers"), 0, location);
 
+    for (const char *times :
+        {"2026-12-15 20:30:00\n2026-12-15 21:15:00", "2026-12-15T19:00:00Z\n2026-12-15T20:00:00+01:00",
+            "1765828800\n1765832400", "1765828800000\n1765832400000", "100000000000\n100000000001", "8:05 PM\n9:30 PM",
+            "0\n-5", "0x1F\n2026-02-30 10:00:00"})
+        out.add(QStringLiteral("epg_time"), 0, times);
+
     const QStringList titles {QStringLiteral("FR| The Matrix (1999) [4K] MULTI"),
         QStringLiteral("Show S02E05 - The Trip"), QStringLiteral("Amélie (2001) VOSTFR HDR"),
         QStringLiteral("|EN| Planet Earth II 1080p x265"), QStringLiteral("FR: TF1 HD ᴴᴰ (backup)"),

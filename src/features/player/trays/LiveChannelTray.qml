@@ -7,12 +7,12 @@ import Orvanel.Features.Player
 // at the bottom a panel with the header and zap-mode selector, the category chips with their
 // counts, and the channels as a grid or a guide. Picking a channel hands it to the screen.
 Item {
-    id: tray
+    id: channelTray
 
     required property PlayerScreenServices services
     // The player route's id; a channel is current only when it is an integer.
     property string routeId
-    // function(): asks the screen to close the tray.
+    // function(): asks the screen to close the channelTray.
     property var close: null
     // function(streamId, name, icon)
     property var choose: null
@@ -23,27 +23,27 @@ Item {
 
     LiveChannelTrayModel {
         id: trayModel
-        services: tray.services
-        routeId: tray.routeId
+        services: channelTray.services
+        routeId: channelTray.routeId
     }
 
     function requestClose() {
-        if (typeof tray.close === "function")
-            tray.close()
+        if (typeof channelTray.close === "function")
+            channelTray.close()
     }
     function pick(streamId, name, icon) {
-        if (typeof tray.choose === "function")
-            tray.choose(streamId, name, icon)
+        if (typeof channelTray.choose === "function")
+            channelTray.choose(streamId, name, icon)
     }
 
-    // The scrim: a click outside the panel closes the tray.
+    // The scrim: a click outside the panel closes the channelTray.
     Rectangle {
         objectName: "liveTrayScrim"
         anchors.fill: parent
         color: Qt.rgba(0, 0, 0, 0.55)
         MouseArea {
             anchors.fill: parent
-            onClicked: tray.requestClose()
+            onClicked: channelTray.requestClose()
         }
     }
 
@@ -53,7 +53,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: PlayerTrayLayout.channelPanelHeight(tray.height)
+        height: PlayerTrayLayout.channelPanelHeight(channelTray.height)
 
         // Clicks inside the panel stay there.
         MouseArea {
@@ -148,7 +148,7 @@ Item {
                     icon: "close"
                     size: 20
                     buttonSize: 36
-                    action: function () { tray.requestClose() }
+                    action: function () { channelTray.requestClose() }
                 }
             }
 
@@ -241,17 +241,17 @@ Item {
             Component {
                 id: gridView
                 LiveTrayGrid {
-                    services: tray.services
+                    services: channelTray.services
                     tray: trayModel
-                    choose: tray.pick
+                    choose: function (streamId, name, icon) { channelTray.pick(streamId, name, icon) }
                 }
             }
             Component {
                 id: guideView
                 LiveTrayGuide {
-                    services: tray.services
+                    services: channelTray.services
                     tray: trayModel
-                    choose: tray.pick
+                    choose: function (streamId, name, icon) { channelTray.pick(streamId, name, icon) }
                 }
             }
         }

@@ -19,7 +19,8 @@ GridView {
     objectName: "liveTrayGrid"
     clip: true
     leftMargin: 12
-    rightMargin: 12
+    // Each cell carries its tile's 10-pixel gap on the right: 2 more make the 12 of the edge.
+    rightMargin: 2
     topMargin: 12
     bottomMargin: 12
     cellWidth: (Math.max(0, width - 24) + 10) / columns
@@ -42,7 +43,7 @@ GridView {
         Qt.callLater(function () {
             const minimum = grid.originY - grid.topMargin
             const maximum = grid.originY + grid.contentHeight + grid.bottomMargin - grid.height
-            const y = PlayerTrayScroll.destination(minimum + target, minimum, maximum, grid.contentY)
+            const y = scroller.destination(minimum + target, minimum, maximum, grid.contentY)
             if (y !== undefined)
                 grid.contentY = y
         })

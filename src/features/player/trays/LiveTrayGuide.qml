@@ -37,7 +37,7 @@ ListView {
         Qt.callLater(function () {
             const minimum = guide.originY - guide.topMargin
             const maximum = guide.originY + guide.contentHeight + guide.bottomMargin - guide.height
-            const y = PlayerTrayScroll.destination(minimum + target, minimum, maximum, guide.contentY)
+            const y = scroller.destination(minimum + target, minimum, maximum, guide.contentY)
             if (y !== undefined)
                 guide.contentY = y
         })

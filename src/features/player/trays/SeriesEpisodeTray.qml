@@ -179,7 +179,7 @@ Item {
                     Qt.callLater(function () {
                         const minimum = list.originX - list.leftMargin
                         const maximum = list.originX + list.contentWidth + list.rightMargin - list.width
-                        const x = PlayerTrayScroll.destination(minimum + target, minimum, maximum, list.contentX)
+                        const x = scroller.destination(minimum + target, minimum, maximum, list.contentX)
                         if (x !== undefined)
                             list.contentX = x
                     })

@@ -1,0 +1,163 @@
+// The channel tray in a real window, against the Xtream stand-in: Down on a live channel opens
+// the tray with counted chips; "Guide" shows the rows with their programme blocks; a row's
+// click switches channel in place and closes the tray.
+
+#include "fake_live_catalog.h"
+#include "fake_player_screen_services.h"
+#include "player_media.h"
+#include "routed_window.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+#include "xtream_stand_in.h"
+
+#include "catalog_generator.h"
+#include "core/api/xtream_service.h"
+#include "core/backend/backend_session_revocation.h"
+#include "core/models/credential.h"
+#include "core/models/credential_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "features/player/player_screen_services.h"
+#include "shared/router/player_route.h"
+#include "shared/theme/app_theme.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <clocale>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+struct DrainOnExit {
+    ~DrainOnExit() { QTest::qWait(200); }
+};
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+int countNamed(QQuickItem *item, const QString &prefix)
+{
+    int count = item->isVisible() && item->objectName().startsWith(prefix) ? 1 : 0;
+    for (QQuickItem *child : item->childItems())
+        count += countNamed(child, prefix);
+    return count;
+}
+
+} // namespace
+
+class TestGuiPlayerTrays : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+
+    void channelTrayOpensCountsAndSwitches()
+    {
+        AppTheme::setLight(false);
+        XtreamStandIn xtream(generateCatalog({24, 0, 0, 20261214, 4}));
+        xtream.setMediaDir(playerMediaDir());
+        QVERIFY(xtream.listen());
+
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
+        QVERIFY(service);
+        const auto categories = runTask(service->getLiveCategories());
+        const auto channels = runTask(service->getLiveStreams(QString()));
+        QVERIFY(categories.ok() && channels.ok() && channels.value->size() > 3);
+        QVERIFY(runTask(CatalogCache(*scoped.local).saveCachedLiveCategories(*categories.value)).ok());
+        FakeLiveCatalog liveCatalog(scope);
+        liveCatalog.publish(*channels.value, *channels.value);
+
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        const StreamItem playing = channels.value->at(1);
+        const StreamItem next = channels.value->at(2);
+        router.go(QStringLiteral("/"));
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("live");
+        request.id = QString::number(playing.streamId);
+        request.title = playing.name;
+        router.push(playerRouteLocation(request));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QObject *model = ui.find(QStringLiteral("playerScreenModel"));
+        QVERIFY(model);
+        QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+
+        // Down: the tray, on grid and All, every chip counted.
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_VERIFY(model->property("channelTrayVisible").toBool());
+        QTRY_VERIFY(ui.find(QStringLiteral("liveChannelTray")));
+        QQuickItem *all = nullptr;
+        QTRY_VERIFY((all = ui.find(QStringLiteral("liveTrayChip_all_"))));
+        QTRY_VERIFY(all->property("label").toString().endsWith(QString::number(channels.value->size())));
+        QVERIFY(all->property("selected").toBool());
+        QVERIFY(ui.find(QStringLiteral("liveTrayChip_favorites___favorites__"))
+                    ->property("label")
+                    .toString()
+                    .endsWith(QStringLiteral(" 0")));
+        const QString firstCategory = categories.value->first().categoryId;
+        QTRY_VERIFY(ui.find(QStringLiteral("liveTrayChip_category_") + firstCategory));
+        QVERIFY(ui.find(QStringLiteral("liveTrayGrid")));
+        QTRY_VERIFY(countNamed(ui.window->contentItem(), QStringLiteral("trayTileName")) > 3);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_channel_tray_grid")).isNull());
+
+        // Guide: rows with a "Now" block; a click switches channel in place and closes the tray.
+        click(ui.window, ui.find(QStringLiteral("liveTrayMode_guide")));
+        QQuickItem *guide = nullptr;
+        QTRY_VERIFY((guide = ui.find(QStringLiteral("liveTrayGuide"))));
+        QTRY_VERIFY(countNamed(ui.window->contentItem(), QStringLiteral("trayNowBlock")) > 1);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_channel_tray_guide")).isNull());
+        QQuickItem *rows = guide->property("contentItem").value<QQuickItem *>();
+        QVERIFY(rows);
+        QQuickItem *target = nullptr;
+        for (QQuickItem *row : rows->childItems()) {
+            if (row->property("streamId").toLongLong() == next.streamId)
+                target = row;
+        }
+        QVERIFY(target);
+        click(ui.window, target);
+        QTRY_VERIFY(router.path().startsWith(QStringLiteral("/player/live/") + QString::number(next.streamId)));
+        QTRY_VERIFY(!model->property("channelTrayVisible").toBool());
+        QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
+        QCOMPARE(router.screen(), QStringLiteral("PlayerScreen"));
+
+        // Up closes a reopened tray.
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_VERIFY(ui.find(QStringLiteral("liveChannelTray")));
+        QVERIFY(ui.find(QStringLiteral("liveTrayGrid")));
+        QTest::keyClick(ui.window, Qt::Key_Up);
+        QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The render API needs OpenGL, chosen before any window exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    // libmpv refuses a numeric locale with decimal commas.
+    std::setlocale(LC_NUMERIC, "C");
+    TestGuiPlayerTrays test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_gui_player_trays.moc"
