@@ -416,6 +416,45 @@
         </message>
     </context>
     <context>
+        <name>LiveChannelTray</name>
+        <message>
+            <source>Live TV</source>
+            <translation>TV en directo</translation>
+        </message>
+        <message>
+            <source>Categories unavailable</source>
+            <translation>Categories unavailable</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>Todo</translation>
+        </message>
+        <message>
+            <source>Favorites</source>
+            <translation>Favoritos</translation>
+        </message>
+        <message>
+            <source>Channels could not load</source>
+            <translation>No se pudieron cargar los canales</translation>
+        </message>
+        <message>
+            <source>No channels found</source>
+            <translation>No se han encontrado canales</translation>
+        </message>
+        <message>
+            <source>Error: </source>
+            <translation>Error: </translation>
+        </message>
+        <message>
+            <source>There are no live channels available to switch to.</source>
+            <translation>There are no live channels available to switch to.</translation>
+        </message>
+        <message>
+            <source>No channel in this category. Choose another category.</source>
+            <translation>No channel in this category. Choose another category.</translation>
+        </message>
+    </context>
+    <context>
         <name>LiveProgramBlocks</name>
         <message>
             <source>Now</source>
@@ -486,6 +525,21 @@
         <message>
             <source>Live</source>
             <translation>Directo</translation>
+        </message>
+    </context>
+    <context>
+        <name>LiveTrayProgramBlocks</name>
+        <message>
+            <source>Now</source>
+            <translation>Ahora</translation>
+        </message>
+        <message>
+            <source>No guide data</source>
+            <translation>Sin datos de guía</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>A continuación</translation>
         </message>
     </context>
     <context>
@@ -1288,6 +1342,13 @@
         <message>
             <source>Remove download from this device</source>
             <translation>Quitar la descarga de este dispositivo</translation>
+        </message>
+    </context>
+    <context>
+        <name>SeriesEpisodeTray</name>
+        <message>
+            <source>Episodes</source>
+            <translation>Episodes</translation>
         </message>
     </context>
     <context>
