@@ -1,6 +1,7 @@
-// The channel tray in a real window, against the Xtream stand-in: Down on a live channel opens
-// the tray with counted chips; "Guide" shows the rows with their programme blocks; a row's
-// click switches channel in place and closes the tray.
+// The trays in a real window. Against the Xtream stand-in, Down on a live channel opens the
+// channel tray with counted chips; "Guide" shows the rows with their programme blocks; a row's
+// click switches channel in place and closes the tray. On an episode of a two-season queue, Down
+// opens the episode tray on the playing season; a card plays its episode.
 
 #include "fake_live_catalog.h"
 #include "fake_player_screen_services.h"
@@ -18,6 +19,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "features/player/player_screen_services.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/player_route.h"
 #include "shared/theme/app_theme.h"
 
@@ -147,6 +149,64 @@ private Q_SLOTS:
         QVERIFY(ui.find(QStringLiteral("liveTrayGrid")));
         QTest::keyClick(ui.window, Qt::Key_Up);
         QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
+    }
+
+    // Down on an episode of a queue spanning two seasons: the tray with both pills, the playing
+    // episode's season shown and its card marked; a card plays its episode in place.
+    void episodeTrayOpensOnThePlayingSeason()
+    {
+        AppTheme::setLight(false);
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        QList<SeriesEpisodeQueueEntry> entries;
+        for (const auto &[id, season] : {std::pair {"201", 2}, {"202", 2}, {"101", 1}}) {
+            SeriesEpisodeQueueEntry entry;
+            entry.episodeId = QString::fromLatin1(id);
+            entry.containerExtension = QStringLiteral("mp4");
+            entry.title = QStringLiteral("Episode ") + entry.episodeId;
+            entry.seasonNumber = season;
+            entries.append(entry);
+        }
+        seriesPlaybackQueueProvider(scope)->startQueue(entries, std::nullopt, 9, QStringLiteral("Demo Show"), 1);
+        router.go(QStringLiteral("/"));
+        router.push(buildSeriesPlayerLocation(QStringLiteral("Episode 202"), QStringLiteral("mp4"), std::nullopt, 0, 9,
+            QStringLiteral("Demo Show"), QStringLiteral("202")));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QObject *model = ui.find(QStringLiteral("playerScreenModel"));
+        QVERIFY(model);
+        QTRY_VERIFY(model->property("seriesEpisodeQueueActive").toBool());
+        QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_VERIFY(ui.find(QStringLiteral("seriesEpisodeTray")));
+        QQuickItem *season1 = nullptr;
+        QTRY_VERIFY((season1 = ui.find(QStringLiteral("episodeTraySeason_1"))));
+        QVERIFY(!season1->property("selected").toBool());
+        QVERIFY(ui.find(QStringLiteral("episodeTraySeason_2"))->property("selected").toBool());
+        QCOMPARE(season1->property("label").toString(), QStringLiteral("Season 1"));
+        QTRY_COMPARE(countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayCard")), 2);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_episode_tray")).isNull());
+
+        // Season 1's only card plays episode 101 in place and closes the tray.
+        click(ui.window, season1);
+        QTRY_COMPARE(countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayCard")), 1);
+        click(ui.window, ui.find(QStringLiteral("episodeTrayCard")));
+        QTRY_VERIFY(router.path().startsWith(QStringLiteral("/player/series/101")));
+        QTRY_VERIFY(!ui.find(QStringLiteral("seriesEpisodeTray")));
+        QCOMPARE(seriesPlaybackQueueProvider(scope)->state()->currentIndex, 2);
     }
 };
 
