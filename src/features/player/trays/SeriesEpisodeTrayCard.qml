@@ -61,7 +61,8 @@ PlayerTvFocusable {
                     Rectangle {
                         objectName: "episodeTrayThumbFallback"
                         anchors.fill: parent
-                        visible: !still.visible
+                        // Not `!still.visible`: the image's holder is hidden (the clip draws it).
+                        visible: still.status !== Image.Ready
                         color: "#2A2A2A"
                         MaterialIcon {
                             anchors.centerIn: parent
