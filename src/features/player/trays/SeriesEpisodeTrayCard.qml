@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 import Orvanel.Features.Player
 
@@ -43,13 +44,20 @@ PlayerTvFocusable {
                 width: parent.width
                 spacing: 16
 
-                ClipSquircle {
+                Item {
                     width: 184
                     height: 103.5
-                    radius: 10
 
+                    SquircleShape {
+                        id: thumbMask
+                        anchors.fill: parent
+                        radius: 10
+                        color: "black"
+                        visible: false
+                    }
                     Image {
                         id: still
+                        objectName: "episodeTrayThumb"
                         anchors.fill: parent
                         visible: status === Image.Ready
                         source: info.thumbnail
@@ -57,11 +65,13 @@ PlayerTvFocusable {
                         sourceSize.height: 207
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
+                        layer.enabled: true
+                        layer.effect: OpacityMask { maskSource: thumbMask }
                     }
-                    Rectangle {
+                    SquircleShape {
                         objectName: "episodeTrayThumbFallback"
                         anchors.fill: parent
-                        // Not `!still.visible`: the image's holder is hidden (the clip draws it).
+                        radius: 10
                         visible: still.status !== Image.Ready
                         color: "#2A2A2A"
                         MaterialIcon {
