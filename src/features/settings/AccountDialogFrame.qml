@@ -19,6 +19,8 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
     padding: 24
+    // Fixed: the wrapping title must not size the dialog it wraps in.
+    width: 380 + 2 * padding
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, frame.barrierOpacity) }
     background: Rectangle {
         radius: AppTheme.borderRadius

@@ -5,6 +5,7 @@
 #include "activation_fixture.h"
 #include "routed_window.h"
 
+#include "core/backend/backend_providers.h"
 #include "core/models/credential_notifier.h"
 #include "features/session/session_preparing_model.h"
 #include "features/settings/settings_services.h"
@@ -27,7 +28,7 @@ struct AccountWindow {
     std::unique_ptr<SettingsServices> settings;
     RoutedWindow ui;
 
-    bool open(bool signedIn)
+    bool open(bool signedIn = true)
     {
         AppTheme::setLight(false);
         if (!fx.open() || (signedIn && !fx.signIn()))
@@ -92,9 +93,13 @@ private Q_SLOTS:
     void signInDialogConnects()
     {
         AccountWindow w;
-        QVERIFY2(w.open(false), qPrintable(w.ui.error));
+        QVERIFY2(w.open(true), qPrintable(w.ui.error));
         QTRY_VERIFY(w.ui.click(QStringLiteral("settingsCategory_account")));
-        QTRY_VERIFY(w.ui.find(QStringLiteral("connectAccountButton")));
+        QTRY_VERIFY(w.ui.find(QStringLiteral("resyncButton")));
+        // The session goes while the settings are open: the card offers to connect again.
+        QVERIFY(runTask(backendSessionProvider(w.fx.scope())->logout()).ok());
+        QTRY_VERIFY(w.ui.find(QStringLiteral("connectAccountButton"))
+            && w.ui.find(QStringLiteral("connectAccountButton"))->isVisible());
         QCOMPARE(w.text(QStringLiteral("accountStatusText")), QStringLiteral("Not connected"));
         QVERIFY(w.ui.click(QStringLiteral("connectAccountButton")));
         QTRY_VERIFY(w.ui.find(QStringLiteral("authEmailField")));
