@@ -91,7 +91,7 @@ Column {
                 buttonText: qsTr("Open")
                 buttonObjectName: "openPrivacy"
                 onActivated: panelModel.openDocument(panelModel.privacyUrl)
-                badge: Component { SettingsIconBadge { outlineIcon: "privacy_tip" } }
+                badge: Component { SettingsIconBadge { icon: "privacy_tip" } }
             }
         }
     }
