@@ -63,12 +63,13 @@ struct SeedBatch {
     int open = 0;
     std::coroutine_handle<> waiter;
 
-    void settle(int index, std::optional<_SeedRecs> value)
+    void finish(int index, const _SeedRecs *value)
     {
         if (settled.at(index))
             return;
         settled[index] = true;
-        results[index] = std::move(value);
+        if (value)
+            results[index].emplace(*value);
         if (--open == 0) {
             if (auto h = std::exchange(waiter, {}))
                 resumeLater(h);
@@ -133,7 +134,7 @@ QCoro::Task<> runSeed(std::shared_ptr<SeedBatch> batch, int index, QCoro::Task<s
     } catch (...) {
         // A failed lookup only drops its seed.
     }
-    batch->settle(index, std::move(value));
+    batch->finish(index, value ? &*value : nullptr);
 }
 
 QCoro::Task<QList<_SeedRecs>> fetchAllSeeds(
@@ -153,9 +154,11 @@ QCoro::Task<QList<_SeedRecs>> fetchAllSeeds(
         }
         const Clock::TimerId timer = clock.schedule(kBecauseYouWatchedSeedLimit, [batch] {
             for (int i = 0; i < batch->settled.size(); ++i)
-                batch->settle(i, std::nullopt);
+                batch->finish(i, nullptr);
         });
         co_await SeedBatch::Awaiter {*batch};
+        if (!scope)
+            break;
         clock.cancel(timer);
         for (const std::optional<_SeedRecs> &result : std::as_const(batch->results)) {
             if (result)
@@ -323,8 +326,8 @@ QCoro::Task<Rows> readStoredRows(QPointer<Scope> scope, ViewRun run)
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     QList<QVariantMap> maps;
     try {
-        auto reading = CatalogCache(*localStorageProvider(*scope))
-                           .getCachedHomeBecauseYouWatched(catalogCacheProfileId(profile->state()));
+        CatalogCache cache(*localStorageProvider(*scope));
+        auto reading = cache.getCachedHomeBecauseYouWatched(catalogCacheProfileId(profile->state()));
         maps = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcBecauseYouWatched) << "[CATALOG] stored because-you-watched rows unreadable:" << error.what();

@@ -187,7 +187,8 @@ void persistCachedGenreRows(
         [](QPointer<LocalStorage> store, QList<QVariantMap> items, QString profile) -> QCoro::Task<> {
             if (!store)
                 co_return;
-            auto saving = CatalogCache(*store).saveCachedHomeGenreRows(std::move(items), profile);
+            CatalogCache cache(*store); // its coroutines use the handle: it must outlive them
+            auto saving = cache.saveCachedHomeGenreRows(std::move(items), profile);
             co_await std::move(saving);
         }(QPointer<LocalStorage>(localStorageProvider(*scope)), std::move(maps), *profileId),
         QStringLiteral("home genre rows copy"));
@@ -474,8 +475,8 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> cachedRoad(QPointer<Scope> scope,
     const QString language = languageNotifier->state();
     QList<QVariantMap> maps;
     try {
-        auto reading = CatalogCache(*localStorageProvider(*scope))
-                           .getCachedHomeGenreRows(catalogCacheProfileId(profile->state()));
+        CatalogCache cache(*localStorageProvider(*scope));
+        auto reading = cache.getCachedHomeGenreRows(catalogCacheProfileId(profile->state()));
         maps = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcHomeGenre) << "[CATALOG] stored genre rails unreadable:" << error.what();

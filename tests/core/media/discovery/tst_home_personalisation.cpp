@@ -199,6 +199,8 @@ private Q_SLOTS:
     void cleanup()
     {
         fixture.reset();
+        // Seed lookups cut short by the scope's end finish before their clock goes.
+        CatalogViewFixture::settle(20);
         clock.reset();
     }
 
@@ -219,7 +221,7 @@ private Q_SLOTS:
             << movies << series << QList<HomeGenreHistoryItem> {seen("movie", 1, "Alpha")}
             << "M[drama=1] S[] | watched [1][] | movie/drama=1:1 movie/action=0:3,2,5 series/action=0:12 "
                "series/comedy=0:11";
-        QTest::addRow("counted action is followed by comedy; a 1 % watch goes last")
+        QTest::addRow("counted action is followed by comedy; a one-percent watch goes last")
             << movies << series << QList<HomeGenreHistoryItem> {seen("movie", 3, "Charlie", 0.01)}
             << "M[action=1 comedy=1] S[] | watched [3][] | movie/action=1:2,5,3 movie/comedy=1:4,3 "
                "series/action=0:12 series/comedy=0:11";
@@ -359,8 +361,8 @@ private Q_SLOTS:
 
     void historyPayloadKeepsTheLastYear()
     {
-        const std::int64_t now = kNow.toMSecsSinceEpoch();
-        const std::int64_t day = 86'400'000;
+        const qint64 now = kNow.toMSecsSinceEpoch();
+        const qint64 day = 86400000;
         const QList<QVariantMap> entries {
             {{"type", "movie"}, {"id", 1}, {"name", "Recent"}, {"progress", 0.5}, {"timestamp", now - 10 * day}},
             {{"type", "movie"}, {"id", 2}, {"name", "Old"}, {"progress", 0.5}, {"timestamp", now - 366 * day}},
@@ -479,7 +481,7 @@ private Q_SLOTS:
     }
 
     // Only the series file is needed for a series-only history; without a needed canonical file
-    // the memory road serves, from the canonical catalog held in the box cache.
+    // the memory road serves, from the catalog held in the box cache.
     void neededFilesDecideTheRoad()
     {
         addHistory("series", 501, "Some Show - S01E02", 0.5, 10);
@@ -488,12 +490,12 @@ private Q_SLOTS:
         QCOMPARE(railsText(rails()), QStringLiteral("drama:10 action:12"));
         QCOMPARE(homeGenreRecommendationRowsProvider(scope())->source(), QStringLiteral("disk"));
 
-        QFile::remove(fixture->store().canonicalPath(kViewProfile, catalog_kind::series));
-        QVERIFY(runTask(fixture->cache().saveCachedSeries(baseSeries(), kViewProfile)).ok());
-        invalidateHomeGenreDiskResult(scope());
+        addHistory("movie", 1, "Alpha", 0.5);
+        reloadHistory();
+        QVERIFY(runTask(fixture->cache().saveCachedVodMovies(baseMovies(), kViewProfile)).ok());
         QTRY_COMPARE(homeGenreRecommendationRowsProvider(scope())->source(), QStringLiteral("memory"));
         QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
-        QCOMPARE(railsText(rails()), QStringLiteral("drama:10 action:12"));
+        QCOMPARE(railsText(rails()), QStringLiteral("drama:1 action:3,2,5 drama:10 action:12"));
     }
 
     // The affinity is stored and pushed once; the same text again pushes nothing. The rails copy
@@ -670,8 +672,10 @@ private Q_SLOTS:
         standIn.setFault(QStringLiteral("/3/movie/7000/"), FaultSwitch::delayed(1500));
 
         BecauseYouWatchedProvider *provider = homeBecauseYouWatchedProvider(scope());
-        QTRY_VERIFY(standIn.requestCount(QStringLiteral("/3/movie/7001/similar")) == 1);
         QTRY_VERIFY(standIn.requestCount(QStringLiteral("/3/movie/7000/recommendations")) == 1);
+        // The second seed's answer is in before the time passes.
+        QTRY_VERIFY(rawMovieRecommendationsProvider(scope(), 7001)->hasValue());
+        CatalogViewFixture::settle(50);
         QVERIFY(provider->isLoading());
         clock->advance(Millis(9000));
         QTRY_VERIFY(!provider->isLoading());
