@@ -706,6 +706,15 @@ private Q_SLOTS:
         QTRY_VERIFY(!provider->isLoading());
         QCOMPARE(provider->value()->size(), 2);
         QCOMPARE(provider->value()->first().watchedTitle, distinctTitle(0));
+
+        // The stored rows read before are not what a later signature hit answers: the new ones are.
+        const QList<BecauseYouWatchedRow> fresh = *provider->value();
+        standIn.clearLog();
+        invalidateHomeBecauseYouWatched(scope());
+        QTRY_VERIFY(!provider->isLoading());
+        QCOMPARE(*provider->value(), fresh);
+        QCOMPARE(static_cast<CatalogViewProvider<QList<BecauseYouWatchedRow>> *>(provider)->source(),
+            QStringLiteral("signature hit"));
     }
 
     // A profile switch while seeds are looked up: nothing lands in either profile.
