@@ -165,6 +165,42 @@ QString titleKey(const QString &name)
     return normalizeForComparison(normalizeVodTitle(name).title);
 }
 
+// Catalog titles by id, and by title key (the first title in catalog order owns a key). The
+// title keys are worked out only when a history entry is not found by id: normalising every
+// name of a large catalog is most of the scan's cost.
+template<typename Record> class CatalogIndex {
+public:
+    explicit CatalogIndex(const QList<Record> &records) : m_records(records)
+    {
+        m_byId.reserve(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (!m_byId.contains(records.at(i).id))
+                m_byId.insert(records.at(i).id, i);
+        }
+    }
+    qsizetype byId(std::int64_t id) const { return m_byId.value(id, -1); }
+    qsizetype byTitle(const QString &key)
+    {
+        if (key.isEmpty())
+            return -1;
+        if (!m_titlesBuilt) {
+            m_titlesBuilt = true;
+            for (qsizetype i = 0; i < m_records.size(); ++i) {
+                const QString own = titleKey(m_records.at(i).name);
+                if (!own.isEmpty() && !m_byTitle.contains(own))
+                    m_byTitle.insert(own, i);
+            }
+        }
+        return m_byTitle.value(key, -1);
+    }
+
+private:
+    const QList<Record> &m_records;
+    QHash<std::int64_t, qsizetype> m_byId;
+    QHash<QString, qsizetype> m_byTitle;
+    bool m_titlesBuilt = false;
+};
+
 struct Counts {
     QHash<QString, int> byFamily;
     QList<std::int64_t> watchedIds; // order of first appearance
@@ -182,27 +218,17 @@ struct Counts {
 Counts scoreMovieGenres(
     const QList<HomeGenreHistoryItem> &history, const QList<MovieRecord> &movies, const CategoryNames &categories)
 {
-    QHash<std::int64_t, qsizetype> byId;
-    QHash<QString, qsizetype> byTitle;
-    for (qsizetype i = 0; i < movies.size(); ++i) {
-        if (!byId.contains(movies.at(i).id))
-            byId.insert(movies.at(i).id, i);
-        const QString key = titleKey(movies.at(i).name);
-        if (!key.isEmpty() && !byTitle.contains(key))
-            byTitle.insert(key, i);
-    }
+    CatalogIndex<MovieRecord> index(movies);
     Counts counts;
     for (const HomeGenreHistoryItem &entry : history) {
         if (entry.type != u"movie" || entry.id < 1 || !(entry.progress >= 0))
             continue;
-        qsizetype index = byId.value(entry.id, -1);
-        if (index < 0) {
-            const QString key = titleKey(entry.name);
-            index = key.isEmpty() ? -1 : byTitle.value(key, -1);
-        }
-        if (index < 0)
+        qsizetype at = index.byId(entry.id);
+        if (at < 0)
+            at = index.byTitle(titleKey(entry.name));
+        if (at < 0)
             continue;
-        const MovieRecord &movie = movies.at(index);
+        const MovieRecord &movie = movies.at(at);
         if (counts.watched.contains(movie.id))
             continue;
         counts.addWatched(movie.id);
@@ -215,30 +241,20 @@ Counts scoreMovieGenres(
 Counts scoreSeriesGenres(
     const QList<HomeGenreHistoryItem> &history, const QList<SeriesRecord> &series, const CategoryNames &categories)
 {
-    QHash<std::int64_t, qsizetype> byId;
-    QHash<QString, qsizetype> byTitle;
-    for (qsizetype i = 0; i < series.size(); ++i) {
-        if (!byId.contains(series.at(i).id))
-            byId.insert(series.at(i).id, i);
-        const QString key = titleKey(series.at(i).name);
-        if (!key.isEmpty() && !byTitle.contains(key))
-            byTitle.insert(key, i);
-    }
+    CatalogIndex<SeriesRecord> index(series);
     Counts counts;
     QSet<QString> pairs;
     for (const HomeGenreHistoryItem &entry : history) {
         if (entry.type != u"series" || entry.id < 1 || !(entry.progress >= 0))
             continue;
-        qsizetype index = entry.seriesId >= 1 ? byId.value(entry.seriesId, -1) : -1;
-        if (index < 0)
-            index = byId.value(entry.id, -1);
-        if (index < 0) {
-            const QString key = titleKey(home_genre::_seriesTitleKeyFromHistory(entry.name));
-            index = key.isEmpty() ? -1 : byTitle.value(key, -1);
-        }
-        if (index < 0)
+        qsizetype at = entry.seriesId >= 1 ? index.byId(entry.seriesId) : -1;
+        if (at < 0)
+            at = index.byId(entry.id);
+        if (at < 0)
+            at = index.byTitle(titleKey(home_genre::_seriesTitleKeyFromHistory(entry.name)));
+        if (at < 0)
             continue;
-        const SeriesRecord &show = series.at(index);
+        const SeriesRecord &show = series.at(at);
         const QString pair = QString::number(show.id) + u':' + QString::number(entry.id);
         if (pairs.contains(pair))
             continue;
