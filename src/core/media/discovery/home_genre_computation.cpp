@@ -8,6 +8,7 @@
 #include "core/utils/text.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -68,7 +69,7 @@ QString textOf(const json::Value *value)
     if (value->IsUint64())
         return QString::number(value->GetUint64());
     if (value->IsNumber())
-        return QString::number(value->GetDouble(), 'g', 17);
+        return QString::number(value->GetDouble(), 'g', QLocale::FloatingPointShortest);
     if (value->IsBool())
         return value->GetBool() ? QStringLiteral("true") : QStringLiteral("false");
     return QString::fromUtf8(json::serialize(*value));

@@ -313,7 +313,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("real");
         QTest::addColumn<QString>("text"); // "<none>" when absent
         QTest::addRow("integer") << QByteArray("12") << qint64(12) << 12.0 << "12";
-        QTest::addRow("real truncated") << QByteArray("-3.7") << qint64(-3) << -3.7 << "<none>";
+        QTest::addRow("real truncated") << QByteArray("-3.7") << qint64(-3) << -3.7 << "-3.7";
         QTest::addRow("numeric text") << QByteArray("\" 42 \"") << qint64(42) << 42.0 << "42";
         QTest::addRow("null text") << QByteArray("\" NULL \"") << qint64(0) << 0.0 << "<none>";
         QTest::addRow("blank") << QByteArray("\"  \"") << qint64(0) << 0.0 << "<none>";
@@ -333,9 +333,9 @@ private Q_SLOTS:
         QCOMPARE(_readDoubleValue(v), real);
         QCOMPARE(_readNullableIntValue(v).has_value(), integer >= 1);
         QCOMPARE(_readNullableDoubleValue(v).has_value(), real > 0);
-        if (text == u"<none>" && value != "-3.7")
+        if (text == u"<none>")
             QVERIFY(!_readNullableString(v));
-        else if (text != u"<none>")
+        else
             QCOMPARE(*_readNullableString(v), text);
         QCOMPARE(_readIntValue(nullptr), 0);
     }
