@@ -169,6 +169,9 @@ private Q_SLOTS:
         PlayerScreenServices services(scope, cast, health);
         DrainOnExit drain;
 
+        // The stills come from the stand-in's pictures.
+        XtreamStandIn xtream(generateCatalog({4, 0, 0, 20261214}));
+        QVERIFY(xtream.listen());
         QList<SeriesEpisodeQueueEntry> entries;
         for (const auto &[id, season] : {std::pair {"201", 2}, {"202", 2}, {"101", 1}}) {
             SeriesEpisodeQueueEntry entry;
@@ -176,6 +179,10 @@ private Q_SLOTS:
             entry.containerExtension = QStringLiteral("mp4");
             entry.title = QStringLiteral("Episode ") + entry.episodeId;
             entry.seasonNumber = season;
+            entry.stillUrl
+                = QUrl(xtream.serverUrl())
+                      .resolved(QUrl(QStringLiteral("/images/still/") + entry.episodeId + QStringLiteral(".svg")))
+                      .toString();
             entries.append(entry);
         }
         seriesPlaybackQueueProvider(scope)->startQueue(entries, std::nullopt, 9, QStringLiteral("Demo Show"), 1);
@@ -198,6 +205,9 @@ private Q_SLOTS:
         QVERIFY(ui.find(QStringLiteral("episodeTraySeason_2"))->property("selected").toBool());
         QCOMPARE(season1->property("label").toString(), QStringLiteral("Season 1"));
         QTRY_COMPARE(countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayCard")), 2);
+        // Both stills load: no fallback box is left.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayThumbFallback")), 0, 8000);
         QVERIFY(!ui.screenshot(QStringLiteral("player_episode_tray")).isNull());
 
         // Season 1's only card plays episode 101 in place and closes the tray.
