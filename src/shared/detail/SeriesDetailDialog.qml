@@ -153,11 +153,8 @@ FocusScope {
                 personName: dialog.host ? dialog.host.pageTitle(personPage.pageToken) : ""
                 onBackRequested: dialog.back()
             }
-            StackView.onRemoved: {
-                if (dialog.host)
-                    dialog.host.releasePage(pageToken)
-                destroy()
-            }
+            // The navigator made this page from its component and destroys it itself.
+            StackView.onRemoved: if (dialog.host) dialog.host.releasePage(pageToken)
         }
     }
 

@@ -156,6 +156,8 @@ private Q_SLOTS:
             pending.append(item->childItems());
         }
         QVERIFY(card);
+        scrollToEnd();
+        QTest::qWait(100);
         click(card);
         QTRY_COMPARE(paneTitle(), QStringLiteral("EN | Northern Signal 4K"));
         QVERIFY(find("seriesDetailDialog"));
