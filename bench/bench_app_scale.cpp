@@ -292,6 +292,13 @@ void browse(Road &road)
 
     road.begin(QStringLiteral("open Movies"));
     road.click(QStringLiteral("tab2"));
+    road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); }, 120000,
+        QStringLiteral("movies discovery"));
+    road.end();
+
+    // Movies opens on its discovery rails; the grid shows a category's movies.
+    road.begin(QStringLiteral("open a Movies category"));
+    road.click(QStringLiteral("vodPill_3"));
     road.waitFor(
         [&road] { return road.movieModel() && road.movieModel()->count() > 0; }, 120000, QStringLiteral("movies"));
     road.end();
@@ -363,7 +370,7 @@ bool switchProfile(Road &road, const QString &profileId)
     if (!road.click(QStringLiteral("drawerTile_") + profileId))
         return false;
     // The refresh starts after the activation's delay, when one is due.
-    QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
+    (void)QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
     return road.waitFor([&road] { return road.refreshIdle(); }, 300000, QStringLiteral("refresh"));
 }
 
@@ -471,8 +478,8 @@ int main(int argc, char *argv[])
         road.waitFor([&road] { return road.liveModel() && road.liveModel()->count() > 0; }, 120000,
             QStringLiteral("live channels"));
         road.click(QStringLiteral("tab2"));
-        road.waitFor(
-            [&road] { return road.movieModel() && road.movieModel()->count() > 0; }, 120000, QStringLiteral("movies"));
+        road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); }, 120000,
+            QStringLiteral("movies"));
         QTest::qWait(2000);
         road.end();
     }
