@@ -110,6 +110,9 @@ private:
     double m_worst = 0;
 };
 
+// Thrown when the road reaches the phase it was asked to end after.
+struct StopRoad { };
+
 struct PhaseRow {
     QString name;
     double seconds;
@@ -123,9 +126,26 @@ public:
     Road(Heartbeat &beat) : m_beat(beat) { }
 
     QQuickWindow *window() const { return appRuntime().window; }
+    // The first visible item so named whose centre lies in the window (a grid's cache rows are
+    // visible but off screen).
     QQuickItem *find(const QString &name, bool prefix = false) const
     {
-        return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
+        return window() ? onScreen(window()->contentItem(), name, prefix) : nullptr;
+    }
+    QQuickItem *onScreen(QQuickItem *item, const QString &name, bool prefix) const
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (prefix ? item->objectName().startsWith(name) : item->objectName() == name) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (QRectF(0, 0, window()->width(), window()->height()).contains(centre))
+                return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = onScreen(child, name, prefix))
+                return found;
+        }
+        return nullptr;
     }
     bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
@@ -182,8 +202,11 @@ public:
         const PhaseRow &row = m_rows.last();
         QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
                             << " MB, peak " << row.peakMb << " MB, worst lateness " << row.worstLateMs << " ms\n";
+        if (!m_until.isEmpty() && row.name.startsWith(m_until))
+            throw StopRoad {};
     }
     const QList<PhaseRow> &rows() const { return m_rows; }
+    void stopAfter(const QString &phase) { m_until = phase; }
 
     // Scrolls a Flickable to its end and back (or only to the end) in page-sized steps, one
     // step a frame or two, as a held key or a dragged scroll bar would.
@@ -237,6 +260,7 @@ private:
     QString m_phase;
     QElapsedTimer m_started;
     QList<PhaseRow> m_rows;
+    QString m_until;
     bool m_failed = false;
 };
 
@@ -316,34 +340,44 @@ void browse(Road &road)
         bool waiting = false;
         double last = -1;
         QObject guard;
+        // The grid's content when the debounced query changed: the results have reached the grid
+        // when the shown list differs from it (polled, so within about 10 ms).
+        const auto shownList = [&road] {
+            MovieGridModel *grid = road.movieModel();
+            return grid ? QPair<int, int>(grid->count(), grid->count() > 0 ? grid->movies().first().streamId : -1)
+                        : QPair<int, int>(-1, -1);
+        };
+        QPair<int, int> before;
         QObject::connect(debounced, &DebouncedCatalogSearchQueryNotifier::changed, &guard, [&] {
             since.start();
             waiting = true;
+            before = shownList();
         });
-        MovieGridModel *grid = road.movieModel();
         const auto seen = [&] {
-            if (waiting) {
+            if (waiting && shownList() != before) {
                 last = since.nsecsElapsed() / 1e6;
                 waiting = false;
             }
+            return last >= 0 && !waiting;
         };
-        if (grid) {
-            QObject::connect(grid, &QAbstractItemModel::modelReset, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::rowsInserted, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::rowsRemoved, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::dataChanged, &guard, seen);
-        }
-        // Six letters of a title the catalog holds.
+        // Six letters of the longest word of a title the catalog holds.
         QString search;
         if (MovieGridModel *shown = road.movieModel(); shown && shown->count() > 0) {
-            for (const QChar c : shown->movies().at(shown->count() / 2).name.toLower()) {
-                if (c.isLetter() && c.unicode() < 128 && search.size() < 6)
-                    search += c;
+            QString word;
+            for (const QString &part : shown->movies().at(shown->count() / 2).name.toLower().split(QLatin1Char(' '))) {
+                QString letters;
+                for (const QChar c : part) {
+                    if (c.isLetter() && c.unicode() < 128)
+                        letters += c;
+                }
+                if (letters.size() > word.size())
+                    word = letters;
             }
+            search = word.left(6);
         }
         road.click(QStringLiteral("searchControl"));
         road.type(QStringLiteral("searchField"), search, 120);
-        road.waitFor([&] { return last >= 0 && !waiting; }, 30000, QStringLiteral("search results"));
+        road.waitFor(seen, 30000, QStringLiteral("search results"));
         QTest::qWait(300);
         if (last >= 0)
             road.searchLatenciesMs.append(last);
@@ -389,7 +423,11 @@ int main(int argc, char *argv[])
         QStringLiteral("path"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/bin/orvanel-standins"));
     const QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Test media folder."),
         QStringLiteral("dir"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/media"));
-    parser.addOptions({scaleOption, standinsOption, mediaOption});
+    // For an investigation under a heap profiler: the road ends after the first phase whose name
+    // starts with this text.
+    const QCommandLineOption untilOption(
+        QStringLiteral("until"), QStringLiteral("Last phase (name prefix)."), QStringLiteral("phase"));
+    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));
 
@@ -429,6 +467,7 @@ int main(int argc, char *argv[])
 
     Heartbeat beat;
     Road road(beat);
+    road.stopAfter(parser.value(untilOption));
     road.begin(QStringLiteral("start-up"));
     QByteArray env;
     for (const char *key : {"ORVANEL_BACKEND_URL", "TMDB_API_URL", "TMDB_IMAGE_URL"})
@@ -440,48 +479,51 @@ int main(int argc, char *argv[])
     appRuntime().window->resize(1280, 800);
     road.end();
 
-    road.begin(QStringLiteral("sign in, pick the profile"));
-    road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
-    road.type(QStringLiteral("passwordField"), values.value(QStringLiteral("DEMO_PASSWORD")));
-    road.click(QStringLiteral("primaryButton"));
-    road.click(QStringLiteral("profileCircle_demo-profile"));
-    road.waitFor([&road] { return road.find(QStringLiteral("avatarButton")); }, 60000, QStringLiteral("home"));
-    road.end();
-
-    road.begin(QStringLiteral("attach Xtream, refresh"));
-    road.click(QStringLiteral("avatarButton"));
-    road.click(QStringLiteral("drawerManage"));
-    road.click(QStringLiteral("actionPlaylist"));
-    road.type(QStringLiteral("providerServerField"), values.value(QStringLiteral("XTREAM_SERVER")));
-    road.type(QStringLiteral("providerUsernameField"), values.value(QStringLiteral("XTREAM_USER")));
-    road.type(QStringLiteral("providerPasswordField"), values.value(QStringLiteral("XTREAM_PASSWORD")));
-    road.click(QStringLiteral("providerDialogSave"));
-    road.waitFor([&road] { return !road.find(QStringLiteral("editProviderDialog")) && road.refreshIdle(); }, 600000,
-        QStringLiteral("the Xtream refresh"));
-    road.click(QStringLiteral("profilesBack"));
-    road.end();
-
-    browse(road);
-
-    road.begin(QStringLiteral("second profile (M3U), refresh"));
-    switchProfile(road, secondProfile);
-    road.end();
-
-    browse(road);
-
-    for (int i = 0; i < 3; ++i) {
-        road.begin(QStringLiteral("switch %1 to %2")
-                       .arg(i + 1)
-                       .arg(i % 2 == 0 ? QStringLiteral("Demo") : QStringLiteral("Second")));
-        switchProfile(road, i % 2 == 0 ? QStringLiteral("demo-profile") : secondProfile);
-        road.click(QStringLiteral("tab1"));
-        road.waitFor([&road] { return road.liveModel() && road.liveModel()->count() > 0; }, 120000,
-            QStringLiteral("live channels"));
-        road.click(QStringLiteral("tab2"));
-        road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); }, 120000,
-            QStringLiteral("movies"));
-        QTest::qWait(2000);
+    try {
+        road.begin(QStringLiteral("sign in, pick the profile"));
+        road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
+        road.type(QStringLiteral("passwordField"), values.value(QStringLiteral("DEMO_PASSWORD")));
+        road.click(QStringLiteral("primaryButton"));
+        road.click(QStringLiteral("profileCircle_demo-profile"));
+        road.waitFor([&road] { return road.find(QStringLiteral("avatarButton")); }, 60000, QStringLiteral("home"));
         road.end();
+
+        road.begin(QStringLiteral("attach Xtream, refresh"));
+        road.click(QStringLiteral("avatarButton"));
+        road.click(QStringLiteral("drawerManage"));
+        road.click(QStringLiteral("actionPlaylist"));
+        road.type(QStringLiteral("providerServerField"), values.value(QStringLiteral("XTREAM_SERVER")));
+        road.type(QStringLiteral("providerUsernameField"), values.value(QStringLiteral("XTREAM_USER")));
+        road.type(QStringLiteral("providerPasswordField"), values.value(QStringLiteral("XTREAM_PASSWORD")));
+        road.click(QStringLiteral("providerDialogSave"));
+        road.waitFor([&road] { return !road.find(QStringLiteral("editProviderDialog")) && road.refreshIdle(); }, 600000,
+            QStringLiteral("the Xtream refresh"));
+        road.click(QStringLiteral("profilesBack"));
+        road.end();
+
+        browse(road);
+
+        road.begin(QStringLiteral("second profile (M3U), refresh"));
+        switchProfile(road, secondProfile);
+        road.end();
+
+        browse(road);
+
+        for (int i = 0; i < 3; ++i) {
+            road.begin(QStringLiteral("switch %1 to %2")
+                           .arg(i + 1)
+                           .arg(i % 2 == 0 ? QStringLiteral("Demo") : QStringLiteral("Second")));
+            switchProfile(road, i % 2 == 0 ? QStringLiteral("demo-profile") : secondProfile);
+            road.click(QStringLiteral("tab1"));
+            road.waitFor([&road] { return road.liveModel() && road.liveModel()->count() > 0; }, 120000,
+                QStringLiteral("live channels"));
+            road.click(QStringLiteral("tab2"));
+            road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); },
+                120000, QStringLiteral("movies"));
+            QTest::qWait(2000);
+            road.end();
+        }
+    } catch (const StopRoad &) {
     }
 
     stopApplication();
