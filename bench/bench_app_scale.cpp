@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -119,7 +120,16 @@ struct PhaseRow {
     double rssMb;
     double peakMb;
     double worstLateMs;
+    double heapMb;
 };
+
+// Bytes the allocator hands out (arenas and large blocks): what RSS holds beyond it is code,
+// fonts, mapped files and the graphics driver's own mappings.
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 class Road {
 public:
@@ -198,10 +208,11 @@ public:
     void end()
     {
         m_rows.append({m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0,
-            statusKb("VmHWM:") / 1024.0, m_beat.takeWorst()});
+            statusKb("VmHWM:") / 1024.0, m_beat.takeWorst(), heapInUseMb()});
         const PhaseRow &row = m_rows.last();
         QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
-                            << " MB, peak " << row.peakMb << " MB, worst lateness " << row.worstLateMs << " ms\n";
+                            << " MB, peak " << row.peakMb << " MB, heap " << row.heapMb << " MB, worst lateness "
+                            << row.worstLateMs << " ms\n";
         if (!m_until.isEmpty() && row.name.startsWith(m_until))
             throw StopRoad {};
     }
@@ -434,7 +445,7 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     const QString ready = home.filePath(QStringLiteral("standins.ready"));
     const QString log = home.filePath(QStringLiteral("standins.log"));
-    const int base = 20000 + static_cast<int>(QRandomGenerator::system()->bounded(4000)) * 8;
+    const int base = 20000 + static_cast<int>(QRandomGenerator::system()->bounded(2500)) * 16;
     QProcess standins;
     standins.setStandardOutputFile(log);
     standins.setStandardErrorFile(log, QIODevice::Append);
@@ -446,7 +457,10 @@ int main(int argc, char *argv[])
             QStringLiteral("--m3u-port"), QString::number(base + 1), QStringLiteral("--account-port"),
             QString::number(base + 2), QStringLiteral("--crash-port"), QString::number(base + 3),
             QStringLiteral("--google-port"), QString::number(base + 4), QStringLiteral("--tmdb-port"),
-            QString::number(base + 5)});
+            QString::number(base + 5), QStringLiteral("--video-site-port"), QString::number(base + 6),
+            QStringLiteral("--cast-port"), QString::number(base + 7), QStringLiteral("--cast-description-port"),
+            QString::number(base + 8), QStringLiteral("--ssdp-port"), QString::number(base + 9),
+            QStringLiteral("--mdns-port"), QString::number(base + 10)});
     if (!QTest::qWaitFor([&] { return QFile(ready).size() > 0 || standins.state() == QProcess::NotRunning; }, 300000)
         || standins.state() == QProcess::NotRunning) {
         QTextStream(stderr) << "bench_app_scale: the stand-ins did not start (see " << log << ")\n";
@@ -548,12 +562,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "scale " << scale.name << ": " << scale.channels << " channels, " << scale.movies << " movies, "
         << scale.series << " series; load average " << loadavg.readAll().trimmed() << "\n\n";
-    out << "| phase | wall s | RSS MB | peak MB | worst UI lateness ms |\n|---|---|---|---|---|\n";
+    out << "| phase | wall s | RSS MB | peak MB | heap MB | worst UI lateness ms |\n|---|---|---|---|---|---|\n";
     double peak = 0;
     for (const PhaseRow &row : road.rows()) {
         out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | "
             << QString::number(row.rssMb, 'f', 0) << " | " << QString::number(row.peakMb, 'f', 0) << " | "
-            << QString::number(row.worstLateMs, 'f', 0) << " |\n";
+            << QString::number(row.heapMb, 'f', 0) << " | " << QString::number(row.worstLateMs, 'f', 0) << " |\n";
         peak = std::max(peak, row.peakMb);
     }
     out << "\npeak RSS over the road " << QString::number(peak, 'f', 0) << " MB; search results after the debounce:";
