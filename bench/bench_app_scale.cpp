@@ -387,8 +387,15 @@ void browse(Road &road)
             search = word.left(6);
         }
         road.click(QStringLiteral("searchControl"));
-        road.type(QStringLiteral("searchField"), search, 120);
-        road.waitFor(seen, 30000, QStringLiteral("search results"));
+        // The opened field holds the focus: keys go straight to it.
+        QTest::qWait(400);
+        for (const QChar c : std::as_const(search)) {
+            QTest::keyClick(road.window(), c.toLatin1());
+            QTest::qWait(120);
+        }
+        if (!road.waitFor(seen, 30000, QStringLiteral("search results")))
+            QTextStream(stderr) << "bench_app_scale: typed \"" << search << "\", the query is \"" << debounced->state()
+                                << "\"\n";
         QTest::qWait(300);
         if (last >= 0)
             road.searchLatenciesMs.append(last);
