@@ -351,19 +351,16 @@ void browse(Road &road)
         bool waiting = false;
         double last = -1;
         QObject guard;
-        // The grid's content when the debounced query changed: the results have reached the grid
-        // when the shown list differs from it (polled, so within about 10 ms).
+        // The grid's content before the first key: the results have reached the grid when the
+        // shown list differs from it. The screen's own handler of the debounced query runs
+        // before ours, so a search answered in the same turn is seen at once (0 ms); a later
+        // answer is polled (within about 10 ms).
         const auto shownList = [&road] {
             MovieGridModel *grid = road.movieModel();
             return grid ? QPair<int, int>(grid->count(), grid->count() > 0 ? grid->movies().first().streamId : -1)
                         : QPair<int, int>(-1, -1);
         };
-        QPair<int, int> before;
-        QObject::connect(debounced, &DebouncedCatalogSearchQueryNotifier::changed, &guard, [&] {
-            since.start();
-            waiting = true;
-            before = shownList();
-        });
+        const QPair<int, int> before = shownList();
         const auto seen = [&] {
             if (waiting && shownList() != before) {
                 last = since.nsecsElapsed() / 1e6;
@@ -371,6 +368,12 @@ void browse(Road &road)
             }
             return last >= 0 && !waiting;
         };
+        QObject::connect(debounced, &DebouncedCatalogSearchQueryNotifier::changed, &guard, [&] {
+            since.start();
+            waiting = true;
+            last = -1;
+            seen();
+        });
         // Six letters of the longest word of a title the catalog holds.
         QString search;
         if (MovieGridModel *shown = road.movieModel(); shown && shown->count() > 0) {
