@@ -408,8 +408,20 @@ void browse(Road &road)
     road.begin(QStringLiteral("detail, play 5 s, back"));
     road.click(QStringLiteral("searchClear"), false, 3000);
     road.scrollToTop(road.find(QStringLiteral("vodMovieGrid")));
-    if (road.click(QStringLiteral("movieTile_"), true, 8000)
-        && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
+    // The cleared search refills the grid: the tile is clicked once it settled, and again
+    // when the first click landed while it moved.
+    QTest::qWait(1000);
+    const auto openDetail = [&road] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!road.click(QStringLiteral("movieTile_"), true, 8000))
+                return false;
+            if (QTest::qWaitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")) != nullptr; }, 6000))
+                return true;
+        }
+        road.fail(QStringLiteral("no detail opened"));
+        return false;
+    };
+    if (openDetail() && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
         road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
         QTest::qWait(5000);
         road.click(QStringLiteral("playerBackButton"), false, 8000);
