@@ -39,4 +39,11 @@ Rectangle {
         anchors.fill: parent
         model: screenModel
     }
+
+    NextUpOverlay {
+        anchors.fill: parent
+        monitor: screenModel.nextUp
+        enabled: !screenModel.miniPlayerActive
+        opacity: enabled ? 1 : 0
+    }
 }

@@ -28,7 +28,9 @@
 
 namespace orvanel {
 
+class NextUpMonitor;
 class PlayerNotifier;
+class PreferredTracksMonitor;
 class SeriesPlaybackQueueNotifier;
 class VodInterruptionNotifier;
 
@@ -55,6 +57,7 @@ class PlayerScreenModel : public QQuickItem {
     Q_PROPERTY(QString headerEpisodeLine READ headerEpisodeLine NOTIFY headerChanged)
     Q_PROPERTY(QString headerSeriesName READ headerSeriesName NOTIFY headerChanged)
     Q_PROPERTY(orvanel::PlayerTvHandles *tvHandles READ tvHandles CONSTANT)
+    Q_PROPERTY(orvanel::NextUpMonitor *nextUp READ nextUp CONSTANT)
 
 public:
     explicit PlayerScreenModel(QQuickItem *parent = nullptr);
@@ -90,6 +93,7 @@ public:
     QString headerEpisodeLine() const { return m_header.episodeLine; }
     QString headerSeriesName() const { return m_header.seriesName; }
     PlayerTvHandles *tvHandles() const { return m_tvHandles; }
+    NextUpMonitor *nextUp() const { return m_nextUp; }
     int _initGeneration() const { return m_initGeneration; }
     bool started() const { return m_started; }
 
@@ -169,6 +173,8 @@ private:
     bool m_initialFocusRequested = false;
     PlayerHeaderTitle m_header;
     PlayerTvHandles *m_tvHandles;
+    NextUpMonitor *m_nextUp;
+    PreferredTracksMonitor *m_preferredTracks;
 };
 
 // The route parameters back from the router's map (PlayerRouteArgs::toVariantMap).

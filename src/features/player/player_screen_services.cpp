@@ -4,6 +4,11 @@
 
 namespace orvanel {
 
+QCoro::Task<> PlayerCastLink::recast(QString, QString, std::optional<QString>, qint64)
+{
+    co_return;
+}
+
 QCoro::Task<> NoPlayerCastLink::disconnectDevice()
 {
     co_return;

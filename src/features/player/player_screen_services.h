@@ -24,6 +24,7 @@ struct PlayerCastState {
     bool casting = false; // a cast plays on a receiver
     bool castPlaying = false; // the receiver plays
     std::optional<QString> deviceName; // set while a device is connected
+    qint64 castPositionMs = 0; // where the receiver plays
 
     bool operator==(const PlayerCastState &) const = default;
 };
@@ -46,6 +47,8 @@ public:
     // A source switch that casts again is under way: leaving must not disconnect it.
     virtual bool recastInProgress() const = 0;
     virtual QCoro::Task<> disconnectDevice() = 0;
+    // Casts another stream to the connected receiver from `positionMs` (a source switch).
+    virtual QCoro::Task<> recast(QString url, QString title, std::optional<QString> poster, qint64 positionMs);
     virtual void togglePlayPause() = 0;
     virtual void skipForward() = 0;
     virtual void skipBackward() = 0;

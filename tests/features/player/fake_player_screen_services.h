@@ -23,6 +23,17 @@ public:
         set({});
         co_return;
     }
+    struct Recast {
+        QString url;
+        QString title;
+        qint64 positionMs = 0;
+    };
+    QList<Recast> recasts;
+    QCoro::Task<> recast(QString url, QString title, std::optional<QString>, qint64 positionMs) override
+    {
+        recasts.append({url, title, positionMs});
+        co_return;
+    }
     void togglePlayPause() override { ++toggles; }
     void skipForward() override { }
     void skipBackward() override { }

@@ -66,6 +66,13 @@ Item {
         }
     }
 
+    PlayerMenuButtons {
+        anchors { right: parent.right; bottom: bottomBar.top; margins: 16 }
+        model: overlay.model
+        opacity: overlay.chromeVisible ? 1 : 0
+        enabled: overlay.chromeVisible
+    }
+
     // The live and on-demand bottom bars take this place.
     Item {
         id: bottomBar

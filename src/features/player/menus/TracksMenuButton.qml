@@ -1,0 +1,123 @@
+import QtQuick
+import Orvanel.Shared
+import Orvanel.Features.Player
+
+// The tracks button of the bars (off while casting or without a choice to make) and its
+// sheet with two tabs, Audio and Subtitles, which follow the engine's lists while open.
+PlayerIconButton {
+    id: button
+
+    required property PlayerScreenModel model
+
+    objectName: "playerTracksButton"
+    icon: "closed_caption"
+    svgAsset: "assets/icons/player/player_subtitles.svg"
+    size: 20
+    buttonSize: 40
+    action: menu.buttonEnabled ? function() { sheet.tab = menu.initialTab; sheet.open() } : null
+
+    PlayerTracksMenu {
+        id: menu
+        services: button.model.services
+        engine: button.model.engine
+    }
+
+    PlayerBottomSheet {
+        id: sheet
+        objectName: "playerTracksSheet"
+        // Same in every language.
+        title: "Tracks"
+        icon: "graphic_eq"
+        handles: button.model.tvHandles
+        sheetHeight: sheet.parent ? menu.sheetHeight(sheet.parent.width, sheet.parent.height) : 400
+        property int tab: 0
+
+        Row {
+            id: tabs
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 4 }
+            height: 40
+            Repeater {
+                model: ["Audio", "Subtitles"]
+                delegate: Rectangle {
+                    required property string modelData
+                    required property int index
+                    readonly property bool current: sheet.tab === index
+                    objectName: "playerTracksTab" + index
+                    width: tabs.width / 2
+                    height: tabs.height
+                    color: tabHover.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                    Text {
+                        anchors.centerIn: parent
+                        text: modelData
+                        color: parent.current ? "white" : Qt.rgba(1, 1, 1, 0.55)
+                        font.pixelSize: 13
+                        font.weight: parent.current ? Font.DemiBold : Font.Medium
+                    }
+                    Rectangle {
+                        anchors.bottom: parent.bottom
+                        width: parent.width
+                        height: 2.5
+                        color: Qt.rgba(1, 1, 1, 0.55)
+                        visible: parent.current
+                    }
+                    MouseArea {
+                        id: tabHover
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: sheet.tab = index
+                    }
+                }
+            }
+        }
+
+        Item {
+            anchors { left: parent.left; right: parent.right; top: tabs.bottom; bottom: parent.bottom }
+
+            ListView {
+                objectName: "playerAudioTracks"
+                anchors.fill: parent
+                clip: true
+                visible: sheet.tab === 0 && count > 0
+                model: menu.audioRows
+                delegate: PlayerSubItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "playerAudioRow" + index
+                    width: ListView.view.width
+                    label: modelData.label
+                    selected: modelData.selected
+                    onTapped: { menu.pickAudio(index); sheet.close() }
+                }
+            }
+            ListView {
+                objectName: "playerSubtitleTracks"
+                anchors.fill: parent
+                clip: true
+                visible: sheet.tab === 1 && count > 0
+                model: menu.subtitleRows
+                delegate: PlayerSubItem {
+                    required property var modelData
+                    required property int index
+                    objectName: "playerSubtitleRow" + index
+                    width: ListView.view.width
+                    label: modelData.label
+                    selected: modelData.selected
+                    onTapped: { menu.pickSubtitle(index); sheet.close() }
+                }
+            }
+            Text {
+                objectName: "playerTracksEmpty"
+                anchors.fill: parent
+                anchors.margins: 24
+                visible: sheet.tab === 0 ? menu.audioRows.length === 0 : menu.subtitleRows.length === 0
+                text: sheet.tab === 0 ? qsTr("No other audio track") : qsTr("No subtitles")
+                color: Qt.rgba(1, 1, 1, 0.65)
+                font.pixelSize: 13
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+            }
+        }
+    }
+}
