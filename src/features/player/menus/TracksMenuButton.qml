@@ -11,7 +11,6 @@ PlayerIconButton {
 
     objectName: "playerTracksButton"
     icon: "closed_caption"
-    svgAsset: "assets/icons/player/player_subtitles.svg"
     size: 20
     buttonSize: 40
     action: menu.buttonEnabled ? function() { sheet.tab = menu.initialTab; sheet.open() } : null

@@ -1,0 +1,189 @@
+// The player's menus in a real window against the Xtream stand-in: a movie in three copies
+// lists "Auto - …" and its three copies in the source sheet and switches copy from the same
+// point; the multi-track file's tracks sheet switches to the second audio language and turns
+// subtitles off.
+
+#include "fake_player_screen_services.h"
+#include "player_media.h"
+#include "routed_window.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+#include "xtream_stand_in.h"
+
+#include "catalog_generator.h"
+#include "core/api/xtream_service.h"
+#include "core/backend/backend_session_revocation.h"
+#include "core/models/credential.h"
+#include "core/models/credential_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "features/player/player_notifier.h"
+#include "features/player/player_screen_services.h"
+#include "features/player/preferred_tracks.h"
+#include "shared/router/player_route.h"
+#include "shared/theme/app_theme.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <clocale>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+// As a viewer does: the pointer comes over the item, then clicks.
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, at);
+    QTest::qWait(50);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
+struct DrainOnExit {
+    ~DrainOnExit() { QTest::qWait(200); }
+};
+
+bool shows(QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+} // namespace
+
+class TestGuiPlayerMenus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+
+    void sourceAndTracksSheets()
+    {
+        AppTheme::setLight(false);
+        XtreamStandIn xtream(generateCatalog({8, 40, 4, 20261215}));
+        xtream.setMediaDir(playerMediaDir());
+        QVERIFY(xtream.listen());
+        QList<CatalogEntry> copies;
+        for (const CatalogEntry &movie : xtream.catalog().movies) {
+            if (movie.extension == QLatin1String("mkv") && copies.size() < 3)
+                copies.append(movie);
+        }
+        QCOMPARE(copies.size(), 3);
+
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("movie");
+        request.id = QString::number(copies.first().id);
+        request.extension = QStringLiteral("mkv");
+        request.title = copies.first().name;
+        router.go(playerRouteLocation(request));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        PlayerNotifier *player = playerProvider(scope);
+        QTRY_VERIFY_WITH_TIMEOUT(player->state() && player->engine() && player->engine()->playing(), 20000);
+
+        // The three copies, as the background fill ranks them.
+        const auto service = xtreamServiceProvider(scope)->service();
+        QVERIFY(service);
+        QList<PlaybackSourceOption> options;
+        for (const CatalogEntry &copy : copies) {
+            PlaybackSourceOption option;
+            option.streamId = copy.id;
+            option.name = copy.name;
+            option.ext = QStringLiteral("mkv");
+            option.url = service->movieStreamUrl(copy.id, option.ext);
+            option.quality = QStringLiteral("FHD");
+            options.append(option);
+        }
+        options[2].isBackup = true;
+        player->replaceSourceOptions(copies.first().id, options, 0);
+
+        QQuickItem *sourceButton = nullptr;
+        QTRY_VERIFY(shows(sourceButton = ui.find(QStringLiteral("playerSourceButton"))));
+        // The open's own background fill may publish its single option after ours: click
+        // until the sheet shows the three.
+        for (int i = 0; i < 5 && !shows(ui.find(QStringLiteral("playerSourceRow3"))); ++i) {
+            if (player->state()->sourceOptions() != options)
+                player->replaceSourceOptions(copies.first().id, options, 0);
+            QTRY_VERIFY(shows(sourceButton));
+            click(ui.window, sourceButton);
+            QTest::qWait(300);
+        }
+        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSourceRow3"))));
+        QCOMPARE(ui.find(QStringLiteral("playerSheetTitle"))->property("text").toString(),
+            QStringLiteral("Quality / source"));
+        const QString firstLabel = QStringLiteral("FHD - MKV - #%1").arg(copies.first().id);
+        QCOMPARE(ui.find(QStringLiteral("playerSourceRow0"))->property("label").toString(),
+            QStringLiteral("Auto - ") + firstLabel);
+        QCOMPARE(ui.find(QStringLiteral("playerSourceRow1"))->property("label").toString(), firstLabel);
+        QCOMPARE(ui.find(QStringLiteral("playerSourceRow3"))->property("label").toString(),
+            QStringLiteral("FHD - MKV - Backup - #%1").arg(copies.at(2).id));
+        QVERIFY(ui.find(QStringLiteral("playerSourceRow0"))->property("selected").toBool());
+        QVERIFY(ui.find(QStringLiteral("playerSourceRow1"))->property("selected").toBool());
+        QVERIFY(!ui.find(QStringLiteral("playerSourceRow2"))->property("selected").toBool());
+        QVERIFY(!ui.find(QStringLiteral("playerSourceRow4")));
+        QTest::qWait(250);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_source_sheet")).isNull());
+
+        // The second copy plays; the sheet has closed.
+        click(ui.window, ui.find(QStringLiteral("playerSourceRow2")));
+        QTRY_COMPARE_WITH_TIMEOUT(player->state()->streamId(), copies.at(1).id, 20000);
+        QTRY_VERIFY(!shows(ui.find(QStringLiteral("playerSourceRow2"))));
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine() && player->engine()->playing(), 20000);
+
+        // The multi-track file: English and French audio, a forced French subtitle.
+        QQuickItem *tracksButton = ui.find(QStringLiteral("playerTracksButton"));
+        QVERIFY(tracksButton);
+        QTRY_VERIFY_WITH_TIMEOUT(tracksButton->property("actionEnabled").toBool(), 20000);
+        click(ui.window, tracksButton);
+        QQuickItem *audio2 = nullptr;
+        QTRY_VERIFY(shows(audio2 = ui.find(QStringLiteral("playerAudioRow2"))));
+        QCOMPARE(ui.find(QStringLiteral("playerAudioRow0"))->property("label").toString(), QStringLiteral("Automatic"));
+        QTest::qWait(250);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_tracks_sheet")).isNull());
+        const QString secondAudio = player->engine()->tracks().audio.at(3).id;
+        click(ui.window, audio2);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selection().audio.id, secondAudio, 10000);
+        QVERIFY(preferredPlaybackTracksProvider(scope)->state().audio.has_value());
+
+        click(ui.window, tracksButton);
+        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerTracksTab1"))));
+        for (int i = 0; i < 3 && !shows(ui.find(QStringLiteral("playerSubtitleRow0"))); ++i) {
+            click(ui.window, ui.find(QStringLiteral("playerTracksTab1")));
+            QTest::qWait(300);
+        }
+        QQuickItem *disabled = nullptr;
+        QTRY_VERIFY(shows(disabled = ui.find(QStringLiteral("playerSubtitleRow0"))));
+        QCOMPARE(disabled->property("label").toString(), QStringLiteral("Disabled"));
+        click(ui.window, disabled);
+        QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selection().subtitle.id, QStringLiteral("no"), 10000);
+        QVERIFY(preferredPlaybackTracksProvider(scope)->state().subOff);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TestGuiPlayerMenus test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_gui_player_menus.moc"
