@@ -98,7 +98,9 @@ private Q_SLOTS:
         PlayerNotifier *player = playerProvider(scope);
         QTRY_VERIFY_WITH_TIMEOUT(player->state() && player->engine() && player->engine()->playing(), 20000);
 
-        // The three copies, as the background fill ranks them.
+        // The three copies, as the background fill ranks them, once the open's own fill (which
+        // finds a single copy here) is done: the bars would otherwise move under the pointer.
+        QTest::qWait(3000);
         const auto service = xtreamServiceProvider(scope)->service();
         QVERIFY(service);
         QList<PlaybackSourceOption> options;
@@ -116,14 +118,17 @@ private Q_SLOTS:
 
         QQuickItem *sourceButton = nullptr;
         QTRY_VERIFY(shows(sourceButton = ui.find(QStringLiteral("playerSourceButton"))));
-        // The open's own background fill may publish its single option after ours: click
-        // until the sheet shows the three.
+        // Under Xvfb a click on it has been seen to open the tracks sheet beside it instead (see
+        // the closing note): close that one and click again.
+        QObject *tracksSheet
+            = ui.find(QStringLiteral("playerTracksButton"))->findChild<QObject *>(QStringLiteral("playerTracksSheet"));
         for (int i = 0; i < 5 && !shows(ui.find(QStringLiteral("playerSourceRow3"))); ++i) {
-            if (player->state()->sourceOptions() != options)
-                player->replaceSourceOptions(copies.first().id, options, 0);
-            QTRY_VERIFY(shows(sourceButton));
+            if (tracksSheet->property("visible").toBool()) {
+                QMetaObject::invokeMethod(tracksSheet, "close");
+                QTest::qWait(300);
+            }
             click(ui.window, sourceButton);
-            QTest::qWait(300);
+            QTest::qWait(400);
         }
         QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSourceRow3"))));
         QCOMPARE(ui.find(QStringLiteral("playerSheetTitle"))->property("text").toString(),

@@ -10,32 +10,32 @@ PlayerIconButton {
     required property PlayerScreenModel model
 
     objectName: "playerSourceButton"
-    visible: menu.available
+    visible: sourceMenu.available
     icon: "tune"
     size: 20
     buttonSize: 40
-    action: function() { if (menu._openSourcesSheet()) sheet.open() }
+    action: function() { if (sourceMenu._openSourcesSheet()) sourceSheet.open() }
 
     PlayerSourceMenu {
-        id: menu
+        id: sourceMenu
         services: button.model.services
         router: button.model.router
     }
 
     PlayerBottomSheet {
-        id: sheet
+        id: sourceSheet
         objectName: "playerSourceSheet"
-        title: menu.sheetTitle
+        title: sourceMenu.sheetTitle
         icon: "tune"
         handles: button.model.tvHandles
-        sheetHeight: sheet.parent ? menu.sheetHeight(sheet.parent.width, sheet.parent.height) : 400
+        sheetHeight: sourceSheet.parent ? sourceMenu.sheetHeight(sourceSheet.parent.width, sourceSheet.parent.height) : 400
 
         ListView {
             objectName: "playerSourceList"
             anchors.fill: parent
             bottomMargin: 16
             clip: true
-            model: menu.rows
+            model: sourceMenu.rows
             delegate: Column {
                 required property var modelData
                 required property int index
@@ -46,8 +46,8 @@ PlayerIconButton {
                     label: modelData.label
                     selected: modelData.selected
                     onTapped: {
-                        sheet.close()
-                        menu.pick(index)
+                        sourceSheet.close()
+                        sourceMenu.pick(index)
                     }
                 }
                 Rectangle {

@@ -13,22 +13,22 @@ PlayerIconButton {
     icon: "closed_caption"
     size: 20
     buttonSize: 40
-    action: menu.buttonEnabled ? function() { sheet.tab = menu.initialTab; sheet.open() } : null
+    action: tracksMenu.buttonEnabled ? function() { tracksSheet.tab = tracksMenu.initialTab; tracksSheet.open() } : null
 
     PlayerTracksMenu {
-        id: menu
+        id: tracksMenu
         services: button.model.services
         engine: button.model.engine
     }
 
     PlayerBottomSheet {
-        id: sheet
+        id: tracksSheet
         objectName: "playerTracksSheet"
         // Same in every language.
         title: "Tracks"
         icon: "graphic_eq"
         handles: button.model.tvHandles
-        sheetHeight: sheet.parent ? menu.sheetHeight(sheet.parent.width, sheet.parent.height) : 400
+        sheetHeight: tracksSheet.parent ? tracksMenu.sheetHeight(tracksSheet.parent.width, tracksSheet.parent.height) : 400
         property int tab: 0
 
         Row {
@@ -40,7 +40,7 @@ PlayerIconButton {
                 delegate: Rectangle {
                     required property string modelData
                     required property int index
-                    readonly property bool current: sheet.tab === index
+                    readonly property bool current: tracksSheet.tab === index
                     objectName: "playerTracksTab" + index
                     width: tabs.width / 2
                     height: tabs.height
@@ -64,7 +64,7 @@ PlayerIconButton {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: sheet.tab = index
+                        onClicked: tracksSheet.tab = index
                     }
                 }
             }
@@ -77,8 +77,8 @@ PlayerIconButton {
                 objectName: "playerAudioTracks"
                 anchors.fill: parent
                 clip: true
-                visible: sheet.tab === 0 && count > 0
-                model: menu.audioRows
+                visible: tracksSheet.tab === 0 && count > 0
+                model: tracksMenu.audioRows
                 delegate: PlayerSubItem {
                     required property var modelData
                     required property int index
@@ -86,15 +86,15 @@ PlayerIconButton {
                     width: ListView.view.width
                     label: modelData.label
                     selected: modelData.selected
-                    onTapped: { menu.pickAudio(index); sheet.close() }
+                    onTapped: { tracksMenu.pickAudio(index); tracksSheet.close() }
                 }
             }
             ListView {
                 objectName: "playerSubtitleTracks"
                 anchors.fill: parent
                 clip: true
-                visible: sheet.tab === 1 && count > 0
-                model: menu.subtitleRows
+                visible: tracksSheet.tab === 1 && count > 0
+                model: tracksMenu.subtitleRows
                 delegate: PlayerSubItem {
                     required property var modelData
                     required property int index
@@ -102,15 +102,15 @@ PlayerIconButton {
                     width: ListView.view.width
                     label: modelData.label
                     selected: modelData.selected
-                    onTapped: { menu.pickSubtitle(index); sheet.close() }
+                    onTapped: { tracksMenu.pickSubtitle(index); tracksSheet.close() }
                 }
             }
             Text {
                 objectName: "playerTracksEmpty"
                 anchors.fill: parent
                 anchors.margins: 24
-                visible: sheet.tab === 0 ? menu.audioRows.length === 0 : menu.subtitleRows.length === 0
-                text: sheet.tab === 0 ? qsTr("No other audio track") : qsTr("No subtitles")
+                visible: tracksSheet.tab === 0 ? tracksMenu.audioRows.length === 0 : tracksMenu.subtitleRows.length === 0
+                text: tracksSheet.tab === 0 ? qsTr("No other audio track") : qsTr("No subtitles")
                 color: Qt.rgba(1, 1, 1, 0.65)
                 font.pixelSize: 13
                 horizontalAlignment: Text.AlignHCenter
