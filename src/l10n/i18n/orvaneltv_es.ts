@@ -364,6 +364,37 @@
     </message>
 </context>
 <context>
+    <name>NextUpOverlay</name>
+    <message>
+        <source>Next episode</source>
+        <translation>Episodio siguiente</translation>
+    </message>
+    <message>
+        <source>Playing in %1s</source>
+        <translation>Se reproduce en %1 s</translation>
+    </message>
+    <message>
+        <source>Season %1 finished</source>
+        <translation>Temporada %1 terminada</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>Reproducir ahora</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Start season %1</source>
+        <translation>Empezar la temporada %1</translation>
+    </message>
+</context>
+<context>
     <name>NoPlaylistMessage</name>
     <message>
         <source>No playlist yet</source>
@@ -496,6 +527,24 @@
     <message>
         <source>Offline file missing and no playlist is connected for streaming.</source>
         <translation>No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerSourceMenu</name>
+    <message>
+        <source>Quality / source</source>
+        <translation>Calidad / fuente</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Fuente</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerTracksMenu</name>
+    <message>
+        <source>Disabled</source>
+        <translation>Desactivado</translation>
     </message>
 </context>
 <context>
@@ -973,6 +1022,17 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gestionar perfiles</translation>
+    </message>
+</context>
+<context>
+    <name>TracksMenuButton</name>
+    <message>
+        <source>No other audio track</source>
+        <translation>No hay otra pista de audio</translation>
+    </message>
+    <message>
+        <source>No subtitles</source>
+        <translation>Sin subtítulos</translation>
     </message>
 </context>
 <context>

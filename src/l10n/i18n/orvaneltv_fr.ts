@@ -364,6 +364,37 @@
     </message>
 </context>
 <context>
+    <name>NextUpOverlay</name>
+    <message>
+        <source>Next episode</source>
+        <translation>Épisode suivant</translation>
+    </message>
+    <message>
+        <source>Playing in %1s</source>
+        <translation>Lecture dans %1 s</translation>
+    </message>
+    <message>
+        <source>Season %1 finished</source>
+        <translation>Saison %1 terminée</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Play now</source>
+        <translation>Lire maintenant</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message>
+        <source>Start season %1</source>
+        <translation>Commencer la saison %1</translation>
+    </message>
+</context>
+<context>
     <name>NoPlaylistMessage</name>
     <message>
         <source>No playlist yet</source>
@@ -496,6 +527,24 @@
     <message>
         <source>Offline file missing and no playlist is connected for streaming.</source>
         <translation>Fichier hors ligne introuvable et aucune playlist n&apos;est connectée pour le streaming.</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerSourceMenu</name>
+    <message>
+        <source>Quality / source</source>
+        <translation>Qualité / source</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Source</translation>
+    </message>
+</context>
+<context>
+    <name>PlayerTracksMenu</name>
+    <message>
+        <source>Disabled</source>
+        <translation>Désactivé</translation>
     </message>
 </context>
 <context>
@@ -973,6 +1022,17 @@
     <message>
         <source>Manage profiles</source>
         <translation>Gérer les profils</translation>
+    </message>
+</context>
+<context>
+    <name>TracksMenuButton</name>
+    <message>
+        <source>No other audio track</source>
+        <translation>Aucune autre piste audio</translation>
+    </message>
+    <message>
+        <source>No subtitles</source>
+        <translation>Aucun sous-titre</translation>
     </message>
 </context>
 <context>
