@@ -25,6 +25,7 @@ class SessionPreparingServices;
 class ProfileScreenServices;
 class TopNavShellServices;
 class DetailServices;
+class SeriesDetailServices;
 
 class PlayerScreenServices;
 
@@ -49,6 +50,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/player/player_screen_services.h")
 
     Q_MOC_INCLUDE("shared/detail/detail_services.h")
+    Q_MOC_INCLUDE("shared/detail/series_detail_services.h")
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
@@ -81,6 +83,7 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
+    Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -121,6 +124,7 @@ public:
     VodServices *vodServices() const { return m_vodServices; }
     SeriesServices *seriesServices() const { return m_seriesServices; }
     DetailServices *detailServices() const { return m_detailServices; }
+    SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -151,6 +155,7 @@ private:
     VodServices *m_vodServices = nullptr;
     SeriesServices *m_seriesServices = nullptr;
     DetailServices *m_detailServices = nullptr;
+    SeriesDetailServices *m_seriesDetailServices = nullptr;
 
     LiveServices *m_liveServices = nullptr;
     bool m_ready = false;
