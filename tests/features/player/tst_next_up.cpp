@@ -5,7 +5,7 @@
 #include "player_test_fixture.h"
 
 #include "features/player/next_up/next_up_monitor.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QtTest>
 

@@ -14,7 +14,7 @@
 #include "features/player/menus/player_tracks_menu.h"
 #include "features/player/menus/preferred_tracks_monitor.h"
 #include "features/player/preferred_tracks.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
 
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "core/storage/local_storage.h"
 #include "features/player/engine/playback_types.h"
 #include "features/player/player_state.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "features/player/menus/player_menu_rules.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_services.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 // the series queue, and runs the countdown on the player's clock. QML draws the card.
 
 #include "core/utils/clock.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QMetaObject>
 #include <QObject>
