@@ -42,6 +42,7 @@ AppWindow {
                     playerServices: root.bootstrap.playerServices
                     vodServices: root.bootstrap.vodServices
                     seriesServices: root.bootstrap.seriesServices
+                    settingsServices: root.bootstrap.settingsServices
 
                     liveServices: root.bootstrap.liveServices
                 }

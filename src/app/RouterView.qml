@@ -8,6 +8,7 @@ import Orvanel.Features.Live
 import Orvanel.Features.Player
 
 import Orvanel.Features.Vod
+import Orvanel.Features.Settings
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -34,6 +35,8 @@ Item {
     property VodServices vodServices
     // What the Series screen reads; without it the "/series" branch shows its placeholder.
     property SeriesServices seriesServices
+    // What the settings screens read; without it their routes show placeholders.
+    property SettingsServices settingsServices
 
     Loader {
         anchors.fill: parent
@@ -115,6 +118,10 @@ Item {
         if (screen === "ProfilesSettingsScreen" && view.profileServices)
             return profilesSettings
 
+        if (screen === "SettingsScreen" && view.settingsServices)
+            return settingsScreen
+        if (screen === "HiddenCategoriesScreen" && view.settingsServices)
+            return hiddenCategoriesScreen
         if (screen === "PlayerScreen" && view.playerServices)
             return playerScreen
         return placeholder
@@ -152,6 +159,34 @@ Item {
         id: profilesSettings
         ProfilesSettingsScreen {
             services: view.profileServices
+            router: view.router
+            path: view.router.path
+        }
+    }
+
+    Component {
+        id: settingsScreen
+        SettingsScreen {
+            services: view.settingsServices
+            router: view.router
+            path: view.router.path
+            profilesPanel: view.profileServices ? embeddedProfiles : null
+        }
+    }
+
+    Component {
+        id: embeddedProfiles
+        ProfilesManagementPanel {
+            services: view.profileServices
+            router: view.router
+            embedded: true
+        }
+    }
+
+    Component {
+        id: hiddenCategoriesScreen
+        HiddenCategoriesScreen {
+            services: view.settingsServices
             router: view.router
             path: view.router.path
         }

@@ -30,6 +30,7 @@ class SeriesDetailServices;
 class PlayerScreenServices;
 
 class LiveServices;
+class SettingsServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -53,6 +54,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("shared/detail/series_detail_services.h")
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
+    Q_MOC_INCLUDE("features/settings/settings_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -81,6 +83,8 @@ class AppBootstrap : public QObject {
     // What the Movies screen reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
+    // What the settings screens read.
+    Q_PROPERTY(orvanel::SettingsServices *settingsServices READ settingsServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
@@ -123,6 +127,7 @@ public:
 
     VodServices *vodServices() const { return m_vodServices; }
     SeriesServices *seriesServices() const { return m_seriesServices; }
+    SettingsServices *settingsServices() const { return m_settingsServices; }
     DetailServices *detailServices() const { return m_detailServices; }
     SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
@@ -154,6 +159,7 @@ private:
 
     VodServices *m_vodServices = nullptr;
     SeriesServices *m_seriesServices = nullptr;
+    SettingsServices *m_settingsServices = nullptr;
     DetailServices *m_detailServices = nullptr;
     SeriesDetailServices *m_seriesDetailServices = nullptr;
 

@@ -174,9 +174,11 @@ void PlayerScreenModel::initState()
     m_queue = seriesPlaybackQueueProvider(scope);
     connect(m_player, &PlayerNotifier::stateChanged, this, &PlayerScreenModel::playerStateChanged);
     connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::castChanged);
+    connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::onCastStateChanged);
     m_interruption = vodInterruptionProvider(scope);
     connect(m_interruption, &VodInterruptionNotifier::changed, this, &PlayerScreenModel::castChanged);
     connect(m_queue, &SeriesPlaybackQueueNotifier::changed, this, &PlayerScreenModel::refreshHeader);
+    connect(m_queue, &SeriesPlaybackQueueNotifier::changed, this, &PlayerScreenModel::traysChanged);
 
     // Every screen start counts one playback; the shutdown uncounts it.
     m_health = &m_services->health();
@@ -193,15 +195,15 @@ void PlayerScreenModel::initState()
     });
     m_nextUp->setPlayer(m_player);
     m_preferredTracks->setPlayer(m_player);
-    m_nextUp->setHost(NextUpHost {[] { return false; }, // the trays land with the playback flow
+    m_nextUp->setHost(NextUpHost {[self] { return self && (self->channelTrayVisible() || self->episodeTrayVisible()); },
         [self] { return self && self->casting(); },
         [self] {
             if (self)
                 self->hideControlsNow();
         },
         [self](int index) {
-            if (self && self->m_services && self->m_router)
-                playSeriesQueueEntry(self->m_services->scope(), *self->m_router, self->m_args, index);
+            if (self)
+                self->selectSeriesEpisodeFromTray(index);
         }});
     refreshHeader();
     Q_EMIT playerStateChanged();
@@ -217,6 +219,8 @@ void PlayerScreenModel::afterFirstFrame()
         m_initialFocusRequested = true;
         Q_EMIT initialFocusRequested();
     }
+    _reconcileSeriesPlaybackQueueWithRoute();
+    runDetached(_ensureSeriesPlaybackQueueForRoute(), QStringLiteral("player_series_queue"));
 }
 
 QCoro::Task<> PlayerScreenModel::_initPlayer()
@@ -259,8 +263,8 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
             PlaybackEngine *engine = player && player->state() ? player->state()->engine() : nullptr;
             m_nextUp->_attachNextUpMonitor(engine, args.type, args.seriesId);
             m_preferredTracks->_attachPreferredTracksMonitor(engine, args.type);
+            _startHideTimer();
         }
-        // The hide timer starts here.
     } catch (...) {
         failure = std::current_exception();
     }
@@ -306,7 +310,8 @@ void PlayerScreenModel::didUpdateWidget(const PlayerRouteArgs &previous)
             if (!self || self->m_disposed || !self->m_queue)
                 return;
             self->m_queue->syncIndexToStreamId(seriesId, episodeId);
-            // The playback flow reconciles and fills the queue for the route here.
+            self->_reconcileSeriesPlaybackQueueWithRoute();
+            runDetached(self->_ensureSeriesPlaybackQueueForRoute(), QStringLiteral("player_series_queue"));
         });
     }
 }
@@ -316,8 +321,12 @@ void PlayerScreenModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    cancelHideTimer();
+    _cancelPipAspectSubscription();
     if (!m_started)
         return;
+    // A screen closed by any route change never leaves the window borderless or on top.
+    restoreWindowNow();
     if (m_health)
         m_health->onPlaybackEnded();
     m_tvHandles->onSheetClosed = {};
@@ -335,31 +344,6 @@ void PlayerScreenModel::retry()
         runDetached(_initPlayer(), QStringLiteral("player_open"));
 }
 
-void PlayerScreenModel::goBack()
-{
-    if (m_leaving || !m_started || m_disposed)
-        return;
-    m_leaving = true;
-    QPointer<PlayerScreenModel> self(this);
-    const QPointer<PlayerNotifier> player = m_player;
-    const QPointer<AppRouter> router = m_router;
-    runDetached(
-        [](QPointer<PlayerScreenModel> self, QPointer<PlayerNotifier> player,
-            QPointer<AppRouter> router) -> QCoro::Task<> {
-            if (player) {
-                auto disposing = player->disposePlayer();
-                co_await std::move(disposing);
-            }
-            if (!self || !router)
-                co_return;
-            if (router->canPop())
-                router->pop();
-            else
-                router->go(routes::home);
-        }(self, player, router),
-        QStringLiteral("player_back"));
-}
-
 void PlayerScreenModel::setControlsVisible(bool visible)
 {
     if (visible == m_controlsVisible)
@@ -367,27 +351,6 @@ void PlayerScreenModel::setControlsVisible(bool visible)
     m_controlsVisible = visible;
     Q_EMIT controlsVisibleChanged();
 }
-
-void PlayerScreenModel::showControlsBriefly()
-{
-    setControlsVisible(true);
-}
-
-void PlayerScreenModel::hideControlsNow()
-{
-    setControlsVisible(false);
-}
-
-void PlayerScreenModel::onMouseMove(double x, double y)
-{
-    const QPointF position(x, y);
-    if (m_lastPointer == position)
-        return;
-    m_lastPointer = position;
-    setControlsVisible(true);
-}
-
-void PlayerScreenModel::toggleFullscreen() { }
 
 void PlayerScreenModel::togglePlayPause()
 {

@@ -1,12 +1,29 @@
 #include "player_screen_services.h"
 
+#include "cast_notifier_player_link.h"
 #include "core/api/playlist_health.h"
+#include "core/cast/cast_notifier.h"
 
 namespace orvanel {
 
 QCoro::Task<> PlayerCastLink::recast(QString, QString, std::optional<QString>, qint64)
 {
     co_return;
+}
+
+QCoro::Task<> PlayerCastLink::stopCasting()
+{
+    co_return;
+}
+
+QCoro::Task<> PlayerCastLink::showDevicePicker(QPointer<QQuickItem>, QString, QString, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<bool> PlayerCastLink::sendToTv(QPointer<QQuickItem>, QString, QString)
+{
+    co_return false;
 }
 
 QCoro::Task<> NoPlayerCastLink::disconnectDevice()
@@ -60,8 +77,8 @@ private:
 
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent)
 {
-    return new AppPlayerScreenServices(
-        scope, std::make_unique<NoPlayerCastLink>(), std::make_unique<MonitorPlaybackHealthReporter>(scope), parent);
+    return new AppPlayerScreenServices(scope, std::make_unique<CastNotifierPlayerLink>(*castProvider(scope), &scope),
+        std::make_unique<MonitorPlaybackHealthReporter>(scope), parent);
 }
 
 } // namespace orvanel

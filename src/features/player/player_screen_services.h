@@ -5,11 +5,15 @@
 // playback. The application builds one; tests build theirs with fakes.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
+
+class QQuickItem;
 
 #include <qcoro/qcorotask.h>
 
@@ -24,7 +28,11 @@ struct PlayerCastState {
     bool casting = false; // a cast plays on a receiver
     bool castPlaying = false; // the receiver plays
     std::optional<QString> deviceName; // set while a device is connected
-    qint64 castPositionMs = 0; // where the receiver plays
+    std::optional<QString> error; // the last cast failure
+    QStringList diagnostics; // the lines of the last attempt; may hold credentialed URLs
+    bool resumeLocalPlayback = false; // the viewer stopped casting: local playback goes on
+    qint64 castPositionMs = 0; // the receiver's position (not updated during a cast here)
+    std::optional<qint64> castDurationMs;
 
     bool operator==(const PlayerCastState &) const = default;
 };
@@ -52,6 +60,13 @@ public:
     virtual void togglePlayPause() = 0;
     virtual void skipForward() = 0;
     virtual void skipBackward() = 0;
+    // The cast button's actions: stop the cast (local playback goes on), or discover receivers
+    // and open the device picker over `context`'s window.
+    virtual QCoro::Task<> stopCasting();
+    virtual QCoro::Task<> showDevicePicker(
+        QPointer<QQuickItem> context, QString url, QString title, std::optional<QString> poster);
+    // Send to TV: the viewer picks and confirms a TV of the account; true when it accepted.
+    virtual QCoro::Task<bool> sendToTv(QPointer<QQuickItem> context, QString location, QString title);
 
 Q_SIGNALS:
     void castStateChanged();
@@ -110,7 +125,7 @@ private:
     PlaybackHealthReporter *m_health;
 };
 
-// The application's services over `scope`: no cast, the scope's health monitor. The cast
+// The application's services over `scope`: its cast notifier, the scope's health monitor. The cast
 // link and the reporter belong to the returned object.
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent = nullptr);
 

@@ -5,6 +5,8 @@
 
 #include "features/player/player_screen_services.h"
 
+#include <QStringList>
+
 namespace orvanel::testing {
 
 class FakeCast final : public PlayerCastLink {
@@ -13,6 +15,7 @@ public:
     bool recasting = false;
     int disconnects = 0;
     int toggles = 0;
+    int skips = 0;
 
     PlayerCastState castState() const override { return state; }
     bool recastInProgress() const override { return recasting; }
@@ -34,9 +37,33 @@ public:
         recasts.append({url, title, positionMs});
         co_return;
     }
+    // The cast button and Send to TV.
+    int stops = 0;
+    QStringList pickerUrls;
+    struct Send {
+        QString location;
+        QString title;
+    };
+    QList<Send> sends;
+    bool sendAccepted = true;
+    QCoro::Task<> stopCasting() override
+    {
+        ++stops;
+        co_return;
+    }
+    QCoro::Task<> showDevicePicker(QPointer<QQuickItem>, QString url, QString, std::optional<QString>) override
+    {
+        pickerUrls.append(url);
+        co_return;
+    }
+    QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString location, QString title) override
+    {
+        sends.append({location, title});
+        co_return sendAccepted;
+    }
     void togglePlayPause() override { ++toggles; }
-    void skipForward() override { }
-    void skipBackward() override { }
+    void skipForward() override { ++skips; }
+    void skipBackward() override { ++skips; }
     void set(PlayerCastState next)
     {
         state = std::move(next);

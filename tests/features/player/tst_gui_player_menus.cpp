@@ -32,13 +32,38 @@ using namespace orvanel::testing;
 
 namespace {
 
-// As a viewer does: the pointer comes over the item, then clicks.
+// As a viewer does: the pointer comes over the item, then clicks. The point is taken once the
+// item has kept its place for a moment: a button that has just appeared is laid out (and its
+// row moved) only at the next frame, and a point taken before lands on its neighbour.
 void click(QQuickWindow *window, QQuickItem *item)
 {
-    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    const auto centre = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); };
+    QPoint at = centre();
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(50);
+        const QPoint now = centre();
+        if (now == at)
+            break;
+        at = now;
+    }
     QTest::mouseMove(window, at);
     QTest::qWait(50);
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
+// The first shown item of that name: each bar lays out its full and its compact form, and
+// only one of them shows.
+QQuickItem *findShown(QQuickItem *item, const QString &name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 struct DrainOnExit {
@@ -48,6 +73,11 @@ struct DrainOnExit {
 bool shows(QQuickItem *item)
 {
     return item && item->isVisible();
+}
+
+QQuickItem *shown(const RoutedWindow &ui, const QString &name)
+{
+    return findShown(ui.window->contentItem(), name);
 }
 
 } // namespace
@@ -117,49 +147,39 @@ private Q_SLOTS:
         player->replaceSourceOptions(copies.first().id, options, 0);
 
         QQuickItem *sourceButton = nullptr;
-        QTRY_VERIFY(shows(sourceButton = ui.find(QStringLiteral("playerSourceButton"))));
-        // Under Xvfb a click on it has been seen to open the tracks sheet beside it instead (see
-        // the closing note): close that one and click again.
-        QObject *tracksSheet
-            = ui.find(QStringLiteral("playerTracksButton"))->findChild<QObject *>(QStringLiteral("playerTracksSheet"));
-        for (int i = 0; i < 5 && !shows(ui.find(QStringLiteral("playerSourceRow3"))); ++i) {
-            if (tracksSheet->property("visible").toBool()) {
-                QMetaObject::invokeMethod(tracksSheet, "close");
-                QTest::qWait(300);
-            }
-            click(ui.window, sourceButton);
-            QTest::qWait(400);
-        }
-        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSourceRow3"))));
-        QCOMPARE(ui.find(QStringLiteral("playerSheetTitle"))->property("text").toString(),
+        QTRY_VERIFY(sourceButton = shown(ui, QStringLiteral("playerSourceButton")));
+        click(ui.window, sourceButton);
+        QTRY_VERIFY(shows(shown(ui, QStringLiteral("playerSourceRow3"))));
+        QCOMPARE(shown(ui, QStringLiteral("playerSheetTitle"))->property("text").toString(),
             QStringLiteral("Quality / source"));
         const QString firstLabel = QStringLiteral("FHD - MKV - #%1").arg(copies.first().id);
-        QCOMPARE(ui.find(QStringLiteral("playerSourceRow0"))->property("label").toString(),
+        QCOMPARE(shown(ui, QStringLiteral("playerSourceRow0"))->property("label").toString(),
             QStringLiteral("Auto - ") + firstLabel);
-        QCOMPARE(ui.find(QStringLiteral("playerSourceRow1"))->property("label").toString(), firstLabel);
-        QCOMPARE(ui.find(QStringLiteral("playerSourceRow3"))->property("label").toString(),
+        QCOMPARE(shown(ui, QStringLiteral("playerSourceRow1"))->property("label").toString(), firstLabel);
+        QCOMPARE(shown(ui, QStringLiteral("playerSourceRow3"))->property("label").toString(),
             QStringLiteral("FHD - MKV - Backup - #%1").arg(copies.at(2).id));
-        QVERIFY(ui.find(QStringLiteral("playerSourceRow0"))->property("selected").toBool());
-        QVERIFY(ui.find(QStringLiteral("playerSourceRow1"))->property("selected").toBool());
-        QVERIFY(!ui.find(QStringLiteral("playerSourceRow2"))->property("selected").toBool());
-        QVERIFY(!ui.find(QStringLiteral("playerSourceRow4")));
+        QVERIFY(shown(ui, QStringLiteral("playerSourceRow0"))->property("selected").toBool());
+        QVERIFY(shown(ui, QStringLiteral("playerSourceRow1"))->property("selected").toBool());
+        QVERIFY(!shown(ui, QStringLiteral("playerSourceRow2"))->property("selected").toBool());
+        QVERIFY(!shown(ui, QStringLiteral("playerSourceRow4")));
         QTest::qWait(250);
         QVERIFY(!ui.screenshot(QStringLiteral("player_source_sheet")).isNull());
 
         // The second copy plays; the sheet has closed.
-        click(ui.window, ui.find(QStringLiteral("playerSourceRow2")));
+        click(ui.window, shown(ui, QStringLiteral("playerSourceRow2")));
         QTRY_COMPARE_WITH_TIMEOUT(player->state()->streamId(), copies.at(1).id, 20000);
-        QTRY_VERIFY(!shows(ui.find(QStringLiteral("playerSourceRow2"))));
+        QTRY_VERIFY(!shows(shown(ui, QStringLiteral("playerSourceRow2"))));
         QTRY_VERIFY_WITH_TIMEOUT(player->engine() && player->engine()->playing(), 20000);
 
         // The multi-track file: English and French audio, a forced French subtitle.
-        QQuickItem *tracksButton = ui.find(QStringLiteral("playerTracksButton"));
+        QQuickItem *tracksButton = shown(ui, QStringLiteral("playerTracksButton"));
         QVERIFY(tracksButton);
         QTRY_VERIFY_WITH_TIMEOUT(tracksButton->property("actionEnabled").toBool(), 20000);
         click(ui.window, tracksButton);
         QQuickItem *audio2 = nullptr;
-        QTRY_VERIFY(shows(audio2 = ui.find(QStringLiteral("playerAudioRow2"))));
-        QCOMPARE(ui.find(QStringLiteral("playerAudioRow0"))->property("label").toString(), QStringLiteral("Automatic"));
+        QTRY_VERIFY(shows(audio2 = shown(ui, QStringLiteral("playerAudioRow2"))));
+        QCOMPARE(
+            shown(ui, QStringLiteral("playerAudioRow0"))->property("label").toString(), QStringLiteral("Automatic"));
         QTest::qWait(250);
         QVERIFY(!ui.screenshot(QStringLiteral("player_tracks_sheet")).isNull());
         const QString secondAudio = player->engine()->tracks().audio.at(3).id;
@@ -168,13 +188,13 @@ private Q_SLOTS:
         QVERIFY(preferredPlaybackTracksProvider(scope)->state().audio.has_value());
 
         click(ui.window, tracksButton);
-        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerTracksTab1"))));
-        for (int i = 0; i < 3 && !shows(ui.find(QStringLiteral("playerSubtitleRow0"))); ++i) {
-            click(ui.window, ui.find(QStringLiteral("playerTracksTab1")));
+        QTRY_VERIFY(shows(shown(ui, QStringLiteral("playerTracksTab1"))));
+        for (int i = 0; i < 3 && !shows(shown(ui, QStringLiteral("playerSubtitleRow0"))); ++i) {
+            click(ui.window, shown(ui, QStringLiteral("playerTracksTab1")));
             QTest::qWait(300);
         }
         QQuickItem *disabled = nullptr;
-        QTRY_VERIFY(shows(disabled = ui.find(QStringLiteral("playerSubtitleRow0"))));
+        QTRY_VERIFY(shows(disabled = shown(ui, QStringLiteral("playerSubtitleRow0"))));
         QCOMPARE(disabled->property("label").toString(), QStringLiteral("Disabled"));
         click(ui.window, disabled);
         QTRY_COMPARE_WITH_TIMEOUT(player->engine()->selection().subtitle.id, QStringLiteral("no"), 10000);

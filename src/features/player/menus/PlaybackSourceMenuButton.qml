@@ -8,9 +8,12 @@ PlayerIconButton {
     id: button
 
     required property PlayerScreenModel model
+    // The bar's own condition (on-demand bars: movies and episodes only).
+    property bool allowed: true
+    readonly property bool available: allowed && sourceMenu.available
 
     objectName: "playerSourceButton"
-    visible: sourceMenu.available
+    visible: available
     icon: "tune"
     size: 20
     buttonSize: 40

@@ -1,10 +1,8 @@
 #include "next_up_monitor.h"
 
-#include "core/media/history/watch_history_notifier.h"
 #include "features/player/engine/playback_engine.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_state.h"
-#include "shared/router/app_router.h"
 #include "shared/router/player_route.h"
 
 #include <chrono>
@@ -272,41 +270,6 @@ QString NextUpMonitor::stillUrl() const
     if (!m_prompt || !m_prompt->stillUrl || !_looksLikeHttp(*m_prompt->stillUrl))
         return {};
     return m_prompt->stillUrl->trimmed();
-}
-
-} // namespace orvanel
-
-namespace orvanel {
-
-namespace {
-
-qint64 resumeMsFromHistory(Scope &scope, const QString &episodeId)
-{
-    for (const QVariantMap &entry : watchHistoryProvider(scope)->entries()) {
-        if (entry.value(QStringLiteral("type")).toString() == player_types::series
-            && entry.value(QStringLiteral("id")).toString() == episodeId)
-            return entry.value(QStringLiteral("lastPositionMs")).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
-
-bool playSeriesQueueEntry(Scope &scope, AppRouter &router, const PlayerRouteArgs &route, int index)
-{
-    SeriesPlaybackQueueNotifier *queue = seriesPlaybackQueueProvider(scope);
-    if (!queue->state() || index < 0 || index >= queue->state()->entries.size() || !route.seriesId
-        || queue->state()->seriesId != *route.seriesId)
-        return false;
-    queue->setCurrentIndex(index);
-    const SeriesPlaybackQueueState state = *queue->state();
-    const SeriesEpisodeQueueEntry &entry = state.entries.at(index);
-    bool parsed = false;
-    const qint64 episodeId = entry.episodeId.toLongLong(&parsed);
-    const qint64 resumeMs = resumeMsFromHistory(scope, QString::number(parsed ? episodeId : 0));
-    router.replace(buildSeriesPlayerLocation(entry.title, entry.containerExtension,
-        state.poster ? state.poster : route.poster, resumeMs, state.seriesId, state.seriesName, entry.episodeId));
-    return true;
 }
 
 } // namespace orvanel

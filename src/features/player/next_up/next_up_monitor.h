@@ -132,16 +132,3 @@ private:
 };
 
 } // namespace orvanel
-
-namespace orvanel {
-
-class AppRouter;
-class Scope;
-struct PlayerRouteArgs;
-
-// Plays queue entry `index` of the route's series in the running screen: it becomes the
-// queue's current entry and the route is replaced by the episode's location, resumed from
-// the watch history. An index outside the queue, or a queue of another series, does nothing.
-bool playSeriesQueueEntry(Scope &scope, AppRouter &router, const PlayerRouteArgs &route, int index);
-
-} // namespace orvanel

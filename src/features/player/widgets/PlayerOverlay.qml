@@ -10,6 +10,8 @@ Item {
     required property PlayerScreenModel model
     // The chrome gate's flag.
     property bool chromeVisible: true
+    // A panel of the video layer below (the issue overlay) takes the centre's taps.
+    property bool panelBelow: false
 
     readonly property bool compact: PlayerChromeLayout.compact(width, height)
     property real level: chromeVisible ? 1 : 0
@@ -51,7 +53,7 @@ Item {
         // the video layer's panel (its Retry) under the chrome.
         PlayerTapArea {
             anchors.fill: parent
-            visible: overlay.model.hasPlayerState
+            visible: overlay.model.hasPlayerState && !overlay.panelBelow
             dragsWindow: overlay.model.miniPlayerActive
             onSingleTap: overlay.model.hideControlsNow()
             onDoubleTap: overlay.model.toggleFullscreen()
@@ -66,18 +68,34 @@ Item {
         }
     }
 
-    PlayerMenuButtons {
-        anchors { right: parent.right; bottom: bottomBar.top; margins: 16 }
-        model: overlay.model
-        opacity: overlay.chromeVisible ? 1 : 0
-        enabled: overlay.chromeVisible
-    }
-
-    // The live and on-demand bottom bars take this place.
+    // The live or the on-demand bottom bar, once something plays.
     Item {
         id: bottomBar
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 0
+        height: barLoader.item ? barLoader.item.height : 0
+
+        Loader {
+            id: barLoader
+            width: parent.width
+            active: overlay.model.hasPlayerState
+            sourceComponent: overlay.model.isLive ? liveBar : vodBar
+        }
+        Component {
+            id: liveBar
+            LiveBottomBar {
+                model: overlay.model
+                chromeVisible: overlay.chromeVisible
+                compact: overlay.compact
+            }
+        }
+        Component {
+            id: vodBar
+            VodBottomBar {
+                model: overlay.model
+                chromeVisible: overlay.chromeVisible
+                compact: overlay.compact
+            }
+        }
     }
 }
