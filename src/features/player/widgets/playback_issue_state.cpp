@@ -10,22 +10,15 @@
 
 namespace orvanel {
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("PlaybackIssueOverlay", text);
-}
-
-} // namespace
-
 QString _playbackIssueErrorText(bool live, const PlaybackErrorInfo &error)
 {
-    QString text = live ? tr("This live channel may be unavailable from the provider.")
-                        : tr("This title may be unavailable from the provider.");
+    QString text = live
+        ? QCoreApplication::translate("PlaybackIssueOverlay", "This live channel may be unavailable from the provider.")
+        : QCoreApplication::translate("PlaybackIssueOverlay", "This title may be unavailable from the provider.");
     text += QStringLiteral("\n\n") + error.localized();
     if (error.kind != PlaybackErrorKind::notFound && error.kind != PlaybackErrorKind::forbidden)
-        text += QStringLiteral("\n\n") + tr("Also check your internet connection.");
+        text += QStringLiteral("\n\n")
+            + QCoreApplication::translate("PlaybackIssueOverlay", "Also check your internet connection.");
     return text;
 }
 
@@ -193,15 +186,18 @@ QString PlaybackIssueState::icon() const
 
 QString PlaybackIssueState::title() const
 {
-    return m_error ? tr("Playback could not start") : tr("Still trying to open the stream");
+    return m_error ? QCoreApplication::translate("PlaybackIssueOverlay", "Playback could not start")
+                   : QCoreApplication::translate("PlaybackIssueOverlay", "Still trying to open the stream");
 }
 
 QString PlaybackIssueState::message() const
 {
     if (m_error)
         return _playbackIssueErrorText(live(), *m_error);
-    return live() ? tr("Live channels can take a moment. If it stays here, this source is probably offline.")
-                  : tr("The stream is taking longer than expected. It may be slow or unavailable.");
+    return live() ? QCoreApplication::translate("PlaybackIssueOverlay",
+               "Live channels can take a moment. If it stays here, this source is probably offline.")
+                  : QCoreApplication::translate("PlaybackIssueOverlay",
+                      "The stream is taking longer than expected. It may be slow or unavailable.");
 }
 
 void PlaybackIssueState::retry()
