@@ -4,6 +4,7 @@
 #   OUTDIR/movie.ts          the same in MPEG-TS
 #   OUTDIR/hls/index.m3u8    the same as an HLS rendition (+ segments)
 #   OUTDIR/multitrack.mkv    audio eng + fra, subtitles eng + fra (the fra one flagged forced)
+#   OUTDIR/audio.m4a         AAC sound only, about 20 s: a stream that never shows a picture
 # Files that already exist are kept, so running it again costs nothing. Each file is written under a
 # temporary name and moved into place, so an interrupted run never leaves a half-written file behind.
 set -euo pipefail
@@ -78,4 +79,10 @@ EOF
     -disposition:s:0 0 -disposition:s:1 forced \
     "$tmp/multitrack.mkv"
   mv -f "$tmp/multitrack.mkv" "$out/multitrack.mkv"
+fi
+
+if [ ! -s "$out/audio.m4a" ]; then
+  "${ff[@]}" -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=20" \
+    -c:a aac -b:a 96k -ac 2 -metadata title="Orvanel test tone" -movflags +faststart "$tmp/audio.m4a"
+  mv -f "$tmp/audio.m4a" "$out/audio.m4a"
 fi

@@ -359,6 +359,12 @@ QString deviceNameFromDescription(QByteArrayView body)
     return QStringLiteral("Cast Device");
 }
 
+int ssdpCastPort(const QString &location)
+{
+    const int port = QUrl(location).port(-1);
+    return port >= 1 && port < 65535 ? port + 1 : kCastDefaultPort;
+}
+
 void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &device)
 {
     auto it = table.find(device.host);
@@ -501,7 +507,7 @@ QCoro::Task<> CastDiscovery::_discoverViaSsdp(std::shared_ptr<Run> run)
                 if (!location)
                     continue;
                 const QString host = _senderText(datagram.senderAddress());
-                cast_wire::addOrUpdateDevice(run->table, {host, host, kCastDefaultPort});
+                cast_wire::addOrUpdateDevice(run->table, {host, host, cast_wire::ssdpCastPort(*location)});
                 // The description is fetched only from the answering receiver itself.
                 const QUrl url(*location);
                 if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
@@ -538,7 +544,7 @@ QCoro::Task<> CastDiscovery::_fetchDeviceName(std::shared_ptr<Run> run, QUrl loc
         const HttpResponse response = co_await std::move(request);
         const QString name = cast_wire::deviceNameFromDescription(response.body);
         if (!run->finished)
-            cast_wire::addOrUpdateDevice(run->table, {name, host, kCastDefaultPort});
+            cast_wire::addOrUpdateDevice(run->table, {name, host, cast_wire::ssdpCastPort(location.toString())});
     } catch (...) {
     }
     if (--run->pendingLookups == 0 && run->lookupsDone)

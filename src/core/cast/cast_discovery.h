@@ -95,6 +95,10 @@ QList<CastDevice> parseMdnsResponse(QByteArrayView bytes, const QString &senderA
 
 // The location URL of an SSDP answer that names a Cast receiver; none otherwise.
 std::optional<QString> ssdpLocation(QByteArrayView datagram);
+// The Cast port of a receiver that answered SSDP with `location`. Cast receivers serve their
+// DIAL description on the port just below their Cast port (8008 and 8009), so a location that
+// names its port gives the port above it; one that names none gives 8009.
+int ssdpCastPort(const QString &location);
 // The receiver's name in a device description. Throws CastDescriptionError on invalid UTF-8.
 QString deviceNameFromDescription(QByteArrayView body);
 QString decodeXmlText(QString text);

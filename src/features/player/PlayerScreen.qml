@@ -50,4 +50,12 @@ Rectangle {
         anchors.fill: parent
         model: screenModel
     }
+
+    NextUpOverlay {
+        anchors.fill: parent
+        monitor: screenModel.nextUp
+        // A tray covers the card; the mini player has no room for it.
+        enabled: !screenModel.miniPlayerActive && !screenModel.channelTrayVisible && !screenModel.episodeTrayVisible
+        opacity: enabled ? 1 : 0
+    }
 }

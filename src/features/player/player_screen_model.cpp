@@ -2,6 +2,8 @@
 
 #include "core/offline/offline_playback_args.h"
 #include "core/utils/async.h"
+#include "features/player/menus/preferred_tracks_monitor.h"
+#include "features/player/next_up/next_up_monitor.h"
 #include "features/player/player_notifier.h"
 #include "features/player/state/playback_error.h"
 #include "features/player/state/vod_interruption.h"
@@ -56,7 +58,12 @@ PlayerRouteArgs playerRouteArgsFromMap(const QVariantMap &map)
 }
 
 PlayerScreenModel::PlayerScreenModel(QQuickItem *parent)
-    : QQuickItem(parent), m_tvHandles(new PlayerTvHandles(this)) { }
+    : QQuickItem(parent),
+      m_tvHandles(new PlayerTvHandles(this)),
+      m_nextUp(new NextUpMonitor(this)),
+      m_preferredTracks(new PreferredTracksMonitor(this))
+{
+}
 
 PlayerScreenModel::~PlayerScreenModel()
 {
@@ -186,6 +193,18 @@ void PlayerScreenModel::initState()
         if (self)
             self->afterFirstFrame();
     });
+    m_nextUp->setPlayer(m_player);
+    m_preferredTracks->setPlayer(m_player);
+    m_nextUp->setHost(NextUpHost {[self] { return self && (self->channelTrayVisible() || self->episodeTrayVisible()); },
+        [self] { return self && self->casting(); },
+        [self] {
+            if (self)
+                self->hideControlsNow();
+        },
+        [self](int index) {
+            if (self)
+                self->selectSeriesEpisodeFromTray(index);
+        }});
     refreshHeader();
     Q_EMIT playerStateChanged();
     Q_EMIT castChanged();
@@ -214,6 +233,9 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
     if (!current())
         co_return;
     setErrorText(std::nullopt);
+    m_nextUp->_resetNextUp();
+    m_nextUp->detach();
+    m_preferredTracks->detach();
 
     const QPointer<PlayerNotifier> player = m_player;
     if (!player)
@@ -237,9 +259,12 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
                         "PlayerScreen", "Offline file missing, playing the online stream instead."));
             }
         }
-        // The next-up and preferred-tracks monitors attach here.
-        if (current())
+        if (current()) {
+            PlaybackEngine *engine = player && player->state() ? player->state()->engine() : nullptr;
+            m_nextUp->_attachNextUpMonitor(engine, args.type, args.seriesId);
+            m_preferredTracks->_attachPreferredTracksMonitor(engine, args.type);
             _startHideTimer();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -305,6 +330,8 @@ void PlayerScreenModel::dispose()
     if (m_health)
         m_health->onPlaybackEnded();
     m_tvHandles->onSheetClosed = {};
+    m_nextUp->detach();
+    m_preferredTracks->detach();
     if (m_cast && m_cast->isActive() && !m_cast->recastInProgress())
         runDetached(m_cast->disconnectDevice(), QStringLiteral("player_cast_disconnect"));
     if (m_player)

@@ -33,7 +33,9 @@
 
 namespace orvanel {
 
+class NextUpMonitor;
 class PlayerNotifier;
+class PreferredTracksMonitor;
 class SeriesPlaybackQueueNotifier;
 class VodInterruptionNotifier;
 
@@ -68,6 +70,7 @@ class PlayerScreenModel : public QQuickItem {
     // A dialog, sheet or menu over the player: the controls do not hide under it.
     Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
     Q_PROPERTY(orvanel::SeekFeedbackNotifier *seekFeedback READ seekFeedback NOTIFY servicesChanged)
+    Q_PROPERTY(orvanel::NextUpMonitor *nextUp READ nextUp CONSTANT)
 
 public:
     explicit PlayerScreenModel(QQuickItem *parent = nullptr);
@@ -103,6 +106,7 @@ public:
     QString headerEpisodeLine() const { return m_header.episodeLine; }
     QString headerSeriesName() const { return m_header.seriesName; }
     PlayerTvHandles *tvHandles() const { return m_tvHandles; }
+    NextUpMonitor *nextUp() const { return m_nextUp; }
     int _initGeneration() const { return m_initGeneration; }
     bool started() const { return m_started; }
 
@@ -307,6 +311,8 @@ private:
     QMetaObject::Connection m_pipAspectSubscription;
 
     std::optional<PlayerCastState> m_previousCast;
+    NextUpMonitor *m_nextUp;
+    PreferredTracksMonitor *m_preferredTracks;
 };
 
 // The route parameters back from the router's map (PlayerRouteArgs::toVariantMap).

@@ -6,6 +6,26 @@
 
 namespace orvanel {
 
+QCoro::Task<> PlayerCastLink::recast(QString, QString, std::optional<QString>, qint64)
+{
+    co_return;
+}
+
+QCoro::Task<> PlayerCastLink::stopCasting()
+{
+    co_return;
+}
+
+QCoro::Task<> PlayerCastLink::showDevicePicker(QPointer<QQuickItem>, QString, QString, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<bool> PlayerCastLink::sendToTv(QPointer<QQuickItem>, QString, QString)
+{
+    co_return false;
+}
+
 QCoro::Task<> NoPlayerCastLink::disconnectDevice()
 {
     co_return;
@@ -57,7 +77,7 @@ private:
 
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent)
 {
-    return new AppPlayerScreenServices(scope, std::make_unique<CastNotifierPlayerLink>(*castProvider(scope)),
+    return new AppPlayerScreenServices(scope, std::make_unique<CastNotifierPlayerLink>(*castProvider(scope), &scope),
         std::make_unique<MonitorPlaybackHealthReporter>(scope), parent);
 }
 

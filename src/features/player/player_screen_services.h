@@ -5,12 +5,15 @@
 // playback. The application builds one; tests build theirs with fakes.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
+
+class QQuickItem;
 
 #include <qcoro/qcorotask.h>
 
@@ -52,9 +55,18 @@ public:
     // A source switch that casts again is under way: leaving must not disconnect it.
     virtual bool recastInProgress() const = 0;
     virtual QCoro::Task<> disconnectDevice() = 0;
+    // Casts another stream to the connected receiver from `positionMs` (a source switch).
+    virtual QCoro::Task<> recast(QString url, QString title, std::optional<QString> poster, qint64 positionMs);
     virtual void togglePlayPause() = 0;
     virtual void skipForward() = 0;
     virtual void skipBackward() = 0;
+    // The cast button's actions: stop the cast (local playback goes on), or discover receivers
+    // and open the device picker over `context`'s window.
+    virtual QCoro::Task<> stopCasting();
+    virtual QCoro::Task<> showDevicePicker(
+        QPointer<QQuickItem> context, QString url, QString title, std::optional<QString> poster);
+    // Send to TV: the viewer picks and confirms a TV of the account; true when it accepted.
+    virtual QCoro::Task<bool> sendToTv(QPointer<QQuickItem> context, QString location, QString title);
 
 Q_SIGNALS:
     void castStateChanged();

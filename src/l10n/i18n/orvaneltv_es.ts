@@ -784,6 +784,37 @@
         </message>
     </context>
     <context>
+        <name>NextUpOverlay</name>
+        <message>
+            <source>Next episode</source>
+            <translation>Episodio siguiente</translation>
+        </message>
+        <message>
+            <source>Playing in %1s</source>
+            <translation>Se reproduce en %1 s</translation>
+        </message>
+        <message>
+            <source>Season %1 finished</source>
+            <translation>Temporada %1 terminada</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Play now</source>
+            <translation>Reproducir ahora</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Cerrar</translation>
+        </message>
+        <message>
+            <source>Start season %1</source>
+            <translation>Empezar la temporada %1</translation>
+        </message>
+    </context>
+    <context>
         <name>NoPlaylistMessage</name>
         <message>
             <source>No playlist yet</source>
@@ -924,6 +955,44 @@
         </message>
     </context>
     <context>
+        <name>PlaybackIssueOverlay</name>
+        <message>
+            <source>This live channel may be unavailable from the provider.</source>
+            <translation>Puede que este canal no esté disponible en el proveedor.</translation>
+        </message>
+        <message>
+            <source>This title may be unavailable from the provider.</source>
+            <translation>Puede que este título no esté disponible en el proveedor.</translation>
+        </message>
+        <message>
+            <source>Also check your internet connection.</source>
+            <translation>Comprueba también tu conexión a internet.</translation>
+        </message>
+        <message>
+            <source>Playback could not start</source>
+            <translation>No se ha podido iniciar la reproducción</translation>
+        </message>
+        <message>
+            <source>Still trying to open the stream</source>
+            <translation>Abriendo el flujo</translation>
+        </message>
+        <message>
+            <source>Live channels can take a moment. If it stays here, this source is probably offline.</source>
+            <translation>Los canales en directo pueden tardar un momento. Si sigue así, esta fuente probablemente está fuera de línea.</translation>
+        </message>
+        <message>
+            <source>The stream is taking longer than expected. It may be slow or unavailable.</source>
+            <translation>El flujo tarda más de lo previsto. Puede que sea lento o que no esté disponible.</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlaybackIssuePanel</name>
+        <message>
+            <source>Retry</source>
+            <translation>Reintentar</translation>
+        </message>
+    </context>
+    <context>
         <name>PlaybackPanel</name>
         <message>
             <source>Live TV</source>
@@ -1018,6 +1087,24 @@
         <message>
             <source>Offline file missing and no playlist is connected for streaming.</source>
             <translation>No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlayerSourceMenu</name>
+        <message>
+            <source>Quality / source</source>
+            <translation>Calidad / fuente</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Fuente</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlayerTracksMenu</name>
+        <message>
+            <source>Disabled</source>
+            <translation>Desactivado</translation>
         </message>
     </context>
     <context>
@@ -1926,6 +2013,17 @@
         <message>
             <source>Manage profiles</source>
             <translation>Gestionar perfiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>TracksMenuButton</name>
+        <message>
+            <source>No other audio track</source>
+            <translation>No hay otra pista de audio</translation>
+        </message>
+        <message>
+            <source>No subtitles</source>
+            <translation>Sin subtítulos</translation>
         </message>
     </context>
     <context>

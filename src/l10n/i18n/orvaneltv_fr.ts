@@ -784,6 +784,37 @@
         </message>
     </context>
     <context>
+        <name>NextUpOverlay</name>
+        <message>
+            <source>Next episode</source>
+            <translation>Épisode suivant</translation>
+        </message>
+        <message>
+            <source>Playing in %1s</source>
+            <translation>Lecture dans %1 s</translation>
+        </message>
+        <message>
+            <source>Season %1 finished</source>
+            <translation>Saison %1 terminée</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Play now</source>
+            <translation>Lire maintenant</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Fermer</translation>
+        </message>
+        <message>
+            <source>Start season %1</source>
+            <translation>Commencer la saison %1</translation>
+        </message>
+    </context>
+    <context>
         <name>NoPlaylistMessage</name>
         <message>
             <source>No playlist yet</source>
@@ -924,6 +955,44 @@
         </message>
     </context>
     <context>
+        <name>PlaybackIssueOverlay</name>
+        <message>
+            <source>This live channel may be unavailable from the provider.</source>
+            <translation>Cette chaîne est peut-être indisponible chez le fournisseur.</translation>
+        </message>
+        <message>
+            <source>This title may be unavailable from the provider.</source>
+            <translation>Ce titre est peut-être indisponible chez le fournisseur.</translation>
+        </message>
+        <message>
+            <source>Also check your internet connection.</source>
+            <translation>Vérifiez aussi votre connexion internet.</translation>
+        </message>
+        <message>
+            <source>Playback could not start</source>
+            <translation>La lecture n'a pas pu démarrer</translation>
+        </message>
+        <message>
+            <source>Still trying to open the stream</source>
+            <translation>Ouverture du flux en cours</translation>
+        </message>
+        <message>
+            <source>Live channels can take a moment. If it stays here, this source is probably offline.</source>
+            <translation>Les chaînes en direct peuvent mettre un moment. Si rien ne bouge, cette source est probablement hors ligne.</translation>
+        </message>
+        <message>
+            <source>The stream is taking longer than expected. It may be slow or unavailable.</source>
+            <translation>Le flux met plus de temps que prévu. Il est peut-être lent ou indisponible.</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlaybackIssuePanel</name>
+        <message>
+            <source>Retry</source>
+            <translation>Réessayer</translation>
+        </message>
+    </context>
+    <context>
         <name>PlaybackPanel</name>
         <message>
             <source>Live TV</source>
@@ -1018,6 +1087,24 @@
         <message>
             <source>Offline file missing and no playlist is connected for streaming.</source>
             <translation>Fichier hors ligne introuvable et aucune playlist n'est connectée pour le streaming.</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlayerSourceMenu</name>
+        <message>
+            <source>Quality / source</source>
+            <translation>Qualité / source</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Source</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlayerTracksMenu</name>
+        <message>
+            <source>Disabled</source>
+            <translation>Désactivé</translation>
         </message>
     </context>
     <context>
@@ -1926,6 +2013,17 @@
         <message>
             <source>Manage profiles</source>
             <translation>Gérer les profils</translation>
+        </message>
+    </context>
+    <context>
+        <name>TracksMenuButton</name>
+        <message>
+            <source>No other audio track</source>
+            <translation>Aucune autre piste audio</translation>
+        </message>
+        <message>
+            <source>No subtitles</source>
+            <translation>Aucun sous-titre</translation>
         </message>
     </context>
     <context>

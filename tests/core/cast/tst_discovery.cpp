@@ -237,6 +237,24 @@ private Q_SLOTS:
         QTest::addRow("no location") << QByteArray("HTTP/1.1 200 OK\r\nSERVER: Chromecast\r\n\r\n") << "-";
     }
 
+    // The Cast port sits just above the port of the DIAL description.
+    void ssdpCastPorts_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("port");
+        QTest::addRow("receiver's DIAL port") << "http://192.168.1.20:8008/ssdp/device-desc.xml" << 8009;
+        QTest::addRow("stand-in on loopback") << "http://127.0.0.1:18488/ssdp/device-desc.xml" << 18489;
+        QTest::addRow("no port") << "http://192.168.1.20/ssdp/device-desc.xml" << 8009;
+        QTest::addRow("last port") << "http://192.168.1.20:65535/d.xml" << 8009;
+        QTest::addRow("not a URL") << "::" << 8009;
+    }
+    void ssdpCastPorts()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, port);
+        QCOMPARE(cast_wire::ssdpCastPort(location), port);
+    }
+
     void ssdpLocations()
     {
         QFETCH(QByteArray, datagram);
@@ -282,7 +300,7 @@ private Q_SLOTS:
         const QList<CastDevice> devices = *run.result().value;
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[0], (CastDevice {"bedroom", "192.168.1.20", 8010}));
-        QCOMPARE(devices[1], (CastDevice {"Kitchen & Den", "127.0.0.1", 8009}));
+        QCOMPARE(devices[1], (CastDevice {"Kitchen & Den", "127.0.0.1", http.port() + 1}));
         QCOMPARE(ssdp.queries.size(), 3);
     }
 
@@ -318,12 +336,12 @@ private Q_SLOTS:
         clock.advance(Millis(4000));
         QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
         QVERIFY(run.result().ok());
-        QCOMPARE(*run.result().value, (QList<CastDevice> {{"127.0.0.1", "127.0.0.1", 8009}}));
+        QCOMPARE(*run.result().value, (QList<CastDevice> {{"127.0.0.1", "127.0.0.1", http.port() + 1}}));
         QCOMPARE(http.requestCount("/d.xml"), otherHost ? 0 : 1);
     }
 
-    // The demo's answerers: SSDP names the receiver through its description; the mDNS answer
-    // points at loopback and is dropped.
+    // The demo's answerers: SSDP names the receiver through its description, whose port is
+    // the one below the receiver's; the mDNS answer points at loopback and is dropped.
     void findsTheStandInAnswerers()
     {
         CastDiscoveryAnswerers answerers("Salon & Chromecast", 18487);
@@ -337,7 +355,8 @@ private Q_SLOTS:
         settle();
         clock.advance(Millis(4000));
         QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
-        QCOMPARE(*run.result().value, (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", 8009}}));
+        QCOMPARE(*run.result().value,
+            (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", int(answerers.descriptionPort()) + 1}}));
     }
 
     void targetsFromSettings()

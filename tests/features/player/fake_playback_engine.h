@@ -34,6 +34,8 @@ public:
     std::optional<PlaybackSourceKind> openedKind;
     QList<PlaybackMicros> seeks;
     int toggles = 0;
+    QList<PlaybackTrack> audioPicks;
+    QList<std::optional<PlaybackTrack>> subtitlePicks;
     const PlaybackEngineOptions &options() const { return m_options; }
 
     QCoro::Task<> open(QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind) override
@@ -69,8 +71,19 @@ public:
         m_volume = volume;
         Q_EMIT volumeChanged(volume);
     }
-    void setAudioTrack(const PlaybackTrack &) override { }
-    void setSubtitleTrack(const std::optional<PlaybackTrack> &) override { }
+    // Each pick becomes the selection, as libmpv reports it.
+    void setAudioTrack(const PlaybackTrack &track) override
+    {
+        audioPicks.append(track);
+        m_selection.audio = track;
+        Q_EMIT selectionChanged(m_selection);
+    }
+    void setSubtitleTrack(const std::optional<PlaybackTrack> &track) override
+    {
+        subtitlePicks.append(track);
+        m_selection.subtitle = track.value_or(PlaybackTrack::off());
+        Q_EMIT selectionChanged(m_selection);
+    }
     QCoro::Task<bool> resyncToLiveEdge() override { co_return false; }
     // A held open ends with an error, as libmpv's does when its handle goes.
     void dispose() override
@@ -85,8 +98,8 @@ public:
     bool playing() const override { return m_playing; }
     bool buffering() const override { return m_buffering; }
     double volume() const override { return m_volume; }
-    PlaybackTracks tracks() const override { return {}; }
-    PlaybackTrackSelection selection() const override { return {}; }
+    PlaybackTracks tracks() const override { return m_tracks; }
+    PlaybackTrackSelection selection() const override { return m_selection; }
     PlaybackVideoParams videoParams() const override { return m_videoParams; }
     PlaybackHdrInfo hdrInfo() const override { return {}; }
     QString subtitleText() const override { return {}; }
@@ -121,6 +134,13 @@ public:
         Q_EMIT videoParamsChanged(m_videoParams);
     }
     void reportError(const QString &message) { Q_EMIT errorOccurred(message); }
+    void setTracks(const PlaybackTracks &tracks, const PlaybackTrackSelection &selection = {})
+    {
+        m_tracks = tracks;
+        m_selection = selection;
+        Q_EMIT tracksChanged(m_tracks);
+        Q_EMIT selectionChanged(m_selection);
+    }
     void setDuration(PlaybackMicros duration)
     {
         m_duration = duration;
@@ -141,6 +161,8 @@ private:
     bool m_playing = false;
     bool m_buffering = false;
     PlaybackVideoParams m_videoParams;
+    PlaybackTracks m_tracks;
+    PlaybackTrackSelection m_selection;
     double m_volume = 100.0;
     PlaybackMicros m_position {0};
     PlaybackMicros m_duration {0};

@@ -5,6 +5,8 @@
 
 #include "features/player/player_screen_services.h"
 
+#include <QStringList>
+
 namespace orvanel::testing {
 
 class FakeCast final : public PlayerCastLink {
@@ -23,6 +25,41 @@ public:
         ++disconnects;
         set({});
         co_return;
+    }
+    struct Recast {
+        QString url;
+        QString title;
+        qint64 positionMs = 0;
+    };
+    QList<Recast> recasts;
+    QCoro::Task<> recast(QString url, QString title, std::optional<QString>, qint64 positionMs) override
+    {
+        recasts.append({url, title, positionMs});
+        co_return;
+    }
+    // The cast button and Send to TV.
+    int stops = 0;
+    QStringList pickerUrls;
+    struct Send {
+        QString location;
+        QString title;
+    };
+    QList<Send> sends;
+    bool sendAccepted = true;
+    QCoro::Task<> stopCasting() override
+    {
+        ++stops;
+        co_return;
+    }
+    QCoro::Task<> showDevicePicker(QPointer<QQuickItem>, QString url, QString, std::optional<QString>) override
+    {
+        pickerUrls.append(url);
+        co_return;
+    }
+    QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString location, QString title) override
+    {
+        sends.append({location, title});
+        co_return sendAccepted;
     }
     void togglePlayPause() override { ++toggles; }
     void skipForward() override { ++skips; }

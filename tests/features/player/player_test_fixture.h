@@ -76,6 +76,7 @@ public:
     int liveWatchdogs = 0;
     int vodWatchdogs = 0;
     int detaches = 0;
+    int stallsConfirmed = 0;
     void attachLiveWatchdogs(PlayerNotifier &, qint64) override { ++liveWatchdogs; }
     void attachVodWatchdog(PlayerNotifier &) override { ++vodWatchdogs; }
     void detachAll(PlayerNotifier &) override { ++detaches; }
@@ -87,7 +88,7 @@ public:
     void clearVodInterruption() override { interrupted = false; }
     bool takeOverPlayPause(PlayerNotifier &) override { return takesOverPlay; }
     void livePausedByViewer(PlayerNotifier &) override { ++livePauses; }
-    void vodStallConfirmed(PlayerNotifier &) override { }
+    void vodStallConfirmed(PlayerNotifier &) override { ++stallsConfirmed; }
 };
 
 struct PlayerFixture {

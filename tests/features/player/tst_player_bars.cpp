@@ -1,12 +1,13 @@
 // The player's bottom bars without a window: the time text, what the timeline draws and
-// reports, the drag that seeks only at its end, the previous and next episodes, and the LIVE
-// pill's moves on the fake clock.
+// reports, the drag that seeks only at its end, the previous and next episodes, the LIVE
+// pill's moves on the fake clock, and the cast group's cast button and Send to TV.
 
 #include "player_flow_fixture.h"
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/widgets/live_sync_state.h"
+#include "features/player/widgets/player_cast_bar.h"
 #include "features/player/widgets/vod_bottom_bar_state.h"
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
@@ -62,6 +63,104 @@ class PlayerBarsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Send to TV: the other device starts 5 s earlier (from 0 at or below 5 s), a live channel
+    // goes with its source pinned, and local playback pauses only after an accepted send.
+    void sendToTv_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<qint64>("positionMs");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("playingAfter");
+        QTest::addRow("movie at 4 s") << kMovie << qint64(4000) << true << true
+                                      << QStringLiteral("/player/movie/10?ext=mp4&title=Harbour&poster=&resume=0")
+                                      << false;
+        QTest::addRow("movie at 5 s") << kMovie << qint64(5000) << true << true
+                                      << QStringLiteral("/player/movie/10?ext=mp4&title=Harbour&poster=&resume=0")
+                                      << false;
+        QTest::addRow("movie at 65 s") << kMovie << qint64(65000) << true << true
+                                       << QStringLiteral("/player/movie/10?ext=mp4&title=Harbour&poster=&resume=60000")
+                                       << false;
+        QTest::addRow("live pinned") << QStringLiteral("/player/live/7?title=News") << qint64(90000) << true << true
+                                     << QStringLiteral("/player/live/7?title=News&ext=ts&pinSource=1") << false;
+        QTest::addRow("refused send keeps playing")
+            << kMovie << qint64(65000) << true << false
+            << QStringLiteral("/player/movie/10?ext=mp4&title=Harbour&poster=&resume=60000") << true;
+        QTest::addRow("paused stays paused")
+            << kMovie << qint64(65000) << false << true
+            << QStringLiteral("/player/movie/10?ext=mp4&title=Harbour&poster=&resume=60000") << false;
+    }
+    void sendToTv()
+    {
+        QFETCH(QString, location);
+        QFETCH(qint64, positionMs);
+        QFETCH(bool, playing);
+        QFETCH(bool, accepted);
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(location);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        f.engine()->setPosition(PlaybackMicros(positionMs * 1000));
+        if (!playing)
+            f.engine()->pause();
+        f.cast.sendAccepted = accepted;
+        PlayerCastBar bar;
+        bar.setModel(screen.get());
+        bool done = false;
+        bool result = false;
+        [](PlayerCastBar &bar, bool &done, bool &result) -> QCoro::Task<> {
+            result = co_await bar._sendToTv(nullptr);
+            done = true;
+        }(bar, done, result);
+        QVERIFY(FlowFixture::settle([&] { return done; }));
+        QCOMPARE(result, accepted);
+        QCOMPARE(f.cast.sends.size(), 1);
+        QTEST(f.cast.sends.first().location, "sent");
+        QTEST(f.engine()->playing(), "playingAfter");
+    }
+
+    // The cast button: nothing while connecting, a stop while casting, else the picker with
+    // the playing stream.
+    void castButton()
+    {
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        PlayerCastBar bar;
+        bar.setModel(screen.get());
+        const auto tap = [&bar] {
+            bool done = false;
+            [](PlayerCastBar &bar, bool &done) -> QCoro::Task<> {
+                co_await bar._tapCast(nullptr);
+                done = true;
+            }(bar, done);
+            return FlowFixture::settle([&] { return done; });
+        };
+
+        PlayerCastState connecting;
+        connecting.connecting = true;
+        f.cast.set(connecting);
+        QVERIFY(bar.connecting());
+        QVERIFY(tap());
+        QVERIFY(f.cast.pickerUrls.isEmpty());
+        QCOMPARE(f.cast.stops, 0);
+
+        f.cast.set({});
+        QVERIFY(tap());
+        QCOMPARE(f.cast.pickerUrls, QStringList {f.player->state()->url()});
+
+        PlayerCastState casting;
+        casting.casting = true;
+        casting.deviceName = QStringLiteral("Salon");
+        f.cast.set(casting);
+        QVERIFY(bar.casting());
+        QVERIFY(tap());
+        QCOMPARE(f.cast.stops, 1);
+        QCOMPARE(f.cast.pickerUrls.size(), 1);
+    }
+
     void formatVodTime_data()
     {
         QTest::addColumn<qint64>("ms");

@@ -1,10 +1,15 @@
-// What covers an on-demand picture while playback waits, on the fake clock: the black cover
-// until the first picture (at most 12 s), the dimmed spinner after 160 ms of buffering and
-// during an interruption, and the "Connection lost" card 30 s into an interruption.
+// What covers the picture while playback waits or fails, on the fake clock: the playback issue
+// overlay (patience after 12 s or 18 s, errors before opening, errors after it confirmed by a
+// stall, nothing during an interruption, a fresh wait for a new engine); the black cover until
+// the first picture (at most 12 s), the dimmed spinner after 160 ms of buffering and during an
+// interruption, and the "Connection lost" card 30 s into an interruption.
 
 #include "player_flow_fixture.h"
+#include "player_test_fixture.h"
 
+#include "features/player/player_seams.h"
 #include "features/player/state/vod_interruption.h"
+#include "features/player/widgets/playback_issue_state.h"
 #include "features/player/widgets/vod_buffering_state.h"
 
 #include <QtTest>
@@ -15,6 +20,12 @@ using namespace orvanel::testing;
 namespace {
 
 const QString kMovie = QStringLiteral("/player/movie/10?ext=mp4&title=Harbour");
+const QString kLive = QStringLiteral("/player/live/7?title=News");
+
+PlaybackMicros seconds(double s)
+{
+    return PlaybackMicros(static_cast<qint64>(s * 1000000));
+}
 
 } // namespace
 
@@ -22,6 +33,142 @@ class PlayerIssueOverlayTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void issueOverlay_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("issues"); // calls of the health monitor
+        QTest::addColumn<int>("stalls"); // stalls confirmed to the recovery
+        QTest::addRow("live without a video size after 12 s")
+            << QStringLiteral("live-no-video") << true << false << 0 << 0;
+        QTest::addRow("movie duration at 3 s") << QStringLiteral("duration") << false << false << 0 << 0;
+        QTest::addRow("movie error at 10 s before opening") << QStringLiteral("early-error") << true << true << 1 << 0;
+        QTest::addRow("error after opening, 0.4 s on") << QStringLiteral("stall-0.4") << true << true << 1 << 1;
+        QTest::addRow("error after opening, 0.5 s on") << QStringLiteral("stall-0.5") << false << false << 0 << 0;
+        QTest::addRow("live error after opening, stalled") << QStringLiteral("live-stall") << true << true << 1 << 0;
+        QTest::addRow("error during an interruption") << QStringLiteral("interrupted") << false << true << 1 << 0;
+        QTest::addRow("picture after the patience panel") << QStringLiteral("late-picture") << false << false << 0 << 0;
+    }
+    void issueOverlay()
+    {
+        QFETCH(QString, script);
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto *recovery = new FakeRecovery;
+        installPlayerRecovery(f.scope(), recovery);
+        VodInterruptionNotifier *interruption = vodInterruptionProvider(f.scope(), f.clock);
+        const bool live = script.startsWith(QLatin1String("live"));
+        // A movie opens by playing; these wait for its signs.
+        f.engines.playsOnOpen = live || script.startsWith(QLatin1String("stall"));
+        auto screen = f.screen(live ? kLive : kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        PlaybackIssueState issue;
+        issue.setModel(screen.get());
+        FakePlaybackEngine *engine = f.engine();
+        const int failedBefore = f.health.failed;
+
+        if (script == QLatin1String("live-no-video")) {
+            // Sound plays, but a live channel counts as open only with its picture.
+            f.clock.advance(Millis(11999));
+            QVERIFY(!issue.shown());
+            f.clock.advance(Millis(1));
+            QCOMPARE(issue.title(), QStringLiteral("Still trying to open the stream"));
+            QVERIFY(issue.message().startsWith(QStringLiteral("Live channels can take a moment.")));
+        } else if (script == QLatin1String("duration")) {
+            f.clock.advance(Millis(3000));
+            engine->setDuration(seconds(60));
+            f.clock.advance(Millis(20000));
+        } else if (script == QLatin1String("early-error")) {
+            f.clock.advance(Millis(10000));
+            engine->reportError(QStringLiteral("Failed to open: server returned 500"));
+            QCOMPARE(issue.title(), QStringLiteral("Playback could not start"));
+            QVERIFY(issue.message().startsWith(QStringLiteral("This title may be unavailable from the provider.\n\n")));
+            // The patience timer no longer turns an error into patience.
+            f.clock.advance(Millis(10000));
+            QVERIFY(issue.hasError());
+        } else if (script.startsWith(QLatin1String("stall")) || script == QLatin1String("live-stall")) {
+            if (live)
+                engine->setVideo(1280, 720);
+            QVERIFY(issue.opened());
+            engine->setPosition(seconds(30));
+            engine->reportError(QStringLiteral("demuxer error"));
+            f.clock.advance(Millis(4999));
+            QVERIFY(!issue.shown());
+            engine->setPosition(seconds(script == QLatin1String("stall-0.5") ? 30.5 : 30.4));
+            f.clock.advance(Millis(1));
+        } else if (script == QLatin1String("interrupted")) {
+            engine->reportError(QStringLiteral("Connection timed out"));
+            QVERIFY(issue.shown());
+            interruption->begin(60000, 12000);
+            QVERIFY(!issue.shown());
+            QVERIFY(issue.hasError());
+            interruption->clear();
+            QVERIFY(issue.shown());
+            interruption->begin(60000, 12000);
+        } else if (script == QLatin1String("late-picture")) {
+            f.clock.advance(Millis(18000));
+            QVERIFY(issue.slow());
+            QVERIFY(issue.message().startsWith(QStringLiteral("The stream is taking longer")));
+            engine->setVideo(1280, 720);
+        }
+        QFETCH(bool, shown);
+        QFETCH(bool, error);
+        QFETCH(int, issues);
+        QFETCH(int, stalls);
+        QCOMPARE(issue.shown(), shown);
+        QCOMPARE(issue.hasError(), error);
+        QCOMPARE(f.health.failed - failedBefore, issues);
+        QCOMPARE(recovery->stallsConfirmed, stalls);
+    }
+
+    // A new engine (another channel, a reopen, a source switch) hides the patience panel and
+    // waits 12 s again.
+    void newEngineRestartsTheWait()
+    {
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(kLive);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        PlaybackIssueState issue;
+        issue.setModel(screen.get());
+        f.clock.advance(Millis(12000));
+        QVERIFY(issue.slow());
+        const qsizetype engines = f.engines.made.size();
+        f.router->replace(QStringLiteral("/player/live/8?title=Sport"));
+        QVERIFY(FlowFixture::settle([&] { return f.engines.made.size() > engines && screen->hasPlayerState(); }));
+        QVERIFY(!issue.shown());
+        f.clock.advance(Millis(11000));
+        QVERIFY(!issue.shown());
+        f.clock.advance(Millis(1000));
+        QVERIFY(issue.slow());
+    }
+
+    void errorText_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("hint");
+        QTest::addRow("404 on a movie") << false << QStringLiteral("HTTP error 404 Not Found") << false;
+        QTest::addRow("403 on a channel") << true << QStringLiteral("HTTP error 403 Forbidden") << false;
+        QTest::addRow("timeout on a channel") << true << QStringLiteral("Connection timed out") << true;
+        QTest::addRow("no details") << false << QString() << true;
+    }
+    void errorText()
+    {
+        QFETCH(bool, live);
+        QFETCH(QString, error);
+        QFETCH(bool, hint);
+        const PlaybackErrorInfo info = _classifyPlaybackError(error);
+        const QString text = _playbackIssueErrorText(live, info);
+        const QString lead = live ? QStringLiteral("This live channel may be unavailable from the provider.")
+                                  : QStringLiteral("This title may be unavailable from the provider.");
+        QString expected = lead + QStringLiteral("\n\n") + info.localized();
+        if (hint)
+            expected += QStringLiteral("\n\nAlso check your internet connection.");
+        QCOMPARE(text, expected);
+    }
+
     void buffering_data()
     {
         QTest::addColumn<QString>("script");

@@ -94,7 +94,8 @@ Window {
         QVERIFY(!findInOverlay("castPickerSearching"));
         QQuickItem *tile = findInOverlay("castPickerDevice_0");
         QCOMPARE(tile->property("name").toString(), QStringLiteral("Stand-in TV"));
-        QCOMPARE(tile->property("address").toString(), QStringLiteral("127.0.0.1:8009"));
+        QCOMPARE(tile->property("address").toString(),
+            QStringLiteral("127.0.0.1:%1").arg(int(answerers.descriptionPort()) + 1));
 
         QQuickItem *reveal = findInOverlay("castPickerReveal");
         QVERIFY(reveal);

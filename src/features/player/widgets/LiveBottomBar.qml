@@ -23,6 +23,7 @@ Item {
         height: 56
 
         VolumePillBar {
+            id: volumePill
             engine: bar.model.engine
             chromeVisible: bar.chromeVisible
             setVolume: function (v) { bar.model.setVolume(v) }
@@ -32,7 +33,8 @@ Item {
             id: transport
             height: 56
             chromeVisible: bar.chromeVisible
-            implicitWidth: Math.min(900, bar.width - 2 * bar.inset - 360)
+            // What the row's other groups leave, and some air.
+            implicitWidth: Math.min(900, bar.width - 2 * bar.inset - volumePill.width - castPip.width - 2 * 10 - 40)
 
             Row {
                 id: liveRow
@@ -73,6 +75,14 @@ Item {
                         size: 20
                         action: function () { bar.model.setChannelTrayVisible(true) }
                     }
+                    PlaybackSourceMenuButton {
+                        model: bar.model
+                        buttonSize: 0
+                    }
+                    TracksMenuButton {
+                        model: bar.model
+                        buttonSize: 0
+                    }
                     PlayerIconButton {
                         icon: bar.model.isFullscreen ? "fullscreen_exit" : "fullscreen"
                         size: 20
@@ -82,14 +92,11 @@ Item {
             }
         }
 
-        BlurControlsContainer {
-            height: 56
+        SecondaryCastPipBar {
+            id: castPip
+            model: bar.model
             chromeVisible: bar.chromeVisible
-            PlayerIconButton {
-                icon: "picture_in_picture_alt"
-                size: 20
-                action: function () { bar.model.togglePictureInPicture() }
-            }
+            showExternalPlayer: true
         }
     }
 
@@ -121,6 +128,12 @@ Item {
                 size: 20
                 buttonSize: 40
                 action: function () { bar.model.setChannelTrayVisible(true) }
+            }
+            PlaybackSourceMenuButton {
+                model: bar.model
+            }
+            TracksMenuButton {
+                model: bar.model
             }
             PlayerIconButton {
                 icon: bar.model.isFullscreen ? "fullscreen_exit" : "fullscreen"

@@ -10,6 +10,8 @@ Item {
     required property PlayerScreenModel model
     // The chrome gate's flag.
     property bool chromeVisible: true
+    // A panel of the video layer below (the issue overlay) takes the centre's taps.
+    property bool panelBelow: false
 
     readonly property bool compact: PlayerChromeLayout.compact(width, height)
     property real level: chromeVisible ? 1 : 0
@@ -51,7 +53,7 @@ Item {
         // the video layer's panel (its Retry) under the chrome.
         PlayerTapArea {
             anchors.fill: parent
-            visible: overlay.model.hasPlayerState
+            visible: overlay.model.hasPlayerState && !overlay.panelBelow
             dragsWindow: overlay.model.miniPlayerActive
             onSingleTap: overlay.model.hideControlsNow()
             onDoubleTap: overlay.model.toggleFullscreen()

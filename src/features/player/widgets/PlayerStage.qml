@@ -69,6 +69,7 @@ PlayerTvHandlesScope {
                     anchors.fill: parent
                     model: stage.model
                     chromeVisible: stage.model.controlsVisible
+                    panelBelow: videoLayer.issueShown
                 }
             }
 

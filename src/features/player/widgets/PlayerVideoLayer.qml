@@ -3,7 +3,8 @@ import Orvanel.Shared
 import Orvanel.Features.Player
 
 // The bottom layer: a progress ring while the stream opens, the failure panel with Retry
-// after a failed open, the casting notice while a cast plays, else the engine's picture.
+// after a failed open, the casting notice while a cast plays, else the engine's picture with
+// the on-demand wait cover and the playback issue overlay above it.
 Rectangle {
     id: videoLayer
 
@@ -11,6 +12,8 @@ Rectangle {
     readonly property bool opening: !model.hasPlayerState && model.errorText.length === 0
     readonly property bool failed: !model.hasPlayerState && model.errorText.length > 0
     readonly property bool chromeShown: model.controlsVisible
+    // The issue panel's Retry takes the taps of the centre.
+    readonly property bool issueShown: issueOverlay.visible && issueOverlay.enabled
 
     objectName: "playerVideoLayer"
     color: "black"
@@ -21,17 +24,13 @@ Rectangle {
         visible: videoLayer.opening
     }
 
-    AppStatusMessage {
+    PlaybackIssuePanel {
         objectName: "playerFailurePanel"
         anchors.fill: parent
-        anchors.margins: 24
-        maxWidth: 440
-        onDark: true
         visible: videoLayer.failed
         icon: "error_outline"
         title: qsTr("Playback could not start")
         message: videoLayer.model.errorText
-        actionLabel: qsTr("Retry")
         action: function () { videoLayer.model.retry() }
     }
 
@@ -60,5 +59,13 @@ Rectangle {
         anchors.fill: parent
         model: videoLayer.model
         visible: shown && videoLayer.model.hasPlayerState && !videoLayer.model.casting && !videoLayer.model.isLive
+    }
+
+    PlaybackIssueOverlay {
+        id: issueOverlay
+        anchors.fill: parent
+        model: videoLayer.model
+        enabled: videoLayer.model.hasPlayerState && !videoLayer.model.casting
+        opacity: enabled ? 1 : 0
     }
 }

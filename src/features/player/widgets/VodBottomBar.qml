@@ -16,6 +16,8 @@ Item {
 
     readonly property VodBottomBarState vodState: barState
     readonly property real inset: PlayerChromeLayout.horizontalInset(width, height)
+    // Movies and episodes offer their other sources; an offline file has none.
+    readonly property bool sourceTypes: model.routeType === "movie" || model.routeType === "series"
 
     objectName: "vodBottomBar"
     height: compact ? 56 + 10 : 76
@@ -34,12 +36,14 @@ Item {
         height: 56
 
         VolumePillBar {
+            id: volumePill
             engine: bar.model.engine
             chromeVisible: bar.chromeVisible
             setVolume: function (v) { bar.model.setVolume(v) }
         }
 
         BlurControlsContainer {
+            id: episodeNav
             visible: barState.showEpisodeNav
             height: 56
             chromeVisible: bar.chromeVisible
@@ -73,7 +77,9 @@ Item {
             id: transport
             height: 56
             chromeVisible: bar.chromeVisible
-            implicitWidth: Math.min(900, bar.width - 2 * bar.inset - 420)
+            // What the row's other groups leave, and some air.
+            implicitWidth: Math.min(900, bar.width - 2 * bar.inset - volumePill.width - castPip.width
+                                    - (episodeNav.visible ? episodeNav.width + 10 : 0) - 2 * 10 - 40)
 
             Row {
                 id: transportRow
@@ -131,6 +137,17 @@ Item {
                         ToolTip.delay: 450
                         ToolTip.text: qsTr("Episodes")
                     }
+                    PlaybackSourceMenuButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        model: bar.model
+                        allowed: bar.sourceTypes
+                        buttonSize: 0
+                    }
+                    TracksMenuButton {
+                        anchors.verticalCenter: parent.verticalCenter
+                        model: bar.model
+                        buttonSize: 0
+                    }
                     PlayerIconButton {
                         objectName: "fullscreenButton"
                         anchors.verticalCenter: parent.verticalCenter
@@ -142,16 +159,10 @@ Item {
             }
         }
 
-        BlurControlsContainer {
-            height: 56
+        SecondaryCastPipBar {
+            id: castPip
+            model: bar.model
             chromeVisible: bar.chromeVisible
-
-            PlayerIconButton {
-                objectName: "pictureInPictureButton"
-                icon: "picture_in_picture_alt"
-                size: 20
-                action: function () { bar.model.togglePictureInPicture() }
-            }
         }
     }
 
@@ -168,7 +179,7 @@ Item {
         implicitWidth: bar.width - 2 * bar.inset
 
         readonly property real inner: width - 20
-        readonly property int actionCount: 2 + (barState.showEpisodeTrayButton ? 1 : 0)
+        readonly property int actionCount: 2 + (barState.showEpisodeTrayButton ? 1 : 0) + (compactSource.available ? 1 : 0)
         readonly property bool showsTime: inner >= (actionCount >= 4 ? 330 : 286)
 
         Row {
@@ -200,6 +211,18 @@ Item {
                     size: 18
                     buttonSize: 36
                     action: function () { bar.model.setEpisodeTrayVisible(true) }
+                }
+                PlaybackSourceMenuButton {
+                    id: compactSource
+                    model: bar.model
+                    allowed: bar.sourceTypes
+                    size: 18
+                    buttonSize: 36
+                }
+                TracksMenuButton {
+                    model: bar.model
+                    size: 18
+                    buttonSize: 36
                 }
                 PlayerIconButton {
                     icon: bar.model.isFullscreen ? "fullscreen_exit" : "fullscreen"
