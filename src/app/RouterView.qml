@@ -8,6 +8,7 @@ import Orvanel.Features.Live
 import Orvanel.Features.Player
 
 import Orvanel.Features.Vod
+import Orvanel.Features.Home
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -34,6 +35,8 @@ Item {
     property VodServices vodServices
     // What the Series screen reads; without it the "/series" branch shows its placeholder.
     property SeriesServices seriesServices
+    // What the home page reads; without it the "/" branch shows its placeholder.
+    property HomeServices homeServices
 
     Loader {
         anchors.fill: parent
@@ -47,6 +50,7 @@ Item {
 
             vodServices: view.vodServices
             seriesServices: view.seriesServices
+            homeServices: view.homeServices
 
             liveServices: view.liveServices
         }

@@ -5,6 +5,7 @@
 #include "player_wiring.h"
 
 #include "detail_wiring.h"
+#include "home_wiring.h"
 #include "shell_refresh_adapter.h"
 
 #include "core/backend/app_update_status.h"
@@ -21,6 +22,7 @@
 #include "core/values/app_language.h"
 #include "core/vod/vod_catalog_providers.h"
 
+#include "features/home/home_services.h"
 #include "features/live/live_screen_model.h"
 #include "features/profiles/profile_screen_services.h"
 
@@ -101,6 +103,7 @@ void AppBootstrap::initState()
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
     // The series detail dialog is not built yet: a tile's tap opens nothing.
     m_seriesServices = createSeriesScreenServices(m_scope, this);
+    m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
 
     m_liveServices = new LiveServices(
         m_scope,

@@ -6,6 +6,7 @@
 
 #include "app_services.h"
 #include "core/backend/app_update_status.h"
+#include "features/home/home_services.h"
 #include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
 #include "shared/widgets/series/series_services.h"
@@ -79,6 +80,8 @@ class AppBootstrap : public QObject {
     // What the Movies screen reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
+    // What the home page reaches outside itself (made with the router).
+    Q_PROPERTY(orvanel::HomeServices *homeServices READ homeServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
 
@@ -120,6 +123,7 @@ public:
 
     VodServices *vodServices() const { return m_vodServices; }
     SeriesServices *seriesServices() const { return m_seriesServices; }
+    HomeServices *homeServices() const { return m_homeServices; }
     DetailServices *detailServices() const { return m_detailServices; }
 
 Q_SIGNALS:
@@ -150,6 +154,7 @@ private:
 
     VodServices *m_vodServices = nullptr;
     SeriesServices *m_seriesServices = nullptr;
+    HomeServices *m_homeServices = nullptr;
     DetailServices *m_detailServices = nullptr;
 
     LiveServices *m_liveServices = nullptr;
