@@ -40,6 +40,13 @@
     </message>
 </context>
 <context>
+    <name>ContinueWatchingRail</name>
+    <message>
+        <source>Continue watching</source>
+        <translation>Seguir viendo</translation>
+    </message>
+</context>
+<context>
     <name>DownloadProgressBadge</name>
     <message>
         <source>Downloading…</source>
@@ -261,6 +268,39 @@
     <message>
         <source>HDR</source>
         <translation>HDR</translation>
+    </message>
+</context>
+<context>
+    <name>HomeHero</name>
+    <message>
+        <source>Preparing</source>
+        <translation>Preparando</translation>
+    </message>
+    <message>
+        <source>Trending</source>
+        <translation>Tendencias</translation>
+    </message>
+</context>
+<context>
+    <name>HomeSearchSeeAllCard</name>
+    <message>
+        <source>See all</source>
+        <translation>Ver todo</translation>
+    </message>
+</context>
+<context>
+    <name>HomeSearchView</name>
+    <message>
+        <source>Movies</source>
+        <translation>Películas</translation>
+    </message>
+    <message>
+        <source>Series</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>Live TV</source>
+        <translation>TV en directo</translation>
     </message>
 </context>
 <context>
@@ -976,6 +1016,13 @@
     </message>
 </context>
 <context>
+    <name>TrendingSeriesRail</name>
+    <message>
+        <source>Trending series</source>
+        <translation>Series en tendencia</translation>
+    </message>
+</context>
+<context>
     <name>VodDetailActionCluster</name>
     <message>
         <source>Play</source>
@@ -1107,6 +1154,13 @@
     </message>
 </context>
 <context>
+    <name>orvanel::ContinueWatchingSection</name>
+    <message>
+        <source>Removed from Continue watching</source>
+        <translation>Quitado de Seguir viendo</translation>
+    </message>
+</context>
+<context>
     <name>orvanel::ForgotPasswordModel</name>
     <message>
         <source>Too many attempts, please try again in a minute.</source>
@@ -1115,6 +1169,21 @@
     <message>
         <source>Network error, please try again.</source>
         <translation>Error de red, inténtalo de nuevo.</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::HomeTitleRowsSection</name>
+    <message>
+        <source>Because you watched %1</source>
+        <translation>Porque viste %1</translation>
+    </message>
+    <message>
+        <source>Because you like %1 series</source>
+        <translation>Porque te gustan las series de %1</translation>
+    </message>
+    <message>
+        <source>Because you like %1 movies</source>
+        <translation>Porque te gustan las películas de %1</translation>
     </message>
 </context>
 <context>
