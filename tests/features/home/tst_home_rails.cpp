@@ -318,10 +318,12 @@ private Q_SLOTS:
         QCOMPARE(pushed.size(), 1);
         QVERIFY(pushed.first().startsWith(u"/player/"));
         const int seriesRow = section.entries().at(0).type == u"series" ? 0 : 1;
+        QSignalSpy snacks(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
         section.remove(seriesRow);
         QTRY_COMPARE(section.cards().size(), 1);
         QCOMPARE(section.entries().first().type, QStringLiteral("movie"));
-        QTRY_COMPARE(AppSnackHost::instance().lastText(), QStringLiteral("Removed from Continue watching"));
+        QTRY_COMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Removed from Continue watching"));
     }
 
     void trendingSeriesFreshElseCached_data()

@@ -104,6 +104,13 @@ class HomePrefetchTest : public QObject {
         rails = new FixedRails;
         scope().override(kHomeRailSourcesKey, rails);
     }
+    // The stand-ins read their lists again (they computed once when installed).
+    void refreshStandIns()
+    {
+        trendingMoviesProvider(scope())->refresh();
+        matchedTrendingMoviesProvider(scope())->refresh();
+        cachedMatchedTrendingMoviesProvider(scope())->refresh();
+    }
     void signIn()
     {
         credentialProvider(scope())->set(
@@ -139,6 +146,7 @@ private Q_SLOTS:
     {
         signIn();
         trendingHangs = true;
+        trendingMoviesProvider(scope())->refresh();
         FakeClock clock;
         QList<int> stages;
         std::optional<bool> answer;
@@ -188,6 +196,7 @@ private Q_SLOTS:
         } else {
             trending = movies;
         }
+        refreshStandIns();
         QQuickItem context;
         const auto result = runTask(precacheHomeHeroBackdrops(&context, scope(), frameClockFor(nullptr)));
         QVERIFY(result.ok());
@@ -201,6 +210,7 @@ private Q_SLOTS:
     {
         for (int i = 1; i <= 3; ++i)
             matched.append({trendingMovie(i, QStringLiteral("/b%1.jpg").arg(i)), movieIn(i, QStringLiteral("M"))});
+        refreshStandIns();
         precacher->hold = true;
         auto context = std::make_unique<QQuickItem>();
         bool done = false;
