@@ -146,7 +146,9 @@ private Q_SLOTS:
         // A search: the movie group, full, with its "See all" card.
         appSearchQueryProvider(scope)->set(QStringLiteral("ab"));
         QTRY_VERIFY(find(QStringLiteral("homeSearchFace")));
-        QTRY_VERIFY(find(QStringLiteral("home-search-movies-seeAll")));
+        // Ten cards and the "See all" card after them (built lazily, past the window's edge).
+        QTRY_VERIFY(find(QStringLiteral("home-search-movies-rail")));
+        QTRY_COMPARE(find(QStringLiteral("home-search-movies-rail"))->property("count").toInt(), 11);
         QVERIFY(!find(QStringLiteral("homeFace")));
         QTest::qWait(300);
         QVERIFY(distinctColours(screenshot(QStringLiteral("home_search"))) > 10);
