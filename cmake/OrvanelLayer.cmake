@@ -50,11 +50,14 @@ function(orvanel_add_tests dir)
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE orvanel_test_support)
     add_test(NAME ${_target} COMMAND ${_target})
+    # A crash fails at once: QtTest's debugger attach for a backtrace can hang a loaded runner
+    # until the time limit, and holds nothing the crash log lacks.
     if(_name MATCHES "^tst_gui_")
-      set_tests_properties(${_target} PROPERTIES LABELS gui TIMEOUT ${_gui_timeout})
+      set_tests_properties(${_target} PROPERTIES LABELS gui TIMEOUT ${_gui_timeout}
+        ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1")
     else()
       set_tests_properties(${_target} PROPERTIES LABELS unit TIMEOUT ${_unit_timeout}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
     endif()
   endforeach()
 endfunction()

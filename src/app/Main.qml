@@ -57,6 +57,11 @@ AppWindow {
             // Detail dialogs open over every page.
             VodDetailDialogLayer {
                 services: root.bootstrap.detailServices
+                seriesServices: root.bootstrap.seriesDetailServices
+            }
+            SeriesDetailDialogLayer {
+                services: root.bootstrap.seriesDetailServices
+                movieServices: root.bootstrap.detailServices
             }
 
             // The one messenger of the application, over the routed pages.

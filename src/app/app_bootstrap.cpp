@@ -6,6 +6,7 @@
 
 #include "detail_wiring.h"
 #include "home_wiring.h"
+#include "series_detail_wiring.h"
 #include "shell_refresh_adapter.h"
 
 #include "core/backend/app_update_status.h"
@@ -31,6 +32,7 @@
 #include "features/session/session_preparing_model.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
+#include "shared/detail/series_detail_services.h"
 #include "shared/profiles/profile_activation.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
@@ -101,8 +103,9 @@ void AppBootstrap::initState()
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
-    // The series detail dialog is not built yet: a tile's tap opens nothing.
     m_seriesServices = createSeriesScreenServices(m_scope, this);
+    m_seriesDetailServices = createSeriesDetailServices(m_scope, m_router, this);
+    connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
     m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
 
     m_liveServices = new LiveServices(

@@ -26,6 +26,7 @@ class SessionPreparingServices;
 class ProfileScreenServices;
 class TopNavShellServices;
 class DetailServices;
+class SeriesDetailServices;
 
 class PlayerScreenServices;
 
@@ -50,6 +51,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("features/player/player_screen_services.h")
 
     Q_MOC_INCLUDE("shared/detail/detail_services.h")
+    Q_MOC_INCLUDE("shared/detail/series_detail_services.h")
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
@@ -84,6 +86,7 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::HomeServices *homeServices READ homeServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
+    Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
 
 public:
     // `scope` is the application scope holding `storage` and `profileGate`.
@@ -125,6 +128,7 @@ public:
     SeriesServices *seriesServices() const { return m_seriesServices; }
     HomeServices *homeServices() const { return m_homeServices; }
     DetailServices *detailServices() const { return m_detailServices; }
+    SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
 Q_SIGNALS:
     void readyChanged();
@@ -156,6 +160,7 @@ private:
     SeriesServices *m_seriesServices = nullptr;
     HomeServices *m_homeServices = nullptr;
     DetailServices *m_detailServices = nullptr;
+    SeriesDetailServices *m_seriesDetailServices = nullptr;
 
     LiveServices *m_liveServices = nullptr;
     bool m_ready = false;

@@ -1,26 +1,32 @@
 // No secret in any output: a provider user name and password, an account password and the
-// account's tokens go through every client that carries them, on success and on every fault
-// the stand-ins can play, and then appear in no log line, no error text, no crash-report body
-// and no byte of the box store's database, its log or its key file: not as written, not
+// account's tokens, the pairing code, the TMDB key and Google's sign-in code and verifier go through every client that
+// carries them, on success and on every fault the stand-ins can play, and then appear in no log line, no error text, no
+// crash-report body and no byte of the box store's database, its log or its key file: not as written, not
 // percent-encoded, not form-encoded, not in Base64.
 
 #include "core/utils/errors.h"
 
 #include "account_stand_in.h"
 #include "core/api/playlist_health.h"
+#include "core/api/tmdb/tmdb_config.h"
+#include "core/api/tmdb/tmdb_service.h"
 #include "core/api/xtream_client.h"
 #include "core/api/xtream_service.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/google_oauth_desktop.h"
 #include "core/observability/crash_report_client.h"
 #include "core/observability/observability.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/gated_catalog.h"
+#include "core/utils/http_client.h"
 #include "crash_collector.h"
 #include "fake_account_store.h"
 #include "features/player/engine/mpv_playback_engine.h"
+#include "google_oauth_stand_in.h"
 #include "m3u_host.h"
 #include "test_support.h"
+#include "tmdb_stand_in.h"
 #include "xtream_stand_in.h"
 
 #include <QDirIterator>
@@ -44,6 +50,7 @@ const QString kProviderUser = QStringLiteral("sentinelUser_Q7");
 const QString kProviderPassword = QStringLiteral("Pw sentinel/9&Zx+");
 const QString kAccountEmail = QStringLiteral("sentinel.viewer@example.test");
 const QString kAccountPassword = QStringLiteral("Acc0unt sentinel#pw");
+const QString kTmdbKey = QStringLiteral("tmdb sentinel/Key+7");
 
 // Every log line of every category, debug included, while alive.
 class AllOutput {
@@ -122,6 +129,15 @@ QString leakIn(const QByteArray &haystack, const QStringList &secrets)
     return {};
 }
 
+// Everything a request carries: target, header values and body.
+QByteArray requestBytes(const HttpRequest &request)
+{
+    QByteArray bytes = request.method + ' ' + request.target + '\n';
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
+        bytes += it.key() + ": " + it.value() + '\n';
+    return bytes + request.body;
+}
+
 // Runs the call and keeps its error text, if any. The time limit must exceed the call's own
 // time-outs: an abandoned task would later resume into a finished wait.
 template<typename T> void runAndKeep(QCoro::Task<T> task, QStringList &errors, int timeoutMs = 5000)
@@ -131,6 +147,53 @@ template<typename T> void runAndKeep(QCoro::Task<T> task, QStringList &errors, i
         errors.append(QStringLiteral("<did not finish>"));
     else if (result.error)
         errors.append(result.errorText());
+}
+
+enum class SessionForm { asStored, plainText };
+
+// Saves the credentials and the session in a fresh box store, then reads every byte of its
+// folder for the secrets; the first leak found, or empty. `plainText` writes the session as an
+// unprotected value, the fault the check must see.
+QString leakAtRest(
+    const QList<Credential> &credentials, const BackendSession &session, const QStringList &secrets, SessionForm form)
+{
+    QTemporaryDir folder;
+    LocalStorageInitOptions options;
+    options.appSupportDir = folder.path();
+    options.secrets = std::make_shared<InMemorySecretService>(false);
+    if (!runTask(LocalStorage::init(options)).ok())
+        return QStringLiteral("the box store did not open");
+    {
+        LocalStorage storage;
+        int profile = 0;
+        for (const Credential &credential : credentials) {
+            if (!runTask(storage.saveCredential(credential, QStringLiteral("p%1").arg(++profile))).ok())
+                return QStringLiteral("a credential was not saved");
+        }
+        const bool saved = form == SessionForm::asStored
+            ? runTask(storage.saveBackendSession(session)).ok()
+            : runTask(storage.box(box_names::appPreferences)
+                          ->put(QStringLiteral("session_probe"), QString::fromUtf8(session.toJson()), false))
+                  .ok();
+        if (!saved || (form == SessionForm::asStored && !storage.getBackendSession()))
+            return QStringLiteral("the session was not saved");
+    }
+    QDirIterator files(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int read = 0;
+    QString leak;
+    while (files.hasNext() && leak.isEmpty()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1 could not be read").arg(file.fileName());
+        const QString found = leakIn(file.readAll(), secrets);
+        if (!found.isEmpty())
+            leak = QStringLiteral("%1 holds %2").arg(file.fileName(), found);
+        ++read;
+    }
+    LocalStorage::closeSharedStore();
+    if (leak.isEmpty() && read < 2)
+        return QStringLiteral("only %1 file(s) to read").arg(read); // the database and the key file at least
+    return leak;
 }
 
 } // namespace
@@ -229,12 +292,24 @@ private Q_SLOTS:
         runAndKeep(backend.login(kAccountEmail, QStringLiteral("wrong ") + kAccountPassword), m_errors);
         runAndKeep(backend.login(kAccountEmail, kAccountPassword), m_errors);
         QVERIFY2(store.session.has_value(), "login stored no session");
-        m_secrets << store.session->accessToken << store.session->refreshToken;
+        // Kept for the at-rest check: the rejected refresh below wipes the store's copy.
+        const BackendSession signedIn = *store.session;
+        QStringList accountSecrets {kAccountPassword, signedIn.accessToken, signedIn.refreshToken};
         runAndKeep(backend.getCurrentAccountInfo(), m_errors);
+        // Playlist pairing: the device code is the account's secret.
+        {
+            const auto profile
+                = runTask(backend.createProfile(0x3366ff, QStringLiteral("a1"), QStringLiteral("Viewer")));
+            QVERIFY2(profile.ok(), qPrintable(profile.errorText()));
+            const auto pairing = runTask(backend.startPlaylistPairing(profile.value->id));
+            QVERIFY2(pairing.ok(), qPrintable(pairing.errorText()));
+            accountSecrets << pairing.value->deviceCode;
+            runAndKeep(backend.pollPlaylistPairing(pairing.value->deviceCode), m_errors);
+        }
         account.expireAccessTokens();
         runAndKeep(backend.listProfiles(), m_errors);
         if (store.session)
-            m_secrets << store.session->accessToken << store.session->refreshToken;
+            accountSecrets << store.session->accessToken << store.session->refreshToken;
         for (const int status : {500, 404, 429}) {
             account.script(QStringLiteral("/api/me"), FaultSwitch::withStatus(status, "{\"error\":\"nope\"}"));
             runAndKeep(backend.getCurrentAccountInfo(), m_errors);
@@ -248,6 +323,79 @@ private Q_SLOTS:
         account.expireAccessTokens();
         runAndKeep(backend.getCurrentAccountInfo(), m_errors);
         runAndKeep(backend.changePassword(kAccountPassword, kAccountPassword + u'2'), m_errors);
+
+        // TMDB with its key, answering and failing.
+        TmdbStandIn tmdb;
+        tmdb.setApiKey(kTmdbKey);
+        QVERIFY(tmdb.listen());
+        setTmdbOrigins(tmdb.baseUrl().toString(), tmdb.baseUrl().toString());
+        {
+            HttpClient http;
+            const auto service = std::make_shared<TmdbService>(&http, kTmdbKey, QStringLiteral("en-US"));
+            runAndKeep(service->searchMovie(QStringLiteral("Sentinel Title")), m_errors);
+            tmdb.setFault(QStringLiteral("/3/"), FaultSwitch::withStatus(500));
+            runAndKeep(service->getMovieById(603), m_errors);
+            tmdb.clearFaults();
+        }
+        setTmdbOrigins(QString(), QString());
+
+        // Google sign-in through the loopback listener: the one-use code and the PKCE verifier.
+        GoogleOAuthStandIn google;
+        QVERIFY(google.listen());
+        google.setEmail(kAccountEmail);
+        {
+            GoogleOAuthConfig config;
+            config.clientId = QString::fromLatin1(GoogleOAuthStandIn::kDemoClientId);
+            config.authHost = google.baseUrl().toString();
+            config.tokenHost = google.baseUrl().toString();
+            HttpClient browser;
+            GoogleDesktopSignIn signIn(config, [&browser](const QUrl &url) {
+                HttpRequestOptions options;
+                options.url = url;
+                options.throwOnErrorStatus = false;
+                runDetached(
+                    [](HttpClient &client, HttpRequestOptions request) -> QCoro::Task<> {
+                        auto page = client.send(std::move(request));
+                        co_await std::move(page);
+                    }(browser, options),
+                    QStringLiteral("test.browser"));
+            });
+            runAndKeep(signIn.googleSignInDesktop(), m_errors, 15000);
+        }
+        QStringList googleSecrets;
+        for (const HttpRequest &request : google.requests()) {
+            if (request.path != QLatin1String("/token"))
+                continue;
+            const QUrlQuery form(QString::fromUtf8(request.body));
+            googleSecrets << form.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded)
+                          << form.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded);
+        }
+        googleSecrets.removeAll(QString());
+        QVERIFY2(googleSecrets.size() >= 2, "the sign-in exchange carried no code or verifier");
+
+        // Each secret reaches only the host it belongs to.
+        const QStringList providerSecrets {kProviderUser, kProviderPassword};
+        m_secrets = providerSecrets + accountSecrets + googleSecrets + QStringList {kTmdbKey};
+        struct Host {
+            const char *name;
+            QList<HttpRequest> requests;
+            QStringList allowed;
+        };
+        const QList<Host> hosts {{"provider", panel.requests(), providerSecrets},
+            {"M3U host", host.requests(), providerSecrets}, {"account service", account.requests(), accountSecrets},
+            {"TMDB", tmdb.requests(), {kTmdbKey}}, {"Google", google.requests(), googleSecrets}};
+        for (const Host &h : hosts) {
+            QVERIFY2(!h.requests.isEmpty(), h.name);
+            QStringList forbidden = m_secrets;
+            for (const QString &allowed : h.allowed)
+                forbidden.removeAll(allowed);
+            for (const HttpRequest &request : h.requests) {
+                const QString leak = leakIn(requestBytes(request), forbidden);
+                QVERIFY2(leak.isEmpty(),
+                    qPrintable(QStringLiteral("the %1 received %2 in %3")
+                                   .arg(QString::fromLatin1(h.name), leak, QString::fromUtf8(request.target))));
+            }
+        }
 
         // The playback engine opening a credentialed stream that fails.
         {
@@ -289,29 +437,8 @@ private Q_SLOTS:
         CrashReportClient::instance().close();
 
         // The box store after saving the provider credential and the account session.
-        QTemporaryDir folder;
-        LocalStorageInitOptions options;
-        options.appSupportDir = folder.path();
-        options.secrets = std::make_shared<InMemorySecretService>(false);
-        QVERIFY(runTask(LocalStorage::init(options)).ok());
-        {
-            LocalStorage storage;
-            QVERIFY(runTask(storage.saveCredential(credential, QStringLiteral("p1"))).ok());
-            QVERIFY(runTask(storage.saveCredential(m3u, QStringLiteral("p2"))).ok());
-            QVERIFY(runTask(storage.saveBackendSession(store.session)).ok());
-            QCOMPARE(storage.getCredential(QStringLiteral("p1")), credential);
-        }
-        QDirIterator files(folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        int read = 0;
-        while (files.hasNext()) {
-            QFile file(files.next());
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString leak = leakIn(file.readAll(), m_secrets);
-            QVERIFY2(leak.isEmpty(), qPrintable(QStringLiteral("%1 holds %2").arg(file.fileName(), leak)));
-            ++read;
-        }
-        QVERIFY(read >= 2); // the database and the key file at least
-        LocalStorage::closeSharedStore();
+        const QString atRest = leakAtRest({credential, m3u}, signedIn, m_secrets, SessionForm::asStored);
+        QVERIFY2(atRest.isEmpty(), qPrintable(atRest));
 
         for (const QString &text : output.texts() + m_errors) {
             const QString leak = leakIn(text.toUtf8(), m_secrets);
@@ -319,6 +446,32 @@ private Q_SLOTS:
         }
         // The faults were met, so the error paths ran.
         QVERIFY(m_errors.size() > 20);
+    }
+
+    // The at-rest check sees tokens: a session written unprotected is found, the stored form is not.
+    void sessionTokensAtRest_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("leaks");
+        QTest::addRow("as the app stores it") << int(SessionForm::asStored) << false;
+        QTest::addRow("planted: written unprotected") << int(SessionForm::plainText) << true;
+    }
+    void sessionTokensAtRest()
+    {
+        QFETCH(int, form);
+        QFETCH(bool, leaks);
+        BackendSession session;
+        session.accessToken = QStringLiteral("access.sentinel.Tk/9+=");
+        session.refreshToken = QStringLiteral("refresh sentinel&Tk%");
+        session.accountEmail = kAccountEmail;
+        const Credential credential
+            = Credential::fromXtreamInput(QStringLiteral("http://127.0.0.1:9"), kProviderUser, kProviderPassword);
+        QVERIFY(session.isValid());
+        const QString leak = leakAtRest({credential}, session,
+            {kProviderUser, kProviderPassword, session.accessToken, session.refreshToken}, SessionForm(form));
+        QVERIFY2(leak.isEmpty() != leaks, qPrintable(leak.isEmpty() ? QStringLiteral("nothing found") : leak));
+        if (leaks)
+            QVERIFY2(leak.contains(QStringLiteral("sentinel")), qPrintable(leak));
     }
 };
 

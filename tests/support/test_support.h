@@ -7,8 +7,10 @@
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,36 +32,46 @@ template<typename T> struct TaskResult {
 };
 
 namespace detail {
-template<typename T> QCoro::Task<> drive(QCoro::Task<T> task, TaskResult<T> &result, QEventLoop &loop)
+// Shared with the driving coroutine, so a task that finishes after runTask gave up on it
+// writes into live memory and quits no loop that is gone.
+template<typename T> struct RunState {
+    TaskResult<T> result;
+    QEventLoop *loop = nullptr;
+};
+
+template<typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await std::move(task);
-            result.value = true;
+            state->result.value = true;
         } else {
-            result.value.emplace(co_await std::move(task));
+            state->result.value.emplace(co_await std::move(task));
         }
     } catch (...) {
-        result.error = std::current_exception();
+        state->result.error = std::current_exception();
     }
-    result.finished = true;
-    loop.quit();
+    state->result.finished = true;
+    if (state->loop)
+        state->loop->quit();
 }
 } // namespace detail
 
 // Runs a coroutine inside an event loop until it finishes or `timeoutMs` passes.
 template<typename T> TaskResult<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
-    TaskResult<T> result;
+    auto state = std::make_shared<detail::RunState<T>>();
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     timeout.start(timeoutMs);
-    detail::drive(std::move(task), result, loop);
-    if (!result.finished)
+    state->loop = &loop;
+    detail::drive(std::move(task), state);
+    if (!state->result.finished)
         loop.exec();
-    return result;
+    state->loop = nullptr;
+    return std::move(state->result);
 }
 
 } // namespace orvanel::testing

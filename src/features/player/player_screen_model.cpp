@@ -3,10 +3,10 @@
 #include "core/offline/offline_playback_args.h"
 #include "core/utils/async.h"
 #include "features/player/player_notifier.h"
-#include "features/player/series_playback_queue.h"
 #include "features/player/state/playback_error.h"
 #include "features/player/state/vod_interruption.h"
 #include "shared/platform/window_frame_clock.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
 

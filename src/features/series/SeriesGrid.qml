@@ -5,7 +5,8 @@ import Orvanel.Features.Series
 
 // The series grid: "No series found" when the list is empty, otherwise a lazily built grid of
 // cover tiles, ceil(width / 214) columns, spacing 14 and 18, width : height = 0.52, starting
-// below the pinned header.
+// below the pinned header. The keyboard moves through it (CatalogGridKeyboard); Enter opens the
+// series detail.
 Item {
     id: seriesGrid
 
@@ -48,7 +49,31 @@ Item {
         model: seriesGrid.series
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        ScrollBar.vertical: ScrollBar { }
+        activeFocusOnTab: true
+        keyNavigationEnabled: false
+        highlightFollowsCurrentItem: false
+        Keys.onPressed: (event) => { event.accepted = keyboard.handle(event) }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "seriesGridScrollBar"
+            policy: ScrollBar.AsNeeded
+        }
+
+        // The keyboard's place in the grid.
+        Rectangle {
+            objectName: "seriesGridFocusRing"
+            z: 10
+            // Placed among the tiles, so it scrolls with them.
+            parent: view.contentItem
+            visible: view.activeFocus && keyboard.ringShown && view.currentItem !== null
+            x: view.currentItem ? view.currentItem.x - 4 : 0
+            y: view.currentItem ? view.currentItem.y - 4 : 0
+            width: seriesGrid.cellWidth + 8
+            height: seriesGrid.cellHeight + 8
+            radius: AppTheme.borderRadius + 4
+            color: "transparent"
+            border.width: 2
+            border.color: AppTheme.accent
+        }
 
         delegate: SeriesCatalogTile {
             required property int index
@@ -57,6 +82,17 @@ Item {
             services: seriesGrid.services
             grid: seriesGrid.series
             row: index
+        }
+    }
+
+    CatalogGridKeyboard {
+        id: keyboard
+        grid: view
+        topInset: seriesGrid.topInset + 14
+        bottomInset: 28
+        onActivated: function(index) {
+            if (view.currentItem)
+                view.currentItem.tileState.open()
         }
     }
 }

@@ -881,10 +881,66 @@
     </message>
 </context>
 <context>
+    <name>SeriesDetailActionCluster</name>
+    <message>
+        <source>Copy the stream link</source>
+        <translation>Copiar el enlace del flujo</translation>
+    </message>
+    <message>
+        <source>Open in an external player</source>
+        <translation>Abrir en un reproductor externo</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Quitar de favoritos</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Añadir a favoritos</translation>
+    </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
+    </message>
+    <message>
+        <source>Watch from the beginning (clears progress)</source>
+        <translation>Ver desde el principio (borra el progreso)</translation>
+    </message>
+    <message>
+        <source>Watch trailer on YouTube</source>
+        <translation>Ver el tráiler en YouTube</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailOverlay</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Cargando…</translation>
+    </message>
+    <message>
+        <source>Series details could not load</source>
+        <translation>No se pudieron cargar los detalles de la serie</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesEpisodeCard</name>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Quitar la descarga de este dispositivo</translation>
+    </message>
+</context>
+<context>
     <name>SeriesGrid</name>
     <message>
         <source>No series found</source>
         <translation>No se han encontrado series</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesNoEpisodes</name>
+    <message>
+        <source>No episodes available</source>
+        <translation>No hay episodios disponibles</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1251,64 @@
     <message>
         <source>Error: </source>
         <translation>Error: </translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailOverlayModel</name>
+    <message>
+        <source>Could not open YouTube.</source>
+        <translation>No se pudo abrir YouTube.</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailPlaybackModel</name>
+    <message>
+        <source>Series progress cleared</source>
+        <translation>Progreso de la serie borrado</translation>
+    </message>
+    <message>
+        <source>Ep. %1</source>
+        <translation>Ep. %1</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reanudar</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Reproducir</translation>
+    </message>
+    <message>
+        <source>Downloading…</source>
+        <translation>Descargando…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Guardado para verlo sin conexión</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Esta emisión está segmentada (HLS) y no se puede guardar como un único archivo.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Error en la descarga</translation>
+    </message>
+    <message>
+        <source>Cancel the download</source>
+        <translation>Cancelar la descarga</translation>
+    </message>
+    <message>
+        <source>Retry the download</source>
+        <translation>Reintentar la descarga</translation>
+    </message>
+    <message>
+        <source>Download this episode</source>
+        <translation>Descargar este episodio</translation>
     </message>
 </context>
 <context>

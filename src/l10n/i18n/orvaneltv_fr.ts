@@ -881,10 +881,66 @@
     </message>
 </context>
 <context>
+    <name>SeriesDetailActionCluster</name>
+    <message>
+        <source>Copy the stream link</source>
+        <translation>Copier le lien du flux</translation>
+    </message>
+    <message>
+        <source>Open in an external player</source>
+        <translation>Ouvrir dans un lecteur externe</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Retirer des favoris</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Ajouter aux favoris</translation>
+    </message>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Supprimer le téléchargement de cet appareil</translation>
+    </message>
+    <message>
+        <source>Watch from the beginning (clears progress)</source>
+        <translation>Revoir depuis le début (efface la progression)</translation>
+    </message>
+    <message>
+        <source>Watch trailer on YouTube</source>
+        <translation>Voir la bande-annonce sur YouTube</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesDetailOverlay</name>
+    <message>
+        <source>Loading…</source>
+        <translation>Chargement…</translation>
+    </message>
+    <message>
+        <source>Series details could not load</source>
+        <translation>Impossible de charger les détails de la série</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesEpisodeCard</name>
+    <message>
+        <source>Remove download from this device</source>
+        <translation>Supprimer le téléchargement de cet appareil</translation>
+    </message>
+</context>
+<context>
     <name>SeriesGrid</name>
     <message>
         <source>No series found</source>
         <translation>Aucune série trouvée</translation>
+    </message>
+</context>
+<context>
+    <name>SeriesNoEpisodes</name>
+    <message>
+        <source>No episodes available</source>
+        <translation>Aucun épisode disponible</translation>
     </message>
 </context>
 <context>
@@ -1195,6 +1251,64 @@
     <message>
         <source>Error: </source>
         <translation>Erreur : </translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailOverlayModel</name>
+    <message>
+        <source>Could not open YouTube.</source>
+        <translation>Impossible d&apos;ouvrir YouTube.</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Erreur : %1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SeriesDetailPlaybackModel</name>
+    <message>
+        <source>Series progress cleared</source>
+        <translation>Progression de la série effacée</translation>
+    </message>
+    <message>
+        <source>Ep. %1</source>
+        <translation>Ép. %1</translation>
+    </message>
+    <message>
+        <source>Resume</source>
+        <translation>Reprendre</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Lire</translation>
+    </message>
+    <message>
+        <source>Downloading…</source>
+        <translation>Téléchargement…</translation>
+    </message>
+    <message>
+        <source>Saved for offline playback</source>
+        <translation>Enregistré pour la lecture hors ligne</translation>
+    </message>
+    <message>
+        <source>This stream is segmented (HLS) and cannot be saved as a single file.</source>
+        <translation>Ce flux est segmenté (HLS) et ne peut pas être enregistré comme un seul fichier.</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>Échec du téléchargement</translation>
+    </message>
+    <message>
+        <source>Cancel the download</source>
+        <translation>Annuler le téléchargement</translation>
+    </message>
+    <message>
+        <source>Retry the download</source>
+        <translation>Relancer le téléchargement</translation>
+    </message>
+    <message>
+        <source>Download this episode</source>
+        <translation>Télécharger cet épisode</translation>
     </message>
 </context>
 <context>

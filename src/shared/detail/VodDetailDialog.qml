@@ -9,6 +9,8 @@ FocusScope {
 
     required property MovieDetailDialogHost host
     required property DetailServices services
+    // The series pane that may replace the movie in place.
+    property SeriesDetailServices seriesServices: null
 
     readonly property bool sheet: host ? host.bottomSheet : false
     readonly property size sheetViewport: VodDetailLayout.bottomSheetViewport(width, height, 0)
@@ -100,7 +102,8 @@ FocusScope {
     Connections {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
-            const component = kind === MovieDetailDialogHost.Movie ? overlayComponent : plainPageComponent
+            const component = kind === MovieDetailDialogHost.Movie ? overlayComponent
+                : kind === MovieDetailDialogHost.Series && dialog.seriesServices ? seriesComponent : plainPageComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
                 navigator.replace(null, component, { pageToken: token })
@@ -123,7 +126,24 @@ FocusScope {
         }
     }
 
-    // A series or a person shown inside the movie dialog: a plain page with its name until
+    Component {
+        id: seriesComponent
+        SeriesDetailOverlay {
+            services: dialog.seriesServices
+            movieHost: dialog.host
+            moviePageToken: pageToken
+            bottomSheet: dialog.sheet
+            windowWidth: dialog.width
+            windowHeight: dialog.height
+            availableWidth: frame.width
+            availableHeight: frame.height
+            onCloseRequested: dialog.close()
+            onBackRequested: navigator.depth > 1 ? navigator.pop() : dialog.close()
+            StackView.onRemoved: destroy()
+        }
+    }
+
+    // A person (or a series without its services) shown inside the movie dialog: a plain page with its name until
     // their own panes exist.
     Component {
         id: plainPageComponent

@@ -7,6 +7,7 @@ Item {
     id: layer
 
     required property DetailServices services
+    property SeriesDetailServices seriesServices: null
     // The router for Play and the other actions' locations; read by the pages.
     property var router: null
     readonly property bool open: dialogs.count > 0
@@ -23,7 +24,7 @@ Item {
     Connections {
         target: layer.services
         function onVodDialogRequested(host) {
-            dialogComponent.createObject(layer, { host: host, services: layer.services })
+            dialogComponent.createObject(layer, { host: host, services: layer.services, seriesServices: layer.seriesServices })
         }
     }
 

@@ -1,12 +1,14 @@
 #include "shared/utils/meaningful_synopsis.h"
 
+#include "core/utils/text.h"
+
 namespace orvanel {
 
 std::optional<QString> meaningfulSynopsis(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
-    const QString trimmed = text->trimmed();
+    const QString trimmed = trimUnicode(*text);
     if (trimmed.isEmpty())
         return std::nullopt;
     const QString lower = trimmed.toLower();

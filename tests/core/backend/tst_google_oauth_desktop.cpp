@@ -7,7 +7,7 @@
 #include "core/backend/google_oauth_desktop.h"
 #include "core/utils/async.h"
 #include "core/utils/http_client.h"
-#include "test_support.h"
+#include "started_task.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -319,9 +319,7 @@ private Q_SLOTS:
         QUrl opened;
         GoogleDesktopSignIn signIn(
             config(), [&](const QUrl &url) { opened = url; }, clock);
-        TaskResult<QString> result;
-        QEventLoop loop;
-        runDetached(detail::drive(signIn.googleSignInDesktop(), result, loop), QStringLiteral("test.timeout"));
+        StartedTask<QString> started(signIn.googleSignInDesktop());
         QTRY_VERIFY(opened.isValid());
         const QUrl redirect(QUrlQuery(opened).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
         const quint16 port = quint16(redirect.port());
@@ -330,14 +328,14 @@ private Q_SLOTS:
 
         clock.advance(Millis(299'000));
         QTest::qWait(20);
-        QVERIFY(!result.finished);
+        QVERIFY(!started.finished());
         {
             QTcpServer busy;
             QVERIFY(!busy.listen(QHostAddress::LocalHost, port)); // still held by the listener
         }
         clock.advance(Millis(1'000));
-        QTRY_VERIFY(result.finished);
-        QCOMPARE(result.errorText(), QStringLiteral("Google sign-in timed out"));
+        QTRY_VERIFY(started.finished());
+        QCOMPARE(started.result().errorText(), QStringLiteral("Google sign-in timed out"));
         QTcpServer again;
         QVERIFY2(again.listen(QHostAddress::LocalHost, port), "the port was not released");
     }

@@ -75,6 +75,9 @@ struct FakeTransfers {
     bool posterFetched = true;
     int posterRequests = 0;
 
+    // A transfer that never started fails the test instead of reading past the list.
+    std::shared_ptr<StreamCall> call(size_t i) const { return calls.at(i); }
+
     OfflineDownloadsNotifier::Transfers make()
     {
         OfflineDownloadsNotifier::Transfers t;
@@ -192,7 +195,7 @@ private Q_SLOTS:
         QFETCH(QString, ending);
         startMovie();
         QCOMPARE(m_fake.calls.size(), size_t(1));
-        auto call = m_fake.calls[0];
+        auto call = m_fake.call(0);
         const QString media = QDir(root()).filePath("vod_812.mkv");
         QCOMPARE(call->path, media);
         QCOMPARE(call->url, QUrl(kUrl));
@@ -241,7 +244,7 @@ private Q_SLOTS:
     void progressIsThrottledAndFlushedAfterQuiet()
     {
         startMovie();
-        auto call = m_fake.calls[0];
+        auto call = m_fake.call(0);
         QSignalSpy patches(m_notifier, &OfflineDownloadsNotifier::changed);
         std::int64_t received = 0;
         for (int i = 0; i < 20; ++i) { // one second of progress
@@ -280,16 +283,16 @@ private Q_SLOTS:
         startMovie();
         QCOMPARE(m_fake.calls.size(), size_t(1));
         if (firstCompletes)
-            m_fake.calls[0]->complete("media");
+            m_fake.call(0)->complete("media");
         else
-            m_fake.calls[0]->fail(std::make_exception_ptr(DownloadError(DownloadErrorKind::Connection, "x")));
+            m_fake.call(0)->fail(std::make_exception_ptr(DownloadError(DownloadErrorKind::Connection, "x")));
         settle();
         QFETCH(int, transfers);
         // The waiting start decides after the first one's record is written, which a loaded
         // machine may take more turns of the loop for.
         QTRY_COMPARE_WITH_TIMEOUT(int(m_fake.calls.size()), transfers, 10000);
         if (transfers == 2) {
-            m_fake.calls[1]->complete("media");
+            m_fake.call(1)->complete("media");
             settle();
         }
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -301,7 +304,7 @@ private Q_SLOTS:
     void profileSwitchCancelsTransfers()
     {
         startMovie();
-        auto call = m_fake.calls[0];
+        auto call = m_fake.call(0);
         call->write("part");
         activeProfileIdProvider(*m_env.scope)->activate("p2", *m_env.local);
         settle();
@@ -364,7 +367,7 @@ private Q_SLOTS:
     {
         startMovie(1, "../../x", kUrl);
         QCOMPARE(m_fake.calls.size(), size_t(1));
-        QCOMPARE(QFileInfo(m_fake.calls[0]->path).fileName(), QStringLiteral("vod_1.mp4"));
+        QCOMPARE(QFileInfo(m_fake.call(0)->path).fileName(), QStringLiteral("vod_1.mp4"));
         for (const char *url : {"file:///etc/passwd", "", "rtmp://host/x"})
             startMovie(2, "mp4", url);
         QCOMPARE(m_fake.calls.size(), size_t(1));
@@ -402,15 +405,15 @@ private Q_SLOTS:
         QVERIFY(runTask(repo().put("p2", "vod_812", theirs)).ok());
 
         startMovie(); // fails
-        QCOMPARE(*runTask(m_fake.calls[0]->options.mayDiscardFile(media)).value, false);
-        m_fake.calls[0]->fail(std::make_exception_ptr(DownloadError(DownloadErrorKind::Connection, "x")));
+        QCOMPARE(*runTask(m_fake.call(0)->options.mayDiscardFile(media)).value, false);
+        m_fake.call(0)->fail(std::make_exception_ptr(DownloadError(DownloadErrorKind::Connection, "x")));
         settle();
         QCOMPARE(stored("p1", "vod_812")->status, QStringLiteral("failed"));
         QVERIFY(QFile::exists(media));
 
         startMovie(); // the server says 416: complete at once, naming the same file
-        m_fake.calls[1]->result = 5000;
-        m_fake.calls[1]->finish();
+        m_fake.call(1)->result = 5000;
+        m_fake.call(1)->finish();
         settle();
         QCOMPARE(stored("p1", "vod_812")->localPath, std::optional(media));
         QVERIFY(runTask(m_notifier->removeDownload("vod_812")).ok());
@@ -427,7 +430,7 @@ private Q_SLOTS:
             "test");
         settle();
         QCOMPARE(m_fake.posterRequests, 0);
-        m_fake.calls[0]->complete("ep");
+        m_fake.call(0)->complete("ep");
         settle();
         const auto record = stored("p1", "ep_40512");
         QCOMPARE(record->contentKind, QStringLiteral("series_episode"));

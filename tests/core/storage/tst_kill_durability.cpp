@@ -205,6 +205,23 @@ int runWriter(const QString &folder, qint64 firstOp)
     }
 }
 
+// Builds step 1 over the folder's step 0 and dies at the `stopAt`-th step of publishing (counted
+// over every file set the build publishes); exits normally when the build has fewer steps.
+int g_publishStepsLeft = 0;
+
+void killAtPublishStep(int)
+{
+    if (--g_publishStepsLeft == 0)
+        ::raise(SIGKILL);
+}
+
+int runPublishStop(const QString &folder, int stopAt)
+{
+    g_publishStepsLeft = stopAt;
+    setPublishStepHook(&killAtPublishStep);
+    return buildCatalog(CatalogDiskStore(folder), 1) ? 0 : 4;
+}
+
 // The step of a text "<prefix><step><suffix>", or -1.
 qint64 stepIn(const QString &text, const QString &prefix, const QString &suffix = {})
 {
@@ -377,6 +394,43 @@ class KillDurabilityTest : public QObject {
     }
 
 private Q_SLOTS:
+    // Killed at every step of publishing a file set, one process each: the set a new process
+    // finishes is the whole old one or the whole new one, never a mix.
+    void killedAtEachPublishStep()
+    {
+        QTemporaryDir scratch;
+        const QStringList before = digests(catalogFiles(CatalogDiskStore(scratch.path())));
+        QVERIFY(buildCatalog(CatalogDiskStore(scratch.path()), 0));
+        const QStringList old = digests(catalogFiles(CatalogDiskStore(scratch.path())));
+        QVERIFY(buildCatalog(CatalogDiskStore(scratch.path()), 1));
+        const QStringList next = digests(catalogFiles(CatalogDiskStore(scratch.path())));
+        QVERIFY(old != before && next != old);
+
+        int killed = 0;
+        for (int stopAt = 1;; ++stopAt) {
+            QTemporaryDir folder;
+            const CatalogDiskStore disk(folder.path());
+            QVERIFY(buildCatalog(disk, 0));
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--publish-stop"), folder.path(), QString::number(stopAt)});
+            QVERIFY(writer.waitForFinished(60'000));
+            if (writer.exitStatus() == QProcess::NormalExit) {
+                QCOMPARE(writer.exitCode(), 0);
+                break; // past the last step
+            }
+            ++killed;
+            completeInterruptedPublishes(disk.catalogDir());
+            const QStringList onDisk = digests(catalogFiles(disk));
+            // The raw file was published whole before the build began.
+            QCOMPARE(onDisk.value(0), next.value(0));
+            QVERIFY2(onDisk.mid(1) == old.mid(1) || onDisk.mid(1) == next.mid(1),
+                qPrintable(QStringLiteral("killed at publish step %1: %2").arg(stopAt).arg(onDisk.join(u' '))));
+        }
+        qInfo("%d publish steps, each killed", killed);
+        QVERIFY(killed >= 2);
+    }
+
     void killedWriterLosesNothingAcknowledged()
     {
         QVERIFY(m_dir.isValid());
@@ -435,6 +489,10 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--publish-stop") == 0) {
+        QCoreApplication app(argc, argv);
+        return runPublishStop(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
     if (argc == 4 && qstrcmp(argv[1], "--writer") == 0) {
         QCoreApplication app(argc, argv);
         return runWriter(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());

@@ -169,6 +169,21 @@ Window {
             m_window, Qt::LeftButton, Qt::NoModifier, sceneCentre(find(QStringLiteral("seriesTile_304"))));
         QTRY_COMPARE(m_opened, QList<std::int64_t> {304});
     }
+
+    // The keyboard reaches the grid: the arrows move the current tile, Enter opens it.
+    void keyboardOpensTheDetail()
+    {
+        m_opened.clear();
+        auto *grid = find(QStringLiteral("seriesCatalogGrid"));
+        QVERIFY(grid);
+        grid->forceActiveFocus();
+        QTRY_VERIFY(grid->hasActiveFocus());
+        grid->setProperty("currentIndex", 0);
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTRY_VERIFY(find(QStringLiteral("seriesGridFocusRing")));
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(m_opened, QList<std::int64_t> {304});
+    }
 };
 
 QTEST_MAIN(SeriesScreenGuiTest)

@@ -2,7 +2,13 @@
 
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace orvanel {
@@ -21,7 +27,39 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+// Flushes a folder's entries, so a rename in it survives a power cut.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void syncFoldersOf(const QStringList &paths)
+{
+    std::set<QString> folders;
+    for (const QString &path : paths)
+        folders.insert(QFileInfo(path).absolutePath());
+    for (const QString &folder : folders)
+        syncFolder(folder);
+}
+
+PublishStepHook g_publishStepHook = nullptr;
+
+void publishStep(int step)
+{
+    if (g_publishStepHook)
+        g_publishStepHook(step);
+}
+
 } // namespace
+
+void setPublishStepHook(PublishStepHook hook)
+{
+    g_publishStepHook = hook;
+}
 
 void replaceFile(const QString &from, const QString &to)
 {
@@ -44,17 +82,29 @@ void publishTogether(const std::vector<std::unique_ptr<CatalogDiskWriter>> &writ
         return;
     const QString note = writers.front()->finalPath() + kPublishNote;
     QByteArray finals;
-    for (const auto &writer : writers)
+    QStringList finalPaths;
+    for (const auto &writer : writers) {
         finals += writer->finalPath().toUtf8() + '\n';
+        finalPaths.append(writer->finalPath());
+    }
     {
         QFile file(CatalogDiskPaths::temporaryPath(note));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(finals) != finals.size()
-            || !file.flush())
+            || !file.flush() || ::fsync(file.handle()) != 0)
             throw CatalogDiskError(QStringLiteral("[CATALOG] cannot write %1: %2").arg(note, file.errorString()));
     }
+    // The temporaries' bytes are on disk (finishTemporary); the note's name must be too before
+    // any final changes, and every rename before the note goes: a power cut then leaves the old
+    // set, or a note that finishes the new one.
     replaceFile(CatalogDiskPaths::temporaryPath(note), note);
-    for (const auto &writer : writers)
+    syncFoldersOf({note});
+    publishStep(0);
+    int step = 0;
+    for (const auto &writer : writers) {
         writer->publish();
+        publishStep(++step);
+    }
+    syncFoldersOf(finalPaths);
     std::error_code ignored;
     std::filesystem::remove(fsPath(note), ignored);
 }
@@ -68,14 +118,17 @@ void completeInterruptedPublish(const QString &firstFinalPath)
     const QList<QByteArray> finals = file.readAll().split('\n');
     file.close();
     // Every temporary was complete before the note was written; one already renamed is gone.
+    QStringList finalPaths;
     for (const QByteArray &line : finals) {
         const QString finalPath = QString::fromUtf8(line);
         if (finalPath.isEmpty())
             continue;
+        finalPaths.append(finalPath);
         const QString temporary = CatalogDiskPaths::temporaryPath(finalPath);
         if (QFile::exists(temporary))
             replaceFile(temporary, finalPath);
     }
+    syncFoldersOf(QStringList {note} + finalPaths);
     std::error_code ignored;
     std::filesystem::remove(fsPath(note), ignored);
 }
@@ -185,7 +238,8 @@ void CatalogDiskWriter::finishTemporary()
     _flushBuffer();
     if (!m_sink)
         throw CatalogDiskError(QStringLiteral("[CATALOG] writer already closed: %1").arg(m_temporaryPath));
-    const bool flushed = m_sink->flush();
+    // On disk before any rename makes it a final file.
+    const bool flushed = m_sink->flush() && ::fsync(m_sink->handle()) == 0;
     m_sink->close();
     const bool closed = m_sink->error() == QFileDevice::NoError;
     const QString error = m_sink->errorString();
@@ -215,6 +269,7 @@ QCoro::Task<> CatalogDiskWriter::commit()
 {
     finishTemporary();
     publish();
+    syncFoldersOf({m_finalPath});
     co_return;
 }
 

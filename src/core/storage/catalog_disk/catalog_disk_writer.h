@@ -79,6 +79,10 @@ void replaceFile(const QString &from, const QString &to);
 // a process killed half-way leaves the note, and completeInterruptedPublish finishes the set, so
 // readers never meet a mix of two builds.
 void publishTogether(const std::vector<std::unique_ptr<CatalogDiskWriter>> &writers);
+// Steps of publishTogether, for a durability check that stops a process at each one: 0 once
+// the note is in place, then i after the i-th rename. Null (the default) in the application.
+using PublishStepHook = void (*)(int step);
+void setPublishStepHook(PublishStepHook hook);
 // Finishes the set a killed publishTogether left beside `firstFinalPath`; nothing without a note.
 void completeInterruptedPublish(const QString &firstFinalPath);
 // The same for every note in `folder`.

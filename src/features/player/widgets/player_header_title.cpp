@@ -1,7 +1,7 @@
 #include "player_header_title.h"
 
 #include "core/utils/text.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // next-up rule.
 
 #include "core/utils/provider.h"
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/player_route.h"
 #include "shared/router/route_location.h"
 #include "shared/utils/meaningful_synopsis.h"
@@ -43,6 +43,8 @@ private Q_SLOTS:
     void locationRoundTrip_data();
     void locationRoundTrip();
     void locationEncoding();
+    void locationMendsIdAndExtension_data();
+    void locationMendsIdAndExtension();
     void traySynopsis_data();
     void traySynopsis();
     void nextUp_data();
@@ -267,6 +269,54 @@ void TestSeriesPlaybackQueue::locationEncoding()
     QCOMPARE(location,
         QStringLiteral("/player/series/3012?ext=mkv&resume=0&seriesId=301&title=Lac+%26+Co+-+Le+Retour"
                        "&poster=http%3A%2F%2Fimg.test%2Fa+b.jpg"));
+}
+
+// An id or extension from the provider cannot reach another path or a file name of its own.
+void TestSeriesPlaybackQueue::locationMendsIdAndExtension_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expectedId");
+    QTest::addColumn<QString>("expectedExtension");
+    QTest::addRow("plain") << "12"
+                           << "mkv"
+                           << "/player/series/12"
+                           << "12"
+                           << "mkv";
+    QTest::addRow("slash and query in the id") << "../7?x=1"
+                                               << "mp4"
+                                               << "/player/series/..%2F7%3Fx%3D1"
+                                               << "../7?x=1"
+                                               << "mp4";
+    QTest::addRow("extension with a path") << "12"
+                                           << "../../x"
+                                           << "/player/series/12"
+                                           << "12"
+                                           << "mp4";
+    QTest::addRow("extension too long") << "12"
+                                        << "mkvmkvmkv"
+                                        << "/player/series/12"
+                                        << "12"
+                                        << "mp4";
+    QTest::addRow("blank extension") << "12"
+                                     << " "
+                                     << "/player/series/12"
+                                     << "12"
+                                     << "mp4";
+}
+
+void TestSeriesPlaybackQueue::locationMendsIdAndExtension()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, extension);
+    const QString location
+        = buildSeriesPlayerLocation(QStringLiteral("E"), extension, std::nullopt, 0, 5, QStringLiteral("S"), id);
+    QTEST(location.section(QLatin1Char('?'), 0, 0), "path");
+    const RouteLocation parsed = RouteLocation::parse(location);
+    QCOMPARE(parsed.segments.size(), 3);
+    QTEST(parsed.segments.value(2), "expectedId");
+    QTEST(parsed.query.value(QStringLiteral("ext")), "expectedExtension");
 }
 
 void TestSeriesPlaybackQueue::traySynopsis_data()

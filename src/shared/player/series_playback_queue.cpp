@@ -1,9 +1,10 @@
-#include "features/player/series_playback_queue.h"
+#include "shared/player/series_playback_queue.h"
 
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/catalog/title_normalizer.h"
 #include "shared/utils/meaningful_synopsis.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
@@ -136,14 +137,21 @@ QString buildSeriesPlayerLocation(const QString &episodeTitle, const QString &co
     const QString &episodeId)
 {
     const QString name = seriesName.trimmed().isEmpty() ? QStringLiteral("Series") : seriesName.trimmed();
+    // The extension reaches a URL and a file name: anything but a short alphanumeric becomes "mp4".
+    static const QRegularExpression safeExtension(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    const QString extension = safeExtension.match(containerExtension.trimmed()).hasMatch()
+        ? containerExtension.trimmed()
+        : QStringLiteral("mp4");
     const QList<std::pair<QString, QString>> query {
-        {QStringLiteral("ext"), containerExtension},
+        {QStringLiteral("ext"), extension},
         {QStringLiteral("resume"), QString::number(resumeMs)},
         {QStringLiteral("seriesId"), QString::number(seriesId)},
         {QStringLiteral("title"), name + QStringLiteral(" - ") + episodeTitle},
         {QStringLiteral("poster"), poster.value_or(QString()).trimmed()},
     };
-    QString location = QStringLiteral("/player/series/") + episodeId.trimmed();
+    // The id is one path segment, whatever the provider sent.
+    QString location
+        = QStringLiteral("/player/series/") + QString::fromLatin1(QUrl::toPercentEncoding(episodeId.trimmed()));
     bool first = true;
     for (const auto &[key, value] : query) {
         location += QLatin1Char(first ? '?' : '&') + queryComponent(key) + QLatin1Char('=') + queryComponent(value);

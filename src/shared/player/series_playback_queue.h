@@ -85,7 +85,8 @@ private:
 SeriesPlaybackQueueNotifier *seriesPlaybackQueueProvider(Scope &scope);
 
 // "/player/series/<episode id>?ext=…&resume=…&seriesId=…&title=<series> - <episode>&poster=…",
-// each key and value a URI query component (a space as "+").
+// each key and value a URI query component (a space as "+"), the id percent-encoded as one path
+// segment and an extension outside [A-Za-z0-9]{1,8} replaced by "mp4".
 QString buildSeriesPlayerLocation(const QString &episodeTitle, const QString &containerExtension,
     const std::optional<QString> &poster, qint64 resumeMs, std::int64_t seriesId, const QString &seriesName,
     const QString &episodeId);

@@ -1,0 +1,199 @@
+#include "series_detail_overlay_model.h"
+
+#include "core/models/catalog_json.h"
+#include "core/observability/telemetry_scrubber.h"
+#include "core/utils/async.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_translations.h"
+#include "movie_detail_dialog_host.h"
+#include "series_detail_dialog_host.h"
+#include "series_detail_services.h"
+#include "shared/utils/safe_url_launch.h"
+#include "shared/widgets/app_snack_host.h"
+#include "shared/widgets/artwork_color_extractor.h"
+
+namespace orvanel {
+
+SeriesDetailOverlayModel::SeriesDetailOverlayModel(QObject *parent) : QObject(parent)
+{
+    connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this,
+        &SeriesDetailOverlayModel::presentationChanged);
+}
+
+void SeriesDetailOverlayModel::setServices(SeriesDetailServices *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (m_services)
+        connect(m_services, &SeriesDetailServices::changed, this, &SeriesDetailOverlayModel::_resolve);
+    Q_EMIT servicesChanged();
+    _resolve();
+}
+
+void SeriesDetailOverlayModel::setHost(SeriesDetailDialogHost *host)
+{
+    if (m_host == host)
+        return;
+    m_host = host;
+    Q_EMIT hostChanged();
+    setPageToken(m_pageToken ? m_pageToken : (host ? host->initialPage() : 0));
+}
+
+void SeriesDetailOverlayModel::setPageToken(int token)
+{
+    if (m_pageToken == token && m_hasSeries)
+        return;
+    m_pageToken = token;
+    if (m_host) {
+        if (const auto series = m_host->seriesPage(token))
+            setSeries(*series);
+    }
+    Q_EMIT hostChanged();
+}
+
+void SeriesDetailOverlayModel::showMovieDialogSeriesPage(QObject *movieHost, int token)
+{
+    if (auto *host = qobject_cast<MovieDetailDialogHost *>(movieHost)) {
+        if (const auto series = host->seriesPage(token))
+            setSeries(*series);
+    }
+}
+
+void SeriesDetailOverlayModel::setSeries(const Series &series)
+{
+    m_series = series;
+    m_hasSeries = true;
+    m_ambient = {}; // a new pane remembers no tint
+    _resolve();
+}
+
+void SeriesDetailOverlayModel::_resolve()
+{
+    if (!m_hasSeries)
+        return;
+    SeriesDetailServices *s = m_services;
+    SeriesDetailPaneSources sources;
+    m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
+    sources.seriesInfo = m_info;
+    const SeriesArtworkKey key = seriesArtworkKey(m_series);
+    if (s && s->officialArtwork)
+        sources.official = s->officialArtwork(key);
+    SeriesDetailPresentation first = _resolvePresentation(m_series, sources);
+    // The other copies are asked only while an official image is missing.
+    if (first.needsVariantArtwork && s && s->variantArtwork)
+        sources.variant = s->variantArtwork(m_series.seriesId);
+    if (!m_series.tmdbId && !(sources.official && sources.official->tmdbId) && s && s->resolvedTmdbId) {
+        if (const auto searched = s->resolvedTmdbId(key.title)) {
+            sources.searchedIdSettled = true;
+            sources.searchedTmdbId = *searched;
+        }
+    }
+    SeriesDetailPresentation p = _resolvePresentation(m_series, sources);
+    if (p.wantsTrailer && s && s->trailer) {
+        sources.trailer = s->trailer(p.tmdbId, p.trailerTitle);
+        p = _resolvePresentation(m_series, sources);
+    }
+    m_presentation = std::move(p);
+    m_ambientSource = m_ambient.resolve(m_presentation.hasSeriesInfo, m_presentation.ambientCandidate);
+    if (!m_ambientSource.isEmpty())
+        artworkColorExtractor().prefetch(m_ambientSource, false);
+    Q_EMIT presentationChanged();
+}
+
+QString SeriesDetailOverlayModel::bodyKind() const
+{
+    if (m_info.error)
+        return QStringLiteral("error");
+    return m_info.value ? QStringLiteral("ready") : QStringLiteral("loading");
+}
+
+QString SeriesDetailOverlayModel::title() const
+{
+    if (m_info.value && !m_info.value->series.name.trimmed().isEmpty())
+        return m_info.value->series.name;
+    return m_series.name;
+}
+
+QString SeriesDetailOverlayModel::errorMessage() const
+{
+    return m_info.error ? _seriesDetailErrorMessage(*m_info.error) : QString();
+}
+
+QString SeriesDetailOverlayModel::ambientSource() const
+{
+    return m_info.error ? QString() : m_ambientSource;
+}
+
+QColor SeriesDetailOverlayModel::backgroundColor() const
+{
+    const QString source = ambientSource();
+    return _seriesScaffoldColor(source.isEmpty() ? std::nullopt : artworkColorExtractor().peek(source, false));
+}
+
+QString SeriesDetailOverlayModel::dateLabel() const
+{
+    return _seriesReleaseDateChip(m_presentation.copy.releaseDate);
+}
+
+bool SeriesDetailOverlayModel::hasTrailer() const
+{
+    return m_presentation.trailer && _isValidYoutubeVideoKey(m_presentation.trailer->videoKey);
+}
+
+namespace {
+
+QCoro::Task<> _openTrailer(QUrl uri, std::function<QCoro::Task<bool>(QString)> launch, std::shared_ptr<bool> alive)
+{
+    const QString address = uri.toString();
+    bool opened = false;
+    if (isWebAddress(uri)) {
+        auto task = launch ? launch(address) : launchUrlRobust(address);
+        opened = co_await std::move(task);
+    }
+    if (!opened && *alive)
+        AppSnackHost::instance().show(SeriesDetailOverlayModel::tr("Could not open YouTube."));
+}
+
+} // namespace
+
+void SeriesDetailOverlayModel::openTrailer()
+{
+    if (!hasTrailer())
+        return;
+    runDetached(_openTrailer(m_presentation.trailer->youtubeUri, m_services ? m_services->launchUrl : nullptr, m_alive),
+        QStringLiteral("open series trailer"));
+}
+
+QColor _seriesScaffoldColor(const std::optional<QColor> &ambient)
+{
+    const QColor base(0x0D, 0x0D, 0x0D);
+    if (!ambient || !ambient->isValid())
+        return base;
+    // A fifth of the colour over the near-black keeps white text readable on any hue.
+    const double a = 0.2;
+    return QColor::fromRgbF(float(base.redF() * (1 - a) + ambient->redF() * a),
+        float(base.greenF() * (1 - a) + ambient->greenF() * a), float(base.blueF() * (1 - a) + ambient->blueF() * a));
+}
+
+QString _seriesDetailErrorMessage(const QString &errorText)
+{
+    return SeriesDetailOverlayModel::tr("Error: %1").arg(scrubSensitiveText(errorText));
+}
+
+QString _seriesReleaseDateChip(const std::optional<QString> &releaseDate)
+{
+    return releaseDateLabel(*AppLocalizations::of(), {releaseDate}).value_or(QString());
+}
+
+void SeriesLazySectionGate::reportVisibleFraction(double fraction)
+{
+    if (m_disposed || m_built || !(fraction > 0.12))
+        return;
+    m_built = true;
+    Q_EMIT builtChanged();
+}
+
+} // namespace orvanel

@@ -1,0 +1,504 @@
+// What Play, Resume and the episode cards of the series detail start: the target episode, the
+// player location, the queue, the offline file, the cards' titles, pictures, synopses and
+// durations, the download buttons, and clearing the progress of every copy of a show.
+
+#include "core/offline/offline_playback_args.h"
+#include "shared/detail/series_detail_overlay_model.h"
+#include "shared/detail/series_detail_playback.h"
+#include "shared/detail/series_detail_playback_model.h"
+#include "shared/detail/series_detail_services.h"
+#include "shared/router/route_location.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+
+Episode _episode(const QString &id, int number, const QString &title = {})
+{
+    Episode e;
+    e.id = id;
+    e.episodeNum = number;
+    e.title = title.isEmpty() ? QStringLiteral("Episode %1").arg(number) : title;
+    e.containerExtension = QStringLiteral("mkv");
+    return e;
+}
+
+// One season of `count` episodes with ids 100 + number.
+SeriesInfo _info(qint64 seriesId, const QString &name, int count, int seasonNumber = 1)
+{
+    SeriesInfo info;
+    info.series.seriesId = seriesId;
+    info.series.name = name;
+    Season season;
+    season.seasonNumber = seasonNumber;
+    for (int i = 1; i <= count; ++i)
+        season.episodes.append(_episode(QString::number(100 * seasonNumber + i), i));
+    info.seasons.append(season);
+    return info;
+}
+
+QVariantMap _historyEntry(qint64 seriesId, const QString &episodeId, qint64 positionMs)
+{
+    return {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("id"), episodeId},
+        {QStringLiteral("seriesId"), seriesId}, {QStringLiteral("lastPositionMs"), positionMs},
+        {QStringLiteral("ext"), QStringLiteral("mkv")}, {QStringLiteral("name"), QStringLiteral("Show - Ep")},
+        {QStringLiteral("progress"), 0.3}};
+}
+
+OfflineDownloadRecord _record(qint64 episodeId, const QString &status, std::optional<QString> path = std::nullopt)
+{
+    OfflineDownloadRecord r;
+    r.contentKind = QStringLiteral("series_episode");
+    r.streamId = episodeId;
+    r.status = status;
+    r.localPath = std::move(path);
+    return r;
+}
+
+// Services over plain lists; what the pane asked for is recorded.
+struct FakeSeries {
+    SeriesDetailServices services;
+    SeriesInfo info;
+    QList<QVariantMap> history;
+    QList<OfflineDownloadRecord> downloads;
+    QSet<qint64> group;
+    bool service = true;
+    QStringList pushed;
+    QList<OfflinePlaybackArgs> offline;
+    QList<int> queueStarts;
+    QList<QSet<qint64>> cleared;
+
+    FakeSeries()
+    {
+        services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
+        services.history = [this] { return history; };
+        services.downloads = [this] { return downloads; };
+        services.groupSeriesIds = [this](std::int64_t id) {
+            QSet<qint64> ids = group;
+            ids.insert(id);
+            return ids;
+        };
+        services.hasPlaybackService = [this] { return service; };
+        services.episodeStreamUrl = [this](const Episode &, std::int64_t id, const QString &ext) {
+            return service ? QStringLiteral("http://panel.test/series/u/p/%1.%2").arg(id).arg(ext) : QString();
+        };
+        services.episodeLinkUrl = services.episodeStreamUrl;
+        services.pushLocation = [this](const QString &location) { pushed.append(location); };
+        services.playOffline = [this](const OfflinePlaybackArgs &args) { offline.append(args); };
+        services.startSeriesQueue = [this](const SeriesInfo &, std::optional<std::int64_t>,
+                                        const std::optional<QString> &, int index) { queueStarts.append(index); };
+        services.clearSeriesProgress = [this](QSet<qint64> ids) -> QCoro::Task<> {
+            cleared.append(ids);
+            history.clear();
+            Q_EMIT services.changed();
+            co_return;
+        };
+    }
+};
+
+struct Pane {
+    SeriesDetailOverlayModel overlay;
+    SeriesDetailPlaybackModel playback;
+    explicit Pane(FakeSeries &fake)
+    {
+        overlay.setServices(&fake.services);
+        overlay.setSeries(fake.info.series);
+        playback.setPane(&overlay);
+    }
+};
+
+RouteLocation _route(const QString &location)
+{
+    return RouteLocation::parse(location);
+}
+
+} // namespace
+
+class SeriesPlayTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void playRoutes_data()
+    {
+        QTest::addColumn<QString>("seriesName");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<qint64>("resumeMs");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expectedId");
+        QTest::addColumn<QString>("expectedTitle");
+        QTest::addRow("never watched") << "Lake"
+                                       << "Pilot" << qint64(-1) << "Play"
+                                       << "101"
+                                       << "Lake - Pilot";
+        QTest::addRow("resume at 12 minutes") << "Lake"
+                                              << "Pilot" << qint64(720000) << "Resume"
+                                              << "103"
+                                              << "Lake - Episode 3";
+        QTest::addRow("ampersand in the name") << "Lac & Co"
+                                               << "Pilot" << qint64(-1) << "Play"
+                                               << "101"
+                                               << "Lac & Co - Pilot";
+        QTest::addRow("code-bearing title") << "Lake"
+                                            << "Lake S01E01 - The Arrival" << qint64(-1) << "Play"
+                                            << "101"
+                                            << "Lake - The Arrival";
+    }
+    void playRoutes()
+    {
+        QFETCH(QString, seriesName);
+        QFETCH(QString, firstTitle);
+        QFETCH(qint64, resumeMs);
+        FakeSeries fake;
+        fake.info = _info(7, seriesName, 10);
+        fake.info.seasons[0].episodes[0].title = firstTitle;
+        if (resumeMs >= 0)
+            fake.history = {_historyEntry(7, QStringLiteral("103"), resumeMs)};
+        Pane pane(fake);
+        QVERIFY(pane.playback.hasCluster());
+        QTEST(pane.playback.playLabel(), "label");
+        QVERIFY(pane.playback.playEnabled());
+
+        QSignalSpy closed(&pane.overlay, &SeriesDetailOverlayModel::closeRequested);
+        pane.playback.play();
+        QCOMPARE(closed.count(), 1);
+        // The location comes after the dialog has gone.
+        QCOMPARE(fake.pushed.size(), 0);
+        QTRY_COMPARE(fake.pushed.size(), 1);
+        const RouteLocation route = _route(fake.pushed.at(0));
+        QCOMPARE(route.segments.value(1), QStringLiteral("series"));
+        QTEST(route.segments.value(2), "expectedId");
+        QCOMPARE(route.query.value(QStringLiteral("resume")), QString::number(std::max<qint64>(0, resumeMs)));
+        QCOMPARE(route.query.value(QStringLiteral("ext")), QStringLiteral("mkv"));
+        QCOMPARE(route.query.value(QStringLiteral("seriesId")), QStringLiteral("7"));
+        QTEST(route.query.value(QStringLiteral("title")), "expectedTitle");
+        // One season of 10 resuming the third starts the queue at index 2.
+        QCOMPARE(fake.queueStarts, QList<int> {resumeMs >= 0 ? 2 : 0});
+    }
+
+    void offlineFileWinsWithTheProviderDown()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 3);
+        fake.service = false;
+        fake.downloads = {_record(101, QStringLiteral("completed"), QStringLiteral("/media/ep101.mkv"))};
+        Pane pane(fake);
+        QVERIFY(pane.playback.playEnabled());
+        pane.playback.play();
+        QTRY_COMPARE(fake.offline.size(), 1);
+        QCOMPARE(fake.offline.at(0).localPath(), QStringLiteral("/media/ep101.mkv"));
+        QCOMPARE(fake.offline.at(0).title(), QStringLiteral("Lake - Episode 1"));
+        QCOMPARE(fake.pushed.size(), 0);
+        QVERIFY(fake.queueStarts.isEmpty());
+    }
+
+    void queueStarts_data()
+    {
+        QTest::addColumn<QString>("historyEpisode");
+        QTest::addColumn<qint64>("historySeries");
+        QTest::addColumn<int>("start");
+        QTest::addRow("fourth of ten") << "104" << qint64(7) << 3;
+        QTest::addRow("never watched") << "" << qint64(7) << 0;
+        QTest::addRow("another copy of the show") << "9001" << qint64(8) << -1;
+    }
+    void queueStarts()
+    {
+        QFETCH(QString, historyEpisode);
+        QFETCH(qint64, historySeries);
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 10);
+        fake.group = {8};
+        if (!historyEpisode.isEmpty())
+            fake.history = {_historyEntry(historySeries, historyEpisode, 5000)};
+        Pane pane(fake);
+        pane.playback.play();
+        QTRY_COMPARE(fake.pushed.size(), 1);
+        QCOMPARE(fake.queueStarts.size(), 1);
+        QTEST(fake.queueStarts.at(0), "start");
+    }
+
+    void outOfOrderEpisodesQueueByNumber()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 0);
+        // Seasons as the provider gave them: the strip keeps the order, the queue sorts.
+        fake.info.seasons[0].episodes = {
+            _episode(QStringLiteral("103"), 3), _episode(QStringLiteral("101"), 1), _episode(QStringLiteral("102"), 2)};
+        Pane pane(fake);
+        const QVariantList cards = pane.playback.episodes();
+        QCOMPARE(cards.size(), 3);
+        QCOMPARE(cards.at(0).toMap().value(QStringLiteral("heading")).toString(), QStringLiteral("E3 - Episode 3"));
+        pane.playback.playEpisode(0);
+        QTRY_COMPARE(fake.pushed.size(), 1);
+        QCOMPARE(_route(fake.pushed.at(0)).segments.value(2), QStringLiteral("103"));
+        QCOMPARE(fake.queueStarts, QList<int> {2});
+    }
+
+    void playDisabledWithoutARealEpisode()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 1);
+        fake.info.seasons[0].episodes[0].id = QStringLiteral("0");
+        Pane pane(fake);
+        QVERIFY(pane.playback.hasCluster());
+        QVERIFY(!pane.playback.playEnabled());
+        pane.playback.play();
+        QTest::qWait(10);
+        QVERIFY(fake.pushed.isEmpty());
+
+        // No episodes and no history: no cluster at all.
+        FakeSeries empty;
+        empty.info = _info(9, QStringLiteral("Empty"), 0);
+        Pane emptyPane(empty);
+        QVERIFY(!emptyPane.playback.hasCluster());
+        QCOMPARE(emptyPane.playback.episodes().size(), 0);
+        QCOMPARE(emptyPane.playback.seasons().size(), 1);
+    }
+
+    void firstEpisodeOfTheLowestSeason()
+    {
+        SeriesInfo info;
+        Season two {2, {_episode(QStringLiteral("201"), 1)}};
+        Season empty {0, {}};
+        Season one {1, {_episode(QStringLiteral("102"), 2), _episode(QStringLiteral("101"), 1)}};
+        info.seasons = {two, empty, one};
+        QCOMPARE(firstEpisodeInSeries(info)->id, QStringLiteral("101"));
+        QCOMPARE(firstEpisodeInSeries(SeriesInfo {}), std::nullopt);
+    }
+
+    void seasonSelection()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 2, 1);
+        fake.info.seasons.append(Season {2, {}});
+        Pane pane(fake);
+        QCOMPARE(pane.playback.seasons().at(1).toMap().value(QStringLiteral("label")).toString(),
+            QStringLiteral("Season 2"));
+        QSignalSpy changed(&pane.playback, &SeriesDetailPlaybackModel::changed);
+        pane.playback.selectSeason(0); // the shown one: nothing
+        QCOMPARE(changed.count(), 0);
+        pane.playback.selectSeason(1);
+        QCOMPARE(pane.playback.selectedSeasonIndex(), 1);
+        QCOMPARE(pane.playback.episodes().size(), 0); // "No episodes available"
+        // Reloaded with fewer seasons: the first is shown.
+        fake.info.seasons.removeLast();
+        Q_EMIT fake.services.changed();
+        QCOMPARE(pane.playback.selectedSeasonIndex(), 0);
+        QCOMPARE(pane.playback.episodes().size(), 2);
+    }
+
+    void cardTitles_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("providerNumber");
+        QTest::addColumn<int>("cardSeason");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("season");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("code wins") << "Lake S01E03 - Pilot" << 7 << 2 << 3 << 1 << "Pilot";
+        QTest::addRow("season 0 counts") << "Lake S00E02 Special" << 5 << 1 << 2 << 0 << "Special";
+        QTest::addRow("episode 0 does not") << "Lake S01E00 Teaser" << 4 << 2 << 4 << 2 << "Teaser";
+        QTest::addRow("no code") << "The Trip" << 6 << 2 << 6 << 2 << "The Trip";
+    }
+    void cardTitles()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, providerNumber);
+        QFETCH(int, cardSeason);
+        Episode e = _episode(QStringLiteral("55"), providerNumber, title);
+        const EpisodeCardPresentation p
+            = _resolveEpisodePresentation(e, cardSeason, QStringLiteral("Lake"), {}, {}, {});
+        QTEST(p.episodeNumber, "number");
+        QTEST(p.seasonNumber, "season");
+        QTEST(p.title, "shown");
+    }
+
+    void pictureChain()
+    {
+        const auto root = [](const QString &path) { return path.startsWith(QStringLiteral("/offline/")); };
+        EpisodeTmdbState loaded;
+        loaded.value = TmdbEpisodeMedia {QStringLiteral("Overview"), QStringLiteral("https://image.test/still.jpg")};
+        const std::optional<QString> poster = QStringLiteral("https://image.test/poster.jpg");
+
+        Episode web = _episode(QStringLiteral("1"), 1);
+        web.image = QStringLiteral(" https://panel.test/e1.jpg ");
+        QCOMPARE(_episodePictureChain(web, loaded, poster, root),
+            (QStringList {QStringLiteral("https://panel.test/e1.jpg"), QStringLiteral("https://image.test/still.jpg"),
+                QStringLiteral("https://image.test/poster.jpg")}));
+
+        // A provider path is no picture; the still and poster stand in.
+        Episode path = _episode(QStringLiteral("2"), 2);
+        path.image = QStringLiteral("/etc/passwd");
+        QCOMPARE(
+            _episodePictureChain(path, loaded, poster, root).first(), QStringLiteral("https://image.test/still.jpg"));
+        // A file under an offline root, or of an episode built from downloads, is shown.
+        path.image = QStringLiteral("/offline/ep2.jpg");
+        QCOMPARE(_episodePictureChain(path, std::nullopt, std::nullopt, root),
+            QStringList {QStringLiteral("file:///offline/ep2.jpg")});
+        path.image = QStringLiteral("/home/v/.local/ep2.jpg");
+        path.fromDownloads = true;
+        QCOMPARE(_episodePictureChain(path, std::nullopt, std::nullopt, root).size(), 1);
+
+        // Still loading: no still yet; nothing at all: the placeholder.
+        EpisodeTmdbState loading;
+        loading.loading = true;
+        QCOMPARE(_episodePictureChain(_episode(QStringLiteral("3"), 3), loading, poster, root),
+            QStringList {QStringLiteral("https://image.test/poster.jpg")});
+        QVERIFY(_episodePictureChain(_episode(QStringLiteral("3"), 3), std::nullopt, std::nullopt, root).isEmpty());
+    }
+
+    void synopsisFit_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("loading");
+        QTest::addColumn<int>("lines");
+        QTest::addRow("ten lines") << 10 + 10 * 19.5 << false << 10;
+        QTest::addRow("ten lines while TMDB loads") << 10 + 10 * 19.5 << true << 5;
+        QTest::addRow("three lines while TMDB loads") << 10 + 3 * 19.5 << true << 1;
+        QTest::addRow("not one line") << 10 + 19.0 << false << 0;
+        QTest::addRow("capped at 24") << 2000.0 << false << 24;
+    }
+    void synopsisFit()
+    {
+        QFETCH(double, height);
+        QFETCH(bool, loading);
+        QTEST(_episodeSynopsisLines(height, loading), "lines");
+    }
+
+    void synopsisPrefersTmdb()
+    {
+        EpisodeTmdbState loaded;
+        loaded.value = TmdbEpisodeMedia {QStringLiteral(" n/a "), std::nullopt};
+        QCOMPARE(
+            _episodeCardSynopsis(loaded, QStringLiteral("Plot")).text, std::optional<QString>(QStringLiteral("Plot")));
+        loaded.value->overview = QStringLiteral("From TMDB");
+        QCOMPARE(_episodeCardSynopsis(loaded, QStringLiteral("Plot")).text,
+            std::optional<QString>(QStringLiteral("From TMDB")));
+        EpisodeTmdbState loading;
+        loading.loading = true;
+        const auto whileLoading = _episodeCardSynopsis(loading, QStringLiteral("null"));
+        QCOMPARE(whileLoading.text, std::nullopt);
+        QVERIFY(whileLoading.loading);
+    }
+
+    void duration_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<bool>("real");
+        QTest::addRow("00:00") << "00:00" << false;
+        QTest::addRow("00:00:00") << "00:00:00" << false;
+        QTest::addRow("N/A") << "N/A" << true;
+        QTest::addRow("45 min") << "45 min" << true;
+        QTest::addRow("too long to read") << "99999999999999999999999" << true;
+    }
+    void duration()
+    {
+        QFETCH(QString, duration);
+        QTEST(_hasRealDuration(duration), "real");
+    }
+
+    void downloadLabels_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("svg");
+        QTest::addRow("none") << ""
+                              << ""
+                              << "Download this episode"
+                              << "download" << true;
+        QTest::addRow("queued") << "queued"
+                                << ""
+                                << "Download this episode"
+                                << "download" << true;
+        QTest::addRow("downloading") << "downloading"
+                                     << ""
+                                     << "Cancel the download"
+                                     << "close" << false;
+        QTest::addRow("failed") << "failed"
+                                << ""
+                                << "Retry the download"
+                                << "refresh" << false;
+        QTest::addRow("completed with a file") << "completed"
+                                               << "/m/e.mkv"
+                                               << "Saved for offline playback"
+                                               << "download_done" << false;
+        QTest::addRow("completed without a file") << "completed"
+                                                  << ""
+                                                  << "Download this episode"
+                                                  << "download" << false;
+    }
+    void downloadLabels()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, path);
+        std::optional<OfflineDownloadRecord> record;
+        if (!status.isEmpty())
+            record = _record(5, status, path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+        QTEST(SeriesDetailPlaybackModel::_downloadLabel(record), "label");
+        QTEST(SeriesDetailPlaybackModel::_downloadIcon(record), "icon");
+        QTEST(!SeriesDetailPlaybackModel::_downloadSvgAsset(record).isEmpty(), "svg");
+    }
+
+    void hlsFailureExplained()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 2);
+        OfflineDownloadRecord failed = _record(101, QStringLiteral("failed"));
+        failed.error = QStringLiteral("hls_manifest");
+        fake.downloads = {failed};
+        Pane pane(fake);
+        QCOMPARE(pane.playback.downloadStatusText(),
+            QStringLiteral("This stream is segmented (HLS) and cannot be saved as a single file."));
+    }
+
+    void clearingCoversEveryCopy()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 3);
+        fake.group = {8, 9};
+        // Watched only in another copy: the button is still offered.
+        fake.history = {_historyEntry(9, QStringLiteral("9003"), 1000)};
+        Pane pane(fake);
+        QVERIFY(pane.playback.hasHistory());
+        QCOMPARE(pane.playback.playLabel(), QStringLiteral("Resume"));
+        QSignalSpy snack(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        pane.playback.clearProgress();
+        QTRY_COMPARE(fake.cleared.size(), 1);
+        QCOMPARE(fake.cleared.at(0), (QSet<qint64> {7, 8, 9}));
+        QTRY_COMPARE(snack.count(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), QStringLiteral("Series progress cleared"));
+        QCOMPARE(pane.playback.playLabel(), QStringLiteral("Play"));
+        QVERIFY(!pane.playback.hasHistory());
+    }
+
+    void episodeLinks_data()
+    {
+        QTest::addColumn<bool>("m3u");
+        QTest::addColumn<QString>("direct");
+        QTest::addColumn<QString>("link");
+        QTest::addRow("Xtream") << false << ""
+                                << "http://panel.test/series/u/p/5.mkv";
+        QTest::addRow("M3U with its own address") << true << " https://cdn.test/e5.mkv "
+                                                  << "https://cdn.test/e5.mkv";
+        QTest::addRow("M3U without one") << true << ""
+                                         << "";
+        QTest::addRow("M3U with a file address") << true << "file:///etc/passwd"
+                                                 << "";
+    }
+    void episodeLinks()
+    {
+        QFETCH(bool, m3u);
+        QFETCH(QString, direct);
+        QTEST(_seriesEpisodeLink(m3u, QStringLiteral("http://panel.test/series/u/p/5.mkv"),
+                  direct.isEmpty() ? std::nullopt : std::optional<QString>(direct)),
+            "link");
+    }
+};
+
+QTEST_MAIN(SeriesPlayTest)
+#include "tst_series_play.moc"
