@@ -11,12 +11,12 @@
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/fuzzy_search.h"
+#include "core/live/live_catalog_providers.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
-#include "features/live/live_catalog_providers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

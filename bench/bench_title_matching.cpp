@@ -8,6 +8,7 @@
 
 #include "core/catalog/grouping/title_match_index.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/media/trending/trending_matching.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/models/movie.h"
@@ -227,6 +228,35 @@ int main(int argc, char **argv)
             out << "matched provider (" << provider->source() << "): " << provider->value()->size() << " pairs in "
                 << elapsed << " ms, longest UI stall " << probe.stallMs() << " ms\n";
         }
+    }
+    // The detail recommendations' matcher on the same titles: the job body alone per batch, then
+    // the whole async match (payload, gated job, pairing) with the event loop probed.
+    {
+        RecommendationMatchInput input;
+        for (const Movie &movie : canonical)
+            input.catalog.append({movie.name, movie.streamId, movie.year});
+        for (const TmdbMovie &movie : trending)
+            input.tmdb.append({movie.id, movie.originalTitle, movie.releaseDate, movie.title});
+        QList<double> recoMs;
+        qsizetype pairs = 0;
+        for (int batch = 0; batch < batches; ++batch) {
+            timer.start();
+            pairs = _matchMovieRecommendationsCompute(input).size();
+            recoMs.append(timer.nsecsElapsed() / 1e6);
+        }
+        out << "recommendation matcher per batch (" << canonical.size() << " movies, " << trending.size()
+            << " TMDB titles): median " << median(recoMs) << " ms, min "
+            << *std::min_element(recoMs.cbegin(), recoMs.cend()) << " ms, max "
+            << *std::max_element(recoMs.cbegin(), recoMs.cend()) << " ms; " << pairs << " pairs\n";
+        bench::StallProbe probe;
+        probe.start();
+        timer.start();
+        const auto matchedPairs = bench::await(matchTmdbMoviesToCatalogAsync(trending, canonical))
+                                      .value_or(QList<MatchedRecommendedMovie> {});
+        const qint64 elapsed = timer.elapsed();
+        probe.stop();
+        out << "matchTmdbMoviesToCatalogAsync: " << matchedPairs.size() << " pairs in " << elapsed
+            << " ms, longest UI stall " << probe.stallMs() << " ms\n";
     }
     out << "peak memory: " << bench::peakRssKiB() / 1024 << " MiB\n";
     LocalStorage::closeSharedStore();

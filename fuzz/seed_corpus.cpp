@@ -8,6 +8,7 @@
 #include "core/storage/boxes/box_value_codec.h"
 #include "core/storage/boxes/credential_box_adapter.h"
 #include "m3u_host.h"
+#include "video_site_stand_in.h"
 #include "xtream_catalog.h"
 
 #include <QCoreApplication>
@@ -176,5 +177,34 @@ int main(int argc, char **argv)
              "{\"password\":\"p\\\"w\",\"access_token\":\"t\"} Authorization: Bearer abc.def",
              "http://panel.example/user/pass/12345"})
         out.add(QStringLiteral("telemetry_scrubber"), 0, text);
+
+    // The video site's results pages in every shape, and TMDB's video and recommendation lists.
+    using Shape = VideoSiteStandIn::PageShape;
+    for (const Shape shape : {Shape::varMarker, Shape::plainMarker, Shape::windowMarker, Shape::fallbackOnly}) {
+        const QByteArray page
+            = VideoSiteStandIn::resultsPage(QStringLiteral("Dune 2021 official trailer"), false, shape);
+        out.add(QStringLiteral("trailer_results_page"), 0, page);
+        out.add(QStringLiteral("trailer_results_page"), 1, page);
+    }
+    out.add(QStringLiteral("trailer_results_page"), char(0x80),
+        VideoSiteStandIn::resultsPage(
+            QStringLiteral("Le Comte de Monte-Cristo 2024 bande annonce officielle"), true, Shape::varMarker));
+    out.add(QStringLiteral("trailer_results_page"), 2, R"(x = {"a":"}\"{","b":{"c":1}} tail})");
+    out.add(QStringLiteral("tmdb_trailer_videos"), char(0x80),
+        R"({"id":603,"results":[{"iso_639_1":"en","key":"T00000603en","site":"YouTube","type":"Trailer",)"
+        R"("official":true,"name":"Official Trailer"},{"iso_639_1":"fr","key":"T00000603fr","site":"YouTube",)"
+        R"("type":"Trailer","official":false,"name":"Bande-annonce"},{"iso_639_1":"fr","key":"bad","site":"Vimeo",)"
+        R"("type":"Featurette"},"text",{"site":"YouTube","key":"abcDEF12_-x","type":"Teaser","official":"yes"}]})");
+    out.add(QStringLiteral("tmdb_trailer_videos"), 1,
+        R"({"page":1,"results":[{"id":11,"title":"A","original_title":"B","release_date":"2001-01-01",)"
+        R"("genre_ids":[1,2],"vote_average":7.5},{"id":12,"title":"C"},{"id":0,"title":"zero"},{"id":12}]})");
+    out.add(QStringLiteral("tmdb_trailer_videos"), 2,
+        R"({"page":1,"results":[{"id":9,"name":"Dark","first_air_date":"2017-12-01","genre_ids":[18]},)"
+        R"({"id":"10","name":5}]})");
+    out.add(QStringLiteral("tmdb_person_credits"), 1,
+        R"({"id":3001,"cast":[{"media_type":"movie","title":"Heat","release_date":"1995-12-15","character":"A"},)"
+        R"({"media_type":"movie","title":"Heat"},{"media_type":"movie","title":"Heat"},)"
+        R"({"media_type":"tv","name":"Dark","first_air_date":"2017"},{"media_type":"person","title":"Heat"},)"
+        R"({"media_type":"movie","title":"The Great Journey","release_date":"20"},{"title":7}],"crew":[]})");
     return 0;
 }

@@ -52,7 +52,7 @@ for _ in $(seq 300); do
   [ -s "$ready" ] && break
   if ! kill -0 "$standins_pid" 2>/dev/null; then
     cat "$log" >&2
-    echo "demo: the stand-ins did not start (ports 18480-18485 taken by another demo?)" >&2
+    echo "demo: the stand-ins did not start (ports 18480-18490 taken by another demo?)" >&2
     exit 1
   fi
   sleep 0.1
@@ -69,6 +69,7 @@ ORVANEL_CRASH_DSN=$(value ORVANEL_CRASH_DSN)
 ORVANEL_DOWNLOAD_URL=$(value ORVANEL_BACKEND_URL)/download
 TMDB_API_URL=$(value TMDB_API_URL)
 TMDB_IMAGE_URL=$(value TMDB_IMAGE_URL)
+VIDEO_SITE_URL=$(value VIDEO_SITE_URL)
 GOOGLE_OAUTH_AUTH_HOST=$(value GOOGLE_OAUTH_AUTH_HOST)
 GOOGLE_OAUTH_TOKEN_HOST=$(value GOOGLE_OAUTH_TOKEN_HOST)
 GOOGLE_DESKTOP_CLIENT_ID=$(value GOOGLE_DESKTOP_CLIENT_ID)

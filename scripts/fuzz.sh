@@ -84,11 +84,20 @@ export QT_QPA_PLATFORM=offscreen
 # Targets that write scratch files (the catalog readers) run twice as fast on a memory disk.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
+# List readers meet replies of hundreds of KB; the rest read short texts.
+max_len_of() {
+  case "$1" in
+    xtream_stream_lists|xtream_categories|xtream_series_info|xtream_movie_info|m3u_parser|catalog_jsonl|\
+    backend_records|backend_replies|tmdb_records) echo 524288 ;;
+    *) echo 65536 ;;
+  esac
+}
+
 run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   rm -rf "$build/logs/$t.workers"
-  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -timeout=1
+  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=1
     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$build/findings/$t/")
   if [ "$workers" -gt 1 ]; then
     # Each worker writes fuzz-<n>.log in the folder it starts in.

@@ -44,6 +44,7 @@ AppWindow {
                     vodServices: root.bootstrap.vodServices
                     seriesServices: root.bootstrap.seriesServices
                     homeServices: root.bootstrap.homeServices
+                    settingsServices: root.bootstrap.settingsServices
 
                     liveServices: root.bootstrap.liveServices
                 }

@@ -9,6 +9,7 @@ import Orvanel.Features.Player
 
 import Orvanel.Features.Vod
 import Orvanel.Features.Home
+import Orvanel.Features.Settings
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -37,6 +38,8 @@ Item {
     property SeriesServices seriesServices
     // What the home page reads; without it the "/" branch shows its placeholder.
     property HomeServices homeServices
+    // What the settings screens read; without it their routes show placeholders.
+    property SettingsServices settingsServices
 
     Loader {
         anchors.fill: parent
@@ -119,6 +122,10 @@ Item {
         if (screen === "ProfilesSettingsScreen" && view.profileServices)
             return profilesSettings
 
+        if (screen === "SettingsScreen" && view.settingsServices)
+            return settingsScreen
+        if (screen === "HiddenCategoriesScreen" && view.settingsServices)
+            return hiddenCategoriesScreen
         if (screen === "PlayerScreen" && view.playerServices)
             return playerScreen
         return placeholder
@@ -156,6 +163,34 @@ Item {
         id: profilesSettings
         ProfilesSettingsScreen {
             services: view.profileServices
+            router: view.router
+            path: view.router.path
+        }
+    }
+
+    Component {
+        id: settingsScreen
+        SettingsScreen {
+            services: view.settingsServices
+            router: view.router
+            path: view.router.path
+            profilesPanel: view.profileServices ? embeddedProfiles : null
+        }
+    }
+
+    Component {
+        id: embeddedProfiles
+        ProfilesManagementPanel {
+            services: view.profileServices
+            router: view.router
+            embedded: true
+        }
+    }
+
+    Component {
+        id: hiddenCategoriesScreen
+        HiddenCategoriesScreen {
+            services: view.settingsServices
             router: view.router
             path: view.router.path
         }

@@ -3,6 +3,7 @@
 #include "core/backend/backend_keepalive_service.h"
 #include "core/backend/backend_session_ping_service.h"
 #include "core/backend/remote_sync_service.h"
+#include "core/cast/remote_play.h"
 #include "core/utils/provider.h"
 
 #include <QPointer>
@@ -43,6 +44,20 @@ private:
     QPointer<Scope> m_scope;
 };
 
+// Reading the provider makes the heartbeat; it beats for the life of the scope.
+class ScopeRemotePresence final : public StartupRemotePresence {
+public:
+    explicit ScopeRemotePresence(Scope &scope) : m_scope(&scope) { }
+    void start() override
+    {
+        if (m_scope)
+            remotePresenceControllerProvider(*m_scope)->start();
+    }
+
+private:
+    QPointer<Scope> m_scope;
+};
+
 class ScopeProfileSync final : public StartupProfileSync {
 public:
     explicit ScopeProfileSync(OrvanelRemoteSyncService &sync) : m_sync(&sync) { }
@@ -63,6 +78,7 @@ void plugAccountServices(AppBootstrapServices &services, Scope &scope)
     OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);
     services.sessionPing = std::make_shared<ScopeSessionPing>(scope);
     services.keepAlive = std::make_shared<ScopeKeepAlive>(scope);
+    services.remotePresence = std::make_shared<ScopeRemotePresence>(scope);
     services.profileSync = std::make_shared<ScopeProfileSync>(*sync);
 }
 

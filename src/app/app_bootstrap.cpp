@@ -16,11 +16,13 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/series/discovery/series_discovery_providers.h"
 #include "core/series/series_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/values/app_language.h"
+#include "core/vod/discovery/vod_discovery_providers.h"
 #include "core/vod/vod_catalog_providers.h"
 
 #include "features/home/home_services.h"
@@ -30,6 +32,7 @@
 #include "features/player/player_screen_services.h"
 #include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
+#include "features/settings/settings_services.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/detail/series_detail_services.h"
@@ -100,6 +103,8 @@ void AppBootstrap::initState()
     installVodInfoDetailSources(m_scope);
     installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
+    installVodDiscoveryInvalidation();
+    installSeriesDiscoveryInvalidation();
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);
@@ -107,6 +112,7 @@ void AppBootstrap::initState()
     m_seriesDetailServices = createSeriesDetailServices(m_scope, m_router, this);
     connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
     m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
+    m_settingsServices = new SettingsServices(m_scope, this);
 
     m_liveServices = new LiveServices(
         m_scope,

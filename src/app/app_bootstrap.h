@@ -31,6 +31,7 @@ class SeriesDetailServices;
 class PlayerScreenServices;
 
 class LiveServices;
+class SettingsServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -54,6 +55,7 @@ class AppBootstrap : public QObject {
     Q_MOC_INCLUDE("shared/detail/series_detail_services.h")
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
+    Q_MOC_INCLUDE("features/settings/settings_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -84,6 +86,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
     // What the home page reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::HomeServices *homeServices READ homeServices CONSTANT)
+    // What the settings screens read.
+    Q_PROPERTY(orvanel::SettingsServices *settingsServices READ settingsServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
@@ -127,6 +131,7 @@ public:
     VodServices *vodServices() const { return m_vodServices; }
     SeriesServices *seriesServices() const { return m_seriesServices; }
     HomeServices *homeServices() const { return m_homeServices; }
+    SettingsServices *settingsServices() const { return m_settingsServices; }
     DetailServices *detailServices() const { return m_detailServices; }
     SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
@@ -159,6 +164,7 @@ private:
     VodServices *m_vodServices = nullptr;
     SeriesServices *m_seriesServices = nullptr;
     HomeServices *m_homeServices = nullptr;
+    SettingsServices *m_settingsServices = nullptr;
     DetailServices *m_detailServices = nullptr;
     SeriesDetailServices *m_seriesDetailServices = nullptr;
 

@@ -35,6 +35,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QUrl>
@@ -94,6 +95,21 @@ struct AppRuntime {
     ~AppRuntime()
     {
         window.reset();
+        // Focus is let go while every item is alive: the window's teardown otherwise moves it
+        // item by item and tells listeners that are already gone.
+        if (engine) {
+            for (QObject *root : engine->rootObjects()) {
+                auto *quickWindow = qobject_cast<QQuickWindow *>(root);
+                for (int i = 0; quickWindow && quickWindow->activeFocusItem() && i < 64; ++i) {
+                    QQuickItem *focused = quickWindow->activeFocusItem();
+                    if (focused == quickWindow->contentItem())
+                        break;
+                    focused->setFocus(false);
+                    if (quickWindow->activeFocusItem() == focused)
+                        break;
+                }
+            }
+        }
         engine.reset();
         bootstrap.reset();
         lifecycle.reset();

@@ -2,16 +2,25 @@
 
 #include "core/api/xtream_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/media/person/person_catalog.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
 #include "core/preferences/favorites_notifier.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/series/series_alternative_sources.h"
+#include "core/trailers/trailer_resolution_service.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
+#include "core/vod/vod_alternative_sources.h"
 #include "core/vod/vod_catalog_providers.h"
+#include "core/vod/vod_detail_credits.h"
 #include "features/vod/vod_services.h"
 #include "shared/detail/detail_services.h"
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
+#include "shared/utils/safe_url_launch.h"
 
 #include <QPointer>
 
@@ -61,6 +70,118 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         auto *provider = vodVariantArtworkProvider(*scopeGuard, streamId, tmdbId);
         _watch(services, provider);
         return provider->value();
+    };
+    services->searchedTmdbId
+        = [services, scopeGuard](const VodMovieArtworkKey &key) -> std::optional<std::optional<qint64>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = resolvedMovieTmdbIdProvider(*scopeGuard, key.title, key.year);
+        _watch(services, provider);
+        if (!provider->hasValue())
+            return std::nullopt;
+        return std::optional<qint64>(*provider->value());
+    };
+    services->youtubeTrailer
+        = [services, scopeGuard](TrailerMediaType type, std::optional<qint64> tmdbId, const QString &title,
+              const std::optional<QString> &yearText) -> std::optional<ResolvedYoutubeTrailer> {
+        if (!scopeGuard)
+            return std::nullopt;
+        const TrailerResolutionKey key {
+            type, tmdbId, tmdbContentLanguageProvider(*scopeGuard)->state(), title, yearText};
+        auto *provider = youtubeTrailerResolutionProvider(*scopeGuard, key);
+        _watch(services, provider);
+        return _flatten(provider->value());
+    };
+    services->movieCredits = [services, scopeGuard](const QString &title, const std::optional<QString> &year,
+                                 std::optional<qint64> tmdbId) -> std::optional<std::optional<QList<QVariantMap>>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = tmdbId && *tmdbId >= 1 ? movieCreditsByTmdbIdProvider(*scopeGuard, *tmdbId)
+                                                : _movieCreditsProvider(*scopeGuard, title, year);
+        _watch(services, provider);
+        if (provider->isLoading() && !provider->hasValue())
+            return std::nullopt;
+        return provider->value().value_or(std::nullopt);
+    };
+    services->movieRecommendations
+        = [services, scopeGuard](qint64 tmdbId) -> std::optional<QList<MatchedRecommendedMovie>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = matchedMovieRecommendationsProvider(*scopeGuard, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->alternativeSources = [services, scopeGuard](qint64 streamId,
+                                       std::optional<qint64> tmdbId) -> std::optional<QList<AlternativeSource>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = alternativeMovieSourcesProvider(*scopeGuard, streamId, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->seriesCredits = [services, scopeGuard](const QString &name,
+                                  std::optional<qint64> tmdbId) -> std::optional<std::optional<QList<QVariantMap>>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = tmdbId && *tmdbId >= 1 ? seriesCreditsByTmdbIdProvider(*scopeGuard, *tmdbId)
+                                                : _seriesCreditsProvider(*scopeGuard, name);
+        _watch(services, provider);
+        if (provider->isLoading() && !provider->hasValue())
+            return std::nullopt;
+        return provider->value().value_or(std::nullopt);
+    };
+    services->showRecommendations
+        = [services, scopeGuard](qint64 tmdbId) -> std::optional<QList<MatchedRecommendedShow>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = matchedShowRecommendationsProvider(*scopeGuard, tmdbId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->alternativeSeriesSources
+        = [services, scopeGuard](qint64 seriesId) -> std::optional<QList<AlternativeSeriesSource>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = alternativeSeriesSourcesProvider(*scopeGuard, seriesId);
+        _watch(services, provider);
+        if (provider->hasError() || !provider->hasValue())
+            return std::nullopt;
+        return *provider->value();
+    };
+    services->seriesOfficialPoster = [services, scopeGuard](const Series &series) -> std::optional<QString> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = seriesOfficialArtworkProvider(*scopeGuard, seriesArtworkKey(series));
+        _watch(services, provider);
+        const auto content = provider ? _flatten(provider->value()) : std::nullopt;
+        return content ? cleanArtworkUrl(content->posterUrl) : std::nullopt;
+    };
+    services->personCatalog = [services, scopeGuard](qint64 personId, const QString &name) -> PersonCatalogState {
+        if (!scopeGuard)
+            return {true, false, {}};
+        auto *provider = personCatalogMatchesProvider(*scopeGuard, personId, name);
+        _watch(services, provider);
+        if (provider->hasValue() && !provider->isLoading())
+            return {false, false, *provider->value()};
+        if (provider->hasError() && !provider->isLoading())
+            return {false, true, {}};
+        return {true, false, {}};
+    };
+    services->openTrailer = [](const QUrl &url) {
+        if (!isWebAddress(url))
+            return;
+        runDetached(
+            [](QString address) -> QCoro::Task<> {
+                auto launching = launchUrlRobust(std::move(address));
+                co_await std::move(launching);
+            }(url.toString(QUrl::FullyEncoded)),
+            QStringLiteral("open trailer"));
     };
     services->prefetchMovie = [services](const Movie &movie) {
         // Reading starts the lookups, so the pane usually finds them done.

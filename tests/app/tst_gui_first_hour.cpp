@@ -58,7 +58,7 @@ class FirstHourGuiTest : public QObject {
         if (!click(QStringLiteral("settingsButton")))
             return false;
         return QTest::qWaitFor([this] { return router()->path() == QLatin1String("/settings"); }, 5000)
-            && QTest::qWaitFor([this] { return find(QStringLiteral("routePlaceholderBack")) != nullptr; }, 5000);
+            && QTest::qWaitFor([this] { return find(QStringLiteral("settingsBack")) != nullptr; }, 5000);
     }
     bool backOnTheShell()
     {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QTest::mouseClick(window(), Qt::BackButton, Qt::NoModifier, QPoint(640, 400));
         QVERIFY(backOnTheShell());
         QVERIFY(openSettings());
-        QVERIFY(click(QStringLiteral("routePlaceholderBack")));
+        QVERIFY(click(QStringLiteral("settingsBack")));
         QVERIFY(backOnTheShell());
         // The shell itself has nowhere to go back to: Escape leaves it where it is.
         QTest::keyClick(window(), Qt::Key_Escape);

@@ -100,10 +100,10 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
 
-        // The Movies tab lists the catalog; open a movie and play it.
+        // The Movies tab opens on its discovery rails; open a movie and play it.
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
-        QVERIFY(click(QStringLiteral("movieTile_"), true, 60000));
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         const QString firstLocation = location();
@@ -115,7 +115,9 @@ private Q_SLOTS:
         // Back, and Play again resumes at the saved position.
         QVERIFY(click(QStringLiteral("playerBackButton")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodScreen")), 10000);
-        QVERIFY(click(QStringLiteral("movieTile_"), true));
+        // The same movie's card: rails above it (trending) may have arrived meanwhile.
+        const QString firstId = QUrl(firstLocation).path().section(u'/', -1);
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_") + firstId));
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         const QString again = location();
@@ -147,7 +149,7 @@ private Q_SLOTS:
         // Play is enabled in the detail and opens the movie's direct URL.
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
-        QVERIFY(click(QStringLiteral("movieTile_"), true, 60000));
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = find(QStringLiteral("vodDetailPlay"))) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 10000);

@@ -634,17 +634,7 @@ QCoro::Task<QList<AiSuggestion>> OrvanelBackendClient::fetchAiSuggestions(
     try {
         auto request = postJson(QStringLiteral("/ai/suggestions"), std::move(body));
         const json::Document doc = co_await std::move(request);
-        QList<AiSuggestion> suggestions;
-        const json::Value *list = json::member(expectObject(doc), "suggestions");
-        if (list && list->IsArray()) {
-            for (const auto &item : list->GetArray()) {
-                if (!item.IsObject())
-                    continue;
-                if (auto s = AiSuggestion::fromJson(item))
-                    suggestions.append(*s);
-            }
-        }
-        co_return suggestions;
+        co_return readAiSuggestions(doc);
     } catch (const HttpError &e) {
         failure = e;
     }
@@ -653,21 +643,42 @@ QCoro::Task<QList<AiSuggestion>> OrvanelBackendClient::fetchAiSuggestions(
         throw AiUnavailableException();
     if (status == 429) {
         const HttpResponse &response = *failure->response();
-        std::optional<QString> scope;
-        std::optional<int> retryAfter;
-        if (const auto doc = json::parse(response.body); doc && doc->IsObject()) {
-            const json::Value *scopeValue = json::member(*doc, "scope");
-            if (scopeValue && !scopeValue->IsNull())
-                scope = backend_json::textOf(scopeValue);
-            const json::Value *retryValue = json::member(*doc, "retry_after_seconds");
-            if (retryValue && !retryValue->IsNull())
-                retryAfter = parseInteger(backend_json::textOf(retryValue));
-        }
-        if (!retryAfter)
-            retryAfter = parseInteger(QString::fromLatin1(response.header("retry-after")));
-        throw AiQuotaExceededException(ai_quota_scope::fromWire(scope), retryAfter);
+        throw aiQuotaFailure(response.body, response.header("retry-after"));
     }
     throw *failure;
+}
+
+QList<AiSuggestion> OrvanelBackendClient::readAiSuggestions(const json::Document &reply)
+{
+    QList<AiSuggestion> suggestions;
+    const json::Value *list = json::member(expectObject(reply), "suggestions");
+    if (list && list->IsArray()) {
+        for (const auto &item : list->GetArray()) {
+            if (!item.IsObject())
+                continue;
+            if (auto s = AiSuggestion::fromJson(item))
+                suggestions.append(*s);
+        }
+    }
+    return suggestions;
+}
+
+AiQuotaExceededException OrvanelBackendClient::aiQuotaFailure(
+    const QByteArray &body, const QByteArray &retryAfterHeader)
+{
+    std::optional<QString> scope;
+    std::optional<int> retryAfter;
+    if (const auto doc = json::parse(body); doc && doc->IsObject()) {
+        const json::Value *scopeValue = json::member(*doc, "scope");
+        if (scopeValue && !scopeValue->IsNull())
+            scope = backend_json::textOf(scopeValue);
+        const json::Value *retryValue = json::member(*doc, "retry_after_seconds");
+        if (retryValue && !retryValue->IsNull())
+            retryAfter = parseInteger(backend_json::textOf(retryValue));
+    }
+    if (!retryAfter)
+        retryAfter = parseInteger(QString::fromLatin1(retryAfterHeader));
+    return AiQuotaExceededException(ai_quota_scope::fromWire(scope), retryAfter);
 }
 
 // ---------------------------------------------------------------------------------------------

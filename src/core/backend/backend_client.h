@@ -63,6 +63,12 @@ public:
     static std::optional<QString> backendMessage(const QByteArray &body);
     // The same failure with its user-facing message.
     static HttpError withFriendlyMessage(const HttpError &failure);
+    // The suggestions of an AI reply (entries that are not objects or not suggestions skipped);
+    // throws the format error when the reply is not an object.
+    static QList<AiSuggestion> readAiSuggestions(const json::Document &reply);
+    // The quota failure a 429 answer describes: scope and wait from its body, else the
+    // Retry-After header.
+    static AiQuotaExceededException aiQuotaFailure(const QByteArray &body, const QByteArray &retryAfterHeader);
 
     const QString &baseUrl() const { return m_baseUrl; }
 

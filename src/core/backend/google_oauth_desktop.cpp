@@ -162,30 +162,15 @@ void LoopbackRedirectListener::readRequest(QTcpSocket *socket)
         }
         return;
     }
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+    const std::optional<LoopbackRedirect> found = readLoopbackRedirect(buffer, m_state);
     m_pending.remove(socket);
-
-    // Only the browser coming back from Google's page ends the wait: a GET carrying this
-    // attempt's state. Another local process or page cannot inject a code or an error.
-    bool accepted = false;
-    QUrlQuery query;
-    if (requestLine.size() == 3 && requestLine[0] == "GET") {
-        query = QUrlQuery(QUrl::fromEncoded(requestLine[1]).query(QUrl::FullyEncoded));
-        const QString state = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-        accepted = !m_state.isEmpty() && state == m_state;
-    }
-    if (!accepted) {
+    if (!found) {
         socket->write(plainReply(400, "Bad Request"));
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
-
-    LoopbackRedirect redirect;
-    if (query.hasQueryItem(QStringLiteral("code")))
-        redirect.code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-    if (query.hasQueryItem(QStringLiteral("error")))
-        redirect.error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    const LoopbackRedirect redirect = *found;
     const QByteArray page = replyPage(redirect.code.has_value());
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
         + QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
@@ -323,17 +308,41 @@ QCoro::Task<QString> GoogleDesktopSignIn::exchangeCode(QString code, QString red
     options.throwOnErrorStatus = false;
     auto sending = client.send(std::move(options));
     const HttpResponse response = co_await std::move(sending);
-    if (response.status != 200)
-        throw GoogleSignInError(QStringLiteral("Google token exchange failed (%1): %2")
-                                    .arg(response.status)
-                                    .arg(QString::fromUtf8(response.body)));
-    const auto document = json::parse(response.body);
+    co_return idTokenFromTokenReply(response.status, response.body);
+}
+
+std::optional<LoopbackRedirect> readLoopbackRedirect(QByteArrayView requestHead, const QString &expectedState)
+{
+    // Only the browser coming back from Google's page ends the wait: a GET carrying this
+    // attempt's state. Another local process or page cannot inject a code or an error.
+    const qsizetype lineEnd = requestHead.indexOf("\r\n");
+    const QList<QByteArray> requestLine
+        = requestHead.first(lineEnd < 0 ? requestHead.size() : lineEnd).toByteArray().split(' ');
+    if (requestLine.size() != 3 || requestLine[0] != "GET" || expectedState.isEmpty())
+        return std::nullopt;
+    const QUrlQuery query(QUrl::fromEncoded(requestLine[1]).query(QUrl::FullyEncoded));
+    if (query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != expectedState)
+        return std::nullopt;
+    LoopbackRedirect redirect;
+    if (query.hasQueryItem(QStringLiteral("code")))
+        redirect.code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (query.hasQueryItem(QStringLiteral("error")))
+        redirect.error = query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    return redirect;
+}
+
+QString idTokenFromTokenReply(int status, const QByteArray &body)
+{
+    if (status != 200)
+        throw GoogleSignInError(
+            QStringLiteral("Google token exchange failed (%1): %2").arg(status).arg(QString::fromUtf8(body)));
+    const auto document = json::parse(body);
     if (!document || !document->IsObject())
         throw GoogleSignInError(QStringLiteral("Google sign-in: the token response is not a JSON object"));
     const json::Value *idToken = json::member(*document, "id_token");
     if (!idToken || idToken->IsNull() || !idToken->IsString())
         throw GoogleSignInError(QStringLiteral("Google sign-in: no id_token in token response"));
-    co_return QString::fromUtf8(idToken->GetString(), static_cast<int>(idToken->GetStringLength()));
+    return QString::fromUtf8(idToken->GetString(), static_cast<int>(idToken->GetStringLength()));
 }
 
 } // namespace orvanel

@@ -76,6 +76,11 @@ struct LoopbackRedirect {
     std::optional<QString> error;
 };
 
+// The redirect a request head carries: a GET whose `state` is `expectedState`; otherwise none.
+std::optional<LoopbackRedirect> readLoopbackRedirect(QByteArrayView requestHead, const QString &expectedState);
+// Google's ID token from the token endpoint's answer; GoogleSignInError for any other answer.
+QString idTokenFromTokenReply(int status, const QByteArray &body);
+
 // The one-shot listener on 127.0.0.1 and, on the same port, ::1 (when the machine has IPv6
 // loopback). Only a GET whose `state` matches is answered with the reply page and ends the
 // wait; anything else gets a 400 and the wait goes on. Both sockets close when the wait ends

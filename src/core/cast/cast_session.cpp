@@ -39,7 +39,10 @@ QByteArray withRequestId(const char *type, int requestId)
 
 } // namespace
 
-CastSession::CastSession(Clock &clock, QObject *parent) : QObject(parent), m_clock(&clock), m_heartbeat(clock) { }
+CastSession::CastSession(Clock &clock, QObject *parent) : QObject(parent), m_clock(&clock), m_heartbeat(clock)
+{
+    m_transcodeSettings.clock = &clock;
+}
 
 CastSession::~CastSession()
 {

@@ -4,12 +4,14 @@
 // alive by a heartbeat, every received message published, the default media receiver
 // launched (a running copy is stopped first), and a diagnostics log for the viewer.
 
+#include "core/cast/cast_audio_transcode.h"
 #include "core/cast/cast_device.h"
 #include "core/cast/cast_message.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
@@ -26,8 +28,6 @@ class QSslSocket;
 namespace orvanel {
 
 Q_DECLARE_LOGGING_CATEGORY(lcCastSession)
-
-class CastAudioTranscodeStream;
 
 // A failure of connecting or loading, in words meant for the viewer.
 class CastException : public AppException {
@@ -61,6 +61,32 @@ public:
     QCoro::Task<> stop();
     // Closes everything; the diagnostics stay readable.
     QCoro::Task<> disconnect();
+    // Puts one stream on the connected receiver through the ladder of load attempts, each from
+    // the beginning of the media. Throws CastException with the viewer's wording.
+    QCoro::Task<> loadMedia(QString url, QString title, std::optional<QString> poster);
+
+    // How the local audio transcode finds FFmpeg and this machine's address.
+    void setTranscodeSettings(CastTranscodeSettings settings) { m_transcodeSettings = std::move(settings); }
+
+    // One rung of the ladder.
+    struct _LoadAttempt {
+        QString contentId;
+        QString contentType;
+        QString streamType;
+        bool transcoded = false;
+        bool sameAs(const _LoadAttempt &other) const
+        {
+            return contentId == other.contentId && contentType == other.contentType && streamType == other.streamType;
+        }
+    };
+    static QString _detectStreamType(const QString &url);
+    static QString _guessContentType(const QString &url);
+    static std::optional<QString> _tryRewriteToHls(const QString &url);
+    static std::optional<QString> _tryRewriteToMp4(const QString &url);
+    static bool _shouldPreferCompatibilityVariant(const QString &url, const QString &contentType);
+    static bool _shouldRequireAudioTranscode(const QString &url);
+    static QList<_LoadAttempt> _buildLoadAttempts(const QString &url);
+    static QString _describeError(const QString &outcome);
 
     QStringList diagnostics() const { return m_diagnostics; }
     bool isConnected() const;
@@ -102,7 +128,19 @@ private:
     QCoro::Task<bool> _waitForMediaReady(QString transportId);
     void _startCastStatusWatch(const QString &transportId);
     void _stopCastStatusWatch();
+
+public:
+    // Reads one media status entry (session id, first audio track); open to fuzzing.
     void _captureMediaStatus(const json::Value &entry);
+
+private:
+    QCoro::Task<QList<_LoadAttempt>> _buildAudioTranscodeAttempts(QString url);
+    // "ok", "timeout", "IDLE:" + reason, or the receiver's error reason.
+    QCoro::Task<QString> _waitForLoadResult(Millis timeout);
+    void _sendLoad(const _LoadAttempt &attempt, const QString &title, const std::optional<QString> &poster);
+    void _setMediaVolume(const QString &transportId);
+    void _selectFirstAudioTrack(const QString &transportId);
+    void _sendPlay(const QString &transportId);
     void _endCast();
     void _endCastWithError(const QString &text);
     QCoro::Task<> _stopAudioTranscode();
@@ -116,6 +154,7 @@ private:
     std::optional<qint64> m_mediaSessionId;
     std::optional<qint64> m_audioTrackId;
     std::shared_ptr<CastAudioTranscodeStream> m_audioTranscode;
+    CastTranscodeSettings m_transcodeSettings;
     int m_requestCounter = 0;
     ClockTimer m_heartbeat;
     QMetaObject::Connection m_statusWatch;

@@ -1,5 +1,7 @@
 #include "core/series/series_providers.h"
 
+#include "core/series/series_alternative_sources.h"
+
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -265,6 +267,25 @@ public:
         auto task = awaitProviderValue(seriesInfoProvider(*m_scope, seriesId));
         SeriesInfo info = co_await std::move(task);
         co_return info;
+    }
+    QCoro::Task<QList<Series>> alternativeSeriesSources(std::int64_t seriesId) override
+    {
+        if (!m_scope)
+            co_return QList<Series> {};
+        AlternativeSeriesSourcesProvider *provider = alternativeSeriesSourcesProvider(*m_scope, seriesId);
+        // A new catalog or index recomputes the copies, and the artwork that reads them.
+        connect(
+            provider, &ProviderBase::changed, this, &SeriesDetailSources::alternativesChanged, Qt::UniqueConnection);
+        QList<Series> copies;
+        try {
+            auto waiting = awaitProviderValue<QList<AlternativeSeriesSource>>(provider);
+            for (const AlternativeSeriesSource &source : co_await std::move(waiting))
+                copies.append(source.series);
+        } catch (const OperationCancelled &) {
+            throw;
+        } catch (...) {
+        }
+        co_return copies;
     }
 
 private:

@@ -63,7 +63,9 @@ QCoro::Task<HostLookupOutcome> SystemHostResolver::lookup(QString host, Millis t
         QHostInfo::abortHostLookup(state->lookupId);
         state->finish(HostLookupOutcome::timedOut);
     });
-    const HostLookupOutcome outcome = co_await LookupAwaiter {state};
+    // Named: g++ 12 destroys a co_await temporary twice when it does not suspend.
+    LookupAwaiter awaiter {state};
+    const HostLookupOutcome outcome = co_await awaiter;
     if (state->timer != 0)
         clock.cancel(state->timer);
     co_return outcome;

@@ -1,5 +1,7 @@
 #include "core/vod/vod_catalog_providers.h"
 
+#include "core/vod/vod_alternative_sources.h"
+
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -239,6 +241,26 @@ public:
             co_return std::nullopt;
         auto task = fetchVodInfo(m_scope.data(), streamId);
         co_return co_await std::move(task);
+    }
+
+    QCoro::Task<QList<Movie>> alternativeMovieSources(
+        std::int64_t streamId, std::optional<std::int64_t> tmdbId) override
+    {
+        if (!m_scope)
+            co_return QList<Movie> {};
+        AlternativeSourcesProvider *provider = alternativeMovieSourcesProvider(*m_scope, streamId, tmdbId);
+        // A new catalog or index recomputes the copies, and the artwork that reads them.
+        connect(provider, &ProviderBase::changed, this, &VodDetailSources::alternativesChanged, Qt::UniqueConnection);
+        QList<Movie> movies;
+        try {
+            auto waiting = awaitProviderValue<QList<AlternativeSource>>(provider);
+            for (const AlternativeSource &source : co_await std::move(waiting))
+                movies.append(source.movie);
+        } catch (const OperationCancelled &) {
+            throw;
+        } catch (...) {
+        }
+        co_return movies;
     }
 
 private:

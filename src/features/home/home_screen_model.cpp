@@ -109,18 +109,22 @@ void HomeScreenModel::onFirstFrame()
 
 QCoro::Task<> HomeScreenModel::runWarmup(QPointer<HomeScreenModel> self)
 {
-    co_await yieldUiFrame(self->frames());
+    auto pending1 = yieldUiFrame(self->frames());
+    co_await std::move(pending1);
     if (!self || !self->m_services)
         co_return;
-    co_await sleepFor(*self->m_services->clock, kHomeWarmupDelay);
+    auto pending2 = sleepFor(*self->m_services->clock, kHomeWarmupDelay);
+    co_await std::move(pending2);
     if (!self || !self->m_services)
         co_return;
     runDetached(_warmHomeSearchService(self->m_services), QStringLiteral("home_search_warmup"));
-    co_await yieldUiFrame(self->frames());
+    auto pending3 = yieldUiFrame(self->frames());
+    co_await std::move(pending3);
     if (!self || !self->m_services)
         co_return;
     QPointer<QQuickItem> context(self.data());
-    co_await precacheHomeRailPosterImages(context, self->m_services->scope(), self->frames());
+    auto pending4 = precacheHomeRailPosterImages(context, self->m_services->scope(), self->frames());
+    co_await std::move(pending4);
 }
 
 // --- HomeDeferredRail ---

@@ -104,8 +104,10 @@ void TrendingHeroPrecacheListener::_precacheUrls(const QStringList &urls)
         // All at once, nothing awaited; a failure only leaves the image out of the cache.
         auto load
             = [](QPointer<HomeImagePrecacher> cache, QPointer<QQuickItem> context, QString address) -> QCoro::Task<> {
-            if (cache)
-                co_await cache->precache(context, address);
+            if (!cache)
+                co_return;
+            auto loading = cache->precache(context, address);
+            co_await std::move(loading);
         };
         runDetached(load(precacher, QPointer<QQuickItem>(this), url), QStringLiteral("trending_hero_precache"));
     }

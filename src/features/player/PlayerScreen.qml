@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orvanel.Shared
 import Orvanel.Features.Player
 
@@ -32,6 +33,16 @@ Rectangle {
         // Empty once the router has moved on; the model ignores that.
         args: screen.router ? screen.router.playerArgs : ({})
         onInitialFocusRequested: stage.rootFocus.forceActiveFocus()
+        onRootFocusRequested: stage.rootFocus.forceActiveFocus()
+        onCastDiagnosticsRequested: (text) => { castDiagnostics.text = text; castDiagnostics.open() }
+        // An open dialog, sheet or menu keeps the controls shown.
+        covered: Overlay.overlay ? Overlay.overlay.children.length > 0 : false
+    }
+
+    CastDiagnosticDialog {
+        id: castDiagnostics
+        parent: Overlay.overlay
+        copy: function (text) { screenModel.copyToClipboard(text) }
     }
 
     PlayerStage {

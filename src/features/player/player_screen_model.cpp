@@ -167,9 +167,11 @@ void PlayerScreenModel::initState()
     m_queue = seriesPlaybackQueueProvider(scope);
     connect(m_player, &PlayerNotifier::stateChanged, this, &PlayerScreenModel::playerStateChanged);
     connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::castChanged);
+    connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::onCastStateChanged);
     m_interruption = vodInterruptionProvider(scope);
     connect(m_interruption, &VodInterruptionNotifier::changed, this, &PlayerScreenModel::castChanged);
     connect(m_queue, &SeriesPlaybackQueueNotifier::changed, this, &PlayerScreenModel::refreshHeader);
+    connect(m_queue, &SeriesPlaybackQueueNotifier::changed, this, &PlayerScreenModel::traysChanged);
 
     // Every screen start counts one playback; the shutdown uncounts it.
     m_health = &m_services->health();
@@ -198,6 +200,8 @@ void PlayerScreenModel::afterFirstFrame()
         m_initialFocusRequested = true;
         Q_EMIT initialFocusRequested();
     }
+    _reconcileSeriesPlaybackQueueWithRoute();
+    runDetached(_ensureSeriesPlaybackQueueForRoute(), QStringLiteral("player_series_queue"));
 }
 
 QCoro::Task<> PlayerScreenModel::_initPlayer()
@@ -233,7 +237,9 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
                         "PlayerScreen", "Offline file missing, playing the online stream instead."));
             }
         }
-        // The next-up and preferred-tracks monitors and the hide timer attach here.
+        // The next-up and preferred-tracks monitors attach here.
+        if (current())
+            _startHideTimer();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -279,7 +285,8 @@ void PlayerScreenModel::didUpdateWidget(const PlayerRouteArgs &previous)
             if (!self || self->m_disposed || !self->m_queue)
                 return;
             self->m_queue->syncIndexToStreamId(seriesId, episodeId);
-            // The playback flow reconciles and fills the queue for the route here.
+            self->_reconcileSeriesPlaybackQueueWithRoute();
+            runDetached(self->_ensureSeriesPlaybackQueueForRoute(), QStringLiteral("player_series_queue"));
         });
     }
 }
@@ -289,8 +296,12 @@ void PlayerScreenModel::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    cancelHideTimer();
+    _cancelPipAspectSubscription();
     if (!m_started)
         return;
+    // A screen closed by any route change never leaves the window borderless or on top.
+    restoreWindowNow();
     if (m_health)
         m_health->onPlaybackEnded();
     m_tvHandles->onSheetClosed = {};
@@ -306,31 +317,6 @@ void PlayerScreenModel::retry()
         runDetached(_initPlayer(), QStringLiteral("player_open"));
 }
 
-void PlayerScreenModel::goBack()
-{
-    if (m_leaving || !m_started || m_disposed)
-        return;
-    m_leaving = true;
-    QPointer<PlayerScreenModel> self(this);
-    const QPointer<PlayerNotifier> player = m_player;
-    const QPointer<AppRouter> router = m_router;
-    runDetached(
-        [](QPointer<PlayerScreenModel> self, QPointer<PlayerNotifier> player,
-            QPointer<AppRouter> router) -> QCoro::Task<> {
-            if (player) {
-                auto disposing = player->disposePlayer();
-                co_await std::move(disposing);
-            }
-            if (!self || !router)
-                co_return;
-            if (router->canPop())
-                router->pop();
-            else
-                router->go(routes::home);
-        }(self, player, router),
-        QStringLiteral("player_back"));
-}
-
 void PlayerScreenModel::setControlsVisible(bool visible)
 {
     if (visible == m_controlsVisible)
@@ -338,27 +324,6 @@ void PlayerScreenModel::setControlsVisible(bool visible)
     m_controlsVisible = visible;
     Q_EMIT controlsVisibleChanged();
 }
-
-void PlayerScreenModel::showControlsBriefly()
-{
-    setControlsVisible(true);
-}
-
-void PlayerScreenModel::hideControlsNow()
-{
-    setControlsVisible(false);
-}
-
-void PlayerScreenModel::onMouseMove(double x, double y)
-{
-    const QPointF position(x, y);
-    if (m_lastPointer == position)
-        return;
-    m_lastPointer = position;
-    setControlsVisible(true);
-}
-
-void PlayerScreenModel::toggleFullscreen() { }
 
 void PlayerScreenModel::togglePlayPause()
 {

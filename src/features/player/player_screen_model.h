@@ -10,8 +10,10 @@
 #include "core/utils/clock.h"
 #include "features/player/engine/playback_engine.h"
 #include "features/player/player_screen_services.h"
+#include "features/player/seek_feedback.h"
 #include "features/player/widgets/player_header_title.h"
 #include "features/player/widgets/player_tv_handles.h"
+#include "shared/platform/app_window.h"
 #include "shared/router/app_router.h"
 #include "shared/router/player_route.h"
 
@@ -22,6 +24,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <coroutine>
+#include <deque>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -55,6 +60,14 @@ class PlayerScreenModel : public QQuickItem {
     Q_PROPERTY(QString headerEpisodeLine READ headerEpisodeLine NOTIFY headerChanged)
     Q_PROPERTY(QString headerSeriesName READ headerSeriesName NOTIFY headerChanged)
     Q_PROPERTY(orvanel::PlayerTvHandles *tvHandles READ tvHandles CONSTANT)
+    // Playback flow, keys, window modes and the cast listener.
+    Q_PROPERTY(bool autoHideLocked READ autoHideLocked NOTIFY controlsVisibleChanged)
+    Q_PROPERTY(bool channelTrayVisible READ channelTrayVisible NOTIFY traysChanged)
+    Q_PROPERTY(bool episodeTrayVisible READ episodeTrayVisible NOTIFY traysChanged)
+    Q_PROPERTY(bool seriesEpisodeQueueActive READ _seriesEpisodeQueueActive NOTIFY traysChanged)
+    // A dialog, sheet or menu over the player: the controls do not hide under it.
+    Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
+    Q_PROPERTY(orvanel::SeekFeedbackNotifier *seekFeedback READ seekFeedback NOTIFY servicesChanged)
 
 public:
     explicit PlayerScreenModel(QQuickItem *parent = nullptr);
@@ -112,6 +125,87 @@ public:
     Q_INVOKABLE void skipBackward();
     Q_INVOKABLE void setVolume(double volume);
 
+    // What the bars read beside the model's own values.
+    PlayerNotifier *playerNotifier() const;
+    PlayerCastLink *castLink() const { return m_cast; }
+    VodInterruptionNotifier *interruptionNotifier() const;
+    SeriesPlaybackQueueNotifier *queueNotifier() const;
+    Clock &timerClock() const { return clock(); }
+
+    // --- Playback flow (player_screen_flow.cpp) ---
+    static constexpr Millis kHideDelay {3000};
+    static constexpr Millis kTrayScrollInterval {400};
+    void setClock(Clock *clock) { m_clock = clock; }
+    bool autoHideLocked() const { return m_autoHideLocked; }
+    bool channelTrayVisible() const { return m_channelTrayVisible; }
+    bool episodeTrayVisible() const { return m_episodeTrayVisible; }
+    bool covered() const { return m_covered; }
+    void setCovered(bool covered);
+    SeekFeedbackNotifier *seekFeedback() const;
+    Q_INVOKABLE void lockControlsAutoHide();
+    Q_INVOKABLE void unlockControlsAutoHide();
+    // A wheel notch; `downward` above 0 (or not a number) scrolls down.
+    Q_INVOKABLE void onPlayerWheel(double downward);
+    Q_INVOKABLE void setChannelTrayVisible(bool visible);
+    Q_INVOKABLE void setEpisodeTrayVisible(bool visible);
+    // Another live channel in this screen: its stream id, name and icon.
+    Q_INVOKABLE void selectLiveChannel(qint64 streamId, const QString &name, const QString &icon);
+    Q_INVOKABLE void selectSeriesEpisodeFromTray(int index);
+    qint64 _resumeMsSeriesFromHistory(qint64 episodeId) const;
+    bool _seriesEpisodeQueueActive() const;
+    void _reconcileSeriesPlaybackQueueWithRoute();
+    QCoro::Task<> _ensureSeriesPlaybackQueueForRoute();
+    bool _playerRouteIsCurrent() const;
+    bool leaving() const { return m_leaving; }
+
+    // "1 second", else n + " seconds", in the viewer's language.
+    Q_INVOKABLE QString seekFeedbackLabel(int seconds) const { return seekFeedbackText(seconds); }
+    static QString seekFeedbackText(int seconds);
+
+    // --- Keys ---
+    // A key press from the stage; answers whether it was handled. Repeats are ignored.
+    Q_INVOKABLE bool onPlayerRootKey(int key, bool autoRepeat);
+    bool _handlePlayerKeyEvent(int key);
+
+    // --- Full screen and the mini player (player_screen_window.cpp) ---
+    static constexpr QSize kMiniPlayerMinimum {900, 520};
+    static constexpr int kMiniPlayerWidth = 1120;
+    static constexpr Millis kWindowSettle {32};
+    static constexpr Millis kFocusAfterFullscreen {100};
+    // Tests record the window operations; otherwise the item's window.
+    void setWindowSeam(AppWindowSeam *seam) { m_windowSeam = seam; }
+    Q_INVOKABLE void togglePictureInPicture();
+    QCoro::Task<> _toggleFullscreen();
+    QCoro::Task<> _togglePictureInPicture();
+    double pipAspectRatio() const { return m_pipAspectRatio; }
+    // 1120 wide; 1120 / ratio + 128 high, within 520..760 (a ratio not above 0 counts as 16:9).
+    static QSize _pipInitialWindowSize(double ratio);
+    // The aspect value, else width / height, else 16:9.
+    static double _pipDisplayAspectRatio(const PlaybackVideoParams &params);
+    std::optional<QSize> windowSizeBeforeMiniPlayer() const { return m_windowSizeBeforeMiniPlayer; }
+    // The in-process picture-in-picture channel: "pipAction" (accepted, no effect) and
+    // "pipModeChanged" (a boolean); other methods are ignored.
+    Q_INVOKABLE void handlePipChannelCall(const QString &method, const QVariant &argument);
+    Q_INVOKABLE void startWindowMove();
+
+    // Window operations run one at a time, in the order asked.
+    struct WindowTurns {
+        bool busy = false;
+        std::deque<std::coroutine_handle<>> waiting;
+        void release();
+    };
+    // Plain pointers: the awaiting coroutine keeps the turns alive in a local.
+    struct WindowTurn {
+        WindowTurns *turns;
+        bool await_ready() noexcept;
+        void await_suspend(std::coroutine_handle<> h) { turns->waiting.push_back(h); }
+        void await_resume() const noexcept { }
+    };
+
+    // --- Cast listener (player_screen_cast.cpp) ---
+    // The diagnostic dialog's text (scrubbed); the empty text when there is none.
+    Q_INVOKABLE void copyToClipboard(const QString &text);
+
     // Opens the route's stream or file; also the retry. Started, never awaited.
     QCoro::Task<> _initPlayer();
 
@@ -127,6 +221,12 @@ Q_SIGNALS:
     void headerChanged();
     // After the first frame, once: the stage takes the key focus.
     void initialFocusRequested();
+    void traysChanged();
+    void coveredChanged();
+    // The stage takes the key focus again (after a full-screen toggle).
+    void rootFocusRequested();
+    // The "Details" of a cast failure: the dialog opens with these (scrubbed) lines.
+    void castDiagnosticsRequested(const QString &text);
 
 protected:
     void componentComplete() override;
@@ -142,6 +242,26 @@ private:
     FrameClock &frameClock() const;
     PlayerNotifier *player() const;
     SeriesPlaybackQueueNotifier *seriesQueue() const;
+
+    Clock &clock() const;
+    void _startHideTimer();
+    void cancelHideTimer();
+    QCoro::Task<> leave();
+    void onSystemBackOrEscape();
+
+    AppWindowSeam *windowSeam();
+    // The seam already in use, never made anew (for the shutdown).
+    AppWindowSeam *existingWindowSeam() const;
+    QCoro::Task<> _enterWindowsMiniPlayer(PlaybackEngine *engine);
+    QCoro::Task<> _exitWindowsMiniPlayer();
+    void _applyWindowsPipGeometry(double ratio);
+    void _subscribeWindowsPipAspect(PlaybackEngine *engine);
+    void _cancelPipAspectSubscription();
+    void restoreWindowNow();
+    void restoreWindowSteps(AppWindowSeam &window);
+
+    void onCastStateChanged();
+    void showCastDiagnostics(const PlayerCastState &state);
 
     QPointer<PlayerScreenServices> m_services;
     QPointer<AppRouter> m_router;
@@ -169,6 +289,24 @@ private:
     bool m_initialFocusRequested = false;
     PlayerHeaderTitle m_header;
     PlayerTvHandles *m_tvHandles;
+
+    Clock *m_clock = nullptr;
+    Clock::TimerId m_hideTimer = 0;
+    bool m_autoHideLocked = false;
+    bool m_channelTrayVisible = false;
+    bool m_episodeTrayVisible = false;
+    bool m_covered = false;
+    std::optional<std::int64_t> m_lastTrayScrollOpenAt;
+
+    AppWindowSeam *m_windowSeam = nullptr;
+    std::unique_ptr<QtAppWindow> m_ownWindow;
+    std::shared_ptr<WindowTurns> m_windowTurns = std::make_shared<WindowTurns>();
+    std::optional<QSize> m_windowSizeBeforeMiniPlayer;
+    std::optional<QPoint> m_windowPositionBeforeMiniPlayer;
+    double m_pipAspectRatio = 0;
+    QMetaObject::Connection m_pipAspectSubscription;
+
+    std::optional<PlayerCastState> m_previousCast;
 };
 
 // The route parameters back from the router's map (PlayerRouteArgs::toVariantMap).

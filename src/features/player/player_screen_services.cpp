@@ -1,6 +1,8 @@
 #include "player_screen_services.h"
 
+#include "cast_notifier_player_link.h"
 #include "core/api/playlist_health.h"
+#include "core/cast/cast_notifier.h"
 
 namespace orvanel {
 
@@ -55,8 +57,8 @@ private:
 
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent)
 {
-    return new AppPlayerScreenServices(
-        scope, std::make_unique<NoPlayerCastLink>(), std::make_unique<MonitorPlaybackHealthReporter>(scope), parent);
+    return new AppPlayerScreenServices(scope, std::make_unique<CastNotifierPlayerLink>(*castProvider(scope)),
+        std::make_unique<MonitorPlaybackHealthReporter>(scope), parent);
 }
 
 } // namespace orvanel

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -24,6 +25,11 @@ struct PlayerCastState {
     bool casting = false; // a cast plays on a receiver
     bool castPlaying = false; // the receiver plays
     std::optional<QString> deviceName; // set while a device is connected
+    std::optional<QString> error; // the last cast failure
+    QStringList diagnostics; // the lines of the last attempt; may hold credentialed URLs
+    bool resumeLocalPlayback = false; // the viewer stopped casting: local playback goes on
+    qint64 castPositionMs = 0; // the receiver's position (not updated during a cast here)
+    std::optional<qint64> castDurationMs;
 
     bool operator==(const PlayerCastState &) const = default;
 };
@@ -107,7 +113,7 @@ private:
     PlaybackHealthReporter *m_health;
 };
 
-// The application's services over `scope`: no cast, the scope's health monitor. The cast
+// The application's services over `scope`: its cast notifier, the scope's health monitor. The cast
 // link and the reporter belong to the returned object.
 PlayerScreenServices *createPlayerScreenServices(Scope &scope, QObject *parent = nullptr);
 

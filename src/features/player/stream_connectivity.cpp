@@ -117,7 +117,9 @@ QCoro::Task<StreamConnectivityStatus> NetworkStreamConnectivityProbe::_checkStre
             into->wake();
         }(this, host, pair),
         QStringLiteral("dns probe"));
-    co_await ProbePairAwaiter {pair};
+    // Named: g++ 12 destroys a co_await temporary twice when it does not suspend.
+    ProbePairAwaiter awaiter {pair};
+    co_await awaiter;
 
     if (*pair->head == StreamConnectivityStatus::online)
         co_return StreamConnectivityStatus::online;

@@ -97,6 +97,16 @@ Item {
             openDialog: function() { model.openPlaylistDialog() }
         }
 
+        Loader {
+            objectName: "vodDiscoveryLoader"
+            anchors.fill: parent
+            active: model.bodyState === "discovery"
+            visible: active
+            sourceComponent: VodDiscoveryBody {
+                services: screen.services
+            }
+        }
+
         MovieGrid {
             objectName: "vodGrid"
             anchors.fill: parent

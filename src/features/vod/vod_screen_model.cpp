@@ -106,7 +106,6 @@ void VodScreenModel::connectInputs()
         disconnect(connection);
     m_connections.clear();
     m_streamsConnected = false;
-    m_allConnected = false;
     if (!m_services)
         return;
     Scope &scope = m_services->scope();
@@ -231,14 +230,10 @@ void VodScreenModel::rebuild()
         m_grid->setMovies({});
         setBody(QStringLiteral("noPlaylist"));
     } else if (!showCatalog()) {
-        // Until the discovery rails exist, Discovery shows the whole selected catalogue.
-        MovieListProvider *all = allVodStreamsProvider(scope);
-        if (!m_allConnected) {
-            m_allConnected = true;
-            m_connections.append(connect(all, &ProviderBase::changed, this, &VodScreenModel::rebuild));
-        }
-        if (showList(all))
-            showGrid(*all->value());
+        // Discovery without a query: the rails body reads its own providers.
+        m_searchKey.reset();
+        m_grid->setMovies({});
+        setBody(QStringLiteral("discovery"));
     } else if (!trimmed.isEmpty() && searchConfig) {
         searchBody({}, trimmed, preferences.preferredLanguages, searchConfig);
     } else {

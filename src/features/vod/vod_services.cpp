@@ -6,6 +6,8 @@
 #include "core/media/artwork/artwork_urls.h"
 #include "core/utils/provider.h"
 
+#include <QPointer>
+
 namespace orvanel {
 
 VodServices::VodServices(Scope &scope, QObject *parent) : QObject(parent), m_scope(&scope) { }
@@ -24,8 +26,11 @@ std::optional<QString> cleanPosterUrl(const std::optional<QString> &url)
 
 namespace {
 
-QCoro::Task<std::optional<QString>> enrichedPosterNow(Scope *scope, Movie movie)
+// The scope may be gone by the time a queued enrichment runs (the application closing).
+QCoro::Task<std::optional<QString>> enrichedPosterNow(QPointer<Scope> scope, Movie movie)
 {
+    if (!scope)
+        co_return std::nullopt;
     const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(*scope)->service();
     if (!service)
         co_return std::nullopt;
@@ -38,7 +43,7 @@ QCoro::Task<std::optional<QString>> enrichedPosterNow(Scope *scope, Movie movie)
 QCoro::Task<std::optional<QString>> enrichedPoster(Scope *scope, Movie movie)
 {
     std::function<QCoro::Task<std::optional<QString>>()> job
-        = [scope, movie] { return enrichedPosterNow(scope, movie); };
+        = [scope = QPointer<Scope>(scope), movie] { return enrichedPosterNow(scope, movie); };
     auto task = EnrichmentConcurrency::run<std::optional<QString>>(std::move(job));
     co_return co_await std::move(task);
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Shared
 
-// Play, then the quick actions on the stream: copy its link, open it in an outside player,
+// Play, then the trailer when the title has one, and the quick actions on the stream: copy its link, open it in an outside player,
 // toggle the favourite and download (cancel, retry, remove), with the download's status below.
 // Stacked below 280 px.
 GridLayout {
@@ -49,15 +49,27 @@ GridLayout {
 
     Flow {
         Layout.fillWidth: true
-        visible: cluster.model.showQuickActions
+        visible: cluster.model.showQuickActions || cluster.model.hasTrailer
         spacing: 8
         GlassIconButton {
+            id: trailer
+            objectName: "vodDetailTrailer"
+            visible: cluster.model.hasTrailer
+            icon: "smart_display"
+            onPressed: cluster.model.openTrailer()
+            ToolTip.visible: trailer.hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Watch the trailer")
+        }
+        GlassIconButton {
             objectName: "vodDetailCopyLink"
+            visible: cluster.model.showQuickActions
             icon: "link"
             onPressed: cluster.model.copyLink()
         }
         GlassIconButton {
             objectName: "vodDetailExternalPlayer"
+            visible: cluster.model.showQuickActions
             svgIcon: "qrc:/orvanel/assets/icons/player/player_externallink.svg"
             svgScale: 1.18
             svgOffsetY: -1.8
@@ -65,11 +77,13 @@ GridLayout {
         }
         GlassIconButton {
             objectName: "vodDetailFavorite"
+            visible: cluster.model.showQuickActions
             svgIcon: cluster.model.favorite ? "qrc:/orvanel/assets/icons/category/heart_filled.svg"
                                             : "qrc:/orvanel/assets/icons/category/heart.svg"
             onPressed: cluster.model.toggleFavorite()
         }
         Row {
+            visible: cluster.model.showQuickActions
             spacing: 6
             GlassIconButton {
                 objectName: "vodDetailDownload"

@@ -8,6 +8,8 @@ FocusScope {
     id: dialog
 
     required property MovieDetailDialogHost host
+    // What the pages inside find above them (DetailDialogActions::maybeOf).
+    readonly property QtObject detailDialogActions: host
     required property DetailServices services
     // The series pane that may replace the movie in place.
     property SeriesDetailServices seriesServices: null
@@ -103,6 +105,7 @@ FocusScope {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
             const component = kind === MovieDetailDialogHost.Movie ? overlayComponent
+                : kind === MovieDetailDialogHost.Actor ? personComponent
                 : kind === MovieDetailDialogHost.Series && dialog.seriesServices ? seriesComponent : plainPageComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
@@ -126,6 +129,34 @@ FocusScope {
         }
     }
 
+    // A person: the catalog's films and series they play in.
+    Component {
+        id: personComponent
+        Item {
+            id: personPage
+            property int pageToken
+            readonly property Item paneItem: personPanel
+            width: frame.width
+            height: frame.height
+            PersonCatalogPanel {
+                id: personPanel
+                width: Math.min(1000, frame.width)
+                maxHeight: Math.min(frame.height, 0.88 * dialog.height)
+                x: (frame.width - width) / 2
+                y: (frame.height - height) / 2
+                services: dialog.services
+                personId: dialog.host ? dialog.host.actorId(personPage.pageToken) : 0
+                personName: dialog.host ? dialog.host.pageTitle(personPage.pageToken) : ""
+                onBackRequested: navigator.depth > 1 ? navigator.pop() : dialog.close()
+            }
+            StackView.onRemoved: {
+                if (dialog.host)
+                    dialog.host.releasePage(pageToken)
+                destroy()
+            }
+        }
+    }
+
     Component {
         id: seriesComponent
         SeriesDetailOverlay {
@@ -143,7 +174,7 @@ FocusScope {
         }
     }
 
-    // A person (or a series without its services) shown inside the movie dialog: a plain page with its name until
+    // A series without its services shown inside the movie dialog: a plain page with its name until
     // their own panes exist.
     Component {
         id: plainPageComponent

@@ -174,25 +174,18 @@ Item {
             }
         }
 
-        // The information below the header (synopsis for now).
-        Flickable {
+        // The information below the header.
+        VodDetailInfoColumn {
             anchors.top: header.bottom
-            anchors.topMargin: 24
+            anchors.topMargin: 12
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: overlay.metrics.sideInset
             anchors.rightMargin: overlay.metrics.sideInset
-            contentHeight: synopsis.implicitHeight + 24
-            clip: true
-            Text {
-                id: synopsis
-                width: Math.min(parent.width, overlay.metrics.synopsisMaxWidth)
-                text: paneModel.synopsis
-                color: Qt.rgba(1, 1, 1, 0.82)
-                font.pixelSize: 15
-                wrapMode: Text.Wrap
-            }
+            paneModel: paneModel
+            synopsisMaxWidth: overlay.metrics.synopsisMaxWidth
+            shortestSide: Math.min(overlay.windowWidth, overlay.windowHeight)
         }
 
         // Sheet grabber.

@@ -6,8 +6,13 @@
 
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/person/person_catalog.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_download_record.h"
+#include "core/series/series_alternative_sources.h"
+#include "core/trailers/trailer_resolution_service.h"
+#include "core/vod/vod_alternative_sources.h"
 #include "movie_detail_dialog_host.h"
 
 #include <QList>
@@ -37,6 +42,34 @@ public:
     std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
     // None while the search by title and year has no answer.
     std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
+    // The title's trailer (the application adds the content language to the key); none while it
+    // resolves or when there is none.
+    std::function<std::optional<ResolvedYoutubeTrailer>(
+        TrailerMediaType, std::optional<qint64> tmdbId, const QString &title, const std::optional<QString> &yearText)>
+        youtubeTrailer;
+    // The TMDB cast of a movie: by id when the id is known, else by title and year. None while
+    // it loads; then the credits, or none when TMDB has none.
+    std::function<std::optional<std::optional<QList<QVariantMap>>>(
+        const QString &title, const std::optional<QString> &year, std::optional<qint64> tmdbId)>
+        movieCredits;
+    // The catalog movies TMDB recommends for the id; none while loading or failed.
+    std::function<std::optional<QList<MatchedRecommendedMovie>>(qint64 tmdbId)> movieRecommendations;
+    // The other copies of the movie; none while loading or failed.
+    std::function<std::optional<QList<AlternativeSource>>(qint64 streamId, std::optional<qint64> tmdbId)>
+        alternativeSources;
+    // The series detail's extras: the TMDB cast (by id when known, else by name; none while it
+    // loads), the matched recommendations and the other copies (none while loading or failed),
+    // the official poster of a copy without a cover, and a new series dialog.
+    std::function<std::optional<std::optional<QList<QVariantMap>>>(const QString &name, std::optional<qint64> tmdbId)>
+        seriesCredits;
+    std::function<std::optional<QList<MatchedRecommendedShow>>(qint64 tmdbId)> showRecommendations;
+    std::function<std::optional<QList<AlternativeSeriesSource>>(qint64 seriesId)> alternativeSeriesSources;
+    std::function<std::optional<QString>(const Series &)> seriesOfficialPoster;
+    std::function<void(const Series &)> openSeriesDetail;
+    // The films and series of the catalog a person plays in.
+    std::function<PersonCatalogState(qint64 personId, const QString &name)> personCatalog;
+    // Opens a trailer's watch page in the browser (http and https only).
+    std::function<void(const QUrl &url)> openTrailer;
     // Whether a playback service exists (any active playlist, Xtream or M3U).
     std::function<bool()> hasPlaybackService;
     // The Xtream-form link for the copy and outside-player actions; empty (function or answer)

@@ -10,7 +10,8 @@
 
 namespace orvanel {
 
-VodDetailOverlayModel::VodDetailOverlayModel(QObject *parent) : QObject(parent)
+VodDetailOverlayModel::VodDetailOverlayModel(QObject *parent)
+    : QObject(parent), m_sections(new VodDetailSectionsModel(this))
 {
     connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this,
         &VodDetailOverlayModel::presentationChanged);
@@ -82,11 +83,25 @@ void VodDetailOverlayModel::_resolve()
     }
     m_ambientSource = m_ambient.resolve(m_presentation.ambientCandidate);
 
+    // Asked once the TMDB id is known or its search settled, so one movie makes one lookup.
+    m_trailer.reset();
+    const bool idKnown = m_presentation.effectiveTmdbId && *m_presentation.effectiveTmdbId > 0;
+    if (s && s->youtubeTrailer && m_presentation.wantsTrailer
+        && (idKnown || sources.searchedIdSettled || !s->searchedTmdbId)) {
+        const QString tmdbTitle = sources.enrichment ? sources.enrichment->title.trimmed() : QString();
+        const QString title = tmdbTitle.isEmpty() ? m_presentation.artworkKey.title : tmdbTitle;
+        const std::optional<QString> yearText
+            = m_presentation.artworkKey.year ? m_presentation.artworkKey.year : m_presentation.copy.releaseDate;
+        m_trailer = s->youtubeTrailer(TrailerMediaType::movie, m_presentation.effectiveTmdbId, title, yearText);
+    }
+
     m_playback = resolveVodPlaybackInfo(m_movie, s ? s->movieStreamUrl : nullptr,
         s && s->history ? s->history() : QList<QVariantMap> {},
         s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
         s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
     m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
+    m_sections->update(s, m_movie, m_presentation.effectiveTmdbId, m_presentation.copy.cast,
+        m_presentation.copy.director, m_presentation.artworkKey.year);
     Q_EMIT presentationChanged();
 }
 
@@ -100,6 +115,14 @@ bool VodDetailOverlayModel::playEnabled() const
 {
     const bool service = m_services && m_services->hasPlaybackService && m_services->hasPlaybackService();
     return m_playback.canPlay(service || !m_playback.streamUrl.isEmpty());
+}
+
+void VodDetailOverlayModel::openTrailer()
+{
+    // Only a valid video id becomes a watch address.
+    if (!hasTrailer() || !m_services || !m_services->openTrailer)
+        return;
+    m_services->openTrailer(m_trailer->youtubeUri());
 }
 
 void VodDetailOverlayModel::play()

@@ -5,7 +5,9 @@
 
 #include "core/models/movie.h"
 #include "core/offline/offline_download_record.h"
+#include "core/trailers/trailer_resolution_service.h"
 #include "vod_detail_presentation.h"
+#include "vod_detail_sections.h"
 #include "vod_playback_info.h"
 
 #include <QObject>
@@ -38,6 +40,8 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(QString synopsis READ synopsis NOTIFY presentationChanged)
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY presentationChanged)
     Q_PROPERTY(bool showQuickActions READ showQuickActions NOTIFY presentationChanged)
+    Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY presentationChanged)
+    Q_PROPERTY(orvanel::VodDetailSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(bool favorite READ favorite NOTIFY presentationChanged)
     Q_PROPERTY(qint64 resumePositionMs READ resumePositionMs NOTIFY presentationChanged)
     // "none", "queued", "downloading", "completed", "failed" or "cancelled"
@@ -72,6 +76,9 @@ public:
     bool playEnabled() const;
     bool showQuickActions() const { return !m_playback.streamUrl.isEmpty(); }
     bool favorite() const { return m_playback.favorite; }
+    bool hasTrailer() const { return m_trailer.has_value() && m_trailer->hasValidKey(); }
+    const std::optional<ResolvedYoutubeTrailer> &trailer() const { return m_trailer; }
+    VodDetailSectionsModel *sections() const { return m_sections; }
     qint64 resumePositionMs() const { return m_playback.resumePositionMs; }
     QString downloadState() const;
     double downloadProgress() const;
@@ -85,6 +92,8 @@ public:
     Q_INVOKABLE void copyLink();
     Q_INVOKABLE void openInExternalPlayer();
     Q_INVOKABLE void toggleFavorite();
+    // Opens the trailer's watch page in the browser.
+    Q_INVOKABLE void openTrailer();
     // Downloading: cancel. Completed: nothing. Otherwise: start (again).
     Q_INVOKABLE void downloadTapped();
     Q_INVOKABLE void removeDownload();
@@ -106,6 +115,8 @@ private:
     VodDetailPresentation m_presentation;
     VodPlaybackInfo m_playback;
     std::optional<OfflineDownloadRecord> m_download;
+    std::optional<ResolvedYoutubeTrailer> m_trailer;
+    VodDetailSectionsModel *m_sections;
     VodAmbientSource m_ambient;
     QString m_ambientSource;
 };

@@ -18,12 +18,16 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQmlEngine>
+#include <QTimer>
 
 #include <coroutine>
 #include <memory>
 #include <vector>
 
 #include <qcoro/qcoronetworkreply.h>
+
+// Tasks are named before they are awaited: g++ 12 destroys a co_await temporary twice when it
+// does not suspend (a wait that is already over), which frees its frame twice.
 
 namespace orvanel {
 
@@ -49,6 +53,19 @@ public:
         };
     }
 
+    // Ends the wait without resuming: for a waiting coroutine destroyed before it was resumed
+    // (its task dropped), so no timer stays on a clock that may be gone and no connection
+    // resumes a freed frame.
+    void abandon() const
+    {
+        m_state->abandoned = true;
+        if (m_state->fired || !m_state->handle)
+            return;
+        m_state->fired = true;
+        m_state->clock->cancel(m_state->timer);
+        m_state->relay.reset();
+    }
+
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> h)
     {
@@ -69,6 +86,7 @@ private:
         std::unique_ptr<QObject> relay;
         std::function<void(const std::shared_ptr<State> &)> arm;
         bool fired = false;
+        bool abandoned = false;
     };
 
     static void fire(const std::shared_ptr<State> &state)
@@ -80,10 +98,25 @@ private:
         // The relay may be the sender of this very call: let the loop delete it.
         if (QObject *relay = state->relay.release())
             relay->deleteLater();
-        resumeLater(state->handle);
+        QTimer::singleShot(0, [state] {
+            if (!state->abandoned)
+                state->handle.resume();
+        });
     }
 
     std::shared_ptr<State> m_state;
+};
+
+// Held in the waiting frame beside its SettleWait: the frame's end abandons the wait.
+class SettleWaitGuard {
+public:
+    explicit SettleWaitGuard(const SettleWait &wait) : m_wait(wait) { }
+    SettleWaitGuard(const SettleWaitGuard &) = delete;
+    SettleWaitGuard &operator=(const SettleWaitGuard &) = delete;
+    ~SettleWaitGuard() { m_wait.abandon(); }
+
+private:
+    SettleWait m_wait;
 };
 
 QCoro::Task<> waitHistory(QPointer<WatchHistoryNotifier> history, Millis limit, Clock &clock)
@@ -91,8 +124,11 @@ QCoro::Task<> waitHistory(QPointer<WatchHistoryNotifier> history, Millis limit, 
     if (!history || history->hasValue())
         co_return;
     WatchHistoryNotifier *raw = history.data();
-    co_await SettleWait(
-        raw, [history] { return !history || history->hasValue(); }, limit, clock);
+    // Named, and the check holds a plain pointer: it runs only on the sender's own signal.
+    SettleWait wait(
+        raw, [raw] { return raw->hasValue(); }, limit, clock);
+    const SettleWaitGuard guard(wait);
+    co_await wait;
 }
 
 QCoro::Task<> waitAll(std::vector<QCoro::Task<>> waits)
@@ -160,7 +196,8 @@ QCoro::Task<QList<std::optional<QString>>> enrichPosterUrls(
         out.append(co_await std::move(first));
         if (second)
             out.append(co_await std::move(*second));
-        co_await yieldUiFrame(frames);
+        auto pending1 = yieldUiFrame(frames);
+        co_await std::move(pending1);
     }
     co_return out;
 }
@@ -177,7 +214,8 @@ QCoro::Task<bool> HomeImagePrecacher::precache(QPointer<QQuickItem> context, QSt
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     std::unique_ptr<QNetworkReply> reply(network->get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    auto pending2 = qCoro(reply.get()).waitForFinished();
+    co_await std::move(pending2);
     co_return reply->error() == QNetworkReply::NoError;
 }
 
@@ -197,8 +235,10 @@ QCoro::Task<> _warmHomeFuture(QPointer<ProviderBase> provider, Millis limit, Clo
     if (!provider || !provider->isLoading())
         co_return;
     ProviderBase *raw = provider.data();
-    co_await SettleWait(
-        raw, [provider] { return !provider || !provider->isLoading(); }, limit, clock);
+    SettleWait wait(
+        raw, [raw] { return !raw->isLoading(); }, limit, clock);
+    const SettleWaitGuard guard(wait);
+    co_await wait;
 }
 
 namespace {
@@ -219,9 +259,11 @@ QCoro::Task<bool> _prefetchStages(
         waits.push_back(_warmHomeFuture(trendingShowsProvider(scope), limits::trending, clock));
         waits.push_back(
             _warmHomeFuture(cachedMatchedTrendingMoviesProvider(scope), limits::cachedMatchedMovies, clock));
-        co_await waitAll(std::move(waits));
+        auto pending3 = waitAll(std::move(waits));
+        co_await std::move(pending3);
     }
-    co_await yieldUiFrame(frames);
+    auto pending4 = yieldUiFrame(frames);
+    co_await std::move(pending4);
     if (!alive)
         co_return false;
     onProgress(1, kHomePrefetchStages);
@@ -234,9 +276,11 @@ QCoro::Task<bool> _prefetchStages(
         std::vector<QCoro::Task<>> waits;
         waits.push_back(_warmHomeFuture(matchedTrendingMoviesProvider(scope), limits::matchedMovies, clock));
         waits.push_back(waitHistory(watchHistoryProvider(scope), limits::watchHistory, clock));
-        co_await waitAll(std::move(waits));
+        auto pending5 = waitAll(std::move(waits));
+        co_await std::move(pending5);
     }
-    co_await yieldUiFrame(frames);
+    auto pending6 = yieldUiFrame(frames);
+    co_await std::move(pending6);
     if (!alive)
         co_return false;
     onProgress(2, kHomePrefetchStages);
@@ -246,7 +290,8 @@ QCoro::Task<bool> _prefetchStages(
     rails->genreRowsProvider(scope);
     rails->discoveryRails(scope);
     rails->becauseYouWatchedProvider(scope);
-    co_await yieldUiFrame(frames);
+    auto pending7 = yieldUiFrame(frames);
+    co_await std::move(pending7);
     if (!alive)
         co_return false;
     onProgress(3, kHomePrefetchStages);
@@ -303,14 +348,16 @@ QCoro::Task<> precacheHomeHeroBackdrops(QPointer<QQuickItem> context, Scope &sco
     QPointer<Scope> alive(&scope);
     // Bounded like the prefetch's own wait: a match that stays loading (a catalog still in its
     // first load) must not hold the preparation screen.
-    co_await _warmHomeFuture(
-        matchedTrendingMoviesProvider(scope), home_prefetch_limits::matchedMovies, Clock::system());
+    auto matchedWait
+        = _warmHomeFuture(matchedTrendingMoviesProvider(scope), home_prefetch_limits::matchedMovies, Clock::system());
+    co_await std::move(matchedWait);
     if (!alive)
         co_return;
     bool hadMatches = false;
     QStringList urls = _heroBackdropUrlsFromMatched(scope, &hadMatches);
     if (!hadMatches) {
-        co_await _warmHomeFuture(trendingMoviesProvider(scope), home_prefetch_limits::trending, Clock::system());
+        auto pending8 = _warmHomeFuture(trendingMoviesProvider(scope), home_prefetch_limits::trending, Clock::system());
+        co_await std::move(pending8);
         if (!alive)
             co_return;
         urls = _heroBackdropUrlsFromTrending(scope);
@@ -322,8 +369,10 @@ QCoro::Task<> precacheHomeHeroBackdrops(QPointer<QQuickItem> context, Scope &sco
     for (qsizetype i = 0; i < std::min<qsizetype>(urls.size(), kHeroBackdropsLoaded); ++i) {
         if (!mounted(context) || !precacherAlive)
             co_return;
-        co_await precacher->precache(context, urls.at(i));
-        co_await yieldUiFrame(frames);
+        auto pending9 = precacher->precache(context, urls.at(i));
+        co_await std::move(pending9);
+        auto pending10 = yieldUiFrame(frames);
+        co_await std::move(pending10);
     }
     if (mounted(context) && alive)
         homeHeroSessionBackdropPrecachedProvider(scope)->markDone();
@@ -344,7 +393,8 @@ QCoro::Task<> precacheHomeRailPosterImages(QPointer<QQuickItem> context, Scope &
         if (watched && watched->hasError())
             std::rethrow_exception(watched->error());
     }
-    co_await yieldUiFrame(frames);
+    auto pending11 = yieldUiFrame(frames);
+    co_await std::move(pending11);
     if (!alive)
         co_return;
     QList<Movie> movies;
@@ -371,8 +421,10 @@ QCoro::Task<> precacheHomeRailPosterImages(QPointer<QQuickItem> context, Scope &
     for (const QString &url : std::as_const(urls)) {
         if (!mounted(context) || !precacherAlive)
             co_return;
-        co_await precacher->precache(context, url);
-        co_await yieldUiFrame(frames);
+        auto pending12 = precacher->precache(context, url);
+        co_await std::move(pending12);
+        auto pending13 = yieldUiFrame(frames);
+        co_await std::move(pending13);
     }
 }
 

@@ -1,40 +1,69 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
 
-// A frosted panel: what lies behind it (the `backdrop` item, opaque and not containing this
-// one) blurred with a Gaussian of `sigma` on both axes, and the content drawn over it. Qt Quick
-// has no implicit backdrop, so the layer behind is named. The desktop layout always blurs.
+// A frosted panel: what lies behind it blurred, and the content drawn over it. Qt Quick has no
+// implicit backdrop, so the layer behind is named: `backdrop` is either a SharedBackdropBlur
+// (the panel copies its part of the one shared blur) or a plain opaque item not containing
+// this one (the panel blurs it with `sigma` itself). Without one, the nearest enclosing item
+// that publishes a `frostedBackdrop` lends its shared blur, unless that blur's layer encloses
+// this panel. Nothing is blurred while the visual effects are off.
 Item {
     id: root
 
     property real sigma: 0
     property Item backdrop: null
+    property bool effectsEnabled: VisualEffects.enabled
     default property alias content: holder.data
 
-    readonly property bool blurs: backdrop !== null && sigma > 0
+    property Item _found: null
+    readonly property Item _source: backdrop !== null ? backdrop : _found
+    readonly property bool _shared: _source !== null && _source.output !== undefined
+    readonly property bool blurs: effectsEnabled && (_shared ? _source.output !== null
+                                                             : _source !== null && sigma > 0)
     readonly property int blurRadius: Math.min(48, Math.ceil(sigma * 2))
 
-    // The part of the backdrop under this item (re-read when this item moves or resizes).
+    // The part of the layer under this item (re-read when this item moves or resizes).
     function _rectInBackdrop() {
-        if (!backdrop)
+        const layer = _shared ? _source.backdrop : _source
+        if (!layer)
             return Qt.rect(0, 0, 0, 0)
-        const p = root.mapToItem(backdrop, 0, 0)
+        const p = root.mapToItem(layer, 0, 0)
         void (root.x + root.y) // re-evaluate when this item moves
         return Qt.rect(p.x, p.y, root.width, root.height)
     }
 
+    // The nearest published shared blur whose layer is not one of this panel's ancestors.
+    function _findShared() {
+        const chain = []
+        for (let p = root.parent; p; p = p.parent)
+            chain.push(p)
+        for (const p of chain) {
+            const candidate = p.frostedBackdrop
+            if (candidate && chain.indexOf(candidate.backdrop) < 0)
+                return candidate
+        }
+        return null
+    }
+    // Looked up again whenever this panel joins a window, so a late-parented ancestor is seen.
+    readonly property var attachedWindow: Window.window
+    onAttachedWindowChanged: if (backdrop === null) _found = _findShared()
+    onParentChanged: if (backdrop === null) _found = _findShared()
+    Component.onCompleted: if (backdrop === null) _found = _findShared()
+
     ShaderEffectSource {
         id: behind
         anchors.fill: parent
-        visible: false
+        visible: root._shared && root.blurs
         live: true
-        sourceItem: root.blurs ? root.backdrop : null
+        smooth: true
+        sourceItem: !root.blurs ? null : root._shared ? root._source.output : root._source
         sourceRect: root.blurs ? root._rectInBackdrop() : Qt.rect(0, 0, 0, 0)
     }
 
     GaussianBlur {
         anchors.fill: parent
-        visible: root.blurs
+        visible: root.blurs && !root._shared
         source: behind
         deviation: root.sigma
         radius: root.blurRadius

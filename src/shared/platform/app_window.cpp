@@ -1,9 +1,15 @@
 #include "app_window.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 namespace orvanel {
+
+QtAppWindow::QtAppWindow(QWindow &window) : m_window(window), m_guard(&window) { }
 
 bool QtAppWindow::isFullScreen() const
 {
@@ -59,6 +65,60 @@ void QtAppWindow::focus()
 void QtAppWindow::maximize()
 {
     m_window.showMaximized();
+}
+
+void QtAppWindow::enterFullScreen()
+{
+    m_window.setWindowStates((m_window.windowStates() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+}
+
+void QtAppWindow::setTitleBarHidden()
+{
+    m_window.setFlags(m_window.flags() | Qt::FramelessWindowHint);
+}
+
+void QtAppWindow::setAlwaysOnTop(bool onTop)
+{
+    m_window.setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+void QtAppWindow::setBackgroundColor(const QColor &color)
+{
+    if (auto *quick = qobject_cast<QQuickWindow *>(&m_window))
+        quick->setColor(color);
+}
+
+QSize QtAppWindow::size() const
+{
+    return m_window.size();
+}
+
+QPoint QtAppWindow::position() const
+{
+    return m_window.position();
+}
+
+void QtAppWindow::setSize(QSize logical)
+{
+    m_window.resize(logical);
+}
+
+void QtAppWindow::setPosition(QPoint logical)
+{
+    m_window.setPosition(logical);
+}
+
+QRect QtAppWindow::screenAreaUnderPointer() const
+{
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = m_window.screen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), m_window.size());
+}
+
+void QtAppWindow::startSystemMove()
+{
+    m_window.startSystemMove();
 }
 
 void prepareAppWindow(AppWindowSeam &window, QObject *context)

@@ -2,8 +2,13 @@
 
 // The desktop window's start-up steps behind a seam: bring a window left in full screen,
 // maximised or minimised back to normal, hold its minimum size, then show, focus and
-// maximise it without making the start-up wait for that.
+// maximise it without making the start-up wait for that. The player's full screen and mini
+// player use the same seam.
 
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 
 class QObject;
@@ -29,11 +34,30 @@ public:
     virtual void show() = 0;
     virtual void focus() = 0;
     virtual void maximize() = 0;
+
+    // Full screen and the mini player.
+    virtual void enterFullScreen() = 0;
+    // No title bar and no frame.
+    virtual void setTitleBarHidden() = 0;
+    virtual void setAlwaysOnTop(bool onTop) = 0;
+    virtual void setBackgroundColor(const QColor &color) = 0;
+    // The frame's shadow and a fixed aspect ratio (0 removes it): the compositor decides both
+    // on Linux, so the desktop window takes them as no-ops.
+    virtual void setHasShadow(bool shadow) = 0;
+    virtual void setAspectRatio(double ratio) = 0;
+    virtual QSize size() const = 0;
+    virtual QPoint position() const = 0;
+    virtual void setSize(QSize logical) = 0;
+    virtual void setPosition(QPoint logical) = 0;
+    // The usable area of the screen under the mouse pointer (the window's own when unknown).
+    virtual QRect screenAreaUnderPointer() const = 0;
+    // A native move of the window by the pointer that is down.
+    virtual void startSystemMove() = 0;
 };
 
 class QtAppWindow final : public AppWindowSeam {
 public:
-    explicit QtAppWindow(QWindow &window) : m_window(window) { }
+    explicit QtAppWindow(QWindow &window);
     bool isFullScreen() const override;
     bool isMaximized() const override;
     bool isMinimized() const override;
@@ -45,9 +69,24 @@ public:
     void show() override;
     void focus() override;
     void maximize() override;
+    void enterFullScreen() override;
+    void setTitleBarHidden() override;
+    void setAlwaysOnTop(bool onTop) override;
+    void setBackgroundColor(const QColor &color) override;
+    void setHasShadow(bool) override { }
+    void setAspectRatio(double) override { }
+    QSize size() const override;
+    QPoint position() const override;
+    void setSize(QSize logical) override;
+    void setPosition(QPoint logical) override;
+    QRect screenAreaUnderPointer() const override;
+    void startSystemMove() override;
+    // False once the window is gone.
+    bool isAlive() const { return !m_guard.isNull(); }
 
 private:
     QWindow &m_window;
+    QPointer<QObject> m_guard;
 };
 
 // Normalises the window now, then shows, focuses and maximises it from the event loop

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // The playlist dialog: a dimmed backdrop (a click closes it at any moment) and a centred card
@@ -10,9 +11,17 @@ Item {
     objectName: "editProviderDialog"
 
     required property EditProviderDialogHostState host
+    // What the dialog covers (the window's pages); the card frosts it. None: an opaque card.
+    property Item coveredLayer: null
 
     anchors.fill: parent
     visible: host.shown
+
+    SharedBackdropBlur {
+        id: coveredBlur
+        backdrop: dialog.visible ? dialog.coveredLayer : null
+        sigma: 18
+    }
 
     // Blocks the pages below and closes the dialog.
     Rectangle {
@@ -35,7 +44,26 @@ Item {
         height: Math.min(column.implicitHeight + 40, dialog.height - 48)
         anchors.centerIn: parent
         radius: AppTheme.borderRadius
-        color: AppTheme.surface
+        color: frost.blurs ? Qt.rgba(AppTheme.surface.r, AppTheme.surface.g, AppTheme.surface.b, 0.84)
+                           : AppTheme.surface
+
+        Rectangle {
+            id: cardMask
+            anchors.fill: parent
+            radius: card.radius
+            visible: false
+        }
+        TvAwareBackdropBlur {
+            id: frost
+            objectName: "providerDialogFrost"
+            anchors.fill: parent
+            backdrop: coveredBlur
+            z: -1
+            layer.enabled: blurs
+            layer.effect: OpacityMask {
+                maskSource: cardMask
+            }
+        }
         border.color: Qt.rgba(1, 1, 1, AppTheme.light ? 0 : 0.08)
 
         // Clicks on the card stay on the card.

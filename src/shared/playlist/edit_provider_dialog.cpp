@@ -436,6 +436,10 @@ QCoro::Task<bool> showEditProviderDialogForResult(
         co_return false;
     }
     host->setParent(dialog);
+    // The card frosts the window's pages: the first layer under it, never the dialog itself.
+    const QList<QQuickItem *> layers = overlay->childItems();
+    if (!layers.isEmpty())
+        dialog->setProperty("coveredLayer", QVariant::fromValue(layers.constFirst()));
     dialog->setParentItem(overlay);
     dialog->setZ(1000);
     QPointer<QQuickItem> guard(dialog);

@@ -21,11 +21,12 @@ Item {
     }
     Item {
         anchors.fill: parent
-        layer.enabled: inline.backdrop !== null
+        layer.enabled: inlineBlur.blurs
         layer.effect: OpacityMask {
             maskSource: pillMask
         }
         TvAwareBackdropBlur {
+            id: inlineBlur
             anchors.fill: parent
             sigma: 14
             backdrop: inline.backdrop

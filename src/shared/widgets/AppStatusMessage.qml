@@ -61,7 +61,7 @@ Item {
             anchors.fill: parent
             sigma: 18
             backdrop: status.backdrop
-            layer.enabled: status.backdrop !== null
+            layer.enabled: blurs
             layer.effect: OpacityMask {
                 maskSource: blurMask
             }

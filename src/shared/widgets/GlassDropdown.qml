@@ -72,7 +72,7 @@ Item {
             anchors.fill: parent
             sigma: 18
             backdrop: dropdown.backdrop
-            layer.enabled: dropdown.backdrop !== null
+            layer.enabled: blurs
             layer.effect: OpacityMask {
                 maskSource: blurMask
             }

@@ -63,8 +63,10 @@ struct StreamCall {
     }
 };
 
+// A plain pointer: g++ 12 destroys a co_await temporary twice when it does not suspend (a
+// call already cancelled), which a shared_ptr member turns into a double release.
 struct CallAwaiter {
-    std::shared_ptr<StreamCall> call;
+    StreamCall *call;
     bool await_ready() const noexcept { return call->done; }
     void await_suspend(std::coroutine_handle<> h) { call->waiter = h; }
     void await_resume() const noexcept { }
@@ -91,7 +93,7 @@ struct FakeTransfers {
             call->options = std::move(options);
             calls.push_back(call);
             const int id = token.onCancel([call] { call->fail(std::make_exception_ptr(OperationCancelled())); });
-            co_await CallAwaiter {call};
+            co_await CallAwaiter {call.get()};
             token.disconnect(id);
             if (call->error)
                 std::rethrow_exception(call->error);

@@ -7,11 +7,11 @@
 #include "temp_local_storage.h"
 #include "test_support.h"
 
+#include "core/live/live_catalog_providers.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
-#include "features/live/live_catalog_providers.h"
 
 #include <QSignalSpy>
 #include <QtTest>

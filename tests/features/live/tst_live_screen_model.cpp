@@ -12,12 +12,12 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/live/live_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
-#include "features/live/live_catalog_providers.h"
 #include "features/live/live_screen_model.h"
 
 #include <QAbstractItemModelTester>

@@ -13,6 +13,7 @@ public:
     bool recasting = false;
     int disconnects = 0;
     int toggles = 0;
+    int skips = 0;
 
     PlayerCastState castState() const override { return state; }
     bool recastInProgress() const override { return recasting; }
@@ -24,8 +25,8 @@ public:
         co_return;
     }
     void togglePlayPause() override { ++toggles; }
-    void skipForward() override { }
-    void skipBackward() override { }
+    void skipForward() override { ++skips; }
+    void skipBackward() override { ++skips; }
     void set(PlayerCastState next)
     {
         state = std::move(next);

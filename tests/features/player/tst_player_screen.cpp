@@ -419,12 +419,13 @@ private Q_SLOTS:
         SeriesEpisodeQueueEntry second = first;
         second.episodeId = QStringLiteral("5");
         second.title = QStringLiteral("Second");
-        queue->startQueue({first, second}, std::nullopt, 8, QStringLiteral("Coast"), 0);
 
         auto screen = f.screen(argsFor(QStringLiteral("/player/series/5?ext=mp4&seriesId=7&title=Coast")));
         QVERIFY(ScreenFixture::settle([&] { return screen->hasPlayerState(); }));
         const int generation = screen->_initGeneration();
+        // The first frame drops a queue of another series; this one comes after it.
         f.frames.frame();
+        queue->startQueue({first, second}, std::nullopt, 8, QStringLiteral("Coast"), 0);
 
         screen->setArgs(argsFor(QStringLiteral("/player/series/5?ext=mp4&seriesId=8&title=Coast")));
         QTest::qWait(20);

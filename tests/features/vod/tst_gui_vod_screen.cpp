@@ -1,6 +1,6 @@
 // The Movies screen in a real window over a small catalogue whose posters come from the TMDB
-// image stand-in: the grid shows the movies with their posters and asks better artwork only for
-// tiles on screen, a category pill filters the grid, a misspelt query finds the movie, and the
+// image stand-in: a category's grid shows the movies with their posters and asks better artwork
+// only for tiles on screen, a category pill filters the grid, a misspelt query finds the movie, and the
 // card menu's "Add to favorites" makes the movie appear under the Favorites pill.
 
 #include "catalog_view_fixture.h"
@@ -133,7 +133,11 @@ Window {
 
     void gridShowsPostersAndAsksOnlyForVisibleTiles()
     {
-        QTRY_COMPARE(gridCount(), 60);
+        // Discovery shows its rails; a category shows the grid.
+        QTRY_VERIFY(find(QStringLiteral("vodDiscoveryBody")));
+        QTRY_VERIFY(find(QStringLiteral("vodPill_3")));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(find(QStringLiteral("vodPill_3"))));
+        QTRY_COMPARE(gridCount(), 30);
         QTRY_VERIFY(find(QStringLiteral("movieTile_101")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("moviePoster"))
                 && find(QStringLiteral("moviePoster"))->property("showingImage").toBool(),
@@ -141,16 +145,16 @@ Window {
         // 1280 wide: 6 columns; the first rows show under the header, the last movies do not.
         QTRY_VERIFY(m_asked.contains(101));
         QTest::qWait(300);
-        QVERIFY(!m_asked.contains(160));
+        QVERIFY(!m_asked.contains(159));
         const qsizetype askedBefore = m_asked.size();
-        QVERIFY(askedBefore < 60);
+        QVERIFY(askedBefore < 30);
         QCOMPARE(find(QStringLiteral("vodTitle"))->property("text").toString(), QStringLiteral("Movies"));
         screenshot(QStringLiteral("vod_screen_grid"));
 
         // Scrolled to the end, the tiles that come into view ask in their turn, once each.
         QQuickItem *grid = find(QStringLiteral("vodMovieGrid"));
         QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-        QTRY_VERIFY(m_asked.contains(160));
+        QTRY_VERIFY(m_asked.contains(159));
         QCOMPARE(QSet<std::int64_t>(m_asked.cbegin(), m_asked.cend()).size(), m_asked.size());
         QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
     }
@@ -164,7 +168,7 @@ Window {
         QTRY_COMPARE(gridCount(), 30);
         QVERIFY(find(QStringLiteral("vodPill_4")) == drama); // the row keeps its pills
         QVERIFY(drama->property("selected").toBool());
-        QVERIFY(!find(QStringLiteral("vodPill_0"))->property("selected").toBool());
+        QVERIFY(!find(QStringLiteral("vodPill_3"))->property("selected").toBool());
         QTRY_VERIFY(find(QStringLiteral("movieTile_102")));
         QVERIFY(!find(QStringLiteral("movieTile_101")));
         screenshot(QStringLiteral("vod_screen_category"));
@@ -173,19 +177,20 @@ Window {
     void misspeltQueryFindsTheMovie()
     {
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(find(QStringLiteral("vodPill_0"))));
-        QTRY_COMPARE(gridCount(), 60);
+        QTRY_VERIFY(find(QStringLiteral("vodDiscoveryBody")));
         appSearchQueryProvider(m_fx.scope())->set(QStringLiteral("wintr gardn"));
         QTRY_VERIFY(gridCount() >= 1 && gridCount() < 60);
         QTRY_VERIFY(find(QStringLiteral("movieTile_103")));
         QCOMPARE(find(QStringLiteral("movieTile_103"))->property("x").toDouble(), 0.0); // first result
         screenshot(QStringLiteral("vod_screen_search"));
         appSearchQueryProvider(m_fx.scope())->set(QString());
-        QTRY_COMPARE(gridCount(), 60);
+        QTRY_VERIFY(find(QStringLiteral("vodDiscoveryBody")));
     }
 
     void favouriteFromTheCardMenu()
     {
         QSignalSpy finished(&MediaCardMenu::instance(), &MediaCardMenu::menuFinished);
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(find(QStringLiteral("vodPill_4"))));
         QTRY_VERIFY(find(QStringLiteral("movieTile_102")));
         // Posters back after the search (for the screenshot).
         QTRY_VERIFY_WITH_TIMEOUT(findVisibleItem(find(QStringLiteral("movieTile_102")), QStringLiteral("moviePoster"))

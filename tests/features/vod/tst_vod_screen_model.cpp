@@ -211,7 +211,7 @@ private Q_SLOTS:
     }
 
     // Without a playlist the body says so, in either mode and with a query; attaching one
-    // brings the movies.
+    // brings the discovery rails, and a pill its movies.
     void noPlaylistComesFirst()
     {
         Screen s;
@@ -224,19 +224,22 @@ private Q_SLOTS:
         QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
         s.type(QString());
         credentialProvider(s.fx.scope())->set(Credential::m3uList(QStringLiteral("http://127.0.0.1:9/list.m3u")));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("discovery"));
+        s.type(QStringLiteral("Film"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QCOMPARE(s.gridIds().size(), 4);
     }
 
     // An empty list while a refresh runs is still loading, not "No movies found"; once the
     // run is over the empty grid is the answer. A query's empty result is one at any time.
+    // (Discovery without a query shows its rails, whatever the list.)
     void emptyWhileTheCatalogArrives_data()
     {
         QTest::addColumn<bool>("refreshing");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("state");
-        QTest::addRow("refresh running") << true << QString() << QStringLiteral("loading");
-        QTest::addRow("nothing arriving") << false << QString() << QStringLiteral("grid");
+        QTest::addRow("refresh running") << true << QStringLiteral(" ") << QStringLiteral("discovery");
+        QTest::addRow("nothing arriving") << false << QStringLiteral("Film") << QStringLiteral("grid");
         QTest::addRow("query during a refresh") << true << QStringLiteral("zzzz") << QStringLiteral("grid");
     }
     void emptyWhileTheCatalogArrives()
@@ -262,7 +265,7 @@ private Q_SLOTS:
             return;
         hold.open();
         QTRY_VERIFY(!engine->isRefreshing());
-        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QTRY_COMPARE(s.model->bodyState(), state);
     }
 
     // After a playlist change the selected category may no longer exist, or the selection
@@ -326,8 +329,8 @@ private Q_SLOTS:
             s.model->selectPill(QStringLiteral("1"));
         s.type(QStringLiteral("    "));
         QCOMPARE(s.model->showCatalog(), catalog);
-        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
-        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4, 5}));
+        QTRY_COMPARE(s.model->bodyState(), catalog ? QStringLiteral("grid") : QStringLiteral("discovery"));
+        QCOMPARE(s.gridIds(), catalog ? (QList<std::int64_t> {1, 2, 3, 4, 5}) : QList<std::int64_t> {});
     }
 
     // With no pill and a search index, the home search worker answers and no list is loaded.
@@ -428,6 +431,7 @@ private Q_SLOTS:
         QTest::addRow("category without shard") << "1";
         QTest::addRow("no pill (selected view)") << "";
     }
+    // No pill: Discovery shows its rails, so the list is the one a query filters.
     void retryReloadsTheFailedUpstream()
     {
         QFETCH(QString, pill);
@@ -439,6 +443,8 @@ private Q_SLOTS:
         s.start();
         if (!pill.isEmpty())
             s.model->selectPill(pill);
+        else
+            s.type(QStringLiteral("Film"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("error"));
         *healthy = true; // the panel answers again
 

@@ -219,6 +219,8 @@ private Q_SLOTS:
 
         const QString title = QStringLiteral("Name%20%26%20Co");
         const QString poster = QStringLiteral("http%3A%2F%2Fimg%2Fp.png");
+        // The series form uses the query encoding: a space is "+".
+        const QString seriesTitle = QStringLiteral("Name+%26+Co");
         QTest::addRow("live channel, cast as ts")
             << "live" << qint64(5) << qint64(0) << false << false
             << QStringLiteral("/player/live/5?title=%1&ext=m3u8&poster=%2").arg(title, poster)
@@ -229,16 +231,18 @@ private Q_SLOTS:
             << "http://img/p.png|http://panel/movie/u/p/7.mkv|Name & Co" << QStringList {};
         QTest::addRow("an episode already")
             << "series" << qint64(303) << qint64(9) << false << false
-            << QStringLiteral("/player/series/303?ext=mkv&resume=0&seriesId=9&title=%1&poster=%2").arg(title, poster)
+            << QStringLiteral("/player/series/303?ext=mkv&resume=0&seriesId=9&title=%1&poster=%2")
+                   .arg(seriesTitle, poster)
             << "http://img/p.png|http://panel/series/u/p/303.mkv|Name & Co" << QStringList {};
         QTest::addRow("series card: the resume episode at its position")
             << "series" << qint64(0) << qint64(9) << true << true
             << QStringLiteral("/player/series/102?ext=mp4&resume=120000&seriesId=9&title=%1&poster=%2")
-                   .arg(title, poster)
+                   .arg(seriesTitle, poster)
             << "http://img/p.png|http://panel/series/u/p/102.mp4|Name & Co" << QStringList {};
         QTest::addRow("series card never watched: the first episode of the first season held")
             << "series" << qint64(0) << qint64(9) << true << false
-            << QStringLiteral("/player/series/202?ext=mp4&resume=0&seriesId=9&title=%1&poster=%2").arg(title, poster)
+            << QStringLiteral("/player/series/202?ext=mp4&resume=0&seriesId=9&title=%1&poster=%2")
+                   .arg(seriesTitle, poster)
             << "http://img/p.png|http://panel/series/u/p/202.mp4|Name & Co" << QStringList {};
         QTest::addRow("series whose details fail") << "series" << qint64(0) << qint64(9) << false << false << ""
                                                    << "" << QStringList {"No episodes available"};

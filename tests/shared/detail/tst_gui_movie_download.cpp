@@ -92,8 +92,8 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
 
-        // Download from the detail: progress shows, then the saved text.
-        QVERIFY(click(QStringLiteral("movieTile_"), true, 60000));
+        // Download from the detail (a discovery card): progress shows, then the saved text.
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         const QString saved = QStringLiteral("Saved for offline playback");
         QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("vodDetailDownloadText")) == saved, 30000);

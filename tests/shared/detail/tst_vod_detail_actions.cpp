@@ -135,6 +135,52 @@ private Q_SLOTS:
         QVERIFY(model.favorite());
     }
 
+    // The trailer is asked once the TMDB id search settled, with the id; only a valid video id
+    // becomes a watch address for the launcher.
+    void trailer_data()
+    {
+        QTest::addColumn<bool>("searchSettled");
+        QTest::addColumn<QString>("videoId");
+        QTest::addColumn<bool>("shown");
+        QTest::addRow("id search pending: not asked") << false << "abcDEF12_-x" << false;
+        QTest::addRow("valid id") << true << "abcDEF12_-x" << true;
+        QTest::addRow("invalid id") << true << "abc/DEF12_-" << false;
+    }
+    void trailer()
+    {
+        QFETCH(bool, searchSettled);
+        QFETCH(QString, videoId);
+        QFETCH(bool, shown);
+        FakeDetailServices fake(true);
+        QList<std::optional<qint64>> asked;
+        QStringList askedFor;
+        QList<QUrl> opened;
+        fake.services.searchedTmdbId
+            = [searchSettled](const VodMovieArtworkKey &) -> std::optional<std::optional<qint64>> {
+            if (!searchSettled)
+                return std::nullopt;
+            return std::optional<qint64>(949);
+        };
+        fake.services.youtubeTrailer = [&](TrailerMediaType type, std::optional<qint64> id, const QString &title,
+                                           const std::optional<QString> &) -> std::optional<ResolvedYoutubeTrailer> {
+            askedFor.append(QStringLiteral("%1 %2").arg(type == TrailerMediaType::movie ? "movie" : "series", title));
+            asked.append(id);
+            return ResolvedYoutubeTrailer {videoId};
+        };
+        fake.services.openTrailer = [&](const QUrl &url) { opened.append(url); };
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(_movie());
+        QCOMPARE(model.hasTrailer(), shown);
+        QCOMPARE(asked, searchSettled ? QList<std::optional<qint64>> {949} : QList<std::optional<qint64>> {});
+        if (searchSettled)
+            QCOMPARE(askedFor.value(0), QStringLiteral("movie Heat"));
+        model.openTrailer();
+        QCOMPARE(opened.size(), shown ? 1 : 0);
+        if (shown)
+            QCOMPARE(opened.first().query(), QStringLiteral("v=abcDEF12_-x"));
+    }
+
     void theDateFollowsTheLanguage()
     {
         FakeDetailServices fake(Playlist::xtream);

@@ -1,4 +1,4 @@
-// The home prefetch: no stage without a playlist, the
+// The home prefetch: its stages and their limits on the fake clock, a failing derived rail, the
 // hero backdrops (two at most, the session flag, leaving while the first loads) and the genre
 // rails' posters (six of each kind, movies first).
 
@@ -138,6 +138,37 @@ private Q_SLOTS:
         QVERIFY(result.ok());
         QVERIFY(*result.value);
         QVERIFY(stages.isEmpty());
+    }
+
+    // A hanging trending request holds stage 1 for its 8 s, no longer; a failing derived rail
+    // neither fails the prefetch nor escapes it.
+    void stagesRunWithinTheirLimits()
+    {
+        signIn();
+        trendingHangs = true;
+        trendingMoviesProvider(scope())->refresh();
+        FakeClock clock;
+        QList<int> stages;
+        std::optional<bool> answer;
+        auto run = [&]() -> QCoro::Task<> {
+            auto prefetch = prefetchHomeBootstrapData(
+                scope(), [&](int stage, int total) { stages.append(stage * 10 + total); }, frameClockFor(nullptr),
+                clock);
+            answer = co_await std::move(prefetch);
+        };
+        QCoro::Task<> task = run();
+        CatalogViewFixture::settle(100);
+        clock.advance(Millis(7999));
+        CatalogViewFixture::settle(50);
+        QVERIFY(stages.isEmpty());
+        clock.advance(Millis(1));
+        QTRY_COMPARE(stages, (QList<int> {13}));
+        // The history settles on its own; the fresh matches answered at once.
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(*answer);
+        QCOMPARE(stages, (QList<int> {13, 23, 33}));
+        QVERIFY(rails->failing != nullptr);
+        QTRY_VERIFY(rails->failing->hasError());
     }
 
     void heroBackdrops_data()

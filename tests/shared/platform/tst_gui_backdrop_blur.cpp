@@ -44,6 +44,62 @@ private Q_SLOTS:
         // The content is drawn over the blur, unblurred.
         QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
     }
+
+    // One shared blur serves the panels over its layer: handed as a backdrop or found through an
+    // enclosing `frostedBackdrop`; a panel inside the layer itself is left plain, and nothing is
+    // blurred while the visual effects are off.
+    void sharedBlurServesThePanelsOverItsLayer()
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&qml);
+        // Black left half, white right half; panels straddle the edge at three heights.
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Window { width: 200; height: 300; visible: true; color: 'white'\n"
+                          "  property alias shared: shared\n"
+                          "  Rectangle { id: page; anchors.fill: parent; color: 'white'\n"
+                          "    Rectangle { width: 100; height: 300; color: 'black' }\n"
+                          "    TvAwareBackdropBlur { x: 50; y: 200; width: 100; height: 100 } }\n"
+                          "  SharedBackdropBlur { id: shared; backdrop: page; sigma: 12 }\n"
+                          "  TvAwareBackdropBlur { x: 50; y: 0; width: 100; height: 100; backdrop: shared\n"
+                          "    Rectangle { x: 10; y: 10; width: 10; height: 10; color: 'red' } }\n"
+                          "  Item { anchors.fill: parent; property Item frostedBackdrop: shared\n"
+                          "    Item { y: 100; width: 200; height: 100\n"
+                          "      TvAwareBackdropBlur { x: 50; width: 100; height: 100 } } } }",
+            QUrl(QStringLiteral("qrc:/tst_gui_backdrop_blur_shared.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        const auto soft = [](const QImage &image, int y) {
+            const int left = qGray(image.pixel(97, y));
+            const int right = qGray(image.pixel(103, y));
+            return left > 20 && right < 235;
+        };
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return soft(image, 50) && soft(image, 150);
+            }(),
+            5000);
+        QVERIFY(!soft(image, 250));
+        QCOMPARE(qGray(image.pixel(97, 250)), 0);
+        QCOMPARE(qGray(image.pixel(103, 250)), 255);
+        QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
+
+        root->property("shared").value<QObject *>()->setProperty("effectsEnabled", false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return !soft(image, 50) && !soft(image, 150);
+            }(),
+            5000);
+        QCOMPARE(qGray(image.pixel(97, 150)), 0);
+        QCOMPARE(qGray(image.pixel(103, 150)), 255);
+        QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
+    }
 };
 
 QTEST_MAIN(BackdropBlurGuiTest)

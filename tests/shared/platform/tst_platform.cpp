@@ -28,6 +28,18 @@ public:
     void show() override { calls << QStringLiteral("show"); }
     void focus() override { calls << QStringLiteral("focus"); }
     void maximize() override { calls << QStringLiteral("maximize"); }
+    void enterFullScreen() override { calls << QStringLiteral("enterFullScreen"); }
+    void setTitleBarHidden() override { calls << QStringLiteral("titleBarHidden"); }
+    void setAlwaysOnTop(bool) override { }
+    void setBackgroundColor(const QColor &) override { }
+    void setHasShadow(bool) override { }
+    void setAspectRatio(double) override { }
+    QSize size() const override { return {}; }
+    QPoint position() const override { return {}; }
+    void setSize(QSize) override { }
+    void setPosition(QPoint) override { }
+    QRect screenAreaUnderPointer() const override { return {}; }
+    void startSystemMove() override { }
 };
 
 } // namespace

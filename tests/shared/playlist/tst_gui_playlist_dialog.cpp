@@ -90,7 +90,14 @@ private Q_SLOTS:
         QCOMPARE(ui.find(QStringLiteral("providerDialogTitle"))->property("text").toString(),
             QStringLiteral("Modifier la playlist de Demo"));
 
-        typeInto(ui.window, ui.find(QStringLiteral("providerServerField")), fx.xtream->serverUrl());
+        // The card frosts the pages it covers; a field's label sits inside it until it is used.
+        QTRY_VERIFY(ui.find(QStringLiteral("providerDialogFrost"))->property("blurs").toBool());
+        QQuickItem *serverField = ui.find(QStringLiteral("providerServerField"));
+        QCOMPARE(RoutedWindow::find(serverField, QStringLiteral("floatingLabel"))->property("text").toString(),
+            QStringLiteral("URL du serveur"));
+        QVERIFY(!serverField->property("floated").toBool());
+        typeInto(ui.window, serverField, fx.xtream->serverUrl());
+        QVERIFY(serverField->property("floated").toBool());
         typeInto(ui.window, ui.find(QStringLiteral("providerUsernameField")), fx.xtream->username());
         typeInto(ui.window, ui.find(QStringLiteral("providerPasswordField")), fx.xtream->password());
         QCOMPARE(host->username(), fx.xtream->username());

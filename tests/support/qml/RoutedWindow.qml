@@ -5,6 +5,7 @@ import Orvanel.Features.Session
 import Orvanel.Features.Profiles
 
 import Orvanel.Features.Player
+import Orvanel.Features.Settings
 import OrvanelTV
 
 // The routed pages and the snack bar as the root component lays them out.
@@ -16,6 +17,7 @@ Window {
     property ProfileScreenServices profileServices: null
 
     property PlayerScreenServices playerServices: null
+    property SettingsServices settingsServices: null
 
     width: 1280
     height: 720
@@ -30,6 +32,7 @@ Window {
         profileServices: window.profileServices
 
         playerServices: window.playerServices
+        settingsServices: window.settingsServices
     }
 
     AppSnackBar {

@@ -139,7 +139,7 @@ EnrichmentService::EnrichmentService(
 
 QString EnrichmentService::tmdbLanguage() const
 {
-    return m_storage->getTmdbContentLanguage();
+    return m_storage ? m_storage->getTmdbContentLanguage() : QStringLiteral("en-US");
 }
 
 std::optional<QString> EnrichmentService::_searchLabelLanguage(const QString &tmdbLanguage) const
@@ -205,6 +205,8 @@ QVariantMap EnrichmentService::_missPayload() const
 
 std::optional<_CachedEnrichment> EnrichmentService::_readCachedEntry(const QString &key) const
 {
+    if (!m_storage)
+        return std::nullopt;
     const std::optional<QVariantMap> payload = TmdbEnrichmentCache(*m_storage, *m_clock).getTmdbEnrichment(key);
     if (!payload || !_cachePayloadIsFresh(*payload))
         return std::nullopt;
@@ -221,12 +223,16 @@ std::optional<EnrichedContent> EnrichmentService::_cached(const QString &key) co
 
 QCoro::Task<> EnrichmentService::_saveContent(QString key, EnrichedContent content)
 {
+    if (!m_storage)
+        co_return;
     auto writing = TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _cachePayload(content));
     co_await std::move(writing);
 }
 
 QCoro::Task<> EnrichmentService::_saveMiss(QString key)
 {
+    if (!m_storage)
+        co_return;
     auto writing = TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _missPayload());
     co_await std::move(writing);
 }
@@ -277,7 +283,8 @@ QCoro::Task<std::optional<EnrichedContent>> EnrichmentService::enrich(
     QString title, ContentType type, std::optional<QString> preferredYear)
 {
     const auto self = shared_from_this();
-    if (trimUnicode(title).isEmpty())
+    // The storage goes with the application's scope, and the TMDB client's transport with it.
+    if (!m_storage || trimUnicode(title).isEmpty())
         co_return std::nullopt;
     const QString key = _cacheKey(title, type, preferredYear);
     if (const std::optional<_CachedEnrichment> cached = _readCachedEntry(key))
@@ -321,7 +328,7 @@ QCoro::Task<std::optional<EnrichedContent>> EnrichmentService::enrich(
 QCoro::Task<std::optional<EnrichedContent>> EnrichmentService::byId(std::int64_t id, ContentType type)
 {
     const auto self = shared_from_this();
-    if (id < 1)
+    if (!m_storage || id < 1)
         co_return std::nullopt;
     const QString key = type == ContentType::movie ? _movieIdCacheKey(id) : _seriesIdCacheKey(id);
     if (const std::optional<_CachedEnrichment> cached = _readCachedEntry(key))

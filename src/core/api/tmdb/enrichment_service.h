@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -99,7 +100,8 @@ private:
     QCoro::Task<std::optional<EnrichedContent>> byId(std::int64_t id, ContentType type);
 
     std::shared_ptr<const TmdbService> m_tmdb;
-    LocalStorage *m_storage;
+    // Watched: lookups still in flight finish after the storage closes, and then skip the cache.
+    QPointer<LocalStorage> m_storage;
     std::optional<QString> m_labelLanguage;
     Clock *m_clock;
 };

@@ -9,6 +9,7 @@
 #include "core/observability/crash_event.h"
 #include "core/observability/external_api_alert.h"
 #include "core/observability/telemetry_scrubber.h"
+#include "core/trailers/trailer_scoring.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 
@@ -443,6 +444,97 @@ QCoro::Task<QList<QVariantMap>> TmdbService::getPersonCombinedCredits(std::int64
 {
     auto list = credits(QStringLiteral("/person/%1/combined_credits").arg(personId), 50);
     co_return (co_await std::move(list)).value_or(QList<QVariantMap> {});
+}
+
+QCoro::Task<std::optional<QString>> TmdbService::_getYoutubeTrailerKey(QString path) const
+{
+    const auto self = keep();
+    QList<std::optional<QString>> languages {m_language};
+    if (m_language.toLower() != u"en-us")
+        languages.append(QStringLiteral("en-US"));
+    languages.append(std::nullopt);
+    QVariantList videos;
+    for (const auto &language : languages) {
+        try {
+            auto request = _get(path, {}, language, language.has_value());
+            const std::shared_ptr<json::Document> doc = co_await std::move(request);
+            const json::Value *results = json::member(*doc, "results");
+            if (!results || results->IsNull())
+                continue;
+            if (!results->IsArray())
+                continue;
+            for (const json::Value &item : results->GetArray())
+                videos.append(json::toVariant(item));
+        } catch (...) {
+            // One language failing leaves the others.
+        }
+    }
+    co_return pickTmdbYoutubeTrailerKey(videos, m_language);
+}
+
+QCoro::Task<std::optional<QString>> TmdbService::getMovieYoutubeTrailerKey(std::int64_t id) const
+{
+    if (id < 1)
+        co_return std::nullopt;
+    auto key = _getYoutubeTrailerKey(QStringLiteral("/movie/%1/videos").arg(id));
+    co_return co_await std::move(key);
+}
+
+QCoro::Task<std::optional<QString>> TmdbService::getTvYoutubeTrailerKey(std::int64_t id) const
+{
+    if (id < 1)
+        co_return std::nullopt;
+    auto key = _getYoutubeTrailerKey(QStringLiteral("/tv/%1/videos").arg(id));
+    co_return co_await std::move(key);
+}
+
+template<typename T> QCoro::Task<QList<T>> TmdbService::firstPageOf(QString path) const
+{
+    const auto self = keep();
+    QList<T> out;
+    try {
+        auto request = _get(path, TmdbQuery {{QStringLiteral("page"), QStringLiteral("1")}});
+        const std::shared_ptr<json::Document> doc = co_await std::move(request);
+        for (T &record : recordsOf<T>(*doc)) {
+            if (record.id != 0)
+                out.append(std::move(record));
+        }
+    } catch (...) {
+        co_return QList<T> {};
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<TmdbMovie>> TmdbService::getMovieRecommendations(std::int64_t id) const
+{
+    if (id < 1)
+        co_return QList<TmdbMovie> {};
+    auto list = firstPageOf<TmdbMovie>(QStringLiteral("/movie/%1/recommendations").arg(id));
+    co_return co_await std::move(list);
+}
+
+QCoro::Task<QList<TmdbMovie>> TmdbService::getMovieSimilar(std::int64_t id) const
+{
+    if (id < 1)
+        co_return QList<TmdbMovie> {};
+    auto list = firstPageOf<TmdbMovie>(QStringLiteral("/movie/%1/similar").arg(id));
+    co_return co_await std::move(list);
+}
+
+QCoro::Task<QList<TmdbShow>> TmdbService::getTvRecommendations(std::int64_t id) const
+{
+    if (id < 1)
+        co_return QList<TmdbShow> {};
+    auto list = firstPageOf<TmdbShow>(QStringLiteral("/tv/%1/recommendations").arg(id));
+    co_return co_await std::move(list);
+}
+
+QCoro::Task<QList<TmdbShow>> TmdbService::getTvSimilar(std::int64_t id) const
+{
+    if (id < 1)
+        co_return QList<TmdbShow> {};
+    auto list = firstPageOf<TmdbShow>(QStringLiteral("/tv/%1/similar").arg(id));
+    co_return co_await std::move(list);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,17 @@ public:
     QCoro::Task<std::optional<QList<QVariantMap>>> getMovieCredits(std::int64_t id) const;
     QCoro::Task<std::optional<QList<QVariantMap>>> getShowCredits(std::int64_t id) const;
     QCoro::Task<QList<QVariantMap>> getPersonCombinedCredits(std::int64_t personId) const;
+    // The best YouTube trailer of the title's videos, asked in the client's language, then
+    // "en-US" (unless that is the client's), then without a language; nothing for an id below
+    // 1. Never fails.
+    QCoro::Task<std::optional<QString>> getMovieYoutubeTrailerKey(std::int64_t id) const;
+    QCoro::Task<std::optional<QString>> getTvYoutubeTrailerKey(std::int64_t id) const;
+    QCoro::Task<std::optional<QString>> _getYoutubeTrailerKey(QString path) const;
+    // First page of each; an id below 1 gives the empty list without a request. Never fail.
+    QCoro::Task<QList<TmdbMovie>> getMovieRecommendations(std::int64_t id) const;
+    QCoro::Task<QList<TmdbMovie>> getMovieSimilar(std::int64_t id) const;
+    QCoro::Task<QList<TmdbShow>> getTvRecommendations(std::int64_t id) const;
+    QCoro::Task<QList<TmdbShow>> getTvSimilar(std::int64_t id) const;
 
     // --- scored movie search ---
     struct PassResult {
@@ -125,6 +136,7 @@ private:
     template<typename T> QCoro::Task<TmdbLookup<T>> lookupById(QString path) const;
     QCoro::Task<QMap<std::int64_t, QString>> genres(QString path) const;
     QCoro::Task<std::optional<QList<QVariantMap>>> credits(QString path, int cap) const;
+    template<typename T> QCoro::Task<QList<T>> firstPageOf(QString path) const;
 
     HttpClient *m_client;
     QString m_apiKey;

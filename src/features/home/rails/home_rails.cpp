@@ -233,12 +233,15 @@ QCoro::Task<> ContinueWatchingSection::removeEntry(
     if (entry.type == u"series" && entry.seriesId && *entry.seriesId >= 1) {
         const QSet<qint64> ids
             = continueWatchingGroupIds(*entry.seriesId, indexOf(seriesSourceVariantIndexProvider(scope)));
-        co_await history->removeSeriesGroup(ids);
+        auto pending1 = history->removeSeriesGroup(ids);
+        co_await std::move(pending1);
     } else if (entry.type == u"movie") {
         const QSet<qint64> ids = continueWatchingGroupIds(entry.id, indexOf(movieSourceVariantIndexProvider(scope)));
-        co_await history->removeMovieGroup(ids);
+        auto pending2 = history->removeMovieGroup(ids);
+        co_await std::move(pending2);
     } else {
-        co_await history->removeEntry(entry.id, entry.seriesId, entry.type);
+        auto pending3 = history->removeEntry(entry.id, entry.seriesId, entry.type);
+        co_await std::move(pending3);
     }
     if (self)
         showSnack(QPointer<QObject>(self.data()), tr("Removed from Continue watching"));

@@ -1,8 +1,10 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
+import Orvanel.Shared
 
 // The frosted container of every group of player controls: a faint white box with a sheen and
-// a soft shadow that fade with the chrome; the controls inside fade with it.
+// a soft shadow over the video's shared blur (the stage publishes it), all fading with the
+// chrome; the controls inside fade with it.
 Item {
     id: box
 
@@ -19,6 +21,23 @@ Item {
 
     implicitWidth: inner.childrenRect.width + 2 * spacing
     width: implicitWidth
+
+    Rectangle {
+        id: blurMask
+        anchors.fill: parent
+        radius: box.effectiveRadius
+        visible: false
+    }
+
+    TvAwareBackdropBlur {
+        anchors.fill: parent
+        opacity: box.level
+        visible: box.level > 0
+        layer.enabled: blurs
+        layer.effect: OpacityMask {
+            maskSource: blurMask
+        }
+    }
 
     Rectangle {
         id: frame

@@ -66,11 +66,34 @@ Item {
         }
     }
 
-    // The live and on-demand bottom bars take this place.
+    // The live or the on-demand bottom bar, once something plays.
     Item {
         id: bottomBar
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 0
+        height: barLoader.item ? barLoader.item.height : 0
+
+        Loader {
+            id: barLoader
+            width: parent.width
+            active: overlay.model.hasPlayerState
+            sourceComponent: overlay.model.isLive ? liveBar : vodBar
+        }
+        Component {
+            id: liveBar
+            LiveBottomBar {
+                model: overlay.model
+                chromeVisible: overlay.chromeVisible
+                compact: overlay.compact
+            }
+        }
+        Component {
+            id: vodBar
+            VodBottomBar {
+                model: overlay.model
+                chromeVisible: overlay.chromeVisible
+                compact: overlay.compact
+            }
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel.Features.Player
+import Orvanel.Shared
 
 // Everything the player shows, stacked in one area, bottom to top: the video layer, the
 // hidden gesture layer and the chrome gate with the overlay. Around it: the hover that shows
@@ -24,6 +25,17 @@ PlayerTvHandlesScope {
             objectName: "playerRootFocus"
             anchors.fill: parent
             focus: true
+            // Key-down only: a held key acts once.
+            Keys.onPressed: (event) => {
+                if (stage.model.onPlayerRootKey(event.key, event.isAutoRepeat))
+                    event.accepted = true
+            }
+
+            // A downward notch opens the route's tray.
+            WheelHandler {
+                target: null
+                onWheel: (event) => stage.model.onPlayerWheel(-event.angleDelta.y)
+            }
 
             HoverHandler {
                 cursorShape: stage.model.controlsVisible ? Qt.ArrowCursor : Qt.BlankCursor
@@ -31,8 +43,16 @@ PlayerTvHandlesScope {
             }
 
             PlayerVideoLayer {
+                id: videoLayer
                 anchors.fill: parent
                 model: stage.model
+            }
+
+            // The one blur of the video that every frosted control container shows.
+            SharedBackdropBlur {
+                id: videoBlur
+                backdrop: videoLayer
+                sigma: 24
             }
 
             PlayerHiddenGestureLayer {
@@ -41,6 +61,7 @@ PlayerTvHandlesScope {
             }
 
             PlayerChromeGate {
+                readonly property Item frostedBackdrop: videoBlur
                 anchors.fill: parent
                 chromeVisible: stage.model.controlsVisible
 
@@ -49,6 +70,16 @@ PlayerTvHandlesScope {
                     model: stage.model
                     chromeVisible: stage.model.controlsVisible
                 }
+            }
+
+            SeekFeedbackIndicator {
+                anchors.fill: parent
+                model: stage.model
+            }
+
+            VodInterruptionNotice {
+                anchors.fill: parent
+                model: stage.model
             }
         }
     }

@@ -55,4 +55,10 @@ Rectangle {
             enabled: !videoLayer.chromeShown
         }
     }
+
+    VodBufferingOverlay {
+        anchors.fill: parent
+        model: videoLayer.model
+        visible: shown && videoLayer.model.hasPlayerState && !videoLayer.model.casting && !videoLayer.model.isLive
+    }
 }

@@ -1,6 +1,8 @@
 #include "media_card_menu.h"
 
 #include "core/api/xtream_service.h"
+#include "core/cast/cast_notifier.h"
+#include "core/cast/remote_play.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/history/continue_watching.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -10,6 +12,8 @@
 #include "core/utils/async.h"
 #include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
+#include "shared/cast/cast_device_picker.h"
+#include "shared/cast/send_to_tv_dialogs.h"
 #include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/cards/media_card_menu_choice.h"
 
@@ -27,11 +31,6 @@ namespace {
 QString menuText(const char *text)
 {
     return QCoreApplication::translate("MediaCardMenu", text);
-}
-
-QString encoded(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 std::optional<qint64> readId(const QVariant &value)
@@ -148,25 +147,23 @@ QString mediaCardMenuNoEpisodesText()
 
 QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target)
 {
-    const QString id = QString::number(target.id);
-    if (target.kind == u"live") {
-        QString location = QStringLiteral("/player/live/") + id + QStringLiteral("?title=") + encoded(target.name)
-            + QStringLiteral("&ext=") + encoded(target.containerExtension);
-        if (!target.poster.isEmpty())
-            location += QStringLiteral("&poster=") + encoded(target.poster);
-        return location;
-    }
-    if (target.kind == u"series") {
-        QString location = QStringLiteral("/player/series/") + id + QStringLiteral("?ext=")
-            + encoded(target.containerExtension) + QStringLiteral("&resume=") + QString::number(target.lastPositionMs);
-        if (target.seriesId)
-            location += QStringLiteral("&seriesId=") + QString::number(*target.seriesId);
-        return location + QStringLiteral("&title=") + encoded(target.name) + QStringLiteral("&poster=")
-            + encoded(target.poster);
-    }
-    return QStringLiteral("/player/movie/") + id + QStringLiteral("?ext=") + encoded(target.containerExtension)
-        + QStringLiteral("&title=") + encoded(target.name) + QStringLiteral("&poster=") + encoded(target.poster)
-        + QStringLiteral("&resume=") + QString::number(target.lastPositionMs);
+    const std::optional<qint64> seriesId = target.kind == u"series" ? target.seriesId : std::nullopt;
+    return buildRemotePlayLocation(target.kind, target.id, target.containerExtension, target.name, target.poster,
+        target.lastPositionMs, seriesId, false);
+}
+
+QCoro::Task<bool> ScopeMediaCardMenuServices::sendToTv(QPointer<QQuickItem> context, QString location, QString title)
+{
+    co_return co_await orvanel::sendToTv(context, scope(), std::move(location), std::move(title));
+}
+
+QCoro::Task<> ScopeMediaCardMenuServices::showCastDevicePicker(
+    QPointer<QQuickItem> context, QString poster, QString url, QString title)
+{
+    std::optional<QString> cover;
+    if (!poster.isEmpty())
+        cover = poster;
+    co_await orvanel::showCastDevicePicker(context, *castProvider(scope()), std::move(url), std::move(title), cover);
 }
 
 QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(

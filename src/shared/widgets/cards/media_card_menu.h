@@ -119,12 +119,12 @@ public:
     virtual void showMessage(QPointer<QQuickItem> context, const QString &text) = 0;
 };
 
-// The path of the player route for a target, as sent to a TV (kind, id, query values encoded).
+// The path of the player route for a target, as sent to a TV (buildRemotePlayLocation).
 QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target);
 
 // The application's services over the scope: favourites, provider, series details, watch
-// history, variant index and resume rule; the popup is the shared QML menu. Sending and casting
-// answer "nothing" until they plug in by overriding.
+// history, variant index and resume rule; the popup is the shared QML menu; sending and casting
+// go through the scope's remote providers and cast notifier.
 class ScopeMediaCardMenuServices : public MediaCardMenuServices {
 public:
     explicit ScopeMediaCardMenuServices(Scope &scope) : m_scope(&scope) { }
@@ -142,8 +142,9 @@ public:
     {
         return mediaCardRemotePlayLocation(target);
     }
-    QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString, QString) override { co_return false; }
-    QCoro::Task<> showCastDevicePicker(QPointer<QQuickItem>, QString, QString, QString) override { co_return; }
+    QCoro::Task<bool> sendToTv(QPointer<QQuickItem> context, QString location, QString title) override;
+    QCoro::Task<> showCastDevicePicker(
+        QPointer<QQuickItem> context, QString poster, QString url, QString title) override;
     QCoro::Task<std::optional<MediaCardMenuAction>> pickAction(
         QPointer<QQuickItem> context, QPointF scenePos, QList<MediaCardMenuEntry> entries) override;
     void showMessage(QPointer<QQuickItem> context, const QString &text) override;

@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         sigma: 18
         backdrop: capsule.backdrop
-        layer.enabled: capsule.backdrop !== null
+        layer.enabled: blurs
         layer.effect: OpacityMask { maskSource: mask }
     }
 

@@ -45,7 +45,7 @@ Item {
         height: panel.height
         sigma: 30
         backdrop: overlay.backdrop
-        layer.enabled: overlay.backdrop !== null
+        layer.enabled: blurs
         layer.effect: OpacityMask { maskSource: panelMask }
     }
 

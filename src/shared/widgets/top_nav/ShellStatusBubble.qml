@@ -32,6 +32,20 @@ Item {
         cornerRadius: height / 2 + glowRadius
         color: AppTheme.shadow(0.24)
     }
+    // The shell's shared blur of the pages, clipped to the stadium.
+    Rectangle {
+        id: blurMask
+        anchors.fill: parent
+        radius: height / 2
+        visible: false
+    }
+    TvAwareBackdropBlur {
+        anchors.fill: parent
+        layer.enabled: blurs
+        layer.effect: OpacityMask {
+            maskSource: blurMask
+        }
+    }
     SquircleShape {
         anchors.fill: parent
         radius: height / 2

@@ -41,7 +41,15 @@ Item {
     // The shell content: the background, the pages, the bar and the pills.
     Item {
         id: content
+        // The pages blurred once for every frosted panel above them (capsules, status pills).
+        readonly property Item frostedBackdrop: shellBlur
         anchors.fill: parent
+
+        SharedBackdropBlur {
+            id: shellBlur
+            backdrop: backdropLayer
+            sigma: 18
+        }
 
         Item {
             id: backdropLayer
@@ -104,7 +112,7 @@ Item {
                     id: primary
                     objectName: "primaryCapsule"
                     anchors.centerIn: parent
-                    backdrop: backdropLayer
+                    backdrop: shellBlur
 
                     Repeater {
                         model: ["home", "tv", "movies", "series"]
@@ -150,7 +158,7 @@ Item {
                 id: actions
                 objectName: "actionsCapsule"
                 anchors.right: parent.right
-                backdrop: backdropLayer
+                backdrop: shellBlur
 
                 NavIconButton {
                     objectName: "settingsButton"

@@ -1,4 +1,4 @@
-#include "features/live/live_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/models/category_order.h"

@@ -1,0 +1,305 @@
+#include "core/cast/cast_notifier.h"
+
+#include "core/app_info/env_config.h"
+#include "core/cast/cast_discovery.h"
+#include "core/cast/cast_session.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/utils/http_client.h"
+#include "core/utils/provider.h"
+#include "core/utils/text.h"
+
+#include <QPointer>
+
+namespace orvanel {
+
+CastState CastState::copyWith(const CastStateChanges &c) const
+{
+    CastState next = *this;
+    if (c.discovering)
+        next.discovering = *c.discovering;
+    if (c.devices)
+        next.devices = *c.devices;
+    if (c.clearDevice)
+        next.connectedDevice.reset();
+    else if (c.connectedDevice)
+        next.connectedDevice = c.connectedDevice;
+    if (c.connecting)
+        next.connecting = *c.connecting;
+    if (c.casting)
+        next.casting = *c.casting;
+    if (c.castPlaying)
+        next.castPlaying = *c.castPlaying;
+    next.error = c.error;
+    if (c.diagnostics)
+        next.diagnostics = *c.diagnostics;
+    if (c.resumeLocalPlayback)
+        next.resumeLocalPlayback = *c.resumeLocalPlayback;
+    if (c.castPosition)
+        next.castPosition = *c.castPosition;
+    if (c.castDuration)
+        next.castDuration = c.castDuration;
+    return next;
+}
+
+namespace {
+
+// The state changes of the operations, built outside the coroutines: g++ 12 mishandles
+// braced temporaries with non-trivial members inside them.
+CastStateChanges discoveryStarted()
+{
+    return {.discovering = true};
+}
+CastStateChanges discoveryDone(QList<CastDevice> devices)
+{
+    return {.discovering = false, .devices = std::move(devices)};
+}
+CastStateChanges discoveryFailed(QString error)
+{
+    return {.discovering = false, .error = std::move(error)};
+}
+CastStateChanges connectStarted()
+{
+    return {.connecting = true, .resumeLocalPlayback = false};
+}
+CastStateChanges castStarted(CastDevice device, QStringList diagnostics)
+{
+    return {.connectedDevice = std::move(device),
+        .connecting = false,
+        .casting = true,
+        .castPlaying = true,
+        .diagnostics = std::move(diagnostics),
+        .resumeLocalPlayback = false};
+}
+CastStateChanges castFailed(std::optional<QString> error, QStringList diagnostics)
+{
+    return {.connecting = false,
+        .casting = false,
+        .castPlaying = false,
+        .error = std::move(error),
+        .diagnostics = std::move(diagnostics),
+        .resumeLocalPlayback = true};
+}
+CastStateChanges castStopped()
+{
+    return {.casting = false, .castPlaying = false, .resumeLocalPlayback = true};
+}
+CastStateChanges castDisconnected()
+{
+    return {
+        .connecting = false, .casting = false, .castPlaying = false, .resumeLocalPlayback = false, .clearDevice = true};
+}
+
+} // namespace
+
+CastNotifier::CastNotifier(Services services, QObject *parent)
+    : QObject(parent), m_services(std::move(services)), m_session(m_services.makeSession())
+{
+}
+
+CastNotifier::~CastNotifier()
+{
+    *m_alive = false;
+    _stopProgressPolling();
+}
+
+void CastNotifier::setState(CastState next)
+{
+    CastState previous = std::exchange(m_state, std::move(next));
+    Q_EMIT stateChanged(previous);
+    Q_EMIT changed();
+}
+
+QString CastNotifier::connectedDeviceName() const
+{
+    return m_state.connectedDevice ? m_state.connectedDevice->name : QString();
+}
+
+QCoro::Task<> CastNotifier::discover()
+{
+    const auto alive = m_alive;
+    const CastStateChanges started = discoveryStarted();
+    update(started);
+    try {
+        auto run = m_services.discoverDevices();
+        QList<CastDevice> devices = co_await std::move(run);
+        if (!*alive)
+            co_return;
+        const CastStateChanges done = discoveryDone(std::move(devices));
+        update(done);
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        // The devices of the last successful discovery stay listed.
+        const CastStateChanges failed
+            = discoveryFailed(QStringLiteral("Exception: ") + exceptionText(std::current_exception()));
+        update(failed);
+    }
+}
+
+QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QString title, std::optional<QString> poster)
+{
+    const auto alive = m_alive;
+    const CastStateChanges starting = connectStarted();
+    update(starting);
+
+    if (std::shared_ptr<CastSession> previous = m_session;
+        previous && (previous->mediaLoaded() || previous->isConnected())) {
+        try {
+            // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
+            auto closing = previous->disconnect();
+            co_await std::move(closing);
+        } catch (...) {
+        }
+        if (!*alive)
+            co_return;
+    }
+
+    std::shared_ptr<CastSession> session(m_services.makeSession().release());
+    const std::weak_ptr<CastSession> weak = session;
+    const auto current = [this, weak] { return !weak.expired() && m_session == weak.lock(); };
+    session->setEndedCallback([this, alive, weak, current] {
+        if (!*alive || !current())
+            return;
+        update({.connectedDevice = m_state.connectedDevice,
+            .connecting = false,
+            .casting = false,
+            .diagnostics = weak.lock()->diagnostics(),
+            .resumeLocalPlayback = false});
+    });
+    session->setErrorCallback([this, alive, weak, current](const QString &text) {
+        if (!*alive || !current())
+            return;
+        const QString trimmed = trimUnicode(text);
+        update({.connectedDevice = m_state.connectedDevice,
+            .connecting = false,
+            .casting = false,
+            .error = trimmed.isEmpty() ? QStringLiteral("Cast playback failed.") : trimmed,
+            .diagnostics = weak.lock()->diagnostics(),
+            .resumeLocalPlayback = true});
+    });
+    m_session = session;
+
+    std::optional<QString> error;
+    try {
+        auto connecting = session->connect(device);
+        co_await std::move(connecting);
+        if (!*alive)
+            co_return;
+        auto loading = session->loadMedia(url, title, poster);
+        co_await std::move(loading);
+        if (!*alive)
+            co_return;
+    } catch (const CastException &e) {
+        error = e.message();
+    } catch (...) {
+        error = exceptionText(std::current_exception());
+    }
+    if (!*alive)
+        co_return;
+    if (!error) {
+        const CastStateChanges started = castStarted(device, session->diagnostics());
+        update(started);
+        co_return;
+    }
+    // The device of the previous cast stays: the viewer can try again on it.
+    const CastStateChanges failed = castFailed(error, session->diagnostics());
+    update(failed);
+}
+
+QCoro::Task<> CastNotifier::connectAndCastManual(
+    QString host, int port, QString url, QString title, std::optional<QString> poster)
+{
+    CastDevice device;
+    device.name = host;
+    device.host = host;
+    device.port = port;
+    co_await connectAndCast(std::move(device), std::move(url), std::move(title), std::move(poster));
+}
+
+QCoro::Task<> CastNotifier::recast(Millis position, std::optional<QString> poster, QString url, QString title)
+{
+    if (!m_state.connectedDevice)
+        co_return;
+    const auto alive = m_alive;
+    ++m_recasts;
+    const CastDevice device = *m_state.connectedDevice;
+    co_await connectAndCast(device, std::move(url), std::move(title), std::move(poster));
+    if (!*alive)
+        co_return;
+    --m_recasts;
+    if (m_state.casting && position > Millis(0))
+        co_await seekTo(position);
+}
+
+QCoro::Task<> CastNotifier::stopCasting()
+{
+    const auto alive = m_alive;
+    const std::shared_ptr<CastSession> session = m_session;
+    try {
+        auto stopping = session->stop();
+        co_await std::move(stopping);
+    } catch (...) {
+    }
+    if (!*alive)
+        co_return;
+    const CastStateChanges stopped = castStopped();
+    update(stopped);
+}
+
+QCoro::Task<> CastNotifier::disconnect()
+{
+    const auto alive = m_alive;
+    const std::shared_ptr<CastSession> session = m_session;
+    try {
+        auto closing = session->disconnect();
+        co_await std::move(closing);
+    } catch (...) {
+    }
+    if (!*alive)
+        co_return;
+    const CastStateChanges gone = castDisconnected();
+    update(gone);
+}
+
+QCoro::Task<> CastNotifier::seekTo(Millis)
+{
+    co_return;
+}
+
+QCoro::Task<> CastNotifier::seekBy(Millis)
+{
+    co_return;
+}
+
+void CastNotifier::skipForward()
+{
+    const Millis step = m_services.skipStep ? m_services.skipStep() : std::chrono::seconds(10);
+    runDetached(seekBy(step), QStringLiteral("cast skip"));
+}
+
+void CastNotifier::skipBackward()
+{
+    const Millis step = m_services.skipStep ? m_services.skipStep() : std::chrono::seconds(10);
+    runDetached(seekBy(-step), QStringLiteral("cast skip"));
+}
+
+CastNotifier *castProvider(Scope &scope)
+{
+    return scope.get<CastNotifier>(QStringLiteral("castProvider"), [](Scope &owner) {
+        auto *http = new HttpClient(&owner);
+        auto *discovery
+            = new CastDiscovery(*http, Clock::system(), CastDiscoverySettings::fromEnv(EnvConfig::load()), http);
+        QPointer<Scope> scopePtr(&owner);
+        CastNotifier::Services services;
+        services.discoverDevices = [discovery]() { return discovery->discoverDevices(); };
+        services.makeSession = [] { return std::make_unique<CastSession>(); };
+        services.skipStep = [scopePtr]() -> std::chrono::seconds {
+            if (!scopePtr)
+                return std::chrono::seconds(10);
+            return skipDurationProvider(*scopePtr)->value();
+        };
+        return new CastNotifier(std::move(services), &owner);
+    });
+}
+
+} // namespace orvanel

@@ -1,0 +1,173 @@
+#include "core/series/series_alternative_sources.h"
+
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+#include "core/utils/whole_number.h"
+
+#include <cmath>
+
+namespace orvanel {
+
+namespace {
+
+constexpr int kYieldEvery = 750;
+
+QList<std::int64_t> groupMemberIds(const CatalogVariantGroup &group)
+{
+    QList<std::int64_t> ids;
+    if (!group || !group->IsArray())
+        return ids;
+    for (const auto &member : group->GetArray()) {
+        if (!member.IsObject())
+            continue;
+        const auto it = member.FindMember("id");
+        if (it == member.MemberEnd() || !it->value.IsNumber())
+            continue;
+        const std::optional<std::int64_t> id = it->value.IsInt64()
+            ? std::optional<std::int64_t>(it->value.GetInt64())
+            : std::optional<std::int64_t>(static_cast<std::int64_t>(std::trunc(it->value.GetDouble())));
+        if (id)
+            ids.append(*id);
+    }
+    return ids;
+}
+
+// The id map of one raw list, kept with the list it was built from (its shared data is the
+// list's identity) and replaced when a new list arrives.
+struct SeriesIdMap {
+    QList<Series> list;
+    QHash<std::int64_t, Series> byId;
+};
+
+QCoro::Task<std::shared_ptr<const SeriesIdMap>> _memoizedSeriesById(QList<Series> raw)
+{
+    static std::shared_ptr<const SeriesIdMap> cached;
+    if (cached && cached->list.constData() == raw.constData() && cached->list.size() == raw.size())
+        co_return cached;
+    auto map = std::make_shared<SeriesIdMap>();
+    map->list = raw;
+    auto building = _seriesByIdCooperatively(raw);
+    map->byId = co_await std::move(building);
+    cached = map;
+    co_return map;
+}
+
+QCoro::Task<QList<AlternativeSeriesSource>> computeSources(QPointer<Scope> scope, ViewRun run, std::int64_t seriesId)
+{
+    if (!scope)
+        throw OperationCancelled();
+    auto rawWait = watchProviderValue<QList<Series>>(run, vodSeriesCatalogRawProvider(*scope));
+    const QList<Series> raw = co_await std::move(rawWait);
+    if (raw.isEmpty() || !scope)
+        co_return QList<AlternativeSeriesSource> {};
+    auto indexWait = watchProviderValue<SourceVariantIndex>(run, seriesSourceVariantIndexProvider(*scope));
+    const SourceVariantIndex index = co_await std::move(indexWait);
+    auto mapping = _memoizedSeriesById(raw);
+    const std::shared_ptr<const SeriesIdMap> ids = co_await std::move(mapping);
+    if (index)
+        co_return _alternativeSeriesSourcesFromGroup(groupMemberIds(index->value(seriesId)), seriesId, ids->byId);
+
+    const Series *target = nullptr;
+    for (const Series &s : raw) {
+        if (s.seriesId == seriesId) {
+            target = &s;
+            break;
+        }
+    }
+    if (!target || normalizeForComparison(normalizeVodTitle(target->name).title).isEmpty())
+        co_return QList<AlternativeSeriesSource> {};
+    AltSeriesMatchInput input;
+    input.seriesId = seriesId;
+    input.targetName = target->name;
+    input.targetYear = target->year;
+    auto payload = _alternativeSeriesCatalogPayload(raw);
+    input.catalog = std::make_shared<const QList<AltSeriesCatalogRow>>(co_await std::move(payload));
+    auto matching = gatedCatalogCompute(
+        &_matchAlternativeSeriesSourcesCompute, std::move(input), QStringLiteral("alt_sources_series"));
+    const QList<AltSeriesMatch> matches = co_await std::move(matching);
+    QList<AlternativeSeriesSource> out;
+    for (const AltSeriesMatch &match : matches) {
+        const auto it = ids->byId.constFind(match.seriesId);
+        if (it == ids->byId.constEnd())
+            continue;
+        out.append({*it, NormalizedTitle {match.cleanTitle, match.extractedYear, match.tags}});
+    }
+    co_return out;
+}
+
+} // namespace
+
+QList<AltSeriesMatch> _matchAlternativeSeriesSourcesCompute(const AltSeriesMatchInput &input)
+{
+    QList<AltSeriesMatch> out;
+    const NormalizedTitle target = normalizeVodTitle(input.targetName);
+    const QString key = normalizeForComparison(target.title);
+    if (key.isEmpty() || !input.catalog)
+        return out;
+    const std::optional<QString> targetYear = target.year ? target.year : input.targetYear;
+    for (const AltSeriesCatalogRow &row : *input.catalog) {
+        if (row.seriesId == input.seriesId)
+            continue;
+        const NormalizedTitle normalized = normalizeVodTitle(row.name);
+        const QString rowKey = normalizeForComparison(normalized.title);
+        if (rowKey.isEmpty())
+            continue;
+        const std::optional<QString> year = normalized.year ? normalized.year : row.year;
+        if (titlesRepresentSameFilm(key, rowKey, targetYear, year))
+            out.append({normalized.title, normalized.year, row.seriesId, normalized.tags});
+    }
+    return out;
+}
+
+QCoro::Task<QList<AltSeriesCatalogRow>> _alternativeSeriesCatalogPayload(QList<Series> series)
+{
+    QList<AltSeriesCatalogRow> out;
+    out.reserve(series.size());
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        out.append({series.at(i).name, series.at(i).seriesId, series.at(i).year});
+        if ((i + 1) % kYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
+QCoro::Task<QHash<std::int64_t, Series>> _seriesByIdCooperatively(QList<Series> series)
+{
+    QHash<std::int64_t, Series> out;
+    out.reserve(series.size());
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        out.insert(series.at(i).seriesId, series.at(i));
+        if ((i + 1) % kYieldEvery == 0)
+            co_await yieldToEventLoop();
+    }
+    co_return out;
+}
+
+QList<AlternativeSeriesSource> _alternativeSeriesSourcesFromGroup(
+    const QList<std::int64_t> &groupIds, std::int64_t seriesId, const QHash<std::int64_t, Series> &byId)
+{
+    QList<AlternativeSeriesSource> out;
+    if (groupIds.size() < 2)
+        return out;
+    for (const std::int64_t id : groupIds) {
+        if (id == seriesId)
+            continue;
+        const auto it = byId.constFind(id);
+        if (it == byId.constEnd())
+            continue;
+        out.append({*it, normalizeVodTitle(it->name)});
+    }
+    return out;
+}
+
+AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &scope, std::int64_t seriesId)
+{
+    const QString key = QStringLiteral("alternativeSeriesSourcesProvider|") + QString::number(seriesId);
+    QPointer<Scope> scopePtr(&scope);
+    return scopedView<QList<AlternativeSeriesSource>>(
+        scope, key, [scopePtr, seriesId](ViewRun run) { return computeSources(scopePtr, run, seriesId); });
+}
+
+} // namespace orvanel

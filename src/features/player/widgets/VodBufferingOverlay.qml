@@ -1,0 +1,27 @@
+import QtQuick
+import Orvanel.Features.Player
+
+// Over an on-demand picture while playback waits: black until the first picture of a new
+// stream (at most 12 s), else the last picture dimmed, with a spinner. It never takes the
+// pointer.
+Rectangle {
+    id: overlay
+
+    required property PlayerScreenModel model
+
+    readonly property bool shown: buffering.shown
+
+    objectName: "vodBufferingOverlay"
+    enabled: false
+    color: buffering.opaque ? "black" : Qt.rgba(0, 0, 0, 0.42)
+
+    VodBufferingState {
+        id: buffering
+        model: overlay.model
+    }
+
+    PlayerProgressRing {
+        anchors.centerIn: parent
+        diameter: 44
+    }
+}

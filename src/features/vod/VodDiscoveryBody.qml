@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Shared
+import Orvanel.Features.Vod
+
+// The Discovery body of the Movies tab: one vertical scroll of movie rails under the sticky
+// header. The model decides the sections; each card's state its poster and texts.
+Flickable {
+    id: body
+
+    required property VodServices services
+    readonly property alias bodyModel: model
+    readonly property var metrics: model.metricsFor(Window.width > 0 ? Window.width : width)
+
+    objectName: "vodDiscoveryBody"
+    clip: false
+    contentWidth: width
+    contentHeight: column.height + 194 + 22 + 56
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { }
+
+    VodDiscoveryBodyModel {
+        id: model
+        services: body.services
+    }
+
+    Column {
+        id: column
+        y: 194 + 22
+        width: body.width
+
+        Repeater {
+            model: model.sections
+
+            delegate: Loader {
+                required property var modelData
+                width: column.width
+                sourceComponent: modelData.loading ? loadingRail : movieRail
+                readonly property var rail: modelData
+            }
+        }
+    }
+
+    Component {
+        id: loadingRail
+        Item {
+            objectName: "vodDiscoveryLoadingRail"
+            width: parent ? parent.width : 0
+            height: 16 + bar.height + 16
+            RailLoadingBar {
+                id: bar
+                y: 16
+                x: 0
+            }
+        }
+    }
+
+    Component {
+        id: movieRail
+        Column {
+            id: railColumn
+            readonly property var rail: parent ? parent.rail : null
+            readonly property string railTitle: rail ? rail.title : ""
+            objectName: "vodDiscoveryRail"
+            width: parent ? parent.width : 0
+
+            SectionRow {
+                width: railColumn.width
+                title: railColumn.rail ? railColumn.rail.title : ""
+                stripHeight: body.metrics.railHeight
+                model: railColumn.rail
+                delegate: VodDiscoveryMovieCard {
+                    required property int index
+                    services: body.services
+                    rail: railColumn.rail
+                    cardIndex: index
+                    width: body.metrics.cardWidth
+                    posterHeight: body.metrics.posterHeight
+                }
+            }
+
+            Item { width: 1; height: 32 }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "person_catalog_panel_model.h"
+
+#include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/artwork/artwork_urls.h"
+#include "detail_dialog_actions.h"
+#include "detail_services.h"
+
+namespace orvanel {
+
+void PersonCatalogPanelModel::setServices(DetailServices *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (m_services)
+        connect(m_services, &DetailServices::changed, this, &PersonCatalogPanelModel::_read);
+    _read();
+}
+
+void PersonCatalogPanelModel::setPersonId(qint64 id)
+{
+    if (m_personId == id)
+        return;
+    m_personId = id;
+    _read();
+}
+
+void PersonCatalogPanelModel::setPersonName(const QString &name)
+{
+    if (m_personName == name)
+        return;
+    m_personName = name;
+    _read();
+}
+
+void PersonCatalogPanelModel::_read()
+{
+    if (m_services && m_services->personCatalog && m_personId >= 1)
+        m_state = m_services->personCatalog(m_personId, m_personName);
+    else
+        m_state = PersonCatalogState {true, false, {}};
+    Q_EMIT changed();
+}
+
+QString PersonCatalogPanelModel::state() const
+{
+    if (m_state.loading)
+        return QStringLiteral("loading");
+    if (m_state.failed)
+        return QStringLiteral("error");
+    if (m_state.matches.movies.isEmpty() && m_state.matches.series.isEmpty())
+        return QStringLiteral("empty");
+    return QStringLiteral("loaded");
+}
+
+QVariantList PersonCatalogPanelModel::movies() const
+{
+    QVariantList out;
+    for (const Movie &movie : m_state.matches.movies) {
+        std::optional<QString> poster;
+        if (m_services && m_services->officialArtwork) {
+            if (const auto official = m_services->officialArtwork(vodMovieArtworkKey(movie)))
+                poster = cleanArtworkUrl(official->posterUrl);
+        }
+        if (!poster)
+            poster = cleanArtworkUrl(movie.streamIcon);
+        out.append(QVariantMap {{QStringLiteral("title"), movie.name},
+            {QStringLiteral("subtitle"), movie.year.value_or(QString())},
+            {QStringLiteral("posterUrl"), poster.value_or(QString())}});
+    }
+    return out;
+}
+
+QVariantList PersonCatalogPanelModel::series() const
+{
+    QVariantList out;
+    for (const Series &series : m_state.matches.series) {
+        out.append(QVariantMap {{QStringLiteral("title"), series.name},
+            {QStringLiteral("subtitle"), series.year.value_or(QString())},
+            {QStringLiteral("posterUrl"), cleanArtworkUrl(series.cover).value_or(QString())}});
+    }
+    return out;
+}
+
+void PersonCatalogPanelModel::openMovie(QObject *context, int index)
+{
+    if (index < 0 || index >= m_state.matches.movies.size())
+        return;
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context))
+        actions->replaceWithMovie(m_state.matches.movies.at(index), std::nullopt);
+}
+
+void PersonCatalogPanelModel::openSeries(QObject *context, int index)
+{
+    if (index < 0 || index >= m_state.matches.series.size())
+        return;
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context))
+        actions->replaceWithSeries(m_state.matches.series.at(index), std::nullopt);
+}
+
+} // namespace orvanel

@@ -1,0 +1,174 @@
+#include "series_detail_extras.h"
+
+#include "core/media/artwork/artwork_urls.h"
+#include "detail_dialog_actions.h"
+#include "detail_services.h"
+
+namespace orvanel {
+
+std::optional<QString> alternativeSeriesSourceCover(const Series &series)
+{
+    const QString cover = series.cover.value_or(QString()).trimmed();
+    if (cover.isEmpty() || cover.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return cover;
+}
+
+QList<MatchedRecommendedShow> railShowRecommendations(
+    const QList<MatchedRecommendedShow> &matched, std::int64_t shownSeriesId)
+{
+    QList<MatchedRecommendedShow> out;
+    for (const auto &m : matched) {
+        if (m.iptv.seriesId == shownSeriesId)
+            continue;
+        out.append(m);
+        if (out.size() >= 18)
+            break;
+    }
+    return out;
+}
+
+void SeriesDetailExtrasModel::setServices(DetailServices *services)
+{
+    if (m_services == services)
+        return;
+    if (m_services)
+        disconnect(m_services, nullptr, this, nullptr);
+    m_services = services;
+    if (m_services)
+        connect(m_services, &DetailServices::changed, this, &SeriesDetailExtrasModel::_read);
+    _read();
+}
+
+void SeriesDetailExtrasModel::setSeries(const Series &series, std::optional<std::int64_t> tmdbId)
+{
+    m_series = series;
+    m_tmdbId = tmdbId && *tmdbId >= 1 ? tmdbId : std::nullopt;
+    _read();
+}
+
+void SeriesDetailExtrasModel::setShortestSide(double side)
+{
+    const auto size = recommendationRailSize(side);
+    if (size == m_railSize)
+        return;
+    m_railSize = size;
+    Q_EMIT changed();
+}
+
+void SeriesDetailExtrasModel::_read()
+{
+    DetailServices *s = m_services;
+    m_cast.clear();
+    m_castState = CastSectionState::none;
+    if (s && s->seriesCredits && m_series.seriesId != 0) {
+        const auto credits = s->seriesCredits(m_series.name, m_tmdbId);
+        if (!credits) {
+            m_castState = CastSectionState::loading;
+        } else if (*credits && !(*credits)->isEmpty()) {
+            m_cast = castEntriesFromCredits(**credits);
+            m_castState = CastSectionState::carousel;
+        }
+    }
+    m_recommendations.clear();
+    if (m_tmdbId && s && s->showRecommendations) {
+        if (const auto matched = s->showRecommendations(*m_tmdbId))
+            m_recommendations = railShowRecommendations(*matched, m_series.seriesId);
+    }
+    m_sources.clear();
+    if (s && s->alternativeSeriesSources && m_series.seriesId != 0) {
+        if (const auto sources = s->alternativeSeriesSources(m_series.seriesId))
+            m_sources = *sources;
+    }
+    Q_EMIT changed();
+}
+
+QString SeriesDetailExtrasModel::castState() const
+{
+    switch (m_castState) {
+    case CastSectionState::loading:
+        return QStringLiteral("loading");
+    case CastSectionState::carousel:
+        return QStringLiteral("carousel");
+    case CastSectionState::fallback:
+    case CastSectionState::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QVariantList SeriesDetailExtrasModel::cast() const
+{
+    QVariantList out;
+    for (const CastEntry &e : m_cast) {
+        out.append(QVariantMap {{QStringLiteral("name"), e.name}, {QStringLiteral("character"), e.character},
+            {QStringLiteral("photoUrl"), e.photoUrl.value_or(QString())}, {QStringLiteral("tappable"), e.tappable()}});
+    }
+    return out;
+}
+
+QVariantList SeriesDetailExtrasModel::recommendations() const
+{
+    QVariantList out;
+    for (const auto &m : m_recommendations) {
+        // Without a TMDB poster the card keeps the missing-artwork look under the TMDB name.
+        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.name},
+            {QStringLiteral("posterUrl"), m.tmdb.posterUrl().value_or(QString())}});
+    }
+    return out;
+}
+
+QVariantList SeriesDetailExtrasModel::sources() const
+{
+    QVariantList out;
+    DetailServices *s = m_services;
+    for (const AlternativeSeriesSource &source : m_sources) {
+        std::optional<QString> cover = alternativeSeriesSourceCover(source.series);
+        if (!cover && s && s->seriesOfficialPoster)
+            cover = s->seriesOfficialPoster(source.series);
+        QVariantList tags;
+        for (const QString &tag : source.title.tags.mid(0, 4))
+            tags.append(
+                QVariantMap {{QStringLiteral("text"), tag}, {QStringLiteral("color"), alternativeSourceTagColor(tag)}});
+        out.append(QVariantMap {{QStringLiteral("title"), source.series.name},
+            {QStringLiteral("thumbnail"), cover.value_or(QString())}, {QStringLiteral("tags"), tags}});
+    }
+    return out;
+}
+
+void SeriesDetailExtrasModel::openActor(QObject *context, int index)
+{
+    if (index < 0 || index >= m_cast.size() || !m_cast.at(index).tappable())
+        return;
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context))
+        actions->openActor(m_cast.at(index).id, m_cast.at(index).name);
+}
+
+void SeriesDetailExtrasModel::openRecommendation(QObject *context, int index)
+{
+    if (index < 0 || index >= m_recommendations.size())
+        return;
+    DetailDialogActions *actions = DetailDialogActions::maybeOf(context);
+    if (!actions)
+        return;
+    QList<Series> items;
+    for (const auto &m : m_recommendations)
+        items.append(m.iptv);
+    actions->replaceWithSeries(items.at(index), SeriesDetailSequence {items, index});
+}
+
+void SeriesDetailExtrasModel::chooseSource(QObject *context, int index)
+{
+    if (index < 0 || index >= m_sources.size())
+        return;
+    const Series chosen = m_sources.at(index).series;
+    // In the dialog the series is replaced and the dialog keeps its sequence.
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context)) {
+        actions->replaceWithSeries(chosen, std::nullopt);
+        return;
+    }
+    if (m_services && m_services->openSeriesDetail)
+        m_services->openSeriesDetail(chosen);
+}
+
+} // namespace orvanel

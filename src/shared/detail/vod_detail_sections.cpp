@@ -1,0 +1,274 @@
+#include "vod_detail_sections.h"
+
+#include "core/api/tmdb/tmdb_config.h"
+#include "core/media/artwork/artwork_urls.h"
+#include "detail_dialog_actions.h"
+#include "detail_services.h"
+#include "shared/utils/locale_flag.h"
+
+#include <QMetaType>
+
+namespace orvanel {
+
+namespace {
+
+QString textOf(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+std::int64_t idOf(const QVariant &value)
+{
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double: {
+        const double d = value.toDouble(&ok);
+        return ok && std::isfinite(d) ? static_cast<std::int64_t>(d) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QList<CastEntry> castEntriesFromCredits(const QList<QVariantMap> &credits, int limit)
+{
+    QList<CastEntry> out;
+    for (const QVariantMap &credit : credits) {
+        if (out.size() >= limit)
+            break;
+        CastEntry entry;
+        entry.id = idOf(credit.value(QStringLiteral("id")));
+        entry.name = textOf(credit.value(QStringLiteral("name")));
+        entry.character = textOf(credit.value(QStringLiteral("character")));
+        const QVariant profile = credit.value(QStringLiteral("profile_path"));
+        if (profile.typeId() == QMetaType::QString && !profile.toString().isEmpty())
+            entry.photoUrl = tmdbImageUrl(QStringLiteral("w185"), profile.toString());
+        out.append(entry);
+    }
+    return out;
+}
+
+QColor alternativeSourceTagColor(const QString &tag)
+{
+    const QString t = tag.toUpper();
+    if (t == u"4K" || t == u"UHD" || t == u"2160P")
+        return QColor::fromRgba(0xFF6366F1);
+    if (t == u"1080P" || t == u"FULLHD")
+        return QColor::fromRgba(0xFF3B82F6);
+    if (t == u"720P" || t == u"480P")
+        return QColor::fromRgba(0xFF6B7280);
+    if (t == u"FR" || t == u"VF" || t == u"TRUEFRENCH" || t == u"FRENCH")
+        return QColor::fromRgba(0xFF2563EB);
+    if (t == u"EN" || t == u"ENGLISH")
+        return QColor::fromRgba(0xFFDC2626);
+    if (t == u"MULTI" || t == u"VOSTFR")
+        return QColor::fromRgba(0xFF059669);
+    return QColor::fromRgba(0xFF4B5563);
+}
+
+RecommendationRailSize recommendationRailSize(double shortestSide)
+{
+    if (shortestSide < 700)
+        return {205, 118, 12};
+    return {300, 220, 14};
+}
+
+QList<MatchedRecommendedMovie> railRecommendations(
+    const QList<MatchedRecommendedMovie> &matched, std::int64_t shownStreamId)
+{
+    QList<MatchedRecommendedMovie> out;
+    for (const auto &m : matched) {
+        if (m.iptv.streamId == shownStreamId)
+            continue;
+        out.append(m);
+        if (out.size() >= 18)
+            break;
+    }
+    return out;
+}
+
+bool LazyDetailSection::report(double visibleFraction)
+{
+    if (m_shown || !(visibleFraction > kShowAbove))
+        return false;
+    m_shown = true;
+    return true;
+}
+
+VodDetailSectionsModel::VodDetailSectionsModel(QObject *parent) : QObject(parent) { }
+
+void VodDetailSectionsModel::update(DetailServices *services, const Movie &movie, std::optional<std::int64_t> tmdbId,
+    const std::optional<QString> &castText, const std::optional<QString> &director, const std::optional<QString> &year)
+{
+    if (movie.streamId != m_movie.streamId || movie.name != m_movie.name) {
+        // Another movie in the pane: its lazy sections start hidden again.
+        m_recommendationsSection = LazyDetailSection();
+        m_sourcesSection = LazyDetailSection();
+    }
+    m_services = services;
+    m_movie = movie;
+    m_tmdbId = tmdbId && *tmdbId >= 1 ? tmdbId : std::nullopt;
+    m_year = year;
+    m_castText = castText.value_or(QString()).trimmed();
+    m_director = director.value_or(QString()).trimmed();
+    _read();
+}
+
+void VodDetailSectionsModel::_read()
+{
+    DetailServices *s = m_services;
+    m_cast.clear();
+    m_castState = m_castText.isEmpty() ? CastSectionState::none : CastSectionState::fallback;
+    if (s && s->movieCredits) {
+        const auto credits = s->movieCredits(vodMovieArtworkKey(m_movie).title, m_year, m_tmdbId);
+        if (!credits) {
+            m_castState = CastSectionState::loading;
+        } else if (*credits && !(*credits)->isEmpty()) {
+            m_cast = castEntriesFromCredits(**credits);
+            m_castState = CastSectionState::carousel;
+        }
+    }
+    m_recommendations.clear();
+    if (hasTmdbId() && m_recommendationsSection.shown() && s && s->movieRecommendations) {
+        if (const auto matched = s->movieRecommendations(*m_tmdbId))
+            m_recommendations = railRecommendations(*matched, m_movie.streamId);
+    }
+    m_sources.clear();
+    if (m_sourcesSection.shown() && s && s->alternativeSources) {
+        if (const auto sources = s->alternativeSources(m_movie.streamId, m_tmdbId))
+            m_sources = *sources;
+    }
+    Q_EMIT changed();
+}
+
+void VodDetailSectionsModel::setShortestSide(double side)
+{
+    const auto size = recommendationRailSize(side);
+    if (size == m_railSize)
+        return;
+    m_railSize = size;
+    Q_EMIT changed();
+}
+
+QString VodDetailSectionsModel::castState() const
+{
+    switch (m_castState) {
+    case CastSectionState::loading:
+        return QStringLiteral("loading");
+    case CastSectionState::carousel:
+        return QStringLiteral("carousel");
+    case CastSectionState::fallback:
+        return QStringLiteral("fallback");
+    case CastSectionState::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QVariantList VodDetailSectionsModel::cast() const
+{
+    QVariantList out;
+    for (const CastEntry &e : m_cast) {
+        out.append(QVariantMap {{QStringLiteral("name"), e.name}, {QStringLiteral("character"), e.character},
+            {QStringLiteral("photoUrl"), e.photoUrl.value_or(QString())}, {QStringLiteral("tappable"), e.tappable()}});
+    }
+    return out;
+}
+
+QVariantList VodDetailSectionsModel::recommendations() const
+{
+    QVariantList out;
+    for (const auto &m : m_recommendations) {
+        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.title},
+            {QStringLiteral("posterUrl"), m.tmdb.posterUrl().value_or(QString())},
+            {QStringLiteral("streamId"), qint64(m.iptv.streamId)}});
+    }
+    return out;
+}
+
+QVariantList VodDetailSectionsModel::sources() const
+{
+    QVariantList out;
+    DetailServices *s = m_services;
+    for (const AlternativeSource &source : m_sources) {
+        std::optional<QString> thumbnail;
+        if (s && s->officialArtwork) {
+            if (const auto official = s->officialArtwork(vodMovieArtworkKey(source.movie)))
+                thumbnail = cleanArtworkUrl(official->posterUrl);
+        }
+        if (!thumbnail)
+            thumbnail = cleanArtworkUrl(source.movie.streamIcon);
+        QString flag;
+        if (source.flag)
+            flag = flagEmojiForLanguage(source.flag->language, source.flag->country);
+        if (flag.isEmpty() && source.translation) {
+            if (const auto own = _sourceFlagFromStreamName(source.movie.name, source.movie.containerExtension))
+                flag = flagEmojiForLanguage(own->language, own->country);
+        }
+        QVariantList tags;
+        for (const QString &tag : source.title.tags.mid(0, 4))
+            tags.append(
+                QVariantMap {{QStringLiteral("text"), tag}, {QStringLiteral("color"), alternativeSourceTagColor(tag)}});
+        out.append(
+            QVariantMap {{QStringLiteral("title"), source.translation ? source.translation->title : source.movie.name},
+                {QStringLiteral("flag"), flag}, {QStringLiteral("thumbnail"), thumbnail.value_or(QString())},
+                {QStringLiteral("tags"), tags}});
+    }
+    return out;
+}
+
+void VodDetailSectionsModel::reportRecommendationsVisible(double fraction)
+{
+    if (m_recommendationsSection.report(fraction))
+        _read();
+}
+
+void VodDetailSectionsModel::reportSourcesVisible(double fraction)
+{
+    if (m_sourcesSection.report(fraction))
+        _read();
+}
+
+void VodDetailSectionsModel::openActor(QObject *context, int index)
+{
+    if (index < 0 || index >= m_cast.size() || !m_cast.at(index).tappable())
+        return;
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context))
+        actions->openActor(m_cast.at(index).id, m_cast.at(index).name);
+}
+
+void VodDetailSectionsModel::openRecommendation(QObject *context, int index)
+{
+    if (index < 0 || index >= m_recommendations.size())
+        return;
+    DetailDialogActions *actions = DetailDialogActions::maybeOf(context);
+    if (!actions)
+        return;
+    QList<Movie> items;
+    for (const auto &m : m_recommendations)
+        items.append(m.iptv);
+    const Movie chosen = items.at(index);
+    actions->replaceWithMovie(chosen, MovieDetailSequence {items, index});
+}
+
+void VodDetailSectionsModel::chooseSource(QObject *context, int index)
+{
+    if (index < 0 || index >= m_sources.size())
+        return;
+    const Movie chosen = m_sources.at(index).movie;
+    if (DetailDialogActions *actions = DetailDialogActions::maybeOf(context)) {
+        actions->replaceWithMovie(chosen, std::nullopt);
+        return;
+    }
+    if (m_services)
+        m_services->showVodDetailDialog(chosen, std::nullopt);
+}
+
+} // namespace orvanel

@@ -1,0 +1,229 @@
+#include "core/cast/cast_notifier.h"
+#include "core/cast/cast_session.h"
+
+#include "cast_receiver_stand_in.h"
+#include "started_task.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel::testing;
+
+namespace orvanel {
+
+namespace {
+
+template<typename T> void drive(FakeClock &clock, const StartedTask<T> &task)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!task.finished() && timer.elapsed() < 20000) {
+        clock.advance(Millis(250));
+        QTest::qWait(10);
+    }
+}
+
+class DiscoveryError : public AppException {
+public:
+    using AppException::AppException;
+};
+
+} // namespace
+
+class CastNotifierTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    SelfSignedIdentity m_identity;
+
+    struct Rig {
+        FakeClock clock;
+        CastReceiverStandIn receiver;
+        // What the next discovery answers; none: it fails.
+        std::optional<QList<CastDevice>> found;
+        std::unique_ptr<CastNotifier> notifier;
+        QList<CastState> states;
+
+        CastDevice device() const { return {"Salon", "127.0.0.1", receiver.port()}; }
+
+        void run(QCoro::Task<> task)
+        {
+            StartedTask<void> started(std::move(task));
+            drive(clock, started);
+        }
+    };
+
+    std::unique_ptr<Rig> rig()
+    {
+        auto r = std::make_unique<Rig>();
+        if (!r->receiver.listen(m_identity))
+            return nullptr;
+        CastNotifier::Services services;
+        services.discoverDevices = [raw = r.get()]() -> QCoro::Task<QList<CastDevice>> {
+            if (!raw->found)
+                throw DiscoveryError(
+                    QStringLiteral("Network discovery failed. Check your firewall and network connection."));
+            co_return *raw->found;
+        };
+        services.makeSession = [raw = r.get()] {
+            auto session = std::make_unique<CastSession>(raw->clock);
+            CastTranscodeSettings settings;
+            settings.clock = &raw->clock;
+            settings.environment = [](const char *) { return QStringLiteral("/nonexistent/ffmpeg"); };
+            // No FFmpeg anywhere: an empty list would search the PATH.
+            settings.searchPaths = QStringList {QStringLiteral("/nonexistent")};
+            settings.applicationDir = QStringLiteral("/nonexistent");
+            session->setTranscodeSettings(settings);
+            return session;
+        };
+        services.skipStep = [] { return std::chrono::seconds(30); };
+        r->notifier = std::make_unique<CastNotifier>(std::move(services));
+        QObject::connect(r->notifier.get(), &CastNotifier::changed, r->notifier.get(),
+            [raw = r.get()] { raw->states.append(raw->notifier->state()); });
+        return r;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QString error;
+        m_identity = makeSelfSignedIdentity(m_dir.path(), &error);
+        QVERIFY2(m_identity.isValid(), qPrintable(error));
+    }
+
+    void copyWith()
+    {
+        CastState state;
+        state.error = QStringLiteral("boom");
+        state.connectedDevice = CastDevice {"TV", "10.0.0.2", 8009};
+        state.diagnostics = QStringList {"line"};
+        const CastState next = state.copyWith({.casting = true});
+        QVERIFY(next.casting);
+        QVERIFY(!next.error);
+        QCOMPARE(next.connectedDevice, state.connectedDevice);
+        QCOMPARE(next.diagnostics, state.diagnostics);
+        const CastState cleared
+            = state.copyWith({.connectedDevice = CastDevice {"X", "1.1.1.1", 1}, .clearDevice = true});
+        QVERIFY(!cleared.connectedDevice);
+        QVERIFY(!cleared.isActive());
+        QVERIFY(state.isActive());
+    }
+
+    // A failed discovery keeps the devices found before; the error is the failure's text form.
+    void discoverKeepsDevicesOnFailure()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        r->found = QList<CastDevice> {{"A", "10.0.0.1", 8009}, {"B", "10.0.0.2", 8009}};
+        r->run(r->notifier->discover());
+        QCOMPARE(r->states.size(), 2);
+        QVERIFY(r->states[0].discovering);
+        QVERIFY(!r->states[1].discovering);
+        QCOMPARE(r->notifier->state().devices.size(), 2);
+
+        r->found.reset();
+        r->run(r->notifier->discover());
+        QCOMPARE(r->notifier->state().devices.size(), 2);
+        QVERIFY(!r->notifier->state().discovering);
+        QCOMPARE(r->notifier->state().error.value_or(""),
+            QStringLiteral("Exception: Network discovery failed. Check your firewall and network connection."));
+
+        // The next successful discovery clears the error.
+        r->found = QList<CastDevice> {};
+        r->run(r->notifier->discover());
+        QVERIFY(!r->notifier->state().error);
+        QVERIFY(r->notifier->state().devices.isEmpty());
+    }
+
+    // Cast, the receiver finishing, a stop and a disconnect.
+    void castLifecycle()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/1.mp4", "Up", std::nullopt));
+        CastState s = r->notifier->state();
+        QVERIFY2(s.casting, qPrintable(s.error.value_or("")));
+        QVERIFY(s.castPlaying);
+        QVERIFY(!s.connecting);
+        QCOMPARE(s.connectedDevice, r->device());
+        QVERIFY(!s.diagnostics.isEmpty());
+        QVERIFY(r->states.first().connecting);
+        QTRY_VERIFY(std::any_of(r->receiver.received().begin(), r->receiver.received().end(),
+            [](const CastMessage &m) { return m.payloadType() == QLatin1String("PLAY"); }));
+
+        // The receiver ends the media: no local resume, castPlaying untouched, device kept.
+        r->receiver.endMedia("FINISHED");
+        QTRY_VERIFY(!r->notifier->state().casting);
+        s = r->notifier->state();
+        QVERIFY(!s.resumeLocalPlayback);
+        QVERIFY(s.castPlaying);
+        QVERIFY(!s.error);
+        QVERIFY(s.isActive());
+
+        r->run(r->notifier->stopCasting());
+        s = r->notifier->state();
+        QVERIFY(s.resumeLocalPlayback);
+        QVERIFY(!s.castPlaying);
+        QVERIFY(r->notifier->isActive());
+
+        r->run(r->notifier->disconnect());
+        s = r->notifier->state();
+        QVERIFY(!s.connectedDevice);
+        QVERIFY(!s.resumeLocalPlayback);
+        QVERIFY(!r->notifier->isActive());
+    }
+
+    // A receiver error during playback, then a failed connection: the device stays, local
+    // playback resumes, the error reaches the viewer.
+    void failures()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/1.mp4", "Up", std::nullopt));
+        QVERIFY(r->notifier->state().casting);
+        r->receiver.endMedia("ERROR");
+        QTRY_VERIFY(!r->notifier->state().casting);
+        QCOMPARE(r->notifier->state().error.value_or(""), CastSession::_describeIdleReason("ERROR"));
+        QVERIFY(r->notifier->state().resumeLocalPlayback);
+
+        const int closedPort = 1;
+        r->run(r->notifier->connectAndCastManual("127.0.0.1", closedPort, "http://h/movie/1.mp4", "Up", std::nullopt));
+        const CastState s = r->notifier->state();
+        QVERIFY(!s.casting);
+        QVERIFY(!s.connecting);
+        QVERIFY(s.resumeLocalPlayback);
+        QCOMPARE(s.connectedDevice, r->device());
+        QCOMPARE(s.error.value_or(""),
+            QStringLiteral("Could not connect to 127.0.0.1:1. Make sure the device is on and on the same network."));
+        QVERIFY(s.diagnostics.join('\n').contains("Connection failed"));
+    }
+
+    void recast()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        // Without a device nothing happens.
+        r->run(r->notifier->recast(Millis(5000), std::nullopt, "http://h/movie/2.mp4", "Up"));
+        QVERIFY(r->states.isEmpty());
+
+        r->run(r->notifier->connectAndCastManual("127.0.0.1", r->receiver.port(), "http://h/movie/1.mp4", "Up", {}));
+        QCOMPARE(r->notifier->state().connectedDevice, (CastDevice {"127.0.0.1", "127.0.0.1", r->receiver.port()}));
+        bool seenInProgress = false;
+        QObject::connect(r->notifier.get(), &CastNotifier::changed, r->notifier.get(),
+            [&] { seenInProgress = seenInProgress || r->notifier->recastInProgress(); });
+        r->run(r->notifier->recast(Millis(5000), std::nullopt, "http://h/movie/2.mp4", "Up"));
+        QVERIFY(seenInProgress);
+        QVERIFY(!r->notifier->recastInProgress());
+        QVERIFY(r->notifier->state().casting);
+        int loads = 0;
+        for (const CastMessage &m : r->receiver.receivedOn(cast_ns::kMedia))
+            loads += m.payloadType() == QLatin1String("LOAD");
+        QCOMPARE(loads, 2);
+    }
+};
+
+} // namespace orvanel
+
+QTEST_MAIN(orvanel::CastNotifierTest)
+#include "tst_cast_notifier.moc"

@@ -1,0 +1,108 @@
+#include "core/series/series_alternative_sources.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+Series series(std::int64_t id, const QString &name, const QString &year = QString())
+{
+    Series s;
+    s.seriesId = id;
+    s.name = name;
+    if (!year.isEmpty())
+        s.year = year;
+    return s;
+}
+
+QList<std::int64_t> idsOf(const QList<AltSeriesMatch> &matches)
+{
+    QList<std::int64_t> out;
+    for (const auto &m : matches)
+        out.append(m.seriesId);
+    return out;
+}
+
+} // namespace
+
+class SeriesSourcesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleRoad_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<std::int64_t>>("expected");
+        QTest::addRow("equal keys, catalog order, self left out")
+            << "FR | Dark (2017)" << QList<std::int64_t> {2, 4, 5};
+        QTest::addRow("a name with an empty key") << "FR | 1080p" << QList<std::int64_t> {};
+    }
+    void titleRoad()
+    {
+        QFETCH(QString, target);
+        QFETCH(QList<std::int64_t>, expected);
+        AltSeriesMatchInput input;
+        input.catalog = std::make_shared<const QList<AltSeriesCatalogRow>>(QList<AltSeriesCatalogRow> {
+            {QStringLiteral("FR | Dark (2017)"), 1, std::nullopt},
+            {QStringLiteral("EN | Dark [2017] 4K"), 2, std::nullopt},
+            {QStringLiteral("Dark Matter"), 3, QStringLiteral("2015")},
+            {QStringLiteral("|MULTI| DARK"), 4, QStringLiteral("1999")},
+            {QStringLiteral("Dark | 2017"), 5, std::nullopt},
+        });
+        input.seriesId = 1;
+        input.targetName = target;
+        QCOMPARE(idsOf(_matchAlternativeSeriesSourcesCompute(input)), expected);
+    }
+
+    void matchRecordsKeepTheNameYear()
+    {
+        AltSeriesMatchInput input;
+        input.catalog = std::make_shared<const QList<AltSeriesCatalogRow>>(QList<AltSeriesCatalogRow> {
+            {QStringLiteral("EN | Dark 4K"), 2, QStringLiteral("2017")},
+            {QStringLiteral("Dark Waters (2019)"), 3, std::nullopt},
+        });
+        input.seriesId = 1;
+        input.targetName = QStringLiteral("FR | Dark");
+        input.targetYear = QStringLiteral("2017");
+        const auto matches = _matchAlternativeSeriesSourcesCompute(input);
+        QCOMPARE(matches.size(), 1);
+        QCOMPARE(matches.first().cleanTitle, QStringLiteral("Dark"));
+        QCOMPARE(matches.first().extractedYear, std::nullopt);
+        QVERIFY(matches.first().tags.contains(QStringLiteral("4K")));
+    }
+
+    void indexRoad()
+    {
+        const auto byId = runTask(
+            _seriesByIdCooperatively({series(1, QStringLiteral("FR | Dark")), series(2, QStringLiteral("EN | Dark")),
+                series(2, QStringLiteral("EN | Dark (later)")), series(3, QStringLiteral("MULTI | Dark"))}));
+        QVERIFY(byId.ok());
+        // The later of two equal ids wins.
+        QCOMPARE(byId.value->value(2).name, QStringLiteral("EN | Dark (later)"));
+        // The group's order; itself and a copy outside the raw list (a hidden category) left out.
+        const auto sources = _alternativeSeriesSourcesFromGroup({3, 1, 99, 2}, 1, *byId.value);
+        QCOMPARE(sources.size(), 2);
+        QCOMPARE(sources.at(0).series.seriesId, 3);
+        QCOMPARE(sources.at(1).series.seriesId, 2);
+        QCOMPARE(sources.at(1).title, normalizeVodTitle(QStringLiteral("EN | Dark (later)")));
+        // One variant: none, and no title matching.
+        QVERIFY(_alternativeSeriesSourcesFromGroup({1}, 1, *byId.value).isEmpty());
+    }
+
+    void payloadKeepsOrder()
+    {
+        QList<Series> list;
+        for (int i = 0; i < 1600; ++i)
+            list.append(series(i + 1, QStringLiteral("Show %1").arg(i), QStringLiteral("2001")));
+        const auto payload = runTask(_alternativeSeriesCatalogPayload(list));
+        QCOMPARE(payload.value->size(), 1600);
+        QCOMPARE(payload.value->at(1599).seriesId, 1600);
+        QCOMPARE(payload.value->at(0).year, QStringLiteral("2001"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SeriesSourcesTest)
+#include "tst_series_sources.moc"

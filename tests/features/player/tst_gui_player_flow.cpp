@@ -1,0 +1,123 @@
+// The player page's keys in a real window, against the Xtream stand-in serving the demo
+// catalog's media: Right three times shows one badge reading 30 seconds at the right edge; F
+// goes full screen, Escape leaves it, a second Escape returns to the page underneath.
+
+#include "fake_player_screen_services.h"
+#include "player_media.h"
+#include "routed_window.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+#include "xtream_stand_in.h"
+
+#include "catalog_generator.h"
+#include "core/backend/backend_session_revocation.h"
+#include "core/models/credential.h"
+#include "core/models/credential_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "features/player/player_notifier.h"
+#include "features/player/player_screen_services.h"
+#include "shared/router/player_route.h"
+#include "shared/theme/app_theme.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <clocale>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+struct DrainOnExit {
+    ~DrainOnExit() { QTest::qWait(200); }
+};
+
+} // namespace
+
+class TestGuiPlayerFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+
+    void keysSeekFullScreenAndBack()
+    {
+        AppTheme::setLight(false);
+        XtreamStandIn xtream(generateCatalog({8, 12, 4, 20261214}));
+        xtream.setMediaDir(playerMediaDir());
+        QVERIFY(xtream.listen());
+        const CatalogEntry movie = xtream.catalog().movies.at(0);
+
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        router.go(QStringLiteral("/"));
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("movie");
+        request.id = QString::number(movie.id);
+        request.extension = movie.extension;
+        request.title = movie.name;
+        router.push(playerRouteLocation(request));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QObject *model = ui.find(QStringLiteral("playerScreenModel"));
+        QVERIFY(model);
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("hasPlayerState").toBool(), 20000);
+        QVERIFY(!model->property("covered").toBool());
+        QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+
+        // Three skips: one badge at the right edge, reading 30 seconds.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(ui.window, Qt::Key_Right);
+        QQuickItem *forward = ui.find(QStringLiteral("seekFeedbackForward"));
+        QQuickItem *backward = ui.find(QStringLiteral("seekFeedbackBackward"));
+        QVERIFY(forward && backward);
+        QTRY_COMPARE(forward->property("label").toString(), QStringLiteral("30 seconds"));
+        QTRY_COMPARE(forward->opacity(), 1.0);
+        QVERIFY(!backward->isVisible());
+        QVERIFY(forward->x() > ui.window->width() / 2);
+        QVERIFY(!ui.screenshot(QStringLiteral("player_seek_badge")).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!forward->isVisible(), 3000);
+
+        // F: full screen; Escape leaves it; a second Escape leaves the player.
+        QTest::keyClick(ui.window, Qt::Key_F);
+        QTRY_VERIFY(model->property("isFullscreen").toBool());
+        QTRY_VERIFY(ui.window->windowStates().testFlag(Qt::WindowFullScreen));
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(!model->property("isFullscreen").toBool());
+        QVERIFY(!ui.window->windowStates().testFlag(Qt::WindowFullScreen));
+        QVERIFY(!ui.window->flags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(router.screen(), QStringLiteral("PlayerScreen"));
+        // The keys still reach the stage after the toggle.
+        QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/"), 10000);
+        QTRY_VERIFY(!playerProvider(scope)->state().has_value());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The render API needs OpenGL, chosen before any window exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    // libmpv refuses a numeric locale with decimal commas.
+    std::setlocale(LC_NUMERIC, "C");
+    TestGuiPlayerFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_gui_player_flow.moc"

@@ -1,0 +1,272 @@
+// The player's bottom bars without a window: the time text, what the timeline draws and
+// reports, the drag that seeks only at its end, the previous and next episodes, and the LIVE
+// pill's moves on the fake clock.
+
+#include "player_flow_fixture.h"
+
+#include "core/media/history/watch_history_notifier.h"
+#include "core/storage/profile_data/watch_history_store.h"
+#include "features/player/widgets/live_sync_state.h"
+#include "features/player/widgets/vod_bottom_bar_state.h"
+#include "shared/player/series_playback_queue.h"
+#include "shared/router/route_location.h"
+
+#include <QtTest>
+
+#include <coroutine>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+const QString kMovie = QStringLiteral("/player/movie/10?ext=mp4&title=Harbour");
+
+SeriesEpisodeQueueEntry entry(const QString &id)
+{
+    SeriesEpisodeQueueEntry e;
+    e.episodeId = id;
+    e.containerExtension = QStringLiteral("mkv");
+    e.title = QStringLiteral("Episode ") + id;
+    return e;
+}
+
+// A return to the live edge that the test answers.
+struct HeldResync {
+    std::coroutine_handle<> waiting;
+    bool answer = false;
+    int calls = 0;
+    struct Wait {
+        HeldResync *held;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { held->waiting = h; }
+        void await_resume() const noexcept { }
+    };
+    QCoro::Task<bool> run()
+    {
+        ++calls;
+        co_await Wait {this};
+        co_return answer;
+    }
+    void finish(bool result)
+    {
+        answer = result;
+        if (auto h = std::exchange(waiting, {}))
+            h.resume();
+    }
+};
+
+} // namespace
+
+class PlayerBarsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatVodTime_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("zero") << qint64(0) << QStringLiteral("00:00");
+        QTest::addRow("5:07") << qint64(307000) << QStringLiteral("05:07");
+        QTest::addRow("59:59") << qint64(3599999) << QStringLiteral("59:59");
+        QTest::addRow("one hour") << qint64(3600000) << QStringLiteral("1:00:00");
+        QTest::addRow("1:02:03") << qint64(3723000) << QStringLiteral("1:02:03");
+        QTest::addRow("ten hours") << qint64(36000000) << QStringLiteral("10:00:00");
+        QTest::addRow("negative") << qint64(-1) << QStringLiteral("0:00");
+    }
+    void formatVodTime()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(orvanel::formatVodTime(ms), text);
+    }
+
+    void visualFraction_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<double>("drawn");
+        QTest::addRow("no duration") << 0.5 << qint64(0) << 0.0;
+        QTest::addRow("start shows a stub") << 0.0 << qint64(60000) << 0.018;
+        QTest::addRow("below 1.2 %") << 0.0119 << qint64(60000) << 0.018;
+        QTest::addRow("at 1.2 %") << 0.012 << qint64(60000) << 0.012;
+        QTest::addRow("past the end") << 1.4 << qint64(60000) << 1.0;
+    }
+    void visualFraction()
+    {
+        QFETCH(double, fraction);
+        QFETCH(qint64, durationMs);
+        QFETCH(double, drawn);
+        QCOMPARE(vodTimelineVisualFraction(fraction, durationMs), drawn);
+    }
+
+    // A drag moves what the bar shows and keeps the controls, and seeks only at its end;
+    // without a duration nothing seeks; a position past the end reads as the end.
+    void dragSeeksAtTheEnd_data()
+    {
+        QTest::addColumn<qint64>("durationMs");
+        QTest::addColumn<int>("seeks");
+        QTest::addRow("known duration") << qint64(20000) << 1;
+        QTest::addRow("duration 0") << qint64(0) << 0;
+    }
+    void dragSeeksAtTheEnd()
+    {
+        QFETCH(qint64, durationMs);
+        QFETCH(int, seeks);
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        f.engine()->setDuration(std::chrono::milliseconds(durationMs));
+        f.engine()->reportPosition(std::chrono::milliseconds(5000));
+        VodBottomBarState bar;
+        bar.setModel(screen.get());
+        QCOMPARE(bar.timeText(), durationMs ? QStringLiteral("00:05 / 00:20") : QStringLiteral("00:05 / 00:00"));
+        QCOMPARE(bar.fraction(), durationMs ? 0.25 : 0.0);
+
+        bar.dragStart(0.5);
+        bar.dragChange(0.75);
+        QVERIFY(bar.scrubbing());
+        QCOMPARE(bar.fraction(), 0.75);
+        QCOMPARE(bar.positionMs(), durationMs ? qint64(15000) : qint64(5000));
+        QVERIFY(f.engine()->seeks.isEmpty());
+        f.clock.advance(Millis(10000));
+        QVERIFY(screen->controlsVisible());
+        bar.dragEnd(0.75);
+        QCOMPARE(f.engine()->seeks.size(), seeks);
+        if (seeks)
+            QCOMPARE(f.engine()->seeks.first(), std::chrono::milliseconds(15000));
+        QVERIFY(!bar.scrubbing());
+        QVERIFY(!screen->autoHideLocked());
+        f.clock.advance(Millis(3000));
+        QVERIFY(!screen->controlsVisible());
+
+        f.engine()->reportPosition(std::chrono::milliseconds(durationMs + 3000));
+        QCOMPARE(bar.fraction(), durationMs ? 1.0 : 0.0);
+    }
+
+    // Previous and next move through the queue of this series, resuming from the history.
+    void adjacentEpisodes_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<qint64>("queueSeries");
+        QTest::addColumn<bool>("previous");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("trayButton");
+        QTest::addRow("first") << 3 << 0 << qint64(301) << false << true << true;
+        QTest::addRow("last") << 3 << 2 << qint64(301) << true << false << true;
+        QTest::addRow("one entry") << 1 << 0 << qint64(301) << false << false << false;
+        QTest::addRow("another series") << 3 << 1 << qint64(999) << false << false << false;
+    }
+    void adjacentEpisodes()
+    {
+        QFETCH(int, entries);
+        QFETCH(int, current);
+        QFETCH(qint64, queueSeries);
+        QFETCH(bool, previous);
+        QFETCH(bool, next);
+        QFETCH(bool, trayButton);
+        FlowFixture f;
+        QVERIFY(f.open());
+        WatchHistoryStore history(*f.scoped.local, f.clock);
+        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Deux"), std::nullopt,
+                            QStringLiteral("mkv"), 301))
+                    .ok());
+        QVERIFY(runTask(history.updateProgress(QStringLiteral("series"), 1201, 0.5, 61000, 122000)).ok());
+        QVERIFY(FlowFixture::settle([&] { return watchHistoryProvider(f.scope())->hasValue(); }));
+        QList<SeriesEpisodeQueueEntry> list;
+        for (int i = 0; i < entries; ++i)
+            list.append(entry(QString::number(1200 + i)));
+        SeriesPlaybackQueueNotifier *queue = seriesPlaybackQueueProvider(f.scope());
+        queue->startQueue(list, QStringLiteral("http://img.test/p.jpg"), queueSeries, QStringLiteral("Lake"), current);
+        auto screen = f.screen(QStringLiteral("/player/series/%1?ext=mkv&seriesId=301&title=Lake").arg(1200 + current));
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        VodBottomBarState bar;
+        bar.setModel(screen.get());
+        QCOMPARE(bar.hasPreviousEpisode(), previous);
+        QCOMPARE(bar.hasNextEpisode(), next);
+        QCOMPARE(bar.showEpisodeNav(), previous || next);
+        QCOMPARE(bar.showEpisodeTrayButton(), trayButton);
+
+        const QString before = f.router->location();
+        bar.navigateAdjacentEpisode(false);
+        if (!next) {
+            QCOMPARE(f.router->location(), before);
+            return;
+        }
+        const RouteLocation location = RouteLocation::parse(f.router->location());
+        QCOMPARE(location.segments.value(2), QString::number(1200 + current + 1));
+        // 1201 has a remembered position; 1202 has none.
+        QCOMPARE(location.query.value(QStringLiteral("resume")),
+            current + 1 == 1 ? QStringLiteral("61000") : QStringLiteral("0"));
+        QCOMPARE(queue->state()->currentIndex, current + 1);
+    }
+
+    // The LIVE pill: red at the edge; grey after 5 s of buffering while playing or a pause
+    // after playback; a tap returns to the edge (red on success, grey on failure); a tap while
+    // that runs does nothing.
+    void livePill()
+    {
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto screen = f.screen(QStringLiteral("/player/live/7?title=News"));
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        HeldResync held;
+        LiveSyncState pill;
+        pill.setResyncAction([&held] { return held.run(); });
+        pill.setModel(screen.get());
+        QVERIFY(pill.atLiveEdge());
+        QVERIFY(!pill.tappable());
+
+        // Buffering under 5 s stays red; 5 s turns it grey, even when playback goes on.
+        f.engine()->setBuffering(true);
+        f.clock.advance(Millis(4999));
+        f.engine()->setBuffering(false);
+        QVERIFY(pill.atLiveEdge());
+        f.engine()->setBuffering(true);
+        f.clock.advance(Millis(5000));
+        QVERIFY(!pill.atLiveEdge());
+        f.engine()->setBuffering(false);
+        QVERIFY(!pill.atLiveEdge());
+        QVERIFY(pill.tappable());
+
+        // A failed return stays grey and tappable; a tap meanwhile does nothing.
+        pill.tap();
+        QVERIFY(pill.resyncing());
+        QVERIFY(!pill.tappable());
+        pill.tap();
+        QCOMPARE(held.calls, 1);
+        held.finish(false);
+        QVERIFY(!pill.resyncing());
+        QVERIFY(!pill.atLiveEdge());
+        pill.tap();
+        held.finish(true);
+        QVERIFY(pill.atLiveEdge());
+        QCOMPARE(held.calls, 2);
+
+        // A pause after playback turns it grey at once.
+        f.engine()->pause();
+        QVERIFY(!pill.atLiveEdge());
+    }
+
+    void pauseBeforePlaybackStaysRed()
+    {
+        FlowFixture f;
+        QVERIFY(f.open());
+        f.engines.playsOnOpen = false;
+        auto screen = f.screen(QStringLiteral("/player/live/7?title=News"));
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        LiveSyncState pill;
+        pill.setModel(screen.get());
+        f.engine()->setBuffering(true);
+        f.engine()->setBuffering(false);
+        QVERIFY(pill.atLiveEdge());
+        f.engine()->play();
+        f.engine()->pause();
+        QVERIFY(!pill.atLiveEdge());
+    }
+};
+
+QTEST_MAIN(PlayerBarsTest)
+#include "tst_player_bars.moc"

@@ -1,0 +1,246 @@
+// The playlist panel's model against the account stand-in: the removal (signed out, without an
+// account profile, confirmed, dismissed), the copied links, the frequency labels and the
+// last-refresh line in three languages, and the refresh bar's value.
+
+#include "activation_fixture.h"
+
+#include "core/models/credential_notifier.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/refresh/playlist_background_refresh.h"
+#include "features/settings/settings_services.h"
+#include "features/settings/settings_style.h"
+#include "features/settings/subscription_panel_model.h"
+#include "l10n/app_translations.h"
+#include "shared/router/app_router.h"
+#include "shared/utils/external_player.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+struct FakeClipboard final : ClipboardWriter {
+    QStringList texts;
+    void setText(const QString &text) override { texts << text; }
+};
+
+// Messages shown at once, without the 4 s turns.
+struct SnackRecorder {
+    FakeClock clock;
+    QStringList shown;
+    SettingsSnackQueue queue {clock, [this](const QString &text) {
+                                  shown << text;
+                                  clock.advance(SettingsSnackQueue::kDuration);
+                              }};
+    SnackRecorder() { SettingsSnackQueue::install(&queue); }
+    ~SnackRecorder() { SettingsSnackQueue::install(nullptr); }
+};
+
+} // namespace
+
+class TestSettingsSubscription : public QObject {
+    Q_OBJECT
+
+    struct Panel {
+        ActivationFixture fx;
+        std::unique_ptr<SettingsServices> services;
+        FakeClipboard clipboard;
+        SnackRecorder snacks;
+        std::unique_ptr<SubscriptionPanelModel> model;
+
+        bool open(bool signedIn, std::optional<QString> remoteId)
+        {
+            if (!fx.open())
+                return false;
+            if (signedIn && !fx.signIn())
+                return false;
+            const ViewerProfile profile = ActivationFixture::profile(QStringLiteral("p1"), remoteId, true);
+            if (!runTask(fx.storage().upsertViewerProfile(profile)).ok())
+                return false;
+            if (!runTask(fx.storage().saveCredential(fx.xtreamCredential(), profile.id)).ok())
+                return false;
+            activeProfileIdProvider(fx.scope())->activate(profile.id, fx.storage());
+            credentialProvider(fx.scope())->set(fx.xtreamCredential());
+            services = std::make_unique<SettingsServices>(fx.scope());
+            services->clipboard = &clipboard;
+            model = std::make_unique<SubscriptionPanelModel>();
+            model->setServices(services.get());
+            return true;
+        }
+        ~Panel()
+        {
+            model.reset();
+            fx.close();
+        }
+    };
+
+private Q_SLOTS:
+    void cleanup() { AppTranslations::instance().install(AppLocale(QStringLiteral("en"))); }
+
+    void removal_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<bool>("removed");
+        QTest::addRow("confirmed") << true << true << true << "Playlist removed from this profile" << true;
+        QTest::addRow("dismissed") << true << true << false << "" << false;
+        QTest::addRow("signed out") << false << true << true
+                                    << "Could not remove playlist: Sign in to your OrvanelTV account first" << false;
+        QTest::addRow("no account profile")
+            << true << false << true
+            << "Could not remove playlist: Save this profile to your OrvanelTV account before removing its playlist"
+            << false;
+    }
+
+    void removal()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, linked);
+        QFETCH(bool, confirm);
+        QFETCH(QString, snack);
+        QFETCH(bool, removed);
+        Panel panel;
+        QVERIFY(panel.open(signedIn, linked ? std::optional<QString>(kDemoRemoteId) : std::nullopt));
+        SubscriptionPanelModel &model = *panel.model;
+        QVERIFY(model.hasCredential());
+
+        model.removePlaylist();
+        QVERIFY(model.confirmingRemoval());
+        model.answerRemoval(confirm);
+        QVERIFY(!model.confirmingRemoval());
+        QTRY_VERIFY(!model.removing());
+        QTest::qWait(20);
+        QCOMPARE(panel.snacks.shown, snack.isEmpty() ? QStringList {} : QStringList {snack});
+        QCOMPARE(model.hasCredential(), !removed);
+        QCOMPARE(panel.fx.storage().getCredential(QStringLiteral("p1")).has_value(), !removed);
+    }
+
+    void secondRemovalWhileOneRunsDoesNothing()
+    {
+        Panel panel;
+        QVERIFY(panel.open(true, kDemoRemoteId));
+        SubscriptionPanelModel &model = *panel.model;
+        model.removePlaylist();
+        model.answerRemoval(true);
+        QVERIFY(model.removing());
+        model.removePlaylist();
+        QVERIFY(!model.confirmingRemoval());
+        QTRY_VERIFY(!model.removing());
+        QCOMPARE(panel.snacks.shown, QStringList {"Playlist removed from this profile"});
+    }
+
+    void copiedLinks()
+    {
+        Panel panel;
+        QVERIFY(panel.open(true, kDemoRemoteId));
+        QVERIFY(runTask(defaultLiveStreamExtProvider(panel.fx.scope())->setExtension(QStringLiteral("m3u8"))).ok());
+        panel.model->copyM3uUrl();
+        panel.model->copyPlayerApiUrl();
+        QCOMPARE(panel.clipboard.texts.size(), 2);
+        QVERIFY2(panel.clipboard.texts.at(0).contains(u"/get.php?"), qPrintable(panel.clipboard.texts.at(0)));
+        QVERIFY(panel.clipboard.texts.at(0).endsWith(u"&type=m3u_plus&output=m3u8"));
+        QVERIFY(panel.clipboard.texts.at(1).contains(u"/player_api.php?username="));
+        QCOMPARE(panel.snacks.shown, QStringList({"Playlist URL copied", "Player API URL copied"}));
+    }
+
+    void addPlaylistWithoutAccountProfileOpensProfiles()
+    {
+        Panel panel;
+        QVERIFY(panel.open(true, std::nullopt));
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        router.go(routes::settings);
+        panel.model->setRouter(&router);
+        bool dialogOpened = false;
+        panel.services->editPlaylist = [&dialogOpened](QQuickItem *, std::optional<ViewerProfile>) -> QCoro::Task<> {
+            dialogOpened = true;
+            co_return;
+        };
+        QVERIFY(runTask(panel.model->_addPlaylist(nullptr)).ok());
+        QCOMPARE(router.path(), routes::profilesSettings);
+        QVERIFY(!dialogOpened);
+    }
+
+    void frequencyLabelsAndSaving_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("saved");
+        QTest::addRow("en") << "en"
+                            << QStringList {"Manual only", "Every opening", "Once per day (recommended)",
+                                   "Once per week", "Once per month"}
+                            << "Saved";
+        QTest::addRow("fr") << "fr"
+                            << QStringList {"Manuel uniquement", "À chaque ouverture", "Une fois par jour (recommandé)",
+                                   "Une fois par semaine", "Une fois par mois"}
+                            << "Enregistré";
+        QTest::addRow("es") << "es"
+                            << QStringList {"Solo manual", "Cada vez que se abre", "Una vez al día (recomendado)",
+                                   "Una vez a la semana", "Una vez al mes"}
+                            << "Guardado";
+    }
+
+    void frequencyLabelsAndSaving()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, saved);
+        AppTranslations::instance().install(AppLocale(language));
+        Panel panel;
+        QVERIFY(panel.open(true, kDemoRemoteId));
+        QCOMPARE(panel.model->frequencyLabels(), labels);
+        QCOMPARE(panel.model->frequencyIndex(), 2);
+        QVERIFY(runTask(panel.model->_setFrequency(PlaylistRefreshFrequency::weekly)).ok());
+        QCOMPARE(panel.model->frequencyIndex(), 3);
+        QCOMPARE(panel.snacks.shown, QStringList {saved});
+    }
+
+    void lastRefreshText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("never");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("en never") << "en" << true << "Last refresh: never";
+        QTest::addRow("fr never") << "fr" << true << "Dernière actualisation : jamais";
+        QTest::addRow("es never") << "es" << true << "Última actualización: nunca";
+        QTest::addRow("en") << "en" << false << "Last refresh: Tue, Mar 3 2:05 PM";
+        QTest::addRow("fr") << "fr" << false << "Dernière actualisation : mar. 3 mars 14:05";
+        QTest::addRow("es") << "es" << false << "Última actualización: mar, 3 mar 14:05";
+    }
+
+    void lastRefreshText()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, never);
+        QFETCH(QString, expected);
+        AppTranslations::instance().install(AppLocale(language));
+        const QDateTime when(QDate(2026, 3, 3), QTime(14, 5));
+        QCOMPARE(_playlistLastRefreshText(never ? std::nullopt : std::optional<QDateTime>(when), QLocale(language)),
+            expected);
+    }
+
+    void refreshBar_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("bar");
+        QTest::addRow("0 is indeterminate") << 0.0 << -1.0;
+        QTest::addRow("half") << 0.5 << 0.5;
+        QTest::addRow("1.3 is full") << 1.3 << 1.0;
+    }
+
+    void refreshBar()
+    {
+        QFETCH(double, progress);
+        QFETCH(double, bar);
+        QCOMPARE(_refreshBarValue(progress), bar);
+    }
+};
+
+QTEST_MAIN(TestSettingsSubscription)
+#include "tst_settings_subscription.moc"

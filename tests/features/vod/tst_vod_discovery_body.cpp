@@ -1,0 +1,315 @@
+// The Movies tab's Discovery body without a window: which sections show for loading, failing
+// and empty providers, their titles and caps, the rail metrics by window width, the card
+// subtitles and years, and a card's artwork requests once it shows.
+
+#include "test_gate.h"
+#include "test_support.h"
+
+#include "core/media/trending/trending_providers.h"
+#include "features/vod/vod_discovery_body.h"
+
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+Movie film(std::int64_t id, const QString &name = QString())
+{
+    Movie m;
+    m.streamId = id;
+    m.name = name.isEmpty() ? QStringLiteral("Film %1").arg(id) : name;
+    return m;
+}
+
+QList<Movie> films(int count, std::int64_t first = 1)
+{
+    QList<Movie> out;
+    for (int i = 0; i < count; ++i)
+        out.append(film(first + i));
+    return out;
+}
+
+TmdbMovie tmdb(std::int64_t id, double vote = 0, std::optional<QString> poster = std::nullopt)
+{
+    TmdbMovie m;
+    m.id = id;
+    m.title = QStringLiteral("Tmdb %1").arg(id);
+    m.voteAverage = vote;
+    m.posterPath = std::move(poster);
+    return m;
+}
+
+enum class State { loading, failing, data };
+
+template<typename T> QCoro::Task<T> answer(State state, T value)
+{
+    if (state == State::loading)
+        throw StayLoading {};
+    if (state == State::failing)
+        throw AppException(QStringLiteral("no rails"));
+    co_return value;
+}
+
+template<typename T> CatalogViewProvider<T> *fixed(Scope &scope, const QString &key, State state, T value)
+{
+    auto *provider = new CatalogViewProvider<T>([state, value](ViewRun) { return answer<T>(state, value); }, &scope);
+    provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
+    scope.override(key, provider);
+    return provider;
+}
+
+void installBecauseYouWatched(Scope &scope, QList<BecauseYouWatchedRow> rows)
+{
+    auto *provider = new BecauseYouWatchedProvider(
+        [rows]() -> QCoro::Task<QList<BecauseYouWatchedRow>> {
+            co_return static_cast<const QList<BecauseYouWatchedRow> &>(rows);
+        },
+        &scope);
+    scope.override(because_you_watched_keys::rows, provider);
+}
+
+QStringList titlesOf(const VodDiscoveryBodyModel &model)
+{
+    QStringList out;
+    for (const VodDiscoveryRail *rail : model.sections())
+        out.append(rail->isLoading() ? QStringLiteral("<loading>") : rail->title());
+    return out;
+}
+
+} // namespace
+
+class VodDiscoveryBodyTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void metrics_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("rail");
+        QTest::addColumn<double>("card");
+        QTest::addColumn<double>("poster");
+        QTest::addRow("1500") << 1500.0 << 525.0 << 300.0 << 450.0;
+        QTest::addRow("1100") << 1100.0 << 490.0 << 270.0 << 405.0;
+        QTest::addRow("1099") << 1099.0 << 460.0 << 250.0 << 375.0;
+        QTest::addRow("759") << 759.0 << 395.0 << 210.0 << 315.0;
+    }
+    void metrics()
+    {
+        QFETCH(double, width);
+        QFETCH(double, rail);
+        QFETCH(double, card);
+        QFETCH(double, poster);
+        QCOMPARE(_vodDiscoveryRailMetrics(width), (VodDiscoveryRailMetrics {rail, card, poster}));
+    }
+
+    void subtitles_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("releaseDate");
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("subtitle"); // empty: none
+        QTest::addRow("year and rating") << "2014"
+                                         << "" << 6.0 << "2014 - 6.0 / 10";
+        QTest::addRow("nothing") << ""
+                                 << "" << 0.0 << "";
+        QTest::addRow("year from the release date") << "0"
+                                                    << "2019-03-01" << 0.0 << "2019";
+        QTest::addRow("year wins") << "1999"
+                                   << "" << 7.26 << "1999 - 7.3 / 10";
+        QTest::addRow("rating held to ten") << ""
+                                            << "" << 11.0 << "10.0 / 10";
+    }
+    void subtitles()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, releaseDate);
+        QFETCH(double, rating);
+        QFETCH(QString, subtitle);
+        Movie movie = film(1);
+        if (!year.isEmpty())
+            movie.year = year;
+        if (!releaseDate.isEmpty())
+            movie.releaseDate = releaseDate;
+        movie.rating = rating;
+        QCOMPARE(_vodMovieSubtitle(movie, std::nullopt).value_or(QString()), subtitle);
+        // An enrichment's rating comes first.
+        EnrichedContent enrichment;
+        enrichment.rating = 8.04;
+        QVERIFY(_vodMovieSubtitle(movie, enrichment)->endsWith(QStringLiteral("8.0 / 10")));
+    }
+
+    void trendingKeepsEighteen()
+    {
+        QList<MatchedTrendingMovie> trending;
+        for (int i = 0; i < 30; ++i)
+            trending.append(MatchedTrendingMovie {
+                tmdb(500 + i, i == 0 ? 7.26 : 0, QStringLiteral("/p%1.jpg").arg(i)), film(i + 1)});
+        const std::optional<VodMovieRailData> rail = _vodTrendingDiscoverySection(trending);
+        QVERIFY(rail);
+        QCOMPARE(rail->cards.size(), 18);
+        QCOMPARE(rail->sequence.size(), 18); // the dialog offers no next after the 18th
+        QCOMPARE(rail->cards.first().title, QStringLiteral("Tmdb 500"));
+        QCOMPARE(rail->cards.first().subtitle, QStringLiteral("7.3 / 10"));
+        QVERIFY(rail->cards.first().posterUrl->endsWith(QStringLiteral("/t/p/w500/p0.jpg")));
+        QVERIFY(!rail->cards.at(1).subtitle);
+        QVERIFY(!_vodTrendingDiscoverySection({}));
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<State>("trending");
+        QTest::addColumn<State>("catalog");
+        QTest::addColumn<bool>("seriesOnlyHistory");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addRow("everything") << State::data << State::data << false
+                                    << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
+                                           "Because you watched Dune"};
+        QTest::addRow("loading catalog rails")
+            << State::data << State::loading << false
+            << QStringList {"Trending movies", "<loading>", "<loading>", "Because you watched Dune"};
+        QTest::addRow("failing sections show nothing")
+            << State::failing << State::failing << false << QStringList {"Because you watched Dune"};
+        QTest::addRow("series-only history")
+            << State::data << State::data << true
+            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action"};
+    }
+    void sections()
+    {
+        QFETCH(State, trending);
+        QFETCH(State, catalog);
+        QFETCH(bool, seriesOnlyHistory);
+        QFETCH(QStringList, titles);
+        Scope scope;
+        fixed(scope, trending_keys::matchedMovies, trending,
+            QList<MatchedTrendingMovie> {MatchedTrendingMovie {tmdb(9), film(9)}});
+        fixed(scope, vod_discovery_keys::mustWatch, catalog, films(18));
+        fixed(scope, vod_discovery_keys::newArrivals, catalog, films(3, 40));
+        fixed(scope, vod_discovery_keys::popularGenres, catalog,
+            QList<VodGenreDiscoveryRail> {{QStringLiteral("Action"), films(8, 60)}, {QStringLiteral("Empty"), {}}});
+        BecauseYouWatchedRow row {QStringLiteral("Dune"), {}, {}};
+        if (seriesOnlyHistory)
+            row.shows.append(MatchedRecommendedShow {});
+        else
+            row.movies.append(MatchedRecommendedMovie {tmdb(77, 6.5), film(77)});
+        installBecauseYouWatched(scope, {row});
+
+        VodServices services(scope);
+        VodDiscoveryBodyModel model;
+        model.setServices(&services);
+        QTRY_COMPARE(titlesOf(model), titles);
+        // A rail rebuilt with the same movies keeps its object.
+        if (!model.sections().isEmpty()) {
+            const VodDiscoveryRail *first = model.sections().first();
+            vodDiscoveryNewArrivalsProvider(scope)->refresh();
+            QTest::qWait(20);
+            QCOMPARE(model.sections().first(), first);
+        }
+    }
+
+    void cardAsksOnceWhenVisible()
+    {
+        Scope scope;
+        VodServices services(scope);
+        int opened = -1;
+        QList<Movie> openedSequence;
+        services.showVodDetailDialog = [&](const Movie &, const QList<Movie> &items, int index) {
+            opened = index;
+            openedSequence = items;
+        };
+        Movie movie = film(5, QStringLiteral("Raw Name"));
+        movie.streamIcon = QStringLiteral("http://panel.test/5.jpg");
+        movie.year = QStringLiteral("2014");
+        VodDiscoveryRail rail(_vodCatalogRail(QStringLiteral("Must-watch"), {film(4), movie}), false);
+
+        VodDiscoveryCardState card;
+        int providerAsks = 0;
+        int variantAsks = 0;
+        TestGate official;
+        card.cachedOfficialFor = [](const Movie &) { return std::optional<EnrichedContent>(); };
+        card.providerPosterFor = [&](Movie) -> QCoro::Task<std::optional<QString>> {
+            ++providerAsks;
+            co_return QStringLiteral("http://panel.test/detail-5.jpg");
+        };
+        card.officialArtworkFor = [&](Movie) -> QCoro::Task<std::optional<EnrichedContent>> {
+            co_await TestGate::wait(&official);
+            EnrichedContent e;
+            e.title = QStringLiteral("Official Title");
+            e.rating = 7.0;
+            co_return e;
+        };
+        card.variantPosterFor = [&](Movie) -> QCoro::Task<std::optional<QString>> {
+            ++variantAsks;
+            co_return std::nullopt;
+        };
+        card.setRail(&rail);
+        card.setIndex(1);
+        card.setServices(&services);
+        QCOMPARE(card.title(), QStringLiteral("Raw Name"));
+        QCOMPARE(card.posterUrl(), QStringLiteral("http://panel.test/5.jpg"));
+        QCOMPARE(card.subtitle(), QStringLiteral("2014"));
+        QCOMPARE(card.visibilityKey(), QStringLiteral("vod-discovery-5-null"));
+
+        card.setVisibleFraction(0.05); // not yet
+        QVERIFY(!card.artworkRequested());
+        card.setVisibleFraction(0.5);
+        card.setVisibleFraction(0.9);
+        QTRY_COMPARE(card.posterUrl(), QStringLiteral("http://panel.test/detail-5.jpg"));
+        official.open();
+        QTRY_COMPARE(card.title(), QStringLiteral("Official Title"));
+        QCOMPARE(card.subtitle(), QStringLiteral("2014 - 7.0 / 10"));
+        QTRY_COMPARE(variantAsks, 1); // no official poster: another copy's poster is asked
+        QCOMPARE(providerAsks, 1);
+
+        card.open();
+        QCOMPARE(opened, 1);
+        QCOMPARE(openedSequence.size(), 2);
+    }
+
+    void lateAnswerForAnotherMovieIsDropped()
+    {
+        VodDiscoveryRail rail(_vodCatalogRail(QStringLiteral("New arrivals"), {film(1), film(2)}), false);
+        VodDiscoveryCardState card;
+        TestGate answer;
+        card.cachedOfficialFor = [](const Movie &) { return std::optional<EnrichedContent>(); };
+        card.providerPosterFor = [&](Movie) -> QCoro::Task<std::optional<QString>> {
+            co_await TestGate::wait(&answer);
+            co_return QStringLiteral("http://panel.test/late.jpg");
+        };
+        card.officialArtworkFor = [](Movie) -> QCoro::Task<std::optional<EnrichedContent>> { co_return std::nullopt; };
+        card.variantPosterFor = [](Movie) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+        card.setRail(&rail);
+        card.setIndex(0);
+        card.setVisibleFraction(1);
+        card.setIndex(1); // the card now shows movie 2
+        answer.open();
+        QTest::qWait(20);
+        QCOMPARE(card.streamId(), 2);
+        QVERIFY(card.posterUrl() != QStringLiteral("http://panel.test/late.jpg"));
+    }
+
+    void tmdbCardAsksNothing()
+    {
+        VodMovieRailData data
+            = *_vodTrendingDiscoverySection({MatchedTrendingMovie {tmdb(1, 5, QStringLiteral("/a.jpg")), film(1)}});
+        VodDiscoveryRail rail(data, false);
+        VodDiscoveryCardState card;
+        bool asked = false;
+        card.cachedOfficialFor = [](const Movie &) { return std::optional<EnrichedContent>(); };
+        card.officialArtworkFor = [&](Movie) -> QCoro::Task<std::optional<EnrichedContent>> {
+            asked = true;
+            co_return std::nullopt;
+        };
+        card.setRail(&rail);
+        card.setIndex(0);
+        QVERIFY(card.artworkRequested());
+        card.setVisibleFraction(1);
+        QTest::qWait(10);
+        QVERIFY(!asked);
+        QCOMPARE(card.title(), QStringLiteral("Tmdb 1"));
+    }
+};
+
+QTEST_MAIN(VodDiscoveryBodyTest)
+#include "tst_vod_discovery_body.moc"

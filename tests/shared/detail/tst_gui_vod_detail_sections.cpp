@@ -1,0 +1,145 @@
+// The movie detail sections in a real window: the cast strip from the credits, "Other sources"
+// with its badge once scrolled into view, and a source chosen from the rail replacing the pane in
+// place.
+
+#include "shared/detail/detail_services.h"
+#include "shared/detail/vod_detail_overlay_model.h"
+#include "shared/theme/app_theme.h"
+#include "test_paths.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+using namespace orvanel;
+
+class VodDetailSectionsGuiTest : public QObject {
+    Q_OBJECT
+
+    QQmlEngine *engine = nullptr;
+    DetailServices services;
+    std::unique_ptr<QObject> root;
+    QQuickWindow *window = nullptr;
+    int sourcesAsked = 0;
+
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) const { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    QString shownTitle() const
+    {
+        auto *navigator = find("vodDetailNavigator");
+        auto *page = navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+        auto *title = page ? findItem(page, QStringLiteral("vodDetailTitle")) : nullptr;
+        return title ? title->property("text").toString() : QString();
+    }
+    static Movie movie(qint64 id, const QString &name)
+    {
+        Movie m;
+        m.streamId = id;
+        m.name = name;
+        m.plot = QStringLiteral("A long synopsis. ").repeated(6);
+        return m;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::setLight(false);
+        services.movieCredits = [](const QString &, const std::optional<QString> &,
+                                    std::optional<qint64>) -> std::optional<std::optional<QList<QVariantMap>>> {
+            return QList<QVariantMap> {{{"id", 31}, {"name", "Al Pacino"}, {"character", "Hanna"}},
+                {{"id", 32}, {"name", "Robert De Niro"}, {"character", "McCauley"}}};
+        };
+        services.alternativeSources
+            = [this](qint64 streamId, std::optional<qint64>) -> std::optional<QList<AlternativeSource>> {
+            ++sourcesAsked;
+            QList<AlternativeSource> out;
+            for (const auto &[id, name] :
+                QList<std::pair<qint64, QString>> {{1, QStringLiteral("FR | Heat (1995) MULTI 1080p")},
+                    {2, QStringLiteral("|EN| Heat (1995) 4K")}, {3, QStringLiteral("Heat VOSTFR 720p")}}) {
+                if (id == streamId)
+                    continue;
+                AlternativeSource source;
+                source.movie = movie(id, name);
+                source.title = normalizeVodTitle(name);
+                out.append(source);
+            }
+            return out;
+        };
+        engine = new QQmlEngine(this);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Window { id: w; width: 1280; height: 800; visible: true; color: \"#202020\"\n"
+                          "  required property DetailServices services\n"
+                          "  VodDetailDialogLayer { services: w.services } }",
+            QUrl(QStringLiteral("qrc:/vod_detail_sections_test.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        root.reset(component.createWithInitialProperties({{"services", QVariant::fromValue(&services)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanupTestCase() { root.reset(); }
+
+    void castAndOtherSources()
+    {
+        services.setWindowSize(1280, 800);
+        services.showVodDetailDialog(movie(1, QStringLiteral("FR | Heat (1995) MULTI 1080p")), std::nullopt);
+        QTRY_VERIFY(find("vodDetailCastList"));
+        QTRY_COMPARE(find("vodDetailCastList")->property("count").toInt(), 2);
+
+        // The sources are asked once their placeholder scrolls into view.
+        auto *column = find("vodDetailInfoColumn");
+        QVERIFY(column->inherits("QQuickFlickable"));
+        // Scrolled as a viewer does, with the wheel over the column.
+        const auto toEnd = [this, column] {
+            const QPointF at = column->mapToScene(QPointF(column->width() / 2, column->height() / 2));
+            QWheelEvent wheel(
+                at, at, QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        };
+        toEnd();
+        QTRY_VERIFY(sourcesAsked > 0);
+        QTRY_VERIFY(find("vodDetailOtherSourcesBadge"));
+        toEnd();
+        auto *badge = find("vodDetailOtherSourcesBadge");
+        QCOMPARE(badge->childItems().first()->property("text").toString(), QStringLiteral("2"));
+
+        // Choosing the second source replaces the pane in the same dialog.
+        auto *sources = find("vodDetailOtherSources");
+        QVERIFY(sources);
+        QQuickItem *list = nullptr;
+        for (QQuickItem *child : sources->childItems()) {
+            if (child->inherits("QQuickListView"))
+                list = child;
+        }
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), 2);
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        window->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/vod_detail_sections.png"));
+        auto *overlay = find("vodDetailOverlay");
+        auto *model = overlay->property("model").value<VodDetailOverlayModel *>();
+        QVERIFY(model);
+        model->sections()->chooseSource(list, 1);
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Heat VOSTFR 720p"));
+    }
+};
+
+QTEST_MAIN(VodDetailSectionsGuiTest)
+#include "tst_gui_vod_detail_sections.moc"

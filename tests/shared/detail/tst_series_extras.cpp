@@ -1,0 +1,229 @@
+#include "shared/detail/detail_dialog_actions.h"
+#include "shared/detail/detail_services.h"
+#include "shared/detail/series_detail_extras.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+
+Series series(qint64 id, const QString &name = QString(), const std::optional<QString> &cover = std::nullopt)
+{
+    Series s;
+    s.seriesId = id;
+    s.name = name.isEmpty() ? QStringLiteral("Show %1").arg(id) : name;
+    s.cover = cover;
+    return s;
+}
+
+MatchedRecommendedShow matched(qint64 id, qint64 tmdbId = 0)
+{
+    MatchedRecommendedShow m;
+    m.tmdb.id = tmdbId ? tmdbId : 1000 + id;
+    m.tmdb.name = QStringLiteral("TMDB %1").arg(id);
+    m.iptv = series(id);
+    return m;
+}
+
+class RecordingActions : public DetailDialogActions {
+public:
+    QList<std::pair<Series, std::optional<SeriesDetailSequence>>> replaced;
+    QList<qint64> actors;
+    void replaceWithSeries(const Series &s, std::optional<SeriesDetailSequence> sequence) override
+    {
+        replaced.append({s, sequence});
+    }
+    void openActor(qint64 id, const QString &) override { actors.append(id); }
+};
+
+} // namespace
+
+class SeriesExtrasTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void covers_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("url") << "http://img/c.jpg" << true;
+        QTest::addRow("null") << "null" << false;
+        QTest::addRow("NULL") << " NULL " << false;
+        QTest::addRow("empty") << "" << false;
+    }
+    void covers()
+    {
+        QFETCH(QString, cover);
+        QFETCH(bool, kept);
+        QCOMPARE(alternativeSeriesSourceCover(series(1, {}, cover)).has_value(), kept);
+    }
+
+    void sections_data()
+    {
+        QTest::addColumn<int>("state"); // 0 loading, 1 failed, 2 loaded
+        QTest::addColumn<int>("sources");
+        QTest::addRow("loading") << 0 << 0;
+        QTest::addRow("failed") << 1 << 0;
+        QTest::addRow("loaded") << 2 << 2;
+    }
+    void sections()
+    {
+        QFETCH(int, state);
+        QFETCH(int, sources);
+        DetailServices services;
+        services.alternativeSeriesSources = [state](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+            if (state < 2)
+                return std::nullopt;
+            const Series a
+                = series(2, QStringLiteral("EN | Dark 2160p VOSTFR HDR 1080p MULTI"), QStringLiteral("null"));
+            const Series b = series(3, QStringLiteral("Dark"), QStringLiteral("http://img/3.jpg"));
+            return QList<AlternativeSeriesSource> {{a, normalizeVodTitle(a.name)}, {b, normalizeVodTitle(b.name)}};
+        };
+        services.seriesOfficialPoster = [](const Series &s) -> std::optional<QString> {
+            return QStringLiteral("http://tmdb/p%1.jpg").arg(s.seriesId);
+        };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        const QVariantList shown = model.sources();
+        QCOMPARE(shown.size(), sources);
+        if (sources) {
+            // A "null" cover takes the official poster; at most four tags.
+            QCOMPARE(shown.at(0).toMap().value("thumbnail").toString(), QStringLiteral("http://tmdb/p2.jpg"));
+            QCOMPARE(shown.at(1).toMap().value("thumbnail").toString(), QStringLiteral("http://img/3.jpg"));
+            QVERIFY(shown.at(0).toMap().value("tags").toList().size() <= 4);
+        }
+    }
+
+    void choosingKeepsTheSequence()
+    {
+        DetailServices services;
+        services.alternativeSeriesSources = [](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+            return QList<AlternativeSeriesSource> {{series(2), {}}};
+        };
+        QList<qint64> opened;
+        services.openSeriesDetail = [&](const Series &s) { opened.append(s.seriesId); };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setSeries(series(1), 7);
+        RecordingActions actions;
+        QObject context;
+        context.setProperty("detailDialogActions", QVariant::fromValue<QObject *>(&actions));
+        model.chooseSource(&context, 0);
+        QCOMPARE(actions.replaced.size(), 1);
+        QVERIFY(!actions.replaced.first().second);
+        QObject bare;
+        model.chooseSource(&bare, 0);
+        QCOMPARE(opened, QList<qint64> {2});
+    }
+
+    void rail()
+    {
+        DetailServices services;
+        QList<MatchedRecommendedShow> list {matched(1), matched(2), matched(2, 5555)};
+        for (int i = 3; i <= 22; ++i)
+            list.append(matched(i));
+        int asked = 0;
+        services.showRecommendations = [&](qint64) -> std::optional<QList<MatchedRecommendedShow>> {
+            ++asked;
+            return list;
+        };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setSeries(series(1), std::nullopt);
+        QCOMPARE(asked, 0); // only with a TMDB id
+        model.setSeries(series(1), 42);
+        QCOMPARE(model.railShows().size(), 18);
+        // Self left out before counting; two matches of one series both shown.
+        QCOMPARE(model.railShows().at(0).iptv.seriesId, 2);
+        QCOMPARE(model.railShows().at(1).iptv.seriesId, 2);
+        model.setShortestSide(699);
+        QCOMPARE(model.railCardWidth(), 118);
+        model.setShortestSide(700);
+        QCOMPARE(model.railHeight(), 300);
+
+        RecordingActions actions;
+        QObject context;
+        context.setProperty("detailDialogActions", QVariant::fromValue<QObject *>(&actions));
+        model.openRecommendation(&context, 2);
+        QCOMPARE(actions.replaced.first().first.seriesId, 3);
+        const auto sequence = *actions.replaced.first().second;
+        QCOMPARE(sequence.initialIndex, 2);
+        QCOMPARE(sequence.items.at(1).seriesId, 2);
+        QCOMPARE(sequence.items.at(3).seriesId, 4);
+    }
+
+    // The component the series dialog hosts loads and follows its model.
+    void componentLoads()
+    {
+        DetailServices services;
+        services.alternativeSeriesSources = [](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+            return QList<AlternativeSeriesSource> {{series(2, QStringLiteral("EN | Dark 4K")), {}}};
+        };
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Orvanel.Shared\nSeriesDetailExtras { width: 900 }",
+            QUrl(QStringLiteral("qrc:/series_extras_test.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(
+            component.createWithInitialProperties({{"services", QVariant::fromValue(&services)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *model = root->property("model").value<SeriesDetailExtrasModel *>();
+        QVERIFY(model);
+        model->setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        QCOMPARE(model->sources().size(), 1);
+        auto *badge = root->findChild<QQuickItem *>(QStringLiteral("seriesDetailOtherSourcesBadge"));
+        QVERIFY(badge);
+        QCOMPARE(badge->childItems().first()->property("text").toString(), QStringLiteral("1"));
+    }
+
+    void cast_data()
+    {
+        QTest::addColumn<int>("members"); // -1 loading, 0 not found
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("cards");
+        QTest::addRow("loading") << -1 << "loading" << 0;
+        QTest::addRow("not found by title") << 0 << "none" << 0;
+        QTest::addRow("40 members give 15") << 40 << "carousel" << 15;
+    }
+    void cast()
+    {
+        QFETCH(int, members);
+        QFETCH(QString, state);
+        QFETCH(int, cards);
+        DetailServices services;
+        services.seriesCredits
+            = [members](const QString &, std::optional<qint64>) -> std::optional<std::optional<QList<QVariantMap>>> {
+            if (members < 0)
+                return std::nullopt;
+            if (members == 0)
+                return std::optional<QList<QVariantMap>>();
+            QList<QVariantMap> list {{{"name", "No id"}}};
+            for (int i = 1; i < members; ++i)
+                list.append({{"id", i}, {"name", QStringLiteral("P%1").arg(i)}, {"character", "C"}});
+            return list;
+        };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setSeries(series(1), std::nullopt);
+        QCOMPARE(model.castState(), state);
+        QCOMPARE(model.castEntries().size(), cards);
+        if (cards) {
+            RecordingActions actions;
+            QObject context;
+            context.setProperty("detailDialogActions", QVariant::fromValue<QObject *>(&actions));
+            model.openActor(&context, 0); // no id: shown, not tappable
+            model.openActor(&context, 1);
+            QCOMPARE(actions.actors, QList<qint64> {1});
+            QVERIFY(!model.castEntries().at(1).photoUrl);
+        }
+    }
+};
+
+QTEST_MAIN(SeriesExtrasTest)
+#include "tst_series_extras.moc"
