@@ -1,5 +1,7 @@
 #include "home_wiring.h"
 
+#include "home_rail_sources_wiring.h"
+
 #include "features/home/home_services.h"
 #include "features/vod/vod_services.h"
 #include "shared/detail/detail_services.h"
@@ -18,7 +20,12 @@ HomeServices *createHomeServices(
     useHomeArtworkResolvers(*home);
     QPointer<DetailServices> detailGuard(&detail);
     home->showVodDetailDialog = [detailGuard](const Movie &movie, const QList<Movie> &items, int index) {
-        if (detailGuard)
+        if (!detailGuard)
+            return;
+        // No list: the dialog opens alone, without previous and next.
+        if (items.isEmpty())
+            detailGuard->showVodDetailDialog(movie, std::nullopt);
+        else
             detailGuard->showVodDetailDialog(movie, MovieDetailSequence {items, index});
     };
     // Read at each call: the series dialog and the ambient colour plug into the other screens'
@@ -50,6 +57,7 @@ HomeServices *createHomeServices(
         if (routerGuard)
             routerGuard->go(location);
     };
+    installHomeRailSources(scope);
     installHomePrefetch(scope);
     return home;
 }

@@ -4,7 +4,7 @@ import Orvanel.Shared
 import Orvanel.Features.Home
 
 // The page of the "/" branch. Two faces: the search results while the top bar's search is
-// open or holds text; else the hero slot and the four rail sections, each appearing after its
+// open or holds text; else the hero and the four rail sections, each appearing after its
 // own delay. The page is transparent, so the shell's background shows through.
 Item {
     id: screen
@@ -65,8 +65,10 @@ Item {
         Column {
             objectName: "homeFace"
 
-            // The hero's place: its top padding, until the hero banner fills it.
-            Item { objectName: "homeHeroSlot"; width: 1; height: 90 }
+            HeroBanner {
+                width: parent.width
+                services: screen.services
+            }
 
             HomeDeferredSection {
                 width: parent.width

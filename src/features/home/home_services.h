@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -46,7 +47,8 @@ public:
     std::function<QCoro::Task<std::optional<QString>>(Series)> officialCoverFor;
     std::function<QCoro::Task<std::optional<QString>>(Series)> variantCoverFor;
 
-    // The detail dialogs, positioned at `index` of `items` (an unmodifiable copy).
+    // The detail dialogs, positioned at `index` of `items` (an unmodifiable copy); a movie with
+    // no items opens alone.
     std::function<void(const Movie &movie, const QList<Movie> &items, int index)> showVodDetailDialog;
     std::function<void(const Series &series, const QList<Series> &items, int index)> showSeriesDetailDialog;
     // A page pushed over the shell (the player), and a switch of the shell's branch.
@@ -56,6 +58,11 @@ public:
     std::function<void(const QString &posterUrl)> activateShellAmbientFromPoster;
     std::function<void(const QString &logoUrl, const QString &name)> activateShellAmbientFromLiveLogo;
     std::function<void()> scheduleShellAmbientClear;
+    // The shell's base ambient source (the hero's active title), its removal, and the palettes
+    // worth decoding ahead (an empty address is skipped).
+    std::function<void(const QString &paletteUrl)> activateShellAmbientBase;
+    std::function<void()> clearShellAmbientBase;
+    std::function<void(const QStringList &paletteUrls)> prefetchPalettes;
 
     // Time of the rails' delays and the warm-up; tests drive a FakeClock.
     Clock *clock = &Clock::system();
