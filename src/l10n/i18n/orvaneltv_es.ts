@@ -177,6 +177,13 @@
         </message>
     </context>
     <context>
+        <name>ContinueWatchingRail</name>
+        <message>
+            <source>Continue watching</source>
+            <translation>Seguir viendo</translation>
+        </message>
+    </context>
+    <context>
         <name>DownloadProgressBadge</name>
         <message>
             <source>Downloading…</source>
@@ -401,6 +408,28 @@
         </message>
     </context>
     <context>
+        <name>HeroActions</name>
+        <message>
+            <source>Not ready yet</source>
+            <translation>Aún no disponible</translation>
+        </message>
+        <message>
+            <source>Watch</source>
+            <translation>Ver</translation>
+        </message>
+        <message>
+            <source>Details</source>
+            <translation>Detalles</translation>
+        </message>
+    </context>
+    <context>
+        <name>HeroCarousel</name>
+        <message>
+            <source>Don't miss</source>
+            <translation>No te lo pierdas</translation>
+        </message>
+    </context>
+    <context>
         <name>HiddenCategoriesScreen</name>
         <message>
             <source>Back</source>
@@ -413,6 +442,39 @@
         <message>
             <source>Search categories…</source>
             <translation>Buscar categorías…</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeHero</name>
+        <message>
+            <source>Preparing</source>
+            <translation>Preparando</translation>
+        </message>
+        <message>
+            <source>Trending</source>
+            <translation>Tendencias</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchSeeAllCard</name>
+        <message>
+            <source>See all</source>
+            <translation>Ver todo</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchView</name>
+        <message>
+            <source>Movies</source>
+            <translation>Películas</translation>
+        </message>
+        <message>
+            <source>Series</source>
+            <translation>Series</translation>
+        </message>
+        <message>
+            <source>Live TV</source>
+            <translation>TV en directo</translation>
         </message>
     </context>
     <context>
@@ -1611,6 +1673,13 @@
         </message>
     </context>
     <context>
+        <name>TrendingSeriesRail</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Series en tendencia</translation>
+        </message>
+    </context>
+    <context>
         <name>VodBottomBar</name>
         <message>
             <source>Previous episode</source>
@@ -1834,6 +1903,13 @@
         </message>
     </context>
     <context>
+        <name>orvanel::ContinueWatchingSection</name>
+        <message>
+            <source>Removed from Continue watching</source>
+            <translation>Quitado de Seguir viendo</translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::ForgotPasswordModel</name>
         <message>
             <source>Too many attempts, please try again in a minute.</source>
@@ -1905,6 +1981,28 @@
         <message>
             <source>Live TV</source>
             <translation>TV en directo</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeHeroBanner</name>
+        <message>
+            <source>The playlist is still being prepared, please wait a moment before browsing the catalog.</source>
+            <translation>La lista aún se está preparando, espera unos instantes antes de explorar el catálogo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeTitleRowsSection</name>
+        <message>
+            <source>Because you watched %1</source>
+            <translation>Porque viste %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 series</source>
+            <translation>Porque te gustan las series de %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 movies</source>
+            <translation>Porque te gustan las películas de %1</translation>
         </message>
     </context>
     <context>
