@@ -22,7 +22,7 @@ packages=(
   ffmpeg openssl mpv fzf fonts-inter fonts-material-design-icons-iconfont
   # a private session bus for the desktop-service tests
   dbus-daemon
-  xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils xdotool x11-utils
+  xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils xdotool x11-utils libxcb1-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 
 #include "detail_wiring.h"
 #include "home_wiring.h"
+#include "home_personalisation_wiring.h"
 #include "series_detail_wiring.h"
 #include "shell_refresh_adapter.h"
 
@@ -105,6 +106,7 @@ void AppBootstrap::initState()
     m_vodServices = new VodServices(m_scope, this);
     installVodDiscoveryInvalidation();
     installSeriesDiscoveryInvalidation();
+    installHomePersonalisation(m_scope);
     useEnrichmentPosters(*m_vodServices);
     m_detailServices = createDetailServices(m_scope, m_router, this);
     connectVodDetailDialog(*m_vodServices, *m_detailServices);

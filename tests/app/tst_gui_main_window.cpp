@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/xcb.h>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -26,6 +31,8 @@ class MainWindowTest : public QObject {
 private:
     AccountStandIn m_account;
     std::unique_ptr<QTemporaryDir> m_home;
+    // What went wrong when the test's application was closed; checked after each test.
+    QStringList m_exitProblems;
 
     QString dataDir() const { return m_home->filePath(QStringLiteral("data")); }
     // Where the application keeps its boxes under XDG_DATA_HOME.
@@ -65,11 +72,100 @@ private:
             if (clock && markerAt && output.contains(marker))
                 *markerAt = clock->elapsed();
         }
-        app.terminate();
-        if (!app.waitForFinished(5000))
-            app.kill();
-        output += QString::fromUtf8(app.readAll());
+        closeLikeAViewer(app, &output);
         return output;
+    }
+
+    // The shown X windows named "OrvanelTV" that belong to process `pid` (a close request that
+    // reaches a window before it is mapped is lost, as no viewer could have sent it).
+    static QList<xcb_window_t> appWindows(qint64 pid)
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid),
+                QStringLiteral("--name"), QStringLiteral("^OrvanelTV$")});
+        search.waitForFinished();
+        QList<xcb_window_t> windows;
+        for (const QByteArray &line : search.readAllStandardOutput().split('\n')) {
+            bool ok = false;
+            const uint id = line.trimmed().toUInt(&ok);
+            if (ok)
+                windows.append(id);
+        }
+        return windows;
+    }
+
+    // Sends the window manager's close request (WM_DELETE_WINDOW), as when the viewer clicks the
+    // window's close button.
+    static bool requestClose(const QList<xcb_window_t> &windows)
+    {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return false;
+        }
+        const auto atom = [connection](const char *name) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+            const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            free(reply);
+            return value;
+        };
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+        for (const xcb_window_t window : windows) {
+            xcb_client_message_event_t event = {};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = protocols;
+            event.data.data32[0] = deleteWindow;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+        }
+        // A round trip: the server has handled the requests before the connection goes.
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
+        return protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE;
+    }
+
+    // Ends the application by closing its window, and records in m_exitProblems an exit that was
+    // not clean: no window to close, a crash, a non-zero status or a sanitizer's report.
+    void closeLikeAViewer(QProcess &app, QString *output)
+    {
+        QString problem;
+        if (app.state() == QProcess::Running) {
+            // The stand-ins answer from this event loop, so every wait spins it.
+            QList<xcb_window_t> windows = appWindows(app.processId());
+            for (int i = 0; i < 100 * kAppSlowdown && windows.isEmpty() && app.state() == QProcess::Running; ++i) {
+                QTest::qWait(100);
+                windows = appWindows(app.processId());
+            }
+            if (windows.isEmpty())
+                problem = QStringLiteral("no window to close");
+            else if (!requestClose(windows))
+                problem = QStringLiteral("the close request could not be sent");
+            else if (!QTest::qWaitFor([&app] { return app.state() == QProcess::NotRunning; }, 20000 * kAppSlowdown))
+                problem = QStringLiteral("still running after its window was closed");
+            if (app.state() != QProcess::NotRunning) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        }
+        const QString rest = QString::fromUtf8(app.readAll());
+        if (output)
+            *output += rest;
+        const QString all = output ? *output : rest;
+        if (problem.isEmpty() && app.exitStatus() != QProcess::NormalExit)
+            problem = QStringLiteral("crashed");
+        else if (problem.isEmpty() && app.exitCode() != 0)
+            problem = QStringLiteral("exit status %1").arg(app.exitCode());
+        for (const QString &report : {QStringLiteral("Sanitizer"), QStringLiteral("runtime error:")}) {
+            if (problem.isEmpty() && all.contains(report))
+                problem = QStringLiteral("a sanitizer report");
+        }
+        if (!problem.isEmpty())
+            m_exitProblems.append(problem + QStringLiteral(":\n") + all.right(6000));
     }
 
     LocalStorageInitOptions storageOptions() const
@@ -108,7 +204,12 @@ private Q_SLOTS:
         env.write("ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\n");
     }
 
-    void cleanup() { LocalStorage::closeSharedStore(); }
+    void cleanup()
+    {
+        LocalStorage::closeSharedStore();
+        const QStringList problems = std::exchange(m_exitProblems, {});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
 
     void windowOpensWithTitle()
     {
@@ -133,8 +234,7 @@ private Q_SLOTS:
             QVERIFY2(app.state() == QProcess::Running, "the application exited early");
         }
         QVERIFY(found);
-        app.terminate();
-        QVERIFY(app.waitForFinished(5000));
+        closeLikeAViewer(app, nullptr);
     }
 
     void withoutStoredSessionShowsTheAccountScreen()

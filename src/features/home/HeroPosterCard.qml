@@ -16,7 +16,7 @@ Item {
 
     objectName: "homeHeroPosterCard"
 
-    ClipSquircle {
+    HeroRoundedClip {
         anchors.fill: parent
         radius: card.radius
         HeroArtworkImage {

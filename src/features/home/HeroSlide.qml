@@ -19,7 +19,7 @@ Item {
     objectName: "homeHeroSlide"
 
     // Only the artwork is clipped: the clip draws through a mask, and what sits in it takes no input.
-    ClipSquircle {
+    HeroRoundedClip {
         anchors.fill: parent
         radius: slide.radius
         HeroArtworkImage {
