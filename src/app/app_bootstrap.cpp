@@ -5,8 +5,8 @@
 #include "player_wiring.h"
 
 #include "detail_wiring.h"
-#include "home_wiring.h"
 #include "home_personalisation_wiring.h"
+#include "home_wiring.h"
 #include "series_detail_wiring.h"
 #include "shell_refresh_adapter.h"
 
