@@ -36,6 +36,7 @@
 #include "features/settings/settings_services.h"
 #include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
+#include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/series_detail_services.h"
 #include "shared/profiles/profile_activation.h"
 #include "shared/router/app_router.h"
@@ -100,7 +101,6 @@ void AppBootstrap::initState()
 
     m_playerServices = createPlayerScreenServices(m_scope, this);
 
-    // The movie detail dialog and the shell's ambient colour are not built yet: their seams stay empty.
     installVodInfoDetailSources(m_scope);
     installSeriesInfoDetailSources(m_scope);
     m_vodServices = new VodServices(m_scope, this);
@@ -115,6 +115,7 @@ void AppBootstrap::initState()
     connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
     m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
     m_settingsServices = new SettingsServices(m_scope, this);
+    connectShellAmbient();
 
     m_liveServices = new LiveServices(
         m_scope,
@@ -123,6 +124,10 @@ void AppBootstrap::initState()
                 router->push(location);
         },
         this);
+    m_liveServices->setAmbient({[](const QString &icon, const QString &name) {
+                                    activateShellAmbientFromLiveLogo(std::optional<QString>(icon), name);
+                                },
+        [] { scheduleShellAmbientClear(); }});
     connect(&m_lifecycle, &AppLifecycleSource::stateChanged, this, &AppBootstrap::didChangeAppLifecycleState);
 
     auto *appearance = appAppearanceModeProvider(m_scope);
@@ -137,6 +142,17 @@ void AppBootstrap::initState()
         m_services.keepAlive->start();
         runDetached(_restoreCredentials(), QStringLiteral("restoreCredentials"));
     });
+}
+
+void AppBootstrap::connectShellAmbient()
+{
+    // Hovered posters tint the shell's background.
+    auto fromPoster = [](const QString &url) { activateShellAmbientFromPoster(std::optional<QString>(url)); };
+    auto clear = [] { scheduleShellAmbientClear(); };
+    m_vodServices->activateShellAmbientFromPoster = fromPoster;
+    m_vodServices->scheduleShellAmbientClear = clear;
+    m_seriesServices->activateShellAmbientFromPoster = fromPoster;
+    m_seriesServices->scheduleShellAmbientClear = clear;
 }
 
 void AppBootstrap::onFirstFrame()

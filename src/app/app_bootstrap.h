@@ -145,6 +145,7 @@ private:
     QCoro::Task<> _hydrateRemoteProfilesQuietly();
     void markReady();
     void readAppearance();
+    void connectShellAmbient();
     void readLanguage();
 
     LocalStorage &m_storage;

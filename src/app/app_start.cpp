@@ -21,6 +21,7 @@
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
+#include "shared/ambient/artwork_colour_setup.h"
 #include "shared/l10n/app_l10n.h"
 #include "shared/platform/app_lifecycle.h"
 #include "shared/platform/app_window.h"
@@ -111,6 +112,7 @@ struct AppRuntime {
             }
         }
         engine.reset();
+        uninstallArtworkColours();
         bootstrap.reset();
         lifecycle.reset();
         scope.reset();
@@ -200,6 +202,7 @@ QCoro::Task<> startApplication()
     QQmlApplicationEngine &engine = *state->engine;
     // Qt 6.4 does not search the resource prefix of qt_add_qml_module on its own.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installArtworkColours(*storage, engine);
     // The open window switches language in place when the language setting changes.
     AppL10n::followAppLanguage(engine);
     new QmlErrorReporter(engine, {}, &engine);

@@ -128,6 +128,13 @@ Column {
                             onClicked: sectionModel.syncNow()
                         }
                         SettingsOutlinedButton {
+                            objectName: "changePasswordButton"
+                            enabled: !sectionModel.busy
+                            text: qsTr("Change password")
+                            iconName: "lock_reset"
+                            onClicked: sectionModel.changePassword()
+                        }
+                        SettingsOutlinedButton {
                             objectName: "signOutButton"
                             enabled: !sectionModel.busy
                             danger: true
@@ -155,6 +162,25 @@ Column {
                     }
                 }
             }
+        }
+    }
+
+    // Each form dialog lives from its opening to its result.
+    Loader {
+        active: sectionModel.signingIn
+        sourceComponent: BackendAuthDialog {
+            services: panel.services
+            // Later: the dialog must not be torn down inside its own signal.
+            onDone: accepted => Qt.callLater(sectionModel.answerSignIn, accepted)
+            Component.onCompleted: open()
+        }
+    }
+    Loader {
+        active: sectionModel.changingPassword
+        sourceComponent: ChangePasswordDialog {
+            services: panel.services
+            onDone: accepted => Qt.callLater(sectionModel.answerChangePassword, accepted)
+            Component.onCompleted: open()
         }
     }
 

@@ -157,6 +157,8 @@ Rectangle {
         case "account": return accountPanel
         case "subscription": return subscriptionPanel
         case "catalog": return catalogPanel
+        case "information": return informationPanel
+        case "storage": return storagePanel
         default: return pendingPanel
         }
     }
@@ -190,23 +192,21 @@ Rectangle {
     }
     Component {
         id: catalogPanel
-        Column {
-            spacing: SettingsStyle.sectionBlockGap
-            SettingsSection {
-                width: parent.width
-                title: qsTr("Catalog")
-                SettingsCard {
-                    width: parent.width
-                    SettingsActionTile {
-                        objectName: "manageHiddenCategories"
-                        width: parent.width
-                        icon: "visibility_off"
-                        title: qsTr("Manage hidden categories")
-                        tapHandler: function() { if (screen.router) screen.router.push("/settings/hidden-categories") }
-                        trailing: Component { MaterialIcon { name: "chevron_right"; size: 22; color: AppTheme.textDim } }
-                    }
-                }
-            }
+        ContentPanel {
+            services: screen.services
+            router: screen.router
+        }
+    }
+    Component {
+        id: informationPanel
+        InformationPanel {
+            services: screen.services
+        }
+    }
+    Component {
+        id: storagePanel
+        StoragePanel {
+            services: screen.services
         }
     }
     Component {

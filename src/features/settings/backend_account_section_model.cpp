@@ -169,8 +169,10 @@ QCoro::Task<> BackendAccountSectionModel::_syncNow(bool silent)
         if (scope && !localStorageProvider(*scope)->hasBackendSession()) {
             // The service turned the session away: the account screen, without a message.
             backendSessionProvider(*scope)->reloadFromStorage();
-            if (self)
+            if (self) {
+                self->m_sentToAccountScreen = true;
                 self->go(routes::account);
+            }
         } else if (self) {
             settingsSnack(self.data(), tr("OrvanelTV account sync failed: ") + text);
         }
@@ -308,7 +310,51 @@ QCoro::Task<> BackendAccountSectionModel::_deleteConfirmed()
 
 void BackendAccountSectionModel::connectAccount()
 {
-    go(routes::account);
+    if (m_busy || m_signingIn || connected())
+        return;
+    m_signingIn = true;
+    Q_EMIT changed();
+}
+
+void BackendAccountSectionModel::answerSignIn(bool signedIn)
+{
+    if (!m_signingIn)
+        return;
+    m_signingIn = false;
+    Q_EMIT changed();
+    if (signedIn)
+        runDetached(_connected(), QStringLiteral("settings_account_connect"));
+}
+
+QCoro::Task<> BackendAccountSectionModel::_connected()
+{
+    QPointer<BackendAccountSectionModel> self(this);
+    m_sentToAccountScreen = false;
+    {
+        auto sync = _syncNow(true);
+        co_await std::move(sync);
+    }
+    // Also after a failed synchronisation's own message; not when it sent the viewer away.
+    if (self && !m_sentToAccountScreen)
+        settingsSnack(self.data(), tr("OrvanelTV account connected"));
+}
+
+void BackendAccountSectionModel::changePassword()
+{
+    if (m_busy || m_changingPassword || !connected())
+        return;
+    m_changingPassword = true;
+    Q_EMIT changed();
+}
+
+void BackendAccountSectionModel::answerChangePassword(bool changed)
+{
+    if (!m_changingPassword)
+        return;
+    m_changingPassword = false;
+    Q_EMIT this->changed();
+    if (changed)
+        settingsSnack(this, tr("Password changed"));
 }
 
 } // namespace orvanel

@@ -30,6 +30,8 @@ class BackendAccountSectionModel : public QObject {
     // "Version 1.0.0 (build 1)"; empty while the version is loading or failed.
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY changed)
     Q_PROPERTY(bool confirmingDeletion READ confirmingDeletion NOTIFY changed)
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)
+    Q_PROPERTY(bool changingPassword READ changingPassword NOTIFY changed)
 
 public:
     explicit BackendAccountSectionModel(QObject *parent = nullptr);
@@ -45,6 +47,8 @@ public:
     QString baseUrl() const;
     QString versionLine() const;
     bool confirmingDeletion() const { return m_confirmingDeletion; }
+    bool signingIn() const { return m_signingIn; }
+    bool changingPassword() const { return m_changingPassword; }
 
     Q_INVOKABLE void syncNow();
     QCoro::Task<> _syncNow(bool silent = false);
@@ -54,8 +58,14 @@ public:
     Q_INVOKABLE void deleteAccount();
     Q_INVOKABLE void answerDeletion(bool confirmed);
     QCoro::Task<> _deleteConfirmed();
-    // The account screen, where the viewer signs in.
+    // Opens the sign-in dialog; its result continues the connection.
     Q_INVOKABLE void connectAccount();
+    Q_INVOKABLE void answerSignIn(bool signedIn);
+    // After a sign-in: a silent resynchronisation, then the connected message.
+    QCoro::Task<> _connected();
+    // Opens the change-password dialog; its result gives the message.
+    Q_INVOKABLE void changePassword();
+    Q_INVOKABLE void answerChangePassword(bool changed);
 
     // Tests: a step of the sign-out that fails (by its number, 1 to 5).
     std::function<void(int step)> signOutStepHook;
@@ -75,6 +85,10 @@ private:
     QPointer<AppRouter> m_router;
     bool m_busy = false;
     bool m_confirmingDeletion = false;
+    bool m_signingIn = false;
+    bool m_changingPassword = false;
+    // The last synchronisation found the session gone and opened the account screen.
+    bool m_sentToAccountScreen = false;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -24,6 +24,18 @@ namespace orvanel {
 class ClipboardWriter;
 class Scope;
 
+// Asks the viewer for a folder (the system's folder dialog); none when cancelled.
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    virtual QCoro::Task<std::optional<QString>> pickFolder() = 0;
+};
+
+// Deployment settings of the information panel, read from the `.env` configuration; a card
+// whose value is empty is hidden.
+inline constexpr const char *kEnvCommunityInviteUrl = "ORVANEL_COMMUNITY_INVITE_URL";
+inline constexpr const char *kEnvSupportEmail = "ORVANEL_SUPPORT_EMAIL";
+
 class SettingsServices : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,10 +50,20 @@ public:
     std::function<QCoro::Task<PlaylistHealth>(Credential)> probe;
     // Opens the playlist dialog for `profile` (none: the open profile) and completes once it closed.
     std::function<QCoro::Task<>(QQuickItem *context, std::optional<ViewerProfile> profile)> editPlaylist;
+    // Opens an address outside the application; true when it opened.
+    std::function<QCoro::Task<bool>(QString address)> launcher;
+    // None: the storage panel's own folder dialog.
+    FolderPicker *folderPicker = nullptr;
+    // None: the `.env` values.
+    std::optional<QString> communityInviteUrl;
+    std::optional<QString> supportEmail;
 
     QCoro::Task<PlaylistHealth> probeHealth(Credential credential) const;
     ClipboardWriter &clipboardWriter() const;
     QCoro::Task<> showPlaylistDialog(QQuickItem *context, std::optional<ViewerProfile> profile) const;
+    QCoro::Task<bool> launch(QString address) const;
+    QString communityInvite() const;
+    QString supportAddress() const;
 
 private:
     Scope *m_scope;

@@ -43,6 +43,21 @@
             <source>Delete permanently</source>
             <translation>Eliminar de forma permanente</translation>
         </message>
+        <message>
+            <source>Change password</source>
+            <translation>Cambiar la contraseña</translation>
+        </message>
+    </context>
+    <context>
+        <name>AccountPasswordField</name>
+        <message>
+            <source>Hide password</source>
+            <translation>Ocultar la contraseña</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>Mostrar la contraseña</translation>
+        </message>
     </context>
     <context>
         <name>AppUpdateGate</name>
@@ -114,6 +129,21 @@
         </message>
     </context>
     <context>
+        <name>BackendAuthDialog</name>
+        <message>
+            <source>Email</source>
+            <translation>Correo electrónico</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Contraseña</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+    </context>
+    <context>
         <name>BetaBadge</name>
         <message>
             <source>Beta</source>
@@ -174,6 +204,116 @@
         <message>
             <source>Port must be between 1 and 65535.</source>
             <translation>El puerto debe estar entre 1 y 65535.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ChangePasswordDialog</name>
+        <message>
+            <source>Change password</source>
+            <translation>Cambiar la contraseña</translation>
+        </message>
+        <message>
+            <source>Current password</source>
+            <translation>Contraseña actual</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>Nueva contraseña</translation>
+        </message>
+        <message>
+            <source>Confirm new password</source>
+            <translation>Confirmar la nueva contraseña</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Guardar</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContentPanel</name>
+        <message>
+            <source>Movie &amp; TV info</source>
+            <translation>Información de películas y series</translation>
+        </message>
+        <message>
+            <source>Follows application language</source>
+            <translation>Sigue el idioma de la aplicación</translation>
+        </message>
+        <message>
+            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Interface.</source>
+            <translation>Los títulos, sinopsis e imágenes de TMDB usan el mismo idioma que la aplicación. Cambia el idioma de la app en Interfaz.</translation>
+        </message>
+        <message>
+            <source>Canonical catalogue</source>
+            <translation>Catálogo canónico</translation>
+        </message>
+        <message>
+            <source>Preferred languages</source>
+            <translation>Idiomas preferidos</translation>
+        </message>
+        <message>
+            <source>Used to choose the best IPTV variant without assuming a country or language.</source>
+            <translation>Se usa para elegir la mejor variante IPTV sin suponer un país o un idioma.</translation>
+        </message>
+        <message>
+            <source>Catalog display</source>
+            <translation>Presentación del catálogo</translation>
+        </message>
+        <message>
+            <source>Manage hidden categories</source>
+            <translation>Gestionar las categorías ocultas</translation>
+        </message>
+        <message>
+            <source>Turn off categories you do not want to see in Movies, Series, and Live TV.</source>
+            <translation>Desactiva las categorías que no quieres ver en Películas, Series y TV en directo.</translation>
+        </message>
+        <message>
+            <source>Show raw IPTV entries</source>
+            <translation>Mostrar las entradas IPTV sin procesar</translation>
+        </message>
+        <message>
+            <source>Disable canonical grouping and show every playlist entry separately.</source>
+            <translation>Desactiva la agrupación canónica y muestra cada entrada de la lista por separado.</translation>
+        </message>
+        <message>
+            <source>Incognito mode</source>
+            <translation>Modo incógnito</translation>
+        </message>
+        <message>
+            <source>While on, nothing you watch is recorded: no history, no resume position, and no effect on recommendations. Turns off when you restart the app.</source>
+            <translation>Mientras está activo, no se registra nada de lo que ves: sin historial, sin posición de reanudación y sin efecto en las recomendaciones. Se desactiva al reiniciar la aplicación.</translation>
+        </message>
+        <message>
+            <source>History &amp; recommendations</source>
+            <translation>Historial y recomendaciones</translation>
+        </message>
+        <message>
+            <source>Clear continue watching</source>
+            <translation>Borrar seguir viendo</translation>
+        </message>
+        <message>
+            <source>Removes movie and series progress and resets recommendations. Live channels are not stored in this history.</source>
+            <translation>Elimina el progreso de películas y series y restablece las recomendaciones. Los canales en directo no se guardan en este historial.</translation>
+        </message>
+        <message>
+            <source>Clear continue watching?</source>
+            <translation>¿Borrar seguir viendo?</translation>
+        </message>
+        <message>
+            <source>All saved progress and derived preferences will be deleted across all your devices. You cannot undo this.</source>
+            <translation>Todo el progreso guardado y las preferencias derivadas se eliminarán en todos tus dispositivos. No se puede deshacer.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Cancelar</translation>
+        </message>
+        <message>
+            <source>Clear</source>
+            <translation>Borrar</translation>
         </message>
     </context>
     <context>
@@ -283,6 +423,14 @@
         <message>
             <source>Playlist updated for %1</source>
             <translation>Lista actualizada para %1</translation>
+        </message>
+        <message>
+            <source>Configuring playlists…</source>
+            <translation>Configurando las listas…</translation>
+        </message>
+        <message>
+            <source>Playlists updated</source>
+            <translation>Listas actualizadas</translation>
         </message>
     </context>
     <context>
@@ -475,6 +623,61 @@
         <message>
             <source>Live TV</source>
             <translation>TV en directo</translation>
+        </message>
+    </context>
+    <context>
+        <name>InformationPanel</name>
+        <message>
+            <source>Support</source>
+            <translation>Soporte</translation>
+        </message>
+        <message>
+            <source>OrvanelTV Discord</source>
+            <translation>Discord de OrvanelTV</translation>
+        </message>
+        <message>
+            <source>General chat, assistance, tickets and bug reports with the community.</source>
+            <translation>Chat general, ayuda, tickets e informes de errores con la comunidad.</translation>
+        </message>
+        <message>
+            <source>Open Discord</source>
+            <translation>Abrir Discord</translation>
+        </message>
+        <message>
+            <source>Contact us</source>
+            <translation>Contáctanos</translation>
+        </message>
+        <message>
+            <source>A question, an account or billing issue? Reach us by email.</source>
+            <translation>¿Una pregunta, un problema con la cuenta o la facturación? Escríbenos por correo.</translation>
+        </message>
+        <message>
+            <source>Send an email</source>
+            <translation>Enviar un correo</translation>
+        </message>
+        <message>
+            <source>Legal</source>
+            <translation>Información legal</translation>
+        </message>
+        <message>
+            <source>Terms of use</source>
+            <translation>Condiciones de uso</translation>
+        </message>
+        <message>
+            <source>What you accept by using OrvanelTV.</source>
+            <translation>Lo que aceptas al usar OrvanelTV.</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Abrir</translation>
+        </message>
+        <message>
+            <source>Privacy policy</source>
+            <translation>Política de privacidad</translation>
+        </message>
+        <message>
+            <source>What data is collected, why, and your rights over it.</source>
+            <translation>Qué datos se recogen, por qué y tus derechos sobre ellos.</translation>
         </message>
     </context>
     <context>
@@ -834,6 +1037,49 @@
         <message>
             <source>Retry</source>
             <translation>Reintentar</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlaylistQrPairingDialog</name>
+        <message>
+            <source>Set up playlists from your phone</source>
+            <translation>Configura tus listas desde el teléfono</translation>
+        </message>
+        <message>
+            <source>Preparing…</source>
+            <translation>Preparando…</translation>
+        </message>
+        <message>
+            <source>This code has expired. Generate a new one.</source>
+            <translation>Este código ha caducado. Genera uno nuevo.</translation>
+        </message>
+        <message>
+            <source>Can't connect. Check your network and try again.</source>
+            <translation>No se puede conectar. Comprueba tu red e inténtalo de nuevo.</translation>
+        </message>
+        <message>
+            <source>Generate a new code</source>
+            <translation>Generar un código nuevo</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Listo</translation>
+        </message>
+        <message>
+            <source>Waiting for your phone…</source>
+            <translation>Esperando a tu teléfono…</translation>
+        </message>
+        <message>
+            <source>Expires in %1:%2</source>
+            <translation>Caduca en %1:%2</translation>
+        </message>
+        <message>
+            <source>Profile set up. Set up more on your phone, or tap Done.</source>
+            <translation>Perfil configurado. Configura más en tu teléfono o toca Listo.</translation>
+        </message>
+        <message>
+            <source>Scan with your phone and set up your profiles, then tap Done.</source>
+            <translation>Escanea con tu teléfono y configura tus perfiles; después toca Listo.</translation>
         </message>
     </context>
     <context>
@@ -1447,14 +1693,6 @@
             <translation>Atrás</translation>
         </message>
         <message>
-            <source>Catalog</source>
-            <translation>Catálogo</translation>
-        </message>
-        <message>
-            <source>Manage hidden categories</source>
-            <translation>Gestionar las categorías ocultas</translation>
-        </message>
-        <message>
             <source>This screen is on its way.</source>
             <translation>Esta pantalla llegará pronto.</translation>
         </message>
@@ -1564,6 +1802,25 @@
         <message>
             <source>The provider answered with an error (HTTP %1). The problem is your provider's, not the app's.</source>
             <translation>El proveedor respondió con un error (HTTP %1). El problema es de tu proveedor, no de la aplicación.</translation>
+        </message>
+    </context>
+    <context>
+        <name>StoragePanel</name>
+        <message>
+            <source>Offline downloads</source>
+            <translation>Descargas sin conexión</translation>
+        </message>
+        <message>
+            <source>Choose where downloaded movies and episodes are stored. The default is inside the app data folder. Avoid cloud-synced or network folders for more reliable downloads.</source>
+            <translation>Elige dónde se guardan las películas y los episodios descargados. Por defecto se guardan en la carpeta de datos de la aplicación. Evita las carpetas sincronizadas con la nube o de red para descargas más fiables.</translation>
+        </message>
+        <message>
+            <source>Choose folder…</source>
+            <translation>Elegir carpeta…</translation>
+        </message>
+        <message>
+            <source>Use default folder</source>
+            <translation>Usar la carpeta predeterminada</translation>
         </message>
     </context>
     <context>
@@ -1901,6 +2158,71 @@
             <source>Account deleted</source>
             <translation>Cuenta eliminada</translation>
         </message>
+        <message>
+            <source>OrvanelTV account connected</source>
+            <translation>Cuenta OrvanelTV conectada</translation>
+        </message>
+        <message>
+            <source>Password changed</source>
+            <translation>Contraseña cambiada</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::BackendAuthDialogModel</name>
+        <message>
+            <source>Enter a valid email</source>
+            <translation>Introduce un correo electrónico válido</translation>
+        </message>
+        <message>
+            <source>Use at least 8 characters</source>
+            <translation>Usa al menos 8 caracteres</translation>
+        </message>
+        <message>
+            <source>Create your OrvanelTV account</source>
+            <translation>Crea tu cuenta OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Connect OrvanelTV account</source>
+            <translation>Conectar la cuenta OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Create account</source>
+            <translation>Crear cuenta</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>Conectar</translation>
+        </message>
+        <message>
+            <source>I already have a OrvanelTV account</source>
+            <translation>Ya tengo una cuenta OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Create a OrvanelTV account</source>
+            <translation>Crear una cuenta OrvanelTV</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::ChangePasswordDialogModel</name>
+        <message>
+            <source>Required</source>
+            <translation>Obligatorio</translation>
+        </message>
+        <message>
+            <source>Passwords do not match</source>
+            <translation>Las contraseñas no coinciden</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::ContentPanelModel</name>
+        <message>
+            <source>Current: </source>
+            <translation>Actualmente: </translation>
+        </message>
+        <message>
+            <source>Continue watching cleared</source>
+            <translation>Seguir viendo borrado</translation>
+        </message>
     </context>
     <context>
         <name>orvanel::ContinueWatchingSection</name>
@@ -2003,6 +2325,21 @@
         <message>
             <source>Because you like %1 movies</source>
             <translation>Porque te gustan las películas de %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::InformationPanelModel</name>
+        <message>
+            <source>Unable to open Discord.</source>
+            <translation>No se puede abrir Discord.</translation>
+        </message>
+        <message>
+            <source>Unable to open your mail app.</source>
+            <translation>No se puede abrir tu aplicación de correo.</translation>
+        </message>
+        <message>
+            <source>This document could not be opened.</source>
+            <translation>No se pudo abrir este documento.</translation>
         </message>
     </context>
     <context>
@@ -2138,6 +2475,21 @@
         <message>
             <source>Close</source>
             <translation>Cerrar</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::StoragePanelModel</name>
+        <message>
+            <source>Default (app data folder)</source>
+            <translation>Predeterminada (carpeta de datos de la aplicación)</translation>
+        </message>
+        <message>
+            <source>Download folder updated</source>
+            <translation>Carpeta de descargas actualizada</translation>
+        </message>
+        <message>
+            <source>Using default download folder</source>
+            <translation>Usando la carpeta de descargas predeterminada</translation>
         </message>
     </context>
     <context>

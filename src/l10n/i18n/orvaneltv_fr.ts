@@ -43,6 +43,21 @@
             <source>Delete permanently</source>
             <translation>Supprimer définitivement</translation>
         </message>
+        <message>
+            <source>Change password</source>
+            <translation>Changer le mot de passe</translation>
+        </message>
+    </context>
+    <context>
+        <name>AccountPasswordField</name>
+        <message>
+            <source>Hide password</source>
+            <translation>Masquer le mot de passe</translation>
+        </message>
+        <message>
+            <source>Show password</source>
+            <translation>Afficher le mot de passe</translation>
+        </message>
     </context>
     <context>
         <name>AppUpdateGate</name>
@@ -114,6 +129,21 @@
         </message>
     </context>
     <context>
+        <name>BackendAuthDialog</name>
+        <message>
+            <source>Email</source>
+            <translation>Email</translation>
+        </message>
+        <message>
+            <source>Password</source>
+            <translation>Mot de passe</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annuler</translation>
+        </message>
+    </context>
+    <context>
         <name>BetaBadge</name>
         <message>
             <source>Beta</source>
@@ -174,6 +204,116 @@
         <message>
             <source>Port must be between 1 and 65535.</source>
             <translation>Le port doit être compris entre 1 et 65535.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ChangePasswordDialog</name>
+        <message>
+            <source>Change password</source>
+            <translation>Changer le mot de passe</translation>
+        </message>
+        <message>
+            <source>Current password</source>
+            <translation>Mot de passe actuel</translation>
+        </message>
+        <message>
+            <source>New password</source>
+            <translation>Nouveau mot de passe</translation>
+        </message>
+        <message>
+            <source>Confirm new password</source>
+            <translation>Confirmer le nouveau mot de passe</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Enregistrer</translation>
+        </message>
+    </context>
+    <context>
+        <name>ContentPanel</name>
+        <message>
+            <source>Movie &amp; TV info</source>
+            <translation>Infos films et séries</translation>
+        </message>
+        <message>
+            <source>Follows application language</source>
+            <translation>Suit la langue de l'application</translation>
+        </message>
+        <message>
+            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Interface.</source>
+            <translation>Les titres, synopsis et images de TMDB utilisent la même langue que l'application. Modifiez la langue de l'app dans Interface.</translation>
+        </message>
+        <message>
+            <source>Canonical catalogue</source>
+            <translation>Catalogue canonique</translation>
+        </message>
+        <message>
+            <source>Preferred languages</source>
+            <translation>Langues préférées</translation>
+        </message>
+        <message>
+            <source>Used to choose the best IPTV variant without assuming a country or language.</source>
+            <translation>Utilisé pour choisir la meilleure variante IPTV sans supposer un pays ou une langue.</translation>
+        </message>
+        <message>
+            <source>Catalog display</source>
+            <translation>Affichage du catalogue</translation>
+        </message>
+        <message>
+            <source>Manage hidden categories</source>
+            <translation>Gérer les catégories masquées</translation>
+        </message>
+        <message>
+            <source>Turn off categories you do not want to see in Movies, Series, and Live TV.</source>
+            <translation>Désactivez les catégories que vous ne voulez pas voir dans Films, Séries et TV en direct.</translation>
+        </message>
+        <message>
+            <source>Show raw IPTV entries</source>
+            <translation>Afficher les entrées IPTV brutes</translation>
+        </message>
+        <message>
+            <source>Disable canonical grouping and show every playlist entry separately.</source>
+            <translation>Désactive le regroupement canonique et affiche chaque entrée de playlist séparément.</translation>
+        </message>
+        <message>
+            <source>Incognito mode</source>
+            <translation>Mode incognito</translation>
+        </message>
+        <message>
+            <source>While on, nothing you watch is recorded: no history, no resume position, and no effect on recommendations. Turns off when you restart the app.</source>
+            <translation>Quand il est actif, rien de ce que vous regardez n'est enregistré : pas d'historique, pas de reprise, aucune influence sur les recommandations. Se désactive au redémarrage de l'app.</translation>
+        </message>
+        <message>
+            <source>History &amp; recommendations</source>
+            <translation>Historique et recommandations</translation>
+        </message>
+        <message>
+            <source>Clear continue watching</source>
+            <translation>Effacer les reprises</translation>
+        </message>
+        <message>
+            <source>Removes movie and series progress and resets recommendations. Live channels are not stored in this history.</source>
+            <translation>Supprime la progression des films et séries et réinitialise les recommandations. Les chaînes en direct ne sont pas stockées dans cet historique.</translation>
+        </message>
+        <message>
+            <source>Clear continue watching?</source>
+            <translation>Effacer les reprises ?</translation>
+        </message>
+        <message>
+            <source>All saved progress and derived preferences will be deleted across all your devices. You cannot undo this.</source>
+            <translation>Toute la progression enregistrée et les préférences dérivées seront supprimées sur tous vos appareils. Cette action est irréversible.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Annuler</translation>
+        </message>
+        <message>
+            <source>Clear</source>
+            <translation>Effacer</translation>
         </message>
     </context>
     <context>
@@ -283,6 +423,14 @@
         <message>
             <source>Playlist updated for %1</source>
             <translation>Playlist mise à jour pour %1</translation>
+        </message>
+        <message>
+            <source>Configuring playlists…</source>
+            <translation>Configuration des playlists…</translation>
+        </message>
+        <message>
+            <source>Playlists updated</source>
+            <translation>Playlists mises à jour</translation>
         </message>
     </context>
     <context>
@@ -475,6 +623,61 @@
         <message>
             <source>Live TV</source>
             <translation>TV en direct</translation>
+        </message>
+    </context>
+    <context>
+        <name>InformationPanel</name>
+        <message>
+            <source>Support</source>
+            <translation>Support</translation>
+        </message>
+        <message>
+            <source>OrvanelTV Discord</source>
+            <translation>Discord OrvanelTV</translation>
+        </message>
+        <message>
+            <source>General chat, assistance, tickets and bug reports with the community.</source>
+            <translation>Chat général, assistance, tickets et retours bugs avec la communauté.</translation>
+        </message>
+        <message>
+            <source>Open Discord</source>
+            <translation>Ouvrir Discord</translation>
+        </message>
+        <message>
+            <source>Contact us</source>
+            <translation>Nous contacter</translation>
+        </message>
+        <message>
+            <source>A question, an account or billing issue? Reach us by email.</source>
+            <translation>Une question, un souci de compte ou de facturation ? Écrivez-nous par email.</translation>
+        </message>
+        <message>
+            <source>Send an email</source>
+            <translation>Envoyer un email</translation>
+        </message>
+        <message>
+            <source>Legal</source>
+            <translation>Informations légales</translation>
+        </message>
+        <message>
+            <source>Terms of use</source>
+            <translation>Conditions d'utilisation</translation>
+        </message>
+        <message>
+            <source>What you accept by using OrvanelTV.</source>
+            <translation>Ce que vous acceptez en utilisant OrvanelTV.</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Ouvrir</translation>
+        </message>
+        <message>
+            <source>Privacy policy</source>
+            <translation>Politique de confidentialité</translation>
+        </message>
+        <message>
+            <source>What data is collected, why, and your rights over it.</source>
+            <translation>Les données collectées, pourquoi, et vos droits dessus.</translation>
         </message>
     </context>
     <context>
@@ -834,6 +1037,49 @@
         <message>
             <source>Retry</source>
             <translation>Réessayer</translation>
+        </message>
+    </context>
+    <context>
+        <name>PlaylistQrPairingDialog</name>
+        <message>
+            <source>Set up playlists from your phone</source>
+            <translation>Configurez vos playlists depuis votre téléphone</translation>
+        </message>
+        <message>
+            <source>Preparing…</source>
+            <translation>Préparation…</translation>
+        </message>
+        <message>
+            <source>This code has expired. Generate a new one.</source>
+            <translation>Ce code a expiré. Générez-en un nouveau.</translation>
+        </message>
+        <message>
+            <source>Can't connect. Check your network and try again.</source>
+            <translation>Connexion impossible. Vérifiez votre réseau et réessayez.</translation>
+        </message>
+        <message>
+            <source>Generate a new code</source>
+            <translation>Générer un nouveau code</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Terminé</translation>
+        </message>
+        <message>
+            <source>Waiting for your phone…</source>
+            <translation>En attente de votre téléphone…</translation>
+        </message>
+        <message>
+            <source>Expires in %1:%2</source>
+            <translation>Expire dans %1:%2</translation>
+        </message>
+        <message>
+            <source>Profile set up. Set up more on your phone, or tap Done.</source>
+            <translation>Profil configuré. Configurez-en d'autres sur votre téléphone, ou touchez Terminé.</translation>
+        </message>
+        <message>
+            <source>Scan with your phone and set up your profiles, then tap Done.</source>
+            <translation>Scannez avec votre téléphone et configurez vos profils, puis touchez Terminé.</translation>
         </message>
     </context>
     <context>
@@ -1447,14 +1693,6 @@
             <translation>Retour</translation>
         </message>
         <message>
-            <source>Catalog</source>
-            <translation>Catalogue</translation>
-        </message>
-        <message>
-            <source>Manage hidden categories</source>
-            <translation>Gérer les catégories masquées</translation>
-        </message>
-        <message>
             <source>This screen is on its way.</source>
             <translation>Cet écran arrive bientôt.</translation>
         </message>
@@ -1564,6 +1802,25 @@
         <message>
             <source>The provider answered with an error (HTTP %1). The problem is your provider's, not the app's.</source>
             <translation>Le fournisseur a répondu par une erreur (HTTP %1). Le problème vient de votre fournisseur, pas de l'application.</translation>
+        </message>
+    </context>
+    <context>
+        <name>StoragePanel</name>
+        <message>
+            <source>Offline downloads</source>
+            <translation>Téléchargements hors ligne</translation>
+        </message>
+        <message>
+            <source>Choose where downloaded movies and episodes are stored. The default is inside the app data folder. Avoid cloud-synced or network folders for more reliable downloads.</source>
+            <translation>Choisissez où les films et épisodes téléchargés sont stockés. Par défaut, ils sont placés dans le dossier de données de l'application. Évitez les dossiers synchronisés avec le cloud ou en réseau pour des téléchargements plus fiables.</translation>
+        </message>
+        <message>
+            <source>Choose folder…</source>
+            <translation>Choisir un dossier…</translation>
+        </message>
+        <message>
+            <source>Use default folder</source>
+            <translation>Utiliser le dossier par défaut</translation>
         </message>
     </context>
     <context>
@@ -1901,6 +2158,71 @@
             <source>Account deleted</source>
             <translation>Compte supprimé</translation>
         </message>
+        <message>
+            <source>OrvanelTV account connected</source>
+            <translation>Compte OrvanelTV connecté</translation>
+        </message>
+        <message>
+            <source>Password changed</source>
+            <translation>Mot de passe modifié</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::BackendAuthDialogModel</name>
+        <message>
+            <source>Enter a valid email</source>
+            <translation>Saisissez une adresse email valide</translation>
+        </message>
+        <message>
+            <source>Use at least 8 characters</source>
+            <translation>Utilisez au moins 8 caractères</translation>
+        </message>
+        <message>
+            <source>Create your OrvanelTV account</source>
+            <translation>Créer votre compte OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Connect OrvanelTV account</source>
+            <translation>Connecter le compte OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Create account</source>
+            <translation>Créer le compte</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>Se connecter</translation>
+        </message>
+        <message>
+            <source>I already have a OrvanelTV account</source>
+            <translation>J'ai déjà un compte OrvanelTV</translation>
+        </message>
+        <message>
+            <source>Create a OrvanelTV account</source>
+            <translation>Créer un compte OrvanelTV</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::ChangePasswordDialogModel</name>
+        <message>
+            <source>Required</source>
+            <translation>Obligatoire</translation>
+        </message>
+        <message>
+            <source>Passwords do not match</source>
+            <translation>Les mots de passe ne correspondent pas</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::ContentPanelModel</name>
+        <message>
+            <source>Current: </source>
+            <translation>Actuellement : </translation>
+        </message>
+        <message>
+            <source>Continue watching cleared</source>
+            <translation>Reprises effacées</translation>
+        </message>
     </context>
     <context>
         <name>orvanel::ContinueWatchingSection</name>
@@ -2003,6 +2325,21 @@
         <message>
             <source>Because you like %1 movies</source>
             <translation>Parce que vous aimez les films de genre %1</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::InformationPanelModel</name>
+        <message>
+            <source>Unable to open Discord.</source>
+            <translation>Impossible d'ouvrir Discord.</translation>
+        </message>
+        <message>
+            <source>Unable to open your mail app.</source>
+            <translation>Impossible d'ouvrir votre messagerie.</translation>
+        </message>
+        <message>
+            <source>This document could not be opened.</source>
+            <translation>Ce document n'a pas pu s'ouvrir.</translation>
         </message>
     </context>
     <context>
@@ -2138,6 +2475,21 @@
         <message>
             <source>Close</source>
             <translation>Fermer</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::StoragePanelModel</name>
+        <message>
+            <source>Default (app data folder)</source>
+            <translation>Par défaut (dossier de données de l'application)</translation>
+        </message>
+        <message>
+            <source>Download folder updated</source>
+            <translation>Dossier de téléchargement mis à jour</translation>
+        </message>
+        <message>
+            <source>Using default download folder</source>
+            <translation>Dossier de téléchargement par défaut utilisé</translation>
         </message>
     </context>
     <context>

@@ -11,6 +11,9 @@ GridLayout {
 
     required property VodDetailOverlayModel model
     property real actionHeight: 48
+    // The play button's tones (the dialog passes the title's ambient ones).
+    property color playFill: "#FFFFFF"
+    property color playForeground: "#111111"
     readonly property bool compact: VodDetailLayout.compactActions(width)
 
     columns: compact ? 1 : 2
@@ -28,17 +31,17 @@ GridLayout {
         onClicked: cluster.model.play()
         background: Rectangle {
             radius: height / 2
-            color: play.pressed ? "#DADADA" : (play.hovered ? "#F4F4F4" : "#FFFFFF")
+            color: play.pressed ? Qt.darker(cluster.playFill, 1.15) : (play.hovered ? Qt.lighter(cluster.playFill, 1.1) : cluster.playFill)
         }
         contentItem: Item {
             Row {
                 id: playRow
                 anchors.centerIn: parent
                 spacing: 6
-                MaterialIcon { name: "play_arrow"; size: 24; color: "#111111"; anchors.verticalCenter: parent.verticalCenter }
+                MaterialIcon { name: "play_arrow"; size: 24; color: cluster.playForeground; anchors.verticalCenter: parent.verticalCenter }
                 Text {
                     text: qsTr("Play")
-                    color: "#111111"
+                    color: cluster.playForeground
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
                     anchors.verticalCenter: parent.verticalCenter

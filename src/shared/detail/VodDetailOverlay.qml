@@ -30,6 +30,11 @@ Item {
         id: paneModel
         onCloseRequested: overlay.closeRequested()
     }
+    // The title's ambient colour and the tones painted from it.
+    AmbientTones {
+        id: tones
+        url: paneModel.ambientSource
+    }
 
     Component.onDestruction: if (paneModel.host) paneModel.host.releasePage(paneModel.pageToken)
 
@@ -55,8 +60,7 @@ Item {
             id: background
             width: clipper.width
             height: clipper.height
-            // Without an ambient colour the pane keeps its fixed dark colour.
-            color: "#101216"
+            color: tones.scaffoldColor
             readonly property real radius: clipper.radius
 
             Item {
@@ -90,13 +94,9 @@ Item {
                     asynchronous: true
                     sourceSize.width: Math.min(4096, width * Screen.devicePixelRatio)
                 }
-                Rectangle {
+                AmbientFadeOverlay {
                     anchors.fill: parent
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: "transparent" }
-                        GradientStop { position: 0.55; color: Qt.rgba(0.063, 0.071, 0.086, 0.35) }
-                        GradientStop { position: 1.0; color: background.color }
-                    }
+                    ambient: tones.color
                 }
             }
 
@@ -170,6 +170,8 @@ Item {
                     Layout.fillWidth: true
                     model: paneModel
                     actionHeight: overlay.metrics.actionHeight
+                    playFill: tones.playFill
+                    playForeground: tones.playForeground
                 }
             }
         }

@@ -116,18 +116,6 @@ VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const Vod
     return p;
 }
 
-QString tmdbImagePaletteUrl(const QString &url)
-{
-    if (!isTmdbArtworkUrl(url))
-        return url;
-    static const QRegularExpression size(QStringLiteral("/t/p/[^/]+"));
-    QString out = url;
-    const auto m = size.match(out);
-    if (m.hasMatch())
-        out.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("/t/p/w500"));
-    return out;
-}
-
 QString vodPaletteAmbientArtUrl(const std::optional<QString> &backdropUrl, const std::optional<QString> &posterUrl)
 {
     const auto chosen = _webUrl(posterUrl) ? _webUrl(posterUrl) : _webUrl(backdropUrl);

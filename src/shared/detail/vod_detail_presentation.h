@@ -4,6 +4,7 @@
 // the TMDB enrichment and the other provider copies by a fixed order of preference.
 
 #include "core/api/tmdb/enrichment_service.h"
+#include "core/color/tmdb_image_sizes.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/models/movie.h"
 
@@ -62,8 +63,6 @@ VodDetailPresentation resolveVodDetailPresentation(const Movie &movie, const Vod
 
 // The poster when it is a web URL, else the backdrop when it is one, at the TMDB palette size.
 QString vodPaletteAmbientArtUrl(const std::optional<QString> &backdropUrl, const std::optional<QString> &posterUrl);
-// "/t/p/<size>" of a TMDB image becomes "/t/p/w500"; anything else comes back unchanged.
-QString tmdbImagePaletteUrl(const QString &url);
 
 // The pane's tint changes at most once: from provider artwork to TMDB artwork.
 class VodAmbientSource {

@@ -356,4 +356,21 @@ Item {
 
     // Escape pressed in an input comes up to here.
     Keys.onEscapePressed: dialog.host.requestClose()
+
+    // The phone pairing, shown over the dialog while the host waits for it.
+    Loader {
+        id: pairingLoader
+        anchors.fill: parent
+        property PlaylistQrPairingState pairing: null
+        active: pairing !== null
+        sourceComponent: PlaylistQrPairingDialog { pairing: pairingLoader.pairing }
+    }
+    Connections {
+        target: dialog.host
+        function onPairingRequested(pairing) { pairingLoader.pairing = pairing }
+    }
+    Connections {
+        target: pairingLoader.pairing
+        function onFinished() { pairingLoader.pairing = null }
+    }
 }

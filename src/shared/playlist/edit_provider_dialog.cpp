@@ -17,6 +17,7 @@
 #include "core/utils/provider.h"
 #include "core/utils/signal_wait.h"
 #include "l10n/error_texts.h"
+#include "shared/playlist/playlist_qr_pairing.h"
 #include "shared/widgets/app_snack_host.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ const char *const chooseProfile
 const char *const signIn = QT_TRANSLATE_NOOP("EditProviderDialog", "Sign in to your OrvanelTV account first");
 const char *const required = QT_TRANSLATE_NOOP("EditProviderDialog", "Required");
 const char *const preparing = QT_TRANSLATE_NOOP("EditProviderDialog", "Preparing…");
+const char *const configuring = QT_TRANSLATE_NOOP("EditProviderDialog", "Configuring playlists…");
 } // namespace texts
 
 // The failures of a save, thrown with their English text and shown translated.
@@ -394,6 +396,100 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
     if (!refreshFailed)
         Q_EMIT self->snackRequested(
             QCoreApplication::translate("EditProviderDialog", "Playlist updated for %1").arg(profile->name));
+    self->close();
+}
+
+void _EditProviderDialogHostState::scanWithPhone()
+{
+    runDetached(_scanWithPhone(), QStringLiteral("playlist dialog pairing"));
+}
+
+QCoro::Task<> _EditProviderDialogHostState::_scanWithPhone()
+{
+    if (!m_scope)
+        co_return;
+    QPointer<_EditProviderDialogHostState> self(this);
+    const std::optional<ViewerProfile> profile
+        = m_profile ? m_profile : localStorageProvider(*m_scope)->getActiveViewerProfile();
+    if (!backendSessionProvider(*m_scope)->isSignedIn()) {
+        setError(QCoreApplication::translate(kContext, texts::signIn));
+        co_return;
+    }
+    if (!profile || !profile->remoteId || profile->remoteId->isEmpty()) {
+        setError(QCoreApplication::translate(kContext, texts::chooseProfile));
+        co_return;
+    }
+    bool done = false;
+    if (m_pairingDialog) {
+        auto shown = m_pairingDialog(*profile);
+        done = co_await std::move(shown);
+    } else {
+        QPointer<_PlaylistQrPairingDialogState> pairing = new _PlaylistQrPairingDialogState(*m_scope, *profile);
+        auto result = std::make_shared<bool>(false);
+        connect(pairing.data(), &_PlaylistQrPairingDialogState::finished, this,
+            [result](bool accepted) { *result = accepted; });
+        Q_EMIT pairingRequested(pairing.data());
+        pairing->open();
+        SignalWait finished = nextSignal(pairing.data(), &_PlaylistQrPairingDialogState::finished);
+        co_await finished;
+        done = *result;
+        if (pairing)
+            pairing->deleteLater();
+    }
+    if (done && self && self->m_shown) {
+        auto applying = self->_applyPairedPlaylists();
+        co_await std::move(applying);
+    }
+}
+
+QCoro::Task<> _EditProviderDialogHostState::_applyPairedPlaylists()
+{
+    if (!m_scope)
+        co_return;
+    QPointer<_EditProviderDialogHostState> self(this);
+    QPointer<Scope> scope = m_scope;
+    const RefreshStart refreshStart = m_refreshStart;
+    auto shown = [&self] { return self && self->m_shown; };
+    setError(QString());
+    setBusy(false, true);
+    setSync(0.0, QCoreApplication::translate(kContext, texts::configuring));
+    try {
+        LocalStorage &storage = *localStorageProvider(*scope);
+        const std::optional<QString> openId = activeProfileIdProvider(*scope)->state();
+        const std::optional<Credential> before = openId ? storage.getCredential(*openId) : std::nullopt;
+        OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(*scope);
+        {
+            auto step = sync->hydrateRemoteProfiles();
+            co_await std::move(step);
+        }
+        if (!scope)
+            co_return;
+        {
+            auto step = sync->reconcileAllProfileCredentials(openId);
+            co_await std::move(step);
+        }
+        if (!scope)
+            co_return;
+        viewerProfilesProvider(*scope)->refresh();
+        const std::optional<Credential> now = openId ? storage.getCredential(*openId) : std::nullopt;
+        if (now && (!before || !_sameSavedCredential(*before, *now))) {
+            credentialProvider(*scope)->set(*now);
+            auto follow
+                = refreshStart ? refreshStart() : playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
+            co_await std::move(follow);
+        }
+    } catch (...) {
+        if (shown()) {
+            self->setBusy(false, false);
+            self->setError(shownErrorText(std::current_exception()));
+        }
+        co_return;
+    }
+    if (!shown())
+        co_return;
+    self->setBusy(false, false);
+    self->setSync(0.0, QString());
+    Q_EMIT self->snackRequested(QCoreApplication::translate("EditProviderDialog", "Playlists updated"));
     self->close();
 }
 

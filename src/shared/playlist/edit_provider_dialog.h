@@ -26,6 +26,7 @@ class QQuickItem;
 namespace orvanel {
 
 class Scope;
+class _PlaylistQrPairingDialogState;
 
 enum class _PlaylistCredentialInputMode { xtream, m3u };
 
@@ -59,6 +60,7 @@ class _EditProviderDialogHostState : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(EditProviderDialogHostState)
     QML_UNCREATABLE("Made by showEditProviderDialog")
+    Q_MOC_INCLUDE("shared/playlist/playlist_qr_pairing.h")
     // 0 Xtream, 1 M3U.
     Q_PROPERTY(int mode READ modeValue WRITE setModeValue NOTIFY modeChanged)
     Q_PROPERTY(QString server READ server WRITE setServer NOTIFY textsChanged)
@@ -136,6 +138,15 @@ public:
     // engine (`start` with force and no delay).
     using RefreshStart = std::function<QCoro::Task<>()>;
     void setRefreshStart(RefreshStart start) { m_refreshStart = std::move(start); }
+    // Shows the phone pairing dialog for an account profile and answers whether it closed with
+    // Done; by default the pairing is handed to the view through pairingRequested().
+    using PairingDialog = std::function<QCoro::Task<bool>(ViewerProfile)>;
+    void setPairingDialog(PairingDialog dialog) { m_pairingDialog = std::move(dialog); }
+
+    // Setting up playlists from a phone, then taking over what the account now holds.
+    Q_INVOKABLE void scanWithPhone();
+    QCoro::Task<> _scanWithPhone();
+    QCoro::Task<> _applyPairedPlaylists();
 
 Q_SIGNALS:
     void modeChanged();
@@ -151,6 +162,8 @@ Q_SIGNALS:
     void snackRequested(const QString &text);
     // The account and the local storage hold the new playlist.
     void playlistSaved();
+    // The view shows the pairing dialog of `pairing` until it finishes.
+    void pairingRequested(_PlaylistQrPairingDialogState *pairing);
 
 private:
     void close();
@@ -175,6 +188,7 @@ private:
     bool m_shown = true;
     bool m_validated = false;
     RefreshStart m_refreshStart;
+    PairingDialog m_pairingDialog;
 };
 
 // Opens the dialog over the window of `context` for `profile` (else the open one); completes

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the artwork glow asks of the colour extractor. Until the extractor is built, the
-// installed one is a stand-in that finds no colour in any picture; it still derives the
-// channel-name colour and the glow adjustment, which need no picture.
+// What the artwork glow asks of the colour extractor. The application installs
+// `PaletteColorExtractor` (core/color's ColorExtractor); until then the stand-in finds no
+// colour in any picture, yet still gives the channel-name colour and the glow tone.
 
 #include <QColor>
 #include <QString>
@@ -21,16 +21,9 @@ public:
     virtual std::optional<QColor> peek(const QString &url, bool liveLogo) = 0;
     virtual void prioritize(const QString &url, bool liveLogo) = 0;
     virtual QCoro::Task<std::optional<QColor>> fromUrlLowCost(QString url, bool liveLogo) = 0;
-    virtual QColor liveLogoFallbackColor(const QString &channelName) = 0;
-    virtual std::optional<QColor> visibleGlowColor(const std::optional<QColor> &color) = 0;
+    virtual QColor liveLogoFallbackColor(const QString &channelName);
+    virtual std::optional<QColor> visibleGlowColor(const std::optional<QColor> &color);
 };
-
-// An opaque colour from a channel name: hue from the FNV-1a hash of the trimmed name's UTF-16
-// units modulo 360, saturation 0.62, lightness 0.38.
-QColor channelNameColor(const QString &channelName);
-// The colour made to show as a glow: lightness kept within 0.42..0.62, saturation lifted or
-// kept in range, near-greys turned to a faint blue.
-std::optional<QColor> glowAdjustedColor(const std::optional<QColor> &color);
 
 // The stand-in: no picture yields a colour.
 class NoColorExtractor final : public ArtworkColorExtractor {
@@ -39,11 +32,15 @@ public:
     std::optional<QColor> peek(const QString &, bool) override { return std::nullopt; }
     void prioritize(const QString &, bool) override { }
     QCoro::Task<std::optional<QColor>> fromUrlLowCost(QString, bool) override { co_return std::nullopt; }
-    QColor liveLogoFallbackColor(const QString &channelName) override { return channelNameColor(channelName); }
-    std::optional<QColor> visibleGlowColor(const std::optional<QColor> &color) override
-    {
-        return glowAdjustedColor(color);
-    }
+};
+
+// The real one: ColorExtractor's caches, decode gate and requests.
+class PaletteColorExtractor final : public ArtworkColorExtractor {
+public:
+    void prefetch(const QString &url, bool liveLogo) override;
+    std::optional<QColor> peek(const QString &url, bool liveLogo) override;
+    void prioritize(const QString &url, bool liveLogo) override;
+    QCoro::Task<std::optional<QColor>> fromUrlLowCost(QString url, bool liveLogo) override;
 };
 
 // The process's extractor (the stand-in until another is installed). Never null.

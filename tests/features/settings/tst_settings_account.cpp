@@ -1,12 +1,14 @@
 // The account section's model against the account stand-in: the card's texts by state, the
 // resynchronisation (success, a second press while busy, a session the service turned away),
 // the sign-out with a failing step, and the deletion (refused, confirmed, confirmed after the
-// section closed).
+// section closed); the sign-in and change-password dialogs (checks on submit, busy, the
+// service's answers) and the connection that follows a sign-in.
 
 #include "activation_fixture.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/models/credential_notifier.h"
+#include "features/settings/backend_account_dialogs.h"
 #include "features/settings/backend_account_section_model.h"
 #include "features/settings/settings_services.h"
 #include "features/settings/settings_style.h"
@@ -17,6 +19,7 @@
 
 using namespace orvanel;
 using namespace orvanel::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -170,6 +173,231 @@ private Q_SLOTS:
         QVERIFY(!credentialProvider(section.fx.scope())->hasCredential());
         QCOMPARE(section.snacks.shown, QStringList {"Signed out of OrvanelTV account"});
         QCOMPARE(section.router->path(), routes::account);
+    }
+
+    void signInChecks_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("emailValid");
+        QTest::addColumn<bool>("passwordValid");
+        QTest::addRow("spaces only") << "   "
+                                     << "orvanel-demo" << false << true;
+        QTest::addRow("no @") << "demo.example"
+                              << "orvanel-demo" << false << true;
+        QTest::addRow("only @ passes") << "@"
+                                       << "orvanel-demo" << true << true;
+        QTest::addRow("7 characters with spaces") << "a@b"
+                                                  << " abc de" << true << false;
+        QTest::addRow("8 characters with spaces") << "a@b"
+                                                  << " abc def" << true << true;
+        QTest::addRow("both wrong") << ""
+                                    << "" << false << false;
+    }
+
+    void signInChecks()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, emailValid);
+        QFETCH(bool, passwordValid);
+        for (const bool registerMode : {false, true}) {
+            Section section;
+            QVERIFY(section.open(false));
+            BackendAuthDialogModel dialog;
+            dialog.setServices(section.services.get());
+            if (registerMode)
+                dialog.toggleRegisterMode();
+            dialog.setEmail(email);
+            dialog.setPassword(password);
+            QSignalSpy finished(&dialog, &AccountDialogBase::finished);
+            QVERIFY(runTask(dialog._submit(), 8000).ok());
+            QCOMPARE(dialog.emailError().isEmpty(), emailValid);
+            QCOMPARE(dialog.passwordError().isEmpty(), passwordValid);
+            if (!emailValid || !passwordValid) {
+                QVERIFY(!dialog.busy());
+                QVERIFY(dialog.errorText().isEmpty());
+                QCOMPARE(finished.size(), 0);
+            } else {
+                // Sent: either the service took it (the dialog closed with true) or its answer
+                // stays in the open dialog.
+                if (finished.isEmpty()) {
+                    QVERIFY(!dialog.busy());
+                    QVERIFY(!dialog.errorText().isEmpty());
+                    QVERIFY(!dialog.errorText().contains(u"Exception: "));
+                    QVERIFY(dialog.isOpen());
+                } else {
+                    QVERIFY(registerMode);
+                    QCOMPARE(finished.first().first().toBool(), true);
+                    QVERIFY(section.fx.account->hasAccount(email));
+                }
+            }
+        }
+    }
+
+    void signInTrimsTheAddressAndCloses()
+    {
+        Section section;
+        QVERIFY(section.open(false));
+        BackendAuthDialogModel dialog;
+        dialog.setServices(section.services.get());
+        dialog.setEmail(u"  "_s + kDemoEmail + u" "_s);
+        dialog.setPassword(QString::fromLatin1(AccountStandIn::kDemoPassword));
+        QSignalSpy finished(&dialog, &AccountDialogBase::finished);
+        QVERIFY(runTask(dialog._submit(), 8000).ok());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(backendSessionProvider(section.fx.scope())->isSignedIn());
+        QVERIFY(section.fx.storage().hasBackendSession());
+        QVERIFY(section.model->connected());
+    }
+
+    void signInWhileBusy()
+    {
+        Section section;
+        QVERIFY(section.open(false));
+        section.fx.account->script(QStringLiteral("POST /auth/login"), FaultSwitch::delayed(300));
+        BackendAuthDialogModel dialog;
+        dialog.setServices(section.services.get());
+        dialog.setEmail(kDemoEmail);
+        dialog.setPassword(u"wrong-password"_s);
+        const QString title = dialog.title();
+        auto running = dialog._submit();
+        QVERIFY(dialog.busy());
+        dialog.toggleRegisterMode(); // the link is disabled
+        QCOMPARE(dialog.title(), title);
+        dialog.togglePasswordShown(); // the eye is not
+        QVERIFY(dialog.passwordShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.busy(), 8000);
+        QCOMPARE(dialog.errorText(), QStringLiteral("Wrong e-mail or password."));
+        // Switching modes keeps the texts and the error; only the labels change.
+        dialog.toggleRegisterMode();
+        QCOMPARE(dialog.title(), QStringLiteral("Create your OrvanelTV account"));
+        QCOMPARE(dialog.submitLabel(), QStringLiteral("Create account"));
+        QCOMPARE(dialog.modeLinkText(), QStringLiteral("I already have a OrvanelTV account"));
+        QCOMPARE(dialog.email(), kDemoEmail);
+        QCOMPARE(dialog.password(), u"wrong-password"_s);
+        QCOMPARE(dialog.errorText(), QStringLiteral("Wrong e-mail or password."));
+    }
+
+    void passwordChecks_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QStringList>("errors"); // current, new, confirmation
+        QTest::addRow("empty current") << ""
+                                       << "abcdefgh"
+                                       << "abcdefgh" << QStringList {"Required", "", ""};
+        QTest::addRow("one-space current") << " "
+                                           << "abcdefgh"
+                                           << "abcdefgh" << QStringList {"", "", ""};
+        QTest::addRow("7 characters") << "x"
+                                      << "abc def"
+                                      << "abc def" << QStringList {"", "Use at least 8 characters", ""};
+        QTest::addRow("8 with spaces") << "x"
+                                       << " abc de "
+                                       << " abc de " << QStringList {"", "", ""};
+        QTest::addRow("trailing space") << "x"
+                                        << "abcdefgh"
+                                        << "abcdefgh " << QStringList {"", "", "Passwords do not match"};
+    }
+
+    void passwordChecks()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(QString, confirmation);
+        QFETCH(QStringList, errors);
+        Section section;
+        QVERIFY(section.open());
+        ChangePasswordDialogModel dialog;
+        dialog.setServices(section.services.get());
+        dialog.setCurrentPassword(current);
+        dialog.setNewPassword(next);
+        dialog.setConfirmation(confirmation);
+        QVERIFY(runTask(dialog._submit(), 8000).ok());
+        QCOMPARE((QStringList {dialog.currentError(), dialog.newError(), dialog.confirmationError()}), errors);
+        const bool valid = errors == QStringList {"", "", ""};
+        // A valid form reaches the service, which refuses the wrong current password.
+        QCOMPARE(dialog.errorText(), valid ? QStringLiteral("The current password is wrong.") : QString());
+        QVERIFY(dialog.isOpen());
+        QVERIFY(!dialog.busy());
+    }
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("how"); // "save", "cancel while busy"
+        QTest::addColumn<QStringList>("snacks");
+        QTest::addRow("saved") << "save" << QStringList {"Password changed"};
+        QTest::addRow("cancelled while busy") << "cancel while busy" << QStringList {};
+    }
+
+    void passwordChange()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, snacks);
+        Section section;
+        QVERIFY(section.open());
+        section.fx.account->script(QStringLiteral("PATCH /auth/password"), FaultSwitch::delayed(200));
+        section.model->changePassword();
+        QVERIFY(section.model->changingPassword());
+        ChangePasswordDialogModel dialog;
+        dialog.setServices(section.services.get());
+        connect(&dialog, &AccountDialogBase::finished, section.model.get(),
+            &BackendAccountSectionModel::answerChangePassword);
+        const QString demo = QString::fromLatin1(AccountStandIn::kDemoPassword);
+        dialog.setCurrentPassword(demo);
+        dialog.setNewPassword(u"new password"_s);
+        dialog.setConfirmation(u"new password"_s);
+        auto running = dialog._submit();
+        QVERIFY(dialog.busy());
+        if (how == u"cancel while busy") {
+            dialog.dismiss();
+            QVERIFY(!dialog.isOpen());
+        }
+        QVERIFY(runTask(std::move(running), 8000).ok());
+        QVERIFY(!section.model->changingPassword());
+        QCOMPARE(section.snacks.shown, snacks);
+        // The request ran to its end either way; the session stays.
+        QVERIFY(section.fx.account->checkPassword(kDemoEmail, u"new password"_s));
+        QVERIFY(section.model->connected());
+    }
+
+    void connectAfterSignIn_data()
+    {
+        QTest::addColumn<QString>("how"); // "closed", "synced", "sync fails"
+        QTest::addColumn<QStringList>("snacks");
+        QTest::addRow("closed without success") << "closed" << QStringList {};
+        QTest::addRow("signed in and synced") << "synced" << QStringList {"OrvanelTV account connected"};
+        QTest::addRow("signed in, sync fails")
+            << "sync fails" << QStringList {"OrvanelTV account sync failed: ", "OrvanelTV account connected"};
+    }
+
+    void connectAfterSignIn()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, snacks);
+        Section section;
+        QVERIFY(section.open(false));
+        if (how == u"sync fails")
+            section.fx.account->script(QStringLiteral("GET /profiles"), FaultSwitch::withStatus(500));
+        section.model->connectAccount();
+        QVERIFY(section.model->signingIn());
+        if (how == u"closed") {
+            section.model->answerSignIn(false);
+        } else {
+            QVERIFY(section.fx.signIn());
+            section.model->answerSignIn(true);
+        }
+        QVERIFY(!section.model->signingIn());
+        QTRY_COMPARE_WITH_TIMEOUT(section.snacks.shown.size(), snacks.size(), 8000);
+        QTest::qWait(50);
+        QCOMPARE(section.snacks.shown.size(), snacks.size());
+        for (int i = 0; i < snacks.size(); ++i)
+            QVERIFY2(section.snacks.shown.at(i).startsWith(snacks.at(i)), qPrintable(section.snacks.shown.at(i)));
+        QVERIFY(!section.model->busy());
+        QCOMPARE(section.model->connected(), how != u"closed");
     }
 
     void deletion_data()

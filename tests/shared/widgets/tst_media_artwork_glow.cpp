@@ -1,6 +1,7 @@
 // The artwork glow's state machine with a fake colour extractor, a fake clock for the 160 ms
 // delay and a fake frame clock for the prefetch.
 
+#include "core/color/color_extractor.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/utils/clock.h"
 #include "core/utils/signal_wait.h"
@@ -63,7 +64,6 @@ public:
             }
         }
     }
-    QColor liveLogoFallbackColor(const QString &name) override { return channelNameColor(name); }
     std::optional<QColor> visibleGlowColor(const std::optional<QColor> &color) override { return color; }
 
     int count(const char *kind) const
@@ -192,7 +192,8 @@ private Q_SLOTS:
         QTest::addRow("poster colour") << false << QString() << QColor(Qt::green) << QColor(Qt::green);
         QTest::addRow("poster without colour does not glow") << false << QStringLiteral("News") << QColor() << QColor();
         QTest::addRow("logo without colour glows in the name's colour")
-            << true << QStringLiteral("  News 24 ") << QColor() << channelNameColor(QStringLiteral("News 24"));
+            << true << QStringLiteral("  News 24 ") << QColor()
+            << ColorExtractor::liveLogoFallbackColor(QStringLiteral("News 24"));
         QTest::addRow("logo of a blank name") << true << QStringLiteral("   ") << QColor() << QColor();
         QTest::addRow("logo colour wins over the name")
             << true << QStringLiteral("News") << QColor(Qt::red) << QColor(Qt::red);
@@ -211,7 +212,7 @@ private Q_SLOTS:
         finish(kPoster, found);
         QVERIFY(!glow->isLoadPending());
         QCOMPARE(glow->glowColor().value_or(QColor()), expected);
-        QCOMPARE(channelNameColor(QStringLiteral("News 24")).hslSaturationF(), 0.62f);
+        QVERIFY(qAbs(toHsl(ColorExtractor::liveLogoFallbackColor(QStringLiteral("News 24"))).saturation - 0.62) < 0.01);
     }
 
     void lateResultForAnOldUrlIsDropped()

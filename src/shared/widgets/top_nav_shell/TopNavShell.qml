@@ -55,11 +55,10 @@ Item {
             id: backdropLayer
             anchors.fill: parent
 
-            // Plain themed background until the ambient layer arrives.
-            Rectangle {
+            // Washed with the colour of the artwork under the pointer (or the hero's).
+            AppShellAmbientBackgroundLayer {
                 objectName: "shellBackground"
                 anchors.fill: parent
-                color: AppTheme.background
             }
 
             Item {

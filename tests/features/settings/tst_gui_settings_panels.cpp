@@ -1,0 +1,86 @@
+// The preference panels in a real window: choosing "Français" in the appearance panel switches
+// the settings' own texts at once, and the content, information and storage panels then open
+// in French without a QML warning.
+
+#include "activation_fixture.h"
+#include "routed_window.h"
+
+#include "core/preferences/preference_notifiers.h"
+#include "core/values/app_language.h"
+#include "features/session/session_preparing_model.h"
+#include "features/settings/settings_services.h"
+#include "l10n/app_translations.h"
+#include "shared/router/app_router.h"
+#include "shared/theme/app_theme.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+class TestGuiSettingsPanels : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { AppTranslations::instance().install(AppLocale(QStringLiteral("en"))); }
+
+    void frenchWithoutARestart()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Orvanel/Features/Settings")));
+        AppTheme::setLight(false);
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        const ViewerProfile demo = ActivationFixture::profile(QStringLiteral("p1"), kDemoRemoteId, false);
+        QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
+        activeProfileIdProvider(fx.scope())->activate(demo.id, fx.storage());
+        fx.gate->confirmSession();
+        // What the application does when the language setting changes.
+        AppLanguageModeNotifier *language = appLanguageModeProvider(fx.scope());
+        connect(language, &StateNotifier::changed, this,
+            [language] { AppTranslations::instance().install(effectiveAppLocale(language->state())); });
+
+        std::unique_ptr<AppRouter> router(createRouter(fx.storage(), *fx.gate));
+        router->go(routes::settings);
+        SessionPreparingServices sessions(fx.scope(), [](const QString &) {});
+        SettingsServices settings(fx.scope());
+        settings.supportEmail = QStringLiteral("help@orvanel.example");
+        RoutedWindow ui;
+        QVERIFY2(ui.open(router.get(), &sessions), qPrintable(ui.error));
+        ui.root->setProperty("settingsServices", QVariant::fromValue(&settings));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+
+        QTRY_VERIFY(ui.click(QStringLiteral("settingsCategory_appearance")));
+        QTRY_VERIFY(ui.find(QStringLiteral("appearancePanel")));
+        QObject *model = ui.find(QStringLiteral("appearancePanel"))->property("model").value<QObject *>();
+        QVERIFY(model);
+        QVERIFY(QMetaObject::invokeMethod(model, "setLanguage", Q_ARG(int, 1))); // "Français"
+        QTRY_COMPARE(language->state(), AppLanguageMode::french);
+        QTRY_COMPARE(ui.find(QStringLiteral("settingsPanelTitle"))->property("text").toString(),
+            QStringLiteral("Apparence et langue"));
+        QVERIFY(!ui.screenshot(QStringLiteral("settings_panels_french")).isNull());
+
+        QVERIFY(ui.click(QStringLiteral("settingsCategory_catalog")));
+        QTRY_VERIFY(ui.find(QStringLiteral("tmdbLanguagePill")));
+        QCOMPARE(ui.find(QStringLiteral("tmdbLanguagePill"))->property("text").toString(),
+            QStringLiteral("Actuellement : Français"));
+        QVERIFY(ui.find(QStringLiteral("languageChip0")));
+
+        QVERIFY(ui.click(QStringLiteral("settingsCategory_information")));
+        QTRY_VERIFY(ui.find(QStringLiteral("sendEmailAddress")));
+        QCOMPARE(ui.find(QStringLiteral("sendEmailAddress"))->property("text").toString(),
+            QStringLiteral("help@orvanel.example"));
+        QVERIFY(ui.find(QStringLiteral("openTermsAddress"))->property("text").toString().endsWith(u"/terms?lang=fr"));
+        QVERIFY(!ui.find(QStringLiteral("openDiscord"))->isVisible());
+
+        QVERIFY(ui.click(QStringLiteral("settingsCategory_storage")));
+        QTRY_VERIFY(ui.find(QStringLiteral("downloadFolderPath")));
+        QCOMPARE(ui.find(QStringLiteral("downloadFolderPath"))->property("text").toString(),
+            QStringLiteral("Par défaut (dossier de données de l'application)"));
+        QVERIFY(!ui.screenshot(QStringLiteral("settings_panels_storage_french")).isNull());
+    }
+};
+
+QTEST_MAIN(TestGuiSettingsPanels)
+#include "tst_gui_settings_panels.moc"
