@@ -2,8 +2,10 @@
 
 #include "home_rail_sources_wiring.h"
 
+#include "core/color/color_extractor.h"
 #include "features/home/home_services.h"
 #include "features/vod/vod_services.h"
+#include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/detail_services.h"
 #include "shared/home/home_prefetch.h"
 #include "shared/router/app_router.h"
@@ -35,18 +37,22 @@ HomeServices *createHomeServices(
         if (seriesGuard && seriesGuard->showSeriesDetailDialog)
             seriesGuard->showSeriesDetailDialog(item, items, index);
     };
-    QPointer<VodServices> vodGuard(&vod);
-    home->activateShellAmbientFromPoster = [vodGuard](const QString &poster) {
-        if (vodGuard && vodGuard->activateShellAmbientFromPoster)
-            vodGuard->activateShellAmbientFromPoster(poster);
+    Q_UNUSED(vod);
+    // The shell's ambient colour: hovered posters tint it; the hero's active title is its base.
+    home->activateShellAmbientFromPoster = [](const QString &poster) { activateShellAmbientFromPoster(poster); };
+    home->activateShellAmbientFromLiveLogo
+        = [](const QString &logo, const QString &name) { activateShellAmbientFromLiveLogo(logo, name); };
+    home->scheduleShellAmbientClear = [] { scheduleShellAmbientClear(); };
+    home->activateShellAmbientBase = [](const QString &paletteUrl) {
+        AppShellAmbientNotifier::instance().activateBaseFromPoster(
+            paletteUrl.isEmpty() ? std::nullopt : std::optional<QString>(paletteUrl));
     };
-    home->activateShellAmbientFromLiveLogo = [vodGuard](const QString &logo, const QString &) {
-        if (vodGuard && vodGuard->activateShellAmbientFromPoster)
-            vodGuard->activateShellAmbientFromPoster(logo);
-    };
-    home->scheduleShellAmbientClear = [vodGuard] {
-        if (vodGuard && vodGuard->scheduleShellAmbientClear)
-            vodGuard->scheduleShellAmbientClear();
+    home->clearShellAmbientBase = [] { AppShellAmbientNotifier::instance().clearBase(); };
+    home->prefetchPalettes = [](const QStringList &urls) {
+        QList<std::optional<QString>> palettes;
+        for (const QString &url : urls)
+            palettes.append(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
+        ColorExtractor::prefetchAll(palettes);
     };
     QPointer<AppRouter> routerGuard(router);
     home->pushRoute = [routerGuard](const QString &location) {
