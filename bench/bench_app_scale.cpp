@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -110,22 +111,51 @@ private:
     double m_worst = 0;
 };
 
+// Thrown when the road reaches the phase it was asked to end after.
+struct StopRoad { };
+
 struct PhaseRow {
     QString name;
     double seconds;
     double rssMb;
     double peakMb;
     double worstLateMs;
+    double heapMb;
 };
+
+// Bytes the allocator hands out (arenas and large blocks): what RSS holds beyond it is code,
+// fonts, mapped files and the graphics driver's own mappings.
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 class Road {
 public:
     Road(Heartbeat &beat) : m_beat(beat) { }
 
     QQuickWindow *window() const { return appRuntime().window; }
+    // The first visible item so named whose centre lies in the window (a grid's cache rows are
+    // visible but off screen).
     QQuickItem *find(const QString &name, bool prefix = false) const
     {
-        return window() ? visibleItem(window()->contentItem(), name, prefix) : nullptr;
+        return window() ? onScreen(window()->contentItem(), name, prefix) : nullptr;
+    }
+    QQuickItem *onScreen(QQuickItem *item, const QString &name, bool prefix) const
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (prefix ? item->objectName().startsWith(name) : item->objectName() == name) {
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (QRectF(0, 0, window()->width(), window()->height()).contains(centre))
+                return item;
+        }
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = onScreen(child, name, prefix))
+                return found;
+        }
+        return nullptr;
     }
     bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
@@ -178,12 +208,16 @@ public:
     void end()
     {
         m_rows.append({m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0,
-            statusKb("VmHWM:") / 1024.0, m_beat.takeWorst()});
+            statusKb("VmHWM:") / 1024.0, m_beat.takeWorst(), heapInUseMb()});
         const PhaseRow &row = m_rows.last();
         QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
-                            << " MB, peak " << row.peakMb << " MB, worst lateness " << row.worstLateMs << " ms\n";
+                            << " MB, peak " << row.peakMb << " MB, heap " << row.heapMb << " MB, worst lateness "
+                            << row.worstLateMs << " ms\n";
+        if (!m_until.isEmpty() && row.name.startsWith(m_until))
+            throw StopRoad {};
     }
     const QList<PhaseRow> &rows() const { return m_rows; }
+    void stopAfter(const QString &phase) { m_until = phase; }
 
     // Scrolls a Flickable to its end and back (or only to the end) in page-sized steps, one
     // step a frame or two, as a held key or a dragged scroll bar would.
@@ -237,6 +271,7 @@ private:
     QString m_phase;
     QElapsedTimer m_started;
     QList<PhaseRow> m_rows;
+    QString m_until;
     bool m_failed = false;
 };
 
@@ -292,6 +327,13 @@ void browse(Road &road)
 
     road.begin(QStringLiteral("open Movies"));
     road.click(QStringLiteral("tab2"));
+    road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); }, 120000,
+        QStringLiteral("movies discovery"));
+    road.end();
+
+    // Movies opens on its discovery rails; the grid shows a category's movies.
+    road.begin(QStringLiteral("open a Movies category"));
+    road.click(QStringLiteral("vodPill_3"));
     road.waitFor(
         [&road] { return road.movieModel() && road.movieModel()->count() > 0; }, 120000, QStringLiteral("movies"));
     road.end();
@@ -309,34 +351,54 @@ void browse(Road &road)
         bool waiting = false;
         double last = -1;
         QObject guard;
-        QObject::connect(debounced, &DebouncedCatalogSearchQueryNotifier::changed, &guard, [&] {
-            since.start();
-            waiting = true;
-        });
-        MovieGridModel *grid = road.movieModel();
+        // The grid's content before the first key: the results have reached the grid when the
+        // shown list differs from it. The screen's own handler of the debounced query runs
+        // before ours, so a search answered in the same turn is seen at once (0 ms); a later
+        // answer is polled (within about 10 ms).
+        const auto shownList = [&road] {
+            MovieGridModel *grid = road.movieModel();
+            return grid ? QPair<int, int>(grid->count(), grid->count() > 0 ? grid->movies().first().streamId : -1)
+                        : QPair<int, int>(-1, -1);
+        };
+        const QPair<int, int> before = shownList();
         const auto seen = [&] {
-            if (waiting) {
+            if (waiting && shownList() != before) {
                 last = since.nsecsElapsed() / 1e6;
                 waiting = false;
             }
+            return last >= 0 && !waiting;
         };
-        if (grid) {
-            QObject::connect(grid, &QAbstractItemModel::modelReset, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::rowsInserted, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::rowsRemoved, &guard, seen);
-            QObject::connect(grid, &QAbstractItemModel::dataChanged, &guard, seen);
-        }
-        // Six letters of a title the catalog holds.
+        QObject::connect(debounced, &DebouncedCatalogSearchQueryNotifier::changed, &guard, [&] {
+            since.start();
+            waiting = true;
+            last = -1;
+            seen();
+        });
+        // Six letters of the longest word of a title the catalog holds.
         QString search;
         if (MovieGridModel *shown = road.movieModel(); shown && shown->count() > 0) {
-            for (const QChar c : shown->movies().at(shown->count() / 2).name.toLower()) {
-                if (c.isLetter() && c.unicode() < 128 && search.size() < 6)
-                    search += c;
+            QString word;
+            for (const QString &part : shown->movies().at(shown->count() / 2).name.toLower().split(QLatin1Char(' '))) {
+                QString letters;
+                for (const QChar c : part) {
+                    if (c.isLetter() && c.unicode() < 128)
+                        letters += c;
+                }
+                if (letters.size() > word.size())
+                    word = letters;
             }
+            search = word.left(6);
         }
         road.click(QStringLiteral("searchControl"));
-        road.type(QStringLiteral("searchField"), search, 120);
-        road.waitFor([&] { return last >= 0 && !waiting; }, 30000, QStringLiteral("search results"));
+        // The opened field holds the focus: keys go straight to it.
+        QTest::qWait(400);
+        for (const QChar c : std::as_const(search)) {
+            QTest::keyClick(road.window(), c.toLatin1());
+            QTest::qWait(120);
+        }
+        if (!road.waitFor(seen, 30000, QStringLiteral("search results")))
+            QTextStream(stderr) << "bench_app_scale: typed \"" << search << "\", the query is \"" << debounced->state()
+                                << "\"\n";
         QTest::qWait(300);
         if (last >= 0)
             road.searchLatenciesMs.append(last);
@@ -346,8 +408,20 @@ void browse(Road &road)
     road.begin(QStringLiteral("detail, play 5 s, back"));
     road.click(QStringLiteral("searchClear"), false, 3000);
     road.scrollToTop(road.find(QStringLiteral("vodMovieGrid")));
-    if (road.click(QStringLiteral("movieTile_"), true, 8000)
-        && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
+    // The cleared search refills the grid: the tile is clicked once it settled, and again
+    // when the first click landed while it moved.
+    QTest::qWait(1000);
+    const auto openDetail = [&road] {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!road.click(QStringLiteral("movieTile_"), true, 8000))
+                return false;
+            if (QTest::qWaitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")) != nullptr; }, 6000))
+                return true;
+        }
+        road.fail(QStringLiteral("no detail opened"));
+        return false;
+    };
+    if (openDetail() && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
         road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
         QTest::qWait(5000);
         road.click(QStringLiteral("playerBackButton"), false, 8000);
@@ -363,7 +437,7 @@ bool switchProfile(Road &road, const QString &profileId)
     if (!road.click(QStringLiteral("drawerTile_") + profileId))
         return false;
     // The refresh starts after the activation's delay, when one is due.
-    QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
+    (void)QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
     return road.waitFor([&road] { return road.refreshIdle(); }, 300000, QStringLiteral("refresh"));
 }
 
@@ -382,14 +456,18 @@ int main(int argc, char *argv[])
         QStringLiteral("path"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/bin/orvanel-standins"));
     const QCommandLineOption mediaOption(QStringLiteral("media"), QStringLiteral("Test media folder."),
         QStringLiteral("dir"), QStringLiteral(ORVANEL_BENCH_BINARY_DIR "/media"));
-    parser.addOptions({scaleOption, standinsOption, mediaOption});
+    // For an investigation under a heap profiler: the road ends after the first phase whose name
+    // starts with this text.
+    const QCommandLineOption untilOption(
+        QStringLiteral("until"), QStringLiteral("Last phase (name prefix)."), QStringLiteral("phase"));
+    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));
 
     QTemporaryDir home;
     const QString ready = home.filePath(QStringLiteral("standins.ready"));
     const QString log = home.filePath(QStringLiteral("standins.log"));
-    const int base = 20000 + static_cast<int>(QRandomGenerator::system()->bounded(4000)) * 8;
+    const int base = 20000 + static_cast<int>(QRandomGenerator::system()->bounded(2500)) * 16;
     QProcess standins;
     standins.setStandardOutputFile(log);
     standins.setStandardErrorFile(log, QIODevice::Append);
@@ -401,7 +479,10 @@ int main(int argc, char *argv[])
             QStringLiteral("--m3u-port"), QString::number(base + 1), QStringLiteral("--account-port"),
             QString::number(base + 2), QStringLiteral("--crash-port"), QString::number(base + 3),
             QStringLiteral("--google-port"), QString::number(base + 4), QStringLiteral("--tmdb-port"),
-            QString::number(base + 5)});
+            QString::number(base + 5), QStringLiteral("--video-site-port"), QString::number(base + 6),
+            QStringLiteral("--cast-port"), QString::number(base + 7), QStringLiteral("--cast-description-port"),
+            QString::number(base + 8), QStringLiteral("--ssdp-port"), QString::number(base + 9),
+            QStringLiteral("--mdns-port"), QString::number(base + 10)});
     if (!QTest::qWaitFor([&] { return QFile(ready).size() > 0 || standins.state() == QProcess::NotRunning; }, 300000)
         || standins.state() == QProcess::NotRunning) {
         QTextStream(stderr) << "bench_app_scale: the stand-ins did not start (see " << log << ")\n";
@@ -422,6 +503,7 @@ int main(int argc, char *argv[])
 
     Heartbeat beat;
     Road road(beat);
+    road.stopAfter(parser.value(untilOption));
     road.begin(QStringLiteral("start-up"));
     QByteArray env;
     for (const char *key : {"ORVANEL_BACKEND_URL", "TMDB_API_URL", "TMDB_IMAGE_URL"})
@@ -433,48 +515,51 @@ int main(int argc, char *argv[])
     appRuntime().window->resize(1280, 800);
     road.end();
 
-    road.begin(QStringLiteral("sign in, pick the profile"));
-    road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
-    road.type(QStringLiteral("passwordField"), values.value(QStringLiteral("DEMO_PASSWORD")));
-    road.click(QStringLiteral("primaryButton"));
-    road.click(QStringLiteral("profileCircle_demo-profile"));
-    road.waitFor([&road] { return road.find(QStringLiteral("avatarButton")); }, 60000, QStringLiteral("home"));
-    road.end();
-
-    road.begin(QStringLiteral("attach Xtream, refresh"));
-    road.click(QStringLiteral("avatarButton"));
-    road.click(QStringLiteral("drawerManage"));
-    road.click(QStringLiteral("actionPlaylist"));
-    road.type(QStringLiteral("providerServerField"), values.value(QStringLiteral("XTREAM_SERVER")));
-    road.type(QStringLiteral("providerUsernameField"), values.value(QStringLiteral("XTREAM_USER")));
-    road.type(QStringLiteral("providerPasswordField"), values.value(QStringLiteral("XTREAM_PASSWORD")));
-    road.click(QStringLiteral("providerDialogSave"));
-    road.waitFor([&road] { return !road.find(QStringLiteral("editProviderDialog")) && road.refreshIdle(); }, 600000,
-        QStringLiteral("the Xtream refresh"));
-    road.click(QStringLiteral("profilesBack"));
-    road.end();
-
-    browse(road);
-
-    road.begin(QStringLiteral("second profile (M3U), refresh"));
-    switchProfile(road, secondProfile);
-    road.end();
-
-    browse(road);
-
-    for (int i = 0; i < 3; ++i) {
-        road.begin(QStringLiteral("switch %1 to %2")
-                       .arg(i + 1)
-                       .arg(i % 2 == 0 ? QStringLiteral("Demo") : QStringLiteral("Second")));
-        switchProfile(road, i % 2 == 0 ? QStringLiteral("demo-profile") : secondProfile);
-        road.click(QStringLiteral("tab1"));
-        road.waitFor([&road] { return road.liveModel() && road.liveModel()->count() > 0; }, 120000,
-            QStringLiteral("live channels"));
-        road.click(QStringLiteral("tab2"));
-        road.waitFor(
-            [&road] { return road.movieModel() && road.movieModel()->count() > 0; }, 120000, QStringLiteral("movies"));
-        QTest::qWait(2000);
+    try {
+        road.begin(QStringLiteral("sign in, pick the profile"));
+        road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
+        road.type(QStringLiteral("passwordField"), values.value(QStringLiteral("DEMO_PASSWORD")));
+        road.click(QStringLiteral("primaryButton"));
+        road.click(QStringLiteral("profileCircle_demo-profile"));
+        road.waitFor([&road] { return road.find(QStringLiteral("avatarButton")); }, 60000, QStringLiteral("home"));
         road.end();
+
+        road.begin(QStringLiteral("attach Xtream, refresh"));
+        road.click(QStringLiteral("avatarButton"));
+        road.click(QStringLiteral("drawerManage"));
+        road.click(QStringLiteral("actionPlaylist"));
+        road.type(QStringLiteral("providerServerField"), values.value(QStringLiteral("XTREAM_SERVER")));
+        road.type(QStringLiteral("providerUsernameField"), values.value(QStringLiteral("XTREAM_USER")));
+        road.type(QStringLiteral("providerPasswordField"), values.value(QStringLiteral("XTREAM_PASSWORD")));
+        road.click(QStringLiteral("providerDialogSave"));
+        road.waitFor([&road] { return !road.find(QStringLiteral("editProviderDialog")) && road.refreshIdle(); }, 600000,
+            QStringLiteral("the Xtream refresh"));
+        road.click(QStringLiteral("profilesBack"));
+        road.end();
+
+        browse(road);
+
+        road.begin(QStringLiteral("second profile (M3U), refresh"));
+        switchProfile(road, secondProfile);
+        road.end();
+
+        browse(road);
+
+        for (int i = 0; i < 3; ++i) {
+            road.begin(QStringLiteral("switch %1 to %2")
+                           .arg(i + 1)
+                           .arg(i % 2 == 0 ? QStringLiteral("Demo") : QStringLiteral("Second")));
+            switchProfile(road, i % 2 == 0 ? QStringLiteral("demo-profile") : secondProfile);
+            road.click(QStringLiteral("tab1"));
+            road.waitFor([&road] { return road.liveModel() && road.liveModel()->count() > 0; }, 120000,
+                QStringLiteral("live channels"));
+            road.click(QStringLiteral("tab2"));
+            road.waitFor([&road] { return road.find(QStringLiteral("vodDiscoveryLoader")) || road.movieModel(); },
+                120000, QStringLiteral("movies"));
+            QTest::qWait(2000);
+            road.end();
+        }
+    } catch (const StopRoad &) {
     }
 
     stopApplication();
@@ -499,12 +584,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "scale " << scale.name << ": " << scale.channels << " channels, " << scale.movies << " movies, "
         << scale.series << " series; load average " << loadavg.readAll().trimmed() << "\n\n";
-    out << "| phase | wall s | RSS MB | peak MB | worst UI lateness ms |\n|---|---|---|---|---|\n";
+    out << "| phase | wall s | RSS MB | peak MB | heap MB | worst UI lateness ms |\n|---|---|---|---|---|---|\n";
     double peak = 0;
     for (const PhaseRow &row : road.rows()) {
         out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | "
             << QString::number(row.rssMb, 'f', 0) << " | " << QString::number(row.peakMb, 'f', 0) << " | "
-            << QString::number(row.worstLateMs, 'f', 0) << " |\n";
+            << QString::number(row.heapMb, 'f', 0) << " | " << QString::number(row.worstLateMs, 'f', 0) << " |\n";
         peak = std::max(peak, row.peakMb);
     }
     out << "\npeak RSS over the road " << QString::number(peak, 'f', 0) << " MB; search results after the debounce:";

@@ -172,6 +172,21 @@ int main(int argc, char **argv)
     out.addUtf16(QStringLiteral("fuzzy_search"), 8, titles.join(u'\n').prepend(QStringLiteral("matrix\n")));
     out.addUtf16(QStringLiteral("fuzzy_search"), 3, QStringLiteral("amelie\nAmélie\nAMELIE POULAIN\namélie"));
 
+    // AI search: suggestion objects (even modes), prompts with the current year 2000 + mode % 64.
+    out.add(QStringLiteral("ai_search"), 0,
+        R"({"kind":"movie","title_local":"Sky Harbour II","title_original":"Sky Harbour II","year":2019})");
+    out.add(QStringLiteral("ai_search"), 0,
+        R"([{"kind":"series","title_local":"La Maison du Lac","title_original":"","year":"2021"},{"kind":"Movie","year":1.5},)"
+        R"({"kind":"movie","title_local":" ","title_original":"Heat","year":1995}, 7])");
+    out.add(QStringLiteral("ai_search"), 2,
+        R"({"kind":"movie","title_local":"The Samurai","title_original":"Le Samouraï","year":1967})");
+    out.add(QStringLiteral("ai_search"), 2, R"({"kind":"movie","title_local":"Chapitre 12","year":"2020x"})");
+    for (const auto &[mode, prompt] :
+        std::initializer_list<std::pair<char, QString>> {{27, QStringLiteral("new comedies right now")},
+            {25, QStringLiteral("séries policières de cette année")}, {53, QStringLiteral("films 20262025 2025 2026")},
+            {1, QStringLiteral("Sky Harbour II")}, {3, QStringLiteral("horror series 2001 \U0001F3AC")}})
+        out.addUtf16(QStringLiteral("ai_search"), mode, prompt);
+
     for (const char *text : {"GET http://panel.example:8080/player_api.php?username=u&password=p&action=x",
              "open http://panel.example:8080/live/user/pass/12.ts failed",
              "{\"password\":\"p\\\"w\",\"access_token\":\"t\"} Authorization: Bearer abc.def",

@@ -5,11 +5,13 @@
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/history/continue_watching.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/series/series_providers.h"
+#include "core/trailers/trailer_resolution_service.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "shared/detail/series_detail_services.h"
@@ -215,6 +217,32 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         auto *provider = seriesVariantArtworkProvider(*scopeGuard, seriesId);
         _watch(services, provider);
         return provider->value();
+    };
+    services->resolvedTmdbId
+        = [services, scopeGuard](const QString &title) -> std::optional<std::optional<std::int64_t>> {
+        if (!scopeGuard)
+            return std::nullopt;
+        auto *provider = resolvedSeriesTmdbIdProvider(*scopeGuard, title);
+        _watch(services, provider);
+        if (provider->isLoading() && !provider->hasValue())
+            return std::nullopt;
+        // A failed lookup settles as "no id", so the trailer falls back to the title.
+        return provider->value().value_or(std::nullopt);
+    };
+    services->trailer
+        = [services, scopeGuard](std::optional<std::int64_t> tmdbId, const QString &title) -> SeriesTrailerState {
+        if (!scopeGuard)
+            return {{}, true};
+        const TrailerResolutionKey key {
+            TrailerMediaType::series, tmdbId, tmdbContentLanguageProvider(*scopeGuard)->state(), title, std::nullopt};
+        auto *provider = youtubeTrailerResolutionProvider(*scopeGuard, key);
+        _watch(services, provider);
+        SeriesTrailerState state;
+        state.loading = provider->isLoading() && !provider->hasValue();
+        const auto resolved = provider->value() ? *provider->value() : std::nullopt;
+        if (resolved && resolved->hasValidKey())
+            state.value = ResolvedSeriesTrailer {resolved->key, resolved->youtubeUri()};
+        return state;
     };
     services->prefetchSeries = [services](const Series &series) {
         // Reading starts the lookups, so the pane usually finds them under way.

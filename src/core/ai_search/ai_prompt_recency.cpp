@@ -1,6 +1,7 @@
 #include "core/ai_search/ai_prompt_recency.h"
 
 #include "core/ai_search/ai_catalog_matcher.h"
+#include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog/title_normalizer.h"
 
 #include <QStringList>
@@ -11,91 +12,6 @@
 namespace orvanel {
 
 namespace {
-
-// Genre families of discovery, in the order that settles an ambiguous text. A private copy until
-// the discovery's own genre table is in the tree.
-struct GenreFamily {
-    const char16_t *key;
-    std::initializer_list<const char16_t *> aliases;
-};
-
-const std::array<GenreFamily, 19> &genreFamilies()
-{
-    static const std::array<GenreFamily, 19> families = {{
-        {u"action",
-            {u"action", u"actions", u"action adventure", u"action and adventure", u"adventure", u"adventures",
-                u"aventure", u"aventures"}},
-        {u"comedy", {u"comedy", u"comedie", u"comédie", u"comedies", u"comédies", u"humour", u"humor", u"sitcom"}},
-        {u"science_fiction", {u"science fiction", u"sci fi", u"sci-fi", u"scifi", u"sf", u"anticipation"}},
-        {u"thriller", {u"thriller", u"thrillers", u"suspense"}},
-        {u"animation",
-            {u"animation", u"animated", u"anime", u"animé", u"animés", u"manga", u"dessin anime", u"dessin animé"}},
-        {u"fantasy", {u"fantasy", u"fantastique", u"fantasy fantastique"}},
-        {u"family", {u"family", u"famille", u"familial", u"kids", u"children", u"enfant", u"enfants", u"jeunesse"}},
-        {u"horror", {u"horror", u"horreur", u"epouvante", u"épouvante", u"frisson"}},
-        {u"romance", {u"romance", u"romantic", u"romantique", u"love", u"sentimental"}},
-        {u"documentary", {u"documentary", u"documentaire", u"documentaires", u"docu"}},
-        {u"crime", {u"crime", u"crimes", u"policier", u"policiers", u"detective"}},
-        {u"mystery", {u"mystery", u"mystere", u"mystère", u"enigme", u"énigme"}},
-        {u"drama", {u"drama", u"drame", u"drames", u"dramatique", u"k drama", u"k-drama"}},
-        {u"war", {u"war", u"guerre", u"military", u"militaire"}},
-        {u"western", {u"western", u"westerns"}},
-        {u"history", {u"history", u"histoire", u"historique", u"historiques"}},
-        {u"music", {u"music", u"musique", u"musical", u"concert"}},
-        {u"reality", {u"reality", u"reality tv", u"tele realite", u"télé réalité", u"telerealite", u"téléréalité"}},
-        {u"talk", {u"talk", u"talk show", u"talk-show"}},
-    }};
-    return families;
-}
-
-bool isNeverGenre(const QString &text)
-{
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char16_t *w : {u"all", u"ancien", u"anciens", u"ancienne", u"anciennes", u"catalog", u"catalogue",
-                 u"classic", u"classics", u"classique", u"classiques", u"collection", u"collections", u"film", u"films",
-                 u"movie", u"movies", u"new", u"nouveaute", u"nouveautes", u"nouveauté", u"nouveautés", u"old",
-                 u"older", u"popular", u"populaire", u"recent", u"recents", u"récent", u"récents", u"serie", u"series",
-                 u"show", u"shows", u"tv",
-                 // Streaming brands.
-                 u"amazon", u"amazon prime", u"apple tv", u"canal", u"disney", u"disney plus", u"hbo", u"max",
-                 u"netflix", u"ocs", u"paramount", u"prime video"})
-            set.insert(QString::fromUtf16(w));
-        return set;
-    }();
-    return words.contains(text);
-}
-
-// Both in comparison form.
-bool containsGenreAlias(const QString &text, const QString &alias)
-{
-    if (alias.isEmpty())
-        return false;
-    if (text == alias)
-        return true;
-    if (alias.size() <= 2)
-        return text.split(u' ').contains(alias);
-    const QString spaced = u' ' + alias;
-    return text.startsWith(alias + u' ') || text.endsWith(spaced) || text.contains(spaced + u' ');
-}
-
-std::optional<QString> genreFamilyOf(const QString &text)
-{
-    const QString form = normalizeForComparison(text);
-    if (form.isEmpty())
-        return std::nullopt;
-    if (std::all_of(form.begin(), form.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    if (isNeverGenre(form))
-        return std::nullopt;
-    for (const GenreFamily &family : genreFamilies()) {
-        for (const char16_t *alias : family.aliases) {
-            if (containsGenreAlias(form, normalizeForComparison(QString::fromUtf16(alias))))
-                return QString::fromUtf16(family.key);
-        }
-    }
-    return std::nullopt;
-}
 
 // Pieces between runs of characters that are neither letters nor digits, in any script.
 QStringList wordsOf(const QString &text)
@@ -192,7 +108,7 @@ QString foldInflection(QString word)
 
 std::optional<QString> promptGenreFamily(const QString &prompt, const QStringList &lowerWords)
 {
-    if (auto key = genreFamilyOf(prompt))
+    if (auto key = discoveryGenreFamilyKey(prompt))
         return key;
     QStringList folded;
     for (const QString &word : lowerWords)
@@ -200,7 +116,7 @@ std::optional<QString> promptGenreFamily(const QString &prompt, const QStringLis
     const QString text = folded.join(u' ');
     if (text.isEmpty())
         return std::nullopt;
-    return genreFamilyOf(text);
+    return discoveryGenreFamilyKey(text);
 }
 
 struct GenreIds {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orvanel.Shared
 import Orvanel.Features.Series
 
-// The page of the "/series" branch: the body (the series grid, its loading ring or a status
-// message) scrolls under the pinned header with the title and the pills row. The model holds
+// The page of the "/series" branch: the body (the discovery rails, the series grid, its loading
+// ring or a status message) scrolls under the pinned header with the title and the pills row. The model holds
 // the mode, the routing of searches, the cold landing and the return from hidden categories.
 Item {
     id: screen
@@ -87,6 +87,17 @@ Item {
             // The same English texts in every language.
             title: qsTr("Search could not finish") // English in every language
             message: "The series catalogue could not be filtered right now."
+        }
+
+        Loader {
+            objectName: "seriesDiscoveryLoader"
+            anchors.fill: parent
+            active: model.bodyState === "discovery"
+            visible: active
+            sourceComponent: SeriesDiscoveryBody {
+                services: screen.services
+                topInset: header.height
+            }
         }
 
         SeriesGrid {

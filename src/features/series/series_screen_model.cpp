@@ -105,7 +105,6 @@ void SeriesScreenModel::connectInputs()
         disconnect(connection);
     m_connections.clear();
     m_listConnected = false;
-    m_allConnected = false;
     if (!m_services)
         return;
     Scope &scope = m_services->scope();
@@ -221,14 +220,10 @@ void SeriesScreenModel::rebuild()
     }
 
     if (!showCatalog()) {
-        // Until the discovery rails exist, Discovery shows the whole catalogue.
-        SeriesListProvider *all = allSeriesListProvider(scope);
-        if (!m_allConnected) {
-            m_allConnected = true;
-            m_connections.append(connect(all, &ProviderBase::changed, this, &SeriesScreenModel::rebuild));
-        }
-        if (showList(all, all->hasValue()))
-            showGrid(*all->value());
+        // Discovery without a query: the rails body reads its own providers.
+        m_searchKey.reset();
+        m_grid->setSeries({});
+        setBody(QStringLiteral("discovery"));
     } else if (!trimmed.isEmpty() && searchConfig) {
         // The whole catalogue is searched by the worker: the list is not loaded into the screen.
         searchBody({}, trimmed, preferences.preferredLanguages, searchConfig);

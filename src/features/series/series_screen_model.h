@@ -4,10 +4,9 @@
 // list's failure, the search's failure or the grid) and the search routing. Mode and the
 // cold-landing flag live as long as the screen; the pill selection lives in its provider.
 //
-// Body routing: no query and Discovery mode shows the whole catalogue (until the discovery rails
-// exist); a query with no pill and no raw sources goes to the home search worker's index without
-// loading the list; otherwise the pill's series, filtered inline through the memoizer below 2000
-// series and by the catalog search worker from 2000.
+// Body routing: no query and Discovery mode shows the discovery rails; a query with no pill and
+// no raw sources goes to the home search worker's index without loading the list; otherwise the pill's series, filtered
+// inline through the memoizer below 2000 series and by the catalog search worker from 2000.
 
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/models/category.h"
@@ -55,7 +54,7 @@ class SeriesScreenModel : public QQuickItem {
     Q_PROPERTY(bool downloadsSelected READ downloadsSelected NOTIFY stateChanged)
     // {id, name, selected} per visible category, in the saved order.
     Q_PROPERTY(QVariantList categoryPills READ categoryPills NOTIFY categoryPillsChanged)
-    // "loading", "error" (the list failed), "searchFailed" or "grid".
+    // "loading", "error" (the list failed), "searchFailed", "discovery" or "grid".
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY bodyChanged)
     Q_PROPERTY(orvanel::SeriesGridModel *grid READ grid CONSTANT)
 
@@ -134,7 +133,6 @@ private:
     QString m_bodyState = QStringLiteral("loading");
     QList<QMetaObject::Connection> m_connections;
     bool m_listConnected = false;
-    bool m_allConnected = false;
     bool m_inRebuild = false;
 
     std::optional<SearchKey> m_searchKey;

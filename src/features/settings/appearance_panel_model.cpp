@@ -3,6 +3,7 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/utils/async.h"
 #include "l10n/app_translations.h"
+#include "shared/ambient/app_shell_ambient.h"
 
 #include <QCoreApplication>
 
@@ -115,8 +116,12 @@ QCoro::Task<> AppearancePanelModel::_setLightMode(bool on)
 
 QCoro::Task<> AppearancePanelModel::_setLimitAnimations(bool on)
 {
-    if (m_services)
-        co_await ambientBackgroundHoverEnabledProvider(m_services->scope())->setEnabled(!on);
+    if (!m_services)
+        co_return;
+    co_await ambientBackgroundHoverEnabledProvider(m_services->scope())->setEnabled(!on);
+    // The tint under the page goes at once rather than fading with the next hover.
+    if (on)
+        AppShellAmbientNotifier::instance().clearNow();
 }
 
 } // namespace orvanel

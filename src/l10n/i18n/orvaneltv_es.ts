@@ -2569,4 +2569,27 @@
             <translation>Popular en </translation>
         </message>
     </context>
+    <context>
+        <name>orvanel::SeriesDiscoveryBodyModel</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Series en tendencia</translation>
+        </message>
+        <message>
+            <source>Because you watched </source>
+            <translation>Porque viste </translation>
+        </message>
+        <message>
+            <source>Must-watch</source>
+            <translation>Imprescindibles</translation>
+        </message>
+        <message>
+            <source>New arrivals</source>
+            <translation>Novedades</translation>
+        </message>
+        <message>
+            <source>Popular </source>
+            <translation>Popular en </translation>
+        </message>
+    </context>
 </TS>

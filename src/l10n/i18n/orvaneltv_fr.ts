@@ -2569,4 +2569,27 @@
             <translation>Populaire en </translation>
         </message>
     </context>
+    <context>
+        <name>orvanel::SeriesDiscoveryBodyModel</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Séries tendance</translation>
+        </message>
+        <message>
+            <source>Because you watched </source>
+            <translation>Parce que vous avez regardé </translation>
+        </message>
+        <message>
+            <source>Must-watch</source>
+            <translation>Incontournables</translation>
+        </message>
+        <message>
+            <source>New arrivals</source>
+            <translation>Nouveautés</translation>
+        </message>
+        <message>
+            <source>Popular </source>
+            <translation>Populaire en </translation>
+        </message>
+    </context>
 </TS>

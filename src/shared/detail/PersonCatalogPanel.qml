@@ -40,6 +40,18 @@ Rectangle {
                 objectName: (lane.seriesLane ? "person-catalog-series-" : "person-catalog-movie-") + index
                 width: 120
                 height: 228
+                PersonCatalogTileState {
+                    id: tileState
+                    panel: panelModel
+                    seriesTile: lane.seriesLane
+                    index: tile.index
+                    onTileChanged: setVisibleFraction(detector.visibleFraction)
+                }
+                VisibilityDetector {
+                    id: detector
+                    anchors.fill: parent
+                    onVisibleFractionChanged: tileState.setVisibleFraction(visibleFraction)
+                }
                 Rectangle {
                     id: poster
                     width: parent.width
@@ -57,7 +69,7 @@ Rectangle {
                     Image {
                         id: posterImage
                         anchors.fill: parent
-                        source: tile.modelData.posterUrl
+                        source: tileState.posterUrl
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

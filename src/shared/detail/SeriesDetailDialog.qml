@@ -12,6 +12,8 @@ FocusScope {
     required property SeriesDetailServices services
     property DetailServices movieServices: null
 
+    // Cards inside the pages find the host through this name.
+    readonly property QtObject detailDialogActions: host
     readonly property bool sheet: host ? host.bottomSheet : false
     readonly property size sheetViewport: SeriesDetailLayout.bottomSheetViewport(width, height, 0)
 
@@ -104,7 +106,8 @@ FocusScope {
     Connections {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
-            const component = kind === SeriesDetailDialogHost.Series ? seriesComponent : plainPageComponent
+            const component = kind === SeriesDetailDialogHost.Series ? seriesComponent
+                : kind === SeriesDetailDialogHost.Actor && dialog.movieServices ? personComponent : plainPageComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
                 navigator.replace(null, component, { pageToken: token })
@@ -118,6 +121,7 @@ FocusScope {
         SeriesDetailOverlay {
             host: dialog.host
             services: dialog.services
+            movieServices: dialog.movieServices
             windowWidth: dialog.width
             windowHeight: dialog.height
             availableWidth: frame.width
@@ -125,6 +129,32 @@ FocusScope {
             onCloseRequested: dialog.close()
             onBackRequested: dialog.back()
             StackView.onRemoved: destroy()
+        }
+    }
+
+    // A person: the catalog's films and series they play in.
+    Component {
+        id: personComponent
+        Item {
+            id: personPage
+            property int pageToken
+            readonly property Item paneItem: personPanel
+            width: frame.width
+            height: frame.height
+            PersonCatalogPanel {
+                id: personPanel
+                objectName: "seriesDetailPersonPanel"
+                width: Math.min(1000, frame.width)
+                maxHeight: Math.min(frame.height, 0.88 * dialog.height)
+                x: (frame.width - width) / 2
+                y: (frame.height - height) / 2
+                services: dialog.movieServices
+                personId: dialog.host ? dialog.host.actorId(personPage.pageToken) : 0
+                personName: dialog.host ? dialog.host.pageTitle(personPage.pageToken) : ""
+                onBackRequested: dialog.back()
+            }
+            // The navigator made this page from its component and destroys it itself.
+            StackView.onRemoved: if (dialog.host) dialog.host.releasePage(pageToken)
         }
     }
 

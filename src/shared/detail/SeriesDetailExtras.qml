@@ -3,20 +3,24 @@ import QtQuick.Controls
 import Orvanel.Shared
 
 // The series detail's extra sections for the series dialog's deferred slots: "Other sources",
-// "Recommended for you" and "Cast". The host sets the model's series and TMDB id; cards act
-// through the dialog's actions found above them.
+// "Recommended for you" and "Cast". The pane hands one shared model to each slot and names the
+// slot's section (empty: all three); cards act through the dialog's actions found above them.
 Column {
     id: extras
 
-    property alias services: extrasModel.services
-    readonly property SeriesDetailExtrasModel model: extrasModel
+    property alias services: ownModel.services
+    property SeriesDetailExtrasModel model: ownModel
+    // "sources", "recommendations", "cast", or empty for every section.
+    property string section: ""
     property real shortestSide: 1080
 
-    spacing: 0
-    onShortestSideChanged: extrasModel.setShortestSide(shortestSide)
-    Component.onCompleted: extrasModel.setShortestSide(shortestSide)
+    function shows(name) { return extras.section === "" || extras.section === name }
 
-    SeriesDetailExtrasModel { id: extrasModel }
+    spacing: 0
+    onShortestSideChanged: extras.model.setShortestSide(shortestSide)
+    Component.onCompleted: extras.model.setShortestSide(shortestSide)
+
+    SeriesDetailExtrasModel { id: ownModel }
 
     component SectionTitle: Text {
         color: "white"
@@ -27,6 +31,7 @@ Column {
         // Other sources.
         Item {
             width: parent.width
+            visible: extras.shows("sources")
             height: sources.visible ? sources.implicitHeight : 0
             Column {
                 id: sources
@@ -148,7 +153,7 @@ Column {
         // Recommended for you (only with a TMDB id).
         Item {
             width: parent.width
-            visible: extras.model.hasTmdbId
+            visible: extras.shows("recommendations") && extras.model.hasTmdbId
             height: recommendations.visible ? recommendations.implicitHeight : 0
             Column {
                 id: recommendations
@@ -210,7 +215,7 @@ Column {
         // Cast: loading, carousel or the provider's cast text.
         Column {
             objectName: "seriesDetailCastSection"
-            visible: extras.model.castState !== "none"
+            visible: extras.shows("cast") && extras.model.castState !== "none"
             width: parent.width
             Item { width: 1; height: extras.model.castState === "fallback" ? 20 : 24 }
             SectionTitle { text: qsTr("Cast") }

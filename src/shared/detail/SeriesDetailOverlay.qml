@@ -12,6 +12,8 @@ Item {
     property alias host: paneModel.host
     property alias services: paneModel.services
     property alias pageToken: paneModel.pageToken
+    // The movie detail's services feed the cast, recommendations and other sources; none: no extras.
+    property DetailServices movieServices: null
     property real windowWidth: 1280
     property real windowHeight: 800
     property real availableWidth: width
@@ -40,6 +42,13 @@ Item {
     readonly property SeriesDetailPlaybackModel playback: playbackModel
     SeriesDetailPlaybackModel {
         id: playbackModel
+        pane: paneModel
+    }
+
+    // One model for the three extra sections, whichever slot builds first.
+    SeriesDetailExtrasModel {
+        id: extrasModel
+        services: overlay.movieServices
         pane: paneModel
     }
 
@@ -214,7 +223,38 @@ Item {
                             windowWidth: overlay.windowWidth
                         }
                     }
+                    castComponent: overlay.movieServices ? extrasCast : null
+                    recommendationsComponent: overlay.movieServices ? extrasRecommendations : null
+                    otherSourcesComponent: overlay.movieServices ? extrasSources : null
                 }
+            }
+        }
+
+        Component {
+            id: extrasCast
+            SeriesDetailExtras {
+                objectName: "seriesDetailExtrasCast"
+                model: extrasModel
+                section: "cast"
+                shortestSide: Math.min(overlay.windowWidth, overlay.windowHeight)
+            }
+        }
+        Component {
+            id: extrasRecommendations
+            SeriesDetailExtras {
+                objectName: "seriesDetailExtrasRecommendations"
+                model: extrasModel
+                section: "recommendations"
+                shortestSide: Math.min(overlay.windowWidth, overlay.windowHeight)
+            }
+        }
+        Component {
+            id: extrasSources
+            SeriesDetailExtras {
+                objectName: "seriesDetailExtrasSources"
+                model: extrasModel
+                section: "sources"
+                shortestSide: Math.min(overlay.windowWidth, overlay.windowHeight)
             }
         }
 

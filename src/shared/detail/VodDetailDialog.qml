@@ -161,6 +161,7 @@ FocusScope {
         id: seriesComponent
         SeriesDetailOverlay {
             services: dialog.seriesServices
+            movieServices: dialog.services
             movieHost: dialog.host
             moviePageToken: pageToken
             bottomSheet: dialog.sheet

@@ -25,6 +25,8 @@
 #include <functional>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 namespace orvanel {
 
 class DetailServices : public QObject {
@@ -68,6 +70,16 @@ public:
     std::function<void(const Series &)> openSeriesDetail;
     // The films and series of the catalog a person plays in.
     std::function<PersonCatalogState(qint64 personId, const QString &name)> personCatalog;
+    // The person page's tile images: the first one known, then (once the tile shows) the
+    // provider's, the official (TMDB) one and another copy's. Empty: a tile keeps its first image.
+    std::function<std::optional<QString>(const Movie &)> initialMoviePoster;
+    std::function<QCoro::Task<std::optional<QString>>(Movie)> providerMoviePoster;
+    std::function<QCoro::Task<std::optional<QString>>(Movie)> officialMoviePoster;
+    std::function<QCoro::Task<std::optional<QString>>(Movie)> variantMoviePoster;
+    std::function<std::optional<QString>(const Series &)> initialSeriesCover;
+    std::function<QCoro::Task<std::optional<QString>>(Series)> providerSeriesCover;
+    std::function<QCoro::Task<std::optional<QString>>(Series)> officialSeriesCover;
+    std::function<QCoro::Task<std::optional<QString>>(Series)> variantSeriesCover;
     // Opens a trailer's watch page in the browser (http and https only).
     std::function<void(const QUrl &url)> openTrailer;
     // Whether a playback service exists (any active playlist, Xtream or M3U).

@@ -84,6 +84,55 @@ QVariantList PersonCatalogPanelModel::series() const
     return out;
 }
 
+qint64 PersonCatalogPanelModel::tileKey(bool series, int index) const
+{
+    if (index < 0)
+        return 0;
+    if (series)
+        return index < m_state.matches.series.size() ? m_state.matches.series.at(index).seriesId : 0;
+    return index < m_state.matches.movies.size() ? m_state.matches.movies.at(index).streamId : 0;
+}
+
+PersonTileLookups PersonCatalogPanelModel::tileLookups(bool series, int index) const
+{
+    PersonTileLookups lookups;
+    if (tileKey(series, index) == 0)
+        return lookups;
+    const QPointer<DetailServices> services = m_services;
+    // Each lookup reads the services when it runs: a page outliving them asks nothing.
+    const auto bind = [services](auto member, auto item) {
+        return [services, member, item]() -> QCoro::Task<std::optional<QString>> {
+            if (!services || !((*services).*member))
+                return []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+            return ((*services).*member)(item);
+        };
+    };
+    if (series) {
+        const Series item = m_state.matches.series.at(index);
+        lookups.initial = [services, item]() -> std::optional<QString> {
+            if (services && services->initialSeriesCover)
+                return services->initialSeriesCover(item);
+            return cleanArtworkUrl(item.cover);
+        };
+        lookups.provider = bind(&DetailServices::providerSeriesCover, item);
+        lookups.official = bind(&DetailServices::officialSeriesCover, item);
+        lookups.variant = bind(&DetailServices::variantSeriesCover, item);
+        return lookups;
+    }
+    const Movie item = m_state.matches.movies.at(index);
+    const QVariantList shown = movies();
+    const QString first = shown.at(index).toMap().value(QStringLiteral("posterUrl")).toString();
+    lookups.initial = [services, item, first]() -> std::optional<QString> {
+        if (services && services->initialMoviePoster)
+            return services->initialMoviePoster(item);
+        return first.isEmpty() ? std::nullopt : std::optional(first);
+    };
+    lookups.provider = bind(&DetailServices::providerMoviePoster, item);
+    lookups.official = bind(&DetailServices::officialMoviePoster, item);
+    lookups.variant = bind(&DetailServices::variantMoviePoster, item);
+    return lookups;
+}
+
 void PersonCatalogPanelModel::openMovie(QObject *context, int index)
 {
     if (index < 0 || index >= m_state.matches.movies.size())

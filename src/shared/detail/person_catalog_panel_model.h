@@ -5,6 +5,7 @@
 // and open their title in place through the dialog's actions.
 
 #include "core/media/person/person_catalog.h"
+#include "person_catalog_tile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,10 @@ public:
     QString state() const;
     QVariantList movies() const;
     QVariantList series() const;
+
+    // A tile's title: the stream id or series id (0 for no such tile), and its image lookups.
+    qint64 tileKey(bool series, int index) const;
+    PersonTileLookups tileLookups(bool series, int index) const;
 
     Q_INVOKABLE void openMovie(QObject *context, int index);
     Q_INVOKABLE void openSeries(QObject *context, int index);

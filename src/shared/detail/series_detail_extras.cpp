@@ -40,6 +40,32 @@ void SeriesDetailExtrasModel::setServices(DetailServices *services)
     _read();
 }
 
+void SeriesDetailExtrasModel::setPane(SeriesDetailOverlayModel *pane)
+{
+    if (m_pane == pane)
+        return;
+    if (m_pane)
+        disconnect(m_pane, nullptr, this, nullptr);
+    m_pane = pane;
+    if (m_pane)
+        connect(m_pane, &SeriesDetailOverlayModel::presentationChanged, this, &SeriesDetailExtrasModel::_followPane);
+    Q_EMIT paneChanged();
+    _followPane();
+}
+
+void SeriesDetailExtrasModel::_followPane()
+{
+    if (!m_pane || m_pane->series().seriesId == 0)
+        return;
+    // The pane resolves on every answer; the sections read again only when the show or its id changes.
+    const Series &series = m_pane->series();
+    const std::optional<std::int64_t> id = m_pane->presentation().tmdbId;
+    const std::optional<std::int64_t> tmdbId = id && *id >= 1 ? id : std::nullopt;
+    if (series.seriesId == m_series.seriesId && series.name == m_series.name && tmdbId == m_tmdbId)
+        return;
+    setSeries(series, tmdbId);
+}
+
 void SeriesDetailExtrasModel::setSeries(const Series &series, std::optional<std::int64_t> tmdbId)
 {
     m_series = series;

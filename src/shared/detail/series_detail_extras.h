@@ -7,6 +7,7 @@
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/series.h"
 #include "core/series/series_alternative_sources.h"
+#include "series_detail_overlay_model.h"
 #include "vod_detail_sections.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ class SeriesDetailExtrasModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvanel::DetailServices *services READ services WRITE setServices NOTIFY changed)
+    // The series pane the sections belong to: they follow its series and TMDB id.
+    Q_PROPERTY(orvanel::SeriesDetailOverlayModel *pane READ pane WRITE setPane NOTIFY paneChanged)
     Q_PROPERTY(QString castState READ castState NOTIFY changed)
     Q_PROPERTY(QVariantList cast READ cast NOTIFY changed)
     Q_PROPERTY(bool hasTmdbId READ hasTmdbId NOTIFY changed)
@@ -45,7 +48,9 @@ public:
 
     DetailServices *services() const { return m_services; }
     void setServices(DetailServices *services);
-    // The series shown and its TMDB id (the host calls it at each change).
+    SeriesDetailOverlayModel *pane() const { return m_pane; }
+    void setPane(SeriesDetailOverlayModel *pane);
+    // The series shown and its TMDB id (the pane's, at each change).
     void setSeries(const Series &series, std::optional<std::int64_t> tmdbId);
     Q_INVOKABLE void setShortestSide(double side);
 
@@ -67,11 +72,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void paneChanged();
 
 private:
     void _read();
+    void _followPane();
 
     QPointer<DetailServices> m_services;
+    QPointer<SeriesDetailOverlayModel> m_pane;
     Series m_series;
     std::optional<std::int64_t> m_tmdbId;
     CastSectionState m_castState = CastSectionState::none;

@@ -130,8 +130,9 @@ Window {
         QCOMPARE(find(QStringLiteral("seriesPill_1"))->property("label").toString(), QStringLiteral("Favorites"));
         QVERIFY(find(QStringLiteral("seriesPill_1"))->property("iconOnly").toBool());
         QCOMPARE(find(QStringLiteral("seriesPill_3"))->property("label").toString(), QStringLiteral("Drama"));
-        // Discovery shows the whole catalogue until the discovery rails exist.
-        QTRY_COMPARE(gridCount(), 40);
+        // Discovery shows the rails, not the grid.
+        QTRY_VERIFY(find(QStringLiteral("seriesDiscoveryBody")));
+        QVERIFY(!find(QStringLiteral("seriesGrid")));
         auto *model = qobject_cast<SeriesScreenModel *>(
             find(QStringLiteral("seriesScreen"))->property("screenModel").value<QObject *>());
         QVERIFY(model && model->mode() == SeriesScreenMode::discovery);

@@ -278,8 +278,8 @@ private Q_SLOTS:
         s.start();
         s.type(QStringLiteral("    "));
         QVERIFY(!s.model->showCatalog());
-        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
-        QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4, 5}));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("discovery"));
+        QVERIFY(s.gridIds().isEmpty());
     }
 
     // On Discovery with a search index and no raw sources, the home search worker answers in its

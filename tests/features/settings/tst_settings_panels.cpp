@@ -19,6 +19,7 @@
 #include "features/settings/settings_style.h"
 #include "features/settings/storage_panel_model.h"
 #include "l10n/app_translations.h"
+#include "shared/ambient/app_shell_ambient.h"
 
 #include <QtTest>
 
@@ -134,10 +135,16 @@ private Q_SLOTS:
             QCOMPARE(
                 appAppearanceModeProvider(scope)->state(), on ? AppAppearanceMode::light : AppAppearanceMode::dark);
         } else if (control == u"limit") {
+            AppShellAmbientNotifier &shell = AppShellAmbientNotifier::instance();
+            shell.activateBaseFromPoster(QStringLiteral("https://images.test/poster.jpg"));
+            const bool tinted = shell.state().has_value();
             QVERIFY(runTask(model._setLimitAnimations(on)).ok());
             QCOMPARE(model.limitAnimations(), on);
             // The hover tint and the colour extractor follow the opposite value.
             QCOMPARE(ambientBackgroundHoverEnabledProvider(scope)->state(), !on);
+            // Limiting animations drops the shell's tint at once; lifting the limit keeps it.
+            QCOMPARE(shell.state().has_value(), on ? false : tinted);
+            shell.clearNow();
         } else {
             QVERIFY(runTask(model._setLanguage(AppLanguageMode::french)).ok());
             QCOMPARE(model.languageIndex(), 1);

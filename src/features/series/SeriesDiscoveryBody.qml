@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel.Shared
+import Orvanel.Features.Series
+
+// The Discovery body of the Series tab: one vertical scroll of series rails under the sticky
+// header. The model decides the sections; each card's state its cover and texts.
+Flickable {
+    id: body
+
+    required property SeriesServices services
+    property real topInset: 194
+    readonly property alias bodyModel: model
+    readonly property var metrics: model.metricsFor(Window.width > 0 ? Window.width : width)
+
+    objectName: "seriesDiscoveryBody"
+    clip: false
+    contentWidth: width
+    contentHeight: column.height + topInset + 22 + 56
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { }
+
+    SeriesDiscoveryBodyModel {
+        id: model
+        services: body.services
+    }
+
+    Column {
+        id: column
+        y: body.topInset + 22
+        width: body.width
+
+        Repeater {
+            model: model.sections
+
+            delegate: Loader {
+                required property var modelData
+                width: column.width
+                sourceComponent: modelData.loading ? loadingRail : seriesRail
+                readonly property var rail: modelData
+            }
+        }
+    }
+
+    Component {
+        id: loadingRail
+        Item {
+            objectName: "seriesDiscoveryLoadingRail"
+            width: parent ? parent.width : 0
+            height: 16 + bar.height + 16
+            RailLoadingBar {
+                id: bar
+                y: 16
+                x: 0
+            }
+        }
+    }
+
+    Component {
+        id: seriesRail
+        Column {
+            id: railColumn
+            readonly property var rail: parent ? parent.rail : null
+            readonly property string railTitle: rail ? rail.title : ""
+            objectName: "seriesDiscoveryRail"
+            width: parent ? parent.width : 0
+
+            SectionRow {
+                width: railColumn.width
+                title: railColumn.railTitle
+                stripHeight: body.metrics.railHeight
+                model: railColumn.rail
+                delegate: SeriesDiscoveryCard {
+                    required property int index
+                    services: body.services
+                    rail: railColumn.rail
+                    cardIndex: index
+                    width: body.metrics.cardWidth
+                    posterHeight: body.metrics.cardHeight
+                }
+            }
+
+            Item { width: 1; height: 32 }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+// The series dialog's extra sections in a real window: the two-copy series shows "Other sources"
+// with a badge of 1 and its recommendations rail once they scroll into view; choosing the other
+// copy replaces the pane inside the same dialog; a cast card opens the actor's page there.
+
+#include "shared/detail/detail_services.h"
+#include "shared/detail/series_detail_services.h"
+#include "shared/theme/app_theme.h"
+#include "test_paths.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+Series series(qint64 id, const QString &name, std::optional<qint64> tmdbId = std::nullopt)
+{
+    Series s;
+    s.seriesId = id;
+    s.name = name;
+    s.plot = QStringLiteral("Signals from the north.");
+    s.tmdbId = tmdbId;
+    return s;
+}
+
+} // namespace
+
+class SeriesExtrasGuiTest : public QObject {
+    Q_OBJECT
+
+    QQmlEngine *engine = nullptr;
+    SeriesDetailServices services;
+    DetailServices movieServices;
+    std::unique_ptr<QObject> root;
+    QQuickWindow *window = nullptr;
+    QList<qint64> personAsks;
+
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) const { return findItem(window->contentItem(), QString::fromLatin1(name)); }
+    void click(QQuickItem *item)
+    {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // Scrolls the pane's body to its end, so the deferred sections come into view.
+    void scrollToEnd()
+    {
+        if (QQuickItem *body = find("seriesDetailScrollableInfo")) {
+            const double end = body->property("contentHeight").toDouble() - body->height();
+            body->setProperty("contentY", std::max(0.0, end));
+        }
+    }
+    QString paneTitle() const
+    {
+        QQuickItem *overlay = find("seriesDetailOverlay");
+        auto *model = overlay ? overlay->property("model").value<QObject *>() : nullptr;
+        return model ? model->property("title").toString() : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AppTheme::setLight(false);
+        services.seriesInfo = [](std::int64_t id) {
+            return SeriesInfoState {SeriesInfo {series(id,
+                                                    id == 401 ? QStringLiteral("FR | Northern Signal")
+                                                              : QStringLiteral("EN | Northern Signal 4K")),
+                                        {}},
+                {}, false};
+        };
+        movieServices.alternativeSeriesSources = [](qint64 id) -> std::optional<QList<AlternativeSeriesSource>> {
+            const Series other = id == 401 ? series(402, QStringLiteral("EN | Northern Signal 4K"))
+                                           : series(401, "FR | Northern Signal");
+            NormalizedTitle title;
+            title.tags = id == 401 ? QStringList {QStringLiteral("EN"), QStringLiteral("4K")} : QStringList {"FR"};
+            return QList<AlternativeSeriesSource> {{other, title}};
+        };
+        movieServices.seriesCredits
+            = [](const QString &, std::optional<qint64>) -> std::optional<std::optional<QList<QVariantMap>>> {
+            return QList<QVariantMap> {
+                {{"id", 71}, {"name", "Ada North"}, {"character", "Signal keeper"}}, {{"id", 72}, {"name", "Bo Lake"}}};
+        };
+        movieServices.showRecommendations = [](qint64) -> std::optional<QList<MatchedRecommendedShow>> {
+            QList<MatchedRecommendedShow> out;
+            for (int i = 0; i < 3; ++i) {
+                TmdbShow tmdb;
+                tmdb.id = 900 + i;
+                tmdb.name = QStringLiteral("Recommended %1").arg(i);
+                out.append({tmdb, series(500 + i, tmdb.name)});
+            }
+            return out;
+        };
+        movieServices.personCatalog = [this](qint64 id, const QString &) -> PersonCatalogState {
+            personAsks.append(id);
+            return {false, false, {}};
+        };
+        engine = new QQmlEngine(this);
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(engine);
+        component.setData("import QtQuick\nimport Orvanel.Shared\n"
+                          "Window { id: w; width: 1280; height: 800; visible: true; color: \"#202020\"\n"
+                          "  required property SeriesDetailServices services\n"
+                          "  required property DetailServices movieServices\n"
+                          "  SeriesDetailDialogLayer { services: w.services; movieServices: w.movieServices } }",
+            QUrl(QStringLiteral("qrc:/series_extras_gui_test.qml")));
+        root.reset(component.createWithInitialProperties(
+            {{"services", QVariant::fromValue(&services)}, {"movieServices", QVariant::fromValue(&movieServices)}}));
+        QVERIFY2(root, qPrintable(component.errorString()));
+        window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void cleanupTestCase() { root.reset(); }
+
+    void otherSourcesReplaceThePaneInPlace()
+    {
+        services.setWindowSize(1280, 800);
+        services.showSeriesDetailDialog(series(401, QStringLiteral("FR | Northern Signal"), 1399));
+        QTRY_VERIFY(find("seriesDetailBody"));
+        QTRY_VERIFY(find("seriesDetailCastSection"));
+        QTRY_VERIFY_WITH_TIMEOUT((scrollToEnd(), find("seriesDetailOtherSourcesBadge") != nullptr), 5000);
+        QQuickItem *badge = find("seriesDetailOtherSourcesBadge");
+        QCOMPARE(badge->childItems().first()->property("text").toString(), QStringLiteral("1"));
+        QTRY_VERIFY((scrollToEnd(), find("seriesDetailRecommendations") != nullptr));
+        QTest::qWait(250);
+        const QString dir = binaryPath(u"/screenshots");
+        QDir().mkpath(dir);
+        window->grabWindow().save(dir + QStringLiteral("/series_detail_extras.png"));
+
+        // The card of the other copy: the dialog stays, its pane now shows that copy.
+        QQuickItem *sources = find("seriesDetailOtherSources");
+        QVERIFY(sources);
+        QQuickItem *card = nullptr;
+        QList<QQuickItem *> pending {sources};
+        while (!pending.isEmpty() && !card) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->property("modelData").isValid() && item->width() == 240)
+                card = item;
+            pending.append(item->childItems());
+        }
+        QVERIFY(card);
+        scrollToEnd();
+        QTest::qWait(100);
+        click(card);
+        QTRY_COMPARE(paneTitle(), QStringLiteral("EN | Northern Signal 4K"));
+        QVERIFY(find("seriesDetailDialog"));
+    }
+
+    void castOpensTheActorPage()
+    {
+        QTRY_VERIFY(find("seriesDetailCastList"));
+        QQuickItem *list = find("seriesDetailCastList");
+        // Scroll the cast strip to the top of the body.
+        QQuickItem *body = find("seriesDetailScrollableInfo");
+        QVERIFY(body);
+        auto *content = body->property("contentItem").value<QQuickItem *>();
+        const double end = std::max(0.0, body->property("contentHeight").toDouble() - body->height());
+        body->setProperty("contentY", std::clamp(list->mapToItem(content, QPointF()).y() - 20, 0.0, end));
+        QQuickItem *first = nullptr;
+        QList<QQuickItem *> pending {list};
+        while (!pending.isEmpty() && !first) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->property("modelData").isValid() && item->property("index").toInt() == 0)
+                first = item;
+            pending.append(item->childItems());
+        }
+        QVERIFY(first);
+        QTest::qWait(100);
+        click(first);
+        QTRY_VERIFY(find("seriesDetailPersonPanel"));
+        QCOMPARE(personAsks.value(0), 71);
+        // Escape goes back to the series pane, then closes the dialog.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("seriesDetailPersonPanel"));
+        QVERIFY(find("seriesDetailDialog"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("seriesDetailDialog"));
+    }
+};
+
+QTEST_MAIN(SeriesExtrasGuiTest)
+#include "tst_gui_series_extras.moc"
