@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanel.Shared
 import OrvanelTV
+import Orvanel.Features.Home
 
 // The root: the splash until the session is restored, then the routed application inside
 // the desktop layout scope. The window is shown, focused and maximised by the start-up; its
@@ -42,10 +43,16 @@ AppWindow {
                     playerServices: root.bootstrap.playerServices
                     vodServices: root.bootstrap.vodServices
                     seriesServices: root.bootstrap.seriesServices
+                    homeServices: root.bootstrap.homeServices
                     settingsServices: root.bootstrap.settingsServices
 
                     liveServices: root.bootstrap.liveServices
                 }
+            }
+
+            // Keeps the trending hero backdrops in the image cache; draws nothing.
+            TrendingHeroPrecacheListener {
+                services: root.bootstrap.homeServices
             }
 
             // Detail dialogs open over every page.

@@ -8,6 +8,7 @@ import Orvanel.Features.Live
 import Orvanel.Features.Player
 
 import Orvanel.Features.Vod
+import Orvanel.Features.Home
 import Orvanel.Features.Settings
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
@@ -35,6 +36,8 @@ Item {
     property VodServices vodServices
     // What the Series screen reads; without it the "/series" branch shows its placeholder.
     property SeriesServices seriesServices
+    // What the home page reads; without it the "/" branch shows its placeholder.
+    property HomeServices homeServices
     // What the settings screens read; without it their routes show placeholders.
     property SettingsServices settingsServices
 
@@ -50,6 +53,7 @@ Item {
 
             vodServices: view.vodServices
             seriesServices: view.seriesServices
+            homeServices: view.homeServices
 
             liveServices: view.liveServices
         }

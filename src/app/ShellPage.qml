@@ -4,6 +4,7 @@ import Orvanel.Shared
 import Orvanel.Features.Vod
 import Orvanel.Features.Live
 import Orvanel.Features.Series
+import Orvanel.Features.Home
 
 // The shell around the four main branches, side by side in an indexed stack: home is built
 // at once, the others the first time they are opened; hidden branches take no focus. The
@@ -18,6 +19,7 @@ Item {
 
     property VodServices vodServices
     property SeriesServices seriesServices
+    property HomeServices homeServices
 
     TopNavShell {
         anchors.fill: parent
@@ -42,11 +44,9 @@ Item {
 
                 ShellBranchExcludeInactiveFocus {
                     branchIndex: 0
-                    RoutePlaceholder {
+                    Loader {
                         anchors.fill: parent
-                        router: page.router
-                        screen: page.router.branchScreen(0)
-                        path: page.router.branchPath(0)
+                        sourceComponent: page.homeServices ? homeScreen : homePlaceholder
                     }
                 }
                 LazyShellBranchScreen {
@@ -65,6 +65,22 @@ Item {
         }
     }
 
+    Component {
+        id: homeScreen
+        HomeScreen {
+            services: page.homeServices
+            router: page.router
+            path: page.router.branchPath(0)
+        }
+    }
+    Component {
+        id: homePlaceholder
+        RoutePlaceholder {
+            router: page.router
+            screen: page.router.branchScreen(0)
+            path: page.router.branchPath(0)
+        }
+    }
     Component {
         id: vodScreen
         VodScreen {

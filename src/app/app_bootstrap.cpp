@@ -6,6 +6,7 @@
 
 #include "detail_wiring.h"
 #include "home_personalisation_wiring.h"
+#include "home_wiring.h"
 #include "series_detail_wiring.h"
 #include "shell_refresh_adapter.h"
 
@@ -25,6 +26,7 @@
 #include "core/vod/discovery/vod_discovery_providers.h"
 #include "core/vod/vod_catalog_providers.h"
 
+#include "features/home/home_services.h"
 #include "features/live/live_screen_model.h"
 #include "features/profiles/profile_screen_services.h"
 
@@ -111,6 +113,7 @@ void AppBootstrap::initState()
     m_seriesServices = createSeriesScreenServices(m_scope, this);
     m_seriesDetailServices = createSeriesDetailServices(m_scope, m_router, this);
     connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
+    m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
     m_settingsServices = new SettingsServices(m_scope, this);
     connectShellAmbient();
 

@@ -6,6 +6,7 @@
 
 #include "app_services.h"
 #include "core/backend/app_update_status.h"
+#include "features/home/home_services.h"
 #include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
 #include "shared/widgets/series/series_services.h"
@@ -83,6 +84,8 @@ class AppBootstrap : public QObject {
     // What the Movies screen reaches outside itself (made with the router).
     Q_PROPERTY(orvanel::VodServices *vodServices READ vodServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesServices *seriesServices READ seriesServices CONSTANT)
+    // What the home page reaches outside itself (made with the router).
+    Q_PROPERTY(orvanel::HomeServices *homeServices READ homeServices CONSTANT)
     // What the settings screens read.
     Q_PROPERTY(orvanel::SettingsServices *settingsServices READ settingsServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
@@ -127,6 +130,7 @@ public:
 
     VodServices *vodServices() const { return m_vodServices; }
     SeriesServices *seriesServices() const { return m_seriesServices; }
+    HomeServices *homeServices() const { return m_homeServices; }
     SettingsServices *settingsServices() const { return m_settingsServices; }
     DetailServices *detailServices() const { return m_detailServices; }
     SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
@@ -160,6 +164,7 @@ private:
 
     VodServices *m_vodServices = nullptr;
     SeriesServices *m_seriesServices = nullptr;
+    HomeServices *m_homeServices = nullptr;
     SettingsServices *m_settingsServices = nullptr;
     DetailServices *m_detailServices = nullptr;
     SeriesDetailServices *m_seriesDetailServices = nullptr;

@@ -137,6 +137,7 @@ QCoro::Task<> SessionPreparingModel::_runBootstrap()
     const std::int64_t started = time.monotonicMs();
     Scope &scope = m_services->scope();
     HomeWarmup *warmup = homeWarmupProvider(scope);
+    warmup->context = this;
 
     if (!xtreamServiceProvider(scope)->service()) {
         _setProgress(0, 1);

@@ -317,6 +317,13 @@
         </message>
     </context>
     <context>
+        <name>ContinueWatchingRail</name>
+        <message>
+            <source>Continue watching</source>
+            <translation>Seguir viendo</translation>
+        </message>
+    </context>
+    <context>
         <name>DownloadProgressBadge</name>
         <message>
             <source>Downloading…</source>
@@ -549,6 +556,28 @@
         </message>
     </context>
     <context>
+        <name>HeroActions</name>
+        <message>
+            <source>Not ready yet</source>
+            <translation>Aún no disponible</translation>
+        </message>
+        <message>
+            <source>Watch</source>
+            <translation>Ver</translation>
+        </message>
+        <message>
+            <source>Details</source>
+            <translation>Detalles</translation>
+        </message>
+    </context>
+    <context>
+        <name>HeroCarousel</name>
+        <message>
+            <source>Don't miss</source>
+            <translation>No te lo pierdas</translation>
+        </message>
+    </context>
+    <context>
         <name>HiddenCategoriesScreen</name>
         <message>
             <source>Back</source>
@@ -561,6 +590,39 @@
         <message>
             <source>Search categories…</source>
             <translation>Buscar categorías…</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeHero</name>
+        <message>
+            <source>Preparing</source>
+            <translation>Preparando</translation>
+        </message>
+        <message>
+            <source>Trending</source>
+            <translation>Tendencias</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchSeeAllCard</name>
+        <message>
+            <source>See all</source>
+            <translation>Ver todo</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchView</name>
+        <message>
+            <source>Movies</source>
+            <translation>Películas</translation>
+        </message>
+        <message>
+            <source>Series</source>
+            <translation>Series</translation>
+        </message>
+        <message>
+            <source>Live TV</source>
+            <translation>TV en directo</translation>
         </message>
     </context>
     <context>
@@ -2027,6 +2089,13 @@
         </message>
     </context>
     <context>
+        <name>TrendingSeriesRail</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Series en tendencia</translation>
+        </message>
+    </context>
+    <context>
         <name>VodBottomBar</name>
         <message>
             <source>Previous episode</source>
@@ -2315,6 +2384,13 @@
         </message>
     </context>
     <context>
+        <name>orvanel::ContinueWatchingSection</name>
+        <message>
+            <source>Removed from Continue watching</source>
+            <translation>Quitado de Seguir viendo</translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::ForgotPasswordModel</name>
         <message>
             <source>Too many attempts, please try again in a minute.</source>
@@ -2386,6 +2462,28 @@
         <message>
             <source>Live TV</source>
             <translation>TV en directo</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeHeroBanner</name>
+        <message>
+            <source>The playlist is still being prepared, please wait a moment before browsing the catalog.</source>
+            <translation>La lista aún se está preparando, espera unos instantes antes de explorar el catálogo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeTitleRowsSection</name>
+        <message>
+            <source>Because you watched %1</source>
+            <translation>Porque viste %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 series</source>
+            <translation>Porque te gustan las series de %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 movies</source>
+            <translation>Porque te gustan las películas de %1</translation>
         </message>
     </context>
     <context>
@@ -2524,6 +2622,29 @@
         </message>
     </context>
     <context>
+        <name>orvanel::SeriesDiscoveryBodyModel</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Series en tendencia</translation>
+        </message>
+        <message>
+            <source>Because you watched </source>
+            <translation>Porque viste </translation>
+        </message>
+        <message>
+            <source>Must-watch</source>
+            <translation>Imprescindibles</translation>
+        </message>
+        <message>
+            <source>New arrivals</source>
+            <translation>Novedades</translation>
+        </message>
+        <message>
+            <source>Popular </source>
+            <translation>Popular en </translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::StartupFailureMessage</name>
         <message>
             <source>OrvanelTV could not start</source>
@@ -2612,29 +2733,6 @@
         <message>
             <source>Trending movies</source>
             <translation>Películas en tendencia</translation>
-        </message>
-        <message>
-            <source>Because you watched </source>
-            <translation>Porque viste </translation>
-        </message>
-        <message>
-            <source>Must-watch</source>
-            <translation>Imprescindibles</translation>
-        </message>
-        <message>
-            <source>New arrivals</source>
-            <translation>Novedades</translation>
-        </message>
-        <message>
-            <source>Popular </source>
-            <translation>Popular en </translation>
-        </message>
-    </context>
-    <context>
-        <name>orvanel::SeriesDiscoveryBodyModel</name>
-        <message>
-            <source>Trending series</source>
-            <translation>Series en tendencia</translation>
         </message>
         <message>
             <source>Because you watched </source>

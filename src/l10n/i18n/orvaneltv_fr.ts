@@ -317,6 +317,13 @@
         </message>
     </context>
     <context>
+        <name>ContinueWatchingRail</name>
+        <message>
+            <source>Continue watching</source>
+            <translation>Reprendre la lecture</translation>
+        </message>
+    </context>
+    <context>
         <name>DownloadProgressBadge</name>
         <message>
             <source>Downloading…</source>
@@ -549,6 +556,28 @@
         </message>
     </context>
     <context>
+        <name>HeroActions</name>
+        <message>
+            <source>Not ready yet</source>
+            <translation>Pas encore disponible</translation>
+        </message>
+        <message>
+            <source>Watch</source>
+            <translation>Regarder</translation>
+        </message>
+        <message>
+            <source>Details</source>
+            <translation>Détails</translation>
+        </message>
+    </context>
+    <context>
+        <name>HeroCarousel</name>
+        <message>
+            <source>Don't miss</source>
+            <translation>À ne pas manquer</translation>
+        </message>
+    </context>
+    <context>
         <name>HiddenCategoriesScreen</name>
         <message>
             <source>Back</source>
@@ -561,6 +590,39 @@
         <message>
             <source>Search categories…</source>
             <translation>Rechercher des catégories…</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeHero</name>
+        <message>
+            <source>Preparing</source>
+            <translation>Préparation</translation>
+        </message>
+        <message>
+            <source>Trending</source>
+            <translation>Tendances</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchSeeAllCard</name>
+        <message>
+            <source>See all</source>
+            <translation>Tout voir</translation>
+        </message>
+    </context>
+    <context>
+        <name>HomeSearchView</name>
+        <message>
+            <source>Movies</source>
+            <translation>Films</translation>
+        </message>
+        <message>
+            <source>Series</source>
+            <translation>Séries</translation>
+        </message>
+        <message>
+            <source>Live TV</source>
+            <translation>TV en direct</translation>
         </message>
     </context>
     <context>
@@ -2027,6 +2089,13 @@
         </message>
     </context>
     <context>
+        <name>TrendingSeriesRail</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Séries tendance</translation>
+        </message>
+    </context>
+    <context>
         <name>VodBottomBar</name>
         <message>
             <source>Previous episode</source>
@@ -2315,6 +2384,13 @@
         </message>
     </context>
     <context>
+        <name>orvanel::ContinueWatchingSection</name>
+        <message>
+            <source>Removed from Continue watching</source>
+            <translation>Retiré de la reprise</translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::ForgotPasswordModel</name>
         <message>
             <source>Too many attempts, please try again in a minute.</source>
@@ -2386,6 +2462,28 @@
         <message>
             <source>Live TV</source>
             <translation>TV en direct</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeHeroBanner</name>
+        <message>
+            <source>The playlist is still being prepared, please wait a moment before browsing the catalog.</source>
+            <translation>La playlist est encore en préparation, patientez quelques instants avant de parcourir le catalogue.</translation>
+        </message>
+    </context>
+    <context>
+        <name>orvanel::HomeTitleRowsSection</name>
+        <message>
+            <source>Because you watched %1</source>
+            <translation>Parce que vous avez regardé %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 series</source>
+            <translation>Parce que vous aimez les séries de genre %1</translation>
+        </message>
+        <message>
+            <source>Because you like %1 movies</source>
+            <translation>Parce que vous aimez les films de genre %1</translation>
         </message>
     </context>
     <context>
@@ -2524,6 +2622,29 @@
         </message>
     </context>
     <context>
+        <name>orvanel::SeriesDiscoveryBodyModel</name>
+        <message>
+            <source>Trending series</source>
+            <translation>Séries tendance</translation>
+        </message>
+        <message>
+            <source>Because you watched </source>
+            <translation>Parce que vous avez regardé </translation>
+        </message>
+        <message>
+            <source>Must-watch</source>
+            <translation>Incontournables</translation>
+        </message>
+        <message>
+            <source>New arrivals</source>
+            <translation>Nouveautés</translation>
+        </message>
+        <message>
+            <source>Popular </source>
+            <translation>Populaire en </translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::StartupFailureMessage</name>
         <message>
             <source>OrvanelTV could not start</source>
@@ -2612,29 +2733,6 @@
         <message>
             <source>Trending movies</source>
             <translation>Films tendance</translation>
-        </message>
-        <message>
-            <source>Because you watched </source>
-            <translation>Parce que vous avez regardé </translation>
-        </message>
-        <message>
-            <source>Must-watch</source>
-            <translation>Incontournables</translation>
-        </message>
-        <message>
-            <source>New arrivals</source>
-            <translation>Nouveautés</translation>
-        </message>
-        <message>
-            <source>Popular </source>
-            <translation>Populaire en </translation>
-        </message>
-    </context>
-    <context>
-        <name>orvanel::SeriesDiscoveryBodyModel</name>
-        <message>
-            <source>Trending series</source>
-            <translation>Séries tendance</translation>
         </message>
         <message>
             <source>Because you watched </source>

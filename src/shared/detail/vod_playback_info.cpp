@@ -6,8 +6,6 @@
 
 namespace orvanel {
 
-namespace {
-
 qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId)
 {
     for (const QVariantMap &entry : history) {
@@ -22,8 +20,6 @@ qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId
     }
     return 0;
 }
-
-} // namespace
 
 QString vodContainerExtension(const Movie &movie)
 {

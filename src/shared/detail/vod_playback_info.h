@@ -31,6 +31,9 @@ struct VodPlaybackInfo {
 // digits also becomes "mp4", so a provider's text cannot add parameters to the route or URL.
 QString vodContainerExtension(const Movie &movie);
 
+// The "lastPositionMs" of the first movie entry of `history` with this id, truncated; 0 without one.
+qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId);
+
 // `movieStreamUrl`: the service's URL builder, empty without a service. `history`: the open
 // profile's entries. `completedDownloadPath`: the local file of a completed download.
 VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,

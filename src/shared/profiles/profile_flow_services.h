@@ -8,6 +8,7 @@
 #include "core/values/viewer_profile.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -53,6 +54,9 @@ public:
     }
     // Loads the home hero backdrops into the image cache.
     virtual QCoro::Task<> precacheHomeHeroBackdrops() { co_return; }
+
+    // The screen the warm-up runs for: its window paces the work, and its going away stops it.
+    QPointer<QObject> context;
 };
 
 // The playlist dialog of a profile: opens it filled with the profile's stored playlist and

@@ -1,0 +1,397 @@
+#include "home_rails.h"
+
+#include "core/media/history/watch_history_notifier.h"
+#include "core/media/trending/trending_providers.h"
+#include "core/utils/async.h"
+#include "core/utils/text.h"
+#include "shared/router/player_route.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace orvanel {
+
+namespace {
+
+std::optional<qint64> integerOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+QString safeExtension(const QString &ext)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{1,8}$"));
+    return safe.match(ext).hasMatch() ? ext : QStringLiteral("mp4");
+}
+
+const ContinueWatchingVariantIndex *indexOf(SourceVariantIndexProvider *provider)
+{
+    if (!provider->hasValue() || provider->hasError() || !provider->value()->has_value())
+        return nullptr;
+    return &**provider->value();
+}
+
+} // namespace
+
+ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry)
+{
+    ContinueWatchingEntry out;
+    const QVariant type = entry.value(QStringLiteral("type"));
+    if (type.isValid() && !type.isNull())
+        out.type = type.toString();
+    out.id = integerOf(entry.value(QStringLiteral("id"))).value_or(0);
+    const QVariant ext = entry.value(QStringLiteral("ext"));
+    if (ext.isValid() && !ext.isNull()) {
+        const QString trimmed = trimUnicode(ext.toString());
+        if (!trimmed.isEmpty() && trimmed.compare(u"null", Qt::CaseInsensitive) != 0)
+            out.ext = trimmed;
+    }
+    out.name = entry.value(QStringLiteral("name")).toString();
+    const QVariant poster = entry.value(QStringLiteral("poster"));
+    if (poster.isValid() && !poster.isNull())
+        out.poster = poster.toString();
+    out.lastPositionMs = integerOf(entry.value(QStringLiteral("lastPositionMs"))).value_or(0);
+    bool ok = false;
+    const double progress = entry.value(QStringLiteral("progress")).toDouble(&ok);
+    out.progress = ok && std::isfinite(progress) ? progress : 0.0;
+    out.seriesId = integerOf(entry.value(QStringLiteral("seriesId")));
+    return out;
+}
+
+QString _continueWatchingSubtitle(double progress)
+{
+    return QString::number(static_cast<qint64>(progress * 100)) + QLatin1Char('%');
+}
+
+QString _continueWatchingRoute(const ContinueWatchingEntry &entry)
+{
+    PlayerRouteRequest request;
+    request.type = entry.type;
+    request.id = QString::number(entry.id);
+    request.extension = safeExtension(entry.ext);
+    request.title = entry.name;
+    request.poster = entry.poster;
+    request.resumeMs = entry.lastPositionMs;
+    if (entry.type == u"series" && entry.seriesId && *entry.seriesId > 0) {
+        request.seriesId = entry.seriesId;
+        request.extFromHistory = true;
+    }
+    return playerRouteLocation(request);
+}
+
+QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry)
+{
+    QVariantMap target {{QStringLiteral("id"), entry.id}, {QStringLiteral("containerExtension"), entry.ext},
+        {QStringLiteral("name"), entry.name}, {QStringLiteral("poster"), entry.poster.value_or(QString())}};
+    if (entry.type == u"live") {
+        target.insert(QStringLiteral("kind"), QStringLiteral("live"));
+        target.insert(QStringLiteral("lastPositionMs"), 0);
+    } else if (entry.type == u"series") {
+        target.insert(QStringLiteral("kind"), QStringLiteral("series"));
+        target.insert(QStringLiteral("seriesId"), entry.seriesId && *entry.seriesId >= 1 ? *entry.seriesId : 0);
+        target.insert(QStringLiteral("lastPositionMs"), entry.lastPositionMs);
+    } else {
+        target.insert(QStringLiteral("kind"), QStringLiteral("movie"));
+        target.insert(QStringLiteral("lastPositionMs"), entry.lastPositionMs);
+    }
+    return target;
+}
+
+QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+{
+    ContinueWatchingKeyFn movieKey;
+    if (movieIndex)
+        movieKey
+            = [movieIndex](qint64 id) -> std::optional<qint64> { return continueWatchingGroupKey(id, *movieIndex); };
+    const ContinueWatchingKeyFn seriesKey = [seriesIndex](qint64 id) -> std::optional<qint64> {
+        if (!seriesIndex)
+            return std::nullopt;
+        return continueWatchingGroupKey(id, *seriesIndex);
+    };
+    QList<QVariantMap> out;
+    for (const QVariantMap &entry : collapseContinueWatchingHistory(history, movieKey, seriesKey)) {
+        if (!isContinueWatchingVisible(entry))
+            continue;
+        out.append(entry);
+        if (out.size() == kContinueWatchingCards)
+            break;
+    }
+    return out;
+}
+
+// --- HomeRailSection ---
+
+void HomeRailSection::setServices(HomeServices *services)
+{
+    if (m_services == services)
+        return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_services = services;
+    Q_EMIT servicesChanged();
+    if (services) {
+        connectInputs(services->scope());
+        rebuild();
+    }
+}
+
+void HomeRailSection::watchSignal(QObject *sender, const char *signal)
+{
+    m_connections.append(connect(sender, signal, this, SLOT(_rebuildNow())));
+}
+
+void HomeRailSection::setState(const QString &state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void HomeRailSection::ambientFromPoster(const QString &poster) const
+{
+    if (m_services && m_services->activateShellAmbientFromPoster)
+        m_services->activateShellAmbientFromPoster(poster);
+}
+
+void HomeRailSection::hoverExit() const
+{
+    if (m_services && m_services->scheduleShellAmbientClear)
+        m_services->scheduleShellAmbientClear();
+}
+
+// --- ContinueWatchingSection ---
+
+void ContinueWatchingSection::connectInputs(Scope &scope)
+{
+    watchSignal(watchHistoryProvider(scope), SIGNAL(changed()));
+    watchSignal(movieSourceVariantIndexProvider(scope), SIGNAL(changed()));
+    watchSignal(seriesSourceVariantIndexProvider(scope), SIGNAL(changed()));
+}
+
+void ContinueWatchingSection::rebuild()
+{
+    if (!m_services)
+        return;
+    Scope &scope = m_services->scope();
+    WatchHistoryNotifier *history = watchHistoryProvider(scope);
+    const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
+        indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
+    m_entries.clear();
+    QVariantList cards;
+    for (const QVariantMap &map : entries) {
+        const ContinueWatchingEntry entry = _continueWatchingEntry(map);
+        m_entries.append(entry);
+        cards.append(QVariantMap {{QStringLiteral("poster"), entry.poster.value_or(QString())},
+            {QStringLiteral("name"), entry.name},
+            {QStringLiteral("subtitle"), _continueWatchingSubtitle(entry.progress)},
+            {QStringLiteral("progress"), entry.progress}, {QStringLiteral("isLive"), entry.type == u"live"},
+            {QStringLiteral("menuTarget"), _continueWatchingMenuTarget(entry)}});
+    }
+    if (cards != m_cards) {
+        m_cards = cards;
+        Q_EMIT cardsChanged();
+    }
+    if (!m_entries.isEmpty())
+        setState(QStringLiteral("rail"));
+    else
+        setState(history->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
+}
+
+void ContinueWatchingSection::play(int index) const
+{
+    if (!m_services || index < 0 || index >= m_entries.size() || !m_services->pushRoute)
+        return;
+    m_services->pushRoute(_continueWatchingRoute(m_entries.at(index)));
+}
+
+void ContinueWatchingSection::remove(int index)
+{
+    if (!m_services || index < 0 || index >= m_entries.size())
+        return;
+    runDetached(removeEntry(QPointer<ContinueWatchingSection>(this), m_services, m_entries.at(index)),
+        QStringLiteral("home_continue_watching_remove"));
+}
+
+QCoro::Task<> ContinueWatchingSection::removeEntry(
+    QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, ContinueWatchingEntry entry)
+{
+    if (!services)
+        co_return;
+    Scope &scope = services->scope();
+    WatchHistoryNotifier *history = watchHistoryProvider(scope);
+    if (entry.type == u"series" && entry.seriesId && *entry.seriesId >= 1) {
+        const QSet<qint64> ids
+            = continueWatchingGroupIds(*entry.seriesId, indexOf(seriesSourceVariantIndexProvider(scope)));
+        auto pending1 = history->removeSeriesGroup(ids);
+        co_await std::move(pending1);
+    } else if (entry.type == u"movie") {
+        const QSet<qint64> ids = continueWatchingGroupIds(entry.id, indexOf(movieSourceVariantIndexProvider(scope)));
+        auto pending2 = history->removeMovieGroup(ids);
+        co_await std::move(pending2);
+    } else {
+        auto pending3 = history->removeEntry(entry.id, entry.seriesId, entry.type);
+        co_await std::move(pending3);
+    }
+    if (self)
+        showSnack(QPointer<QObject>(self.data()), tr("Removed from Continue watching"));
+}
+
+void ContinueWatchingSection::hoverEnter(int index) const
+{
+    if (!m_services || index < 0 || index >= m_entries.size())
+        return;
+    const ContinueWatchingEntry &entry = m_entries.at(index);
+    if (entry.type == u"live") {
+        if (m_services->activateShellAmbientFromLiveLogo)
+            m_services->activateShellAmbientFromLiveLogo(entry.poster.value_or(QString()), entry.name);
+    } else {
+        ambientFromPoster(entry.poster.value_or(QString()));
+    }
+}
+
+void ContinueWatchingSection::posterFailed(int index) const
+{
+    if (!m_services || index < 0 || index >= m_entries.size())
+        return;
+    const ContinueWatchingEntry &entry = m_entries.at(index);
+    watchHistoryProvider(m_services->scope())
+        ->repairPosterLater(entry.poster.value_or(QString()), entry.id, entry.name, entry.type);
+}
+
+// --- TrendingSeriesSection ---
+
+TrendingSeriesSection::TrendingSeriesSection(QObject *parent) : HomeRailSection(parent), m_list(new HomeTitleList(this))
+{
+}
+
+void TrendingSeriesSection::connectInputs(Scope &scope)
+{
+    m_list->setServices(m_services);
+    watchSignal(matchedTrendingShowsProvider(scope), SIGNAL(changed()));
+    watchSignal(cachedMatchedTrendingShowsProvider(scope), SIGNAL(changed()));
+}
+
+void TrendingSeriesSection::rebuild()
+{
+    if (!m_services)
+        return;
+    Scope &scope = m_services->scope();
+    MatchedTrendingShowsProvider *fresh = matchedTrendingShowsProvider(scope);
+    MatchedTrendingShowsProvider *cached = cachedMatchedTrendingShowsProvider(scope);
+    QList<MatchedTrendingShow> shows;
+    if (fresh->hasValue() && !fresh->hasError() && !fresh->value()->isEmpty())
+        shows = *fresh->value();
+    else if (cached->hasValue() && !cached->hasError())
+        shows = *cached->value();
+    shows = shows.mid(0, kTrendingSeriesCards);
+
+    QList<Series> series;
+    QVariantList cards;
+    for (const MatchedTrendingShow &show : std::as_const(shows)) {
+        series.append(show.iptv);
+        const QString poster = show.tmdb.posterUrl().value_or(QString());
+        cards.append(QVariantMap {{QStringLiteral("poster"), poster}, {QStringLiteral("name"), show.tmdb.name},
+            {QStringLiteral("menuTarget"),
+                QVariantMap {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
+                    {QStringLiteral("containerExtension"), QStringLiteral("mp4")},
+                    {QStringLiteral("seriesId"), static_cast<qint64>(show.iptv.seriesId)},
+                    {QStringLiteral("name"), show.tmdb.name}, {QStringLiteral("poster"), poster},
+                    {QStringLiteral("lastPositionMs"), 0}}}});
+    }
+    m_list->setSeries(series);
+    if (cards != m_cards) {
+        m_cards = cards;
+        Q_EMIT cardsChanged();
+    }
+    if (!cards.isEmpty())
+        setState(QStringLiteral("rail"));
+    else
+        setState(fresh->isLoading() || cached->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
+}
+
+void TrendingSeriesSection::open(int index) const
+{
+    m_list->open(index);
+}
+
+void TrendingSeriesSection::hoverEnter(int index) const
+{
+    if (index >= 0 && index < m_cards.size())
+        ambientFromPoster(m_cards.at(index).toMap().value(QStringLiteral("poster")).toString());
+}
+
+// --- HomeTitleRowsSection ---
+
+void HomeTitleRowsSection::setKind(const QString &kind)
+{
+    if (m_kind == kind)
+        return;
+    m_kind = kind;
+    Q_EMIT kindChanged();
+    rebuild();
+}
+
+QString HomeTitleRowsSection::rowTitle(const QString &kind, const HomeTitleRow &row)
+{
+    if (kind == u"becauseYouWatched")
+        return tr("Because you watched %1").arg(row.label);
+    return row.isSeries ? tr("Because you like %1 series").arg(row.label)
+                        : tr("Because you like %1 movies").arg(row.label);
+}
+
+void HomeTitleRowsSection::connectInputs(Scope &scope)
+{
+    watchSignal(homeRailSourcesProvider(scope), SIGNAL(changed()));
+}
+
+void HomeTitleRowsSection::rebuild()
+{
+    if (!m_services)
+        return;
+    Scope &scope = m_services->scope();
+    HomeRailSources *sources = homeRailSourcesProvider(scope);
+    const HomeTitleRows snapshot
+        = m_kind == u"becauseYouWatched" ? sources->becauseYouWatched(scope) : sources->genreRows(scope);
+    QList<HomeTitleRow> rows;
+    for (const HomeTitleRow &row : snapshot.rows) {
+        if (!row.movies.isEmpty() || !row.series.isEmpty())
+            rows.append(row);
+    }
+    while (m_lists.size() < rows.size()) {
+        auto *list = new HomeTitleList(this);
+        list->setServices(m_services);
+        m_lists.append(list);
+    }
+    QVariantList out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const HomeTitleRow &row = rows.at(i);
+        HomeTitleList *list = m_lists.at(i);
+        if (row.isSeries)
+            list->setSeries(row.series);
+        else
+            list->setMovies(row.movies);
+        out.append(QVariantMap {
+            {QStringLiteral("title"), rowTitle(m_kind, row)}, {QStringLiteral("list"), QVariant::fromValue(list)}});
+    }
+    if (out != m_rows) {
+        m_rows = out;
+        Q_EMIT rowsChanged();
+    }
+    if (!out.isEmpty())
+        setState(QStringLiteral("rail"));
+    else
+        setState(snapshot.loading ? QStringLiteral("loading") : QStringLiteral("empty"));
+}
+
+} // namespace orvanel

@@ -1,0 +1,186 @@
+#pragma once
+
+// The four rail sections under the hero: trending series, continue watching, the
+// because-you-watched rails and the genre rails. Each watches its providers and publishes what
+// it shows: "loading" (the loading bar, while its data first loads), "empty" (nothing at all)
+// or "rail". Trending series and the title rows show the fresh value when it holds titles,
+// else the copy stored for the profile.
+
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/history/continue_watching.h"
+#include "features/home/home_services.h"
+#include "features/home/rails/home_title_list.h"
+#include "shared/home/home_rail_sources.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace orvanel {
+
+inline constexpr int kContinueWatchingCards = 15;
+inline constexpr int kTrendingSeriesCards = 18;
+
+// One history entry as a continue-watching card reads it, with the defaults of missing fields.
+struct ContinueWatchingEntry {
+    QString type = QStringLiteral("movie");
+    qint64 id = 0;
+    QString ext = QStringLiteral("mp4");
+    QString name;
+    std::optional<QString> poster;
+    qint64 lastPositionMs = 0;
+    double progress = 0.0;
+    std::optional<qint64> seriesId;
+};
+
+ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry);
+// The progress as a whole percentage, cut (0.999 gives "99%").
+QString _continueWatchingSubtitle(double progress);
+// The player location of a card; every value percent-encoded, an unsafe extension as "mp4".
+QString _continueWatchingRoute(const ContinueWatchingEntry &entry);
+QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry);
+// The visible entries, variant copies folded into one where an index is given, at most 15.
+QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+
+// The state the QML binds to, shared by the sections.
+class HomeRailSection : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A base of the home sections")
+    Q_PROPERTY(orvanel::HomeServices *services READ services WRITE setServices NOTIFY servicesChanged)
+    // "loading", "empty" or "rail".
+    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+
+public:
+    explicit HomeRailSection(QObject *parent = nullptr) : QObject(parent) { }
+
+    HomeServices *services() const { return m_services; }
+    void setServices(HomeServices *services);
+    QString state() const { return m_state; }
+
+    Q_INVOKABLE void hoverExit() const;
+
+Q_SIGNALS:
+    void servicesChanged();
+    void stateChanged();
+
+protected:
+    virtual void connectInputs(Scope &scope) = 0;
+    virtual void rebuild() = 0;
+    void setState(const QString &state);
+    void watchSignal(QObject *sender, const char *signal);
+    void ambientFromPoster(const QString &poster) const;
+
+    QPointer<HomeServices> m_services;
+
+private Q_SLOTS:
+    void _rebuildNow() { rebuild(); }
+
+private:
+    QString m_state = QStringLiteral("loading");
+    QList<QMetaObject::Connection> m_connections;
+};
+
+class ContinueWatchingSection : public HomeRailSection {
+    Q_OBJECT
+    QML_ELEMENT
+    // {poster, name, subtitle, progress, isLive, menuTarget} per card.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+
+public:
+    explicit ContinueWatchingSection(QObject *parent = nullptr) : HomeRailSection(parent) { }
+
+    QVariantList cards() const { return m_cards; }
+    const QList<ContinueWatchingEntry> &entries() const { return m_entries; }
+
+    // Pushes the player at the saved position.
+    Q_INVOKABLE void play(int index) const;
+    // Removes the entry (its movie or series group), then says so.
+    Q_INVOKABLE void remove(int index);
+    Q_INVOKABLE void hoverEnter(int index) const;
+    // The card's poster failed to load: the history looks for another.
+    Q_INVOKABLE void posterFailed(int index) const;
+
+Q_SIGNALS:
+    void cardsChanged();
+
+protected:
+    void connectInputs(Scope &scope) override;
+    void rebuild() override;
+
+private:
+    static QCoro::Task<> removeEntry(
+        QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, ContinueWatchingEntry entry);
+
+    QList<ContinueWatchingEntry> m_entries;
+    QVariantList m_cards;
+};
+
+class TrendingSeriesSection : public HomeRailSection {
+    Q_OBJECT
+    QML_ELEMENT
+    // {poster, name, menuTarget} per card.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+
+public:
+    explicit TrendingSeriesSection(QObject *parent = nullptr);
+
+    QVariantList cards() const { return m_cards; }
+    Q_INVOKABLE void open(int index) const;
+    Q_INVOKABLE void hoverEnter(int index) const;
+
+Q_SIGNALS:
+    void cardsChanged();
+
+protected:
+    void connectInputs(Scope &scope) override;
+    void rebuild() override;
+
+private:
+    HomeTitleList *m_list;
+    QVariantList m_cards;
+};
+
+// The because-you-watched rails or the genre rails, from the installed rail sources.
+class HomeTitleRowsSection : public HomeRailSection {
+    Q_OBJECT
+    QML_ELEMENT
+    // "becauseYouWatched" or "genre".
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    // {title, list} per row.
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
+
+public:
+    explicit HomeTitleRowsSection(QObject *parent = nullptr) : HomeRailSection(parent) { }
+
+    QString kind() const { return m_kind; }
+    void setKind(const QString &kind);
+    QVariantList rows() const { return m_rows; }
+
+    // "Because you watched <title>", "Because you like <label> movies" or "… series".
+    static QString rowTitle(const QString &kind, const HomeTitleRow &row);
+
+Q_SIGNALS:
+    void kindChanged();
+    void rowsChanged();
+
+protected:
+    void connectInputs(Scope &scope) override;
+    void rebuild() override;
+
+private:
+    QString m_kind = QStringLiteral("genre");
+    QList<HomeTitleList *> m_lists;
+    QVariantList m_rows;
+};
+
+} // namespace orvanel

@@ -1,0 +1,55 @@
+#pragma once
+
+// The titles of one home rail or result group, movies or series, kept as the decoded records:
+// the cards read their title by index, and a tap opens the detail dialog over an unmodifiable
+// copy of the whole list at that index.
+
+#include "core/models/movie.h"
+#include "core/models/series.h"
+#include "features/home/home_services.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace orvanel {
+
+class HomeTitleList : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the home sections")
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool isSeries READ isSeries NOTIFY changed)
+
+public:
+    explicit HomeTitleList(QObject *parent = nullptr) : QObject(parent) { }
+
+    void setServices(HomeServices *services) { m_services = services; }
+    HomeServices *services() const { return m_services; }
+    // Each signals only when the list changed.
+    void setMovies(const QList<Movie> &movies);
+    void setSeries(const QList<Series> &series);
+
+    int count() const { return static_cast<int>(m_isSeries ? m_series.size() : m_movies.size()); }
+    bool isSeries() const { return m_isSeries; }
+    const QList<Movie> &movies() const { return m_movies; }
+    const QList<Series> &series() const { return m_series; }
+    const Movie *movieAt(int index) const;
+    const Series *seriesAt(int index) const;
+    // The catalog id at `index` (stream id or series id); 0 out of range.
+    qint64 idAt(int index) const;
+
+    Q_INVOKABLE void open(int index) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QPointer<HomeServices> m_services;
+    bool m_isSeries = false;
+    QList<Movie> m_movies;
+    QList<Series> m_series;
+};
+
+} // namespace orvanel

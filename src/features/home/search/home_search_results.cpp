@@ -1,0 +1,347 @@
+#include "home_search_results.h"
+
+#include "core/catalog/catalog_language_boost.h"
+#include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog_providers/catalog_view_provider.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/preferences/preference_notifiers.h"
+#include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
+#include "core/utils/json.h"
+#include "core/utils/text.h"
+
+#include <QUrl>
+
+namespace orvanel {
+
+namespace {
+
+QString movieText(const Movie &movie)
+{
+    return titleForCatalogSearch(movie.name);
+}
+
+QString seriesText(const Series &series)
+{
+    return titleForCatalogSearch(series.name);
+}
+
+QString liveText(const StreamItem &item)
+{
+    return item.name;
+}
+
+template<typename T> QList<T> itemsOf(const QList<SearchResult<T>> &results, qsizetype limit)
+{
+    QList<T> out;
+    for (qsizetype i = 0; i < results.size() && i < limit; ++i)
+        out.append(results.at(i).item);
+    return out;
+}
+
+// The worker's rows decoded and scored n, n - 1, ... (a step of 1 keeps the worker's order
+// through the language sort).
+template<typename T> QList<SearchResult<T>> scoredRows(const QList<HomeSearchRow> &rows)
+{
+    QList<SearchResult<T>> out;
+    const qsizetype n = rows.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<json::Document> document = json::parse(rows.at(i));
+        if (document && document->IsObject())
+            out.append({T::fromJson(*document), double(n - i)});
+    }
+    return out;
+}
+
+struct SearchInputs {
+    QString trimmed;
+    QStringList languages;
+    std::optional<HomeSearchConfig> config;
+};
+
+// Steps 1 to 3 of every kind: none below two characters.
+QCoro::Task<std::optional<SearchInputs>> searchInputs(QPointer<HomeServices> services, QString text, ProviderBase *self)
+{
+    SearchInputs inputs;
+    inputs.trimmed = trimUnicode(text);
+    if (inputs.trimmed.size() < kHomeSearchMinChars || !services)
+        co_return std::nullopt;
+    Scope &scope = services->scope();
+    CatalogProfilePreferencesNotifier *preferences = catalogProfilePreferencesProvider(scope);
+    QObject::connect(preferences, &StateNotifier::changed, self, &ProviderBase::refresh, Qt::UniqueConnection);
+    const CatalogProfilePreferences values = preferences->state();
+    inputs.languages = values.preferredLanguages;
+    if (!values.showRawIptvSources) {
+        HomeSearchConfigProvider *config = homeSearchServiceConfigProvider(scope);
+        QObject::connect(config, &ProviderBase::changed, self, &ProviderBase::refresh, Qt::UniqueConnection);
+        auto task = awaitProviderValue(config);
+        inputs.config = co_await std::move(task);
+    }
+    co_return inputs;
+}
+
+template<typename T, typename ListProvider, typename TextFn>
+QCoro::Task<QList<SearchResult<T>>> fuzzyFallback(
+    QPointer<HomeServices> services, ListProvider *list, ProviderBase *self, QString trimmed, TextFn textOf, int limit)
+{
+    QObject::connect(list, &ProviderBase::changed, self, &ProviderBase::refresh, Qt::UniqueConnection);
+    auto all = awaitProviderValue(list);
+    QList<T> items = co_await std::move(all);
+    CatalogSearchWorker *worker = services ? services->searchWorker : nullptr;
+    auto task = fuzzyFilterAsyncForLargeCatalog(std::move(trimmed), std::move(items), textOf, limit, worker);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<QList<Movie>> searchMovies(QPointer<HomeServices> services, QString text, ProviderBase *self)
+{
+    auto prepare = searchInputs(services, text, self);
+    const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    if (!inputs || !services)
+        co_return QList<Movie> {};
+    auto ask = searchTopN(
+        inputs->config, catalog_kind::movies, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
+    const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
+    QList<SearchResult<Movie>> results;
+    if (rows) {
+        results = scoredRows<Movie>(*rows);
+    } else {
+        if (!services)
+            co_return QList<Movie> {};
+        auto fallback = fuzzyFallback<Movie>(
+            services, allMoviesProvider(services->scope()), self, inputs->trimmed, &movieText, kHomeSearchCandidates);
+        results = co_await std::move(fallback);
+    }
+    co_return itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+}
+
+QCoro::Task<QList<Series>> searchSeries(QPointer<HomeServices> services, QString text, ProviderBase *self)
+{
+    auto prepare = searchInputs(services, text, self);
+    const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    if (!inputs || !services)
+        co_return QList<Series> {};
+    auto ask = searchTopN(
+        inputs->config, catalog_kind::series, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
+    const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
+    QList<SearchResult<Series>> results;
+    if (rows) {
+        results = scoredRows<Series>(*rows);
+    } else {
+        if (!services)
+            co_return QList<Series> {};
+        auto fallback = fuzzyFallback<Series>(
+            services, allSeriesProvider(services->scope()), self, inputs->trimmed, &seriesText, kHomeSearchCandidates);
+        results = co_await std::move(fallback);
+    }
+    co_return itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+}
+
+QCoro::Task<QList<StreamItem>> searchLive(QPointer<HomeServices> services, QString text, ProviderBase *self)
+{
+    auto prepare = searchInputs(services, text, self);
+    const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    if (!inputs || !services)
+        co_return QList<StreamItem> {};
+    auto ask
+        = searchTopN(inputs->config, catalog_kind::live, inputs->trimmed, kHomeSearchGroupLimit, services->homeSearch);
+    const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
+    if (rows)
+        co_return itemsOf(scoredRows<StreamItem>(*rows), kHomeSearchGroupLimit);
+    if (!services)
+        co_return QList<StreamItem> {};
+    auto fallback = fuzzyFallback<StreamItem>(
+        services, allLiveStreamsProvider(services->scope()), self, inputs->trimmed, &liveText, kHomeSearchGroupLimit);
+    const QList<SearchResult<StreamItem>> results = co_await std::move(fallback);
+    co_return itemsOf(results, kHomeSearchGroupLimit);
+}
+
+// A provider whose run can watch further inputs through itself.
+template<typename T, typename Search>
+ComputedProvider<QList<T>> *makeSearch(HomeServices *services, const QString &text, QObject *parent, Search search)
+{
+    auto self = std::make_shared<QPointer<ProviderBase>>();
+    QPointer<HomeServices> guard(services);
+    auto *provider = new ComputedProvider<QList<T>>(
+        [self, guard, text, search]() -> QCoro::Task<QList<T>> { return search(guard, text, self->data()); }, parent,
+        Clock::system(), /*startNow=*/false);
+    // A failure is shown as such; the next text or input change searches again.
+    provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
+    *self = provider;
+    provider->refresh();
+    return provider;
+}
+
+} // namespace
+
+HomeSearchMoviesProvider *_homeSearchMoviesProvider(HomeServices *services, const QString &text, QObject *parent)
+{
+    return makeSearch<Movie>(services, text, parent, &searchMovies);
+}
+
+HomeSearchSeriesProvider *_homeSearchSeriesProvider(HomeServices *services, const QString &text, QObject *parent)
+{
+    return makeSearch<Series>(services, text, parent, &searchSeries);
+}
+
+HomeSearchLiveProvider *_homeSearchLiveProvider(HomeServices *services, const QString &text, QObject *parent)
+{
+    return makeSearch<StreamItem>(services, text, parent, &searchLive);
+}
+
+// --- HomeSearchResults ---
+
+HomeSearchResults::HomeSearchResults(QObject *parent)
+    : QObject(parent), m_movies(new HomeTitleList(this)), m_series(new HomeTitleList(this))
+{
+    m_series->setSeries({});
+}
+
+HomeSearchResults::~HomeSearchResults() = default;
+
+void HomeSearchResults::setServices(HomeServices *services)
+{
+    if (m_services == services)
+        return;
+    m_services = services;
+    m_movies->setServices(services);
+    m_series->setServices(services);
+    Q_EMIT servicesChanged();
+    m_searchedText.clear();
+    restart();
+}
+
+void HomeSearchResults::setQuery(const QString &query)
+{
+    if (m_query == query)
+        return;
+    m_query = query;
+    Q_EMIT queryChanged();
+    restart();
+}
+
+QString HomeSearchResults::trimmedQuery() const
+{
+    return trimUnicode(m_query);
+}
+
+QString HomeSearchResults::noResultsMessage() const
+{
+    // English in every language, like the other search messages.
+    return QStringLiteral("Nothing matched \"%1\". Try another title or channel.").arg(trimmedQuery());
+}
+
+// A new trimmed text drops the searches of the old one and starts three new ones.
+void HomeSearchResults::restart()
+{
+    const QString trimmed = trimmedQuery();
+    if (trimmed.size() < kHomeSearchMinChars || !m_services) {
+        m_searches.reset();
+        m_moviesSearch = nullptr;
+        m_seriesSearch = nullptr;
+        m_liveSearch = nullptr;
+        m_searchedText.clear();
+        rebuild();
+        return;
+    }
+    if (m_searches && trimmed == m_searchedText)
+        return;
+    m_searchedText = trimmed;
+    m_searches = std::make_unique<QObject>();
+    QObject *owner = m_searches.get();
+    m_moviesSearch = _homeSearchMoviesProvider(m_services, trimmed, owner);
+    m_seriesSearch = _homeSearchSeriesProvider(m_services, trimmed, owner);
+    m_liveSearch = _homeSearchLiveProvider(m_services, trimmed, owner);
+    m_searchesStarted += 3;
+    for (ProviderBase *provider : {static_cast<ProviderBase *>(m_moviesSearch),
+             static_cast<ProviderBase *>(m_seriesSearch), static_cast<ProviderBase *>(m_liveSearch)})
+        connect(provider, &ProviderBase::changed, this, &HomeSearchResults::rebuild);
+    rebuild();
+}
+
+namespace {
+
+template<typename T> QList<T> listOf(const ComputedProvider<QList<T>> *provider)
+{
+    if (!provider || provider->hasError() || !provider->hasValue())
+        return {};
+    return *provider->value();
+}
+
+bool loading(const ProviderBase *provider)
+{
+    return provider && provider->isLoading();
+}
+
+bool failed(const ProviderBase *provider)
+{
+    return provider && provider->hasError() && !provider->isLoading();
+}
+
+} // namespace
+
+void HomeSearchResults::rebuild()
+{
+    const QList<Movie> movies = listOf(m_moviesSearch);
+    const QList<Series> series = listOf(m_seriesSearch);
+    const QList<StreamItem> live = listOf(m_liveSearch);
+    m_movies->setMovies(movies);
+    m_series->setSeries(series);
+    m_liveItems = live;
+    QVariantList cards;
+    for (const StreamItem &item : live) {
+        const QString logo = item.streamIcon.value_or(QString());
+        cards.append(QVariantMap {{QStringLiteral("logo"), logo}, {QStringLiteral("name"), item.name},
+            {QStringLiteral("subtitle"), item.currentProgram.value_or(QString())},
+            {QStringLiteral("menuTarget"),
+                QVariantMap {{QStringLiteral("kind"), QStringLiteral("live")},
+                    {QStringLiteral("id"), static_cast<qint64>(item.streamId)},
+                    {QStringLiteral("containerExtension"), QString()}, {QStringLiteral("name"), item.name},
+                    {QStringLiteral("poster"), logo}, {QStringLiteral("lastPositionMs"), 0}}}});
+    }
+    m_live = cards;
+
+    QString state;
+    if (trimmedQuery().size() < kHomeSearchMinChars || !m_moviesSearch)
+        state = QStringLiteral("keepTyping");
+    else if (!movies.isEmpty() || !series.isEmpty() || !live.isEmpty())
+        state = QStringLiteral("groups");
+    else if (loading(m_moviesSearch) || loading(m_seriesSearch) || loading(m_liveSearch))
+        state = QStringLiteral("loading");
+    else if (failed(m_moviesSearch) && failed(m_seriesSearch) && failed(m_liveSearch))
+        state = QStringLiteral("unavailable");
+    else
+        state = QStringLiteral("noResults");
+    m_state = state;
+    Q_EMIT resultsChanged();
+}
+
+void HomeSearchResults::playLive(int index) const
+{
+    if (!m_services || !m_services->pushRoute || index < 0 || index >= m_liveItems.size())
+        return;
+    const StreamItem &item = m_liveItems.at(index);
+    m_services->pushRoute(QStringLiteral("/player/live/") + QString::number(item.streamId) + QStringLiteral("?title=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(item.name)));
+}
+
+void HomeSearchResults::hoverLive(int index) const
+{
+    if (!m_services || !m_services->activateShellAmbientFromLiveLogo || index < 0 || index >= m_liveItems.size())
+        return;
+    const StreamItem &item = m_liveItems.at(index);
+    m_services->activateShellAmbientFromLiveLogo(item.streamIcon.value_or(QString()), item.name);
+}
+
+void HomeSearchResults::hoverExit() const
+{
+    if (m_services && m_services->scheduleShellAmbientClear)
+        m_services->scheduleShellAmbientClear();
+}
+
+void HomeSearchResults::seeAll(const QString &route) const
+{
+    if (m_services && m_services->goRoute)
+        m_services->goRoute(route);
+}
+
+} // namespace orvanel

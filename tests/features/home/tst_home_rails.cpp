@@ -1,0 +1,372 @@
+// The home rails without a window: the enriched cards' artwork (what is asked, once per title,
+// and what may replace what), the continue-watching entries (15 cards, variant copies folded
+// once the index is there, percent-encoded routes, the whole-percentage subtitle), the removal
+// with its snack, and the trending series section's fresh-else-cached choice.
+
+#include "catalog_view_fixture.h"
+
+#include "core/media/history/watch_history_notifier.h"
+#include "core/media/trending/trending_providers.h"
+#include "core/storage/local_storage.h"
+#include "features/home/rails/enriched_card_state.h"
+#include "features/home/rails/home_rails.h"
+#include "shared/widgets/app_snack_host.h"
+
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+namespace {
+
+const QString kTmdbPoster = QStringLiteral("https://image.tmdb.org/t/p/w500/official.jpg");
+const QString kTmdbOther = QStringLiteral("https://image.tmdb.org/t/p/w500/other.jpg");
+const QString kIcon = QStringLiteral("http://panel.test/icon.jpg");
+const QString kProvider = QStringLiteral("http://panel.test/provider.jpg");
+const QString kVariant = QStringLiteral("http://panel.test/variant.jpg");
+
+// An answer after `ms` of real time (0: on the next turn of the loop).
+QCoro::Task<std::optional<QString>> answerAfter(int ms, std::optional<QString> url)
+{
+    co_await sleepFor(Clock::system(), Millis(ms));
+    co_return url;
+}
+
+struct FakeArtwork {
+    std::optional<QString> initial;
+    std::optional<QString> provider;
+    int providerDelay = 0;
+    std::optional<QString> official;
+    int officialDelay = 0;
+    std::optional<QString> variant;
+    int providerCalls = 0;
+    int officialCalls = 0;
+    int variantCalls = 0;
+
+    void install(HomeServices &services)
+    {
+        services.initialPosterFor = [this](const Movie &) { return initial; };
+        services.providerPosterFor = [this](Movie) {
+            ++providerCalls;
+            return answerAfter(providerDelay, provider);
+        };
+        services.officialPosterFor = [this](Movie) {
+            ++officialCalls;
+            return answerAfter(officialDelay, official);
+        };
+        services.variantPosterFor = [this](Movie) {
+            ++variantCalls;
+            return answerAfter(0, variant);
+        };
+    }
+};
+
+QVariantMap historyEntry(
+    const QString &type, qint64 id, const QString &name, double progress, std::optional<qint64> seriesId = std::nullopt)
+{
+    QVariantMap entry {{QStringLiteral("type"), type}, {QStringLiteral("id"), id}, {QStringLiteral("name"), name},
+        {QStringLiteral("progress"), progress}, {QStringLiteral("lastPositionMs"), 61000},
+        {QStringLiteral("ext"), QStringLiteral("mkv")}};
+    if (seriesId)
+        entry.insert(QStringLiteral("seriesId"), *seriesId);
+    return entry;
+}
+
+ContinueWatchingVariantIndex variantIndex(const QByteArray &group)
+{
+    ContinueWatchingVariantIndex index;
+    auto document = json::parseShared(group);
+    CatalogVariantGroup shared(document.release());
+    for (const auto &member : shared->GetArray())
+        index.insert(member["id"].GetInt64(), shared);
+    return index;
+}
+
+QHash<QString, QString> queryOf(const QString &location)
+{
+    QHash<QString, QString> out;
+    const QUrlQuery query(location.section(QLatin1Char('?'), 1));
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        out.insert(item.first, item.second);
+    return out;
+}
+
+} // namespace
+
+class HomeRailsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CatalogViewFixture> fixture;
+    std::unique_ptr<FakeFrameClock> frames;
+    std::unique_ptr<HomeServices> services;
+
+    Scope &scope() { return fixture->scope(); }
+
+    void putHistory(const QVariantMap &entry)
+    {
+        const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
+        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fixture = std::make_unique<CatalogViewFixture>();
+        QVERIFY(fixture->open());
+        frames = std::make_unique<FakeFrameClock>();
+        services = std::make_unique<HomeServices>(scope());
+        services->frameClock = frames.get();
+    }
+    void cleanup()
+    {
+        services.reset();
+        fixture.reset();
+    }
+
+    void enrichedCard_data()
+    {
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<int>("providerDelay");
+        QTest::addColumn<QString>("official");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("providerCalls");
+        QTest::addColumn<int>("variantCalls");
+        // The cached official poster: no provider or variant request.
+        QTest::addRow("cached TMDB poster")
+            << kTmdbPoster << kProvider << 0 << kTmdbPoster << kVariant << kTmdbPoster << 0 << 0;
+        // The provider's poster comes after the official one: it does not replace it.
+        QTest::addRow("late provider poster")
+            << kIcon << kProvider << 150 << kTmdbPoster << kVariant << kTmdbPoster << 1 << 0;
+        QTest::addRow("provider only") << kIcon << kProvider << 0 << QString() << QString() << kProvider << 1 << 1;
+        // No official poster over the icon: another copy's poster, asked once.
+        QTest::addRow("variant fallback") << kIcon << QString() << 0 << QString() << kVariant << kVariant << 1 << 1;
+        QTest::addRow("null cover") << QStringLiteral("  NuLL ") << QString() << 0 << QString() << QString()
+                                    << QString() << 1 << 1;
+    }
+    void enrichedCard()
+    {
+        QFETCH(QString, initial);
+        QFETCH(QString, provider);
+        QFETCH(int, providerDelay);
+        QFETCH(QString, official);
+        QFETCH(QString, variant);
+        QFETCH(QString, shown);
+        QFETCH(int, providerCalls);
+        QFETCH(int, variantCalls);
+        const auto opt = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+        FakeArtwork artwork {opt(initial), opt(provider), providerDelay, opt(official), 0, opt(variant)};
+        artwork.install(*services);
+        HomeTitleList list;
+        list.setServices(services.get());
+        list.setMovies({movieIn(7, QStringLiteral("Seven"))});
+        EnrichedCardState card;
+        card.setList(&list);
+        card.setIndex(0);
+        QCOMPARE(card.posterText(), initial.trimmed().compare(u"null", Qt::CaseInsensitive) == 0 ? QString() : initial);
+        QCOMPARE(artwork.officialCalls, 0); // nothing before the first frame
+        frames->frame();
+        CatalogViewFixture::settle(300);
+        QCOMPARE(card.posterText(), shown);
+        QCOMPARE(artwork.officialCalls, 1);
+        QCOMPARE(artwork.providerCalls, providerCalls);
+        QCOMPARE(artwork.variantCalls, variantCalls);
+        // Asked once per title, however often it runs.
+        card._requestEnrichment();
+        CatalogViewFixture::settle(50);
+        QCOMPARE(artwork.officialCalls, 1);
+        QCOMPARE(artwork.variantCalls, variantCalls);
+    }
+
+    void anotherTitleStartsOver()
+    {
+        FakeArtwork artwork {kIcon, std::nullopt, 0, kTmdbPoster, 200, kVariant};
+        artwork.install(*services);
+        HomeTitleList list;
+        list.setServices(services.get());
+        list.setMovies({movieIn(1, QStringLiteral("One"))});
+        EnrichedCardState card;
+        card.setList(&list);
+        card.setIndex(0);
+        frames->frame();
+        CatalogViewFixture::settle(20);
+        // The same title again changes nothing; another id resets and asks again.
+        list.setMovies({movieIn(1, QStringLiteral("One, renamed"))});
+        frames->frame();
+        QCOMPARE(artwork.officialCalls, 1);
+        artwork.official = kTmdbOther;
+        list.setMovies({movieIn(2, QStringLiteral("Two"))});
+        QVERIFY(!card.enrichmentRequested());
+        frames->frame();
+        // The first title's late answer is dropped; the second's shows.
+        CatalogViewFixture::settle(400);
+        QCOMPARE(artwork.officialCalls, 2);
+        QCOMPARE(card.posterText(), kTmdbOther);
+    }
+
+    void continueWatchingRoute_data()
+    {
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("seriesId");
+        QVariantMap amp = historyEntry(QStringLiteral("movie"), 5, QStringLiteral("Tom & Jerry"), 0.5);
+        amp.insert(QStringLiteral("poster"), QStringLiteral("http://img.test/p.jpg?a=1&b=2"));
+        QTest::addRow("ampersand in the name") << amp << "/player/movie/5"
+                                               << "mkv"
+                                               << "Tom & Jerry" << QString();
+        QTest::addRow("series with its id")
+            << historyEntry(QStringLiteral("series"), 77, QStringLiteral("S1E1"), 0.2, 9) << "/player/series/77"
+            << "mkv"
+            << "S1E1"
+            << "9";
+        QTest::addRow("series without id")
+            << historyEntry(QStringLiteral("series"), 78, QStringLiteral("S1E2"), 0.2) << "/player/series/78"
+            << "mkv"
+            << "S1E2" << QString();
+        QVariantMap unsafe = historyEntry(QStringLiteral("movie"), 6, QStringLiteral("Six"), 0.5);
+        unsafe.insert(QStringLiteral("ext"), QStringLiteral("mp4&x=1"));
+        QTest::addRow("unsafe extension") << unsafe << "/player/movie/6"
+                                          << "mp4"
+                                          << "Six" << QString();
+        QVariantMap nullExt = historyEntry(QStringLiteral("movie"), 8, QStringLiteral("Eight"), 0.5);
+        nullExt.insert(QStringLiteral("ext"), QStringLiteral(" NULL "));
+        QTest::addRow("null extension") << nullExt << "/player/movie/8"
+                                        << "mp4"
+                                        << "Eight" << QString();
+    }
+    void continueWatchingRoute()
+    {
+        QFETCH(QVariantMap, entry);
+        QFETCH(QString, path);
+        QFETCH(QString, ext);
+        QFETCH(QString, title);
+        QFETCH(QString, seriesId);
+        const ContinueWatchingEntry read = _continueWatchingEntry(entry);
+        const QString location = _continueWatchingRoute(read);
+        QCOMPARE(location.section(QLatin1Char('?'), 0, 0), path);
+        const QHash<QString, QString> query = queryOf(location);
+        QCOMPARE(query.value(QStringLiteral("ext")), ext);
+        QCOMPARE(query.value(QStringLiteral("title")), title);
+        QCOMPARE(query.value(QStringLiteral("resume")), QStringLiteral("61000"));
+        QCOMPARE(query.value(QStringLiteral("seriesId")), seriesId);
+        QCOMPARE(query.contains(QStringLiteral("extFromHistory")), !seriesId.isEmpty());
+        if (entry.contains(QStringLiteral("poster")))
+            QCOMPARE(query.value(QStringLiteral("poster")), entry.value(QStringLiteral("poster")).toString());
+    }
+
+    void continueWatchingSubtitle_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addRow("0.999") << 0.999 << "99%";
+        QTest::addRow("none") << 0.0 << "0%";
+        QTest::addRow("half") << 0.5 << "50%";
+    }
+    void continueWatchingSubtitle()
+    {
+        QFETCH(double, progress);
+        QFETCH(QString, subtitle);
+        QCOMPARE(_continueWatchingSubtitle(progress), subtitle);
+    }
+
+    void continueWatchingEntries()
+    {
+        QList<QVariantMap> history;
+        history.append(historyEntry(QStringLiteral("movie"), 11, QStringLiteral("Copy A"), 0.3));
+        history.append(historyEntry(QStringLiteral("movie"), 12, QStringLiteral("Copy B"), 0.4));
+        for (int i = 0; i < 20; ++i)
+            history.append(historyEntry(QStringLiteral("movie"), 100 + i, QStringLiteral("Film %1").arg(i), 0.5));
+        const ContinueWatchingVariantIndex index = variantIndex(R"([{"id":11},{"id":12}])");
+        // Before the index loads the two copies are two cards; after, one.
+        const QList<QVariantMap> before = _continueWatchingEntries(history.mid(0, 2), nullptr, nullptr);
+        QCOMPARE(before.size(), 2);
+        const QList<QVariantMap> after = _continueWatchingEntries(history.mid(0, 2), &index, nullptr);
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first().value(QStringLiteral("id")).toLongLong(), 11);
+        QCOMPARE(_continueWatchingEntries(history, &index, nullptr).size(), kContinueWatchingCards);
+    }
+
+    void continueWatchingMenuTarget()
+    {
+        const QVariantMap live
+            = _continueWatchingMenuTarget(_continueWatchingEntry(historyEntry(QStringLiteral("live"), 3, "TV", 0)));
+        QCOMPARE(live.value(QStringLiteral("kind")).toString(), QStringLiteral("live"));
+        QCOMPARE(live.value(QStringLiteral("lastPositionMs")).toLongLong(), 0);
+        const QVariantMap series = _continueWatchingMenuTarget(
+            _continueWatchingEntry(historyEntry(QStringLiteral("series"), 30, "Ep", 0.2, 4)));
+        QCOMPARE(series.value(QStringLiteral("seriesId")).toLongLong(), 4);
+        QCOMPARE(series.value(QStringLiteral("lastPositionMs")).toLongLong(), 61000);
+    }
+
+    // The section over the stored history: play pushes the route; removing a series takes
+    // every episode of it, then the snack.
+    void continueWatchingSection()
+    {
+        putHistory(historyEntry(QStringLiteral("series"), 501, QStringLiteral("Show S1E1"), 0.2, 50));
+        putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        QStringList pushed;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.state(), QStringLiteral("rail"));
+        QCOMPARE(section.cards().size(), 2);
+        section.play(1);
+        QCOMPARE(pushed.size(), 1);
+        QVERIFY(pushed.first().startsWith(u"/player/"));
+        const int seriesRow = section.entries().at(0).type == u"series" ? 0 : 1;
+        QSignalSpy snacks(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
+        section.remove(seriesRow);
+        QTRY_COMPARE(section.cards().size(), 1);
+        QCOMPARE(section.entries().first().type, QStringLiteral("movie"));
+        QTRY_COMPARE(snacks.count(), 1);
+        QCOMPARE(snacks.first().first().toString(), QStringLiteral("Removed from Continue watching"));
+    }
+
+    void trendingSeriesFreshElseCached_data()
+    {
+        QTest::addColumn<int>("fresh");
+        QTest::addColumn<int>("cached");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("cards");
+        QTest::addRow("fresh") << 20 << 3 << "rail" << kTrendingSeriesCards;
+        QTest::addRow("fresh empty, cached") << 0 << 3 << "rail" << 3;
+        QTest::addRow("nothing") << 0 << 0 << "empty" << 0;
+    }
+    void trendingSeriesFreshElseCached()
+    {
+        QFETCH(int, fresh);
+        QFETCH(int, cached);
+        QFETCH(QString, state);
+        QFETCH(int, cards);
+        const auto shows = [](int count) {
+            QList<MatchedTrendingShow> out;
+            for (int i = 0; i < count; ++i) {
+                TmdbShow show;
+                show.id = i + 1;
+                show.name = QStringLiteral("Show %1").arg(i);
+                show.posterPath = QStringLiteral("/p%1.jpg").arg(i);
+                out.append({show, seriesIn(i + 1, show.name)});
+            }
+            return out;
+        };
+        const QList<MatchedTrendingShow> freshList = shows(fresh);
+        const QList<MatchedTrendingShow> cachedList = shows(cached);
+        scope().override(trending_keys::matchedShows,
+            new MatchedTrendingShowsProvider(
+                [freshList](ViewRun) -> QCoro::Task<QList<MatchedTrendingShow>> { co_return freshList; }));
+        scope().override(trending_keys::cachedShows,
+            new MatchedTrendingShowsProvider(
+                [cachedList](ViewRun) -> QCoro::Task<QList<MatchedTrendingShow>> { co_return cachedList; }));
+        TrendingSeriesSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.state(), state);
+        QCOMPARE(section.cards().size(), cards);
+    }
+};
+
+QTEST_MAIN(HomeRailsTest)
+#include "tst_home_rails.moc"
