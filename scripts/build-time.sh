@@ -73,7 +73,7 @@ one_run() {
   echo "slowest build steps (s):"
   # .ninja_log: start ms, end ms, mtime, output, hash.
   awk -F'\t' 'NR > 1 { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' "$clone/build/.ninja_log" |
-    sort -rn | head -n 10
+    sort -rn | head -n 10 || true # head closing the pipe early is not a failure
   echo "job time in all: $(awk -F'\t' 'NR > 1 { t += $2 - $1 } END { printf "%.1f min", t / 60000 }' \
     "$clone/build/.ninja_log")"
   read -r h0 m0 <<<"$before"
