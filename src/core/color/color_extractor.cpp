@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
@@ -66,6 +67,13 @@ State &state()
 {
     static State s;
     return s;
+}
+
+// Decodes run here rather than on the global pool so shutdown can wait for exactly them.
+QThreadPool &decodePool()
+{
+    static QThreadPool pool;
+    return pool;
 }
 
 Clock &clock()
@@ -289,7 +297,7 @@ QCoro::Task<std::optional<QColor>> _offThread(
     auto watcher = std::make_unique<QFutureWatcher<std::optional<QColor>>>();
     auto race = std::make_shared<Race>();
     QObject::connect(watcher.get(), &QFutureWatcherBase::finished, watcher.get(), [race] { race->settle(false); });
-    watcher->setFuture(QtConcurrent::run(work, bytes, variant));
+    watcher->setFuture(QtConcurrent::run(&decodePool(), work, bytes, variant));
     const Clock::TimerId timer
         = variant.timeLimit.count() > 0 ? clock().schedule(variant.timeLimit, [race] { race->settle(true); }) : 0;
     RaceAwaiter wait {race.get()};
@@ -505,6 +513,11 @@ void ColorExtractor::setNetworkAccessManager(QNetworkAccessManager *manager)
 void ColorExtractor::setClock(Clock *clock)
 {
     state().clock = clock;
+}
+
+void ColorExtractor::waitForDecodes()
+{
+    decodePool().waitForDone();
 }
 
 void ColorExtractor::resetForTesting(int maxJobs)

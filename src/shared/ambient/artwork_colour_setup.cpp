@@ -54,6 +54,7 @@ void installArtworkColours(LocalStorage &storage, QQmlEngine &engine)
 void uninstallArtworkColours()
 {
     ColorExtractor::setPersistentBox(nullptr);
+    ColorExtractor::waitForDecodes();
 }
 
 } // namespace orvanel
