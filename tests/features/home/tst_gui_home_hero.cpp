@@ -1,7 +1,7 @@
 // The hero in a real window over stand-in providers: "Don't miss" shows one expanded slide
-// among poster cards (its artwork's placeholder: the images point at a closed port), a click on
-// a poster card expands it, Watch plays and the slide opens the details. Screenshots at
-// 1920 x 1080 and 1280 x 720 go to <build>/screenshots.
+// among poster cards (its artwork's placeholder: the images point at a closed port), each card
+// asks once for its palette, a click on a poster card expands it, Watch plays and the slide
+// opens the details. Screenshots at 1920 x 1080 and 1280 x 720 go to <build>/screenshots.
 
 #include "catalog_view_fixture.h"
 #include "test_paths.h"
@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtTest>
 
 using namespace orvanel;
@@ -74,6 +75,7 @@ private Q_SLOTS:
             match.tmdb.genreIds = {28};
             match.iptv = movieIn(i, match.tmdb.title);
             match.iptv.duration = QStringLiteral("01:45:00");
+            match.iptv.streamIcon = QStringLiteral("http://127.0.0.1:9/hero-poster-%1.jpg").arg(i);
             matches.append(match);
         }
         const auto list = [matches](ViewRun) -> QCoro::Task<QList<MatchedTrendingMovie>> { co_return matches; };
@@ -88,6 +90,8 @@ private Q_SLOTS:
         QStringList pushed;
         QList<qint64> details;
         HomeServices services(scope);
+        QStringList palettes;
+        services.prefetchPalette = [&](const QString &url) { palettes.append(url); };
         services.pushRoute = [&](const QString &location) { pushed.append(location); };
         services.showVodDetailDialog
             = [&](const Movie &movie, const QList<Movie> &, int) { details.append(movie.streamId); };
@@ -130,6 +134,12 @@ private Q_SLOTS:
         // A poster card expands.
         click(window, find(QStringLiteral("homeHeroPosterCard")));
         QTRY_COMPARE(find(QStringLiteral("homeHeroTitle"))->property("text").toString(), QStringLiteral("Hero film 2"));
+
+        // Every card made asked for its own poster's palette, once, though the stored list was
+        // followed by the fresh one and the cards were made again.
+        QVERIFY(palettes.contains(QStringLiteral("http://127.0.0.1:9/hero-poster-1.jpg")));
+        QVERIFY(palettes.contains(QStringLiteral("http://127.0.0.1:9/hero-poster-2.jpg")));
+        QCOMPARE(QSet<QString>(palettes.cbegin(), palettes.cend()).size(), palettes.size());
     }
 };
 
