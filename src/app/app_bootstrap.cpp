@@ -34,7 +34,6 @@
 #include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "features/settings/settings_services.h"
-#include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/series_detail_services.h"
@@ -42,6 +41,7 @@
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QTimer>
 

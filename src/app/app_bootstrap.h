@@ -7,9 +7,9 @@
 #include "app_services.h"
 #include "core/backend/app_update_status.h"
 #include "features/home/home_services.h"
-#include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QObject>
 #include <QPointer>
