@@ -41,8 +41,8 @@
 #include "shared/profiles/profile_activation.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
-#include "shared/widgets/vod_services.h"
 #include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QTimer>
 

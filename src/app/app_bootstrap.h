@@ -8,8 +8,8 @@
 #include "core/backend/app_update_status.h"
 #include "features/home/home_services.h"
 #include "shared/platform/app_lifecycle.h"
-#include "shared/widgets/vod_services.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -57,6 +57,7 @@ class AppBootstrap : public QObject {
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_MOC_INCLUDE("features/settings/settings_services.h")
+    Q_MOC_INCLUDE("features/ai_search/ai_search_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)

@@ -8,8 +8,8 @@
 #include "shared/detail/detail_services.h"
 #include "shared/home/home_prefetch.h"
 #include "shared/router/app_router.h"
-#include "shared/widgets/vod_services.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QPointer>
 

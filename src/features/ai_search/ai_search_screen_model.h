@@ -5,6 +5,7 @@
 // ignored while a search runs, stop). The prompt's text itself stays in the field: leaving the
 // screen loses it, while the search's state lives on in the notifier.
 
+#include "ai_search_services.h"
 #include "shared/widgets/movie_grid_model.h"
 #include "shared/widgets/series/series_grid_model.h"
 
@@ -16,7 +17,6 @@
 namespace orvanel {
 
 class AiSearchNotifier;
-class AiSearchServices;
 
 namespace ai_search_grid {
 inline constexpr double kMaxTileWidth = 200;

@@ -1,8 +1,6 @@
 #include "ai_search_services.h"
 
 #include "core/ai_search/ai_search_notifier.h"
-#include "shared/widgets/vod_services.h"
-#include "shared/widgets/series/series_services.h"
 
 namespace orvanel {
 

@@ -4,6 +4,9 @@
 // search state kept for the life of the application, and the movie and series services the
 // result tiles open their details through.
 
+#include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -12,8 +15,6 @@ namespace orvanel {
 
 class AiSearchNotifier;
 class Scope;
-class SeriesServices;
-class VodServices;
 
 class AiSearchServices : public QObject {
     Q_OBJECT

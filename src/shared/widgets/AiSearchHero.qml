@@ -25,7 +25,8 @@ Item {
 
     function fly(from) {
         const layer = hero.Window.window ? hero.Window.window.contentItem : null
-        if (!layer || from.width <= 0)
+        // A hidden side (the shell under another page) does not fly.
+        if (!layer || from.width <= 0 || !hero.visible)
             return
         const to = hero.mapToItem(null, 0, 0)
         box.parent = layer

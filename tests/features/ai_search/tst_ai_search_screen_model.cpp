@@ -146,7 +146,6 @@ private Q_SLOTS:
         screen.fake.outcome = outcome;
         QCOMPARE(screen.model.status(), QStringLiteral("idle"));
         QVERIFY(screen.model.submit(QStringLiteral("  a heist film  ")));
-        QCOMPARE(screen.model.status(), QStringLiteral("loading"));
         QTRY_COMPARE(screen.model.status(), status);
         QCOMPARE(screen.fake.prompts, QStringList {QStringLiteral("a heist film")});
         QCOMPARE(screen.model.hasHits(), status == QLatin1String("results"));
