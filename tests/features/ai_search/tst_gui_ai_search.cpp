@@ -1,8 +1,9 @@
 // The AI search screen in the real application against the stand-ins: the top bar's entry opens
-// it on its showcase; an example fills the prompt without searching; a prompt shows its progress,
-// then the catalog's titles in the movies and series sections, and a tile opens its detail; the
-// 429 of the minute and the unavailable service show their messages; Escape and the back arrow
-// leave, and coming back shows the last outcome under an empty prompt.
+// it on its showcase; an example fills the prompt without searching; stop brings the showcase
+// back at once; a prompt shows its progress, then the catalog's titles in the movies and series
+// sections, and a tile opens its detail; the 429s and the unavailable service show their
+// messages; Escape and the back arrow leave, and coming back shows the last outcome under an
+// empty prompt.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -145,6 +146,21 @@ private Q_SLOTS:
         QTest::keyClick(window(), Qt::Key_Return);
         QTest::qWait(100);
         QVERIFY(find(QStringLiteral("aiSearchShowcase")));
+    }
+
+    void stopBringsBackTheShowcase()
+    {
+        FaultSwitch slow;
+        slow.delayMs = 3000;
+        m_account.script(QStringLiteral("POST /ai/suggestions"), slow);
+        ask(QStringLiteral("a slow answer"));
+        QTRY_VERIFY(find(QStringLiteral("aiSearchStopSquare")));
+        QVERIFY(click(QStringLiteral("aiSearchSubmit")));
+        QTRY_VERIFY(find(QStringLiteral("aiSearchShowcase")));
+        QVERIFY(!find(QStringLiteral("aiSearchLoadingLabel")));
+        QCOMPARE(fieldText(), QStringLiteral("a slow answer"));
+        QCOMPARE(find(QStringLiteral("aiSearchField"))->property("readOnly").toBool(), false);
+        m_account.script(QStringLiteral("POST /ai/suggestions"), std::nullopt);
     }
 
     void promptListsCatalogTitles()
