@@ -54,6 +54,9 @@ HomeServices *createHomeServices(
             palettes.append(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
         ColorExtractor::prefetchAll(palettes);
     };
+    home->prefetchPalette = [](const QString &url) {
+        ColorExtractor::prefetch(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
+    };
     QPointer<AppRouter> routerGuard(router);
     home->pushRoute = [routerGuard](const QString &location) {
         if (routerGuard)

@@ -22,26 +22,31 @@ Item {
     HeroRoundedClip {
         anchors.fill: parent
         radius: slide.radius
-        HeroArtworkImage {
+        // The artwork as it shows, gradients included: what the chips blur.
+        Item {
+            id: artworkLayer
             anchors.fill: parent
-            url: slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
-            fallbackLabel: ""
-            windowWidth: slide.windowWidth
-        }
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.82) }
-                GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.06) }
+            HeroArtworkImage {
+                anchors.fill: parent
+                url: slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
+                fallbackLabel: ""
+                windowWidth: slide.windowWidth
             }
-        }
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.3; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.62) }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.82) }
+                    GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.06) }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.3; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.62) }
+                }
             }
         }
     }
@@ -72,6 +77,8 @@ Item {
             HeroChips {
                 width: parent.width
                 chips: slide.layout.compact ? (slide.item.compactChips || []) : (slide.item.chips || [])
+                backdrop: artworkLayer
+                placement: [box.x, box.y, copy.y, copy.scale]
             }
             Item { width: 1; height: slide.layout.chipsGap }
             Text {

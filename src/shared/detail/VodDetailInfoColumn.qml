@@ -287,12 +287,21 @@ Flickable {
                         id: sourceCard
                         required property var modelData
                         required property int index
+                        readonly property bool hovered: sourceHover.hovered
+                        objectName: "vodDetailSourceCard"
                         width: 240
                         height: 92
                         radius: 14
-                        color: Qt.rgba(1, 1, 1, sourceHover.hovered ? 0.10 : 0.04)
+                        color: Qt.rgba(1, 1, 1, hovered ? 0.10 : 0.04)
                         Behavior on color { ColorAnimation { duration: 160 } }
-                        HoverHandler { id: sourceHover; cursorShape: Qt.PointingHandCursor }
+                        // Applied after the next frame, only when it changes; a card gone by
+                        // then takes the change with it.
+                        GlassHover { id: sourceHover; deferred: true }
+                        HoverHandler {
+                            id: sourcePointer
+                            cursorShape: Qt.PointingHandCursor
+                            onHoveredChanged: sourceHover.pointerChanged(sourcePointer.hovered)
+                        }
                         Rectangle {
                             id: thumb
                             x: 8
