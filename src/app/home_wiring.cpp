@@ -4,12 +4,12 @@
 
 #include "core/color/color_extractor.h"
 #include "features/home/home_services.h"
-#include "features/vod/vod_services.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/detail_services.h"
 #include "shared/home/home_prefetch.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QPointer>
 

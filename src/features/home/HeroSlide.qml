@@ -28,7 +28,9 @@ Item {
             anchors.fill: parent
             HeroArtworkImage {
                 anchors.fill: parent
-                url: slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
+                // Hidden slides (every card but the active one) decode nothing: at their poster box's
+                // proportions the hero's decode width made a backdrop of 8 to 12 MB each.
+                url: !slide.visible ? "" : slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
                 fallbackLabel: ""
                 windowWidth: slide.windowWidth
             }

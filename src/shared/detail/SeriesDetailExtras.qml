@@ -107,6 +107,9 @@ Column {
                                 id: thumbImage
                                 anchors.fill: parent
                                 source: sourceCard.modelData.thumbnail
+                                // Decoded at the drawn size, not the file's.
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -196,6 +199,8 @@ Column {
                             Image {
                                 anchors.fill: parent
                                 source: recoCard.modelData.posterUrl
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -276,6 +281,8 @@ Column {
                                 id: photo
                                 anchors.fill: parent
                                 source: castCard.modelData.photoUrl
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }

@@ -105,6 +105,9 @@ Flickable {
                                 id: photo
                                 anchors.fill: parent
                                 source: castCard.modelData.photoUrl
+                                // Decoded at the drawn size, not the file's.
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -213,6 +216,8 @@ Flickable {
                             Image {
                                 anchors.fill: parent
                                 source: recoCard.modelData.posterUrl
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -322,6 +327,8 @@ Flickable {
                                 id: thumbImage
                                 anchors.fill: parent
                                 source: sourceCard.modelData.thumbnail
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
