@@ -44,9 +44,17 @@ Item {
         scale: Math.min(1, fallback.width > 0 ? fallback.width / Math.max(1, content.width) : 1,
                         fallback.height > 0 ? fallback.height / Math.max(1, content.height) : 1)
 
+        // The caption's one-line width, read apart from the wrapped text so the column's width
+        // does not feed back into itself.
+        TextMetrics {
+            id: captionMetrics
+            font: caption.font
+            text: fallback.label
+        }
+
         Column {
             id: content
-            width: Math.max(disc.width, fallback.labelShown ? Math.min(caption.implicitWidth + 24, Math.max(fallback.width, disc.width)) : 0)
+            width: Math.max(disc.width, fallback.labelShown ? Math.min(Math.ceil(captionMetrics.advanceWidth) + 24, Math.max(fallback.width, disc.width)) : 0)
             spacing: 10
 
             Rectangle {

@@ -65,10 +65,11 @@ Item {
         onStatusChanged: {
             if (status === Image.Ready) {
                 poster.shownUrl = poster.url
-                Qt.callLater(function() { if (poster.url.length > 0) poster.loaded = true })
+                // The tile may be gone (or parked for reuse) by the time this runs.
+                Qt.callLater(function() { if (poster && poster.url.length > 0) poster.loaded = true })
             } else if (status === Image.Error && typeof poster.errorAction === "function") {
                 const error = "Image failed to load"
-                Qt.callLater(function() { poster.errorAction(error) })
+                Qt.callLater(function() { if (poster && typeof poster.errorAction === "function") poster.errorAction(error) })
             }
         }
     }
