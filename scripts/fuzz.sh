@@ -6,7 +6,8 @@
 # each, at most $ORVANEL_FUZZ_JOBS (4) at once. ORVANEL_FUZZ_RUNS=N also stops each after N
 # executions (with seconds 0, a run of a fixed size: ORVANEL_FUZZ_RUNS=1000000 scripts/fuzz.sh 0).
 # With ORVANEL_FUZZ_WORKERS=N each target runs as N processes sharing one corpus (libFuzzer's
-# -jobs), for the slow ones; their figures add up.
+# -jobs), for the slow ones; their figures add up. ORVANEL_FUZZ_TIMEOUT (1 s) is the time one
+# input may take: on a machine loaded past its cores, inputs that replay in milliseconds can pass it.
 # Each run starts from the checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs
 # (build-fuzz/corpus/<t>); afterwards the entries that add coverage are merged into the
 # checked-in corpus. Crashes land in build-fuzz/findings/<t>/.
@@ -103,7 +104,8 @@ run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   rm -rf "$build/logs/$t.workers"
-  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=1
+  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")"
+    -timeout="${ORVANEL_FUZZ_TIMEOUT:-1}"
     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$build/findings/$t/")
   if [ -n "${ORVANEL_FUZZ_RUNS:-}" ]; then args+=(-runs="$ORVANEL_FUZZ_RUNS"); fi
   if [ "$workers" -gt 1 ]; then
