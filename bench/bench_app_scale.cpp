@@ -16,8 +16,8 @@
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "features/live/live_channel_list_model.h"
-#include "features/vod/movie_grid_model.h"
 #include "shared/router/app_router.h"
+#include "shared/widgets/movie_grid_model.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>

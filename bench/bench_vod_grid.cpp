@@ -20,9 +20,9 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/gated_catalog.h"
 #include "core/vod/vod_catalog_providers.h"
-#include "features/vod/movie_grid_model.h"
 #include "features/vod/vod_screen_model.h"
-#include "features/vod/vod_services.h"
+#include "shared/widgets/movie_grid_model.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -45,6 +45,7 @@ AppWindow {
                     seriesServices: root.bootstrap.seriesServices
                     homeServices: root.bootstrap.homeServices
                     settingsServices: root.bootstrap.settingsServices
+                    aiSearchServices: root.bootstrap.aiSearchServices
 
                     liveServices: root.bootstrap.liveServices
                 }

@@ -10,6 +10,7 @@ import Orvanel.Features.Player
 import Orvanel.Features.Vod
 import Orvanel.Features.Home
 import Orvanel.Features.Settings
+import Orvanel.Features.AiSearch
 
 // Shows the router's current page: the shell with its four branches (kept alive while it
 // is in the page stack), or the page stacked over it.
@@ -40,6 +41,8 @@ Item {
     property HomeServices homeServices
     // What the settings screens read; without it their routes show placeholders.
     property SettingsServices settingsServices
+    // What the AI search screen reads; without it "/ai-search" shows its placeholder.
+    property AiSearchServices aiSearchServices
 
     Loader {
         anchors.fill: parent
@@ -128,6 +131,8 @@ Item {
             return hiddenCategoriesScreen
         if (screen === "PlayerScreen" && view.playerServices)
             return playerScreen
+        if (screen === "AiSearchScreen" && view.aiSearchServices)
+            return aiSearchScreen
         return placeholder
     }
 
@@ -201,6 +206,15 @@ Item {
         PlayerScreen {
             services: view.playerServices
             router: view.router
+        }
+    }
+
+    Component {
+        id: aiSearchScreen
+        AiSearchScreen {
+            services: view.aiSearchServices
+            router: view.router
+            path: view.router.path
         }
     }
 

@@ -30,11 +30,11 @@
 #include "features/live/live_screen_model.h"
 #include "features/profiles/profile_screen_services.h"
 
+#include "features/ai_search/ai_search_services.h"
 #include "features/player/player_screen_services.h"
 #include "features/series/series_screen_services.h"
 #include "features/session/session_preparing_model.h"
 #include "features/settings/settings_services.h"
-#include "features/vod/vod_services.h"
 #include "l10n/app_translations.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/series_detail_services.h"
@@ -42,6 +42,7 @@
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/top_nav_shell/top_nav_shell_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QTimer>
 
@@ -115,6 +116,7 @@ void AppBootstrap::initState()
     connectSeriesDetailDialog(*m_seriesServices, *m_seriesDetailServices);
     m_homeServices = createHomeServices(m_scope, m_router, *m_vodServices, *m_seriesServices, *m_detailServices, this);
     m_settingsServices = new SettingsServices(m_scope, this);
+    m_aiSearchServices = new AiSearchServices(m_scope, m_vodServices, m_seriesServices, this);
     connectShellAmbient();
 
     m_liveServices = new LiveServices(

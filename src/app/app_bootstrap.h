@@ -7,9 +7,9 @@
 #include "app_services.h"
 #include "core/backend/app_update_status.h"
 #include "features/home/home_services.h"
-#include "features/vod/vod_services.h"
 #include "shared/platform/app_lifecycle.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +32,7 @@ class PlayerScreenServices;
 
 class LiveServices;
 class SettingsServices;
+class AiSearchServices;
 
 class BackendSessionNotifier;
 class LocalStorage;
@@ -56,6 +57,7 @@ class AppBootstrap : public QObject {
 
     Q_MOC_INCLUDE("features/live/live_screen_model.h")
     Q_MOC_INCLUDE("features/settings/settings_services.h")
+    Q_MOC_INCLUDE("features/ai_search/ai_search_services.h")
     Q_PROPERTY(bool ready READ isReady NOTIFY readyChanged)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
@@ -88,6 +90,8 @@ class AppBootstrap : public QObject {
     Q_PROPERTY(orvanel::HomeServices *homeServices READ homeServices CONSTANT)
     // What the settings screens read.
     Q_PROPERTY(orvanel::SettingsServices *settingsServices READ settingsServices CONSTANT)
+    // What the AI search screen reads.
+    Q_PROPERTY(orvanel::AiSearchServices *aiSearchServices READ aiSearchServices CONSTANT)
     // What the detail dialogs read and do (made with the router).
     Q_PROPERTY(orvanel::DetailServices *detailServices READ detailServices CONSTANT)
     Q_PROPERTY(orvanel::SeriesDetailServices *seriesDetailServices READ seriesDetailServices CONSTANT)
@@ -132,6 +136,7 @@ public:
     SeriesServices *seriesServices() const { return m_seriesServices; }
     HomeServices *homeServices() const { return m_homeServices; }
     SettingsServices *settingsServices() const { return m_settingsServices; }
+    AiSearchServices *aiSearchServices() const { return m_aiSearchServices; }
     DetailServices *detailServices() const { return m_detailServices; }
     SeriesDetailServices *seriesDetailServices() const { return m_seriesDetailServices; }
 
@@ -166,6 +171,7 @@ private:
     SeriesServices *m_seriesServices = nullptr;
     HomeServices *m_homeServices = nullptr;
     SettingsServices *m_settingsServices = nullptr;
+    AiSearchServices *m_aiSearchServices = nullptr;
     DetailServices *m_detailServices = nullptr;
     SeriesDetailServices *m_seriesDetailServices = nullptr;
 

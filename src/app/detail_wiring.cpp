@@ -17,11 +17,11 @@
 #include "core/vod/vod_alternative_sources.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "core/vod/vod_detail_credits.h"
-#include "features/vod/vod_services.h"
 #include "shared/detail/detail_services.h"
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
 #include "shared/utils/safe_url_launch.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QPointer>
 

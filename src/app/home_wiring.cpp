@@ -4,12 +4,12 @@
 
 #include "core/color/color_extractor.h"
 #include "features/home/home_services.h"
-#include "features/vod/vod_services.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/detail_services.h"
 #include "shared/home/home_prefetch.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/series/series_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QPointer>
 
@@ -53,6 +53,9 @@ HomeServices *createHomeServices(
         for (const QString &url : urls)
             palettes.append(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
         ColorExtractor::prefetchAll(palettes);
+    };
+    home->prefetchPalette = [](const QString &url) {
+        ColorExtractor::prefetch(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
     };
     QPointer<AppRouter> routerGuard(router);
     home->pushRoute = [routerGuard](const QString &location) {

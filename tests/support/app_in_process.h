@@ -35,7 +35,11 @@ inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envL
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     prepareApplication();
     launchApplication();
-    if (!QTest::qWaitFor([] { return appRuntime().window && appRuntime().bootstrap->isReady(); }, 20000))
+    // A heap profiler slows the start many times over: ORVANEL_LAUNCH_TIMEOUT_MS gives it room.
+    const int timeoutMs = qEnvironmentVariableIsSet("ORVANEL_LAUNCH_TIMEOUT_MS")
+        ? qEnvironmentVariableIntValue("ORVANEL_LAUNCH_TIMEOUT_MS")
+        : 20000;
+    if (!QTest::qWaitFor([] { return appRuntime().window && appRuntime().bootstrap->isReady(); }, timeoutMs))
         return false;
     return QTest::qWaitForWindowExposed(appRuntime().window);
 }

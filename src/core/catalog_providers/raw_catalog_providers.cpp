@@ -1,5 +1,7 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 
+#include "core/catalog_providers/catalog_memos.h"
+
 #include "core/catalog/adult_title_filter.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -81,6 +83,15 @@ std::optional<MovieFilterMemo> &movieFilterMemo()
     static std::optional<MovieFilterMemo> memo;
     return memo;
 }
+
+} // namespace
+
+void forgetFilteredCatalogMemo()
+{
+    movieFilterMemo().reset();
+}
+
+namespace {
 
 QCoro::Task<QList<Movie>> filterCachedMovies(QList<Movie> cached, QSet<QString> hiddenIds)
 {

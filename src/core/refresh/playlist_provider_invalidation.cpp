@@ -1,12 +1,15 @@
 #include "core/refresh/playlist_provider_invalidation.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
+#include "core/catalog_providers/catalog_memos.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/preferences/state_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/search/home_search_service.h"
+#include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/clock.h"
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
@@ -208,6 +211,7 @@ void invalidateXtreamPlaylistWidgetProviders(Scope &scope)
 
 namespace {
 constexpr Millis kLateRelease {15'000};
+constexpr Millis kUnusedSweep {180'000};
 
 void forgetUnusedCatalogLists()
 {
@@ -215,18 +219,47 @@ void forgetUnusedCatalogLists()
         worker->forgetUnused();
     releaseFreedMemorySoon();
 }
+
+// A list replaced by a refresh stays with the search worker until its next search; while the
+// viewer searches nothing, the sweep lets it go (and only then hands memory back).
+void sweepUnusedCatalogLists(QPointer<Scope> guard, Clock *clock)
+{
+    clock->schedule(kUnusedSweep, [guard, clock] {
+        if (!guard)
+            return;
+        if (CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance()) {
+            const qsizetype before = worker->lru().size();
+            worker->forgetUnused();
+            if (worker->lru().size() < before)
+                releaseFreedMemorySoon();
+        }
+        sweepUnusedCatalogLists(guard, clock);
+    });
+}
 } // namespace
 
 void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
 {
     QPointer<Scope> guard(&scope);
     Clock *clockPtr = &clock;
+    ActiveProfileIdNotifier *active = activeProfileIdProvider(scope);
+    auto lastProfile = std::make_shared<std::optional<QString>>(active->state());
     // Queued: every provider watching the profile has started over by then.
     QObject::connect(
-        activeProfileIdProvider(scope), &ActiveProfileIdNotifier::changed, &scope,
-        [guard, clockPtr] {
+        active, &ActiveProfileIdNotifier::changed, &scope,
+        [guard, clockPtr, lastProfile] {
             if (!guard)
                 return;
+            const std::optional<QString> open = activeProfileIdProvider(*guard)->state();
+            if (open == *lastProfile)
+                return;
+            // The closed profile's decoded lists kept beside the views go with it.
+            forgetFilteredCatalogMemo();
+            if (*lastProfile) {
+                if (LocalStorage *storage = localStorageProvider(*guard))
+                    CatalogCache(*storage)._clearCatalogDeserializeMemoForProfile(**lastProfile);
+            }
+            *lastProfile = open;
             forgetUnusedCatalogLists();
             clockPtr->schedule(kLateRelease, [guard] {
                 if (guard)
@@ -234,6 +267,7 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
             });
         },
         Qt::QueuedConnection);
+    sweepUnusedCatalogLists(guard, clockPtr);
 }
 
 void releaseCatalogListsOnProfileSwitch(Scope &scope)

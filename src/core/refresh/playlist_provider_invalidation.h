@@ -52,9 +52,11 @@ void _invalidateXtreamPlaylistProvidersAfterFrame(
 // All three kinds, from a view (the subscription panel after removing a playlist).
 void invalidateXtreamPlaylistWidgetProviders(Scope &scope);
 
-// On every switch of the open profile, lists that only the search worker still holds are
-// forgotten and the freed memory goes back to the system: at once, and again once the screens
-// had time to let go of the old profile's lists (15 s on `clock`).
+// On every switch of the open profile the closed profile's catalog is let go: the box cache's
+// decoded lists of that profile, the filter memo and the lists that only the search worker
+// still holds are forgotten, and the freed memory goes back to the system: at once, and again
+// once the screens had time to let go of the old profile's lists (15 s on `clock`). Between
+// switches, every 3 minutes, lists only the search worker still holds are forgotten as well.
 void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock);
 void releaseCatalogListsOnProfileSwitch(Scope &scope);
 

@@ -55,8 +55,11 @@ Column {
             required property var modelData
             required property int index
             readonly property bool active: index === model.activeIndex
+            readonly property string paletteUrl: modelData.paletteUrl || ""
 
             objectName: "homeHeroCard_" + index
+            Component.onCompleted: model.prefetchPalette(index, paletteUrl)
+            onPaletteUrlChanged: model.prefetchPalette(index, paletteUrl)
             width: active ? carousel.metrics.activeWidth : carousel.metrics.posterWidth
             height: row.height
             Behavior on width { NumberAnimation { duration: 330; easing.type: Easing.OutCubic } }

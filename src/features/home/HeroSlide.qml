@@ -22,26 +22,33 @@ Item {
     HeroRoundedClip {
         anchors.fill: parent
         radius: slide.radius
-        HeroArtworkImage {
+        // The artwork as it shows, gradients included: what the chips blur.
+        Item {
+            id: artworkLayer
             anchors.fill: parent
-            url: slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
-            fallbackLabel: ""
-            windowWidth: slide.windowWidth
-        }
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.82) }
-                GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.06) }
+            HeroArtworkImage {
+                anchors.fill: parent
+                // Hidden slides (every card but the active one) decode nothing: at their poster box's
+                // proportions the hero's decode width made a backdrop of 8 to 12 MB each.
+                url: !slide.visible ? "" : slide.item.backdropUrl ? slide.item.backdropUrl : (slide.item.posterUrl || "")
+                fallbackLabel: ""
+                windowWidth: slide.windowWidth
             }
-        }
-        Rectangle {
-            anchors.fill: parent
-            gradient: Gradient {
-                GradientStop { position: 0.3; color: "transparent" }
-                GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.62) }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.82) }
+                    GradientStop { position: 0.48; color: Qt.rgba(0, 0, 0, 0.48) }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.06) }
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0.3; color: "transparent" }
+                    GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.62) }
+                }
             }
         }
     }
@@ -72,6 +79,8 @@ Item {
             HeroChips {
                 width: parent.width
                 chips: slide.layout.compact ? (slide.item.compactChips || []) : (slide.item.chips || [])
+                backdrop: artworkLayer
+                placement: [box.x, box.y, copy.y, copy.scale]
             }
             Item { width: 1; height: slide.layout.chipsGap }
             Text {

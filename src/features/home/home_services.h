@@ -63,6 +63,8 @@ public:
     std::function<void(const QString &paletteUrl)> activateShellAmbientBase;
     std::function<void()> clearShellAmbientBase;
     std::function<void(const QStringList &paletteUrls)> prefetchPalettes;
+    // One card's palette, decoded ahead when the card is made or its artwork changes.
+    std::function<void(const QString &paletteUrl)> prefetchPalette;
 
     // Time of the rails' delays and the warm-up; tests drive a FakeClock.
     Clock *clock = &Clock::system();

@@ -11,7 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/movie.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
-#include "vod_services.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QAbstractListModel>
 #include <QList>

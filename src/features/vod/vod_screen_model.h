@@ -13,8 +13,8 @@
 #include "core/models/movie.h"
 #include "core/search/home_search_service.h"
 #include "core/utils/clock.h"
-#include "movie_grid_model.h"
-#include "vod_services.h"
+#include "shared/widgets/movie_grid_model.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QPointer>
 #include <QQuickItem>

@@ -60,6 +60,110 @@
         </message>
     </context>
     <context>
+        <name>AiSearchPromptBar</name>
+        <message>
+            <source>Describe what you feel like watching</source>
+            <translation>Describe lo que te apetece ver</translation>
+        </message>
+        <message>
+            <source>Clear search</source>
+            <translation>Borrar la busqueda</translation>
+        </message>
+        <message>
+            <source>Stop the search</source>
+            <translation>Detener la búsqueda</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Buscar</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchResultsGrid</name>
+        <message>
+            <source>Movies</source>
+            <translation>Películas</translation>
+        </message>
+        <message>
+            <source>Series</source>
+            <translation>Series</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchScreen</name>
+        <message>
+            <source>Back</source>
+            <translation>Atrás</translation>
+        </message>
+        <message>
+            <source>AI search</source>
+            <translation>Búsqueda IA</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchStatusView</name>
+        <message>
+            <source>Digging through your playlist</source>
+            <translation>Rebuscando en tu playlist</translation>
+        </message>
+        <message>
+            <source>Chasing down the last clues</source>
+            <translation>Persiguiendo las últimas pistas</translation>
+        </message>
+        <message>
+            <source>Getting the gist</source>
+            <translation>Captando la idea</translation>
+        </message>
+        <message>
+            <source>None of these are in your playlist</source>
+            <translation>Nada de esto está en tu lista</translation>
+        </message>
+        <message>
+            <source>The suggested titles are not available from your provider. Try a different description.</source>
+            <translation>Los títulos sugeridos no están disponibles en tu proveedor. Prueba con otra descripción.</translation>
+        </message>
+        <message>
+            <source>AI search is unavailable right now</source>
+            <translation>La búsqueda IA no está disponible ahora mismo</translation>
+        </message>
+        <message>
+            <source>Too many searches in a row. Give it a moment.</source>
+            <translation>Demasiadas búsquedas seguidas. Espera un momento.</translation>
+        </message>
+        <message>
+            <source>You have used all of today's searches. They come back tomorrow.</source>
+            <translation>Has usado todas las búsquedas de hoy. Vuelven mañana.</translation>
+        </message>
+        <message>
+            <source>The search failed. Try again.</source>
+            <translation>La búsqueda ha fallado. Inténtalo de nuevo.</translation>
+        </message>
+        <message>
+            <source>Describe what you are after</source>
+            <translation>Describe lo que buscas</translation>
+        </message>
+        <message>
+            <source>Tap an example, or describe what you feel like.</source>
+            <translation>Toca un ejemplo o describe lo que te apetece.</translation>
+        </message>
+        <message>
+            <source>A psychological thriller from the 90s</source>
+            <translation>Un thriller psicológico de los noventa</translation>
+        </message>
+        <message>
+            <source>A light comedy for the whole family</source>
+            <translation>Una comedia ligera para ver en familia</translation>
+        </message>
+        <message>
+            <source>The best films of Martin Scorsese</source>
+            <translation>Las mejores películas de Pedro Almodóvar</translation>
+        </message>
+        <message>
+            <source>A series to binge this weekend</source>
+            <translation>Una serie para maratonear este fin de semana</translation>
+        </message>
+    </context>
+    <context>
         <name>AppUpdateGate</name>
         <message>
             <source>Update required</source>

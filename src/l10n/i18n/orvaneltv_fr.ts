@@ -60,6 +60,110 @@
         </message>
     </context>
     <context>
+        <name>AiSearchPromptBar</name>
+        <message>
+            <source>Describe what you feel like watching</source>
+            <translation>Décrivez ce que vous avez envie de regarder</translation>
+        </message>
+        <message>
+            <source>Clear search</source>
+            <translation>Effacer la recherche</translation>
+        </message>
+        <message>
+            <source>Stop the search</source>
+            <translation>Arrêter la recherche</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Chercher</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchResultsGrid</name>
+        <message>
+            <source>Movies</source>
+            <translation>Films</translation>
+        </message>
+        <message>
+            <source>Series</source>
+            <translation>Séries</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchScreen</name>
+        <message>
+            <source>Back</source>
+            <translation>Retour</translation>
+        </message>
+        <message>
+            <source>AI search</source>
+            <translation>Recherche IA</translation>
+        </message>
+    </context>
+    <context>
+        <name>AiSearchStatusView</name>
+        <message>
+            <source>Digging through your playlist</source>
+            <translation>On fouille votre playlist</translation>
+        </message>
+        <message>
+            <source>Chasing down the last clues</source>
+            <translation>On traque les derniers indices</translation>
+        </message>
+        <message>
+            <source>Getting the gist</source>
+            <translation>On capte l'idée</translation>
+        </message>
+        <message>
+            <source>None of these are in your playlist</source>
+            <translation>Rien de tout ça dans votre playlist</translation>
+        </message>
+        <message>
+            <source>The suggested titles are not available from your provider. Try a different description.</source>
+            <translation>Les titres proposés ne sont pas disponibles chez votre fournisseur. Essayez une autre description.</translation>
+        </message>
+        <message>
+            <source>AI search is unavailable right now</source>
+            <translation>Recherche IA indisponible pour le moment</translation>
+        </message>
+        <message>
+            <source>Too many searches in a row. Give it a moment.</source>
+            <translation>Trop de recherches d'affilée. Patientez quelques instants.</translation>
+        </message>
+        <message>
+            <source>You have used all of today's searches. They come back tomorrow.</source>
+            <translation>Vous avez utilisé toutes vos recherches du jour. Elles reviennent demain.</translation>
+        </message>
+        <message>
+            <source>The search failed. Try again.</source>
+            <translation>La recherche a échoué. Réessayez.</translation>
+        </message>
+        <message>
+            <source>Describe what you are after</source>
+            <translation>Décrivez ce que vous cherchez</translation>
+        </message>
+        <message>
+            <source>Tap an example, or describe what you feel like.</source>
+            <translation>Touchez un exemple ou décrivez votre envie.</translation>
+        </message>
+        <message>
+            <source>A psychological thriller from the 90s</source>
+            <translation>Un thriller psychologique des années 90</translation>
+        </message>
+        <message>
+            <source>A light comedy for the whole family</source>
+            <translation>Une comédie légère à regarder en famille</translation>
+        </message>
+        <message>
+            <source>The best films of Martin Scorsese</source>
+            <translation>Les meilleurs films d'Agnès Varda</translation>
+        </message>
+        <message>
+            <source>A series to binge this weekend</source>
+            <translation>Une série à dévorer ce week-end</translation>
+        </message>
+    </context>
+    <context>
         <name>AppUpdateGate</name>
         <message>
             <source>Update required</source>

@@ -70,6 +70,9 @@ Rectangle {
                         id: posterImage
                         anchors.fill: parent
                         source: tileState.posterUrl
+                        // Decoded at the drawn size, not the file's.
+                        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                     }

@@ -72,12 +72,21 @@ Column {
                         id: sourceCard
                         required property var modelData
                         required property int index
+                        readonly property bool hovered: sourceHover.hovered
+                        objectName: "seriesDetailSourceCard"
                         width: 240
                         height: 92
                         radius: 14
-                        color: Qt.rgba(1, 1, 1, sourceHover.hovered ? 0.10 : 0.04)
+                        color: Qt.rgba(1, 1, 1, hovered ? 0.10 : 0.04)
                         Behavior on color { ColorAnimation { duration: 160 } }
-                        HoverHandler { id: sourceHover; cursorShape: Qt.PointingHandCursor }
+                        // Applied after the next frame, only when it changes; a card gone by
+                        // then takes the change with it.
+                        GlassHover { id: sourceHover; deferred: true }
+                        HoverHandler {
+                            id: sourcePointer
+                            cursorShape: Qt.PointingHandCursor
+                            onHoveredChanged: sourceHover.pointerChanged(sourcePointer.hovered)
+                        }
                         Rectangle {
                             id: thumb
                             x: 8
@@ -98,6 +107,9 @@ Column {
                                 id: thumbImage
                                 anchors.fill: parent
                                 source: sourceCard.modelData.thumbnail
+                                // Decoded at the drawn size, not the file's.
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -187,6 +199,8 @@ Column {
                             Image {
                                 anchors.fill: parent
                                 source: recoCard.modelData.posterUrl
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }
@@ -267,6 +281,8 @@ Column {
                                 id: photo
                                 anchors.fill: parent
                                 source: castCard.modelData.photoUrl
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                                 fillMode: Image.PreserveAspectCrop
                                 asynchronous: true
                             }

@@ -14,6 +14,9 @@ Item {
     property real sigma: 0
     property Item backdrop: null
     property bool effectsEnabled: VisualEffects.enabled
+    // Anything whose change means an ancestor moved or scaled this panel over its backdrop (its
+    // own x and y are followed already): the part of the backdrop is read again.
+    property var placement
     default property alias content: holder.data
 
     property Item _found: null
@@ -23,14 +26,17 @@ Item {
                                                              : _source !== null && sigma > 0)
     readonly property int blurRadius: Math.min(48, Math.ceil(sigma * 2))
 
-    // The part of the layer under this item (re-read when this item moves or resizes).
+    // The part of the layer under this item (re-read when this item moves or resizes); both
+    // corners are mapped, so a scaled ancestor takes a part of the scaled size.
     function _rectInBackdrop() {
         const layer = _shared ? _source.backdrop : _source
         if (!layer)
             return Qt.rect(0, 0, 0, 0)
         const p = root.mapToItem(layer, 0, 0)
+        const q = root.mapToItem(layer, root.width, root.height)
         void (root.x + root.y) // re-evaluate when this item moves
-        return Qt.rect(p.x, p.y, root.width, root.height)
+        void root.placement
+        return Qt.rect(p.x, p.y, q.x - p.x, q.y - p.y)
     }
 
     // The nearest published shared blur whose layer is not one of this panel's ancestors.

@@ -116,6 +116,71 @@ private Q_SLOTS:
         clock.advance(Millis(15'000));
         QVERIFY(worker->lru().isEmpty());
     }
+
+    // Without a switch, a list that every screen let go (a refresh replaced it) leaves the
+    // search worker within the sweep's 3 minutes, even when nothing is searched again.
+    void unusedListsLeaveTheWorkerWithoutASwitch()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+        QList<StreamItem> shown = manyChannels(2'500, 70'000);
+        auto searched = runTask(searchCount(QStringLiteral("Channel 7"), shown, nullptr));
+        QVERIFY(searched.ok());
+        CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance();
+        QVERIFY(worker && !worker->lru().isEmpty());
+        const int id = worker->lru().constLast();
+
+        clock.advance(Millis(180'000));
+        QVERIFY(worker->lru().contains(id)); // still shown
+        shown = {};
+        // A round trip to the worker: its side of the load has ended.
+        QVERIFY(runTask(worker->workerLru()).ok());
+        CatalogViewFixture::settle();
+        clock.advance(Millis(179'000));
+        QVERIFY(worker->lru().contains(id));
+        clock.advance(Millis(1'000));
+        QVERIFY(!worker->lru().contains(id));
+    }
+
+    // The box cache answers its last decoded lists again from memory, and the movie view keeps
+    // the last filtered one: after a switch to a profile served from its own files, nothing
+    // would ever replace the closed profile's copies there.
+    void profileSwitchForgetsTheClosedProfilesDecodedLists()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        QVERIFY(runTask(fixture.cache().saveCachedVodMovies(distinctMovies(1'500), QStringLiteral("p1"))).ok());
+        fixture.writeItems(catalog_kind::movies, distinctMovies(800, 40'000), false, QStringLiteral("p2"));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+
+        MovieListProvider *movies = vodMoviesCatalogRawProvider(fixture.scope());
+        const QList<Movie> shown = fixture.valueOf(movies);
+        QCOMPARE(shown.size(), 1'500);
+        auto cached = runTask(fixture.cache().getCachedVodMovies(QStringLiteral("p1")));
+        QVERIFY(cached.ok());
+        const QList<Movie> decoded = std::move(*cached.value);
+        cached.value.reset();
+        QVERIFY(fixture.cache()._memoKeys().join(u',').contains(u"p1|"));
+
+        activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
+        CatalogViewFixture::settle();
+        const QList<Movie> next = fixture.valueOf(movies);
+        QCOMPARE(next.size(), 800);
+        QCOMPARE(next.first().streamId, 40'000);
+        CatalogViewFixture::settle();
+        // Only this test still holds p1's lists.
+        QVERIFY(shown.isDetached());
+        QVERIFY(decoded.isDetached());
+        QVERIFY(!fixture.cache()._memoKeys().join(u',').contains(u"p1|"));
+
+        // Back to p1: its lists are read again.
+        activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p1"), fixture.storage());
+        CatalogViewFixture::settle();
+        QCOMPARE(movieIds(fixture.valueOf(movies)), movieIds(shown));
+    }
 };
 
 QTEST_MAIN(CatalogReleaseTest)

@@ -1,6 +1,7 @@
 // The hero in a real window over stand-in providers: "Don't miss" shows one expanded slide
-// among poster cards (its artwork's placeholder: the images point at a closed port), a click on
-// a poster card expands it, Watch plays and the slide opens the details. Screenshots at
+// among poster cards (its artwork's placeholder: the images point at a closed port), each card
+// asks once for its palette, a click on a poster card expands it (its chips frosted over the
+// part of the artwork under them), Watch plays and the slide opens the details. Screenshots at
 // 1920 x 1080 and 1280 x 720 go to <build>/screenshots.
 
 #include "catalog_view_fixture.h"
@@ -18,6 +19,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QtTest>
 
 using namespace orvanel;
@@ -31,6 +33,17 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
         return item;
     for (QQuickItem *child : item->childItems()) {
         if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *findKind(QQuickItem *item, const char *className)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem *found = findKind(child, className))
             return found;
     }
     return nullptr;
@@ -74,6 +87,7 @@ private Q_SLOTS:
             match.tmdb.genreIds = {28};
             match.iptv = movieIn(i, match.tmdb.title);
             match.iptv.duration = QStringLiteral("01:45:00");
+            match.iptv.streamIcon = QStringLiteral("http://127.0.0.1:9/hero-poster-%1.jpg").arg(i);
             matches.append(match);
         }
         const auto list = [matches](ViewRun) -> QCoro::Task<QList<MatchedTrendingMovie>> { co_return matches; };
@@ -88,6 +102,8 @@ private Q_SLOTS:
         QStringList pushed;
         QList<qint64> details;
         HomeServices services(scope);
+        QStringList palettes;
+        services.prefetchPalette = [&](const QString &url) { palettes.append(url); };
         services.pushRoute = [&](const QString &location) { pushed.append(location); };
         services.showVodDetailDialog
             = [&](const Movie &movie, const QList<Movie> &, int) { details.append(movie.streamId); };
@@ -130,6 +146,28 @@ private Q_SLOTS:
         // A poster card expands.
         click(window, find(QStringLiteral("homeHeroPosterCard")));
         QTRY_COMPARE(find(QStringLiteral("homeHeroTitle"))->property("text").toString(), QStringLiteral("Hero film 2"));
+
+        // The chips stay frosted over the part of the artwork under them once the card has grown.
+        QTest::qWait(400);
+        QQuickItem *chip = find(QStringLiteral("homeHeroChip"));
+        QVERIFY(chip);
+        QVERIFY(chip->property("frosted").toBool());
+        QQuickItem *behind = findKind(chip, "QQuickShaderEffectSource");
+        QVERIFY(behind);
+        auto *artwork = behind->property("sourceItem").value<QQuickItem *>();
+        QVERIFY(artwork);
+        const QRectF under = chip->mapRectToItem(artwork, QRectF(0, 0, chip->width(), chip->height()));
+        const QRectF sampled = behind->property("sourceRect").toRectF();
+        QVERIFY2(qAbs(sampled.x() - under.x()) < 0.5 && qAbs(sampled.y() - under.y()) < 0.5
+                && qAbs(sampled.width() - under.width()) < 0.5,
+            qPrintable(
+                QStringLiteral("%1,%2 vs %3,%4").arg(sampled.x()).arg(sampled.y()).arg(under.x()).arg(under.y())));
+
+        // Every card made asked for its own poster's palette, once, though the stored list was
+        // followed by the fresh one and the cards were made again.
+        QVERIFY(palettes.contains(QStringLiteral("http://127.0.0.1:9/hero-poster-1.jpg")));
+        QVERIFY(palettes.contains(QStringLiteral("http://127.0.0.1:9/hero-poster-2.jpg")));
+        QCOMPARE(QSet<QString>(palettes.cbegin(), palettes.cend()).size(), palettes.size());
     }
 };
 

@@ -457,6 +457,55 @@ private Q_SLOTS:
         QCOMPARE(baseClears, 0);
         QTRY_COMPARE(baseClears, 1);
     }
+
+    // Each card decodes its own palette when it is made and when its artwork changes, once per
+    // address: the cards made again for a list with the same ids ask nothing new.
+    void cardPalettes()
+    {
+        QStringList prefetched;
+        services->prefetchPalette = [&](const QString &url) { prefetched.append(url); };
+        const auto list = [](const QStringList &ids, const QStringList &palettes) {
+            QVariantList items;
+            for (int i = 0; i < ids.size(); ++i)
+                items.append(
+                    QVariantMap {{QStringLiteral("id"), ids.at(i)}, {QStringLiteral("paletteUrl"), palettes.at(i)}});
+            return items;
+        };
+        // What the row's cards do when they are made for `items`.
+        const auto makeCards = [](HomeHeroCarousel &carousel, const QVariantList &items) {
+            for (int i = 0; i < items.size(); ++i)
+                carousel.prefetchPalette(i, items.at(i).toMap().value(QStringLiteral("paletteUrl")).toString());
+        };
+        HomeHeroCarousel carousel;
+        carousel.setServices(services.get());
+
+        const QVariantList first = list({"a", "b", "c"}, {"pa", "pb", ""});
+        carousel.setItems(first);
+        makeCards(carousel, first);
+        QCOMPARE(prefetched, (QStringList {"pa", "pb"})); // no artwork, no palette
+
+        // The same ids again (the stored list, then the fresh one): only a changed artwork is new.
+        const QVariantList fresh = list({"a", "b", "c"}, {"pa", "pb2", "pc"});
+        carousel.setItems(fresh);
+        makeCards(carousel, fresh);
+        QCOMPARE(prefetched, (QStringList {"pa", "pb", "pb2", "pc"}));
+        carousel.prefetchPalette(1, QStringLiteral("pb2"));
+        QCOMPARE(prefetched.size(), 4);
+
+        // Other ids: new cards, each asks again, whether they come before or after the list.
+        prefetched.clear();
+        const QVariantList other = list({"d", "a", "b", "e"}, {"pd", "pa", "pb2", "pe"});
+        makeCards(carousel, other);
+        carousel.setItems(other);
+        QCOMPARE(prefetched, (QStringList {"pd", "pa", "pb2", "pe"}));
+        prefetched.clear();
+        const QVariantList again = list({"a"}, {"pa"});
+        carousel.setItems(again);
+        makeCards(carousel, again);
+        QCOMPARE(prefetched, (QStringList {"pa"}));
+        carousel.prefetchPalette(-1, QStringLiteral("px"));
+        QCOMPARE(prefetched.size(), 1);
+    }
 };
 
 QTEST_MAIN(HomeHeroBannerTest)

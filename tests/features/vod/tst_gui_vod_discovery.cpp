@@ -9,8 +9,8 @@
 
 #include "core/models/credential_notifier.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
-#include "features/vod/vod_services.h"
 #include "shared/theme/app_theme.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QDir>
 #include <QQmlEngine>

@@ -12,9 +12,9 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/vod/vod_catalog_providers.h"
-#include "features/vod/vod_services.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/cards/media_card_menu.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QDir>
 #include <QImage>

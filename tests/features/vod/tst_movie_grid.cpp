@@ -8,8 +8,8 @@
 
 #include "core/offline/offline_downloads.h"
 #include "core/utils/signal_wait.h"
-#include "features/vod/movie_grid_model.h"
-#include "features/vod/movie_tile_state.h"
+#include "shared/widgets/movie_grid_model.h"
+#include "shared/widgets/movie_tile_state.h"
 #include "shared/widgets/visibility_detector.h"
 
 #include <QSignalSpy>

@@ -11,13 +11,13 @@
 #include "core/color/color_extractor.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/color_extractor_switch.h"
-#include "features/vod/vod_services.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/ambient/app_shell_ambient_layer.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/artwork_color_extractor.h"
 #include "shared/widgets/cards/media_card_menu.h"
 #include "shared/widgets/media_artwork_glow.h"
+#include "shared/widgets/vod_services.h"
 
 #include <QDir>
 #include <QImage>

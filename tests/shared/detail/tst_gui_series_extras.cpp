@@ -1,9 +1,11 @@
 // The series dialog's extra sections in a real window: the two-copy series shows "Other sources"
-// with a badge of 1 and its recommendations rail once they scroll into view; choosing the other
-// copy replaces the pane inside the same dialog; a cast card opens the actor's page there.
+// with a badge of 1 and its recommendations rail once they scroll into view; hover over a source
+// card is applied after the next frame; choosing the other copy replaces the pane inside the
+// same dialog; a cast card opens the actor's page there.
 
 #include "shared/detail/detail_services.h"
 #include "shared/detail/series_detail_services.h"
+#include "shared/platform/window_frame_clock.h"
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
 
@@ -158,6 +160,18 @@ private Q_SLOTS:
         QVERIFY(card);
         scrollToEnd();
         QTest::qWait(100);
+
+        // Hover over the card is applied after the next frame, not in the pointer event.
+        FakeFrameClock frames;
+        setFrameClockOverride(&frames);
+        QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QTRY_VERIFY(frames.pending() > 0);
+        QVERIFY(!card->property("hovered").toBool());
+        for (int i = 0; i < 10 && frames.pending() > 0; ++i)
+            frames.frame();
+        setFrameClockOverride(nullptr);
+        QVERIFY(card->property("hovered").toBool());
+
         click(card);
         QTRY_COMPARE(paneTitle(), QStringLiteral("EN | Northern Signal 4K"));
         QVERIFY(find("seriesDetailDialog"));

@@ -1,9 +1,10 @@
 // The movie detail sections in a real window: the cast strip from the credits, "Other sources"
-// with its badge once scrolled into view, and a source chosen from the rail replacing the pane in
-// place.
+// with its badge once scrolled into view, its cards' hover applied after the next frame, and a
+// source chosen from the rail replacing the pane in place.
 
 #include "shared/detail/detail_services.h"
 #include "shared/detail/vod_detail_overlay_model.h"
+#include "shared/platform/window_frame_clock.h"
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
 
@@ -131,6 +132,33 @@ private Q_SLOTS:
         }
         QVERIFY(list);
         QCOMPARE(list->property("count").toInt(), 2);
+
+        // Hover over a card is applied after the next frame, not in the pointer event.
+        QQuickItem *card = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, 0)));
+        QVERIFY(card);
+        const auto fill = [card] { return card->property("color").value<QColor>().alphaF(); };
+        QVERIFY(qAbs(fill() - 0.04) < 0.01);
+        FakeFrameClock frames;
+        setFrameClockOverride(&frames);
+        const auto flush = [&frames] {
+            for (int i = 0; i < 10 && frames.pending() > 0; ++i)
+                frames.frame();
+        };
+        QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QTRY_VERIFY(frames.pending() > 0);
+        QVERIFY(!card->property("hovered").toBool());
+        flush();
+        QVERIFY(card->property("hovered").toBool());
+        QTRY_VERIFY(qAbs(fill() - 0.10) < 0.01);
+        QTest::mouseMove(window, QPoint(4, 4));
+        QTRY_VERIFY(frames.pending() > 0);
+        QVERIFY(card->property("hovered").toBool());
+        flush();
+        setFrameClockOverride(nullptr);
+        QVERIFY(!card->property("hovered").toBool());
+        QTRY_VERIFY(qAbs(fill() - 0.04) < 0.01);
+
         QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
         window->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/vod_detail_sections.png"));
         auto *overlay = find("vodDetailOverlay");

@@ -7,8 +7,10 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace orvanel {
 
@@ -136,6 +138,22 @@ void checkedLine(LineReader &reader, QByteArrayView line)
         reader.fail(QStringLiteral("malformed UTF-8"));
 }
 
+// A document of its own for one small record. A document's pool takes rapidjson's default
+// 64 KiB chunk at its first string, so thousands of one-record documents (a variant index has
+// a group per title with copies) held hundreds of megabytes of mostly empty chunks; the pool
+// here starts at about the record's size.
+std::shared_ptr<json::Document> recordDocument(qsizetype textBytes)
+{
+    struct Held {
+        explicit Held(std::size_t chunk) : pool(chunk), document(&pool) { }
+        rapidjson::MemoryPoolAllocator<> pool;
+        json::Document document;
+    };
+    const auto chunk = static_cast<std::size_t>(std::max<qsizetype>(512, textBytes * 2));
+    auto held = std::make_shared<Held>(chunk);
+    return std::shared_ptr<json::Document>(held, &held->document);
+}
+
 } // namespace
 
 bool isValidUtf8(QByteArrayView bytes)
@@ -254,7 +272,7 @@ QHash<std::int64_t, std::shared_ptr<const json::Document>> readCatalogJsonlByIds
         const std::optional<std::int64_t> id = extractJsonlIntField(line, fieldUtf8);
         if (!id || !ids.contains(*id) || result.contains(*id))
             continue;
-        auto doc = std::make_shared<json::Document>();
+        std::shared_ptr<json::Document> doc = recordDocument(line.size());
         if (!parseLine(*doc, line))
             reader.fail(QStringLiteral("invalid JSON"));
         if (doc->IsObject()) {
@@ -291,7 +309,7 @@ QHash<std::int64_t, CatalogVariantGroup> readCatalogVariantIndex(const QString &
         const json::Value *v = json::member(doc, "v");
         if (!v || !v->IsArray())
             continue;
-        auto group = std::make_shared<json::Document>();
+        std::shared_ptr<json::Document> group = recordDocument(line.size());
         group->SetArray();
         for (const json::Value &member : v->GetArray()) {
             if (member.IsObject())

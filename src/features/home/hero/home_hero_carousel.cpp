@@ -68,6 +68,7 @@ void HomeHeroCarousel::setItems(const QVariantList &items)
         return;
     const bool first = !m_started;
     m_started = true;
+    m_cardPalettes.clear();
     if (m_activeIndex != 0) {
         m_activeIndex = 0;
         Q_EMIT activeIndexChanged();
@@ -116,6 +117,20 @@ void HomeHeroCarousel::activateAmbientForIndex(int index)
     }
     if (m_services->activateShellAmbientBase)
         m_services->activateShellAmbientBase(paletteUrl(index));
+}
+
+void HomeHeroCarousel::prefetchPalette(int index, const QString &paletteUrl)
+{
+    // Not checked against the list: a new list's cards may be made before the list arrives here.
+    if (index < 0)
+        return;
+    const auto known = m_cardPalettes.constFind(index);
+    if (known != m_cardPalettes.cend() && *known == paletteUrl)
+        return;
+    m_cardPalettes.insert(index, paletteUrl);
+    // No artwork, no palette.
+    if (!paletteUrl.isEmpty() && m_services && m_services->prefetchPalette)
+        m_services->prefetchPalette(paletteUrl);
 }
 
 void HomeHeroCarousel::hoverEnter(int index) const

@@ -6,6 +6,7 @@
 
 #include "features/home/home_services.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
 
     // A click on a poster card; an index outside the list is ignored.
     Q_INVOKABLE void selectIndex(int index);
+    // Card `index` was made, or its artwork changed: its palette is decoded ahead, once per
+    // address while the list keeps the same ids.
+    Q_INVOKABLE void prefetchPalette(int index, const QString &paletteUrl);
     Q_INVOKABLE void hoverEnter(int index) const;
     Q_INVOKABLE void hoverExit() const;
     // {activeWidth, activeHeight, posterWidth, posterHeight, gap} for a row `rowWidth` wide.
@@ -67,6 +71,8 @@ private:
     QPointer<QQuickItem> m_context;
     QVariantList m_items;
     int m_activeIndex = 0;
+    // The palette each card last asked for; the cards are made again for every new list.
+    QHash<int, QString> m_cardPalettes;
     bool m_started = false;
 };
 

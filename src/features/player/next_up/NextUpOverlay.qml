@@ -45,6 +45,9 @@ Item {
                     height: 68
                     visible: !overlay.compact && overlay.monitor.stillUrl.length > 0 && status !== Image.Error
                     source: overlay.compact ? "" : overlay.monitor.stillUrl
+                    // Decoded at the drawn size, not the file's.
+                    sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                    sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                 }

@@ -140,15 +140,23 @@ Item {
                         }
                     }
                     Item { width: 2; height: 1 }
-                    NavIconButton {
-                        objectName: "aiSearchButton"
+                    AiSearchHero {
+                        id: aiSearchHero
                         anchors.verticalCenter: parent.verticalCenter
-                        size: 36
-                        iconSize: 36 * 0.48
-                        icon: "auto_awesome"
-                        hoverInk: AppTheme.accent
-                        tooltip: shell.titleOf("AiSearchScreen", AppL10n.localeName)
-                        onTapped: model.openAiSearch()
+                        width: 36
+                        height: 36
+                        NavIconButton {
+                            objectName: "aiSearchButton"
+                            size: 36
+                            iconSize: 36 * 0.48
+                            icon: "auto_awesome"
+                            hoverInk: AppTheme.accent
+                            tooltip: shell.titleOf("AiSearchScreen", AppL10n.localeName)
+                            onTapped: {
+                                aiSearchHero.launch()
+                                model.openAiSearch()
+                            }
+                        }
                     }
                 }
             }

@@ -18,6 +18,12 @@ QString writeTemp(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+// The bytes a document's pool took from the system.
+std::size_t poolBytes(const json::Document &doc)
+{
+    return const_cast<json::Document &>(doc).GetAllocator().Capacity();
+}
+
 QList<QByteArray> streamAll(const QString &path)
 {
     QList<QByteArray> out;
@@ -197,6 +203,37 @@ private Q_SLOTS:
         QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(bad); }));
         const QString badUtf8 = writeTemp(m_dir, "vutf.jsonl", "{\"v\":[]}\n\xFF\n");
         QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(badUtf8); }));
+    }
+
+    // Each record read by itself keeps a pool near its own size: rapidjson's default pool takes
+    // 64 KiB at the first string, which a variant index of 10,000 groups turned into 600 MB.
+    void recordsKeepPoolsOfTheirOwnSize()
+    {
+        QByteArray lines;
+        for (int group = 0; group < 50; ++group) {
+            lines += QStringLiteral("{\"v\":[{\"id\":%1,\"name\":\"Film %1 (2019)\",\"stream_icon\":"
+                                    "\"http://img.test/%1.jpg\"},{\"id\":%2,\"name\":\"FR - Film %1\"}]}\n")
+                         .arg(group * 2 + 1)
+                         .arg(group * 2 + 2)
+                         .toUtf8();
+        }
+        const QString path = writeTemp(m_dir, "pools.jsonl", lines);
+        const auto index = readCatalogVariantIndex(path);
+        QCOMPARE(index.size(), 100);
+        for (const auto &group : index) {
+            QCOMPARE(group->Size(), 2u);
+            QVERIFY2(poolBytes(*group) <= 4096, qPrintable(QString::number(poolBytes(*group))));
+        }
+        QCOMPARE(json::string(json::member((*index.value(41))[1], "name")), QStringLiteral("FR - Film 41"));
+
+        const QString records = writeTemp(m_dir, "records.jsonl",
+            "{\"stream_id\":1,\"name\":\"One\",\"stream_icon\":\"http://img.test/1.jpg\"}\n"
+            "{\"stream_id\":2,\"name\":\"Two\"}\n");
+        const auto found = readCatalogJsonlByIds(records, "stream_id", {1, 2});
+        QCOMPARE(found.size(), 2);
+        for (const auto &doc : found)
+            QVERIFY(poolBytes(*doc) <= 4096);
+        QCOMPARE(json::string(json::member(*found.value(1), "stream_icon")), QStringLiteral("http://img.test/1.jpg"));
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// What the Movies screen reaches outside its own subsystem, handed to it by the application:
-// the application scope, the artwork of a movie, the movie detail dialog and the shell's
-// ambient colour. Every function may be left empty; the screen then skips that step (no
-// better artwork, no dialog, no ambient colour).
+// What the movie grids (the Movies tab, and the AI search's movie tiles) reach outside their own
+// code, handed to them by the application: the application scope, the artwork of a movie, the
+// movie detail dialog and the shell's ambient colour. Every function may be left empty; the tiles
+// then skip that step (no better artwork, no dialog, no ambient colour).
 
 #include "core/models/movie.h"
 #include "core/utils/clock.h"

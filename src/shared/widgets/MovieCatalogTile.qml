@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel.Shared
-import Orvanel.Features.Vod
 
 // One poster tile of the movie grid: poster with the hover glow, download badge, scrolling
 // title, the card menu on a secondary click, and the detail dialog on a tap. The state decides the
