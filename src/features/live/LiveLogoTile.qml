@@ -16,6 +16,12 @@ MediaCardMenuRegion {
     required property bool favorite
 
     objectName: "liveTile_" + streamId
+
+    // A tile parked in the grid's pool lets go of its logo, so that loads of tiles scrolled
+    // past do not hold up the ones on show.
+    property bool pooled: false
+    GridView.onPooled: pooled = true
+    GridView.onReused: pooled = false
     // A secondary click opens the card menu of the channel.
     target: live.menuTarget(streamId, name, icon)
 
@@ -57,7 +63,7 @@ MediaCardMenuRegion {
                     Image {
                         id: logo
                         anchors.fill: parent
-                        source: tile.icon
+                        source: tile.pooled ? "" : tile.icon
                         visible: tile.icon.length > 0 && status === Image.Ready
                         fillMode: Image.PreserveAspectFit
                         asynchronous: true

@@ -97,6 +97,10 @@ Item {
             cellHeight: tileHeight + 14
             model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
+            // Tiles scrolled out are handed to the rows scrolled in: building and tearing down
+            // a screenful of tiles (with their shadow and mask layers) at each step of a long
+            // scroll held the UI thread for seconds on a large catalog.
+            reuseItems: true
             activeFocusOnTab: true
             keyNavigationEnabled: false
             highlightFollowsCurrentItem: false
@@ -156,6 +160,7 @@ Item {
             spacing: 10
             model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
+            reuseItems: true
             ScrollBar.vertical: ScrollBar { }
             delegate: LiveGuideRow {
                 width: guide.width

@@ -21,11 +21,13 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/values/backend_models.h"
+#include "features/live/live_channel_list_model.h"
 #include "features/live/live_screen_model.h"
 #include "shared/router/app_router.h"
 #include "shared/theme/app_theme.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -65,6 +67,15 @@ int countItems(QQuickItem *item, const QString &prefix)
     for (QQuickItem *child : item->childItems())
         count += countItems(child, prefix);
     return count;
+}
+
+// Every tile under `item`, shown or parked in the view's pool.
+void collectTiles(QQuickItem *item, QList<QPointer<QQuickItem>> &tiles)
+{
+    if (item->objectName().startsWith(QLatin1String("liveTile_")))
+        tiles.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectTiles(child, tiles);
 }
 
 int distinctColours(const QImage &image)
@@ -121,7 +132,7 @@ private Q_SLOTS:
         gate->confirmSession();
 
         // The provider's channels, categories and guide, as a refresh would have stored them.
-        XtreamCatalog catalog = generateCatalog({48, 0, 0, 20261214, 4});
+        XtreamCatalog catalog = generateCatalog({240, 0, 0, 20261214, 4});
         XtreamStandIn xtream(catalog);
         QVERIFY(xtream.listen());
         const Credential credential
@@ -165,6 +176,42 @@ private Q_SLOTS:
         const int all = count(grid);
         QVERIFY2(all > 10, qPrintable(QString::number(all)));
         QTRY_VERIFY(countItems(m_window->contentItem(), QStringLiteral("liveTile_")) > 6);
+
+        // A long scroll hands the tiles on to the rows scrolled in, each showing its own channel.
+        {
+            QQuickItem *view = shown(grid);
+            auto *rows = qobject_cast<LiveChannelListModel *>(view->property("model").value<QObject *>());
+            QVERIFY(rows);
+            QList<QPointer<QQuickItem>> first;
+            collectTiles(view, first);
+            QHash<QQuickItem *, qint64> firstIds;
+            for (const QPointer<QQuickItem> &tile : std::as_const(first))
+                firstIds.insert(tile, tile->property("streamId").toLongLong());
+            QVERIFY(QMetaObject::invokeMethod(view, "positionViewAtEnd"));
+            const QString lastTile = QStringLiteral("liveTile_") + QString::number(rows->channels().last().streamId);
+            QTRY_VERIFY(find(lastTile));
+            QTest::qWait(100);
+            int handedOn = 0;
+            for (const QPointer<QQuickItem> &tile : std::as_const(first)) {
+                if (tile && tile->isVisible() && tile->property("streamId").toLongLong() != firstIds.value(tile))
+                    ++handedOn;
+            }
+            QVERIFY2(handedOn > 0, "the tiles were built again rather than reused");
+            QList<QPointer<QQuickItem>> now;
+            collectTiles(view, now);
+            for (const QPointer<QQuickItem> &tile : std::as_const(now)) {
+                if (!tile->isVisible())
+                    continue;
+                const qint64 id = tile->property("streamId").toLongLong();
+                const int row = rows->rowOf(id);
+                QVERIFY(row >= 0);
+                QCOMPARE(tile->objectName(), QStringLiteral("liveTile_") + QString::number(id));
+                QCOMPARE(tile->property("name").toString(), rows->channels().at(row).name);
+                QCOMPARE(tile->property("icon").toString(), rows->channels().at(row).streamIcon.value_or(QString()));
+            }
+            QVERIFY(QMetaObject::invokeMethod(view, "positionViewAtBeginning"));
+            QTRY_VERIFY(find(QStringLiteral("liveTile_") + QString::number(rows->channels().first().streamId)));
+        }
 
         // A category pill filters.
         const QString firstCategory = categories.value->first().categoryId;
