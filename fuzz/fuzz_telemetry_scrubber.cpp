@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         QStringLiteral("Bearer ") + token};
     const int form = (mode / 2) % 4;
     const QString carried = form == 0 || form == 2 ? encoded : form == 1 ? escaped : token;
-    if (carried.size() < 6 || text.contains(carried))
+    // The scrubber turns unpaired surrogates into '?' first, so the text alone may already
+    // hold the secret once scrubbed ("?" and NULs from the input): nothing planted to find.
+    if (carried.size() < 6 || text.contains(carried) || once.contains(carried))
         return 0;
     const QString planted = text.left(mode % 32) + u' ' + forms[form] + u' ' + text.mid(mode % 32);
     const QString scrubbed = scrubSensitiveText(planted);

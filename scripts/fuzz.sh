@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Usage: scripts/fuzz.sh [seconds] [target...]
 #        scripts/fuzz.sh --minimize [target...]
-# Builds the fuzz configuration (clang 14, libFuzzer, address and undefined-behaviour
-# sanitizers) in build-fuzz/ and runs every target (or the ones named) for [seconds] (default
-# 300) each, at most $ORVANEL_FUZZ_JOBS (4) at once. With ORVANEL_FUZZ_WORKERS=N each target runs
-# as N processes sharing one corpus (libFuzzer's -jobs), for the slow ones; their figures add up.
+# Builds the fuzz targets (clang 14, libFuzzer, address and undefined-behaviour sanitizers) in
+# build-fuzz/ and runs every target (or the ones named) for [seconds] (default 300; 0: no limit)
+# each, at most $ORVANEL_FUZZ_JOBS (4) at once. ORVANEL_FUZZ_RUNS=N also stops each after N
+# executions (with seconds 0, a run of a fixed size: ORVANEL_FUZZ_RUNS=1000000 scripts/fuzz.sh 0).
+# With ORVANEL_FUZZ_WORKERS=N each target runs as N processes sharing one corpus (libFuzzer's
+# -jobs), for the slow ones; their figures add up. ORVANEL_FUZZ_TIMEOUT (1 s) is the time one
+# input may take: on a machine loaded past its cores, inputs that replay in milliseconds can pass it.
 # Each run starts from the checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs
 # (build-fuzz/corpus/<t>); afterwards the entries that add coverage are merged into the
 # checked-in corpus. Crashes land in build-fuzz/findings/<t>/.
@@ -42,12 +45,16 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+# As in scripts/build.sh: paths hashed relative to the checkout, so any clone shares the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++-14 -DORVANEL_FUZZ=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 fi
-cmake --build "$build" -j "${ORVANEL_BUILD_JOBS:-4}"
+# Only the targets and the core layer they link; the screens are never fuzzed.
+cmake --build "$build" -j "${ORVANEL_BUILD_JOBS:-4}" --target orvanel_fuzz_targets
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -97,8 +104,10 @@ run_one() {
   local t="$1"
   mkdir -p "$build/corpus/$t" "$build/findings/$t"
   rm -rf "$build/logs/$t.workers"
-  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")" -timeout=1
+  local args=("$build/corpus/$t" "$root/fuzz/corpus/$t" -max_total_time="$seconds" -max_len="$(max_len_of "$t")"
+    -timeout="${ORVANEL_FUZZ_TIMEOUT:-1}"
     -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$build/findings/$t/")
+  if [ -n "${ORVANEL_FUZZ_RUNS:-}" ]; then args+=(-runs="$ORVANEL_FUZZ_RUNS"); fi
   if [ "$workers" -gt 1 ]; then
     # Each worker writes fuzz-<n>.log in the folder it starts in.
     mkdir -p "$build/logs/$t.workers"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need a window run under a private Xvfb.
 # --sanitize: the same with address and undefined-behaviour sanitizers, in build-sanitize/
-# (4 compile jobs, 4 tests at once; CPU heavy).
+# (4 compile jobs, 4 tests at once, or $ORVANEL_SANITIZE_JOBS; CPU heavy).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -19,8 +19,9 @@ if [ "${1:-}" = "--sanitize" ]; then
   # The sanitizers make the same work several times slower: QtTest's own limit per test
   # function (5 minutes) grows with CTest's (cmake/OrvanelLayer.cmake).
   export QTEST_FUNCTION_TIMEOUT=1200000
-  build_args=(-j 4)
-  jobs=4
+  # ORVANEL_SANITIZE_JOBS sets both on a shared machine.
+  jobs="${ORVANEL_SANITIZE_JOBS:-4}"
+  build_args=(-j "$jobs")
 fi
 build="${ORVANEL_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh" "${build_args[@]}"

@@ -24,6 +24,9 @@ constexpr Millis kWindow {4000};
 constexpr Millis kNameGrace {900};
 constexpr Millis kDescriptionConnectTimeout {3000};
 constexpr int kMaxPointers = 21;
+// A name's longest form on the wire (labels with their length bytes). Without the bound, an
+// answer of 9 KB whose names follow pointers into long label runs took seconds to read.
+constexpr qsizetype kMaxDnsNameBytes = 255;
 
 quint16 _readUint16(QByteArrayView bytes, qsizetype offset)
 {
@@ -193,6 +196,7 @@ DnsName readDnsName(QByteArrayView bytes, qsizetype offset)
     qsizetype next = -1;
     QSet<qsizetype> visited;
     int pointers = 0;
+    qsizetype nameBytes = 0;
     while (pos < bytes.size()) {
         const auto length = std::uint8_t(bytes[pos]);
         if (length == 0) {
@@ -213,7 +217,8 @@ DnsName readDnsName(QByteArrayView bytes, qsizetype offset)
             pos = target;
             continue;
         }
-        if (pos + 1 + length > bytes.size())
+        nameBytes += 1 + length;
+        if (pos + 1 + length > bytes.size() || nameBytes > kMaxDnsNameBytes)
             break;
         labels.append(_lossyUtf8(bytes.sliced(pos + 1, length)));
         pos += 1 + length;
@@ -325,10 +330,17 @@ std::optional<QString> ssdpLocation(QByteArrayView datagram)
     if (!lower.contains(kDialTarget) && !lower.contains(QLatin1String("google"))
         && !lower.contains(QLatin1String("chromecast")))
         return std::nullopt;
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString &line : text.split(lineBreak)) {
+    // Lines end at CR, LF or both. Scanned in place: a datagram of 64 KiB of line breaks from
+    // any host on the network split by a regular expression held the loop for 170 ms.
+    const QStringView view(text);
+    for (qsizetype start = 0; start < view.size();) {
+        qsizetype end = start;
+        while (end < view.size() && view[end] != u'\r' && view[end] != u'\n')
+            ++end;
+        const QStringView line = view.sliced(start, end - start);
         if (line.startsWith(QLatin1String("location:"), Qt::CaseInsensitive))
-            return line.mid(9).trimmed();
+            return line.sliced(9).trimmed().toString();
+        start = end + 1;
     }
     return std::nullopt;
 }

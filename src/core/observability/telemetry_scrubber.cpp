@@ -75,7 +75,7 @@ QString scrubSensitiveText(const QString &text)
     if (text.isEmpty())
         return text;
     // PCRE2 matches nothing in a text holding an unpaired surrogate, which would then pass
-    // unscrubbed: such code units become U+FFFD first.
+    // unscrubbed: such code units become '?' first (what QString::toUtf8 writes for them).
     QString out = text.isValidUtf16() ? text : QString::fromUtf8(text.toUtf8());
     for (const Rule &rule : rules())
         out.replace(rule.pattern, rule.replacement);

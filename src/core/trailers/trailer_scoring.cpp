@@ -2,7 +2,6 @@
 
 #include "core/utils/text.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -144,8 +143,10 @@ QString preferredTrailerLanguageCode(const QString &languageTag)
     const QString tag = trimUnicode(languageTag).toLower();
     if (tag.isEmpty())
         return QStringLiteral("en");
-    const qsizetype cut = tag.indexOf(QRegularExpression(QStringLiteral("[-_]")));
-    return cut < 0 ? tag : tag.left(cut);
+    // Called for every result scored: a pattern compiled on each call made scoring a results
+    // page slow.
+    const auto cut = std::find_if(tag.cbegin(), tag.cend(), [](QChar c) { return c == u'-' || c == u'_'; });
+    return cut == tag.cend() ? tag : tag.first(cut - tag.cbegin());
 }
 
 std::optional<QString> extractYearFromText(const std::optional<QString> &text)

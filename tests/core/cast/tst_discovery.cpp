@@ -181,6 +181,25 @@ private Q_SLOTS:
         QCOMPARE(found.join(','), expected);
     }
 
+    // A name is at most 255 bytes on the wire and is cut there: label runs a peer reaches again
+    // through pointers are not read over and over.
+    void dnsNameLengths_data()
+    {
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<int>("labels");
+        const QByteArray label62 = char(62) + QByteArray(62, 'a');
+        const QByteArray one = QByteArray::fromHex("0161");
+        QTest::addRow("four labels of 62 bytes") << label62.repeated(4) + '\0' << 4;
+        QTest::addRow("five labels of 62 bytes") << label62.repeated(5) + '\0' << 4;
+        QTest::addRow("pointer back into the run") << one.repeated(100) + QByteArray::fromHex("c002") << 127;
+    }
+    void dnsNameLengths()
+    {
+        QFETCH(QByteArray, packet);
+        QFETCH(int, labels);
+        QCOMPARE(cast_wire::readDnsName(packet, 0).name.split(u'.').size(), labels);
+    }
+
     void descriptionNames_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -235,6 +254,15 @@ private Q_SLOTS:
             "HTTP/1.1 200 OK\r\nLOCATION: http://x/\r\nST: upnp:rootdevice\r\n\r\n")
                                       << "-";
         QTest::addRow("no location") << QByteArray("HTTP/1.1 200 OK\r\nSERVER: Chromecast\r\n\r\n") << "-";
+        // Lines end at CR, LF or both; the last may have no end at all.
+        QTest::addRow("bare line feeds") << QByteArray(
+            "HTTP/1.1 200 OK\nSERVER: Chromecast\nlocation:  http://a/d.xml \n")
+                                         << "http://a/d.xml";
+        QTest::addRow("bare carriage returns")
+            << QByteArray("HTTP/1.1 200 OK\rSERVER: Chromecast\rLocation:http://a/d.xml\rST: x") << "http://a/d.xml";
+        QTest::addRow("last line") << QByteArray("\r\n\r\nSERVER: google\r\nLOCATION: http://a/d.xml")
+                                   << "http://a/d.xml";
+        QTest::addRow("location inside a line") << QByteArray("SERVER: Chromecast location: http://a/d.xml\r\n") << "-";
     }
 
     // The Cast port sits just above the port of the DIAL description.
