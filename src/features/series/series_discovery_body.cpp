@@ -8,6 +8,7 @@
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
 #include "shared/l10n/app_l10n.h"
+#include "shared/widgets/discovery_body_sections.h"
 
 #include <QRegularExpression>
 
@@ -17,15 +18,17 @@ namespace orvanel {
 
 namespace {
 
-template<typename P> bool showsLoading(const P *provider)
-{
-    return provider->isLoading() && !provider->hasValue();
-}
-
-template<typename P> bool hasData(const P *provider)
-{
-    return !provider->hasError() && provider->hasValue() && !showsLoading(provider);
-}
+struct SeriesSections {
+    using Data = SeriesRailData;
+    static auto *trendingProvider(Scope &scope) { return matchedTrendingShowsProvider(scope); }
+    static auto *mustWatchProvider(Scope &scope) { return seriesDiscoveryMustWatchProvider(scope); }
+    static auto *newArrivalsProvider(Scope &scope) { return seriesDiscoveryNewArrivalsProvider(scope); }
+    static auto *genresProvider(Scope &scope) { return seriesDiscoveryPopularGenresProvider(scope); }
+    static const QList<Series> &genreItems(const SeriesGenreDiscoveryRail &rail) { return rail.series; }
+    static constexpr auto trendingSection = &_seriesTrendingDiscoverySection;
+    static constexpr auto catalogRail = &_seriesCatalogRail;
+    static constexpr auto historySections = &_seriesHistoryDiscoverySections;
+};
 
 std::optional<double> _ratingNumber(const std::optional<QString> &text)
 {
@@ -210,69 +213,22 @@ void SeriesDiscoveryBodyModel::connectInputs()
     m_connections.clear();
     if (!m_services)
         return;
-    Scope &scope = m_services->scope();
-    const QList<ProviderBase *> inputs {matchedTrendingShowsProvider(scope), seriesDiscoveryMustWatchProvider(scope),
-        seriesDiscoveryNewArrivalsProvider(scope), seriesDiscoveryPopularGenresProvider(scope),
-        homeBecauseYouWatchedProvider(scope)};
-    for (ProviderBase *input : inputs)
+    for (ProviderBase *input : discovery_body::inputs<SeriesSections>(m_services->scope()))
         m_connections.append(connect(input, &ProviderBase::changed, this, &SeriesDiscoveryBodyModel::rebuild));
-}
-
-void SeriesDiscoveryBodyModel::appendRail(QList<SeriesDiscoveryRail *> &out, const SeriesRailData &data, bool loading)
-{
-    // A rail that did not change keeps its object, so its strip keeps its scroll and cards.
-    for (SeriesDiscoveryRail *existing : std::as_const(m_sections)) {
-        if (existing->isLoading() == loading && existing->data() == data && !out.contains(existing)) {
-            out.append(existing);
-            return;
-        }
-    }
-    out.append(new SeriesDiscoveryRail(data, loading, this));
 }
 
 void SeriesDiscoveryBodyModel::rebuild()
 {
     QList<SeriesDiscoveryRail *> next;
     if (m_services) {
-        Scope &scope = m_services->scope();
-        // A failing or loading section shows nothing, apart from the two loading rails.
-        auto *trending = matchedTrendingShowsProvider(scope);
-        if (hasData(trending)) {
-            if (const std::optional<SeriesRailData> rail = _seriesTrendingDiscoverySection(*trending->value()))
-                appendRail(next, *rail, false);
-        }
-        auto *mustWatch = seriesDiscoveryMustWatchProvider(scope);
-        if (showsLoading(mustWatch))
-            appendRail(next, SeriesRailData {}, true);
-        else if (hasData(mustWatch) && !mustWatch->value()->isEmpty())
-            appendRail(next, _seriesCatalogRail(tr("Must-watch"), *mustWatch->value()), false);
-        auto *newArrivals = seriesDiscoveryNewArrivalsProvider(scope);
-        if (hasData(newArrivals) && !newArrivals->value()->isEmpty())
-            appendRail(next, _seriesCatalogRail(tr("New arrivals"), *newArrivals->value()), false);
-        auto *genres = seriesDiscoveryPopularGenresProvider(scope);
-        if (showsLoading(genres)) {
-            appendRail(next, SeriesRailData {}, true);
-        } else if (hasData(genres)) {
-            for (const SeriesGenreDiscoveryRail &rail : *genres->value()) {
-                if (!rail.series.isEmpty())
-                    appendRail(next, _seriesCatalogRail(tr("Popular ") + rail.genre, rail.series), false);
-            }
-        }
-        auto *history = homeBecauseYouWatchedProvider(scope);
-        if (hasData(history)) {
-            for (const SeriesRailData &rail : _seriesHistoryDiscoverySections(*history->value()))
-                appendRail(next, rail, false);
-        }
+        const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
+        discovery_body::collectSections<SeriesSections>(
+            m_services->scope(), titles, [&](const SeriesRailData &data, bool loading) {
+                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+            });
     }
-    if (next == m_sections)
-        return;
-    const QList<SeriesDiscoveryRail *> previous = m_sections;
-    m_sections = next;
-    Q_EMIT sectionsChanged();
-    for (SeriesDiscoveryRail *rail : previous) {
-        if (!m_sections.contains(rail))
-            rail->deleteLater();
-    }
+    if (discovery_body::replaceSections(m_sections, next))
+        Q_EMIT sectionsChanged();
 }
 
 // --- card ---

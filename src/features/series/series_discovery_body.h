@@ -125,7 +125,6 @@ Q_SIGNALS:
 private:
     void connectInputs();
     void rebuild();
-    void appendRail(QList<SeriesDiscoveryRail *> &out, const SeriesRailData &data, bool loading);
 
     QPointer<SeriesServices> m_services;
     QList<QMetaObject::Connection> m_connections;

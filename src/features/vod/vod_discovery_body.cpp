@@ -7,6 +7,7 @@
 #include "core/utils/provider.h"
 #include "core/utils/text.h"
 #include "shared/l10n/app_l10n.h"
+#include "shared/widgets/discovery_body_sections.h"
 
 #include <QRegularExpression>
 
@@ -16,15 +17,17 @@ namespace orvanel {
 
 namespace {
 
-template<typename P> bool showsLoading(const P *provider)
-{
-    return provider->isLoading() && !provider->hasValue();
-}
-
-template<typename P> bool hasData(const P *provider)
-{
-    return !provider->hasError() && provider->hasValue() && !showsLoading(provider);
-}
+struct MovieSections {
+    using Data = VodMovieRailData;
+    static auto *trendingProvider(Scope &scope) { return matchedTrendingMoviesProvider(scope); }
+    static auto *mustWatchProvider(Scope &scope) { return vodDiscoveryMustWatchProvider(scope); }
+    static auto *newArrivalsProvider(Scope &scope) { return vodDiscoveryNewArrivalsProvider(scope); }
+    static auto *genresProvider(Scope &scope) { return vodDiscoveryPopularGenresProvider(scope); }
+    static const QList<Movie> &genreItems(const VodGenreDiscoveryRail &rail) { return rail.movies; }
+    static constexpr auto trendingSection = &_vodTrendingDiscoverySection;
+    static constexpr auto catalogRail = &_vodCatalogRail;
+    static constexpr auto historySections = &_vodHistoryDiscoverySections;
+};
 
 VodDiscoveryMovieCard recommendationCard(const MatchedRecommendedMovie &entry, int index)
 {
@@ -196,69 +199,22 @@ void VodDiscoveryBodyModel::connectInputs()
     m_connections.clear();
     if (!m_services)
         return;
-    Scope &scope = m_services->scope();
-    const QList<ProviderBase *> inputs {matchedTrendingMoviesProvider(scope), vodDiscoveryMustWatchProvider(scope),
-        vodDiscoveryNewArrivalsProvider(scope), vodDiscoveryPopularGenresProvider(scope),
-        homeBecauseYouWatchedProvider(scope)};
-    for (ProviderBase *input : inputs)
+    for (ProviderBase *input : discovery_body::inputs<MovieSections>(m_services->scope()))
         m_connections.append(connect(input, &ProviderBase::changed, this, &VodDiscoveryBodyModel::rebuild));
-}
-
-void VodDiscoveryBodyModel::appendRail(QList<VodDiscoveryRail *> &out, const VodMovieRailData &data, bool loading)
-{
-    // A rail that did not change keeps its object, so its strip keeps its scroll and cards.
-    for (VodDiscoveryRail *existing : std::as_const(m_sections)) {
-        if (existing->isLoading() == loading && existing->data() == data && !out.contains(existing)) {
-            out.append(existing);
-            return;
-        }
-    }
-    out.append(new VodDiscoveryRail(data, loading, this));
 }
 
 void VodDiscoveryBodyModel::rebuild()
 {
     QList<VodDiscoveryRail *> next;
     if (m_services) {
-        Scope &scope = m_services->scope();
-        // A failing or loading section shows nothing, apart from the two loading rails.
-        auto *trending = matchedTrendingMoviesProvider(scope);
-        if (hasData(trending)) {
-            if (const std::optional<VodMovieRailData> rail = _vodTrendingDiscoverySection(*trending->value()))
-                appendRail(next, *rail, false);
-        }
-        auto *mustWatch = vodDiscoveryMustWatchProvider(scope);
-        if (showsLoading(mustWatch))
-            appendRail(next, VodMovieRailData {}, true);
-        else if (hasData(mustWatch) && !mustWatch->value()->isEmpty())
-            appendRail(next, _vodCatalogRail(tr("Must-watch"), *mustWatch->value()), false);
-        auto *newArrivals = vodDiscoveryNewArrivalsProvider(scope);
-        if (hasData(newArrivals) && !newArrivals->value()->isEmpty())
-            appendRail(next, _vodCatalogRail(tr("New arrivals"), *newArrivals->value()), false);
-        auto *genres = vodDiscoveryPopularGenresProvider(scope);
-        if (showsLoading(genres)) {
-            appendRail(next, VodMovieRailData {}, true);
-        } else if (hasData(genres)) {
-            for (const VodGenreDiscoveryRail &rail : *genres->value()) {
-                if (!rail.movies.isEmpty())
-                    appendRail(next, _vodCatalogRail(tr("Popular ") + rail.genre, rail.movies), false);
-            }
-        }
-        auto *history = homeBecauseYouWatchedProvider(scope);
-        if (hasData(history)) {
-            for (const VodMovieRailData &rail : _vodHistoryDiscoverySections(*history->value()))
-                appendRail(next, rail, false);
-        }
+        const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
+        discovery_body::collectSections<MovieSections>(
+            m_services->scope(), titles, [&](const VodMovieRailData &data, bool loading) {
+                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+            });
     }
-    if (next == m_sections)
-        return;
-    const QList<VodDiscoveryRail *> previous = m_sections;
-    m_sections = next;
-    Q_EMIT sectionsChanged();
-    for (VodDiscoveryRail *rail : previous) {
-        if (!m_sections.contains(rail))
-            rail->deleteLater();
-    }
+    if (discovery_body::replaceSections(m_sections, next))
+        Q_EMIT sectionsChanged();
 }
 
 // --- card ---

@@ -121,7 +121,6 @@ Q_SIGNALS:
 private:
     void connectInputs();
     void rebuild();
-    void appendRail(QList<VodDiscoveryRail *> &out, const VodMovieRailData &data, bool loading);
 
     QPointer<VodServices> m_services;
     QList<QMetaObject::Connection> m_connections;
