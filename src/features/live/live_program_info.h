@@ -6,6 +6,7 @@
 // text. Worked out when the guide or the setting changes, from the clock at that moment: there
 // is no timer, so a progress bar shows the state of the last change.
 
+#include "core/live/live_program_watch.h"
 #include "features/live/live_screen_model.h"
 
 #include <QObject>
@@ -13,11 +14,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <cstdint>
-
 namespace orvanel {
-
-class ProviderBase;
 
 class LiveProgramInfo : public QObject {
     Q_OBJECT
@@ -40,48 +37,32 @@ class LiveProgramInfo : public QObject {
     Q_PROPERTY(QString nextTime READ nextTime NOTIFY changed)
 
 public:
-    explicit LiveProgramInfo(QObject *parent = nullptr) : QObject(parent) { }
+    explicit LiveProgramInfo(QObject *parent = nullptr);
 
     LiveServices *services() const { return m_services; }
     void setServices(LiveServices *services);
-    qint64 streamId() const { return m_streamId; }
+    qint64 streamId() const { return m_watch.streamId(); }
     void setStreamId(qint64 streamId);
-    QString currentProgram() const { return m_currentProgram; }
+    QString currentProgram() const { return m_watch.currentProgram(); }
     void setCurrentProgram(const QString &text);
 
-    QString lineText() const { return m_lineText; }
-    bool lineFromGuide() const { return m_lineFromGuide; }
-    bool noGuideData() const { return m_noGuideData; }
-    QString nowTitle() const { return m_nowTitle; }
-    QString nowTime() const { return m_nowTime; }
-    double nowProgress() const { return m_nowProgress; }
-    bool hasNext() const { return m_hasNext; }
-    QString nextTitle() const { return m_nextTitle; }
-    QString nextTime() const { return m_nextTime; }
+    QString lineText() const { return m_watch.summary().lineText; }
+    bool lineFromGuide() const { return m_watch.summary().lineFromGuide; }
+    bool noGuideData() const { return m_watch.summary().noGuideData; }
+    QString nowTitle() const { return m_watch.summary().nowTitle; }
+    QString nowTime() const { return m_watch.summary().nowTime; }
+    double nowProgress() const { return m_watch.summary().nowProgress; }
+    bool hasNext() const { return m_watch.summary().hasNext; }
+    QString nextTitle() const { return m_watch.summary().nextTitle; }
+    QString nextTime() const { return m_watch.summary().nextTime; }
 
 Q_SIGNALS:
     void inputsChanged();
     void changed();
 
 private:
-    void bind();
-    void recompute();
-
     QPointer<LiveServices> m_services;
-    qint64 m_streamId = 0;
-    QString m_currentProgram;
-    QPointer<ProviderBase> m_guide;
-    QList<QMetaObject::Connection> m_connections;
-
-    QString m_lineText;
-    bool m_lineFromGuide = false;
-    bool m_noGuideData = true;
-    QString m_nowTitle;
-    QString m_nowTime;
-    double m_nowProgress = -1;
-    bool m_hasNext = false;
-    QString m_nextTitle;
-    QString m_nextTime;
+    LiveProgramWatch m_watch;
 };
 
 } // namespace orvanel

@@ -5,10 +5,8 @@
 // channels near view ask for theirs), else the catalog's current-programme text. The progress
 // is taken when the guide or the setting changes; no timer moves it.
 
-#include "core/live/live_program_summary.h"
+#include "core/live/live_program_watch.h"
 
-#include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,7 +15,6 @@
 namespace orvanel {
 
 class PlayerScreenServices;
-class ProviderBase;
 
 class LiveTrayProgramInfo : public QObject {
     Q_OBJECT
@@ -38,42 +35,34 @@ class LiveTrayProgramInfo : public QObject {
     Q_PROPERTY(QString nextTime READ nextTime NOTIFY changed)
 
 public:
-    explicit LiveTrayProgramInfo(QObject *parent = nullptr) : QObject(parent) { }
+    explicit LiveTrayProgramInfo(QObject *parent = nullptr);
 
     PlayerScreenServices *services() const { return m_services; }
     void setServices(PlayerScreenServices *services);
-    qint64 streamId() const { return m_streamId; }
+    qint64 streamId() const { return m_watch.streamId(); }
     void setStreamId(qint64 streamId);
-    QString currentProgram() const { return m_currentProgram; }
+    QString currentProgram() const { return m_watch.currentProgram(); }
     void setCurrentProgram(const QString &text);
 
-    bool guideLoading() const { return m_guideLoading; }
-    const LiveProgramSummary &summary() const { return m_summary; }
-    QString lineText() const { return m_summary.lineText; }
-    bool lineFromGuide() const { return m_summary.lineFromGuide; }
-    bool noGuideData() const { return m_summary.noGuideData; }
-    QString nowTitle() const { return m_summary.nowTitle; }
-    QString nowTime() const { return m_summary.nowTime; }
-    double nowProgress() const { return m_summary.nowProgress; }
-    bool hasNext() const { return m_summary.hasNext; }
-    QString nextTitle() const { return m_summary.nextTitle; }
-    QString nextTime() const { return m_summary.nextTime; }
+    bool guideLoading() const { return m_watch.guideLoading(); }
+    const LiveProgramSummary &summary() const { return m_watch.summary(); }
+    QString lineText() const { return summary().lineText; }
+    bool lineFromGuide() const { return summary().lineFromGuide; }
+    bool noGuideData() const { return summary().noGuideData; }
+    QString nowTitle() const { return summary().nowTitle; }
+    QString nowTime() const { return summary().nowTime; }
+    double nowProgress() const { return summary().nowProgress; }
+    bool hasNext() const { return summary().hasNext; }
+    QString nextTitle() const { return summary().nextTitle; }
+    QString nextTime() const { return summary().nextTime; }
 
 Q_SIGNALS:
     void inputsChanged();
     void changed();
 
 private:
-    void bind();
-    void recompute();
-
     QPointer<PlayerScreenServices> m_services;
-    qint64 m_streamId = 0;
-    QString m_currentProgram;
-    QPointer<ProviderBase> m_guide;
-    QList<QMetaObject::Connection> m_connections;
-    bool m_guideLoading = false;
-    LiveProgramSummary m_summary;
+    LiveProgramWatch m_watch;
 };
 
 } // namespace orvanel
