@@ -2,6 +2,7 @@
 
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/media/artwork/artwork_lookups.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -36,75 +37,23 @@ void _watch(DetailServices *services, QObject *provider)
         QObject::connect(provider, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
 }
 
-// The person page's tile images through the artwork resolvers; the resolver stays in the frame.
-QCoro::Task<std::optional<QString>> _providerMoviePoster(QPointer<Scope> scope, Movie movie)
-{
-    if (!scope)
-        co_return std::nullopt;
-    const VodArtworkResolver resolver = vodArtworkResolverProvider(*scope);
-    auto asking = resolver.providerPosterFor(std::move(movie));
-    co_return co_await std::move(asking);
-}
-
-QCoro::Task<std::optional<QString>> _officialMoviePoster(QPointer<Scope> scope, Movie movie)
-{
-    if (!scope)
-        co_return std::nullopt;
-    auto asking = awaitProviderValue(vodOfficialMovieArtworkProvider(*scope, vodMovieArtworkKey(movie)));
-    const std::optional<EnrichedContent> content = co_await std::move(asking);
-    co_return content ? cleanArtworkUrl(content->posterUrl) : std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> _variantMoviePoster(QPointer<Scope> scope, Movie movie)
-{
-    if (!scope)
-        co_return std::nullopt;
-    auto asking = resolveVodVariantPosterFallback(*scope, std::move(movie));
-    co_return co_await std::move(asking);
-}
-
-QCoro::Task<std::optional<QString>> _providerSeriesCover(QPointer<Scope> scope, Series series)
-{
-    if (!scope)
-        co_return std::nullopt;
-    const SeriesArtworkResolver resolver = seriesArtworkResolverProvider(*scope);
-    auto asking = resolver.providerCoverFor(std::move(series));
-    co_return co_await std::move(asking);
-}
-
-QCoro::Task<std::optional<QString>> _officialSeriesCover(QPointer<Scope> scope, Series series)
-{
-    if (!scope)
-        co_return std::nullopt;
-    auto asking = awaitProviderValue(seriesOfficialArtworkProvider(*scope, seriesArtworkKey(series)));
-    const std::optional<EnrichedContent> content = co_await std::move(asking);
-    co_return content ? cleanArtworkUrl(content->posterUrl) : std::nullopt;
-}
-
-QCoro::Task<std::optional<QString>> _variantSeriesCover(QPointer<Scope> scope, Series series)
-{
-    if (!scope)
-        co_return std::nullopt;
-    auto asking = resolveSeriesVariantCoverFallback(*scope, std::move(series));
-    co_return co_await std::move(asking);
-}
-
+// The person page's tile images through the artwork resolvers.
 void _installPersonTileImages(DetailServices *services, QPointer<Scope> scopeGuard)
 {
     services->initialMoviePoster = [scopeGuard](const Movie &movie) -> std::optional<QString> {
         return scopeGuard ? vodArtworkResolverProvider(*scopeGuard).initialPosterFor(movie, std::nullopt)
                           : cleanArtworkUrl(movie.streamIcon);
     };
-    services->providerMoviePoster = [scopeGuard](Movie movie) { return _providerMoviePoster(scopeGuard, movie); };
-    services->officialMoviePoster = [scopeGuard](Movie movie) { return _officialMoviePoster(scopeGuard, movie); };
-    services->variantMoviePoster = [scopeGuard](Movie movie) { return _variantMoviePoster(scopeGuard, movie); };
+    services->providerMoviePoster = [scopeGuard](Movie movie) { return providerMoviePosterOf(scopeGuard, movie); };
+    services->officialMoviePoster = [scopeGuard](Movie movie) { return officialMoviePosterOf(scopeGuard, movie); };
+    services->variantMoviePoster = [scopeGuard](Movie movie) { return variantMoviePosterOf(scopeGuard, movie); };
     services->initialSeriesCover = [scopeGuard](const Series &series) -> std::optional<QString> {
         return scopeGuard ? seriesArtworkResolverProvider(*scopeGuard).initialCoverFor(series)
                           : cleanArtworkUrl(series.cover);
     };
-    services->providerSeriesCover = [scopeGuard](Series series) { return _providerSeriesCover(scopeGuard, series); };
-    services->officialSeriesCover = [scopeGuard](Series series) { return _officialSeriesCover(scopeGuard, series); };
-    services->variantSeriesCover = [scopeGuard](Series series) { return _variantSeriesCover(scopeGuard, series); };
+    services->providerSeriesCover = [scopeGuard](Series series) { return providerSeriesCoverOf(scopeGuard, series); };
+    services->officialSeriesCover = [scopeGuard](Series series) { return officialSeriesCoverOf(scopeGuard, series); };
+    services->variantSeriesCover = [scopeGuard](Series series) { return variantSeriesCoverOf(scopeGuard, series); };
 }
 
 template<typename T> std::optional<T> _flatten(const std::optional<std::optional<T>> &value)
