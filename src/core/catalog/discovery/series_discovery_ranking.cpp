@@ -1,6 +1,7 @@
 #include "core/catalog/discovery/series_discovery_ranking.h"
 
 #include "core/catalog/catalog_language_boost.h"
+#include "core/catalog/discovery/discovery_top_ids.h"
 #include "core/catalog/discovery/genre_labels.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
@@ -207,26 +208,16 @@ QHash<QString, double> _seriesGenreAffinityScores(const QList<SeriesDiscoveryIte
 QList<std::int64_t> _pickSeriesMustWatchIds(
     const QList<SeriesDiscoveryItem> &items, const QString &language, int nowYear)
 {
-    std::vector<std::pair<double, std::int64_t>> scored;
+    std::vector<DiscoveryScoredId> scored;
     scored.reserve(items.size());
     for (const SeriesDiscoveryItem &item : items)
-        scored.emplace_back(_seriesEditorialScore(item, language, nowYear), item.id);
-    std::sort(scored.begin(), scored.end(),
-        [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    QList<std::int64_t> ids;
-    for (size_t i = 0; i < scored.size() && ids.size() < kVodDiscoveryRailSize; ++i)
-        ids.append(scored[i].second);
-    return ids;
+        scored.push_back({item.id, _seriesEditorialScore(item, language, nowYear)});
+    return topDiscoveryIds(std::move(scored));
 }
 
 QList<std::int64_t> _pickSeriesNewArrivalIds(const QList<SeriesDiscoveryItem> &items, const QString &language)
 {
-    struct Arrival {
-        std::int64_t id;
-        double freshness;
-        int boost;
-    };
-    std::vector<Arrival> arrivals;
+    std::vector<DiscoveryArrival> arrivals;
     for (const SeriesDiscoveryItem &item : items) {
         const double freshness = _seriesFreshnessScore(item);
         if (freshness <= 0)
@@ -234,17 +225,7 @@ QList<std::int64_t> _pickSeriesNewArrivalIds(const QList<SeriesDiscoveryItem> &i
         arrivals.push_back(
             {item.id, freshness, vodCatalogLanguageBoostFromTags(language, normalizeVodTitle(item.name).tags)});
     }
-    std::sort(arrivals.begin(), arrivals.end(), [](const Arrival &a, const Arrival &b) {
-        if (a.freshness != b.freshness)
-            return a.freshness > b.freshness;
-        if (a.boost != b.boost)
-            return a.boost > b.boost;
-        return a.id < b.id;
-    });
-    QList<std::int64_t> ids;
-    for (size_t i = 0; i < arrivals.size() && ids.size() < kVodDiscoveryRailSize; ++i)
-        ids.append(arrivals[i].id);
-    return ids;
+    return newestDiscoveryIds(std::move(arrivals));
 }
 
 QList<VodGenreRailIds> _pickSeriesPopularGenreRailIds(const QList<SeriesDiscoveryItem> &items,

@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog_language_boost.h"
 #include "core/catalog/discovery/discovery_rail_picking.h"
+#include "core/catalog/discovery/discovery_top_ids.h"
 #include "core/catalog/discovery/genre_labels.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
@@ -68,20 +69,6 @@ DiscoveryCategoryNames messageCategories(const json::Value &message)
             names.insert(json::toQString(it->name), json::toQString(it->value));
     }
     return names;
-}
-
-struct ScoredId {
-    std::int64_t id;
-    double score;
-};
-
-void sortByScoreThenId(std::vector<ScoredId> &items)
-{
-    std::sort(items.begin(), items.end(), [](const ScoredId &a, const ScoredId &b) {
-        if (a.score != b.score)
-            return a.score > b.score;
-        return a.id < b.id;
-    });
 }
 
 QString titleKeyOf(const QString &name)
@@ -240,25 +227,16 @@ QHash<QString, double> _vodGenreAffinityScores(const QList<VodDiscoveryPayload> 
 QList<std::int64_t> _pickVodMustWatchIds(
     const QList<VodDiscoveryPayload> &records, const QString &language, int nowYear)
 {
-    std::vector<ScoredId> scored;
+    std::vector<DiscoveryScoredId> scored;
     scored.reserve(records.size());
     for (const VodDiscoveryPayload &record : records)
         scored.push_back({record.id, _vodEditorialScore(record, language, nowYear)});
-    sortByScoreThenId(scored);
-    QList<std::int64_t> ids;
-    for (size_t i = 0; i < scored.size() && ids.size() < kVodDiscoveryRailSize; ++i)
-        ids.append(scored[i].id);
-    return ids;
+    return topDiscoveryIds(std::move(scored));
 }
 
 QList<std::int64_t> _pickVodNewArrivalIds(const QList<VodDiscoveryPayload> &records, const QString &language)
 {
-    struct Arrival {
-        std::int64_t id;
-        double freshness;
-        int boost;
-    };
-    std::vector<Arrival> arrivals;
+    std::vector<DiscoveryArrival> arrivals;
     arrivals.reserve(records.size());
     for (const VodDiscoveryPayload &record : records) {
         const double freshness = _vodFreshnessScore(record);
@@ -267,17 +245,7 @@ QList<std::int64_t> _pickVodNewArrivalIds(const QList<VodDiscoveryPayload> &reco
         arrivals.push_back(
             {record.id, freshness, vodCatalogLanguageBoostFromTags(language, normalizeVodTitle(record.name).tags)});
     }
-    std::sort(arrivals.begin(), arrivals.end(), [](const Arrival &a, const Arrival &b) {
-        if (a.freshness != b.freshness)
-            return a.freshness > b.freshness;
-        if (a.boost != b.boost)
-            return a.boost > b.boost;
-        return a.id < b.id;
-    });
-    QList<std::int64_t> ids;
-    for (size_t i = 0; i < arrivals.size() && ids.size() < kVodDiscoveryRailSize; ++i)
-        ids.append(arrivals[i].id);
-    return ids;
+    return newestDiscoveryIds(std::move(arrivals));
 }
 
 QList<VodGenreRailIds> _pickVodPopularGenreRailIds(const QList<VodDiscoveryPayload> &records,
