@@ -462,17 +462,22 @@ ResolvedTmdbIdProvider *resolvedSeriesTmdbIdProvider(Scope &scope, const QString
     });
 }
 
-RawMovieRecommendationsProvider *rawMovieRecommendationsProvider(Scope &scope, std::int64_t tmdbId)
+namespace {
+
+// The stored-or-fetched TMDB list of one title; computed again when the TMDB service changes.
+template<typename T>
+ComputedProvider<QList<T>> *rawRecommendationsProvider(Scope &scope, const QString &name, std::int64_t tmdbId,
+    QCoro::Task<QList<T>> (*fetch)(std::shared_ptr<const TmdbService>, LocalStorage *, Clock *, std::int64_t))
 {
-    const QString key = QStringLiteral("rawMovieRecommendationsProvider|") + QString::number(tmdbId);
-    return scopedComputedProvider<RawMovieRecommendationsProvider>(scope, key, [tmdbId](Scope &owner) {
+    const QString key = name + u'|' + QString::number(tmdbId);
+    return scopedComputedProvider<ComputedProvider<QList<T>>>(scope, key, [tmdbId, fetch](Scope &owner) {
         QPointer<Scope> scopePtr(&owner);
-        auto *provider = new RawMovieRecommendationsProvider(
-            [scopePtr, tmdbId]() -> QCoro::Task<QList<TmdbMovie>> {
+        auto *provider = new ComputedProvider<QList<T>>(
+            [scopePtr, tmdbId, fetch]() -> QCoro::Task<QList<T>> {
                 if (!scopePtr || tmdbId < 1)
-                    co_return QList<TmdbMovie> {};
-                auto list = _rawMovieRecommendations(tmdbServiceProvider(*scopePtr)->service(),
-                    localStorageProvider(*scopePtr), &Clock::system(), tmdbId);
+                    co_return QList<T> {};
+                auto list = fetch(tmdbServiceProvider(*scopePtr)->service(), localStorageProvider(*scopePtr),
+                    &Clock::system(), tmdbId);
                 co_return co_await std::move(list);
             },
             &owner, Clock::system(), false);
@@ -481,65 +486,55 @@ RawMovieRecommendationsProvider *rawMovieRecommendationsProvider(Scope &scope, s
         provider->refresh();
         return provider;
     });
+}
+
+// That list matched to the catalog; computed again when either changes.
+template<typename Matched, typename T, typename Item>
+CatalogViewProvider<QList<Matched>> *matchedRecommendationsProvider(Scope &scope, const QString &name,
+    std::int64_t tmdbId, ComputedProvider<QList<T>> *(*raw)(Scope &, std::int64_t),
+    CatalogViewProvider<QList<Item>> *(*catalog)(Scope &), QCoro::Task<QList<Matched>> (*match)(QList<T>, QList<Item>))
+{
+    const QString key = name + u'|' + QString::number(tmdbId);
+    QPointer<Scope> scopePtr(&scope);
+    return scopedView<QList<Matched>>(
+        scope, key, [scopePtr, tmdbId, raw, catalog, match](ViewRun run) -> QCoro::Task<QList<Matched>> {
+            if (!scopePtr || tmdbId < 1)
+                co_return QList<Matched> {};
+            auto waitingRaw = watchProviderValue(run, raw(*scopePtr, tmdbId));
+            QList<T> tmdb = co_await std::move(waitingRaw);
+            if (!scopePtr)
+                throw OperationCancelled();
+            auto waitingCatalog = watchProviderValue<QList<Item>>(run, catalog(*scopePtr));
+            QList<Item> items = co_await std::move(waitingCatalog);
+            auto matching = match(std::move(tmdb), std::move(items));
+            co_return co_await std::move(matching);
+        });
+}
+
+} // namespace
+
+RawMovieRecommendationsProvider *rawMovieRecommendationsProvider(Scope &scope, std::int64_t tmdbId)
+{
+    return rawRecommendationsProvider(
+        scope, QStringLiteral("rawMovieRecommendationsProvider"), tmdbId, &_rawMovieRecommendations);
 }
 
 RawShowRecommendationsProvider *rawShowRecommendationsProvider(Scope &scope, std::int64_t tmdbId)
 {
-    const QString key = QStringLiteral("rawShowRecommendationsProvider|") + QString::number(tmdbId);
-    return scopedComputedProvider<RawShowRecommendationsProvider>(scope, key, [tmdbId](Scope &owner) {
-        QPointer<Scope> scopePtr(&owner);
-        auto *provider = new RawShowRecommendationsProvider(
-            [scopePtr, tmdbId]() -> QCoro::Task<QList<TmdbShow>> {
-                if (!scopePtr || tmdbId < 1)
-                    co_return QList<TmdbShow> {};
-                auto list = _rawShowRecommendations(tmdbServiceProvider(*scopePtr)->service(),
-                    localStorageProvider(*scopePtr), &Clock::system(), tmdbId);
-                co_return co_await std::move(list);
-            },
-            &owner, Clock::system(), false);
-        if (tmdbId >= 1)
-            provider->watch(tmdbServiceProvider(owner), &TmdbServiceHolder::changed);
-        provider->refresh();
-        return provider;
-    });
+    return rawRecommendationsProvider(
+        scope, QStringLiteral("rawShowRecommendationsProvider"), tmdbId, &_rawShowRecommendations);
 }
 
 MatchedMovieRecommendationsProvider *matchedMovieRecommendationsProvider(Scope &scope, std::int64_t tmdbId)
 {
-    const QString key = QStringLiteral("matchedMovieRecommendationsProvider|") + QString::number(tmdbId);
-    QPointer<Scope> scopePtr(&scope);
-    return scopedView<QList<MatchedRecommendedMovie>>(
-        scope, key, [scopePtr, tmdbId](ViewRun run) -> QCoro::Task<QList<MatchedRecommendedMovie>> {
-            if (!scopePtr || tmdbId < 1)
-                co_return QList<MatchedRecommendedMovie> {};
-            auto raw = watchProviderValue(run, rawMovieRecommendationsProvider(*scopePtr, tmdbId));
-            QList<TmdbMovie> tmdb = co_await std::move(raw);
-            if (!scopePtr)
-                throw OperationCancelled();
-            auto catalog = watchProviderValue<QList<Movie>>(run, vodMoviesCanonicalCatalogProvider(*scopePtr));
-            QList<Movie> movies = co_await std::move(catalog);
-            auto matching = matchTmdbMoviesToCatalogAsync(std::move(tmdb), std::move(movies));
-            co_return co_await std::move(matching);
-        });
+    return matchedRecommendationsProvider(scope, QStringLiteral("matchedMovieRecommendationsProvider"), tmdbId,
+        &rawMovieRecommendationsProvider, &vodMoviesCanonicalCatalogProvider, &matchTmdbMoviesToCatalogAsync);
 }
 
 MatchedShowRecommendationsProvider *matchedShowRecommendationsProvider(Scope &scope, std::int64_t tmdbId)
 {
-    const QString key = QStringLiteral("matchedShowRecommendationsProvider|") + QString::number(tmdbId);
-    QPointer<Scope> scopePtr(&scope);
-    return scopedView<QList<MatchedRecommendedShow>>(
-        scope, key, [scopePtr, tmdbId](ViewRun run) -> QCoro::Task<QList<MatchedRecommendedShow>> {
-            if (!scopePtr || tmdbId < 1)
-                co_return QList<MatchedRecommendedShow> {};
-            auto raw = watchProviderValue(run, rawShowRecommendationsProvider(*scopePtr, tmdbId));
-            QList<TmdbShow> tmdb = co_await std::move(raw);
-            if (!scopePtr)
-                throw OperationCancelled();
-            auto catalog = watchProviderValue<QList<Series>>(run, vodSeriesCanonicalCatalogProvider(*scopePtr));
-            QList<Series> series = co_await std::move(catalog);
-            auto matching = matchTmdbShowsToCatalogAsync(std::move(tmdb), std::move(series));
-            co_return co_await std::move(matching);
-        });
+    return matchedRecommendationsProvider(scope, QStringLiteral("matchedShowRecommendationsProvider"), tmdbId,
+        &rawShowRecommendationsProvider, &vodSeriesCanonicalCatalogProvider, &matchTmdbShowsToCatalogAsync);
 }
 
 } // namespace orvanel
