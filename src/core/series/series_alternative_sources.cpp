@@ -1,38 +1,16 @@
 #include "core/series/series_alternative_sources.h"
 
+#include "core/catalog/grouping/variant_group_members.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
-#include "core/utils/whole_number.h"
-
-#include <cmath>
 
 namespace orvanel {
 
 namespace {
 
 constexpr int kYieldEvery = 750;
-
-QList<std::int64_t> groupMemberIds(const CatalogVariantGroup &group)
-{
-    QList<std::int64_t> ids;
-    if (!group || !group->IsArray())
-        return ids;
-    for (const auto &member : group->GetArray()) {
-        if (!member.IsObject())
-            continue;
-        const auto it = member.FindMember("id");
-        if (it == member.MemberEnd() || !it->value.IsNumber())
-            continue;
-        const std::optional<std::int64_t> id = it->value.IsInt64()
-            ? std::optional<std::int64_t>(it->value.GetInt64())
-            : std::optional<std::int64_t>(static_cast<std::int64_t>(std::trunc(it->value.GetDouble())));
-        if (id)
-            ids.append(*id);
-    }
-    return ids;
-}
 
 // The id map of one raw list, kept with the list it was built from (its shared data is the
 // list's identity) and replaced when a new list arrives.
@@ -67,7 +45,8 @@ QCoro::Task<QList<AlternativeSeriesSource>> computeSources(QPointer<Scope> scope
     auto mapping = _memoizedSeriesById(raw);
     const std::shared_ptr<const SeriesIdMap> ids = co_await std::move(mapping);
     if (index)
-        co_return _alternativeSeriesSourcesFromGroup(groupMemberIds(index->value(seriesId)), seriesId, ids->byId);
+        co_return _alternativeSeriesSourcesFromGroup(
+            variantGroupMemberIds(index->value(seriesId)), seriesId, ids->byId);
 
     const Series *target = nullptr;
     for (const Series &s : raw) {

@@ -2,12 +2,12 @@
 
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/api/tmdb/tmdb_service.h"
+#include "core/catalog/grouping/variant_group_members.h"
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/text.h"
-#include "core/utils/whole_number.h"
 
 #include <QHash>
 #include <QSet>
@@ -33,25 +33,6 @@ QSet<QString> wordsOf(const QString &key)
             out.insert(word);
     }
     return out;
-}
-
-QList<std::int64_t> groupMemberIds(const CatalogVariantGroup &group)
-{
-    QList<std::int64_t> ids;
-    if (!group || !group->IsArray())
-        return ids;
-    for (const auto &member : group->GetArray()) {
-        if (!member.IsObject())
-            continue;
-        const auto it = member.FindMember("id");
-        if (it == member.MemberEnd() || !it->value.IsNumber())
-            continue;
-        const std::optional<std::int64_t> id
-            = it->value.IsInt64() ? it->value.GetInt64() : wholeNumber(it->value.GetDouble());
-        if (id)
-            ids.append(*id);
-    }
-    return ids;
 }
 
 // The stream-id map of one raw list, kept until the list is replaced (a new list object).
@@ -205,7 +186,7 @@ QCoro::Task<QList<AlternativeSource>> computeSources(
     const std::shared_ptr<const StreamIdMap> byId = co_await std::move(mapping);
 
     if (index) {
-        const QList<std::int64_t> ids = groupMemberIds(index->value(streamId));
+        const QList<std::int64_t> ids = variantGroupMemberIds(index->value(streamId));
         QList<AlternativeSource> out;
         if (ids.size() < 2)
             co_return out;
