@@ -14,6 +14,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/derived_cache_file.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/utils/gated_catalog.h"
@@ -41,8 +42,6 @@ inline constexpr qsizetype kYieldEvery = 750;
 QString diskSignature(const QString &language, const QString &canonicalPath,
     const DiscoveryCategoryNames &categoryNames, const QString &historySignature);
 std::optional<QByteArray> readCacheFile(const QString &path);
-// Writes through a temporary file of its own and renames it over `path`; false on any error.
-bool writeCacheFile(const QString &path, const QByteArray &bytes);
 
 // Cache path -> the signature its provider computed last. A computation finishing after its
 // inputs changed does not replace the file with a stale result.
@@ -255,7 +254,7 @@ template<typename Kind> struct Road {
             QMutexLocker lock(&current.mutex);
             const auto it = current.byPath.constFind(args.cachePath);
             if (it == current.byPath.cend() || it.value() == args.signature)
-                writeCacheFile(args.cachePath, bytes);
+                writeDerivedCacheFile(args.cachePath, bytes);
         }
         return bytes;
     }

@@ -12,6 +12,7 @@
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/derived_cache_file.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
@@ -20,7 +21,6 @@
 #include "core/utils/text.h"
 
 #include <QAtomicInteger>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,8 +28,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSet>
-
-#include <cstdio>
 
 namespace orvanel {
 
@@ -489,29 +487,6 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> cachedRoad(QPointer<Scope> scope,
     co_return rails;
 }
 
-bool writeCacheFile(const QString &path, const QByteArray &bytes)
-{
-    // One temporary name per write, so overlapping runs never fill the same file; it starts with
-    // the cache's own name, so pruning and profile removal count it as the profile's.
-    static QAtomicInteger<quint64> counter;
-    const QString temporary = path + u'.' + QString::number(QCoreApplication::applicationPid()) + u'-'
-        + QString::number(counter.fetchAndAddRelaxed(1)) + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        QFile::remove(temporary);
-        return false;
-    }
-    file.close();
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
-}
-
 void mixFileStat(_CatalogSignatureHasher &hasher, const QString &path)
 {
     if (path.isEmpty()) {
@@ -876,7 +851,7 @@ QByteArray _homeGenreDiskCompute(const _HomeGenreDiskArgs &args)
     }
     writer.endArray().endObject();
     const QByteArray bytes = writer.data();
-    writeCacheFile(args.cachePath, bytes);
+    writeDerivedCacheFile(args.cachePath, bytes);
     diskComputeCount.fetchAndAddRelaxed(1);
     return bytes;
 }

@@ -174,7 +174,7 @@ SeriesDiscoveryDiskResult _seriesDiscoveryResultFromRaw(const json::Value &raw)
 
 bool _writeSeriesDiscoveryCache(const QString &path, const QByteArray &bytes)
 {
-    return discovery_road::writeCacheFile(path, bytes);
+    return writeDerivedCacheFile(path, bytes);
 }
 
 QCoro::Task<QList<Series>> _seriesForIdsCooperatively(QList<Series> catalog, QList<std::int64_t> ids)

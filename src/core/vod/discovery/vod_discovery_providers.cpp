@@ -170,7 +170,7 @@ VodDiscoveryDiskResult _vodDiscoveryResultFromRaw(const json::Value &raw)
 
 bool _writeVodDiscoveryCache(const QString &path, const QByteArray &bytes)
 {
-    return discovery_road::writeCacheFile(path, bytes);
+    return writeDerivedCacheFile(path, bytes);
 }
 
 QCoro::Task<QList<Movie>> _moviesForIdsCooperatively(QList<Movie> catalog, QList<std::int64_t> ids)
