@@ -359,6 +359,23 @@ QString statOf(const QString &path)
     return QString::number(info.size()) + u':' + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
+// The first matches no earlier row showed, up to a row's length, then marked as shown; false
+// when none is left.
+template<typename Match> bool takeUnshown(const QList<Match> &matches, QList<Match> &out, QSet<std::int64_t> &used)
+{
+    for (const Match &match : matches) {
+        if (out.size() >= kBecauseYouWatchedRowLength)
+            break;
+        if (!used.contains(match.tmdb.id))
+            out.append(match);
+    }
+    if (out.isEmpty())
+        return false;
+    for (const Match &match : std::as_const(out))
+        used.insert(match.tmdb.id);
+    return true;
+}
+
 } // namespace
 
 BecauseYouWatchedProvider *homeBecauseYouWatchedProvider(Scope &scope)
@@ -471,32 +488,10 @@ std::optional<BecauseYouWatchedRow> _dedupeRowAgainstCatalog(
 {
     BecauseYouWatchedRow out;
     out.watchedTitle = _displaySeedTitle(row.watchedTitle);
-    if (!row.movies.isEmpty()) {
-        for (const MatchedRecommendedMovie &match : row.movies) {
-            if (out.movies.size() >= kBecauseYouWatchedRowLength)
-                break;
-            if (!usedMovieIds.contains(match.tmdb.id))
-                out.movies.append(match);
-        }
-        if (out.movies.isEmpty())
-            return std::nullopt;
-        for (const MatchedRecommendedMovie &match : std::as_const(out.movies))
-            usedMovieIds.insert(match.tmdb.id);
-        return out;
-    }
-    if (!row.shows.isEmpty()) {
-        for (const MatchedRecommendedShow &match : row.shows) {
-            if (out.shows.size() >= kBecauseYouWatchedRowLength)
-                break;
-            if (!usedShowIds.contains(match.tmdb.id))
-                out.shows.append(match);
-        }
-        if (out.shows.isEmpty())
-            return std::nullopt;
-        for (const MatchedRecommendedShow &match : std::as_const(out.shows))
-            usedShowIds.insert(match.tmdb.id);
-        return out;
-    }
+    if (!row.movies.isEmpty())
+        return takeUnshown(row.movies, out.movies, usedMovieIds) ? std::optional(out) : std::nullopt;
+    if (!row.shows.isEmpty())
+        return takeUnshown(row.shows, out.shows, usedShowIds) ? std::optional(out) : std::nullopt;
     return std::nullopt;
 }
 
