@@ -125,12 +125,7 @@ QString SeriesDetailExtrasModel::castState() const
 
 QVariantList SeriesDetailExtrasModel::cast() const
 {
-    QVariantList out;
-    for (const CastEntry &e : m_cast) {
-        out.append(QVariantMap {{QStringLiteral("name"), e.name}, {QStringLiteral("character"), e.character},
-            {QStringLiteral("photoUrl"), e.photoUrl.value_or(QString())}, {QStringLiteral("tappable"), e.tappable()}});
-    }
-    return out;
+    return castCardsForQml(m_cast);
 }
 
 QVariantList SeriesDetailExtrasModel::recommendations() const

@@ -172,14 +172,19 @@ QString VodDetailSectionsModel::castState() const
     return QStringLiteral("none");
 }
 
-QVariantList VodDetailSectionsModel::cast() const
+QVariantList castCardsForQml(const QList<CastEntry> &cast)
 {
     QVariantList out;
-    for (const CastEntry &e : m_cast) {
+    for (const CastEntry &e : cast) {
         out.append(QVariantMap {{QStringLiteral("name"), e.name}, {QStringLiteral("character"), e.character},
             {QStringLiteral("photoUrl"), e.photoUrl.value_or(QString())}, {QStringLiteral("tappable"), e.tappable()}});
     }
     return out;
+}
+
+QVariantList VodDetailSectionsModel::cast() const
+{
+    return castCardsForQml(m_cast);
 }
 
 QVariantList VodDetailSectionsModel::recommendations() const

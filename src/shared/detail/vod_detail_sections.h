@@ -36,6 +36,8 @@ struct CastEntry {
 
 // At most `limit` entries, in order; non-map values are skipped.
 QList<CastEntry> castEntriesFromCredits(const QList<QVariantMap> &credits, int limit = 15);
+// The cast cards as the carousel reads them: name, character, photoUrl ("" for none), tappable.
+QVariantList castCardsForQml(const QList<CastEntry> &cast);
 
 // The alternative-source tag colours, by the tag in upper case.
 QColor alternativeSourceTagColor(const QString &tag);
