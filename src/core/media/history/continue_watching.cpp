@@ -1,8 +1,8 @@
 #include "core/media/history/continue_watching.h"
 
+#include "core/catalog/grouping/variant_group_members.h"
 #include "core/media/history/history_entry.h"
 #include "core/utils/json.h"
-#include "core/utils/whole_number.h"
 
 #include <QVariant>
 
@@ -24,26 +24,6 @@ double progressOf(const QVariant &value)
     const double number = value.toDouble(&ok);
     // A progress that cannot be read as a number is not a progress in range.
     return ok ? number : std::nan("");
-}
-
-// Member ids of the id's group, skipping members without a numeric "id".
-QList<qint64> memberIds(const CatalogVariantGroup &group)
-{
-    QList<qint64> ids;
-    if (!group || !group->IsArray())
-        return ids;
-    for (const auto &member : group->GetArray()) {
-        if (!member.IsObject())
-            continue;
-        const auto it = member.FindMember("id");
-        if (it == member.MemberEnd() || !it->value.IsNumber())
-            continue;
-        const std::optional<std::int64_t> id
-            = it->value.IsInt64() ? it->value.GetInt64() : wholeNumber(it->value.GetDouble());
-        if (id)
-            ids.append(*id);
-    }
-    return ids;
 }
 
 qsizetype groupSize(const CatalogVariantGroup &group)
@@ -81,7 +61,7 @@ qint64 continueWatchingGroupKey(qint64 id, const ContinueWatchingVariantIndex &i
     if (groupSize(group) < 2)
         return id;
     qint64 key = id;
-    for (const qint64 member : memberIds(group)) {
+    for (const qint64 member : variantGroupMemberIds(group)) {
         if (member > 0 && member < key)
             key = member;
     }
@@ -96,7 +76,7 @@ QSet<qint64> continueWatchingGroupIds(qint64 id, const ContinueWatchingVariantIn
     const CatalogVariantGroup group = index->value(id);
     if (groupSize(group) == 0)
         return ids;
-    for (const qint64 member : memberIds(group)) {
+    for (const qint64 member : variantGroupMemberIds(group)) {
         if (member > 0)
             ids.insert(member);
     }
