@@ -162,7 +162,7 @@ private Q_SLOTS:
     // outlives the application object.
     void nothingDecodesOnceClosed()
     {
-        standIn->setFault(QStringLiteral("/t/p/w500/plate.png"), FaultSwitch::delayed(300));
+        standIn->setFault(QStringLiteral("/t/p/w500/plate.png"), FaultSwitch::delayed(1000));
         StartedTask<std::optional<QColor>> late(ColorExtractor::fromUrl(url(QStringLiteral("plate.png"))));
         QVERIFY(waitUntil([&] { return standIn->requestCount(QStringLiteral("/t/p/w500/plate.png")) == 1; }));
         ColorExtractor::closeDecodes();
