@@ -7,6 +7,9 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+#include "core/utils/signal_wait.h"
 
 #include <QtTest>
 
@@ -50,6 +53,35 @@ template<typename T> QCoro::Task<int> searchCount(QString query, QList<T> items,
     const QList<SearchResult<T>> results = co_await std::move(search);
     co_return static_cast<int>(results.size());
 }
+
+// Keeps every slot of the catalog gate busy until `release`, so gated reads wait meanwhile.
+class GateHold {
+public:
+    GateHold()
+    {
+        m_release.setSingleShot(true);
+        for (int i = 0; i < catalogIsolateGate().maxConcurrency(); ++i)
+            runDetached(holdSlot(&m_release), QStringLiteral("test_hold"));
+    }
+    ~GateHold() { release(); }
+    void release() { m_release.start(0); }
+
+private:
+    static QCoro::Task<int> waitForRelease(QTimer *release)
+    {
+        SignalWait fired = nextSignal(release, &QTimer::timeout);
+        co_await fired;
+        co_return 0;
+    }
+    static QCoro::Task<> holdSlot(QTimer *release)
+    {
+        auto held
+            = catalogIsolateGate().run<int>([release] { return waitForRelease(release); }, QStringLiteral("test_hold"));
+        co_await std::move(held);
+    }
+
+    QTimer m_release;
+};
 
 } // namespace
 
@@ -98,8 +130,10 @@ private Q_SLOTS:
 
         LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
         QCOMPARE(fixture.valueOf(live).size(), 3'000);
-        // The search of the Live screen went through the process's worker, which keeps a copy.
-        auto searched = runTask(searchCount(QStringLiteral("Channel 5"), *live->value(), nullptr));
+        // The search of the Live screen went through the process's worker, which keeps a copy;
+        // a screen is slow to let go of its own.
+        QList<StreamItem> screenCopy = *live->value();
+        auto searched = runTask(searchCount(QStringLiteral("Channel 5"), screenCopy, nullptr));
         QVERIFY(searched.ok());
         CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance();
         QVERIFY(worker);
@@ -113,8 +147,37 @@ private Q_SLOTS:
         // The provider moved on; the worker's copy of p1's channels goes once the screens had
         // their time.
         QCOMPARE(worker->lru().size(), 1);
+        screenCopy = {};
         clock.advance(Millis(15'000));
         QVERIFY(worker->lru().isEmpty());
+    }
+
+    // While the next profile's catalog is still read, the closed profile's list is held by
+    // nothing: the view shows loading, not the old channels, and no list is kept twice.
+    void profileSwitchLetsGoOfTheClosedListBeforeTheNextArrives()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        fixture.writeItems(catalog_kind::live, manyChannels(3'000), false, QStringLiteral("p1"));
+        fixture.writeItems(catalog_kind::live, manyChannels(2'000, 50'000), false, QStringLiteral("p2"));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
+        QList<StreamItem> shown = fixture.valueOf(live);
+        QCOMPARE(shown.size(), 3'000);
+        {
+            GateHold hold;
+            activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
+            CatalogViewFixture::settle();
+            QVERIFY(live->isLoading());
+            QVERIFY(!live->hasValue());
+            QVERIFY(!live->hasError());
+            QVERIFY(shown.isDetached());
+        }
+        const QList<StreamItem> next = fixture.valueOf(live);
+        QCOMPARE(next.size(), 2'000);
+        QCOMPARE(next.first().streamId, 50'000);
     }
 
     // Without a switch, a list that every screen let go (a refresh replaced it) leaves the
