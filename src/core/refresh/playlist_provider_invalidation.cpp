@@ -237,6 +237,8 @@ std::shared_ptr<void> _takeStaleCatalogValue(ProviderBase *provider)
         return takeWhileLoading(series);
     if (auto *categories = dynamic_cast<ComputedProvider<QList<Category>> *>(provider))
         return takeWhileLoading(categories);
+    if (auto *variants = dynamic_cast<ComputedProvider<SourceVariantIndex> *>(provider))
+        return takeWhileLoading(variants);
     return nullptr;
 }
 
@@ -250,7 +252,8 @@ constexpr Millis kUnusedSweep {180'000};
 QStringList catalogDataKeys(Scope &scope)
 {
     static const QStringList fixed = [] {
-        QStringList out {catalog_view_keys::allLiveStreams};
+        QStringList out {catalog_view_keys::allLiveStreams, catalog_view_keys::movieSourceVariantIndex,
+            catalog_view_keys::seriesSourceVariantIndex};
         out << liveProviderSteps() << movieProviderSteps() << seriesProviderSteps();
         return out;
     }();
@@ -273,7 +276,7 @@ QStringList catalogDataKeys(Scope &scope)
 // The catalog views restarted for the open profile: the closed profile's values they still
 // show while loading go now, so the screens let go of them too and both catalogs are never
 // held together.
-void forgetClosedProfileCatalogValues(Scope &scope)
+QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
 {
     QElapsedTimer timer;
     timer.start();
@@ -286,11 +289,9 @@ void forgetClosedProfileCatalogValues(Scope &scope)
                 taken.append(std::move(value));
         }
     }
-    const qint64 takenMs = timer.restart();
-    const qsizetype count = taken.size();
-    taken.clear();
-    qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << count << " views let go in " << takenMs
-                                      << " ms, freed in " << timer.elapsed() << " ms";
+    qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
+                                      << timer.elapsed() << " ms";
+    return taken;
 }
 
 void forgetUnusedCatalogLists()
@@ -334,14 +335,19 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
             if (open == *lastProfile)
                 return;
             // The closed profile's decoded lists kept beside the views go with it.
-            forgetClosedProfileCatalogValues(*guard);
+            QList<std::shared_ptr<void>> taken = forgetClosedProfileCatalogValues(*guard);
             forgetFilteredCatalogMemo();
             if (*lastProfile) {
                 if (LocalStorage *storage = localStorageProvider(*guard))
                     CatalogCache(*storage)._clearCatalogDeserializeMemoForProfile(**lastProfile);
             }
             *lastProfile = open;
-            forgetUnusedCatalogLists();
+            // Freeing a medium catalog's lists took the UI thread about 60 ms. The search
+            // worker's copies are its own only once the views' ones are gone.
+            freeOffTheUiThread(std::move(taken), [guard] {
+                if (guard)
+                    forgetUnusedCatalogLists();
+            });
             clockPtr->schedule(kLateRelease, [guard] {
                 if (guard)
                     forgetUnusedCatalogLists();

@@ -1,5 +1,6 @@
-// Catalog lists are freed once nothing shows them: the search worker keeps no list that every
-// screen and provider let go of, also after a switch of the open profile.
+// Catalog lists are freed once nothing shows them, and off the UI thread: the search worker
+// keeps no list that every screen and provider let go of, and a switch of the open profile
+// lets go of the closed profile's lists at once.
 
 #include "catalog_view_fixture.h"
 
@@ -9,23 +10,32 @@
 #include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
+#include "core/utils/memory_release.h"
 #include "core/utils/signal_wait.h"
 
 #include <QtTest>
+
+#include <atomic>
 
 using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
 
-// An entry that counts its live copies: a list's entries die with its last owner.
+// An entry that counts its live copies and the copies that died on the UI thread.
 struct Counted {
-    static inline int alive = 0;
+    static inline std::atomic<int> alive = 0;
+    static inline std::atomic<int> diedOnUiThread = 0;
     QString name;
     explicit Counted(QString text) : name(std::move(text)) { ++alive; }
     Counted(const Counted &other) : name(other.name) { ++alive; }
     Counted &operator=(const Counted &) = default;
-    ~Counted() { --alive; }
+    ~Counted()
+    {
+        --alive;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++diedOnUiThread;
+    }
 };
 
 QList<Counted> countedList(int count)
@@ -102,12 +112,15 @@ private Q_SLOTS:
             // A list still shown stays loaded.
             worker.forgetUnused();
             QCOMPARE(worker.lru().size(), 1);
-            QCOMPARE(Counted::alive, 3'000);
+            QCOMPARE(Counted::alive.load(), 3'000);
         }
         // The screen let go: only the worker holds the list, until it forgets it.
-        QCOMPARE(Counted::alive, 3'000);
+        QCOMPARE(Counted::alive.load(), 3'000);
+        Counted::diedOnUiThread = 0;
         worker.forgetUnused();
-        QCOMPARE(Counted::alive, 0);
+        QTRY_COMPARE(Counted::alive.load(), 0);
+        // A medium catalog takes the UI thread long to free.
+        QCOMPARE(Counted::diedOnUiThread.load(), 0);
         QVERIFY(worker.lru().isEmpty());
         auto held = runTask(worker.workerLru());
         QVERIFY(held.ok());
@@ -117,6 +130,22 @@ private Q_SLOTS:
         auto again = runTask(searchCount(QStringLiteral("Channel 7"), manyChannels(2'500, 10'000), &worker));
         QVERIFY(again.ok());
         QVERIFY(*again.value > 0);
+    }
+
+    // Values handed over are freed on a catalog thread; what follows runs on the UI thread
+    // once they are gone.
+    void freeOffTheUiThreadFreesFirstThenCallsBack()
+    {
+        auto values = std::make_shared<QList<Counted>>(countedList(2'000));
+        Counted::diedOnUiThread = 0;
+        bool calledBack = false;
+        freeOffTheUiThread({std::move(values)}, [&calledBack] {
+            QCOMPARE(Counted::alive.load(), 0);
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+            calledBack = true;
+        });
+        QTRY_VERIFY(calledBack);
+        QCOMPARE(Counted::diedOnUiThread.load(), 0);
     }
 
     void profileSwitchFreesTheOldProfilesLists()
