@@ -172,6 +172,45 @@ public:
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
         return true;
     }
+    // Clicks the first tile of `view` that lies in its clear part: below its top margin, where
+    // the sticky header does not cover it, and inside the window.
+    bool clickTileIn(const QString &view, const QString &prefix, int timeoutMs)
+    {
+        const auto clear = [this, &view, &prefix]() -> QQuickItem * {
+            QQuickItem *grid = find(view);
+            QQuickItem *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (!content)
+                return nullptr;
+            const double top = grid->property("topMargin").toDouble();
+            QQuickItem *best = nullptr;
+            double bestY = 0;
+            for (QQuickItem *tile : content->childItems()) {
+                if (!tile->isVisible() || !tile->objectName().startsWith(prefix))
+                    continue;
+                const QPointF centre = tile->mapToItem(grid, QPointF(tile->width() / 2, tile->height() / 2));
+                const QPointF inWindow = grid->mapToScene(centre);
+                if (centre.y() < top + tile->height() / 2 || centre.y() > grid->height()
+                    || !QRectF(0, 0, window()->width(), window()->height()).contains(inWindow))
+                    continue;
+                if (!best || centre.y() < bestY) {
+                    best = tile;
+                    bestY = centre.y();
+                }
+            }
+            return best;
+        };
+        QQuickItem *tile = nullptr;
+        if (!QTest::qWaitFor([&] { return (tile = clear()) != nullptr; }, timeoutMs)) {
+            fail(QStringLiteral("no tile ") + prefix + QStringLiteral(" clear of the header in ") + view);
+            return false;
+        }
+        QTest::qWait(150);
+        if (!(tile = clear()))
+            return false;
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
+            tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+        return true;
+    }
     bool type(const QString &field, const QString &text, int pauseMs = 0)
     {
         if (!click(field))
@@ -413,7 +452,7 @@ void browse(Road &road)
     QTest::qWait(1000);
     const auto openDetail = [&road] {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (!road.click(QStringLiteral("movieTile_"), true, 8000))
+            if (!road.clickTileIn(QStringLiteral("vodMovieGrid"), QStringLiteral("movieTile_"), 8000))
                 return false;
             if (QTest::qWaitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")) != nullptr; }, 6000))
                 return true;

@@ -61,6 +61,7 @@ struct State {
     int activePaletteJobs = 0;
     int maxPaletteDecodeJobs = QThread::idealThreadCount() > 3 ? 2 : 1;
     int decodes = 0;
+    bool decodesClosed = false;
 };
 
 State &state()
@@ -294,6 +295,8 @@ QCoro::Task<std::optional<QColor>> _offThread(
     std::optional<QColor> (*work)(const QByteArray &, const ColorExtractor::Variant &), QByteArray bytes,
     ColorExtractor::Variant variant)
 {
+    if (state().decodesClosed)
+        co_return std::nullopt;
     auto watcher = std::make_unique<QFutureWatcher<std::optional<QColor>>>();
     auto race = std::make_shared<Race>();
     QObject::connect(watcher.get(), &QFutureWatcherBase::finished, watcher.get(), [race] { race->settle(false); });
@@ -515,8 +518,9 @@ void ColorExtractor::setClock(Clock *clock)
     state().clock = clock;
 }
 
-void ColorExtractor::waitForDecodes()
+void ColorExtractor::closeDecodes()
 {
+    state().decodesClosed = true;
     decodePool().waitForDone();
 }
 
@@ -530,6 +534,7 @@ void ColorExtractor::resetForTesting(int maxJobs)
     s.paletteJobWaitQueue.clear();
     s.activePaletteJobs = 0;
     s.decodes = 0;
+    s.decodesClosed = false;
     s.maxPaletteDecodeJobs = maxJobs > 0 ? maxJobs : (QThread::idealThreadCount() > 3 ? 2 : 1);
 }
 

@@ -54,7 +54,7 @@ void installArtworkColours(LocalStorage &storage, QQmlEngine &engine)
 void uninstallArtworkColours()
 {
     ColorExtractor::setPersistentBox(nullptr);
-    ColorExtractor::waitForDecodes();
+    ColorExtractor::closeDecodes();
 }
 
 } // namespace orvanel

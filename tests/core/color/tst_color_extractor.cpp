@@ -158,6 +158,23 @@ private Q_SLOTS:
         QCOMPARE(ColorExtractor::decodeCount(), 2);
     }
 
+    // Teardown: a download that ends after the decodes closed decodes nothing, so no decode
+    // outlives the application object.
+    void nothingDecodesOnceClosed()
+    {
+        standIn->setFault(QStringLiteral("/t/p/w500/plate.png"), FaultSwitch::delayed(300));
+        StartedTask<std::optional<QColor>> late(ColorExtractor::fromUrl(url(QStringLiteral("plate.png"))));
+        QVERIFY(waitUntil([&] { return standIn->requestCount(QStringLiteral("/t/p/w500/plate.png")) == 1; }));
+        ColorExtractor::closeDecodes();
+        QVERIFY(waitUntil([&] { return late.finished(); }));
+        QVERIFY(!late.result().value->has_value());
+        QVERIFY(!ColorExtractor::peek(url(QStringLiteral("plate.png"))));
+        // The same image decodes once the extractor is open again.
+        ColorExtractor::resetForTesting(1);
+        TaskResult<std::optional<QColor>> reopened = runTask(ColorExtractor::fromUrl(url(QStringLiteral("plate.png"))));
+        QVERIFY(reopened.value->has_value());
+    }
+
     void timeoutFreesTheSlot()
     {
         FakeClock &clock = *fakeClock;
