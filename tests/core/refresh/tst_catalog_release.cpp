@@ -195,16 +195,25 @@ private Q_SLOTS:
         LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
         QList<StreamItem> shown = fixture.valueOf(live);
         QCOMPARE(shown.size(), 3'000);
+        // Read while the gate is held, checked once the read ended (the fixture must outlive it).
+        bool loading = false;
+        bool holdsValue = true;
+        bool failed = true;
+        bool onlyTheTestHoldsTheOldList = false;
         {
             GateHold hold;
             activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
             CatalogViewFixture::settle();
-            QVERIFY(live->isLoading());
-            QVERIFY(!live->hasValue());
-            QVERIFY(!live->hasError());
-            QVERIFY(shown.isDetached());
+            loading = live->isLoading();
+            holdsValue = live->hasValue();
+            failed = live->hasError();
+            onlyTheTestHoldsTheOldList = shown.isDetached();
         }
         const QList<StreamItem> next = fixture.valueOf(live);
+        QVERIFY(loading);
+        QVERIFY(!holdsValue);
+        QVERIFY(!failed);
+        QVERIFY(onlyTheTestHoldsTheOldList);
         QCOMPARE(next.size(), 2'000);
         QCOMPARE(next.first().streamId, 50'000);
     }
