@@ -31,10 +31,10 @@ MediaCardMenuRegion {
         currentProgram: row.currentProgram
     }
 
+    // The content stays inside the card's rounded shape: no clip needed.
     GlassCard {
         anchors.fill: parent
         borderRadius: AppTheme.borderRadiusSm
-        clipChild: true
         tapAction: function() { row.live.openChannel(row.streamId, row.name, row.icon) }
         onHoverStart: row.live.hoverEntered(row.icon, row.name)
         onHoverEnd: row.live.hoverExited()

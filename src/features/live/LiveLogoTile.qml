@@ -32,10 +32,10 @@ MediaCardMenuRegion {
         currentProgram: tile.currentProgram
     }
 
+    // No clip and no resting shadow: the content stays inside the card's rounded shape, and the
+    // nearly clear body casts next to no shadow (a layer each made the tiles slow to build).
     GlassCard {
         anchors.fill: parent
-        restingShadow: true
-        clipChild: true
         tapAction: function() { tile.live.openChannel(tile.streamId, tile.name, tile.icon) }
         onHoverStart: tile.live.hoverEntered(tile.icon, tile.name)
         onHoverEnd: tile.live.hoverExited()

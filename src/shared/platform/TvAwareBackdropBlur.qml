@@ -57,23 +57,44 @@ Item {
     onParentChanged: if (backdrop === null) _found = _findShared()
     Component.onCompleted: if (backdrop === null) _found = _findShared()
 
-    ShaderEffectSource {
-        id: behind
+    // Made only while something is blurred: a panel left plain (effects off, no layer behind
+    // it) costs no effect items, which matters for the many small buttons in list tiles.
+    Loader {
         anchors.fill: parent
-        visible: root._shared && root.blurs
-        live: true
-        smooth: true
-        sourceItem: !root.blurs ? null : root._shared ? root._source.output : root._source
-        sourceRect: root.blurs ? root._rectInBackdrop() : Qt.rect(0, 0, 0, 0)
+        active: root.blurs
+        sourceComponent: root._shared ? sharedCopy : ownBlur
     }
 
-    GaussianBlur {
-        anchors.fill: parent
-        visible: root.blurs && !root._shared
-        source: behind
-        deviation: root.sigma
-        radius: root.blurRadius
-        samples: root.blurRadius * 2 + 1
+    Component {
+        id: sharedCopy
+        ShaderEffectSource {
+            live: true
+            smooth: true
+            sourceItem: root._source.output
+            sourceRect: root._rectInBackdrop()
+        }
+    }
+
+    Component {
+        id: ownBlur
+        Item {
+            ShaderEffectSource {
+                id: behind
+                anchors.fill: parent
+                visible: false
+                live: true
+                smooth: true
+                sourceItem: root._source
+                sourceRect: root._rectInBackdrop()
+            }
+            GaussianBlur {
+                anchors.fill: parent
+                source: behind
+                deviation: root.sigma
+                radius: root.blurRadius
+                samples: root.blurRadius * 2 + 1
+            }
+        }
     }
 
     Item {

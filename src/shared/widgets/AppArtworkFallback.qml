@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // The dark placeholder where a poster, cover or logo is missing or failed to load; the same in
@@ -16,10 +15,15 @@ Item {
 
     clip: true
 
-    LinearGradient {
-        anchors.fill: parent
-        start: Qt.point(0, 0)
-        end: Qt.point(width, height)
+    // Corner to corner: a plain gradient turned along the diagonal and cut by the box (an effect
+    // item would cost every tile that may show this a shader).
+    Rectangle {
+        readonly property real diagonal: Math.sqrt(fallback.width * fallback.width + fallback.height * fallback.height)
+        anchors.centerIn: parent
+        // A pixel over at each end, so no corner of the box is left uncovered.
+        width: diagonal > 0 ? 2 * fallback.width * fallback.height / diagonal + 2 : 0
+        height: diagonal + 2
+        rotation: -Math.atan2(fallback.width, fallback.height) * 180 / Math.PI
         gradient: Gradient {
             GradientStop { position: 0.0; color: "#1E1E1E" }
             GradientStop { position: 0.5; color: "#141414" }

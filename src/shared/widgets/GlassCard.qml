@@ -32,22 +32,24 @@ Item {
         anchors.fill: parent
         scale: card.hovered ? 1.045 : 1.0
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
-        // The resting shadow follows the content's own shape.
-        layer.enabled: card.restingShadow && !card.hovered
-        layer.effect: DropShadow {
-            verticalOffset: 3
-            radius: 8
-            samples: 17
-            color: Qt.rgba(0, 0, 0, 0.12)
-            transparentBorder: true
+
+        // The resting shadow of the card's shape (for opaque content): a shared image, not a
+        // layer, so a long list of cards at rest builds quickly.
+        RestingShadow {
+            visible: card.restingShadow && !card.hovered
+            shape: Qt.rect(0, 0, frame.width, frame.height)
         }
 
-        SquircleShape {
+        // The mask (itself a layered shape) is made only for a card that clips.
+        Loader {
             id: clipMask
             anchors.fill: parent
-            radius: card.borderRadius
-            color: "black"
-            visible: false
+            active: card.clipChild
+            sourceComponent: SquircleShape {
+                radius: card.borderRadius
+                color: "black"
+                visible: false
+            }
         }
 
         CardInteractionScope {
@@ -56,7 +58,7 @@ Item {
             hovered: card.hovered
             layer.enabled: card.clipChild
             layer.effect: OpacityMask {
-                maskSource: clipMask
+                maskSource: clipMask.item
             }
         }
     }

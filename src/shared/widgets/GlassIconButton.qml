@@ -42,15 +42,18 @@ Item {
         radius: width / 2
         visible: false
     }
+    // The blur is square: the disc is masked round only while it shows one; the plain fill is
+    // round already.
     Item {
         id: disc
         anchors.fill: parent
-        layer.enabled: true
+        layer.enabled: frost.blurs
         layer.effect: OpacityMask {
             maskSource: discMask
         }
 
         TvAwareBackdropBlur {
+            id: frost
             anchors.fill: parent
             sigma: 16
             backdrop: button.backdrop
@@ -75,23 +78,26 @@ Item {
         Behavior on color { ColorAnimation { duration: 200 } }
     }
 
-    Item {
-        visible: button.svgIcon.length > 0
+    // The tinted SVG is an effect item: made only for a button that has one.
+    Loader {
+        active: button.svgIcon.length > 0
         anchors.centerIn: parent
         anchors.verticalCenterOffset: button.svgOffsetY
         width: button.iconSize * button.svgScale
         height: width
-        Image {
-            id: svg
-            anchors.fill: parent
-            source: button.svgIcon
-            sourceSize: Qt.size(parent.width * Screen.devicePixelRatio, parent.height * Screen.devicePixelRatio)
-            visible: false
-        }
-        ColorOverlay {
-            anchors.fill: parent
-            source: svg
-            color: button.iconColor
+        sourceComponent: Item {
+            Image {
+                id: svg
+                anchors.fill: parent
+                source: button.svgIcon
+                sourceSize: Qt.size(parent.width * Screen.devicePixelRatio, parent.height * Screen.devicePixelRatio)
+                visible: false
+            }
+            ColorOverlay {
+                anchors.fill: parent
+                source: svg
+                color: button.iconColor
+            }
         }
     }
 

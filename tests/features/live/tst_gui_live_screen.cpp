@@ -78,6 +78,29 @@ void collectTiles(QQuickItem *item, QList<QPointer<QQuickItem>> &tiles)
         collectTiles(child, tiles);
 }
 
+// What draws under `item` through an offscreen layer or a shader effect.
+QStringList effectItems(QQuickItem *item)
+{
+    QStringList found;
+    const QByteArray kind = item->metaObject()->className();
+    const auto *layer = item->property("layer").value<QObject *>();
+    if (layer && layer->property("enabled").toBool())
+        found << QStringLiteral("layer on ") + QString::fromLatin1(kind);
+    if (kind.startsWith("QQuickShaderEffect"))
+        found << QString::fromLatin1(kind);
+    for (QQuickItem *child : item->childItems())
+        found << effectItems(child);
+    return found;
+}
+
+int objectCount(QObject *object)
+{
+    int count = 1;
+    for (QObject *child : object->children())
+        count += objectCount(child);
+    return count;
+}
+
 int distinctColours(const QImage &image)
 {
     QSet<QRgb> colours;
@@ -177,6 +200,15 @@ private Q_SLOTS:
         QVERIFY2(all > 10, qPrintable(QString::number(all)));
         QTRY_VERIFY(countItems(m_window->contentItem(), QStringLiteral("liveTile_")) > 6);
 
+        // A tile at rest draws without layers or effects: a page jump builds a screenful of them.
+        {
+            QQuickItem *tile = firstWithPrefix(m_window->contentItem(), QStringLiteral("liveTile_"));
+            QVERIFY(tile);
+            qInfo("a Live tile: %d objects", objectCount(tile));
+            const QStringList effects = effectItems(tile);
+            QVERIFY2(effects.isEmpty(), qPrintable(effects.join(u", ")));
+        }
+
         // A long scroll hands the tiles on to the rows scrolled in, each showing its own channel.
         {
             QQuickItem *view = shown(grid);
@@ -250,6 +282,13 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("liveNextBlock")));
         QTRY_VERIFY(find(QStringLiteral("liveProgress")));
         QVERIFY(shown(QStringLiteral("liveNowBlock")));
+        {
+            QQuickItem *row = firstWithPrefix(m_window->contentItem(), QStringLiteral("liveGuideRow_"));
+            QVERIFY(row);
+            qInfo("a Live guide row: %d objects", objectCount(row));
+            const QStringList effects = effectItems(row);
+            QVERIFY2(effects.isEmpty(), qPrintable(effects.join(u", ")));
+        }
         QTest::qWait(300);
         QVERIFY(distinctColours(screenshot(QStringLiteral("live_guide"))) > 20);
 
