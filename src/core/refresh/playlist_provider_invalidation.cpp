@@ -4,7 +4,9 @@
 #include "core/catalog_providers/catalog_memos.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/live/live_catalog_providers.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/category.h"
 #include "core/preferences/state_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/search/home_search_service.h"
@@ -14,6 +16,7 @@
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -210,8 +213,86 @@ void invalidateXtreamPlaylistWidgetProviders(Scope &scope)
 }
 
 namespace {
+template<typename T> std::shared_ptr<void> takeWhileLoading(ComputedProvider<T> *provider)
+{
+    if (!provider->isLoading() || !provider->hasValue())
+        return nullptr;
+    // A provider keeps its value while it reloads; here the run under way is another profile's,
+    // so the old value must not wait for it. The stored value is not const, only its getter.
+    auto &stored = const_cast<std::optional<T> &>(provider->value());
+    auto taken = std::make_shared<T>(std::move(*stored));
+    stored.reset();
+    Q_EMIT provider->changed();
+    return taken;
+}
+} // namespace
+
+std::shared_ptr<void> _takeStaleCatalogValue(ProviderBase *provider)
+{
+    if (auto *live = dynamic_cast<ComputedProvider<QList<StreamItem>> *>(provider))
+        return takeWhileLoading(live);
+    if (auto *movies = dynamic_cast<ComputedProvider<QList<Movie>> *>(provider))
+        return takeWhileLoading(movies);
+    if (auto *series = dynamic_cast<ComputedProvider<QList<Series>> *>(provider))
+        return takeWhileLoading(series);
+    if (auto *categories = dynamic_cast<ComputedProvider<QList<Category>> *>(provider))
+        return takeWhileLoading(categories);
+    if (auto *variants = dynamic_cast<ComputedProvider<SourceVariantIndex> *>(provider))
+        return takeWhileLoading(variants);
+    return nullptr;
+}
+
+namespace {
 constexpr Millis kLateRelease {15'000};
 constexpr Millis kUnusedSweep {180'000};
+
+// The scope keys of the providers that hold a catalog list: the views and the screens'
+// providers of every kind, and the Live category members the viewer opened (one per category
+// of the closed profile, favourites, the selection).
+QStringList catalogDataKeys(Scope &scope)
+{
+    static const QStringList fixed = [] {
+        QStringList out {catalog_view_keys::allLiveStreams, catalog_view_keys::movieSourceVariantIndex,
+            catalog_view_keys::seriesSourceVariantIndex};
+        out << liveProviderSteps() << movieProviderSteps() << seriesProviderSteps();
+        return out;
+    }();
+    QStringList keys = fixed;
+    const QString member = live_provider_keys::liveStreamsForCategory + QLatin1Char('|');
+    keys << live_provider_keys::liveStreamsForCategory << member << member + kLiveFavoritesKey;
+    if (const auto *selection
+        = qobject_cast<SelectedLiveCategoryNotifier *>(scope.find(live_provider_keys::selectedLiveCategory));
+        selection && selection->state())
+        keys << member + *selection->state();
+    if (const auto *categories
+        = dynamic_cast<ComputedProvider<QList<Category>> *>(scope.find(live_provider_keys::liveCategories));
+        categories && categories->hasValue()) {
+        for (const Category &category : *categories->value())
+            keys << member + category.categoryId;
+    }
+    return keys;
+}
+
+// The catalog views restarted for the open profile: the closed profile's values they still
+// show while loading go now, so the screens let go of them too and both catalogs are never
+// held together.
+QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<std::shared_ptr<void>> taken;
+    // Read before the categories' own value goes.
+    const QStringList keys = catalogDataKeys(scope);
+    for (const QString &key : keys) {
+        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
+            if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
+                taken.append(std::move(value));
+        }
+    }
+    qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
+                                      << timer.elapsed() << " ms";
+    return taken;
+}
 
 void forgetUnusedCatalogLists()
 {
@@ -254,13 +335,19 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
             if (open == *lastProfile)
                 return;
             // The closed profile's decoded lists kept beside the views go with it.
+            QList<std::shared_ptr<void>> taken = forgetClosedProfileCatalogValues(*guard);
             forgetFilteredCatalogMemo();
             if (*lastProfile) {
                 if (LocalStorage *storage = localStorageProvider(*guard))
                     CatalogCache(*storage)._clearCatalogDeserializeMemoForProfile(**lastProfile);
             }
             *lastProfile = open;
-            forgetUnusedCatalogLists();
+            // Freeing a medium catalog's lists took the UI thread about 60 ms. The search
+            // worker's copies are its own only once the views' ones are gone.
+            freeOffTheUiThread(std::move(taken), [guard] {
+                if (guard)
+                    forgetUnusedCatalogLists();
+            });
             clockPtr->schedule(kLateRelease, [guard] {
                 if (guard)
                     forgetUnusedCatalogLists();

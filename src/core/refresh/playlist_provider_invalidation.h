@@ -15,11 +15,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace orvanel {
 
 class Clock;
 class FrameClock;
+class ProviderBase;
 class Scope;
 
 namespace playlist_kinds {
@@ -52,12 +54,19 @@ void _invalidateXtreamPlaylistProvidersAfterFrame(
 // All three kinds, from a view (the subscription panel after removing a playlist).
 void invalidateXtreamPlaylistWidgetProviders(Scope &scope);
 
-// On every switch of the open profile the closed profile's catalog is let go: the box cache's
-// decoded lists of that profile, the filter memo and the lists that only the search worker
-// still holds are forgotten, and the freed memory goes back to the system: at once, and again
-// once the screens had time to let go of the old profile's lists (15 s on `clock`). Between
-// switches, every 3 minutes, lists only the search worker still holds are forgotten as well.
+// On every switch of the open profile the closed profile's catalog is let go: the values the
+// catalog views keep while they reload for the new profile (the screens then show loading and
+// drop their copies; the values are freed off the UI thread), the box cache's decoded lists of
+// that profile, the filter memo and the lists that only the search worker still holds are
+// forgotten, and the freed memory goes back to the system: at once, and again once the screens
+// had time to let go of the old profile's lists (15 s on `clock`). Between switches, every 3
+// minutes, lists only the search worker still holds are forgotten as well.
 void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock);
 void releaseCatalogListsOnProfileSwitch(Scope &scope);
+// A catalog provider (a live, movie, series or category list, a variant index) that is
+// reloading forgets its previous value and tells its readers, who then see loading with no
+// value; the value is handed to the caller, who chooses where it is freed. Null when idle,
+// empty or of another kind.
+std::shared_ptr<void> _takeStaleCatalogValue(ProviderBase *provider);
 
 } // namespace orvanel

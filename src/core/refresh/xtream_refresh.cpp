@@ -10,6 +10,7 @@
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,8 +32,6 @@ constexpr int kPrefetchAhead = 3;
 constexpr double kDownloadShare = 0.9;
 constexpr double kBuildShare = 0.07;
 constexpr double kSavingProgress = 0.97;
-// Rows turned into JSON between two turns of the event loop.
-constexpr int kRowsPerSlice = 500;
 
 Millis retryWait(int failedAttempt)
 {
@@ -393,23 +392,33 @@ template<typename R> QCoro::Task<QList<R>> XtreamRefreshRun::loadByCategory(int 
         std::optional<QList<R>> rows = co_await std::move(download);
 
         if (rows) {
-            // Adult titles never reach a shard: the shard readers trust what they find.
-            QList<QByteArray> maps;
-            maps.reserve(rows->size());
-            qsizetype visited = 0;
-            for (const R &row : std::as_const(*rows)) {
-                QByteArray map = row.toJson();
-                if (writer)
-                    writer->addJson(map);
-                if (shards && !isLikelyAdultVodTitle(row.name))
-                    maps.append(std::move(map));
-                if (++visited % kRowsPerSlice == 0)
-                    co_await yieldToEventLoop();
+            // The JSON lines and the shard are made on a pool thread (on the UI thread they
+            // took about 0.4 s of a medium refresh); the run waits, so the writer has one user
+            // at a time.
+            const std::optional<CatalogDiskStore> store = shards ? m_in.diskStore : std::nullopt;
+            if (writer || store) {
+                auto write = computeInBackground(
+                    [writer, store, profileId = m_in.profileId, kind = step.kind, categoryId = category.categoryId](
+                        const QList<R> &items) {
+                        // Adult titles never reach a shard: the shard readers trust what they find.
+                        QList<QByteArray> maps;
+                        if (store)
+                            maps.reserve(items.size());
+                        for (const R &row : items) {
+                            QByteArray map = row.toJson();
+                            if (writer)
+                                writer->addJson(map);
+                            if (store && !isLikelyAdultVodTitle(row.name))
+                                maps.append(std::move(map));
+                        }
+                        if (store)
+                            store->writeCategoryShardNow(profileId, kind, categoryId, maps);
+                    },
+                    *rows, QStringLiteral("xtream_category_write"));
+                co_await std::move(write);
             }
-            if (shards) {
-                co_await m_in.diskStore->writeCategoryShard(m_in.profileId, step.kind, category.categoryId, maps);
+            if (shards)
                 kept.insert(category.categoryId);
-            }
             if (!m_in.diskStore)
                 inMemory.append(std::move(*rows));
         } else if (shards) {

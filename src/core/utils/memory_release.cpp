@@ -2,6 +2,7 @@
 
 #include "core/utils/gated_catalog.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,6 +36,31 @@ void releaseFreedMemorySoon()
     // A burst of calls is one release, not a release that never comes.
     if (!timer->isActive())
         timer->start();
+}
+
+void freeOffTheUiThread(QList<std::shared_ptr<void>> values, std::function<void()> afterwards)
+{
+    if (values.isEmpty() || !QCoreApplication::instance()) {
+        values.clear();
+        if (afterwards)
+            afterwards();
+        releaseFreedMemorySoon();
+        return;
+    }
+    // The job empties a list it shares with this frame, so the values die on the pool thread
+    // whichever side lets go of the holder last.
+    auto held = std::make_shared<QList<std::shared_ptr<void>>>(std::move(values));
+    (void)QtConcurrent::run(&catalogThreadPool(), [held, afterwards = std::move(afterwards)] {
+        held->clear();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [afterwards] {
+                if (afterwards)
+                    afterwards();
+                releaseFreedMemorySoon();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace orvanel

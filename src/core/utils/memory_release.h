@@ -5,11 +5,20 @@
 // let go (a profile switch, a refresh), the freed pages are handed back to the system, once, a
 // moment later and off the UI thread.
 
+#include <QList>
+
+#include <functional>
+#include <memory>
+
 namespace orvanel {
 
 // Limits the allocator's arenas; call once at start, before any worker thread runs.
 void limitAllocatorArenas();
 // Hands freed memory back to the system about 1.5 s from now (calls in between are one).
 void releaseFreedMemorySoon();
+// Frees `values` on a catalog thread (a medium catalog's lists take the UI thread a long
+// moment to free), then runs `afterwards` on the main thread and hands the memory back as
+// above. Whatever else still shares them is freed by its last owner, wherever that is.
+void freeOffTheUiThread(QList<std::shared_ptr<void>> values, std::function<void()> afterwards = {});
 
 } // namespace orvanel

@@ -222,6 +222,12 @@ void LiveScreenModel::rebuildBody()
             }
         }
         setBodyState(QStringLiteral("loading"));
+        // The list was forgotten (a profile switch): its channels and searches go too.
+        if (!streams->hasValue()) {
+            m_channels->setChannels({});
+            m_memoizer = FuzzySearchMemoizer<StreamItem>(channelName);
+            m_search = LargeSearch {nullptr, -1, {}, m_search.generation + 1, false, false, {}};
+        }
         return;
     }
     if (state == QLatin1String("error") || !streams->hasValue()) {

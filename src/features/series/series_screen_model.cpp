@@ -245,6 +245,14 @@ bool SeriesScreenModel::showList(const ProviderBase *provider, bool hasValue)
 {
     if (provider->isLoading() || (!provider->hasError() && !hasValue)) {
         setBody(QStringLiteral("loading"));
+        // The list was forgotten (a profile switch): the grid and the searches let go of it too.
+        if (!hasValue) {
+            m_grid->setSeries({});
+            m_memoizer = FuzzySearchMemoizer<Series>(&seriesSearchText);
+            m_searchKey.reset();
+            ++m_searchGeneration;
+            m_searchResult = {};
+        }
         return false;
     }
     if (provider->hasError()) {

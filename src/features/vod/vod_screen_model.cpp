@@ -254,6 +254,14 @@ bool VodScreenModel::showList(const ComputedProvider<QList<Movie>> *provider)
 {
     if (provider->isLoading()) {
         setBody(QStringLiteral("loading"));
+        // The list was forgotten (a profile switch): the grid and the searches let go of it too.
+        if (!provider->hasValue()) {
+            m_grid->setMovies({});
+            m_memoizer = FuzzySearchMemoizer<Movie>(&movieSearchText);
+            m_searchKey.reset();
+            ++m_searchGeneration;
+            m_searchResult = {};
+        }
         return false;
     }
     if (provider->hasError()) {

@@ -1,5 +1,6 @@
-// Catalog lists are freed once nothing shows them: the search worker keeps no list that every
-// screen and provider let go of, also after a switch of the open profile.
+// Catalog lists are freed once nothing shows them, and off the UI thread: the search worker
+// keeps no list that every screen and provider let go of, and a switch of the open profile
+// lets go of the closed profile's lists at once.
 
 #include "catalog_view_fixture.h"
 
@@ -7,22 +8,34 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
+#include "core/utils/memory_release.h"
+#include "core/utils/signal_wait.h"
 
 #include <QtTest>
+
+#include <atomic>
 
 using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
 
-// An entry that counts its live copies: a list's entries die with its last owner.
+// An entry that counts its live copies and the copies that died on the UI thread.
 struct Counted {
-    static inline int alive = 0;
+    static inline std::atomic<int> alive = 0;
+    static inline std::atomic<int> diedOnUiThread = 0;
     QString name;
     explicit Counted(QString text) : name(std::move(text)) { ++alive; }
     Counted(const Counted &other) : name(other.name) { ++alive; }
     Counted &operator=(const Counted &) = default;
-    ~Counted() { --alive; }
+    ~Counted()
+    {
+        --alive;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++diedOnUiThread;
+    }
 };
 
 QList<Counted> countedList(int count)
@@ -51,6 +64,35 @@ template<typename T> QCoro::Task<int> searchCount(QString query, QList<T> items,
     co_return static_cast<int>(results.size());
 }
 
+// Keeps every slot of the catalog gate busy until `release`, so gated reads wait meanwhile.
+class GateHold {
+public:
+    GateHold()
+    {
+        m_release.setSingleShot(true);
+        for (int i = 0; i < catalogIsolateGate().maxConcurrency(); ++i)
+            runDetached(holdSlot(&m_release), QStringLiteral("test_hold"));
+    }
+    ~GateHold() { release(); }
+    void release() { m_release.start(0); }
+
+private:
+    static QCoro::Task<int> waitForRelease(QTimer *release)
+    {
+        SignalWait fired = nextSignal(release, &QTimer::timeout);
+        co_await fired;
+        co_return 0;
+    }
+    static QCoro::Task<> holdSlot(QTimer *release)
+    {
+        auto held
+            = catalogIsolateGate().run<int>([release] { return waitForRelease(release); }, QStringLiteral("test_hold"));
+        co_await std::move(held);
+    }
+
+    QTimer m_release;
+};
+
 } // namespace
 
 class CatalogReleaseTest : public QObject {
@@ -70,12 +112,15 @@ private Q_SLOTS:
             // A list still shown stays loaded.
             worker.forgetUnused();
             QCOMPARE(worker.lru().size(), 1);
-            QCOMPARE(Counted::alive, 3'000);
+            QCOMPARE(Counted::alive.load(), 3'000);
         }
         // The screen let go: only the worker holds the list, until it forgets it.
-        QCOMPARE(Counted::alive, 3'000);
+        QCOMPARE(Counted::alive.load(), 3'000);
+        Counted::diedOnUiThread = 0;
         worker.forgetUnused();
-        QCOMPARE(Counted::alive, 0);
+        QTRY_COMPARE(Counted::alive.load(), 0);
+        // A medium catalog takes the UI thread long to free.
+        QCOMPARE(Counted::diedOnUiThread.load(), 0);
         QVERIFY(worker.lru().isEmpty());
         auto held = runTask(worker.workerLru());
         QVERIFY(held.ok());
@@ -85,6 +130,22 @@ private Q_SLOTS:
         auto again = runTask(searchCount(QStringLiteral("Channel 7"), manyChannels(2'500, 10'000), &worker));
         QVERIFY(again.ok());
         QVERIFY(*again.value > 0);
+    }
+
+    // Values handed over are freed on a catalog thread; what follows runs on the UI thread
+    // once they are gone.
+    void freeOffTheUiThreadFreesFirstThenCallsBack()
+    {
+        auto values = std::make_shared<QList<Counted>>(countedList(2'000));
+        Counted::diedOnUiThread = 0;
+        bool calledBack = false;
+        freeOffTheUiThread({std::move(values)}, [&calledBack] {
+            QCOMPARE(Counted::alive.load(), 0);
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+            calledBack = true;
+        });
+        QTRY_VERIFY(calledBack);
+        QCOMPARE(Counted::diedOnUiThread.load(), 0);
     }
 
     void profileSwitchFreesTheOldProfilesLists()
@@ -98,8 +159,10 @@ private Q_SLOTS:
 
         LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
         QCOMPARE(fixture.valueOf(live).size(), 3'000);
-        // The search of the Live screen went through the process's worker, which keeps a copy.
-        auto searched = runTask(searchCount(QStringLiteral("Channel 5"), *live->value(), nullptr));
+        // The search of the Live screen went through the process's worker, which keeps a copy;
+        // a screen is slow to let go of its own.
+        QList<StreamItem> screenCopy = *live->value();
+        auto searched = runTask(searchCount(QStringLiteral("Channel 5"), screenCopy, nullptr));
         QVERIFY(searched.ok());
         CatalogSearchWorker *worker = CatalogSearchWorker::existingInstance();
         QVERIFY(worker);
@@ -113,8 +176,46 @@ private Q_SLOTS:
         // The provider moved on; the worker's copy of p1's channels goes once the screens had
         // their time.
         QCOMPARE(worker->lru().size(), 1);
+        screenCopy = {};
         clock.advance(Millis(15'000));
         QVERIFY(worker->lru().isEmpty());
+    }
+
+    // While the next profile's catalog is still read, the closed profile's list is held by
+    // nothing: the view shows loading, not the old channels, and no list is kept twice.
+    void profileSwitchLetsGoOfTheClosedListBeforeTheNextArrives()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        fixture.writeItems(catalog_kind::live, manyChannels(3'000), false, QStringLiteral("p1"));
+        fixture.writeItems(catalog_kind::live, manyChannels(2'000, 50'000), false, QStringLiteral("p2"));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fixture.scope());
+        QList<StreamItem> shown = fixture.valueOf(live);
+        QCOMPARE(shown.size(), 3'000);
+        // Read while the gate is held, checked once the read ended (the fixture must outlive it).
+        bool loading = false;
+        bool holdsValue = true;
+        bool failed = true;
+        bool onlyTheTestHoldsTheOldList = false;
+        {
+            GateHold hold;
+            activeProfileIdProvider(fixture.scope())->activate(QStringLiteral("p2"), fixture.storage());
+            CatalogViewFixture::settle();
+            loading = live->isLoading();
+            holdsValue = live->hasValue();
+            failed = live->hasError();
+            onlyTheTestHoldsTheOldList = shown.isDetached();
+        }
+        const QList<StreamItem> next = fixture.valueOf(live);
+        QVERIFY(loading);
+        QVERIFY(!holdsValue);
+        QVERIFY(!failed);
+        QVERIFY(onlyTheTestHoldsTheOldList);
+        QCOMPARE(next.size(), 2'000);
+        QCOMPARE(next.first().streamId, 50'000);
     }
 
     // Without a switch, a list that every screen let go (a refresh replaced it) leaves the

@@ -1,7 +1,8 @@
 // The Live TV screen's state without a window: the view mode, the pills, what the channel
 // area shows without a playlist, while loading or while the catalog still arrives, after a
-// failure and for searches below and from 2,000 channels, the reset to "All" a frame after
-// the selected category is hidden, favourites and opening.
+// failure, for searches below and from 2,000 channels and for a list forgotten at a profile
+// switch, the reset to "All" a frame after the selected category is hidden, favourites and
+// opening.
 
 #include "catalog_test_records.h"
 #include "fake_live_catalog.h"
@@ -17,6 +18,7 @@
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/refresh/playlist_background_refresh.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "features/live/live_screen_model.h"
 
@@ -87,12 +89,11 @@ private:
     }
 
     // The body states `model` passes through while `act` runs.
-    template<typename Act>
-    static QStringList statesWhile(LiveScreenModel *model, Act act)
+    template<typename Act> static QStringList statesWhile(LiveScreenModel *model, Act act)
     {
         QStringList states;
-        const QMetaObject::Connection recording = QObject::connect(model, &LiveScreenModel::bodyStateChanged, model,
-            [model, &states] { states.append(model->bodyState()); });
+        const QMetaObject::Connection recording = QObject::connect(
+            model, &LiveScreenModel::bodyStateChanged, model, [model, &states] { states.append(model->bodyState()); });
         act();
         QObject::disconnect(recording);
         return states;
@@ -310,6 +311,32 @@ private Q_SLOTS:
             catalogColdWindowProvider(scope())->close();
         }
         QTRY_COMPARE(model->bodyState(), search.isEmpty() ? QStringLiteral("channels") : QStringLiteral("empty"));
+    }
+
+    // A reload keeps the shown rows; a list forgotten at a profile switch leaves the screen,
+    // which shows loading meanwhile (never an error or "nothing found").
+    void forgottenListLeavesTheScreen()
+    {
+        m_catalog->publish(numbered(5), numbered(5));
+        auto model = makeModel();
+        QTRY_COMPARE(model->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(model->channels()->count(), 5);
+
+        m_catalog->state().hangs = true;
+        LiveListProvider *streams = liveStreamsProvider(scope());
+        m_catalog->selected()->refresh();
+        QTRY_VERIFY(streams->isLoading());
+        QCOMPARE(model->bodyState(), QStringLiteral("loading"));
+        QCOMPARE(model->channels()->count(), 5);
+
+        const QStringList states = statesWhile(model.get(), [this, streams] {
+            QVERIFY(_takeStaleCatalogValue(m_catalog->selected()));
+            QVERIFY(_takeStaleCatalogValue(streams));
+        });
+        QVERIFY2(!states.contains(QStringLiteral("error")) && !states.contains(QStringLiteral("empty")),
+            qPrintable(states.join(u',')));
+        QCOMPARE(model->bodyState(), QStringLiteral("loading"));
+        QCOMPARE(model->channels()->count(), 0);
     }
 
     void failureThenRetry()

@@ -1,6 +1,7 @@
 #include "core/catalog/search/catalog_search_worker.h"
 
 #include "core/utils/async.h"
+#include "core/utils/memory_release.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -158,8 +159,9 @@ void CatalogSearchWorker::_touch(int catalogId)
 void CatalogSearchWorker::forget(int catalogId)
 {
     m_loaded.remove(catalogId);
-    // A list searched again after its eviction gets a new id (and is loaded again).
-    m_identities.remove(catalogId);
+    // A list searched again after its eviction gets a new id (and is loaded again). Its copy
+    // may be the list's last owner: a medium catalog takes the UI thread long to free.
+    freeOffTheUiThread({m_identities.take(catalogId).keepAlive});
     // The worker's copy of the texts goes with it.
     _forgetOnWorker(catalogId);
 }
