@@ -492,8 +492,12 @@ QCoro::Task<> PlayerNotifier::_openLiveSourceOption(PlaybackSourceOption option,
     publish(PlayerState(engine, player_types::live, option.streamId, option.ext, title.isEmpty() ? option.name : title,
         poster, option.url, std::nullopt, options, selectedIndex));
 
+    // The player may go (its scope torn down) while the engine opens.
+    const QPointer<PlayerNotifier> alive(this);
     const std::exception_ptr failure
         = (co_await openCatching(engine, QUrl(option.url), std::nullopt, PlaybackSourceKind::Network)).failure;
+    if (!alive)
+        co_return;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return;
@@ -540,8 +544,12 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
 
     const std::optional<PlaybackMicros> start
         = resumeMs >= 1 ? std::optional<PlaybackMicros>(milliseconds(resumeMs)) : std::nullopt;
+    // The player may go (its scope torn down) while the engine opens.
+    const QPointer<PlayerNotifier> alive(this);
     const std::exception_ptr failure
         = (co_await openCatching(engine, QUrl(option.url), start, PlaybackSourceKind::Network)).failure;
+    if (!alive)
+        co_return;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return;
@@ -606,8 +614,12 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     const QString shownTitle = titleOrStream(title, streamId);
     publish(PlayerState(engine, type, streamId, ext, shownTitle, poster, url.toString(), std::nullopt, {}, 0));
 
+    // The player may go (its scope torn down) while the engine opens.
+    const QPointer<PlayerNotifier> alive(this);
     const std::exception_ptr failure
         = (co_await openCatching(engine, url, std::nullopt, PlaybackSourceKind::DownloadedFile)).failure;
+    if (!alive)
+        co_return true;
     if (isStale(generation, engine)) {
         disposeEngineLater(engine);
         co_return true;
