@@ -173,6 +173,9 @@ QCoro::Task<QList<T>> groupRawList(Scope *scope, ViewRun run, QList<T> raw, Cata
         = vodCanonicalSignature(raw.size(), preferences, hiddenIds, Kind::version(cache, cacheProfileId));
     auto cachedTask = Kind::readCached(cache, cacheProfileId);
     std::optional<std::pair<QList<T>, QString>> cached = co_await std::move(cachedTask);
+    // A stale run's result is dropped; its provider, and the scope with it, may be gone.
+    if (run.isStale())
+        co_return {};
     if (cached && cached->second == signature && !cached->first.isEmpty()) {
         run.setSource(catalog_view_sources::signatureCache);
         co_return std::move(cached->first);
@@ -181,6 +184,8 @@ QCoro::Task<QList<T>> groupRawList(Scope *scope, ViewRun run, QList<T> raw, Cata
     auto groupTask
         = gatedCatalogCompute(&Kind::groupInBackground, Kind::request(std::move(raw), preferences), Kind::label());
     QList<T> grouped = co_await std::move(groupTask);
+    if (run.isStale())
+        co_return {};
     auto saveTask = Kind::save(cache, signature, grouped, cacheProfileId);
     co_await std::move(saveTask);
     run.setSource(catalog_view_sources::gate);
@@ -207,6 +212,8 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
         try {
             auto task = Kind::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
+            if (run.isStale())
+                co_return {};
             if (!items.isEmpty()) {
                 run.setSource(catalog_view_sources::file);
                 co_return items;
@@ -221,6 +228,8 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     run.watch(preferences, &CatalogProfilePreferencesNotifier::changed);
     auto rawTask = watchProviderValue(run, Kind::rawProvider(*scope));
     QList<T> raw = co_await std::move(rawTask);
+    if (run.isStale())
+        co_return {};
     auto groupTask = groupRawList<T>(scope, run, std::move(raw), preferences->state(), hiddenIds, profileId);
     co_return co_await std::move(groupTask);
 }
@@ -257,6 +266,8 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
             try {
                 auto task = _readDiskLive(*path, hiddenIds);
                 QList<StreamItem> items = co_await std::move(task);
+                if (run.isStale())
+                    co_return {};
                 if (!items.isEmpty()) {
                     run.setSource(catalog_view_sources::file);
                     co_return items;
@@ -269,6 +280,8 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
 
     auto rawTask = watchProviderValue(run, rawProvider);
     QList<StreamItem> raw = co_await std::move(rawTask);
+    if (run.isStale())
+        co_return {};
     if (prefs.showRawIptvSources) {
         run.setSource(catalog_view_sources::raw);
         co_return raw;
