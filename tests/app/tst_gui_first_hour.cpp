@@ -39,14 +39,7 @@ class FirstHourGuiTest : public QObject {
     {
         return clickAppItem(name, prefix, timeoutMs);
     }
-    bool type(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        return true;
-    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     void shot(const QString &name)
     {
         QDir().mkpath(binaryPath(u"/screenshots"));

@@ -46,14 +46,7 @@ class MainRoadGuiTest : public QObject {
         return clickAppItem(name, prefix, timeoutMs);
     }
     // Clicks the field and types `text` into it.
-    bool type(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        return true;
-    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     QString location() const { return appRuntime().bootstrap->router()->location(); }
 
 private Q_SLOTS:

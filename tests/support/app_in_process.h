@@ -79,6 +79,16 @@ inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs
     return true;
 }
 
+// Clicks the named field, then types `text` into it one key at a time.
+inline bool typeIntoAppItem(const QString &field, const QString &text)
+{
+    if (!clickAppItem(field))
+        return false;
+    for (const QChar c : text)
+        QTest::keyClick(appRuntime().window, c.toLatin1());
+    return true;
+}
+
 // Pixels clearly brighter than black in the middle band of a grabbed window: a playing picture.
 inline int litPixels(const QImage &image)
 {

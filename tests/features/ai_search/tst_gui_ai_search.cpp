@@ -40,14 +40,7 @@ class AiSearchGuiTest : public QObject {
     {
         return clickAppItem(name, prefix, timeoutMs);
     }
-    bool type(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        return true;
-    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     QString location() const { return appRuntime().bootstrap->router()->location(); }
     QString fieldText() const
     {

@@ -38,14 +38,7 @@ class MovieDownloadGuiTest : public QObject {
     {
         return clickAppItem(name, prefix, timeoutMs);
     }
-    bool type(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        for (const QChar c : text)
-            QTest::keyClick(window(), c.toLatin1());
-        return true;
-    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     QString text(const QString &name) const
     {
         QQuickItem *item = find(name);
