@@ -260,6 +260,7 @@ AppRuntimeView appRuntime()
 void stopApplication()
 {
     runtime().reset();
+    finishSuspendedWork();
 }
 
 } // namespace orvanel

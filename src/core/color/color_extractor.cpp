@@ -269,6 +269,8 @@ QCoro::Task<std::optional<QByteArray>> _download(QString url, Millis limit)
     auto race = std::make_shared<Race>();
     QPointer<QNetworkReply> watched(reply);
     QObject::connect(reply, &QNetworkReply::finished, reply, [race] { race->settle(false); });
+    // The manager deletes its replies without a finish when it goes.
+    QObject::connect(reply, &QObject::destroyed, [race] { race->settle(false); });
     const Clock::TimerId timer = limit.count() > 0 ? clock().schedule(limit, [race] { race->settle(true); }) : 0;
     RaceAwaiter wait {race.get()};
     co_await wait;
@@ -520,8 +522,14 @@ void ColorExtractor::setClock(Clock *clock)
 
 void ColorExtractor::closeDecodes()
 {
-    state().decodesClosed = true;
+    State &s = state();
+    s.decodesClosed = true;
     decodePool().waitForDone();
+    // Downloads in flight end now, so their waiters unwind before the program ends.
+    if (QNetworkAccessManager *manager = s.network ? s.network.data() : s.ownNetwork.get()) {
+        for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+            reply->abort();
+    }
 }
 
 void ColorExtractor::resetForTesting(int maxJobs)

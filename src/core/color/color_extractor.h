@@ -86,9 +86,9 @@ public:
     static void setNetworkAccessManager(QNetworkAccessManager *manager);
     // The clock of the time limits (tests).
     static void setClock(Clock *clock);
-    // Starts no more decodes and waits for those running off the UI thread. Called before the
-    // application object goes: decoding a vector image reaches the font database, which dies
-    // with it, and the application's teardown still finishes downloads (their replies abort).
+    // Starts no more decodes, waits for those running off the UI thread and ends the downloads
+    // in flight. Called before the application object goes: decoding a vector image reaches the
+    // font database, which dies with it, and a download left waiting would never end.
     static void closeDecodes();
     // Tests: forget every cached colour, flight and waiter; `maxJobs` 0 restores the processor rule.
     static void resetForTesting(int maxJobs = 0);

@@ -1,8 +1,12 @@
 #include "core/utils/async.h"
 
+#include "core/utils/clock.h"
+
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
 #include <QMetaObject>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace orvanel {
@@ -11,6 +15,19 @@ void resumeLater(std::coroutine_handle<> h)
 {
     // A zero timer runs on the calling thread's own event loop (UI thread or a worker).
     QTimer::singleShot(0, [h] { h.resume(); });
+}
+
+void finishSuspendedWork()
+{
+    // Worker results reach their waiters through the queue.
+    QThreadPool::globalInstance()->waitForDone(2000);
+    // Bounded: work that keeps queueing more (a repeating timer) must not keep the program alive.
+    for (int turn = 0; turn < 20; ++turn) {
+        cancelSystemTimers();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }
 
 namespace {

@@ -23,6 +23,12 @@ namespace orvanel {
 // Resumes a coroutine handle on the next turn of the current thread's event loop.
 void resumeLater(std::coroutine_handle<> h);
 
+// At the end of the program, once its objects are gone: drops the process clock's pending timers
+// and gives the event queue its last turns, so work woken by what went (cancelled sleeps,
+// requests whose manager closed, waits on disposed providers) unwinds instead of staying
+// suspended, which LeakSanitizer would rightly report as lost frames.
+void finishSuspendedWork();
+
 // Lets the event loop run once before the coroutine continues (long catalog loops).
 QCoro::Task<> yieldToEventLoop();
 

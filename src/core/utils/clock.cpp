@@ -47,15 +47,26 @@ public:
         }
     }
 
+    void cancelAll()
+    {
+        // Only this thread's: a worker's timers are stopped by their own thread.
+        const QList<TimerId> ids = m_timers.keys();
+        for (TimerId id : ids) {
+            const QPointer<QTimer> &timer = m_timers[id];
+            if (!timer || timer->thread() == QThread::currentThread())
+                cancel(id);
+        }
+    }
+
 private:
     QElapsedTimer m_elapsed;
     TimerId m_nextId = 1;
     QHash<TimerId, QPointer<QTimer>> m_timers;
 };
 
-// Wakes a sleeper once: from its timer, or, when the timer goes without firing (its clock was
-// destroyed), with OperationCancelled on a later turn of the loop, so the sleeper never stays
-// suspended for good.
+// Wakes a waiter once: from its timer or frame, or, when the callback goes without running (its
+// clock was destroyed), with OperationCancelled on a later turn of the loop, so the waiter never
+// stays suspended for good.
 class SleepWake {
 public:
     SleepWake(std::coroutine_handle<> h, bool *cancelled) : m_waiter(h), m_cancelled(cancelled) { }
@@ -96,13 +107,35 @@ struct SleepAwaiter {
     }
 };
 
-} // namespace
-
-Clock &Clock::system()
+SystemClock &systemClock()
 {
     // One per process, used from the UI thread.
     static SystemClock clock;
     return clock;
+}
+
+} // namespace
+
+Clock &Clock::system()
+{
+    return systemClock();
+}
+
+void cancelSystemTimers()
+{
+    systemClock().cancelAll();
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<> h)
+{
+    auto wake = std::make_shared<SleepWake>(h, &cancelled);
+    clock.afterNextFrame([wake] { wake->fire(); });
+}
+
+void NextFrame::await_resume() const
+{
+    if (cancelled)
+        throw OperationCancelled();
 }
 
 QCoro::Task<> sleepFor(Clock &clock, Millis delay)

@@ -39,6 +39,10 @@ public:
     static Clock &system();
 };
 
+// Drops every pending timer of the process clock, at the end of the program: their sleepers end
+// with OperationCancelled once the event queue is run (see finishSuspendedWork).
+void cancelSystemTimers();
+
 // Suspends the calling coroutine for `delay` on `clock`; OperationCancelled when the clock is
 // destroyed first.
 QCoro::Task<> sleepFor(Clock &clock, Millis delay);
@@ -104,15 +108,15 @@ public:
     virtual void afterNextFrame(std::function<void()> fn) = 0;
 };
 
-// `co_await NextFrame {frames}` resumes after the end of the next UI frame.
+// `co_await NextFrame {frames}` resumes after the end of the next UI frame; OperationCancelled
+// when the clock goes first (its window closed), so the waiter unwinds instead of staying
+// suspended for good.
 struct NextFrame {
     FrameClock &clock;
+    bool cancelled = false;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h)
-    {
-        clock.afterNextFrame([h] { h.resume(); });
-    }
-    void await_resume() const noexcept { }
+    void await_suspend(std::coroutine_handle<> h);
+    void await_resume() const;
 };
 
 // Fires the queued callbacks when frame() is called (tests) .

@@ -12,6 +12,7 @@
 #include "core/media/trending/home_hero_backdrop.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/utils/async.h"
+#include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
 #include "shared/platform/window_frame_clock.h"
 
@@ -23,8 +24,6 @@
 #include <coroutine>
 #include <memory>
 #include <vector>
-
-#include <qcoro/qcoronetworkreply.h>
 
 // Tasks are named before they are awaited: g++ 12 destroys a co_await temporary twice when it
 // does not suspend (a wait that is already over), which frees its frame twice.
@@ -213,10 +212,17 @@ QCoro::Task<bool> HomeImagePrecacher::precache(QPointer<QQuickItem> context, QSt
         co_return false;
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    std::unique_ptr<QNetworkReply> reply(network->get(request));
-    auto pending2 = qCoro(reply.get()).waitForFinished();
-    co_await std::move(pending2);
-    co_return reply->error() == QNetworkReply::NoError;
+    // The engine's manager deletes its replies when it goes; the wait ends then too.
+    const QPointer<QNetworkReply> reply(network->get(request));
+    if (!reply->isFinished()) {
+        SignalWait finished = nextSignal(reply.data(), &QNetworkReply::finished);
+        co_await finished;
+    }
+    if (!reply)
+        co_return false;
+    const bool loaded = reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    co_return loaded;
 }
 
 HomeImagePrecacher *homeImagePrecacherProvider(Scope &scope)
