@@ -9,6 +9,7 @@
 #include "temp_local_storage.h"
 #include "tmdb_stand_in.h"
 
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 using namespace orvanel;
@@ -173,6 +174,33 @@ private Q_SLOTS:
         ColorExtractor::resetForTesting(1);
         TaskResult<std::optional<QColor>> reopened = runTask(ColorExtractor::fromUrl(url(QStringLiteral("plate.png"))));
         QVERIFY(reopened.value->has_value());
+    }
+
+    // A download left waiting would keep its waiter suspended for good (the time limit is on a
+    // clock that never moves here): closing the extractor or deleting its manager ends it.
+    void downloadsEndWhenTheirManagerGoes_data()
+    {
+        QTest::addColumn<bool>("deleteManager");
+        QTest::addRow("extractor closed") << false;
+        QTest::addRow("manager deleted") << true;
+    }
+    void downloadsEndWhenTheirManagerGoes()
+    {
+        QFETCH(bool, deleteManager);
+        ColorExtractor::setClock(fakeClock.get());
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        ColorExtractor::setNetworkAccessManager(manager.get());
+        const QString path = QStringLiteral("/t/p/w500/pgone.png");
+        standIn->setFault(path, FaultSwitch::stalled(0));
+        StartedTask<std::optional<QColor>> stalled(ColorExtractor::fromUrl(url(QStringLiteral("pgone.png"))));
+        QVERIFY(waitUntil([&] { return standIn->requestCount(path) == 1; }));
+        if (deleteManager)
+            manager.reset();
+        else
+            ColorExtractor::closeDecodes();
+        QVERIFY(waitUntil([&] { return stalled.finished(); }));
+        QVERIFY(!stalled.result().value->has_value());
+        ColorExtractor::setNetworkAccessManager(nullptr);
     }
 
     void timeoutFreesTheSlot()

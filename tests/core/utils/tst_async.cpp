@@ -173,6 +173,53 @@ private Q_SLOTS:
             delete sender;
     }
 
+    // A wait whose clock goes ends cancelled on a later turn instead of staying suspended for
+    // good; at the program's end the process clock's pending timers are dropped the same way.
+    void waitsEndWhenTheirClockGoes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("outcome");
+        QTest::addRow("frame drawn") << QStringLiteral("frame") << QStringLiteral("resumed");
+        QTest::addRow("frame clock gone") << QStringLiteral("frame clock gone") << QStringLiteral("cancelled");
+        QTest::addRow("sleep clock gone") << QStringLiteral("sleep clock gone") << QStringLiteral("cancelled");
+        QTest::addRow("program ends") << QStringLiteral("program ends") << QStringLiteral("cancelled");
+    }
+    void waitsEndWhenTheirClockGoes()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, outcome);
+        auto frames = std::make_unique<FakeFrameClock>();
+        auto clock = std::make_unique<FakeClock>();
+        QCoro::Task<> wait = [](QString road, FrameClock &frames, Clock &clock) -> QCoro::Task<> {
+            if (road.startsWith(u"frame"))
+                co_await NextFrame {frames};
+            else if (road == u"program ends")
+                co_await sleepFor(Clock::system(), Millis(3600 * 1000));
+            else
+                co_await sleepFor(clock, Millis(1000));
+        }(road, *frames, *clock);
+        QString seen;
+        auto record = [](QCoro::Task<> task, QString &out) -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+                out = QStringLiteral("resumed");
+            } catch (const OperationCancelled &) {
+                out = QStringLiteral("cancelled");
+            }
+        };
+        runDetached(record(std::move(wait), seen), QStringLiteral("wait"));
+        QVERIFY(seen.isEmpty());
+        if (road == u"frame")
+            frames->frame();
+        else if (road == u"frame clock gone")
+            frames.reset();
+        else if (road == u"sleep clock gone")
+            clock.reset();
+        else
+            finishSuspendedWork();
+        QTRY_COMPARE(seen, outcome);
+    }
+
     void fakeClockFiresTimersInDueOrder()
     {
         FakeClock clock;
