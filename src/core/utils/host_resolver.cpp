@@ -29,6 +29,13 @@ struct LookupState {
     }
 };
 
+// Held by the time-out's callback: when the clock drops it without running it (the program
+// ends), the answer may never come, so the wait ends as failed.
+struct LookupTimeoutHold {
+    std::shared_ptr<LookupState> state;
+    ~LookupTimeoutHold() { state->finish(HostLookupOutcome::failed); }
+};
+
 struct LookupAwaiter {
     std::shared_ptr<LookupState> state;
     bool await_ready() const noexcept { return state->outcome.has_value(); }
@@ -56,7 +63,8 @@ QCoro::Task<HostLookupOutcome> SystemHostResolver::lookup(QString host, Millis t
     Clock &clock = m_clock;
     auto state = std::make_shared<LookupState>();
     state->lookupId = QHostInfo::lookupHost(host, [state](const QHostInfo &info) { state->finish(outcomeOf(info)); });
-    state->timer = clock.schedule(timeout, [state] {
+    auto hold = std::make_shared<LookupTimeoutHold>(LookupTimeoutHold {state});
+    state->timer = clock.schedule(timeout, [state, hold] {
         state->timer = 0;
         if (state->outcome)
             return;
