@@ -4,6 +4,7 @@
 
 #include "player_test_fixture.h"
 
+#include "core/utils/async.h"
 #include "core/utils/host_resolver.h"
 #include "features/player/player_recovery.h"
 #include "features/player/state/vod_interruption.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -57,26 +60,40 @@ private:
     std::coroutine_handle<> m_waiting;
 };
 
-// Answers every look-up with one outcome, or never (`late`).
+// Answers every look-up with one outcome, or (`late`) not while it lives: its going ends the
+// waits as timed out, as a real resolver's time-out would.
 class FakeResolver final : public HostResolver {
 public:
     HostLookupOutcome outcome = HostLookupOutcome::addresses;
     bool late = false;
     int lookups = 0;
+    ~FakeResolver() override
+    {
+        for (std::coroutine_handle<> h : m_late->waiting)
+            resumeLater(h);
+    }
     QCoro::Task<HostLookupOutcome> lookup(QString, Millis) override
     {
         ++lookups;
-        if (late)
-            co_await Never {};
-        co_return outcome;
+        if (!late)
+            co_return outcome;
+        // Named: the wait reads nothing of the resolver after it.
+        LateAwaiter wait {m_late};
+        co_await wait;
+        co_return HostLookupOutcome::timedOut;
     }
 
 private:
-    struct Never {
+    struct Late {
+        std::vector<std::coroutine_handle<>> waiting;
+    };
+    struct LateAwaiter {
+        std::shared_ptr<Late> late;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<>) const noexcept { }
+        void await_suspend(std::coroutine_handle<> h) const { late->waiting.push_back(h); }
         void await_resume() const noexcept { }
     };
+    std::shared_ptr<Late> m_late = std::make_shared<Late>();
 };
 
 PlaybackMicros msToMicros(qint64 ms)

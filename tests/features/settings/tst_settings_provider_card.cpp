@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include "core/models/credential_notifier.h"
+#include "core/utils/clock.h"
 #include "core/utils/provider.h"
 #include "features/settings/provider_card_model.h"
 #include "features/settings/settings_services.h"
@@ -13,8 +14,6 @@
 
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <qcoro/qcorotimer.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -44,7 +43,9 @@ struct FakeProbe {
             // Each answer names the user it was for.
             answer.latencyMs
                 = health.latencyMs ? std::optional<qint64>(*health.latencyMs + asked.size() - 1) : std::nullopt;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delay));
+            // On the process clock, whose pending sleeps end with the program (a check still
+            // waiting when a test ends must not stay suspended).
+            co_await sleepFor(Clock::system(), Millis(delay));
             co_return answer;
         };
     }

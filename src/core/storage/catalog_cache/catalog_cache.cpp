@@ -94,7 +94,17 @@ template<typename T> QCoro::Task<> decodeInto(QVariantList items, QList<T> &out)
     }
 }
 
-template<typename T> QCoro::Task<int> writeCatalogChunks(Box &box, QString prefix, const QList<T> &items)
+// A pause between chunks that ends the work (OperationCancelled) when the storage went meanwhile:
+// its boxes went with it.
+QCoro::Task<> yieldWhileStored(QPointer<QObject> storage)
+{
+    co_await yieldToEventLoop();
+    if (!storage)
+        throw OperationCancelled();
+}
+
+template<typename T>
+QCoro::Task<int> writeCatalogChunks(QPointer<QObject> storage, Box &box, QString prefix, const QList<T> &items)
 {
     int chunk = 0;
     for (qsizetype start = 0; start < items.size(); start += CatalogCache::kChunkSize, ++chunk) {
@@ -106,7 +116,7 @@ template<typename T> QCoro::Task<int> writeCatalogChunks(Box &box, QString prefi
         QVariantMap value;
         value.insert(kItems, maps);
         co_await box.put(prefix + kChunkMarker + QString::number(chunk), value);
-        co_await yieldToEventLoop();
+        co_await yieldWhileStored(storage);
     }
     co_return chunk;
 }
@@ -208,7 +218,7 @@ QCoro::Task<> CatalogCache::_deleteCatalogChunkPrefix(Box &box, QString prefix, 
         for (qint64 i = 0; i < *count; ++i) {
             co_await box.remove(prefix + kChunkMarker + QString::number(i));
             if ((i + 1) % kDeleteYieldEvery == 0)
-                co_await yieldToEventLoop();
+                co_await yieldWhileStored(m_state);
         }
         co_return;
     }
@@ -227,7 +237,10 @@ QCoro::Task<> CatalogCache::_deleteCatalogChunksForCacheKey(Box &box, QString ca
 
 QCoro::Task<> CatalogCache::_deleteCatalogCacheEntry(Box &box, QString cacheKey)
 {
+    const QPointer<QObject> stored(m_state);
     auto guard = co_await _cacheKeyLock(cacheKey).lock();
+    if (!stored)
+        co_return;
     const auto header = box.get(cacheKey);
     const auto prefix = _readChunkPrefix(header);
     const auto count = _readChunkCount(header);
@@ -275,14 +288,17 @@ QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optio
     const auto key = _catalogCacheKey(name, profileId);
     if (!box || !key)
         co_return;
+    const QPointer<QObject> stored(m_state);
     auto guard = co_await _cacheKeyLock(*key).lock();
+    if (!stored)
+        co_return;
 
     const auto oldHeader = box->get(*key);
     const auto oldPrefix = _readChunkPrefix(oldHeader);
     const auto oldCount = _readChunkCount(oldHeader);
 
     const QString prefix = *key + QLatin1Char('|') + QString::number(_nextGenerationMicros());
-    const int chunks = co_await writeCatalogChunks(*box, prefix, items);
+    const int chunks = co_await writeCatalogChunks(stored, *box, prefix, items);
 
     QVariantMap header;
     header.insert(kUpdatedAt, static_cast<qlonglong>(m_clock->nowMsSinceEpoch()));
@@ -291,7 +307,7 @@ QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optio
     co_await box->put(*key, header);
     // A save within the same millisecond as the memoised one must not be answered from it.
     _forgetCatalogDeserializeMemo(*key);
-    co_await yieldToEventLoop();
+    co_await yieldWhileStored(stored);
 
     if (oldPrefix && *oldPrefix != prefix)
         co_await _deleteCatalogChunkPrefix(*box, *oldPrefix, oldCount);
@@ -335,7 +351,7 @@ QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheStat
             const QVariant items = chunk.value(kItems);
             if (isList(items))
                 co_await decodeInto(items.toList(), out);
-            co_await yieldToEventLoop();
+            co_await yieldWhileStored(&state);
         }
     } else if (isList(fields.value(kItems))) {
         co_await decodeInto(fields.value(kItems).toList(), out);
@@ -364,10 +380,15 @@ template<typename T> QCoro::Task<QList<T>> CatalogCache::readChunked(QString nam
     Box *box = _playlistCatalogBox();
     if (!box || !key)
         co_return QList<T> {};
+    const QPointer<QObject> stored(m_state);
     auto guard = co_await _cacheKeyLock(*key).lock();
+    if (!stored)
+        co_return QList<T> {};
     auto task = readChunkedUnguarded<T>(*this, *m_state, *box, *key);
     try {
         co_return co_await std::move(task);
+    } catch (const OperationCancelled &) {
+        co_return QList<T> {}; // the storage went
     } catch (const std::exception &error) {
         qCWarning(lcCatalogCache) << "[CATALOG] cached list unreadable:" << name << error.what();
         co_return QList<T> {};
@@ -423,6 +444,7 @@ QCoro::Task<> CatalogCache::saveCanonical(
         const auto key = _catalogCacheKey(name, profileId);
         if (!box || !key)
             co_return;
+        const QPointer<QObject> stored(m_state);
         // A canonical list is one large value: it is converted and encoded off the UI thread.
         const qlonglong updatedAt = static_cast<qlonglong>(m_clock->nowMsSinceEpoch());
         auto encode = computeInBackground(
@@ -439,6 +461,8 @@ QCoro::Task<> CatalogCache::saveCanonical(
             },
             std::move(items), QStringLiteral("encode_canonical_cache"));
         QByteArray bytes = co_await std::move(encode);
+        if (!stored)
+            co_return;
         if (Box *open = _playlistCatalogBox())
             open->putEncodedNow(*key, std::move(bytes));
     } catch (const std::exception &error) {
