@@ -236,7 +236,7 @@ QCoro::Task<> _acquirePaletteJob(QString key, bool priority)
     if (priority)
         s.priorityPaletteKeys.insert(key);
     // A woken waiter competes again: a slot taken meanwhile sends it to the back of the queue.
-    while (s.activePaletteJobs >= s.maxPaletteDecodeJobs) {
+    while (!s.decodesClosed && s.activePaletteJobs >= s.maxPaletteDecodeJobs) {
         std::shared_ptr<_PaletteJobWaiter> waiter = _queueWaiter(key, priority);
         WaiterAwaiter wait {waiter.get()};
         co_await wait;
@@ -319,6 +319,8 @@ QCoro::Task<std::optional<QColor>> _decodeOnce(QString url, QString key, ColorEx
     auto acquire = _acquirePaletteJob(key, variant.priority);
     co_await std::move(acquire);
     SlotGuard slot;
+    if (state().decodesClosed)
+        co_return std::nullopt;
     ++state().decodes;
     auto *work = liveLogo ? &ColorExtractor::decodeLiveLogo : &ColorExtractor::decodePoster;
     try {
@@ -525,10 +527,15 @@ void ColorExtractor::closeDecodes()
     State &s = state();
     s.decodesClosed = true;
     decodePool().waitForDone();
-    // Downloads in flight end now, so their waiters unwind before the program ends.
+    // Downloads in flight end now, and the queued requests start none, so their waiters unwind
+    // before the program ends.
     if (QNetworkAccessManager *manager = s.network ? s.network.data() : s.ownNetwork.get()) {
         for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
             reply->abort();
+    }
+    for (const std::shared_ptr<_PaletteJobWaiter> &waiter : std::exchange(s.paletteJobWaitQueue, {})) {
+        if (waiter->handle)
+            resumeLater(std::exchange(waiter->handle, nullptr));
     }
 }
 

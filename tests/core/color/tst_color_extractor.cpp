@@ -194,12 +194,22 @@ private Q_SLOTS:
         standIn->setFault(path, FaultSwitch::stalled(0));
         StartedTask<std::optional<QColor>> stalled(ColorExtractor::fromUrl(url(QStringLiteral("pgone.png"))));
         QVERIFY(waitUntil([&] { return standIn->requestCount(path) == 1; }));
+        // Closing also ends the requests queued for the one decode slot, without a download.
+        std::optional<StartedTask<std::optional<QColor>>> queued;
+        if (!deleteManager) {
+            queued.emplace(ColorExtractor::fromUrl(url(QStringLiteral("p2.png"))));
+            QCOMPARE(ColorExtractor::waitingJobs(), 1);
+        }
         if (deleteManager)
             manager.reset();
         else
             ColorExtractor::closeDecodes();
-        QVERIFY(waitUntil([&] { return stalled.finished(); }));
+        QVERIFY(waitUntil([&] { return stalled.finished() && (!queued || queued->finished()); }));
         QVERIFY(!stalled.result().value->has_value());
+        if (queued) {
+            QVERIFY(!queued->result().value->has_value());
+            QCOMPARE(standIn->requestCount(QStringLiteral("/t/p/w500/p2.png")), 0);
+        }
         ColorExtractor::setNetworkAccessManager(nullptr);
     }
 
