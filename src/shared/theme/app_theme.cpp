@@ -5,7 +5,13 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickStyle>
+
+#include <QtMath>
 
 #include <atomic>
 #include <cmath>
@@ -119,6 +125,42 @@ QVariantMap paddingMap(const QMarginsF &padding)
         {QStringLiteral("bottom"), padding.bottom()},
     };
 }
+// "image://squircle/W/H/R": the rounded-superellipse of a W x H item (logical pixels) with
+// corner radius R, opaque inside, drawn at the requested device size. Items of one size share one
+// image, where a drawn shape would hold a multisampled layer of its own in each.
+class SquircleMaskProvider final : public QQuickImageProvider {
+public:
+    SquircleMaskProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        const QStringList parts = id.split(u'/');
+        const double w = parts.value(0).toDouble();
+        const double h = parts.value(1).toDouble();
+        const double r = parts.value(2).toDouble();
+        if (parts.size() != 3 || !(w > 0) || !(h > 0) || w > 10000 || h > 10000) {
+            *size = QSize();
+            return {};
+        }
+        const QSize pixels = requestedSize.width() > 0 && requestedSize.height() > 0
+            ? requestedSize.boundedTo(QSize(20000, 20000))
+            : QSize(qCeil(w), qCeil(h));
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(pixels.width() / w, pixels.height() / h);
+        QPainterPath path;
+        path.addPolygon(QPolygonF(AppTheme::squirclePoints(w, h, r)));
+        painter.fillPath(path, Qt::black);
+        painter.end();
+        *size = pixels;
+        return image;
+    }
+};
+
+constexpr const char *kSquircleMaskProviderId = "squircle";
+
 } // namespace
 
 QVariantMap AppThemeData::toVariantMap() const
@@ -195,8 +237,11 @@ AppTheme &AppTheme::instance()
     return *theme;
 }
 
-AppTheme *AppTheme::create(QQmlEngine *, QJSEngine *)
+AppTheme *AppTheme::create(QQmlEngine *engine, QJSEngine *)
 {
+    // The masks are served by every engine that reads the theme.
+    if (engine && !engine->imageProvider(QLatin1String(kSquircleMaskProviderId)))
+        engine->addImageProvider(QLatin1String(kSquircleMaskProviderId), new SquircleMaskProvider);
     // The process keeps it: an engine going away must not delete it.
     QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
     return &instance();

@@ -29,31 +29,43 @@ Item {
         shown: glow.visible
     }
 
-    SquircleShape {
+    // One shared image per size (a drawn shape would hold a multisampled layer in every tile).
+    Image {
         id: shape
         anchors.fill: parent
-        radius: glow.borderRadius
-        color: "black"
         visible: false
+        source: width > 0 && height > 0
+            ? "image://squircle/" + width + "/" + height + "/" + glow.borderRadius : ""
+        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
+            Math.ceil(height * Screen.devicePixelRatio))
     }
 
-    RectangularGlow {
+    // Made only while the card is hovered: most tiles never glow.
+    Loader {
         anchors.fill: parent
-        visible: state.active
-        glowRadius: 26
-        spread: 0.08
-        cornerRadius: glow.borderRadius + glowRadius
-        color: state.farShadowColor
-        Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
-    }
-    RectangularGlow {
-        anchors.fill: parent
-        visible: state.active
-        glowRadius: 14
-        spread: 0.05
-        cornerRadius: glow.borderRadius + glowRadius
-        color: state.nearShadowColor
-        Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        active: state.active
+        sourceComponent: Item {
+            RectangularGlow {
+                anchors.fill: parent
+                glowRadius: 26
+                spread: 0.08
+                cornerRadius: glow.borderRadius + glowRadius
+                // Bound once made, so the glow fades in from clear as it did when only hidden.
+                color: "transparent"
+                Component.onCompleted: color = Qt.binding(() => state.farShadowColor)
+                Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+            }
+            RectangularGlow {
+                anchors.fill: parent
+                glowRadius: 14
+                spread: 0.05
+                cornerRadius: glow.borderRadius + glowRadius
+                // Bound once made, so the glow fades in from clear as it did when only hidden.
+                color: "transparent"
+                Component.onCompleted: color = Qt.binding(() => state.nearShadowColor)
+                Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+            }
+        }
     }
 
     // Its own layer: the glow repaints apart from its surroundings.

@@ -1,7 +1,7 @@
 // The shared glass pieces a list tile is made of draw at rest without item layers or effect
-// items (each made a tile of a long list slow to build and to destroy) and look as their
-// effect-drawn forms did: each pair in GlassCardLook.qml puts a piece beside that form, over the
-// same content, in both appearances.
+// items (each made a tile of a long list slow to build and to destroy), a poster frame with only
+// its content's layer, and they look as their effect-drawn forms did: each pair in
+// GlassCardLook.qml puts a piece beside that form, over the same content, in both appearances.
 
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
@@ -80,6 +80,12 @@ private Q_SLOTS:
                 effects.isEmpty(), qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + effects.join(u", ")));
         }
 
+        // A poster frame keeps one layer, its content's, and no shape layer for its mask.
+        QQuickItem *frame = findNamed(content, QStringLiteral("card2"));
+        QVERIFY(frame);
+        const QStringList frameLayers = layered(frame).filter(QStringLiteral("layer on "));
+        QVERIFY2(frameLayers.size() == 1, qPrintable(frameLayers.join(u", ")));
+
         QImage image;
         QTRY_VERIFY_WITH_TIMEOUT(!(image = window->grabWindow().convertToFormat(QImage::Format_RGB32)).isNull(), 5000);
         QTest::qWait(200);
@@ -114,7 +120,8 @@ private Q_SLOTS:
                         worst = d, where = QPoint(x, y) - area.topLeft();
                 }
             }
-            QVERIFY2(worst <= 3,
+            const QVariant allowance = reference->property("tolerance");
+            QVERIFY2(worst <= (allowance.isValid() ? allowance.toInt() : 3),
                 qPrintable(QStringLiteral("pair %1 differs by %2 at %3,%4")
                                .arg(pair)
                                .arg(worst)

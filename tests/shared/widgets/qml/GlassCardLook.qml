@@ -5,7 +5,7 @@ import Orvanel.Shared
 // Each shared piece beside the effect-drawn form it replaces, over the same content
 // ("referenceN" and "cardN"), and the pieces that must draw without layers ("plain...").
 Window {
-    width: 700; height: 560; visible: true
+    width: 700; height: 820; visible: true
     color: AppTheme.background
 
     component Opaque: Rectangle { anchors.fill: parent; color: "#445566" }
@@ -44,6 +44,23 @@ Window {
         }
     }
     AppArtworkFallback { objectName: "card1"; x: 360; y: 300; width: 240; height: 130; icon: "movie" }
+
+    // A poster frame's former mask: a drawn squircle with a multisampled layer of its own. Its
+    // edge had four coverage steps; the shared mask image's is smooth, hence the allowance (its
+    // worst pixels, 20 and 40 levels, lie on the corners' edge).
+    Item {
+        objectName: "reference2"
+        readonly property int tolerance: 48
+        x: 40; y: 570; width: 150; height: 220
+        SquircleShape { id: posterMask; anchors.fill: parent; radius: AppTheme.borderRadius; color: "black"; visible: false }
+        Item {
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask { maskSource: posterMask }
+            Opaque {}
+        }
+    }
+    MediaArtworkGlow { objectName: "card2"; x: 360; y: 570; width: 150; height: 220; Opaque {} }
 
     GlassCard { objectName: "plainCard"; x: 40; y: 460; width: 120; height: 80; restingShadow: true; Opaque {} }
     GlassIconButton { objectName: "plainButton"; x: 200; y: 470; icon: "favorite_border" }
