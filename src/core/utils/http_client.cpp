@@ -65,6 +65,21 @@ bool transferFailed(QNetworkReply::NetworkError error, int status)
     return error != QNetworkReply::NoError && status < 400;
 }
 
+// Whether a body ended before the length its head declared. Qt can end a reply the server cut
+// short without an error; such a body is a broken transfer, not an answer. A compressed body is
+// left alone: its declared length is of the compressed bytes, and Qt hands over the inflated ones.
+bool bodyCutShort(const HttpResponse &response, qint64 received, const QByteArray &verb)
+{
+    if (verb == "HEAD" || response.status == 204 || response.status == 304)
+        return false;
+    const QByteArray encoding = response.header("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 declared = response.header("Content-Length").trimmed().toLongLong(&ok);
+    return ok && declared >= 0 && received < declared;
+}
+
 // A fixed text per failure: QNetworkReply::errorString() repeats the URL.
 QString connectionFailureText(QNetworkReply::NetworkError error)
 {
@@ -435,6 +450,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
 
         HttpResponse response;
         response.finalUrl = url;
+        qint64 received = 0;
         bool headSeen = false;
         bool streaming = false;
         std::optional<QUrl> redirectTarget;
@@ -494,6 +510,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
             if (headSeen) {
                 const QByteArray data = reply->readAll();
                 if (!data.isEmpty()) {
+                    received += data.size();
                     if (receiveTimer.isActive())
                         receiveTimer.restart();
                     if (streaming)
@@ -513,6 +530,11 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
                     qCDebug(lcHttp).noquote() << "[HTTP]" << verb << "failed:" << connectionFailureText(error);
                     throw HttpError(transportFailureKind(error), connectionFailureText(error),
                         headSeen ? std::optional<HttpResponse>(response) : std::nullopt);
+                }
+                if (response.status < 400 && bodyCutShort(response, received, verb)) {
+                    const auto closed = QNetworkReply::RemoteHostClosedError;
+                    qCDebug(lcHttp).noquote() << "[HTTP]" << verb << "failed: body shorter than its length";
+                    throw HttpError(transportFailureKind(closed), connectionFailureText(closed), response);
                 }
                 break;
             }
