@@ -52,7 +52,7 @@ public:
         // Only this thread's: a worker's timers are stopped by their own thread.
         const QList<TimerId> ids = m_timers.keys();
         for (TimerId id : ids) {
-            const QPointer<QTimer> &timer = m_timers[id];
+            const QPointer<QTimer> timer = m_timers.value(id);
             if (!timer || timer->thread() == QThread::currentThread())
                 cancel(id);
         }

@@ -40,26 +40,22 @@ void releaseFreedMemorySoon()
 
 void freeOffTheUiThread(QList<std::shared_ptr<void>> values, std::function<void()> afterwards)
 {
-    if (values.isEmpty() || !QCoreApplication::instance()) {
-        values.clear();
+    const auto finish = [afterwards = std::move(afterwards)] {
         if (afterwards)
             afterwards();
         releaseFreedMemorySoon();
+    };
+    if (values.isEmpty() || !QCoreApplication::instance()) {
+        values.clear();
+        finish();
         return;
     }
     // The job empties a list it shares with this frame, so the values die on the pool thread
     // whichever side lets go of the holder last.
     auto held = std::make_shared<QList<std::shared_ptr<void>>>(std::move(values));
-    (void)QtConcurrent::run(&catalogThreadPool(), [held, afterwards = std::move(afterwards)] {
+    (void)QtConcurrent::run(&catalogThreadPool(), [held, finish] {
         held->clear();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [afterwards] {
-                if (afterwards)
-                    afterwards();
-                releaseFreedMemorySoon();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), finish, Qt::QueuedConnection);
     });
 }
 
