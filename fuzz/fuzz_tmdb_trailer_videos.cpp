@@ -4,8 +4,8 @@
 #include "fuzz_support.h"
 
 #include "core/api/tmdb/tmdb_records.h"
+#include "core/api/trailer_scoring.h"
 #include "core/media/recommendations/detail_recommendations.h"
-#include "core/trailers/trailer_scoring.h"
 #include "core/utils/errors.h"
 #include "core/utils/json.h"
 

@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "core/trailers/trailer_scoring.h"
+#include "core/api/trailer_scoring.h"
 #include "core/trailers/youtube_search_service.h"
 
 using namespace orvanel;

@@ -1,8 +1,8 @@
 #include "core/series/series_alternative_sources.h"
 
-#include "core/catalog/grouping/variant_group_members.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/catalog_providers/variant_group_members.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 

@@ -4,7 +4,7 @@
 // and reads the results out of the page: the page's embedded initial-data JSON first, a
 // pattern fallback second. One GET with an 8 s deadline; every failure is the empty list.
 
-#include "core/trailers/trailer_scoring.h"
+#include "core/api/trailer_scoring.h"
 #include "core/utils/clock.h"
 
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/api/tmdb/tmdb_service.h"
-#include "core/catalog/grouping/variant_group_members.h"
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/catalog_providers/variant_group_members.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/text.h"

@@ -4,12 +4,12 @@
 
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/api/tmdb/tmdb_movie_matching.h"
+#include "core/api/trailer_scoring.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/models/catalog_json.h"
 #include "core/observability/crash_event.h"
 #include "core/observability/external_api_alert.h"
 #include "core/observability/telemetry_scrubber.h"
-#include "core/trailers/trailer_scoring.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 

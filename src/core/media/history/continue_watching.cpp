@@ -1,6 +1,6 @@
 #include "core/media/history/continue_watching.h"
 
-#include "core/catalog/grouping/variant_group_members.h"
+#include "core/catalog_providers/variant_group_members.h"
 #include "core/media/history/history_entry.h"
 #include "core/utils/json.h"
 

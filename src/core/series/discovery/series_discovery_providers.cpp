@@ -1,7 +1,7 @@
 #include "core/series/discovery/series_discovery_providers.h"
 
-#include "core/catalog/discovery/discovery_provider_road.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/discovery/discovery_provider_road.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/refresh/playlist_provider_invalidation.h"
 #include "core/series/series_providers.h"

@@ -1,5 +1,5 @@
+#include "core/api/trailer_scoring.h"
 #include "core/trailers/trailer_resolution_service.h"
-#include "core/trailers/trailer_scoring.h"
 #include "core/trailers/video_site_config.h"
 #include "core/trailers/youtube_search_service.h"
 #include "video_site_stand_in.h"

@@ -1,4 +1,4 @@
-#include "core/catalog/grouping/variant_group_members.h"
+#include "core/catalog_providers/variant_group_members.h"
 
 #include "core/utils/json.h"
 #include "core/utils/whole_number.h"

@@ -1,4 +1,4 @@
-#include "core/trailers/trailer_scoring.h"
+#include "core/api/trailer_scoring.h"
 
 #include "core/utils/text.h"
 

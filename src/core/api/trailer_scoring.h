@@ -2,8 +2,8 @@
 
 // Trailer choice by text: the video id test, the language and year helpers, the normalised
 // form titles are compared in, the scoring of video-site search results against the wanted
-// title, and the scoring of TMDB's video entries. Pure functions; they include only catalog
-// and utils, so the TMDB client's video lookup may use them.
+// title, and the scoring of TMDB's video entries. Pure functions shared by the TMDB client's
+// video lookup and the video-site search above it.
 
 #include <QList>
 #include <QString>

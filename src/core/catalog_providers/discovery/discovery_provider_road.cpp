@@ -1,4 +1,4 @@
-#include "core/catalog/discovery/discovery_provider_road.h"
+#include "core/catalog_providers/discovery/discovery_provider_road.h"
 
 #include <QFile>
 #include <QStringList>

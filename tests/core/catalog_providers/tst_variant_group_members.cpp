@@ -1,6 +1,6 @@
 // The ids read from a variant group, as both alternative-source lookups use them.
 
-#include "core/catalog/grouping/variant_group_members.h"
+#include "core/catalog_providers/variant_group_members.h"
 #include "core/utils/json.h"
 
 #include <QtTest>
