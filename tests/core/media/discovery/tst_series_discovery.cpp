@@ -253,6 +253,16 @@ private Q_SLOTS:
 
     // --- providers and cache ---
 
+    void staysLoadingBeforeTheCanonicalStage()
+    {
+        fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
+        fixture->coldWindow()->open();
+        fixture->coldWindow()->mark(catalog_kind::series, ColdCatalogStage::rawReady);
+        QVERIFY(CatalogViewFixture::staysLoading(_seriesDiscoveryDiskResultProvider(scope())));
+        fixture->coldWindow()->mark(catalog_kind::series, ColdCatalogStage::canonicalReady);
+        QCOMPARE(rails(), QStringLiteral("18 135 Comedy:12 Drama:18"));
+    }
+
     void memoryAndCacheRoadsAgree()
     {
         fixture->writeItems(catalog_kind::series, cacheCatalog()); // raw only
@@ -300,6 +310,50 @@ private Q_SLOTS:
         CatalogViewFixture::settle();
         QCOMPARE(rails(), QStringLiteral("18 135 Comedy:12 Drama:18"));
         QCOMPARE(log.count(QStringLiteral("series discovery pass 1")), computations);
+    }
+
+    // One revalidation per new signature, even when that run failed (its stale file stays);
+    // hiding a category is no new input, since the canonical file already left out what was
+    // hidden when it was built.
+    void revalidationRows_data()
+    {
+        QTest::addColumn<bool>("brokenScoring");
+        QTest::addColumn<bool>("hideAfterwards");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<QString>("shownAfterwards");
+        QTest::addRow("failed revalidation starts nothing more") << true << false << 0 << 1 << "1 100";
+        QTest::addRow("hidden category is no new input") << false << true << 1 << 0 << "18 135 Comedy:12 Drama:18";
+    }
+    void revalidationRows()
+    {
+        QFETCH(bool, brokenScoring);
+        QFETCH(bool, hideAfterwards);
+        QFETCH(int, passes);
+        QFETCH(int, failures);
+        QFETCH(QString, shownAfterwards);
+        fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
+        if (brokenScoring)
+            CatalogViewFixture::writeFile(fixture->store().scoringIndexPath(kViewProfile, catalog_kind::series), {"{"});
+        QString cache
+            = QStringLiteral(R"({"signature":"v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})");
+        cache.replace(QStringLiteral("%S"), QString::fromUtf8(seriesIn(100, "Old").toJson()));
+        CatalogViewFixture::writeFile(cachePath(), {cache.toUtf8()});
+        LogCapture log({"orvanel.catalog.discovery"});
+        auto ended = [&] {
+            return log.count(QStringLiteral("series discovery pass 1"))
+                + log.count(QStringLiteral("series discovery revalidation failed"));
+        };
+        QCOMPARE(rails(), QStringLiteral("1 100"));
+        QTRY_COMPARE(ended(), 1);
+        if (hideAfterwards)
+            fixture->hide(CategoryKind::series, {QStringLiteral("1")});
+        invalidateSeriesDiscoveryDiskResult(scope());
+        CatalogViewFixture::settle();
+        QCOMPARE(rails(), shownAfterwards);
+        CatalogViewFixture::settle(100);
+        QCOMPARE(log.count(QStringLiteral("series discovery pass 1")), passes);
+        QCOMPARE(log.count(QStringLiteral("series discovery revalidation failed")), failures);
     }
 };
 
