@@ -504,11 +504,11 @@ private Q_SLOTS:
             f.frames.frame();
             QTest::qWait(10);
         }
-        QVERIFY(nextUp->shown());
-        QVERIFY(!nextUp->cardVisible());
         f.clock.advance(Millis(40000));
         QCOMPARE(f.router->location(), episode);
         QVERIFY(screen->episodeTrayVisible() || cover != QLatin1String("tray"));
+        QVERIFY(nextUp->shown());
+        QVERIFY(!nextUp->cardVisible());
 
         if (cover == QLatin1String("tray")) {
             screen->setEpisodeTrayVisible(false);
