@@ -153,6 +153,10 @@ private Q_SLOTS:
         const auto subtitleBottom = [subtitle] { return subtitle->mapToScene(QPointF(0, subtitle->height())).y(); };
         QTRY_VERIFY(model->property("controlsVisible").toBool());
         QTRY_VERIFY(subtitleBottom() <= barItem->mapToScene(QPointF(0, 0)).y());
+        // The skip ran past the end of the short film; its end shows the controls, so they are
+        // hidden after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!player->engine()->playing(), 15000);
+        QTRY_VERIFY(model->property("controlsVisible").toBool());
         QMetaObject::invokeMethod(model, "hideControlsNow");
         QTRY_COMPARE(qRound(subtitleBottom()), qRound(ui.window->height() - 24.0));
     }
