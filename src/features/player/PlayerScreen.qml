@@ -51,11 +51,9 @@ Rectangle {
         model: screenModel
     }
 
+    // The model tells the card when a tray or the mini player covers it.
     NextUpOverlay {
         anchors.fill: parent
         monitor: screenModel.nextUp
-        // A tray covers the card; the mini player has no room for it.
-        enabled: !screenModel.miniPlayerActive && !screenModel.channelTrayVisible && !screenModel.episodeTrayVisible
-        opacity: enabled ? 1 : 0
     }
 }

@@ -105,7 +105,8 @@ void PlayerScreenModel::_startHideTimer()
         if (!self)
             return;
         self->m_hideTimer = 0;
-        if (self->m_disposed || self->m_autoHideLocked)
+        // Paused or ended: the controls stay until playback moves again.
+        if (self->m_disposed || self->m_autoHideLocked || self->playbackHalted())
             return;
         // Under a dialog or sheet the controls stay; the timer looks again later.
         if (self->_playerRouteIsCurrent())

@@ -205,6 +205,18 @@ void PlayerScreenModel::initState()
             if (self)
                 self->selectSeriesEpisodeFromTray(index);
         }});
+    connect(m_player, &PlayerNotifier::stateChanged, this, &PlayerScreenModel::followPlaying);
+    connect(m_cast, &PlayerCastLink::castStateChanged, this, &PlayerScreenModel::onPlaybackHaltChanged);
+    connect(m_interruption, &VodInterruptionNotifier::changed, this, &PlayerScreenModel::onPlaybackHaltChanged);
+    // A prompt that goes away at the end of an episode leaves the controls as the way on.
+    connect(m_nextUp, &NextUpMonitor::promptChanged, this, [this] {
+        if (!m_disposed && m_halted && !m_nextUp->cardVisible()) {
+            cancelHideTimer();
+            setControlsVisible(true);
+        }
+    });
+    connect(this, &PlayerScreenModel::traysChanged, this, &PlayerScreenModel::syncNextUpCard);
+    connect(this, &PlayerScreenModel::windowModeChanged, this, &PlayerScreenModel::syncNextUpCard);
     refreshHeader();
     Q_EMIT playerStateChanged();
     Q_EMIT castChanged();
@@ -388,6 +400,56 @@ void PlayerScreenModel::setErrorText(std::optional<QString> text)
         return;
     m_errorText = std::move(text);
     Q_EMIT errorTextChanged();
+}
+
+bool PlayerScreenModel::playbackHalted() const
+{
+    if (!hasPlayerState())
+        return false;
+    if (const std::optional<bool> override = _playingOverride())
+        return !*override;
+    const PlaybackEngine *current = engine();
+    return current && !current->playing();
+}
+
+void PlayerScreenModel::followPlaying()
+{
+    PlaybackEngine *current = engine();
+    if (current != m_playingEngine) {
+        disconnect(m_playingSubscription);
+        m_playingSubscription = {};
+        m_playingEngine = current;
+        if (current)
+            m_playingSubscription
+                = connect(current, &PlaybackEngine::playingChanged, this, &PlayerScreenModel::onPlaybackHaltChanged);
+    }
+    onPlaybackHaltChanged();
+}
+
+void PlayerScreenModel::onPlaybackHaltChanged()
+{
+    if (m_disposed)
+        return;
+    const bool halted = playbackHalted();
+    if (halted == m_halted)
+        return;
+    m_halted = halted;
+    if (!halted) {
+        if (m_controlsVisible)
+            _startHideTimer();
+        return;
+    }
+    // Paused or at the end: the controls come back and stay until it plays again. The
+    // next-up card, when shown, is the way on instead.
+    if (m_nextUp->cardVisible())
+        return;
+    cancelHideTimer();
+    setControlsVisible(true);
+}
+
+void PlayerScreenModel::syncNextUpCard()
+{
+    m_nextUp->setCardAllowed(!m_miniPlayerActive && !m_channelTrayVisible && !m_episodeTrayVisible);
 }
 
 void PlayerScreenModel::refreshHeader()

@@ -243,6 +243,13 @@ private:
     void setErrorText(std::optional<QString> text);
     void setControlsVisible(bool visible);
     void refreshHeader();
+    // A tray or the mini player covers the next-up card (and holds its countdown).
+    void syncNextUpCard();
+    // Nothing moves on screen: paused, ended, or a cast that does not play.
+    bool playbackHalted() const;
+    // Follows the engine of the current state; a halt shows the controls and keeps them.
+    void followPlaying();
+    void onPlaybackHaltChanged();
     FrameClock &frameClock() const;
     PlayerNotifier *player() const;
     SeriesPlaybackQueueNotifier *seriesQueue() const;
@@ -301,6 +308,9 @@ private:
     bool m_episodeTrayVisible = false;
     bool m_covered = false;
     std::optional<std::int64_t> m_lastTrayScrollOpenAt;
+    QPointer<PlaybackEngine> m_playingEngine;
+    QMetaObject::Connection m_playingSubscription;
+    bool m_halted = false;
 
     AppWindowSeam *m_windowSeam = nullptr;
     std::unique_ptr<QtAppWindow> m_ownWindow;

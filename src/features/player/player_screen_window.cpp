@@ -3,6 +3,7 @@
 // toggles never interleave; a screen that goes away puts the normal window back.
 
 #include "core/utils/async.h"
+#include "features/player/next_up/next_up_monitor.h"
 #include "features/player/player_screen_model.h"
 
 #include <QLoggingCategory>
@@ -326,6 +327,7 @@ void PlayerScreenModel::handlePipChannelCall(const QString &method, const QVaria
     if (argument.metaType() == QMetaType::fromType<bool>() && argument.toBool()) {
         cancelHideTimer();
         setControlsVisible(false);
+        m_nextUp->_removeNextUpPrompt();
         if (m_channelTrayVisible || m_episodeTrayVisible) {
             m_channelTrayVisible = false;
             m_episodeTrayVisible = false;

@@ -23,15 +23,78 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 
 using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
 
-struct DrainOnExit {
-    ~DrainOnExit() { QTest::qWait(200); }
+// A movie of the demo catalog playing in a real window, served by the Xtream stand-in.
+struct MovieOnScreen {
+    XtreamStandIn xtream {generateCatalog({8, 12, 4, 20261214})};
+    ScopedLocalStorage scoped;
+    ProfileSessionNotifier gate;
+    BackendSessionRevocationNotifier revoked;
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<SessionPreparingServices> session;
+    FakeCast cast;
+    CountingHealth health;
+    std::unique_ptr<PlayerScreenServices> services;
+    RoutedWindow ui;
+    PlayerNotifier *player = nullptr;
+    QObject *model = nullptr;
+
+    ~MovieOnScreen()
+    {
+        // The window goes first; its player's shutdown work drains before the scope goes.
+        ui.root.reset();
+        QTest::qWait(200);
+    }
+
+    bool open()
+    {
+        AppTheme::setLight(false);
+        xtream.setMediaDir(playerMediaDir());
+        if (!xtream.listen() || !scoped.open(false, QStringLiteral("p1")))
+            return false;
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        gate.confirmSession();
+        router = std::make_unique<AppRouter>([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        session = std::make_unique<SessionPreparingServices>(scope, [](const QString &) {});
+        services = std::make_unique<PlayerScreenServices>(scope, cast, health);
+        const CatalogEntry movie = xtream.catalog().movies.at(0);
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("movie");
+        request.id = QString::number(movie.id);
+        request.extension = movie.extension;
+        request.title = movie.name;
+        router->go(playerRouteLocation(request));
+        if (!ui.open(router.get(), session.get(), nullptr, services.get())) {
+            qWarning() << ui.error;
+            return false;
+        }
+        if (!QTest::qWaitForWindowExposed(ui.window))
+            return false;
+        player = playerProvider(scope);
+        model = ui.find(QStringLiteral("playerScreenModel"));
+        return model != nullptr;
+    }
 };
+
+// Pixels of the image that are not near black.
+int litPixels(const QImage &image, QRect area)
+{
+    int lit = 0;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); y += 4) {
+        for (int x = area.left(); x <= area.right(); x += 4)
+            lit += qGray(image.pixel(x, y)) > 40 ? 1 : 0;
+    }
+    return lit;
+}
 
 } // namespace
 
@@ -43,37 +106,10 @@ private Q_SLOTS:
 
     void draggingTheTimelineSeeks()
     {
-        AppTheme::setLight(false);
-        XtreamStandIn xtream(generateCatalog({8, 12, 4, 20261214}));
-        xtream.setMediaDir(playerMediaDir());
-        QVERIFY(xtream.listen());
-        const CatalogEntry movie = xtream.catalog().movies.at(0);
-
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        credentialProvider(scope)->set(
-            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
-
-        PlayerRouteRequest request;
-        request.type = QStringLiteral("movie");
-        request.id = QString::number(movie.id);
-        request.extension = movie.extension;
-        request.title = movie.name;
-        router.go(playerRouteLocation(request));
-        RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
-        PlayerNotifier *player = playerProvider(scope);
+        MovieOnScreen m;
+        QVERIFY(m.open());
+        RoutedWindow &ui = m.ui;
+        PlayerNotifier *player = m.player;
         QTRY_VERIFY_WITH_TIMEOUT(player->engine() && player->engine()->duration().count() > 0, 20000);
         const auto duration = player->engine()->duration();
 
@@ -98,6 +134,92 @@ private Q_SLOTS:
         QTest::mouseRelease(ui.window, Qt::LeftButton, {}, end.toPoint(), 10);
         QTRY_VERIFY_WITH_TIMEOUT(player->engine()->position() > duration / 2, 10000);
         QVERIFY(!bar->property("scrubbing").toBool());
+
+        // The drag leaves the keys with the player: Right is the 10 s skip with its badge, not
+        // a tenth of the film moved by the slider.
+        QObject *model = m.model;
+        QVERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+        auto *feedback = model->property("seekFeedback").value<QObject *>();
+        QVERIFY(feedback);
+        QTest::keyClick(ui.window, Qt::Key_Right);
+        QTRY_VERIFY(feedback->property("visible").toBool());
+        QVERIFY(feedback->property("forward").toBool());
+        QCOMPARE(feedback->property("seconds").toInt(), 10);
+
+        // The subtitle line sits above the bar while the controls show, near the edge without.
+        QQuickItem *subtitle = ui.find(QStringLiteral("playerSubtitleBox"));
+        QQuickItem *barItem = ui.find(QStringLiteral("vodBottomBar"));
+        QVERIFY(subtitle && barItem);
+        const auto subtitleBottom = [subtitle] { return subtitle->mapToScene(QPointF(0, subtitle->height())).y(); };
+        QTRY_VERIFY(model->property("controlsVisible").toBool());
+        QTRY_VERIFY(subtitleBottom() <= barItem->mapToScene(QPointF(0, 0)).y());
+        // The skip ran past the end of the short film; its end shows the controls, so they are
+        // hidden after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!player->engine()->playing(), 15000);
+        QTRY_VERIFY(model->property("controlsVisible").toBool());
+        QMetaObject::invokeMethod(model, "hideControlsNow");
+        QTRY_COMPARE(qRound(subtitleBottom()), qRound(ui.window->height() - 24.0));
+    }
+
+    // A frosted box of the bar shows the part of the video under it after the window grows (as
+    // full screen makes it): the bar moved down, the box did not move in its row.
+    void frostedBarsFollowTheWindow()
+    {
+        MovieOnScreen m;
+        QVERIFY(m.open());
+        RoutedWindow &ui = m.ui;
+        QQuickItem *videoLayer = ui.find(QStringLiteral("playerVideoLayer"));
+        QVERIFY(videoLayer);
+        QQuickItem *blur = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((blur = ui.find(QStringLiteral("controlsBlur"))), 20000);
+        const auto copyRect = [blur]() -> QRectF {
+            for (QQuickItem *child : blur->childItems()) {
+                if (auto *item = child->property("item").value<QQuickItem *>())
+                    return item->property("sourceRect").toRectF();
+            }
+            return {};
+        };
+        const auto underBox = [blur, videoLayer] {
+            return QRectF(blur->mapToItem(videoLayer, QPointF(0, 0)), QSizeF(blur->width(), blur->height()));
+        };
+        QTRY_VERIFY(!copyRect().isEmpty());
+        QTRY_COMPARE(copyRect(), underBox());
+        const QSize before = ui.window->size();
+        const double yBefore = underBox().y();
+        ui.window->resize(before.width() + 300, before.height() + 200);
+        QTRY_VERIFY(underBox().y() > yBefore + 100);
+        QTRY_COMPARE(copyRect(), underBox());
+    }
+
+    // The mini player shows the playing picture with its controls, clipped to its rounded
+    // shape, and its button takes the window back.
+    void miniPlayerShowsTheVideo()
+    {
+        MovieOnScreen m;
+        QVERIFY(m.open());
+        RoutedWindow &ui = m.ui;
+        QQuickItem *surface = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((surface = ui.find(QStringLiteral("playerSurface"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m.player->engine()->position().count() > 0, 20000);
+
+        QMetaObject::invokeMethod(m.model, "togglePictureInPicture");
+        QTRY_VERIFY(m.model->property("miniPlayerActive").toBool());
+        QTRY_COMPARE(ui.window->width(), 1120);
+        QVERIFY(m.model->property("controlsVisible").toBool());
+        QTest::qWait(400);
+        const QImage shot = ui.screenshot(QStringLiteral("player_mini_player"));
+        QVERIFY(!shot.isNull());
+        // The picture in the middle and the bar at the bottom are drawn.
+        const QRect middle(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 3);
+        QVERIFY2(litPixels(shot, middle) > 100, "the mini player's video is black");
+        QQuickItem *barItem = ui.find(QStringLiteral("vodBottomBar"));
+        QVERIFY(barItem && barItem->isVisible());
+        const QPointF barTop = barItem->mapToScene(QPointF(0, 0));
+        QVERIFY2(litPixels(shot, QRect(0, int(barTop.y()), shot.width(), int(barItem->height()))) > 20,
+            "the mini player's controls are not drawn");
+
+        QMetaObject::invokeMethod(m.model, "togglePictureInPicture");
+        QTRY_VERIFY(!m.model->property("miniPlayerActive").toBool());
     }
 };
 

@@ -149,6 +149,30 @@ private Q_SLOTS:
         QVERIFY(ui.find(QStringLiteral("liveTrayGrid")));
         QTest::keyClick(ui.window, Qt::Key_Up);
         QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
+
+        // In the tray the arrows walk the grid by rows and Enter plays the channel under them.
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QQuickItem *tray = nullptr;
+        QTRY_VERIFY((tray = ui.find(QStringLiteral("liveChannelTray"))));
+        QObject *trayModel = tray->property("model").value<QObject *>();
+        QQuickItem *grid = nullptr;
+        QTRY_VERIFY((grid = ui.find(QStringLiteral("liveTrayGrid"))));
+        const int columns = grid->property("columns").toInt();
+        QTRY_VERIFY(trayModel->property("currentIndex").toInt() >= 0);
+        const int from = trayModel->property("currentIndex").toInt();
+        QVERIFY(from + columns < channels.value->size());
+        QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns);
+        QTRY_VERIFY(ui.find(QStringLiteral("trayTileKeyed")));
+        QVERIFY(model->property("channelTrayVisible").toBool());
+        QVERIFY(!ui.screenshot(QStringLiteral("player_channel_tray_keys")).isNull());
+        QVariantMap keyChannel;
+        QVERIFY(QMetaObject::invokeMethod(trayModel, "keyChannel", Q_RETURN_ARG(QVariantMap, keyChannel)));
+        const qint64 keyed = keyChannel.value(QStringLiteral("streamId")).toLongLong();
+        QVERIFY(keyed > 0);
+        QTest::keyClick(ui.window, Qt::Key_Return);
+        QTRY_VERIFY(router.path().startsWith(QStringLiteral("/player/live/") + QString::number(keyed)));
+        QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
     }
 
     // Down on an episode of a queue spanning two seasons: the tray with both pills, the playing

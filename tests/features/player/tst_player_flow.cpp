@@ -6,6 +6,7 @@
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "features/player/next_up/next_up_monitor.h"
 #include "features/player/player_seams.h"
 #include "features/player/seek_feedback.h"
 #include "l10n/app_translations.h"
@@ -281,6 +282,8 @@ private Q_SLOTS:
         QTest::addRow("moving mouse") << QStringLiteral("move");
         QTest::addRow("covered by a dialog") << QStringLiteral("cover");
         QTest::addRow("locked") << QStringLiteral("lock");
+        QTest::addRow("paused") << QStringLiteral("pause");
+        QTest::addRow("played to the end") << QStringLiteral("end");
     }
     void hideTimer()
     {
@@ -300,6 +303,29 @@ private Q_SLOTS:
             QVERIFY(screen->controlsVisible());
             f.clock.advance(Millis(1));
             QVERIFY(!screen->controlsVisible());
+            return;
+        }
+        if (script == QLatin1String("pause")) {
+            // Paused, the controls stay however long it waits; playing again, they hide 3 s on.
+            f.engine()->pause();
+            f.clock.advance(Millis(20000));
+            QVERIFY(screen->controlsVisible());
+            f.engine()->play();
+            f.clock.advance(Millis(2999));
+            QVERIFY(screen->controlsVisible());
+            f.clock.advance(Millis(1));
+            QVERIFY(!screen->controlsVisible());
+            return;
+        }
+        if (script == QLatin1String("end")) {
+            // The last frame with the controls hidden: the end brings them back, to stay.
+            screen->hideControlsNow();
+            QVERIFY(!screen->controlsVisible());
+            f.engine()->reportPosition(f.engine()->duration());
+            f.engine()->setPlaying(false);
+            QVERIFY(screen->controlsVisible());
+            f.clock.advance(Millis(20000));
+            QVERIFY(screen->controlsVisible());
             return;
         }
         if (script == QLatin1String("cover")) {
@@ -435,6 +461,68 @@ private Q_SLOTS:
         QCOMPARE(location.query.value(QStringLiteral("poster")), QStringLiteral("http://img.test/lake.jpg"));
         QCOMPARE(seriesPlaybackQueueProvider(f.scope())->state()->currentIndex, index);
         QVERIFY(!screen->episodeTrayVisible());
+    }
+
+    // The next-up countdown runs only while its card is seen: under an open tray or in the mini
+    // player it waits (the episode plays on, the tray stays), and the card that comes back
+    // counts from 30 again. A picture-in-picture mode change takes the card away.
+    void nextUpWaitsWhileCovered_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addRow("episode tray") << QStringLiteral("tray");
+        QTest::addRow("mini player") << QStringLiteral("mini");
+        QTest::addRow("picture-in-picture mode") << QStringLiteral("pip");
+    }
+    void nextUpWaitsWhileCovered()
+    {
+        QFETCH(QString, cover);
+        FlowFixture f;
+        QVERIFY(f.open());
+        startLakeQueue(f.scope());
+        auto screen = f.screen(kEpisode);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        NextUpMonitor *nextUp = screen->nextUp();
+        f.engine()->setDuration(std::chrono::seconds(600));
+        f.engine()->reportPosition(std::chrono::seconds(580));
+        QVERIFY(nextUp->cardVisible());
+        f.clock.advance(Millis(10000));
+        QCOMPARE(nextUp->secondsLeft(), 20);
+        const QString episode = f.router->location();
+
+        if (cover == QLatin1String("pip")) {
+            screen->handlePipChannelCall(QStringLiteral("pipModeChanged"), true);
+            QVERIFY(!nextUp->shown());
+            f.clock.advance(Millis(40000));
+            QCOMPARE(f.router->location(), episode);
+            return;
+        }
+        if (cover == QLatin1String("tray")) {
+            screen->setEpisodeTrayVisible(true);
+        } else {
+            screen->togglePictureInPicture();
+            QVERIFY(FlowFixture::settle([&] { return screen->miniPlayerActive(); }));
+            f.frames.frame();
+            QTest::qWait(10);
+        }
+        f.clock.advance(Millis(40000));
+        QCOMPARE(f.router->location(), episode);
+        QVERIFY(screen->episodeTrayVisible() || cover != QLatin1String("tray"));
+        QVERIFY(nextUp->shown());
+        QVERIFY(!nextUp->cardVisible());
+
+        if (cover == QLatin1String("tray")) {
+            screen->setEpisodeTrayVisible(false);
+        } else {
+            screen->togglePictureInPicture();
+            QVERIFY(FlowFixture::settle([&] { return !screen->miniPlayerActive(); }));
+            f.clock.advance(PlayerScreenModel::kWindowSettle);
+        }
+        QVERIFY(FlowFixture::settle([&] { return nextUp->cardVisible(); }));
+        QCOMPARE(nextUp->secondsLeft(), 30);
+        f.clock.advance(Millis(29000));
+        QCOMPARE(f.router->location(), episode);
+        f.clock.advance(Millis(1000));
+        QCOMPARE(RouteLocation::parse(f.router->location()).segments.value(2), QStringLiteral("1201"));
     }
 
     // A route whose episode is not in the queue drops it and builds it again from the series'

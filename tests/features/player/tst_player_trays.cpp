@@ -473,6 +473,48 @@ private Q_SLOTS:
         QCOMPARE(tray->currentIndex(), current < 0 ? -1 : 2);
     }
 
+    // The arrow keys walk the channels by rows from the playing one (route 3, row 2 of 5):
+    // each step is the key, whether the tray took it (">") or left it to the player ("|"),
+    // and the row the keys then stand on. Up out of the top row is the player's (it closes).
+    void arrowKeysWalkTheRows_data()
+    {
+        QTest::addColumn<QString>("routeId");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addRow("guide down to the last") << QStringLiteral("3") << 1 << QStringList {"D>3", "D>4", "D>4"};
+        QTest::addRow("guide up and out") << QStringLiteral("3") << 1 << QStringList {"U>1", "U>0", "U|0"};
+        QTest::addRow("grid of two") << QStringLiteral("3") << 2 << QStringList {"D>4", "D>4", "U>2", "U>0", "U|0"};
+        QTest::addRow("grid of three into the shorter row")
+            << QStringLiteral("3") << 3 << QStringList {"D>4", "U>1", "U|1"};
+        QTest::addRow("grid of three, up from the top row") << QStringLiteral("3") << 3 << QStringList {"U|-1"};
+        QTest::addRow("no playing channel starts at the first")
+            << QStringLiteral("99") << 2 << QStringList {"U|-1", "D>0", "D>2", "U>0"};
+    }
+    void arrowKeysWalkTheRows()
+    {
+        QFETCH(QString, routeId);
+        QFETCH(int, columns);
+        QFETCH(QStringList, steps);
+        m_catalog->publish(allChannels(), allChannels());
+        auto tray = openChannelTray(routeId);
+        QTRY_COMPARE(tray->bodyState(), QStringLiteral("channels"));
+        QCOMPARE(tray->keyIndex(), -1);
+        for (const QString &step : std::as_const(steps)) {
+            const bool taken = tray->moveKey(step.at(0) == QLatin1Char('U') ? -1 : 1, columns);
+            QCOMPARE(taken, step.at(1) == QLatin1Char('>'));
+            QCOMPARE(tray->keyIndex(), step.mid(2).toInt());
+        }
+        // Enter plays the channel under the keys, or the playing one before any key.
+        const int row = tray->keyIndex() >= 0 ? tray->keyIndex() : tray->currentIndex();
+        const QVariantMap chosen = tray->keyChannel();
+        QCOMPARE(chosen.isEmpty(), row < 0);
+        if (row >= 0)
+            QCOMPARE(chosen.value(QStringLiteral("streamId")).toLongLong(), tray->channels()->streamIdAt(row));
+        // Another category is another list: the keys start again from the playing channel.
+        tray->select(QStringLiteral("1"));
+        QCOMPARE(tray->keyIndex(), -1);
+    }
+
     // Each opening is a new model: grid and All again.
     void reopeningStartsOnGridAndAll()
     {

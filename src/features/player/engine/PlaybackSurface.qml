@@ -8,6 +8,9 @@ Rectangle {
 
     // A new engine is a new surface: the player keys this item by its engine.
     property PlaybackEngine engine
+    // Distance of the subtitle line from the bottom edge; the player lifts it over its bar.
+    property real subtitleBottomMargin: 24
+    Behavior on subtitleBottomMargin { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
     color: "black"
 
@@ -20,11 +23,12 @@ Rectangle {
 
     Rectangle {
         id: subtitleBox
+        objectName: "playerSubtitleBox"
         visible: subtitleText.text.length > 0
         color: "#AA000000"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: root.subtitleBottomMargin
         width: Math.min(subtitleText.implicitWidth, root.width - 32)
         height: subtitleText.implicitHeight
 

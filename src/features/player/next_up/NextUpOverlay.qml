@@ -12,7 +12,8 @@ Item {
     readonly property bool autoNext: monitor.kind === "autoNext"
 
     objectName: "nextUpOverlay"
-    visible: monitor.shown
+    // Hidden under a tray and in the mini player, where its countdown waits too.
+    visible: monitor.cardVisible
 
     Rectangle {
         id: card

@@ -203,6 +203,23 @@ void NextUpMonitor::_playNextUpEpisode(int index)
         m_host.selectEpisode(index);
 }
 
+void NextUpMonitor::_removeNextUpPrompt()
+{
+    if (m_prompt)
+        setPrompt(std::nullopt);
+}
+
+void NextUpMonitor::setCardAllowed(bool allowed)
+{
+    if (allowed == m_cardAllowed)
+        return;
+    m_cardAllowed = allowed;
+    // A card that comes back counts from 30 again, as a new card would.
+    _maybeStartCountdown();
+    if (m_prompt)
+        Q_EMIT promptChanged();
+}
+
 void NextUpMonitor::setPrompt(std::optional<NextUpPrompt> prompt)
 {
     const bool restart
@@ -222,7 +239,7 @@ void NextUpMonitor::_maybeStartCountdown()
         m_secondsLeft = kNextUpCountdownSeconds;
         Q_EMIT secondsLeftChanged();
     }
-    if (!m_prompt || m_prompt->kind != NextUpKind::autoNext)
+    if (!m_prompt || m_prompt->kind != NextUpKind::autoNext || !m_cardAllowed)
         return;
     m_countdown = std::make_unique<ClockTimer>(clock());
     m_countdown->start(

@@ -71,6 +71,8 @@ class NextUpMonitor : public QObject {
     Q_PROPERTY(QString episodeCode READ episodeCode NOTIFY promptChanged)
     Q_PROPERTY(QString stillUrl READ stillUrl NOTIFY promptChanged)
     Q_PROPERTY(int secondsLeft READ secondsLeft NOTIFY secondsLeftChanged)
+    // The card is drawn: a prompt exists and nothing (a tray, the mini player) covers it.
+    Q_PROPERTY(bool cardVisible READ cardVisible NOTIFY promptChanged)
 
 public:
     explicit NextUpMonitor(QObject *parent = nullptr);
@@ -86,6 +88,13 @@ public:
     void _resetNextUp();
     Q_INVOKABLE void _dismissNextUp();
     Q_INVOKABLE void _playNextUpEpisode(int index);
+    // Takes the prompt away without dismissing it (a picture-in-picture mode change).
+    void _removeNextUpPrompt();
+    // Whether the screen leaves room for the card. The countdown runs only while the card is
+    // seen: hiding it stops the count, showing it again starts a fresh 30.
+    void setCardAllowed(bool allowed);
+    bool cardAllowed() const { return m_cardAllowed; }
+    bool cardVisible() const { return m_prompt.has_value() && m_cardAllowed; }
 
     const std::optional<NextUpPrompt> &prompt() const { return m_prompt; }
     bool dismissed() const { return m_dismissed; }
@@ -129,6 +138,7 @@ private:
 
     std::unique_ptr<ClockTimer> m_countdown;
     int m_secondsLeft = kNextUpCountdownSeconds;
+    bool m_cardAllowed = true;
 };
 
 } // namespace orvanel

@@ -35,6 +35,24 @@ Item {
         if (typeof channelTray.choose === "function")
             channelTray.choose(streamId, name, icon)
     }
+    // Up and Down walk the channels by rows, Enter plays the one under the keys. Answers
+    // whether the key was taken; Up from the top row is left to the player, which closes.
+    function handleKey(key) {
+        if (trayModel.bodyState !== "channels")
+            return false
+        if (key === Qt.Key_Up || key === Qt.Key_Down) {
+            const columns = trayModel.zapMode === "grid" && listLoader.item ? listLoader.item.columns : 1
+            return trayModel.moveKey(key === Qt.Key_Up ? -1 : 1, columns)
+        }
+        if (key === Qt.Key_Return || key === Qt.Key_Enter) {
+            const channel = trayModel.keyChannel()
+            if (channel.streamId === undefined)
+                return false
+            pick(channel.streamId, channel.name, channel.icon)
+            return true
+        }
+        return false
+    }
 
     // The scrim: a click outside the panel closes the channelTray.
     Rectangle {
@@ -233,6 +251,7 @@ Item {
                     : qsTr("No channel in this category. Choose another category.")
             }
             Loader {
+                id: listLoader
                 anchors.fill: parent
                 active: trayModel.bodyState === "channels"
                 // A new list per mode: its own scroll position and signature.

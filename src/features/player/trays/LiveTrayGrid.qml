@@ -56,9 +56,15 @@ GridView {
     Connections {
         target: grid.tray
         function onBodyChanged() { grid.scheduleInitialScroll() }
+        // The keys' row stays in view.
+        function onKeyIndexChanged() {
+            if (grid.tray.keyIndex >= 0)
+                grid.positionViewAtIndex(grid.tray.keyIndex, GridView.Contain)
+        }
     }
 
     delegate: Item {
+        required property int index
         required property var streamId
         required property string name
         required property string icon
@@ -76,6 +82,7 @@ GridView {
             icon: parent.icon
             currentProgram: parent.currentProgram
             current: parent.streamId === grid.tray.currentStreamId
+            keyed: parent.index === grid.tray.keyIndex
             tapAction: function () { grid.choose(parent.streamId, parent.name, parent.icon) }
         }
     }

@@ -13,6 +13,8 @@ PlayerTvFocusable {
     required property string icon
     required property string currentProgram
     property bool current: false
+    // Under the arrow keys: lit as under the pointer, with a faint outline.
+    property bool keyed: false
 
     readonly property bool hasIcon: icon.trim().length > 0
 
@@ -20,9 +22,10 @@ PlayerTvFocusable {
         width: tile.width
         height: tile.height
         radius: 8
-        color: Qt.rgba(1, 1, 1, tile.hovered ? 0.11 : 0.06)
+        objectName: tile.keyed ? "trayTileKeyed" : ""
+        color: Qt.rgba(1, 1, 1, tile.hovered || tile.keyed ? 0.11 : 0.06)
         border.width: tile.current ? 2 : 1
-        border.color: tile.current ? "#D6D6D6" : Qt.rgba(1, 1, 1, 0.08)
+        border.color: tile.current ? "#D6D6D6" : Qt.rgba(1, 1, 1, tile.keyed ? 0.5 : 0.08)
         Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
         Behavior on border.color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
 

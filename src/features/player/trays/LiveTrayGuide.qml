@@ -48,16 +48,23 @@ ListView {
     Connections {
         target: guide.tray
         function onBodyChanged() { guide.scheduleInitialScroll() }
+        // The keys' row stays in view.
+        function onKeyIndexChanged() {
+            if (guide.tray.keyIndex >= 0)
+                guide.positionViewAtIndex(guide.tray.keyIndex, ListView.Contain)
+        }
     }
 
     delegate: PlayerTvFocusable {
         id: row
 
+        required property int index
         required property var streamId
         required property string name
         required property string icon
         required property string currentProgram
         readonly property bool current: streamId === guide.tray.currentStreamId
+        readonly property bool keyed: index === guide.tray.keyIndex
         readonly property real innerWidth: width - 24 - (current ? 4 : 2)
         readonly property var layout: PlayerTrayLayout.guideRow(innerWidth)
 
@@ -70,9 +77,9 @@ ListView {
             width: row.width
             height: row.height
             radius: 9
-            color: Qt.rgba(1, 1, 1, row.current ? 0.105 : row.hovered ? 0.095 : 0.055)
+            color: Qt.rgba(1, 1, 1, row.current ? 0.105 : row.hovered || row.keyed ? 0.095 : 0.055)
             border.width: row.current ? 2 : 1
-            border.color: row.current ? "#D6D6D6" : Qt.rgba(1, 1, 1, 0.08)
+            border.color: row.current ? "#D6D6D6" : Qt.rgba(1, 1, 1, row.keyed ? 0.5 : 0.08)
             Behavior on color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
             Behavior on border.color { ColorAnimation { duration: 160; easing.type: Easing.OutCubic } }
 

@@ -19,12 +19,21 @@ Item {
 
     objectName: "playerTrays"
 
+    // A key for the open channel tray first; answers whether it took it.
+    function handleKey(key) {
+        const group = channelLoader.item
+        return group !== null && group.tray.handleKey(key)
+    }
+
     Loader {
+        id: channelLoader
         anchors.fill: parent
         active: trays.channelTrayShown
         sourceComponent: PlayerTvFocusGroup {
+            readonly property Item tray: channelTray
             groupKey: "channelTray"
             LiveChannelTray {
+                id: channelTray
                 anchors.fill: parent
                 services: trays.model.services
                 routeId: trays.routeId

@@ -9,6 +9,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace orvanel {
 
 namespace {
@@ -171,6 +173,7 @@ void LiveChannelTrayModel::select(const QString &id)
     if (next == m_selected)
         return;
     m_selected = next;
+    setKeyIndex(-1);
     watchSelection();
     Q_EMIT selectionChanged();
     rebuildBody();
@@ -257,7 +260,59 @@ void LiveChannelTrayModel::rebuildBody()
     m_bodyState = state;
     m_errorText = error;
     updateCurrentIndex();
+    if (m_keyIndex >= m_channels->count())
+        setKeyIndex(-1);
     Q_EMIT bodyChanged();
+}
+
+void LiveChannelTrayModel::setKeyIndex(int index)
+{
+    if (index == m_keyIndex)
+        return;
+    m_keyIndex = index;
+    Q_EMIT keyIndexChanged();
+}
+
+bool LiveChannelTrayModel::moveKey(int rows, int columns)
+{
+    const int count = m_channels->count();
+    columns = std::max(1, columns);
+    const int from = m_keyIndex >= 0 ? m_keyIndex : m_currentIndex;
+    if (rows == 0)
+        return false;
+    if (count == 0 || from < 0) {
+        // Nothing to stand on yet: Down starts at the first channel.
+        if (rows < 0 || count == 0)
+            return rows > 0;
+        setKeyIndex(0);
+        return true;
+    }
+    const int target = from + rows * columns;
+    if (target < 0) {
+        if (from >= columns) {
+            setKeyIndex(0);
+            return true;
+        }
+        return false;
+    }
+    // Down into a last row that is shorter lands on its last channel.
+    const int lastRow = (count - 1) / columns;
+    if (target >= count)
+        setKeyIndex(from / columns < lastRow ? count - 1 : from);
+    else
+        setKeyIndex(target);
+    return true;
+}
+
+QVariantMap LiveChannelTrayModel::keyChannel() const
+{
+    const int row = m_keyIndex >= 0 ? m_keyIndex : m_currentIndex;
+    const QList<StreamItem> &channels = m_channels->channels();
+    if (row < 0 || row >= channels.size())
+        return {};
+    const StreamItem &channel = channels.at(row);
+    return {{QStringLiteral("streamId"), qint64(channel.streamId)}, {QStringLiteral("name"), channel.name},
+        {QStringLiteral("icon"), channel.streamIcon.value_or(QString()).trimmed()}};
 }
 
 void LiveChannelTrayModel::updateCurrentIndex()

@@ -88,6 +88,8 @@ class LiveChannelTrayModel : public QObject {
     Q_PROPERTY(orvanel::LiveTrayChannelModel *channels READ channels CONSTANT)
     // The current channel's row in the shown list, -1 when it is not there.
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY bodyChanged)
+    // The row the arrow keys stand on, -1 before the first key; a new list forgets it.
+    Q_PROPERTY(int keyIndex READ keyIndex NOTIFY keyIndexChanged)
 
 public:
     explicit LiveChannelTrayModel(QObject *parent = nullptr);
@@ -109,9 +111,16 @@ public:
     QString errorText() const { return m_errorText; }
     LiveTrayChannelModel *channels() const { return m_channels; }
     int currentIndex() const { return m_currentIndex; }
+    int keyIndex() const { return m_keyIndex; }
 
     // An empty id is All.
     Q_INVOKABLE void select(const QString &id);
+    // Up (`rows` below 0) or Down by whole rows of `columns` channels, starting from the
+    // playing channel. Answers false when Up leaves the top row, which closes the tray.
+    Q_INVOKABLE bool moveKey(int rows, int columns);
+    // The channel under the keys (the playing one before any key): {streamId, name, icon},
+    // empty when there is none.
+    Q_INVOKABLE QVariantMap keyChannel() const;
 
 Q_SIGNALS:
     void servicesChanged();
@@ -120,8 +129,10 @@ Q_SIGNALS:
     void selectionChanged();
     void chipsChanged();
     void bodyChanged();
+    void keyIndexChanged();
 
 private:
+    void setKeyIndex(int index);
     void connectServices();
     void watchSelection();
     void rebuildChips();
@@ -138,6 +149,7 @@ private:
     std::optional<QString> m_selected;
     QString m_categoriesState = QStringLiteral("loading");
     QVariantList m_chips;
+    int m_keyIndex = -1;
     QString m_bodyState = QStringLiteral("loading");
     QString m_errorText;
     LiveTrayChannelModel *m_channels;

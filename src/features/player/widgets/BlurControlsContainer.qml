@@ -19,6 +19,15 @@ Item {
     property real level: chromeVisible ? 1 : 0
     Behavior on level { NumberAnimation { duration: 300 } }
 
+    // The bars move with the window (full screen, resizing) and re-centre their rows without
+    // this box moving in its parent: the part of the video under it is read again once the
+    // layout has settled, or the box keeps showing the band of picture where it used to be.
+    property int _placed: 0
+    readonly property var _where: [x, y, width, parent ? parent.x : 0, parent ? parent.y : 0, Window.width,
+                                   Window.height]
+    function _replace() { _placed++ }
+    on_WhereChanged: Qt.callLater(_replace)
+
     implicitWidth: inner.childrenRect.width + 2 * spacing
     width: implicitWidth
 
@@ -30,7 +39,9 @@ Item {
     }
 
     TvAwareBackdropBlur {
+        objectName: "controlsBlur"
         anchors.fill: parent
+        placement: box._placed
         opacity: box.level
         visible: box.level > 0
         layer.enabled: blurs

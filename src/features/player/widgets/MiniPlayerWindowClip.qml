@@ -15,12 +15,18 @@ Item {
         anchors.fill: parent
         layer.enabled: clipper.active
         layer.effect: OpacityMask {
-            maskSource: SquircleShape {
-                width: clipper.width
-                height: clipper.height
-                radius: 10
-                color: "black"
-            }
+            maskSource: shape
         }
+    }
+
+    // The mask must live in the scene to be drawn into its texture: a shape made only inside
+    // the effect has no window, gives an empty mask, and the whole stage goes black.
+    SquircleShape {
+        id: shape
+        anchors.fill: parent
+        radius: 10
+        color: "black"
+        visible: false
+        layer.enabled: clipper.active
     }
 }

@@ -27,7 +27,9 @@ PlayerTvHandlesScope {
             focus: true
             // Key-down only: a held key acts once.
             Keys.onPressed: (event) => {
-                if (stage.model.onPlayerRootKey(event.key, event.isAutoRepeat))
+                if (!event.isAutoRepeat && trays.handleKey(event.key))
+                    event.accepted = true
+                else if (stage.model.onPlayerRootKey(event.key, event.isAutoRepeat))
                     event.accepted = true
             }
 
@@ -84,6 +86,7 @@ PlayerTvHandlesScope {
             }
 
             PlayerTrays {
+                id: trays
                 anchors.fill: parent
                 model: stage.model
                 frostedBackdrop: videoBlur

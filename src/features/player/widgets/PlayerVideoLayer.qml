@@ -52,6 +52,7 @@ Rectangle {
             height: videoLayer.height
             engine: modelData
             enabled: !videoLayer.chromeShown
+            subtitleBottomMargin: PlayerChromeLayout.subtitleBottomMargin(width, height, videoLayer.chromeShown)
         }
     }
 

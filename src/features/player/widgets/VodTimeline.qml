@@ -45,6 +45,9 @@ Item {
         width: parent.width
         height: Math.max(18, timeline.shownTrackHeight + 6)
         padding: 0
+        // A click or drag must leave the keys with the player: its arrows skip, they do not
+        // move the slider by a tenth of the film.
+        focusPolicy: Qt.NoFocus
         from: 0
         to: 1
         value: timeline.bar.fraction

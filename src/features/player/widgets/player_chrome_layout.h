@@ -19,6 +19,9 @@ bool _useCompactPlayerChrome(double width, double height);
 double _playerHorizontalInset(double width, double height);
 double _playerTransportMaxWidth();
 double _playerBottomInset(double bottomSafeInset);
+// How high the subtitle line sits above the bottom edge: just above the bottom bar while the
+// controls show, near the edge otherwise.
+double _playerSubtitleBottomMargin(double width, double height, bool controlsVisible);
 
 // The same functions for QML.
 class PlayerChromeLayout : public QObject {
@@ -36,6 +39,10 @@ public:
     }
     Q_INVOKABLE static double transportMaxWidth() { return _playerTransportMaxWidth(); }
     Q_INVOKABLE static double bottomInset(double bottomSafeInset) { return _playerBottomInset(bottomSafeInset); }
+    Q_INVOKABLE static double subtitleBottomMargin(double width, double height, bool controlsVisible)
+    {
+        return _playerSubtitleBottomMargin(width, height, controlsVisible);
+    }
 };
 
 } // namespace orvanel
