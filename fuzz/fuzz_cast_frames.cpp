@@ -1,11 +1,52 @@
 // Cast V2 stream: frames cut into arbitrary chunks are reassembled and decoded; every decoded
-// record survives encoding again, and the payload's JSON reader never throws.
+// record survives encoding again, and the payload's JSON reader never throws. The session's
+// readers of what a receiver says run on each payload too: the media status entry (session id,
+// first audio track) and the viewer's text for a load outcome.
 
 #include "fuzz_support.h"
 
 #include "core/cast/cast_message.h"
+#include "core/cast/cast_session.h"
+
+#include <QLoggingCategory>
 
 using namespace orvanel;
+
+namespace {
+
+// One session for the whole run: the status reader only keeps ids and a bounded log.
+CastSession &session()
+{
+    static CastSession *s = [] {
+        // Every detected track is logged; the fuzzer does not need to read it.
+        QLoggingCategory::setFilterRules(QStringLiteral("CastSession.info=false"));
+        return new CastSession();
+    }();
+    return *s;
+}
+
+void readMediaStatus(const json::Value &doc)
+{
+    const json::Value *status = json::member(doc, "status");
+    if (!json::isArray(status) || status->Empty() || !(*status)[0].IsObject())
+        return;
+    const json::Value &entry = (*status)[0];
+    CastSession &s = session();
+    s._captureMediaStatus(entry);
+    if (const auto id = json::optInt(json::member(entry, "mediaSessionId")))
+        FUZZ_CHECK(s.mediaSessionId() == *id);
+    FUZZ_CHECK(s.diagnostics().size() <= CastSession::kDiagnosticsLines);
+}
+
+void describeOutcome(const QString &outcome)
+{
+    const QString text = CastSession::_describeError(outcome);
+    FUZZ_CHECK(!text.isEmpty());
+    const QString idle = CastSession::_describeError(QStringLiteral("IDLE:") + outcome);
+    FUZZ_CHECK(idle == CastSession::_describeIdleReason(outcome));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -28,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             && back.namespaceName == m.namespaceName && back.payload == m.payload);
         const auto doc = m.payloadJson();
         FUZZ_CHECK(!doc || doc->IsObject());
-        m.payloadType();
+        const QString type = m.payloadType();
+        if (doc)
+            readMediaStatus(*doc);
+        // The receiver's reason of a refused load is its own text: any text is an outcome.
+        describeOutcome(doc ? json::string(json::member(*doc, "reason"), type) : m.payload);
     }
     return 0;
 }

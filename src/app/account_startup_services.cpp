@@ -53,6 +53,7 @@ public:
         if (m_scope)
             remotePresenceControllerProvider(*m_scope)->start();
     }
+    QCoro::Task<QList<QString>> incomingPlay() override { return remoteIncomingPlay(); }
 
 private:
     QPointer<Scope> m_scope;

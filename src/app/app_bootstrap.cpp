@@ -139,6 +139,7 @@ void AppBootstrap::initState()
     readAppearance();
     readLanguage();
     m_services.remotePresence->start();
+    runDetached(_listenToIncomingPlay(), QStringLiteral("remoteIncomingPlay"));
 
     QTimer::singleShot(0, this, [this] {
         m_services.keepAlive->start();
@@ -267,6 +268,19 @@ void AppBootstrap::onBackendSessionChanged(bool signedIn)
     } else if (had && !signedIn) {
         // The router's redirect, not this listener, takes the viewer to the account screen.
         m_services.sessionPing->stop();
+    }
+}
+
+QCoro::Task<> AppBootstrap::_listenToIncomingPlay()
+{
+    QPointer<AppBootstrap> self(this);
+    const auto presence = m_services.remotePresence;
+    auto requests = presence->incomingPlay();
+    const QList<QString> locations = co_await std::move(requests);
+    for (const QString &location : locations) {
+        if (!self)
+            co_return;
+        self->onRemoteIncomingPlay(location);
     }
 }
 

@@ -148,6 +148,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _restoreCredentials();
     QCoro::Task<> _hydrateRemoteProfilesQuietly();
+    // Follows the remote play requests for this device for the life of the application.
+    QCoro::Task<> _listenToIncomingPlay();
     void markReady();
     void readAppearance();
     void connectShellAmbient();

@@ -4,6 +4,7 @@
 // base does nothing, so the application runs before the real service exists and tests
 // record the calls; the owning subsystem plugs its implementation in.
 
+#include <QList>
 #include <QString>
 
 #include <exception>
@@ -31,11 +32,13 @@ public:
     virtual void start() { }
 };
 
-// The remote presence heartbeat, alive as long as the application.
+// The remote presence heartbeat, alive as long as the application, and the requests of other
+// devices to play here (route locations; on this system none ever comes).
 class StartupRemotePresence {
 public:
     virtual ~StartupRemotePresence() = default;
     virtual void start() { }
+    virtual QCoro::Task<QList<QString>> incomingPlay() { co_return {}; }
 };
 
 // The TMDB key holder's refresh from the account service.

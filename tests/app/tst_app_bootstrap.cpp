@@ -71,6 +71,14 @@ struct ScriptedProfileSync final : StartupProfileSync {
     }
 };
 
+// Another device asks this one to play the given locations.
+struct ScriptedPresence final : StartupRemotePresence {
+    int starts = 0;
+    QList<QString> requests;
+    void start() override { ++starts; }
+    QCoro::Task<QList<QString>> incomingPlay() override { co_return requests; }
+};
+
 struct RecordingHealth final : StartupHealthMonitor {
     int resumes = 0;
     void onAppResumed() override { ++resumes; }
@@ -100,6 +108,7 @@ private:
     std::shared_ptr<RecordingTmdb> m_tmdb;
     std::shared_ptr<ScriptedProfileSync> m_sync;
     std::shared_ptr<RecordingHealth> m_health;
+    std::shared_ptr<ScriptedPresence> m_presence;
     std::shared_ptr<RecordingPruner> m_pruner;
     std::unique_ptr<AppForegroundGate> m_foreground;
     QStringList m_reports;
@@ -131,6 +140,7 @@ private:
         services.tmdbKey = m_tmdb;
         services.profileSync = m_sync;
         services.healthMonitor = m_health;
+        services.remotePresence = m_presence;
         services.cachePruner = m_pruner;
         services.foregroundGate = m_foreground.get();
         services.reportError = [this](std::exception_ptr error, const QString &context) {
@@ -160,6 +170,7 @@ private Q_SLOTS:
         m_tmdb = std::make_shared<RecordingTmdb>();
         m_sync = std::make_shared<ScriptedProfileSync>();
         m_health = std::make_shared<RecordingHealth>();
+        m_presence = std::make_shared<ScriptedPresence>();
         m_pruner = std::make_shared<RecordingPruner>();
         m_foreground = std::make_unique<AppForegroundGate>(/*enabled=*/true);
         m_reports.clear();
@@ -393,6 +404,16 @@ private Q_SLOTS:
             QCOMPARE(shown(), QString::fromUtf8(step.texts));
             QCOMPARE(qml.uiLanguage(), bootstrap->localeName());
         }
+    }
+
+    // The requests of other devices reach the router; an empty one is skipped.
+    void remotePlayRequestsAreFollowed()
+    {
+        seed(true, true);
+        m_presence->requests = {QString(), QStringLiteral("/settings")};
+        auto bootstrap = makeBootstrap();
+        QCOMPARE(m_presence->starts, 1);
+        QTRY_COMPARE(bootstrap->router()->path(), QStringLiteral("/settings"));
     }
 
     void remotePlayRequestReplacesTheLocation()

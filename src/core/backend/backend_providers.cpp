@@ -1,4 +1,5 @@
 #include "core/backend/backend_providers.h"
+#include "core/backend/backend_client_watch.h"
 
 #include "core/app_info/env_config.h"
 #include "core/observability/observability.h"
@@ -26,6 +27,9 @@ public:
     // Raised by every change of the value; the client keeps the one it was made for.
     int generation = 0;
     int clientGeneration = 0;
+
+Q_SIGNALS:
+    void changed();
 };
 
 BackendBaseUrlHolder *baseUrlHolder(Scope &scope)
@@ -45,6 +49,12 @@ void setOrvanelBackendBaseUrl(Scope &scope, const QString &url)
     BackendBaseUrlHolder *holder = baseUrlHolder(scope);
     holder->value = url;
     ++holder->generation;
+    Q_EMIT holder->changed();
+}
+
+QMetaObject::Connection onOrvanelBackendClientReplaced(Scope &scope, QObject *context, std::function<void()> onChange)
+{
+    return QObject::connect(baseUrlHolder(scope), &BackendBaseUrlHolder::changed, context, std::move(onChange));
 }
 
 LocalStorageAccountStore *backendAccountStoreProvider(Scope &scope)

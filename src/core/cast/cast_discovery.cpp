@@ -371,13 +371,7 @@ QString deviceNameFromDescription(QByteArrayView body)
     return QStringLiteral("Cast Device");
 }
 
-int ssdpCastPort(const QString &location)
-{
-    const int port = QUrl(location).port(-1);
-    return port >= 1 && port < 65535 ? port + 1 : kCastDefaultPort;
-}
-
-void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &device)
+void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &device, CastPortSource source)
 {
     auto it = table.find(device.host);
     if (it == table.end()) {
@@ -386,7 +380,7 @@ void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &devic
     }
     if (_looksLikeHost(it->name) && !_looksLikeHost(device.name))
         it->name = device.name;
-    if (device.port > 0)
+    if (device.port > 0 && source == CastPortSource::announced)
         it->port = device.port;
 }
 
@@ -412,6 +406,11 @@ CastDiscoverySettings CastDiscoverySettings::fromEnv(const EnvConfig &env)
         settings.mdnsPort = mdns->second;
         settings.mdnsMulticastListener = false;
     }
+    bool ok = false;
+    const uint receiverPort
+        = env.value(QStringLiteral("ORVANEL_CAST_SSDP_RECEIVER_PORT")).value_or(QString()).toUInt(&ok);
+    if (ok && receiverPort >= 1 && receiverPort <= 65535)
+        settings.ssdpReceiverPort = int(receiverPort);
     return settings;
 }
 
@@ -519,7 +518,8 @@ QCoro::Task<> CastDiscovery::_discoverViaSsdp(std::shared_ptr<Run> run)
                 if (!location)
                     continue;
                 const QString host = _senderText(datagram.senderAddress());
-                cast_wire::addOrUpdateDevice(run->table, {host, host, cast_wire::ssdpCastPort(*location)});
+                cast_wire::addOrUpdateDevice(
+                    run->table, {host, host, m_settings.ssdpReceiverPort}, cast_wire::CastPortSource::assumed);
                 // The description is fetched only from the answering receiver itself.
                 const QUrl url(*location);
                 if ((url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
@@ -556,7 +556,8 @@ QCoro::Task<> CastDiscovery::_fetchDeviceName(std::shared_ptr<Run> run, QUrl loc
         const HttpResponse response = co_await std::move(request);
         const QString name = cast_wire::deviceNameFromDescription(response.body);
         if (!run->finished)
-            cast_wire::addOrUpdateDevice(run->table, {name, host, cast_wire::ssdpCastPort(location.toString())});
+            cast_wire::addOrUpdateDevice(
+                run->table, {name, host, m_settings.ssdpReceiverPort}, cast_wire::CastPortSource::assumed);
     } catch (...) {
     }
     if (--run->pendingLookups == 0 && run->lookupsDone)
@@ -587,7 +588,7 @@ QCoro::Task<> CastDiscovery::_discoverViaMdns(std::shared_ptr<Run> run)
                 const QNetworkDatagram datagram = s->receiveDatagram();
                 const QString sender = _senderText(datagram.senderAddress());
                 for (const CastDevice &device : cast_wire::parseMdnsResponse(datagram.data(), sender))
-                    cast_wire::addOrUpdateDevice(run->table, device);
+                    cast_wire::addOrUpdateDevice(run->table, device, cast_wire::CastPortSource::announced);
             }
         });
     }

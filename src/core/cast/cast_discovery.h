@@ -42,6 +42,8 @@ struct CastDiscoverySettings {
     quint16 ssdpPort = 1900;
     QHostAddress mdnsTarget {QStringLiteral("224.0.0.251")};
     quint16 mdnsPort = 5353;
+    // The Cast port of a receiver found by SSDP, whose answer names none.
+    int ssdpReceiverPort = kCastDefaultPort;
     // Also listen on the mDNS port itself, joined to the group (off for loopback targets).
     bool mdnsMulticastListener = true;
     // The machine's interface addresses; none when they cannot be listed.
@@ -50,7 +52,8 @@ struct CastDiscoverySettings {
     std::function<std::unique_ptr<QUdpSocket>(const QHostAddress &address, quint16 port)> bindSocket;
 
     // "host:port" in ORVANEL_CAST_SSDP_TARGET and ORVANEL_CAST_MDNS_TARGET replace the groups
-    // (an mDNS target then also drops the port-5353 listener).
+    // (an mDNS target then also drops the port-5353 listener); ORVANEL_CAST_SSDP_RECEIVER_PORT
+    // replaces 8009 for receivers found by SSDP (the demo's receiver is not on 8009).
     static CastDiscoverySettings fromEnv(const EnvConfig &env);
 };
 
@@ -95,16 +98,15 @@ QList<CastDevice> parseMdnsResponse(QByteArrayView bytes, const QString &senderA
 
 // The location URL of an SSDP answer that names a Cast receiver; none otherwise.
 std::optional<QString> ssdpLocation(QByteArrayView datagram);
-// The Cast port of a receiver that answered SSDP with `location`. Cast receivers serve their
-// DIAL description on the port just below their Cast port (8008 and 8009), so a location that
-// names its port gives the port above it; one that names none gives 8009.
-int ssdpCastPort(const QString &location);
 // The receiver's name in a device description. Throws CastDescriptionError on invalid UTF-8.
 QString deviceNameFromDescription(QByteArrayView body);
 QString decodeXmlText(QString text);
-// Keeps the table keyed by host: a real name replaces an address placeholder, a port above
-// 0 replaces the stored one.
-void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &device);
+// An mDNS answer announces the receiver's port; an SSDP answer names none, so its port is the
+// default one, assumed.
+enum class CastPortSource { announced, assumed };
+// Keeps the table keyed by host: a real name replaces an address placeholder; an announced
+// port above 0 replaces the stored one, an assumed one never does.
+void addOrUpdateDevice(QMap<QString, CastDevice> &table, const CastDevice &device, CastPortSource source);
 QList<CastDevice> sortedByName(const QMap<QString, CastDevice> &table);
 
 } // namespace cast_wire

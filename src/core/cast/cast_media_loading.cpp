@@ -50,6 +50,15 @@ QString orNull(const json::Value *value)
     return json::string(value, QStringLiteral("null"));
 }
 
+// The scheme of a network stream that is neither http(s) nor a file; empty otherwise.
+QString _streamScheme(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    if (scheme.isEmpty() || scheme == u"http" || scheme == u"https" || scheme == u"file")
+        return QString();
+    return scheme;
+}
+
 } // namespace
 
 // Built outside the coroutine: g++ 12 mishandles braced temporaries inside them.
@@ -293,6 +302,12 @@ QCoro::Task<> CastSession::loadMedia(QString url, QString title, std::optional<Q
 {
     if (!m_socket)
         throw CastException(QStringLiteral("No Cast device connected."));
+    // Receivers fetch media over HTTP only, and the local relay reads only http(s) streams, so
+    // an rtmp: or rtsp: stream cannot be cast at all, FFmpeg or not.
+    if (const QString scheme = _streamScheme(url); !scheme.isEmpty())
+        throw CastException(QStringLiteral("Cast receivers cannot play %1: streams, and only http and https "
+                                           "streams can be relayed to them.")
+                                .arg(scheme));
     QPointer<CastSession> self(this);
     const auto gone = [&self] {
         if (!self)

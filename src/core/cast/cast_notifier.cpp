@@ -143,7 +143,7 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
     update(starting);
 
     if (std::shared_ptr<CastSession> previous = m_session;
-        previous && (previous->mediaLoaded() || previous->isConnected())) {
+        previous && (previous->mediaLoaded() || previous->isConnected() || previous->isConnecting())) {
         try {
             // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
             auto closing = previous->disconnect();
@@ -196,6 +196,18 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
     }
     if (!*alive)
         co_return;
+    if (!current()) {
+        // A newer cast took over while this one connected: its outcome is not the viewer's, and
+        // a receiver it reached anyway is let go.
+        if (!error) {
+            try {
+                auto closing = session->disconnect();
+                co_await std::move(closing);
+            } catch (...) {
+            }
+        }
+        co_return;
+    }
     if (!error) {
         const CastStateChanges started = castStarted(device, session->diagnostics());
         update(started);

@@ -22,6 +22,9 @@ constexpr Millis kStatusWait {900};
 constexpr Millis kStopSettle {450};
 constexpr Millis kLaunchWait {10000};
 constexpr Millis kMediaReadyWait {5000};
+// A receiver that takes the TCP connection but never finishes the TLS handshake would leave the
+// cast connecting for ever.
+constexpr Millis kConnectWait {10000};
 
 QByteArray typeOnly(const char *type)
 {
@@ -111,12 +114,26 @@ QCoro::Task<> CastSession::connect(CastDevice device)
             error = s->errorString();
         settled.fire();
     });
+    // Closed without an error: `disconnect` gave the connect up.
+    QObject::connect(socket.get(), &QAbstractSocket::stateChanged, socket.get(),
+        [&error, settled](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState || settled.fired())
+                return;
+            error = QStringLiteral("the connection was closed");
+            settled.fire();
+        });
     QPointer<CastSession> self(this);
+    m_pendingSocket = socket.get();
     socket->connectToHostEncrypted(device.host, quint16(port));
-    co_await settled.wait(*m_clock, std::nullopt);
+    const bool answered = co_await settled.wait(*m_clock, kConnectWait);
     if (!self)
         throw OperationCancelled();
+    m_pendingSocket = nullptr;
     socket->disconnect(socket.get());
+    if (!answered) {
+        error = QStringLiteral("no TLS connection within %1 s").arg(kConnectWait.count() / 1000);
+        socket->abort();
+    }
     if (!error.isEmpty() || socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
         _log(QStringLiteral("Connection failed: ") + (error.isEmpty() ? socket->errorString() : error));
         throw CastException(
@@ -344,18 +361,33 @@ void CastSession::_stopCastStatusWatch()
     m_statusWatch = {};
 }
 
+namespace {
+
+// A JSON number as an id; a real outside the 64-bit range (which no receiver sends) is none.
+std::optional<qint64> idNumber(const json::Value *value)
+{
+    if (const auto whole = json::optInt(value))
+        return *whole;
+    const auto number = json::optNumber(value);
+    if (!number || !(*number > -9.2e18 && *number < 9.2e18))
+        return std::nullopt;
+    return qint64(*number);
+}
+
+} // namespace
+
 void CastSession::_captureMediaStatus(const json::Value &entry)
 {
-    if (const auto id = json::optNumber(json::member(entry, "mediaSessionId")))
-        m_mediaSessionId = qint64(*id);
+    if (const auto id = idNumber(json::member(entry, "mediaSessionId")))
+        m_mediaSessionId = *id;
     const json::Value *tracks = json::member(json::member(entry, "media"), "tracks");
     if (!json::isArray(tracks) || tracks->Empty())
         return;
     for (const json::Value &track : tracks->GetArray()) {
-        const auto id = json::optNumber(json::member(track, "trackId"));
+        const auto id = idNumber(json::member(track, "trackId"));
         if (!track.IsObject() || json::string(json::member(track, "type")) != QLatin1String("AUDIO") || !id)
             continue;
-        const qint64 trackId = qint64(*id);
+        const qint64 trackId = *id;
         if (m_audioTrackId != trackId) {
             auto field = [&track](const char *name) {
                 return json::string(json::member(track, name), QStringLiteral("null"));
@@ -441,6 +473,9 @@ QCoro::Task<> CastSession::stop()
 QCoro::Task<> CastSession::disconnect()
 {
     QPointer<CastSession> self(this);
+    // A handshake still running ends now, as a failed connect.
+    if (m_pendingSocket)
+        m_pendingSocket->abort();
     co_await stop();
     if (!self)
         co_return;

@@ -55,11 +55,12 @@ public:
     explicit CastSession(Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~CastSession() override;
 
-    // Opens the channel; port 0 or below means 8009. Throws CastException.
+    // Opens the channel; port 0 or below means 8009. Throws CastException, also when the
+    // receiver has not completed the TLS handshake within 10 s.
     QCoro::Task<> connect(CastDevice device);
     // Stops the media and forgets the application; the connection stays.
     QCoro::Task<> stop();
-    // Closes everything; the diagnostics stay readable.
+    // Closes everything (a connect still under way fails); the diagnostics stay readable.
     QCoro::Task<> disconnect();
     // Puts one stream on the connected receiver through the ladder of load attempts, each from
     // the beginning of the media. Throws CastException with the viewer's wording.
@@ -90,6 +91,8 @@ public:
 
     QStringList diagnostics() const { return m_diagnostics; }
     bool isConnected() const;
+    // A connect waits for its TLS handshake.
+    bool isConnecting() const { return !m_pendingSocket.isNull(); }
     bool mediaLoaded() const { return m_mediaLoaded; }
     std::optional<QString> transportId() const { return m_transportId; }
     std::optional<qint64> mediaSessionId() const { return m_mediaSessionId; }
@@ -148,6 +151,8 @@ private:
 
     Clock *m_clock;
     std::unique_ptr<QSslSocket> m_socket;
+    // The socket of a connect still waiting for its handshake.
+    QPointer<QSslSocket> m_pendingSocket;
     std::optional<CastDevice> m_device;
     bool m_mediaLoaded = false;
     std::optional<QString> m_transportId;

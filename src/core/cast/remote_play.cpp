@@ -1,12 +1,14 @@
 #include "core/cast/remote_play.h"
 
 #include "core/backend/backend_client.h"
+#include "core/backend/backend_client_watch.h"
 #include "core/backend/backend_errors.h"
 #include "core/backend/backend_providers.h"
 #include "core/observability/observability.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/local_storage_watch.h"
 #include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "core/utils/provider.h"
@@ -36,12 +38,11 @@ bool ActiveRemoteProfileId::openWithoutLink() const
 void ActiveRemoteProfileId::recompute()
 {
     m_reading = m_read();
-    std::optional<QString> next = m_reading.remoteId;
-    if (next && next->isEmpty())
-        next.reset();
-    if (next == m_value)
+    const std::optional<QString> &read = m_reading.remoteId;
+    const bool linked = read && !read->isEmpty();
+    if (linked == m_value.has_value() && (!linked || *read == *m_value))
         return;
-    m_value = std::move(next);
+    m_value = linked ? read : std::nullopt;
     Q_EMIT changed();
 }
 
@@ -64,10 +65,13 @@ RemoteTargetsProvider::RemoteTargetsProvider(
     ActiveRemoteProfileId &profile, RemotePlayBackend backend, Clock &clock, QObject *parent)
     : QObject(parent), m_profile(&profile), m_backend(std::move(backend)), m_timer(clock)
 {
-    connect(&profile, &ActiveRemoteProfileId::changed, this, [this] {
+    const auto inputChanged = [this] {
         if (isListened())
             restart();
-    });
+    };
+    connect(&profile, &ActiveRemoteProfileId::changed, this, inputChanged);
+    if (m_backend.watchInputs)
+        m_backend.watchInputs(this, inputChanged);
 }
 
 RemoteTargetsProvider::~RemoteTargetsProvider()
@@ -168,6 +172,13 @@ RemotePresenceController::RemotePresenceController(
     ActiveRemoteProfileId &profile, RemotePlayBackend backend, Clock &clock, QObject *parent)
     : QObject(parent), m_profile(&profile), m_backend(std::move(backend)), m_timer(clock)
 {
+    // A new account client or storage starts over with a fresh beat.
+    if (m_backend.watchInputs) {
+        m_backend.watchInputs(this, [this] {
+            if (m_started)
+                recompute();
+        });
+    }
 }
 
 RemotePresenceController::~RemotePresenceController()
@@ -489,6 +500,12 @@ RemotePlayBackend remotePlayBackend(Scope &scope)
         runDetached(reportError(std::move(error), QString(), context), QStringLiteral("reportError"));
     };
     backend.isTransient = [](const std::exception_ptr &error) { return isTransientNetworkError(error); };
+    backend.watchInputs = [scopePtr](QObject *context, std::function<void()> onChange) {
+        if (!scopePtr)
+            return;
+        onOrvanelBackendClientReplaced(*scopePtr, context, onChange);
+        onLocalStorageReplaced(*scopePtr, context, std::move(onChange));
+    };
     return backend;
 }
 

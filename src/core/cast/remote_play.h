@@ -42,6 +42,9 @@ struct RemotePlayBackend {
     std::function<QString()> deviceId;
     std::function<void(std::exception_ptr, const QString &context)> reportError;
     std::function<bool(const std::exception_ptr &)> isTransient;
+    // Calls `onChange` (in `context`) when what the messages go through, the account client or
+    // the storage, is replaced. Empty: nothing is watched.
+    std::function<void(QObject *context, std::function<void()> onChange)> watchInputs;
 };
 
 inline const QString kRemoteDeviceKind = QStringLiteral("phone");

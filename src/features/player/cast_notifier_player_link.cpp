@@ -3,6 +3,7 @@
 #include "core/cast/cast_notifier.h"
 #include "shared/cast/cast_device_picker.h"
 #include "shared/cast/send_to_tv_dialogs.h"
+#include "shared/widgets/app_snack_host.h"
 
 namespace orvanel {
 
@@ -99,7 +100,7 @@ QCoro::Task<bool> CastNotifierPlayerLink::sendToTv(QPointer<QQuickItem> context,
 {
     if (!m_scope)
         co_return false;
-    auto task = orvanel::sendToTv(context, *m_scope, std::move(location), std::move(title));
+    auto task = orvanel::sendToTv(context, *m_scope, std::move(location), std::move(title), &showSnack);
     co_return co_await std::move(task);
 }
 

@@ -35,8 +35,8 @@ void PlayerScreenModel::onCastStateChanged()
             local->pause();
         const QString device
             = next.deviceName && !next.deviceName->trimmed().isEmpty() ? *next.deviceName : QStringLiteral("TV");
-        AppSnackHost::instance().showActionSnack(
-            {QCoreApplication::translate("PlayerScreen", "Casting to ") + device, {}, {}, kCastStartedMs});
+        AppSnackHost::instance().showActionSnack({QCoreApplication::translate("PlayerScreen", "Casting to ") + device,
+            {}, {}, kCastStartedMs, AppSnackHost::Tone::dark});
     }
     if (!next.casting && wasCasting && next.resumeLocalPlayback && local && !local->playing())
         local->play();
@@ -46,7 +46,7 @@ void PlayerScreenModel::onCastStateChanged()
         // The receiver's own words; the same in every language.
         const QString text
             = trimmed.isEmpty() ? QStringLiteral("Cast playback failed. Open details for diagnostics.") : trimmed;
-        AppSnackHost::ActionSnack snack {scrubSensitiveText(text), {}, {}, kCastErrorMs};
+        AppSnackHost::ActionSnack snack {scrubSensitiveText(text), {}, {}, kCastErrorMs, AppSnackHost::Tone::alert};
         if (!next.diagnostics.isEmpty()) {
             QPointer<PlayerScreenModel> self(this);
             snack.actionLabel = QStringLiteral("Details");

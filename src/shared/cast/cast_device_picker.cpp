@@ -167,10 +167,16 @@ void CastPickerModel::connectManual()
         return fail("emptyAddress");
     if (!ipv4.match(address).hasMatch())
         return fail("badAddress");
-    bool ok = false;
-    int port = trimUnicode(m_portText).toInt(&ok, 10);
-    if (!ok)
-        port = kCastDefaultPort;
+    // Text that is no number means the default port; a number too long for an integer is a
+    // number all the same, out of range.
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+\\z"));
+    const QString portText = trimUnicode(m_portText);
+    int port = kCastDefaultPort;
+    if (number.match(portText).hasMatch()) {
+        bool ok = false;
+        const qlonglong value = portText.toLongLong(&ok, 10);
+        port = ok && value >= 1 && value <= 65535 ? int(value) : 0;
+    }
     if (port < 1 || port > 65535)
         return fail("badPort");
     m_manualError.reset();

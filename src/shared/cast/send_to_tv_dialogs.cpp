@@ -2,8 +2,7 @@
 
 #include "core/cast/remote_play.h"
 #include "core/utils/signal_wait.h"
-#include "shared/widgets/app_snack_host.h"
-#include "shared/widgets/cards/media_card_menu_choice.h"
+#include "shared/utils/popup_choice.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -25,7 +24,7 @@ QCoro::Task<QString> askInQml(QPointer<QQuickItem> context, QByteArray type, QVa
         co_return QString();
     QQmlComponent component(engine);
     component.setData(QByteArray("import Orvanel.Shared\n") + type + " { }\n", QUrl());
-    auto *choice = new MediaCardMenuChoice;
+    auto *choice = new PopupChoice;
     properties.insert(QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice));
     properties.insert(QStringLiteral("parent"), QVariant::fromValue<QObject *>(context->window()->contentItem()));
     QObject *dialog = component.createWithInitialProperties(properties, qmlContext(context));
@@ -36,10 +35,10 @@ QCoro::Task<QString> askInQml(QPointer<QQuickItem> context, QByteArray type, QVa
     }
     choice->setParent(dialog);
     auto answer = std::make_shared<QString>();
-    QObject::connect(choice, &MediaCardMenuChoice::done, choice, [answer](const QString &a) { *answer = a; });
+    QObject::connect(choice, &PopupChoice::done, choice, [answer](const QString &a) { *answer = a; });
     QMetaObject::invokeMethod(dialog, "open");
     QPointer<QObject> guard(dialog);
-    SignalWait done = nextSignal(choice, &MediaCardMenuChoice::done);
+    SignalWait done = nextSignal(choice, &PopupChoice::done);
     co_await done;
     if (guard)
         guard->deleteLater();
@@ -72,7 +71,10 @@ QVariantMap helpProperties(RemoteTargetsStatus status)
 
 class QmlSendToTvUi final : public SendToTvUi {
 public:
-    explicit QmlSendToTvUi(QPointer<QQuickItem> context) : m_context(std::move(context)) { }
+    QmlSendToTvUi(QPointer<QQuickItem> context, SendToTvSnack snack)
+        : m_context(std::move(context)), m_snack(std::move(snack))
+    {
+    }
 
     bool mounted() const override { return m_context && m_context->window(); }
 
@@ -99,17 +101,23 @@ public:
         co_await askInQml(m_context, QByteArrayLiteral("SendToTvDialog"), helpProperties(status));
     }
 
-    void showSnack(const QString &text) override { orvanel::showSnack(QPointer<QObject>(m_context.data()), text); }
+    void showSnack(const QString &text) override
+    {
+        if (m_snack)
+            m_snack(QPointer<QObject>(m_context.data()), text);
+    }
 
 private:
     QPointer<QQuickItem> m_context;
+    SendToTvSnack m_snack;
 };
 
 } // namespace
 
-QCoro::Task<bool> sendToTv(QPointer<QQuickItem> context, Scope &appScope, QString location, QString title)
+QCoro::Task<bool> sendToTv(
+    QPointer<QQuickItem> context, Scope &appScope, QString location, QString title, SendToTvSnack snack)
 {
-    QmlSendToTvUi ui(context);
+    QmlSendToTvUi ui(context, std::move(snack));
     co_return co_await sendToTv(ui, *remoteTargetsProvider(appScope), *activeRemoteProfileIdProvider(appScope),
         remotePlayBackend(appScope), std::move(location), std::move(title));
 }

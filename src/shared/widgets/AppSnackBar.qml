@@ -24,8 +24,9 @@ Item {
             hide.interval = host.durationMs
             hide.restart()
         }
-        function onActionSnackRequested(text, actionLabel, durationMs) {
+        function onActionSnackRequested(text, actionLabel, durationMs, tone) {
             bar.profileStyle = true
+            bar.tone = tone
             bar.actionLabel = actionLabel
             bar.text = text
             bar.opacity = 1
@@ -49,8 +50,13 @@ Item {
         property string text
         property string actionLabel
         property bool profileStyle: false
+        // "surface", "dark" or "alert" (AppSnackHost::Tone); the last two look the same in both
+        // appearances.
+        property string tone: "surface"
+        readonly property bool fixedTone: profileStyle && tone !== "surface"
         // The profile flows' bar sits on the theme's surface: its text follows the theme.
-        readonly property color textColor: profileStyle ? AppTheme.text : (AppTheme.light ? "#F1F2F4" : "#1E1F22")
+        readonly property color textColor: fixedTone ? "white"
+            : profileStyle ? AppTheme.text : (AppTheme.light ? "#F1F2F4" : "#1E1F22")
 
         objectName: "snackBar"
         anchors.horizontalCenter: parent.horizontalCenter
@@ -61,7 +67,8 @@ Item {
         radius: 14
         opacity: 0
         visible: opacity > 0
-        color: profileStyle ? AppTheme.surface2 : (AppTheme.light ? "#1E1F22" : "#F1F2F4")
+        color: fixedTone ? (tone === "alert" ? Qt.rgba(0.957, 0.263, 0.212, 0.8) : "#323232")
+            : profileStyle ? AppTheme.surface2 : (AppTheme.light ? "#1E1F22" : "#F1F2F4")
         Behavior on opacity { NumberAnimation { duration: 180 } }
 
         Row {
@@ -74,6 +81,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, host.width - 88 - (action.visible ? action.width + row.spacing : 0)
                                 - (close.visible ? close.width + row.spacing : 0))
+                objectName: "snackText"
                 text: bar.text
                 color: bar.textColor
                 font.family: AppTheme.fontFamily
@@ -87,7 +95,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: bar.actionLabel.length > 0
                 text: bar.actionLabel
-                color: AppTheme.accent
+                color: bar.fixedTone ? "white" : AppTheme.accent
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
@@ -104,7 +112,8 @@ Item {
                 id: close
                 objectName: "snackClose"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: bar.profileStyle
+                // A short notice leaves by itself; one with an action waits to be closed.
+                visible: bar.profileStyle && (!bar.fixedTone || bar.actionLabel.length > 0)
                 name: "close"
                 size: 18
                 color: bar.textColor

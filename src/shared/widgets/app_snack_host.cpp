@@ -42,8 +42,12 @@ void AppSnackHost::showActionSnack(ActionSnack snack)
     m_lastText = trimmed;
     m_lastActionLabel = snack.actionLabel;
     m_lastDurationMs = snack.durationMs > 0 ? snack.durationMs : (m_action ? kActionDurationMs : kDefaultDurationMs);
+    m_lastTone = snack.tone;
     m_expiry.start(m_lastDurationMs);
-    Q_EMIT actionSnackRequested(trimmed, snack.actionLabel, m_lastDurationMs);
+    const QString tone = snack.tone == Tone::dark ? QStringLiteral("dark")
+        : snack.tone == Tone::alert               ? QStringLiteral("alert")
+                                                  : QStringLiteral("surface");
+    Q_EMIT actionSnackRequested(trimmed, snack.actionLabel, m_lastDurationMs, tone);
 }
 
 void AppSnackHost::runAction()

@@ -32,11 +32,15 @@ public:
     // A message of the profile flows. It leaves after `durationMs` (0: the default time, longer
     // with an action so there is time to reach it), when its close control or its action is
     // pressed, or when another message replaces it; its action goes with it.
+    // How the bar looks: on the theme's surface (the profile flows), white text on a dark panel,
+    // or white text on red, in both appearances.
+    enum class Tone { surface, dark, alert };
     struct ActionSnack {
         QString text;
         QString actionLabel;
         std::function<void()> onAction;
         int durationMs = 0;
+        Tone tone = Tone::surface;
     };
     void showActionSnack(ActionSnack snack);
     // Runs the action of the shown message once (the bar's button) and hides it.
@@ -49,10 +53,12 @@ public:
     QString lastText() const { return m_lastText; }
     QString lastActionLabel() const { return m_lastActionLabel; }
     int lastDurationMs() const { return m_lastDurationMs; }
+    Tone lastTone() const { return m_lastTone; }
 
 Q_SIGNALS:
     void messageRequested(const QString &text);
-    void actionSnackRequested(const QString &text, const QString &actionLabel, int durationMs);
+    // `tone`: "surface", "dark" or "alert".
+    void actionSnackRequested(const QString &text, const QString &actionLabel, int durationMs, const QString &tone);
     // The profile flows' message has left (its time ran out, or it was closed or acted on).
     void actionSnackDismissed();
 
@@ -63,6 +69,7 @@ private:
     QString m_lastText;
     QString m_lastActionLabel;
     int m_lastDurationMs = 0;
+    Tone m_lastTone = Tone::surface;
     QTimer m_expiry;
 };
 

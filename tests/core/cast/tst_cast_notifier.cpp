@@ -199,6 +199,38 @@ private Q_SLOTS:
         QVERIFY(s.diagnostics.join('\n').contains("Connection failed"));
     }
 
+    // A cast started while an older one still connects wins: the older one's late end, failed
+    // here, never reaches the state, and the newer one plays.
+    void staleConnectLeavesTheNewerCastAlone()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        CastHandshakeStall stall;
+        QVERIFY(stall.listen());
+        const CastDevice hanging {"Hangs", "127.0.0.1", stall.port()};
+        StartedTask<void> older(r->notifier->connectAndCast(hanging, "http://h/movie/1.mp4", "Up", std::nullopt));
+        QTRY_COMPARE(stall.accepted(), 1);
+        QVERIFY(r->notifier->state().connecting);
+
+        const qsizetype newerFrom = r->states.size();
+        r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/2.mp4", "Up", std::nullopt));
+        // The older connect ends by now, at the latest after its 10 s.
+        for (int i = 0; i < 60 && !older.finished(); ++i) {
+            r->clock.advance(Millis(250));
+            QTest::qWait(10);
+        }
+        QVERIFY(older.finished());
+        QTest::qWait(50);
+        const CastState s = r->notifier->state();
+        QVERIFY2(s.casting, qPrintable(s.error.value_or("")));
+        QCOMPARE(s.connectedDevice, r->device());
+        for (qsizetype i = newerFrom; i < r->states.size(); ++i) {
+            QVERIFY2(!r->states[i].error, qPrintable(r->states[i].error.value_or(QString())));
+            // connecting stays on until the newer cast plays.
+            QVERIFY(r->states[i].connecting || r->states[i].casting);
+        }
+    }
+
     void recast()
     {
         auto r = rig();

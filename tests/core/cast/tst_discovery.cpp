@@ -228,16 +228,31 @@ private Q_SLOTS:
             cast_wire::deviceNameFromDescription(QByteArray("<friendlyName>\xff</friendlyName>")));
     }
 
+    // An mDNS port is announced, an SSDP one assumed: in either order the announced port stays.
+    void tableMergesByHost_data()
+    {
+        QTest::addColumn<bool>("ssdpFirst");
+        QTest::addRow("mDNS, then SSDP") << false;
+        QTest::addRow("SSDP, then mDNS") << true;
+    }
     void tableMergesByHost()
     {
+        QFETCH(bool, ssdpFirst);
+        using cast_wire::CastPortSource;
         QMap<QString, CastDevice> table;
-        cast_wire::addOrUpdateDevice(table, {"Living Room", "192.168.1.5", 8010}); // mDNS SRV
-        cast_wire::addOrUpdateDevice(table, {"192.168.1.5", "192.168.1.5", 8009}); // SSDP placeholder
-        cast_wire::addOrUpdateDevice(table, {"Other name", "192.168.1.5", 0});
-        QCOMPARE(table.value("192.168.1.5"), (CastDevice {"Living Room", "192.168.1.5", 8009}));
+        const auto ssdp = [&table] {
+            cast_wire::addOrUpdateDevice(table, {"192.168.1.5", "192.168.1.5", 8009}, CastPortSource::assumed);
+        };
+        if (ssdpFirst)
+            ssdp();
+        cast_wire::addOrUpdateDevice(table, {"Living Room", "192.168.1.5", 8010}, CastPortSource::announced);
+        if (!ssdpFirst)
+            ssdp();
+        cast_wire::addOrUpdateDevice(table, {"Other name", "192.168.1.5", 0}, CastPortSource::announced);
+        QCOMPARE(table.value("192.168.1.5"), (CastDevice {"Living Room", "192.168.1.5", 8010}));
 
-        cast_wire::addOrUpdateDevice(table, {"10.0.0.2", "10.0.0.2", 8009});
-        cast_wire::addOrUpdateDevice(table, {"bedroom", "10.0.0.2", 8009});
+        cast_wire::addOrUpdateDevice(table, {"10.0.0.2", "10.0.0.2", 8009}, CastPortSource::assumed);
+        cast_wire::addOrUpdateDevice(table, {"bedroom", "10.0.0.2", 8009}, CastPortSource::assumed);
         const QList<CastDevice> sorted = cast_wire::sortedByName(table);
         QCOMPARE(sorted.size(), 2);
         QCOMPARE(sorted[0].name, QStringLiteral("bedroom")); // "b…" before "L…"
@@ -263,24 +278,6 @@ private Q_SLOTS:
         QTest::addRow("last line") << QByteArray("\r\n\r\nSERVER: google\r\nLOCATION: http://a/d.xml")
                                    << "http://a/d.xml";
         QTest::addRow("location inside a line") << QByteArray("SERVER: Chromecast location: http://a/d.xml\r\n") << "-";
-    }
-
-    // The Cast port sits just above the port of the DIAL description.
-    void ssdpCastPorts_data()
-    {
-        QTest::addColumn<QString>("location");
-        QTest::addColumn<int>("port");
-        QTest::addRow("receiver's DIAL port") << "http://192.168.1.20:8008/ssdp/device-desc.xml" << 8009;
-        QTest::addRow("stand-in on loopback") << "http://127.0.0.1:18488/ssdp/device-desc.xml" << 18489;
-        QTest::addRow("no port") << "http://192.168.1.20/ssdp/device-desc.xml" << 8009;
-        QTest::addRow("last port") << "http://192.168.1.20:65535/d.xml" << 8009;
-        QTest::addRow("not a URL") << "::" << 8009;
-    }
-    void ssdpCastPorts()
-    {
-        QFETCH(QString, location);
-        QFETCH(int, port);
-        QCOMPARE(cast_wire::ssdpCastPort(location), port);
     }
 
     void ssdpLocations()
@@ -328,7 +325,7 @@ private Q_SLOTS:
         const QList<CastDevice> devices = *run.result().value;
         QCOMPARE(devices.size(), 2);
         QCOMPARE(devices[0], (CastDevice {"bedroom", "192.168.1.20", 8010}));
-        QCOMPARE(devices[1], (CastDevice {"Kitchen & Den", "127.0.0.1", http.port() + 1}));
+        QCOMPARE(devices[1], (CastDevice {"Kitchen & Den", "127.0.0.1", 8009}));
         QCOMPARE(ssdp.queries.size(), 3);
     }
 
@@ -364,44 +361,49 @@ private Q_SLOTS:
         clock.advance(Millis(4000));
         QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
         QVERIFY(run.result().ok());
-        QCOMPARE(*run.result().value, (QList<CastDevice> {{"127.0.0.1", "127.0.0.1", http.port() + 1}}));
+        QCOMPARE(*run.result().value, (QList<CastDevice> {{"127.0.0.1", "127.0.0.1", 8009}}));
         QCOMPARE(http.requestCount("/d.xml"), otherHost ? 0 : 1);
     }
 
-    // The demo's answerers: SSDP names the receiver through its description, whose port is
-    // the one below the receiver's; the mDNS answer points at loopback and is dropped.
+    // The demo's answerers: SSDP names the receiver through its description and the receiver's
+    // port comes from the setting; the mDNS answer points at loopback and is dropped.
     void findsTheStandInAnswerers()
     {
         CastDiscoveryAnswerers answerers("Salon & Chromecast", 18487);
         QVERIFY(answerers.listen());
         FakeClock clock;
         HttpClient client;
-        CastDiscovery discovery(client, clock, loopbackSettings(answerers.ssdpPort(), answerers.mdnsPort()));
+        CastDiscoverySettings settings = loopbackSettings(answerers.ssdpPort(), answerers.mdnsPort());
+        settings.ssdpReceiverPort = 18487;
+        CastDiscovery discovery(client, clock, settings);
         StartedTask<QList<CastDevice>> run(discovery.discoverDevices());
         QTRY_COMPARE(answerers.queriesAnswered(), 2);
         QVERIFY(cast_wire::parseMdnsResponse(CastDiscoveryAnswerers::mdnsAnswer("x", 18487), "192.168.1.2").isEmpty());
         settle();
         clock.advance(Millis(4000));
         QTRY_VERIFY((clock.advance(Millis(100)), run.finished()));
-        QCOMPARE(*run.result().value,
-            (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", int(answerers.descriptionPort()) + 1}}));
+        QCOMPARE(*run.result().value, (QList<CastDevice> {{"Salon & Chromecast", "127.0.0.1", 18487}}));
     }
 
     void targetsFromSettings()
     {
         const CastDiscoverySettings defaults = CastDiscoverySettings::fromEnv(
-            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=nowhere\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:0\n"));
+            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=nowhere\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:0\n"
+                             "ORVANEL_CAST_SSDP_RECEIVER_PORT=70000\n"));
         QCOMPARE(defaults.ssdpTarget, QHostAddress("239.255.255.250"));
         QCOMPARE(defaults.ssdpPort, quint16(1900));
         QCOMPARE(defaults.mdnsTarget, QHostAddress("224.0.0.251"));
         QVERIFY(defaults.mdnsMulticastListener);
+        QCOMPARE(defaults.ssdpReceiverPort, 8009);
 
         const CastDiscoverySettings demo = CastDiscoverySettings::fromEnv(
-            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=127.0.0.1:18489\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:18490\n"));
+            EnvConfig::parse("ORVANEL_CAST_SSDP_TARGET=127.0.0.1:18489\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:18490\n"
+                             "ORVANEL_CAST_SSDP_RECEIVER_PORT=18489\n"));
         QCOMPARE(demo.ssdpTarget, QHostAddress::LocalHost);
         QCOMPARE(demo.ssdpPort, quint16(18489));
         QCOMPARE(demo.mdnsPort, quint16(18490));
         QVERIFY(!demo.mdnsMulticastListener);
+        QCOMPARE(demo.ssdpReceiverPort, 18489);
     }
 
     void socketFailures_data()

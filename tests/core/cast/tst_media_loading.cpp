@@ -234,6 +234,13 @@ private Q_SLOTS:
             << "http://h/movie/u/p/1.mkv" << false << QList<QByteArray> {} << QList<Rung> {} << kFfmpegMessage;
         QTest::addRow("live with type=live, no ffmpeg")
             << "http://h/play?id=9&type=live" << false << QList<QByteArray> {} << QList<Rung> {} << kFfmpegMessage;
+        // No receiver plays these and the relay reads only http(s): the message says so.
+        QTest::addRow("rtmp live, ffmpeg")
+            << "rtmp://h/live/u/p/3" << true << QList<QByteArray> {} << QList<Rung> {}
+            << "Cast receivers cannot play rtmp: streams, and only http and https streams can be relayed to them.";
+        QTest::addRow("rtsp camera")
+            << "RTSP://h/stream1" << false << QList<QByteArray> {} << QList<Rung> {}
+            << "Cast receivers cannot play rtsp: streams, and only http and https streams can be relayed to them.";
         QTest::addRow("mp4 direct") << "http://h/movie/u/p/2.mp4" << false << QList<QByteArray> {}
                                     << QList<Rung> {{"http://h/movie/u/p/2.mp4", "video/mp4", "BUFFERED"}} << "";
         QTest::addRow("load failed without reason")
@@ -378,6 +385,11 @@ private Q_SLOTS:
         QTest::addRow("audio without id")
             << QByteArray(R"({"media":{"tracks":[{"type":"AUDIO"},{"type":"AUDIO","trackId":7}]}})")
             << std::optional<qint64>() << std::optional<qint64>(7);
+        // Reals no 64-bit integer holds are no ids.
+        QTest::addRow("ids beyond 64 bits")
+            << QByteArray(R"({"mediaSessionId":1e300,"media":{"tracks":[{"type":"AUDIO","trackId":-1e300},)"
+                          R"({"type":"AUDIO","trackId":2}]}})")
+            << std::optional<qint64>() << std::optional<qint64>(2);
     }
 
     void captureMediaStatusTolerant()

@@ -1,6 +1,10 @@
 #include "core/backend/backend_client.h"
+#include "core/backend/backend_providers.h"
 #include "core/cast/remote_play.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/json.h"
+#include "core/utils/provider.h"
 
 #include "fake_account_store.h"
 #include "started_task.h"
@@ -40,6 +44,13 @@ struct FakeRemote {
     bool sendFails = false;
     int lookupCount = 0;
     int beatCount = 0;
+    // The watchers of the account client and the storage; `replaceInputs` tells them.
+    QList<std::function<void()>> inputWatchers;
+    void replaceInputs() const
+    {
+        for (const auto &watcher : inputWatchers)
+            watcher();
+    }
 
     static QString next(const QStringList &list, int &count)
     {
@@ -80,6 +91,7 @@ struct FakeRemote {
         b.reportError = [this](std::exception_ptr e, const QString &context) {
             reports.append({context, exceptionText(e)});
         };
+        b.watchInputs = [this](QObject *, std::function<void()> onChange) { inputWatchers.append(onChange); };
         b.isTransient = [](const std::exception_ptr &e) {
             try {
                 std::rethrow_exception(e);
@@ -277,6 +289,55 @@ private Q_SLOTS:
         clock.advance(Millis(30000));
         QTest::qWait(20);
         QCOMPARE(remote.count("targets"), 5);
+    }
+
+    // A new account client or storage starts both over at once, with their reports re-armed.
+    void restartWhenInputsAreReplaced()
+    {
+        FakeClock clock;
+        FakeRemote remote;
+        remote.lookups = {"fail"};
+        remote.beats = {"fail"};
+        Profiles profiles;
+        profiles.reading = {"local-1", QStringLiteral("acc-1"), 1};
+        profiles.holder.recompute();
+        RemoteTargetsProvider targets(profiles.holder, remote.backend(), clock);
+        RemotePresenceController presence(profiles.holder, remote.backend(), clock);
+        // Not listened to, not started: a replacement starts nothing.
+        remote.replaceInputs();
+        QTest::qWait(10);
+        QCOMPARE(remote.calls.size(), 0);
+
+        auto listener = targets.listen();
+        presence.start();
+        QTRY_COMPARE(remote.count("targets"), 1);
+        QTRY_COMPARE(remote.count("presence"), 1);
+        QCOMPARE(remote.reports.size(), 2);
+
+        remote.replaceInputs();
+        QTRY_COMPARE(remote.count("targets"), 2);
+        QTRY_COMPARE(remote.count("presence"), 2);
+        QTRY_COMPARE(remote.reports.size(), 4);
+        // The 12 s and 30 s cycles run from the restart.
+        clock.advance(Millis(12000));
+        QTRY_COMPARE(remote.count("targets"), 3);
+        QCOMPARE(remote.count("presence"), 2);
+    }
+
+    // The application's backend watches the scope: a new base URL (a new client) and another
+    // installed storage are told; the first installation is not a replacement.
+    void scopeInputsAreWatched()
+    {
+        Scope scope;
+        QObject context;
+        int told = 0;
+        remotePlayBackend(scope).watchInputs(&context, [&told] { ++told; });
+        installLocalStorage(scope, new LocalStorage(std::shared_ptr<BoxStore>()));
+        QCOMPARE(told, 0);
+        installLocalStorage(scope, new LocalStorage(std::shared_ptr<BoxStore>()));
+        QCOMPARE(told, 1);
+        setOrvanelBackendBaseUrl(scope, QStringLiteral("http://127.0.0.1:9/"));
+        QCOMPARE(told, 2);
     }
 
     // The reply entries as the account client reads them: text values, empty ids dropped.

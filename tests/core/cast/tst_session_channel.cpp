@@ -122,6 +122,49 @@ private Q_SLOTS:
         QVERIFY(log[1].contains(QStringLiteral(" Connection failed: ")));
     }
 
+    // A host that takes the TCP connection and never completes the handshake: the connect
+    // gives up after 10 s with the usual failure instead of waiting for ever.
+    void connectGivesUpOnAStalledHandshake()
+    {
+        CastHandshakeStall stall;
+        QVERIFY(stall.listen());
+        FakeClock clock;
+        CastSession session(clock);
+        StartedTask<void> task(session.connect({"TV", "127.0.0.1", stall.port()}));
+        QTRY_COMPARE(stall.accepted(), 1);
+        QTest::qWait(100);
+        clock.advance(Millis(9999));
+        QTest::qWait(50);
+        QVERIFY(!task.finished());
+        QVERIFY(session.isConnecting());
+        clock.advance(Millis(1));
+        QTRY_VERIFY(task.finished());
+        QVERIFY_THROWS_EXCEPTION(CastException, task.result().rethrow());
+        QCOMPARE(task.result().errorText(),
+            QStringLiteral("Could not connect to 127.0.0.1:%1. Make sure the device is on and on the same network.")
+                .arg(stall.port()));
+        QVERIFY(!session.isConnecting());
+        QVERIFY(!session.isConnected());
+        const QStringList log = session.diagnostics();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[1].endsWith(QStringLiteral(" Connection failed: no TLS connection within 10 s")));
+    }
+
+    // Disconnecting while the handshake waits ends the connect at once.
+    void disconnectEndsAPendingConnect()
+    {
+        CastHandshakeStall stall;
+        QVERIFY(stall.listen());
+        FakeClock clock;
+        CastSession session(clock);
+        StartedTask<void> task(session.connect({"TV", "127.0.0.1", stall.port()}));
+        QTRY_COMPARE(stall.accepted(), 1);
+        QVERIFY(runTask(session.disconnect()).ok());
+        QTRY_VERIFY(task.finished());
+        QVERIFY_THROWS_EXCEPTION(CastException, task.result().rethrow());
+        QVERIFY(!session.isConnecting());
+    }
+
     void heartbeatAndPong_data()
     {
         QTest::addColumn<QString>("pingFrom");

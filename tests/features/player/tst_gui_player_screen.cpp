@@ -166,6 +166,15 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!ui.screenshot(QStringLiteral("player_casting")).isNull());
 
+        // The notice stays when the chrome hides: the stage is not left black.
+        if (model->property("controlsVisible").toBool())
+            QTest::mouseClick(ui.window, Qt::LeftButton, {}, QPoint(ui.window->width() / 2, ui.window->height() / 2));
+        QTRY_VERIFY(!model->property("controlsVisible").toBool());
+        QTest::qWait(400);
+        QVERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
+        const QImage hidden = ui.screenshot(QStringLiteral("player_casting_chrome_hidden"));
+        QVERIFY(litPixels(hidden) > 100);
+
         // Back disposes the player, leaves (home, with nothing under the player) and ends the
         // cast.
         click(ui.window, ui.find(QStringLiteral("playerBackButton")));

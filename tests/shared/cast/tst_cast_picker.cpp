@@ -148,6 +148,13 @@ private Q_SLOTS:
                                     << "70000" << badPort << "";
         QTest::addRow("port 0") << "192.168.1.20"
                                 << "0" << badPort << "";
+        // A number too long for an integer is still a number, far above the range.
+        QTest::addRow("port beyond the integer range") << "192.168.1.20"
+                                                       << "99999999999" << badPort << "";
+        QTest::addRow("port beyond 64 bits") << "192.168.1.20"
+                                             << "99999999999999999999999" << badPort << "";
+        QTest::addRow("negative port") << "192.168.1.20"
+                                       << "-5" << badPort << "";
         QTest::addRow("leading zero") << "192.168.01.20"
                                       << "" << bad << "";
         QTest::addRow("256") << "256.1.1.1"

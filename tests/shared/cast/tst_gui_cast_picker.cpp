@@ -71,6 +71,8 @@ Window {
         settings.mdnsTarget = QHostAddress::LocalHost;
         settings.mdnsPort = answerers.mdnsPort();
         settings.mdnsMulticastListener = false;
+        // The receiver's port as the demo's setting gives it (SSDP answers name none).
+        settings.ssdpReceiverPort = 18489;
         settings.interfaceAddresses = [] { return std::optional<QList<QHostAddress>>(QList<QHostAddress> {}); };
         CastDiscovery discovery(http, Clock::system(), settings);
         CastNotifier::Services services;
@@ -94,8 +96,7 @@ Window {
         QVERIFY(!findInOverlay("castPickerSearching"));
         QQuickItem *tile = findInOverlay("castPickerDevice_0");
         QCOMPARE(tile->property("name").toString(), QStringLiteral("Stand-in TV"));
-        QCOMPARE(tile->property("address").toString(),
-            QStringLiteral("127.0.0.1:%1").arg(int(answerers.descriptionPort()) + 1));
+        QCOMPARE(tile->property("address").toString(), QStringLiteral("127.0.0.1:18489"));
 
         QQuickItem *reveal = findInOverlay("castPickerReveal");
         QVERIFY(reveal);

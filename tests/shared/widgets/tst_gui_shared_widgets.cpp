@@ -145,6 +145,58 @@ private Q_SLOTS:
         QCOMPARE(snacks->property("message").toString(), QStringLiteral("Link copied"));
     }
 
+    // The cast's notices: white on a dark panel, and white on red with a white action, the same
+    // in the light and the dark appearance.
+    void castSnacksLookAlikeInBothAppearances_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("alert");
+        for (const bool light : {true, false}) {
+            QTest::addRow("%s, casting to", light ? "light" : "dark") << light << false;
+            QTest::addRow("%s, cast error", light ? "light" : "dark") << light << true;
+        }
+    }
+    void castSnacksLookAlikeInBothAppearances()
+    {
+        QFETCH(bool, light);
+        QFETCH(bool, alert);
+        AppTheme::setLight(light);
+        AppSnackHost::ActionSnack snack {QStringLiteral("Casting to Salon"), {}, {}, 60000,
+            alert ? AppSnackHost::Tone::alert : AppSnackHost::Tone::dark};
+        if (alert) {
+            snack.actionLabel = QStringLiteral("Details");
+            snack.onAction = [] {};
+        }
+        AppSnackHost::instance().showActionSnack(snack);
+        QQuickItem *bar = find("snackBar");
+        QTRY_COMPARE(bar->opacity(), 1.0);
+        QTest::qWait(50);
+        const QColor panel = bar->property("color").value<QColor>();
+        const QColor white(Qt::white);
+        QCOMPARE(find("snackText")->property("color").value<QColor>(), white);
+        QCOMPARE(find("snackAction")->property("color").value<QColor>(), white);
+        QCOMPARE(find("snackAction")->isVisible(), alert);
+        // A short notice leaves by itself; the error with its action waits to be closed.
+        QCOMPARE(find("snackClose")->isVisible(), alert);
+        if (alert) {
+            QCOMPARE(panel.alphaF(), 0.8f);
+            QVERIFY(panel.red() > 200 && panel.green() < 90 && panel.blue() < 90);
+        } else {
+            QCOMPARE(panel.alphaF(), 1.0f);
+            QVERIFY(panel.lightness() < 60);
+        }
+        // What is drawn: the panel's left edge, clear of the text.
+        const QPointF edge = bar->mapToScene(QPointF(6, bar->height() / 2));
+        const QColor drawn = window->grabWindow().pixelColor(edge.toPoint());
+        if (alert)
+            QVERIFY2(drawn.red() > drawn.green() + 80, qPrintable(drawn.name()));
+        else
+            QVERIFY2(drawn.lightness() < 80, qPrintable(drawn.name()));
+        AppSnackHost::instance().dismiss();
+        QTRY_COMPARE(bar->opacity(), 0.0);
+        AppTheme::setLight(false);
+    }
+
     void blockedVersionSeesOnlyTheUpdatePage()
     {
         DeclineAll openers;

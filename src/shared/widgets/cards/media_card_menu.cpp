@@ -14,8 +14,8 @@
 #include "core/utils/text.h"
 #include "shared/cast/cast_device_picker.h"
 #include "shared/cast/send_to_tv_dialogs.h"
+#include "shared/utils/popup_choice.h"
 #include "shared/widgets/app_snack_host.h"
-#include "shared/widgets/cards/media_card_menu_choice.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -154,7 +154,7 @@ QString mediaCardRemotePlayLocation(const MediaCardMenuTarget &target)
 
 QCoro::Task<bool> ScopeMediaCardMenuServices::sendToTv(QPointer<QQuickItem> context, QString location, QString title)
 {
-    co_return co_await orvanel::sendToTv(context, scope(), std::move(location), std::move(title));
+    co_return co_await orvanel::sendToTv(context, scope(), std::move(location), std::move(title), &showSnack);
 }
 
 QCoro::Task<> ScopeMediaCardMenuServices::showCastDevicePicker(
@@ -354,7 +354,7 @@ QCoro::Task<std::optional<MediaCardMenuAction>> ScopeMediaCardMenuServices::pick
     }
     QQmlComponent component(engine);
     component.setData("import Orvanel.Shared\nMediaCardMenuPopup { }\n", QUrl());
-    auto *choice = new MediaCardMenuChoice;
+    auto *choice = new PopupChoice;
     QObject *popup = component.createWithInitialProperties(
         {{QStringLiteral("entries"), rows}, {QStringLiteral("choice"), QVariant::fromValue<QObject *>(choice)},
             {QStringLiteral("parent"), QVariant::fromValue<QObject *>(context->window()->contentItem())}},
@@ -368,8 +368,8 @@ QCoro::Task<std::optional<MediaCardMenuAction>> ScopeMediaCardMenuServices::pick
     QPointer<QObject> guard(popup);
     // The popup (and the choice with it) can go without an answer when its window closes.
     auto name = std::make_shared<QString>();
-    QObject::connect(choice, &MediaCardMenuChoice::done, choice, [name](const QString &action) { *name = action; });
-    SignalWait done = nextSignal(choice, &MediaCardMenuChoice::done);
+    QObject::connect(choice, &PopupChoice::done, choice, [name](const QString &action) { *name = action; });
+    SignalWait done = nextSignal(choice, &PopupChoice::done);
     if (!co_await done)
         co_return std::nullopt;
     if (guard)

@@ -1,18 +1,18 @@
 #pragma once
 
-// The bridge between the menu popup drawn in QML and the coroutine waiting for its answer:
-// the first choice or dismissal wins, later calls do nothing.
+// The bridge between a popup drawn in QML (a card's menu, a dialog, a sheet) and the coroutine
+// waiting for its answer: the first choice or dismissal wins, later calls do nothing.
 
 #include <QObject>
 #include <QString>
 
 namespace orvanel {
 
-class MediaCardMenuChoice : public QObject {
+class PopupChoice : public QObject {
     Q_OBJECT
 
 public:
-    explicit MediaCardMenuChoice(QObject *parent = nullptr) : QObject(parent) { }
+    explicit PopupChoice(QObject *parent = nullptr) : QObject(parent) { }
 
     Q_INVOKABLE void choose(const QString &action)
     {
