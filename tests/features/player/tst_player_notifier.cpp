@@ -803,9 +803,9 @@ void TestPlayerNotifier::localFileResumesAtFirstDuration_data()
     QTest::addColumn<qint64>("resumeMs");
     QTest::addColumn<QList<qint64>>("seeksMs");
     QTest::addRow("at 90 s") << qint64(90000) << QList<qint64> {90000};
-    QTest::addRow("just before the last 5 %") << qint64(569999) << QList<qint64> {569999};
+    QTest::addRow("just before the last twentieth") << qint64(569999) << QList<qint64> {569999};
     // Watched to the end: it starts again instead of showing its last seconds.
-    QTest::addRow("in the last 5 %") << qint64(570000) << QList<qint64> {};
+    QTest::addRow("in the last twentieth") << qint64(570000) << QList<qint64> {};
     QTest::addRow("at the last second") << qint64(599000) << QList<qint64> {};
     QTest::addRow("from the start") << qint64(0) << QList<qint64> {};
 }
