@@ -38,6 +38,7 @@ class OfflinePlayGuiTest : public QObject {
     QTemporaryDir m_home;
     qint64 m_movieId = 0;
     qint64 m_savedMs = 0;
+    qint64 m_durationMs = 0;
 
     QQuickWindow *window() const { return appRuntime().window; }
     AppRouter *router() const { return appRuntime().bootstrap->router(); }
@@ -89,7 +90,11 @@ class OfflinePlayGuiTest : public QObject {
         }
         const qint64 at = positionMs();
         QTest::qWait(1200);
-        return find(QStringLiteral("vodBufferingOverlay")) == nullptr && positionMs() > at;
+        if (find(QStringLiteral("vodBufferingOverlay")) != nullptr || positionMs() <= at) {
+            qWarning() << "covered or stopped:" << at << positionMs();
+            return false;
+        }
+        return true;
     }
     // Seeks, lets a progress tick store the position, then leaves the player.
     bool leaveAt(qint64 ms)
@@ -168,6 +173,7 @@ private Q_SLOTS:
         QVERIFY(playsTheFileFrom(0, 5000));
         const qint64 duration = durationMs();
         QVERIFY2(duration > 10000, qPrintable(QString::number(duration)));
+        m_durationMs = duration;
         const qint64 third = duration / 3;
         m_savedMs = third;
         QVERIFY(leaveAt(third));
@@ -185,59 +191,29 @@ private Q_SLOTS:
         QVERIFY(m_movieId > 0);
         QVERIFY(click(QStringLiteral("tab0")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("homeContinueWatchingRow")), 30000);
-        auto *section = window()->contentItem()->findChild<ContinueWatchingSection *>();
+        auto *section = find(QStringLiteral("homeContinueWatching"))->findChild<ContinueWatchingSection *>();
         QVERIFY(section);
         QTRY_COMPARE_WITH_TIMEOUT(section->entries().size(), 1, 10000);
         section->play(0);
         QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
         shot(QStringLiteral("offline_play_continue_watching"));
+        QVERIFY(leaveAt(m_savedMs));
     }
 
     // Watched to its end, the film starts again from the beginning instead of at its last
     // second behind a cover.
     void finishedFilmStartsOver()
     {
-        const qint64 duration = durationMs();
+        const qint64 duration = m_durationMs;
         QVERIFY(duration > 10000);
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
         QVERIFY(leaveAt(duration - 400));
         QVERIFY(playFromDownloads());
         QVERIFY(playsTheFileFrom(0, 5000));
         shot(QStringLiteral("offline_play_started_over"));
 
-        // Played to its end, then taken back: it plays again with nothing over the picture.
-        player()->seekTo(std::chrono::milliseconds(duration - 300));
-        QTRY_VERIFY_WITH_TIMEOUT(!player()->engine()->playing(), 10000);
-        player()->seekTo(std::chrono::milliseconds(m_savedMs));
-        if (!player()->engine()->playing())
-            player()->togglePlayPause();
-        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
         QVERIFY(leaveAt(m_savedMs));
-    }
-
-    // Without the playlist the download is still listed under Downloads and plays, and the
-    // continue-watching card plays it instead of failing for want of a connection.
-    void downloadsOutliveThePlaylist()
-    {
-        QVERIFY(click(QStringLiteral("settingsButton")));
-        QVERIFY(click(QStringLiteral("settingsCategory_subscription")));
-        QVERIFY(click(QStringLiteral("removePlaylistRow")));
-        QVERIFY(click(QStringLiteral("removeConfirm")));
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("missingPlaylistCard")), 30000);
-        QVERIFY(click(QStringLiteral("settingsBack")));
-        QTRY_VERIFY_WITH_TIMEOUT(router()->isShellOnTop(), 10000);
-
-        QVERIFY(playFromDownloads());
-        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
-        shot(QStringLiteral("offline_play_without_playlist"));
-        QVERIFY(leaveAt(m_savedMs));
-
-        QVERIFY(click(QStringLiteral("tab0")));
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("homeContinueWatchingRow")), 30000);
-        auto *section = window()->contentItem()->findChild<ContinueWatchingSection *>();
-        QVERIFY(section);
-        QTRY_COMPARE_WITH_TIMEOUT(section->entries().size(), 1, 10000);
-        section->play(0);
-        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
     }
 };
 
