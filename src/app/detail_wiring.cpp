@@ -285,8 +285,8 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
                                     const std::optional<QString> &poster, qint64 resumeMs) {
         if (!scopeGuard || !routerGuard)
             return;
-        const OfflinePlaybackArgs args(localPath, QStringLiteral("movie"), static_cast<int>(movie.streamId), movie.name,
-            poster, static_cast<int>(resumeMs));
+        const OfflinePlaybackArgs args(
+            localPath, QStringLiteral("movie"), movie.streamId, movie.name, poster, resumeMs);
         offlineDownloadsProvider(*scopeGuard)
             ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
                 if (routerGuard)

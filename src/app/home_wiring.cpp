@@ -3,6 +3,7 @@
 #include "home_rail_sources_wiring.h"
 
 #include "core/color/color_extractor.h"
+#include "core/offline/offline_downloads.h"
 #include "features/home/home_services.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/detail_services.h"
@@ -61,6 +62,16 @@ HomeServices *createHomeServices(
     home->pushRoute = [routerGuard](const QString &location) {
         if (routerGuard)
             routerGuard->push(location);
+    };
+    QPointer<Scope> scopeGuard(&scope);
+    home->playOffline = [scopeGuard, routerGuard](const OfflinePlaybackArgs &args) {
+        if (!scopeGuard || !routerGuard)
+            return;
+        offlineDownloadsProvider(*scopeGuard)
+            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
+                if (routerGuard)
+                    routerGuard->push(location, extra);
+            });
     };
     home->goRoute = [routerGuard](const QString &location) {
         if (routerGuard)

@@ -124,6 +124,19 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
         state.failed = media->hasError();
         return state;
     };
+    services->warmEpisodeQueueMedia
+        = [services, scopeGuard](const SeriesInfo &info, std::optional<std::int64_t> tmdbId) {
+              if (!scopeGuard)
+                  return;
+              auto *lookup = seriesTmdbTvIdForEpisodesProvider(*scopeGuard, info.series.name);
+              // A TV id found later warms again; the episodes' own answers rebuild nothing.
+              if (!tmdbId || *tmdbId < 1)
+                  _watch(services, lookup);
+              // The queue's entries read the same lookups a play reads; making them starts them.
+              for (const EpisodeInSeason &item : orderedEpisodesWithSeasonFlat(info))
+                  SeriesEpisodeQueueEntry::forCatalogEpisode(
+                      int(item.seasonNumber), item.episode, *scopeGuard, lookup, info.series.name, tmdbId);
+          };
     services->startSeriesQueue = [scopeGuard](const SeriesInfo &info, std::optional<std::int64_t> tmdbId,
                                      const std::optional<QString> &poster, int startIndex) {
         if (!scopeGuard)

@@ -384,7 +384,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
         }
         if (fileLooksLikeHlsManifest(mediaPath)) {
             {
-                auto remove = _deleteOwnedFile(profileId, mediaPath);
+                auto remove = _deleteOwnedFile(profileId, mediaPath, root);
                 co_await std::move(remove);
             }
             auto write = repository.put(profileId, key,
@@ -411,7 +411,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
     std::exception_ptr finalFailure;
     if (failure) {
         _cancelFlush(key);
-        co_await _deleteOwnedFile(profileId, mediaPath);
+        co_await _deleteOwnedFile(profileId, mediaPath, root);
         if (!self)
             co_return;
         const bool cancelled = isCancellation(failure);
@@ -442,12 +442,16 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
         std::rethrow_exception(finalFailure);
 }
 
-QCoro::Task<> OfflineDownloadsNotifier::_deleteOwnedFile(QString profileId, std::optional<QString> path)
+QCoro::Task<> OfflineDownloadsNotifier::_deleteOwnedFile(
+    QString profileId, std::optional<QString> path, QString startedRoot)
 {
     if (!path || path->isEmpty() || !m_storage)
         co_return;
-    // Paths come from stored records: only files inside an offline folder are ever deleted.
-    if (!isPathUnderAnyOfflineRoot(*path, m_storage->getOfflineDownloadDirectory())) {
+    // Paths come from stored records: only files inside an offline folder are ever deleted. A
+    // transfer's own file may lie in the folder it started in, which the viewer may have
+    // replaced since (that change is what cancelled it).
+    const bool inStartedRoot = !startedRoot.isEmpty() && isPathWithinOfflineRoot(*path, startedRoot);
+    if (!inStartedRoot && !isPathUnderAnyOfflineRoot(*path, m_storage->getOfflineDownloadDirectory())) {
         qCWarning(lcOfflineDownloads).noquote() << "[OFFLINE] a record names a file outside the download folders; kept";
         co_return;
     }

@@ -114,7 +114,8 @@ private:
     QCoro::Task<> _purgeCompletedWithMissingFiles(QString profileId);
     QCoro::Task<> _start(StartRequest request);
     QCoro::Task<> _runTransfer(StartRequest request, QString root);
-    QCoro::Task<> _deleteOwnedFile(QString profileId, std::optional<QString> path);
+    // `startedRoot`: the download folder a running transfer started in, also trusted.
+    QCoro::Task<> _deleteOwnedFile(QString profileId, std::optional<QString> path, QString startedRoot = {});
     std::optional<QString> _activeProfileId() const;
     std::shared_ptr<AsyncMutex> _lockFor(const QString &innerKey);
 

@@ -5,7 +5,7 @@
 namespace orvanel {
 
 OfflinePlaybackArgs::OfflinePlaybackArgs(
-    QString localPath, QString type, int streamId, QString title, std::optional<QString> poster, int resumeMs)
+    QString localPath, QString type, qint64 streamId, QString title, std::optional<QString> poster, qint64 resumeMs)
     : m_localPath(std::move(localPath)),
       m_type(std::move(type)),
       m_streamId(streamId),

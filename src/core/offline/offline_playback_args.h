@@ -14,36 +14,36 @@ class OfflinePlaybackArgs {
     Q_GADGET
     Q_PROPERTY(QString localPath READ localPath CONSTANT)
     Q_PROPERTY(QString type READ type CONSTANT)
-    Q_PROPERTY(int streamId READ streamId CONSTANT)
+    Q_PROPERTY(qint64 streamId READ streamId CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString poster READ posterText CONSTANT)
-    Q_PROPERTY(int resumeMs READ resumeMs CONSTANT)
+    Q_PROPERTY(qint64 resumeMs READ resumeMs CONSTANT)
 
 public:
     OfflinePlaybackArgs() = default;
-    OfflinePlaybackArgs(
-        QString localPath, QString type, int streamId, QString title, std::optional<QString> poster, int resumeMs);
+    OfflinePlaybackArgs(QString localPath, QString type, qint64 streamId, QString title, std::optional<QString> poster,
+        qint64 resumeMs);
 
     const QString &localPath() const { return m_localPath; }
     // "movie" or "series"
     const QString &type() const { return m_type; }
     // The movie's stream id or the episode id.
-    int streamId() const { return m_streamId; }
+    qint64 streamId() const { return m_streamId; }
     // For an episode: the series name, " - " and the episode title.
     const QString &title() const { return m_title; }
     const std::optional<QString> &poster() const { return m_poster; }
     QString posterText() const { return m_poster.value_or(QString()); }
-    int resumeMs() const { return m_resumeMs; }
+    qint64 resumeMs() const { return m_resumeMs; }
 
     bool operator==(const OfflinePlaybackArgs &) const = default;
 
 private:
     QString m_localPath;
     QString m_type;
-    int m_streamId = 0;
+    qint64 m_streamId = 0;
     QString m_title;
     std::optional<QString> m_poster;
-    int m_resumeMs = 0;
+    qint64 m_resumeMs = 0;
 };
 
 } // namespace orvanel

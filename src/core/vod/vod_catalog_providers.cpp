@@ -69,6 +69,33 @@ QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records)
     return ids.join(u',');
 }
 
+QList<Movie> _withDownloadedMovies(
+    const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records)
+{
+    QHash<std::int64_t, const Movie *> catalog;
+    for (const Movie &movie : fromCatalog)
+        catalog.insert(movie.streamId, &movie);
+    QHash<std::int64_t, const OfflineDownloadRecord *> completed;
+    for (const OfflineDownloadRecord &record : records) {
+        if (record.contentKind == QLatin1String("vod") && record.isCompleted() && !completed.contains(record.streamId))
+            completed.insert(record.streamId, &record);
+    }
+    QList<Movie> movies;
+    for (const std::int64_t id : ids) {
+        if (const Movie *movie = catalog.value(id)) {
+            movies.append(*movie);
+        } else if (const OfflineDownloadRecord *record = completed.value(id)) {
+            Movie movie;
+            movie.streamId = record->streamId;
+            movie.name = record->title;
+            movie.streamIcon = record->poster;
+            movie.containerExtension = record->ext;
+            movies.append(std::move(movie));
+        }
+    }
+    return movies;
+}
+
 QList<std::int64_t> _decodeDownloadIdsKey(const QString &key)
 {
     QList<std::int64_t> ids;
@@ -156,10 +183,12 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
         favoriteKeys = favorites->state();
     }
     QString downloadsKey;
+    QList<OfflineDownloadRecord> downloadRecords;
     if (selection == vod_pill::downloaded) {
         VodDownloadIdsKeyNotifier *key = vodDownloadIdsKeyProvider(*scope);
         run.watch(key, &VodDownloadIdsKeyNotifier::changed);
         downloadsKey = key->state();
+        downloadRecords = offlineDownloadsProvider(*scope)->state();
     }
 
     const bool isCategory = selection && *selection != vod_pill::favorites && *selection != vod_pill::downloaded;
@@ -181,6 +210,17 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
     auto catalogTask = watchProviderValue(run, source);
     QList<Movie> catalog = co_await std::move(catalogTask);
     run.setSource(selection ? catalog_view_sources::raw : catalog_view_sources::canonical);
+    if (selection == vod_pill::downloaded) {
+        // Downloaded films stay listed (and playable) without the playlist that offered them.
+        QList<std::int64_t> ids = _decodeDownloadIdsKey(downloadsKey);
+        if (ids.isEmpty())
+            co_return QList<Movie> {};
+        auto task = _moviesByIdsCooperatively(std::move(catalog), ids);
+        const QList<Movie> fromCatalog = co_await std::move(task);
+        QList<Movie> picked = _withDownloadedMovies(fromCatalog, ids, downloadRecords);
+        auto grouped = rawOrCanonical(std::move(picked), preferences);
+        co_return co_await std::move(grouped);
+    }
     if (catalog.isEmpty() || !selection)
         co_return catalog;
 
@@ -190,12 +230,6 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
         if (ids.isEmpty())
             co_return QList<Movie> {};
         auto task = _filterMoviesCooperatively(std::move(catalog), ids);
-        picked = co_await std::move(task);
-    } else if (*selection == vod_pill::downloaded) {
-        QList<std::int64_t> ids = _decodeDownloadIdsKey(downloadsKey);
-        if (ids.isEmpty())
-            co_return QList<Movie> {};
-        auto task = _moviesByIdsCooperatively(std::move(catalog), std::move(ids));
         picked = co_await std::move(task);
     } else {
         auto task = _filterMoviesByCategoryCooperatively(std::move(catalog), *selection);

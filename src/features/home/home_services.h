@@ -7,6 +7,7 @@
 
 #include "core/models/movie.h"
 #include "core/models/series.h"
+#include "core/offline/offline_playback_args.h"
 #include "core/utils/clock.h"
 
 #include <QList>
@@ -53,6 +54,8 @@ public:
     std::function<void(const Series &series, const QList<Series> &items, int index)> showSeriesDetailDialog;
     // A page pushed over the shell (the player), and a switch of the shell's branch.
     std::function<void(const QString &location)> pushRoute;
+    // Opens the player on a downloaded file.
+    std::function<void(const OfflinePlaybackArgs &args)> playOffline;
     std::function<void(const QString &location)> goRoute;
 
     std::function<void(const QString &posterUrl)> activateShellAmbientFromPoster;

@@ -613,6 +613,10 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     _cancelSeekBurst();
     const QString shownTitle = titleOrStream(title, streamId);
     publish(PlayerState(engine, type, streamId, ext, shownTitle, poster, url.toString(), std::nullopt, {}, 0));
+    // Nothing of an earlier stream's recovery may act on the file.
+    m_vodResumeMs = resumeMs;
+    m_vodLastKnownPositionMs = 0;
+    m_vodPausedByUser = false;
 
     // The player may go (its scope torn down) while the engine opens.
     const QPointer<PlayerNotifier> alive(this);
@@ -700,11 +704,18 @@ void PlayerNotifier::togglePlayPause()
         return;
     }
     if (m_state && isOnDemandType(m_state->type())) {
-        if (PlayerRecovery *seam = recovery(); seam && seam->takeOverPlayPause(*this))
+        // A downloaded file has no connection to recover: play and pause act on it alone.
+        PlayerRecovery *seam = playsDownloadedFile() ? nullptr : recovery();
+        if (seam && seam->takeOverPlayPause(*this))
             return;
         m_vodPausedByUser = engine->playing();
     }
     engine->playOrPause();
+}
+
+bool PlayerNotifier::playsDownloadedFile() const
+{
+    return m_state && QUrl(m_state->url()).isLocalFile();
 }
 
 void PlayerNotifier::markUserSeek()
@@ -716,7 +727,7 @@ void PlayerNotifier::seekTo(PlaybackMicros position)
 {
     if (!m_engine || (m_state && m_state->isLive()))
         return;
-    if (PlayerRecovery *seam = recovery(); seam && seam->vodInterruptionActive()) {
+    if (PlayerRecovery *seam = playsDownloadedFile() ? nullptr : recovery(); seam && seam->vodInterruptionActive()) {
         const qint64 ms = wholeMs(position);
         m_vodLastKnownPositionMs = ms;
         m_vodResumeMs = ms;
@@ -942,25 +953,36 @@ QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
     co_await std::move(write);
 }
 
+bool isFinishedPosition(qint64 positionMs, qint64 durationMs)
+{
+    return durationMs > 0 && positionMs * 100 >= durationMs * kFinishedPercent;
+}
+
 void PlayerNotifier::_seekWhenReady(qint64 positionMs)
 {
     cancelSeekWhenReady();
     if (!m_engine)
         return;
     const PlaybackMicros target = milliseconds(positionMs);
+    // A title watched to its end starts again from the beginning: seeking to its last seconds
+    // would only show the end and stop.
+    const auto seekUnlessFinished = [this, positionMs, target](PlaybackMicros duration) {
+        if (isFinishedPosition(positionMs, wholeMs(duration)))
+            return;
+        markUserSeek();
+        m_engine->seek(target);
+    };
     if (wholeMs(m_engine->duration()) < 1) {
-        m_seekWhenReady
-            = connect(m_engine.data(), &PlaybackEngine::durationChanged, this, [this, target](PlaybackMicros duration) {
-                  if (wholeMs(duration) <= 0 || !m_engine)
-                      return;
-                  cancelSeekWhenReady();
-                  markUserSeek();
-                  m_engine->seek(target);
-              });
+        m_seekWhenReady = connect(m_engine.data(), &PlaybackEngine::durationChanged, this,
+            [this, seekUnlessFinished](PlaybackMicros duration) {
+                if (wholeMs(duration) <= 0 || !m_engine)
+                    return;
+                cancelSeekWhenReady();
+                seekUnlessFinished(duration);
+            });
         return;
     }
-    markUserSeek();
-    m_engine->seek(target);
+    seekUnlessFinished(m_engine->duration());
 }
 
 void PlayerNotifier::cancelSeekWhenReady()

@@ -47,6 +47,12 @@ struct PlayerOpenOptions {
 inline constexpr Millis kProgressSaveInterval {5000};
 inline constexpr int kProgressWritesPerPush = 12;
 inline constexpr Millis kVolumeSaveDelay {300};
+// From this share of its duration on, a title counts as watched (the next episode is offered,
+// continue watching drops it, a downloaded file starts over).
+inline constexpr qint64 kFinishedPercent = 95;
+
+// True when `positionMs` lies in the last 5 % of a known duration.
+bool isFinishedPosition(qint64 positionMs, qint64 durationMs);
 
 class PlayerNotifier : public QObject {
     Q_OBJECT
@@ -173,6 +179,7 @@ private:
 
     void _cancelSeekBurst();
     void markUserSeek();
+    bool playsDownloadedFile() const;
 
     Scope &m_scope;
     PlaybackEngineFactory m_engineFactory;

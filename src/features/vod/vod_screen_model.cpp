@@ -224,7 +224,8 @@ void VodScreenModel::rebuild()
             searchConfig = *config->value();
     }
 
-    if (!credentialProvider(scope)->hasCredential()) {
+    // Downloaded films play from their files: their pill needs no playlist.
+    if (!credentialProvider(scope)->hasCredential() && !downloadsSelected()) {
         // Nothing to load or search without a playlist: the way to add one instead.
         m_searchKey.reset();
         m_grid->setMovies({});

@@ -74,6 +74,8 @@ void SeriesDetailPlaybackModel::_resolve()
         m_linkUrl = s->episodeLinkUrl(
             m_playback.episode.value_or(Episode {}), m_playback.episodeId, m_playback.containerExtension);
 
+    if (s && s->warmEpisodeQueueMedia)
+        s->warmEpisodeQueueMedia(info, m_pane->presentation().tmdbId);
     if (const Season *season = _shownSeason()) {
         const std::optional<QString> poster = m_pane->presentation().artwork.posterUrl;
         const auto tmdbId = m_pane->presentation().tmdbId;
@@ -194,9 +196,9 @@ void SeriesDetailPlaybackModel::play()
             return;
         if (playback.localPath) {
             if (services->playOffline)
-                services->playOffline(OfflinePlaybackArgs(*playback.localPath, QStringLiteral("series"),
-                    int(playback.episodeId), info.series.name + QStringLiteral(" - ") + playback.episodeTitle, poster,
-                    int(playback.resumeMs)));
+                services->playOffline(
+                    OfflinePlaybackArgs(*playback.localPath, QStringLiteral("series"), playback.episodeId,
+                        info.series.name + QStringLiteral(" - ") + playback.episodeTitle, poster, playback.resumeMs));
             return;
         }
         if (services->startSeriesQueue)
@@ -229,8 +231,8 @@ void SeriesDetailPlaybackModel::playEpisode(int index)
         const QString seriesName = info.series.name;
         if (card.localPath) {
             if (services->playOffline)
-                services->playOffline(OfflinePlaybackArgs(*card.localPath, QStringLiteral("series"), int(card.streamId),
-                    seriesName + QStringLiteral(" - ") + episode.title, poster, int(card.resumePositionMs)));
+                services->playOffline(OfflinePlaybackArgs(*card.localPath, QStringLiteral("series"), card.streamId,
+                    seriesName + QStringLiteral(" - ") + episode.title, poster, card.resumePositionMs));
             return;
         }
         if (services->startSeriesQueue)
@@ -263,13 +265,13 @@ void SeriesDetailPlaybackModel::toggleFavorite()
 }
 
 void SeriesDetailPlaybackModel::_startDownload(
-    std::int64_t episodeId, const QString &title, const QString &extension, const QString &url)
+    std::int64_t episodeId, std::int64_t seriesId, const QString &title, const QString &extension, const QString &url)
 {
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
     if (!m_info || !s || !s->startEpisodeDownload || url.isEmpty())
         return;
-    s->startEpisodeDownload(episodeId, title, extension, m_pane->presentation().artwork.posterUrl,
-        m_playback.seriesId ? m_playback.seriesId : m_info->series.seriesId, m_info->series.name, url);
+    s->startEpisodeDownload(
+        episodeId, title, extension, m_pane->presentation().artwork.posterUrl, seriesId, m_info->series.name, url);
 }
 
 void SeriesDetailPlaybackModel::downloadTapped()
@@ -285,7 +287,9 @@ void SeriesDetailPlaybackModel::downloadTapped()
     }
     if (record && record->isCompleted())
         return;
-    _startDownload(m_playback.episodeId, m_playback.episodeTitle, m_playback.containerExtension, m_linkUrl);
+    // The resume target may lie in another copy of the show: file it under that copy.
+    _startDownload(m_playback.episodeId, m_playback.seriesId ? m_playback.seriesId : m_info->series.seriesId,
+        m_playback.episodeTitle, m_playback.containerExtension, m_linkUrl);
 }
 
 void SeriesDetailPlaybackModel::removeDownload()
@@ -308,7 +312,9 @@ void SeriesDetailPlaybackModel::episodeDownloadTapped(int index)
     }
     if (card.download && card.download->isCompleted())
         return;
-    _startDownload(card.streamId, m_cardEpisodes.at(index).title, card.containerExtension, m_cardLinks.at(index));
+    // A card belongs to the copy on screen, wherever the resume target lies.
+    _startDownload(card.streamId, m_info->series.seriesId, m_cardEpisodes.at(index).title, card.containerExtension,
+        m_cardLinks.at(index));
 }
 
 void SeriesDetailPlaybackModel::removeEpisodeDownload(int index)

@@ -102,7 +102,8 @@ Q_SIGNALS:
 private:
     void _resolve();
     const Season *_shownSeason() const;
-    void _startDownload(std::int64_t episodeId, const QString &title, const QString &extension, const QString &url);
+    void _startDownload(std::int64_t episodeId, std::int64_t seriesId, const QString &title, const QString &extension,
+        const QString &url);
     void _closeThen(std::function<void()> action);
 
     QPointer<SeriesDetailOverlayModel> m_pane;

@@ -64,6 +64,9 @@ public:
     std::function<std::optional<EpisodeTmdbState>(
         const QString &seriesName, std::optional<std::int64_t> seriesTmdbId, int episode, int season)>
         episodeMedia;
+    // Starts the TMDB lookups of every episode of every season, without watching them, so that
+    // the queue a play builds carries the stills of all seasons, not only the shown one's.
+    std::function<void(const SeriesInfo &info, std::optional<std::int64_t> seriesTmdbId)> warmEpisodeQueueMedia;
     // Replaces the player's series queue with every episode of `info`, at `startIndex`; -1 clears it.
     std::function<void(const SeriesInfo &info, std::optional<std::int64_t> seriesTmdbId,
         const std::optional<QString> &poster, int startIndex)>

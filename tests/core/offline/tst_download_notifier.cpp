@@ -301,27 +301,45 @@ private Q_SLOTS:
             stored("p1", "vod_812").value_or(OfflineDownloadRecord {}).status, QStringLiteral("completed"), 10000);
     }
 
-    // A new profile (or folder) stops the transfer: its record, in its own profile, is
-    // cancelled and the partial file deleted; the list follows the open profile.
-    void profileSwitchCancelsTransfers()
+    // A new profile or a new download folder stops the transfer: its record, in its own
+    // profile, is cancelled and the partial file deleted, also when it lies in a custom folder
+    // that is no longer the download folder; the list follows the open profile.
+    void changeStopsTransfers_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("customFirst");
+        QTest::addRow("another profile") << "profile" << false;
+        QTest::addRow("default folder to a custom one") << "folder" << false;
+        QTest::addRow("one custom folder to another") << "folder" << true;
+    }
+    void changeStopsTransfers()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, customFirst);
+        QTemporaryDir folders;
+        QVERIFY(folders.isValid());
+        if (customFirst)
+            QVERIFY(runTask(m_env.local->setOfflineDownloadDirectory(folders.filePath(QStringLiteral("first")))).ok());
         startMovie();
         auto call = m_fake.call(0);
+        QVERIFY(call->path.startsWith(customFirst ? folders.filePath(QStringLiteral("first")) : root()));
         call->write("part");
-        activeProfileIdProvider(*m_env.scope)->activate("p2", *m_env.local);
+        QString profile = QStringLiteral("p1");
+        if (change == QLatin1String("profile")) {
+            activeProfileIdProvider(*m_env.scope)->activate("p2", *m_env.local);
+            profile = QStringLiteral("p2");
+        } else {
+            QVERIFY(runTask(m_env.local->setOfflineDownloadDirectory(folders.filePath(QStringLiteral("second")))).ok());
+            m_notifier->invalidate();
+        }
         settle();
         QTRY_VERIFY_WITH_TIMEOUT(call->done, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(
             stored("p1", "vod_812").value_or(OfflineDownloadRecord {}).status, QStringLiteral("cancelled"), 10000);
-        QVERIFY(!QFile::exists(call->path));
-        QVERIFY(m_notifier->state().isEmpty());
+        QVERIFY2(!QFile::exists(call->path), qPrintable(call->path));
+        QCOMPARE(m_notifier->state().isEmpty(), profile != QLatin1String("p1"));
         QVERIFY(!stored("p2", "vod_812"));
-
-        // A new download folder rebuilds the notifier the same way.
-        startMovie(7);
-        m_notifier->invalidate();
-        settle();
-        QCOMPARE(stored("p2", "vod_7")->status, QStringLiteral("cancelled"));
+        QVERIFY(runTask(m_env.local->setOfflineDownloadDirectory(std::nullopt)).ok());
     }
 
     void interruptedRecordsFailAtStartUp()
@@ -447,17 +465,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("poster");
-        QTest::addColumn<int>("resume");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("resume");
         QTest::addColumn<QString>("location");
         QTest::addRow("Amélie & co") << "/m/vod_812.mkv"
-                                     << "movie" << QStringLiteral("Amélie & co") << "" << 0
+                                     << "movie" << QStringLiteral("Amélie & co") << "" << qint64(812) << qint64(0)
                                      << "/player/movie/812?ext=mkv&title=Am%C3%A9lie%20%26%20co&poster=&resume=0";
         QTest::addRow("poster and resume")
             << "/m/ep_812"
             << "series"
             << "A - B (1)!"
-            << "http://i/p.png?x=1" << 65000
+            << "http://i/p.png?x=1" << qint64(812) << qint64(65000)
             << "/player/series/812?ext=mp4&title=A%20-%20B%20(1)!&poster=http%3A%2F%2Fi%2Fp.png%3Fx%3D1&resume=65000";
+        QTest::addRow("ids above 2^31") << "/m/ep_3000000001.mkv"
+                                        << "series"
+                                        << "T"
+                                        << "" << qint64(3000000001LL) << qint64(2500000000LL)
+                                        << "/player/series/3000000001?ext=mkv&title=T&poster=&resume=2500000000";
     }
     void playerLocation()
     {
@@ -465,9 +489,10 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QString, title);
         QFETCH(QString, poster);
-        QFETCH(int, resume);
+        QFETCH(qint64, id);
+        QFETCH(qint64, resume);
         const OfflinePlaybackArgs args(
-            path, type, 812, title, poster.isEmpty() ? std::nullopt : std::optional(poster), resume);
+            path, type, id, title, poster.isEmpty() ? std::nullopt : std::optional(poster), resume);
         QString location;
         QVariant extra;
         m_notifier->pushOfflinePlayer(args, [&](const QString &l, const QVariant &e) {

@@ -141,6 +141,10 @@ private Q_SLOTS:
         QTest::addRow("completed without a file is not listed")
             << vod_pill::downloaded << false << "" << noFavorites << "4:completed,3:failed"
             << "";
+        // A finished download plays from its file: it stays listed when the catalog lost it.
+        QTest::addRow("completed download the catalog lacks")
+            << vod_pill::downloaded << false << "" << noFavorites << "77:completed:/m/77.mp4,3:downloading,99:queued"
+            << "77,3";
         QTest::addRow("downloaded copies, raw sources")
             << vod_pill::downloaded << true << "" << noFavorites << "2:queued,1:downloading"
             << "2,1";
@@ -183,6 +187,24 @@ private Q_SLOTS:
 
         const QList<Movie> movies = fx.valueOf(vodStreamsProvider(fx.scope()));
         QVERIFY2(matches(movies, expected), qPrintable(idsText(movies) + QStringLiteral(" vs ") + expected));
+    }
+
+    // With no playlist (no catalog at all) the finished downloads are listed from their
+    // records, with their own titles.
+    void downloadsWithoutACatalog()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        useListedDownloads(fx.scope());
+        QList<OfflineDownloadRecord> records = recordsFrom(QStringLiteral("7:completed:/m/7.mkv,8:downloading"));
+        records[0].title = QStringLiteral("Kept");
+        records[0].ext = QStringLiteral("mkv");
+        offlineDownloadsProvider(fx.scope())->setState(records);
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::downloaded);
+        const QList<Movie> movies = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QVERIFY2(matches(movies, QStringLiteral("7")), qPrintable(idsText(movies)));
+        QCOMPARE(movies.first().name, QStringLiteral("Kept"));
+        QCOMPARE(movies.first().containerExtension, QStringLiteral("mkv"));
     }
 
     void followsTheSelection()

@@ -7,6 +7,9 @@
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/offline/offline_download_repository.h"
+#include "core/offline/offline_downloads.h"
+#include "core/offline/offline_paths.h"
 #include "core/storage/local_storage.h"
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
@@ -324,6 +327,88 @@ private Q_SLOTS:
         QCOMPARE(section.entries().first().type, QStringLiteral("movie"));
         QTRY_COMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Removed from Continue watching"));
+    }
+
+    // A title with a completed download plays its file (no playlist or network needed); an
+    // unfinished download, a file gone or another title goes to the stream.
+    void continueWatchingOffline_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<qint64>("recordId");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("offline");
+        QTest::addRow("downloaded movie") << "movie"
+                                          << "completed" << qint64(9) << true << true;
+        QTest::addRow("downloaded episode") << "series"
+                                            << "completed" << qint64(9) << true << true;
+        QTest::addRow("file gone") << "movie"
+                                   << "completed" << qint64(9) << false << false;
+        QTest::addRow("still downloading") << "movie"
+                                           << "downloading" << qint64(9) << true << false;
+        QTest::addRow("another title") << "movie"
+                                       << "completed" << qint64(10) << true << false;
+        QTest::addRow("live") << "live"
+                              << "completed" << qint64(9) << true << false;
+    }
+    void continueWatchingOffline()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, status);
+        QFETCH(qint64, recordId);
+        QFETCH(bool, fileThere);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("media.mkv"));
+        if (fileThere) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        OfflineDownloadRecord record;
+        record.contentKind = type == u"movie" ? QStringLiteral("vod") : QStringLiteral("series_episode");
+        record.streamId = recordId;
+        record.status = status;
+        record.localPath = path;
+        QVariantMap history = historyEntry(type, 9, QStringLiteral("Nine"), 0.4);
+        const ContinueWatchingEntry entry = _continueWatchingEntry(history);
+        const std::optional<OfflinePlaybackArgs> args = _continueWatchingOfflineArgs(entry, {record});
+        QTEST(args.has_value(), "offline");
+        if (args) {
+            QCOMPARE(args->localPath(), path);
+            QCOMPARE(args->type(), type);
+            QCOMPARE(args->streamId(), 9);
+            QCOMPARE(args->resumeMs(), 61000);
+        }
+    }
+
+    // The section reads the open profile's downloads: the card of a downloaded movie opens the
+    // file, not the route that needs a playlist.
+    void continueWatchingSectionPlaysTheFile()
+    {
+        const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_9.mkv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        OfflineDownloadRecord record;
+        record.contentKind = QStringLiteral("vod");
+        record.streamId = 9;
+        record.status = QStringLiteral("completed");
+        record.localPath = path;
+        QVERIFY(
+            runTask(OfflineDownloadRepository(fixture->storage()).put(kViewProfile, record.innerKey(), record)).ok());
+        putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        QStringList pushed;
+        QList<OfflinePlaybackArgs> offline;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        services->playOffline = [&offline](const OfflinePlaybackArgs &args) { offline.append(args); };
+        QTRY_COMPARE(offlineDownloadsProvider(scope())->state().size(), 1);
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.state(), QStringLiteral("rail"));
+        section.play(0);
+        QCOMPARE(pushed.size(), 0);
+        QCOMPARE(offline.size(), 1);
+        QCOMPARE(offline.first().localPath(), path);
+        QFile::remove(path);
     }
 
     void trendingSeriesFreshElseCached_data()

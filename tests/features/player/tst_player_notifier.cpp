@@ -133,6 +133,7 @@ private Q_SLOTS:
 
     void localFiles_data();
     void localFiles();
+    void localFileResumesAtFirstDuration_data();
     void localFileResumesAtFirstDuration();
 
     void progressSaving_data();
@@ -638,6 +639,8 @@ void TestPlayerNotifier::togglePlayPause_data()
     QTest::addRow("live: the viewer pauses") << "live" << false << 1 << true << 1;
     QTest::addRow("movie: the viewer pauses") << "movie" << false << 1 << true << 0;
     QTest::addRow("movie: recovery reopens instead") << "movie" << true << 0 << false << 0;
+    // A downloaded file has no stream to reopen: the viewer's toggle always reaches it.
+    QTest::addRow("downloaded file: recovery left out") << "file" << true << 1 << true << 0;
 }
 
 void TestPlayerNotifier::togglePlayPause()
@@ -651,9 +654,19 @@ void TestPlayerNotifier::togglePlayPause()
     PlayerFixture f;
     QVERIFY(f.open());
     f.player->togglePlayPause(); // nothing open: nothing happens
-    QVERIFY(runTask(
-        f.player->openStream(type, QStringLiteral("101"), QStringLiteral("ts"), QStringLiteral("T"), std::nullopt, 0))
-                .ok());
+    if (type == QLatin1String("file")) {
+        const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_101.mkv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(runTask(f.player->openLocalFile(path, QStringLiteral("mkv"), std::nullopt, 0, 101, QStringLiteral("T"),
+                            QStringLiteral("movie")))
+                    .ok());
+    } else {
+        QVERIFY(runTask(f.player->openStream(
+                            type, QStringLiteral("101"), QStringLiteral("ts"), QStringLiteral("T"), std::nullopt, 0))
+                    .ok());
+    }
     f.recovery->takesOverPlay = recoveryTakesOver;
     QVERIFY(f.engine()->playing());
     f.player->togglePlayPause();
@@ -785,8 +798,21 @@ void TestPlayerNotifier::localFiles()
     }
 }
 
+void TestPlayerNotifier::localFileResumesAtFirstDuration_data()
+{
+    QTest::addColumn<qint64>("resumeMs");
+    QTest::addColumn<QList<qint64>>("seeksMs");
+    QTest::addRow("at 90 s") << qint64(90000) << QList<qint64> {90000};
+    QTest::addRow("just before the last twentieth") << qint64(569999) << QList<qint64> {569999};
+    // Watched to the end: it starts again instead of showing its last seconds.
+    QTest::addRow("in the last twentieth") << qint64(570000) << QList<qint64> {};
+    QTest::addRow("at the last second") << qint64(599000) << QList<qint64> {};
+    QTest::addRow("from the start") << qint64(0) << QList<qint64> {};
+}
+
 void TestPlayerNotifier::localFileResumesAtFirstDuration()
 {
+    QFETCH(qint64, resumeMs);
     PlayerFixture f;
     QVERIFY(f.open());
     const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_201.mkv");
@@ -794,7 +820,7 @@ void TestPlayerNotifier::localFileResumesAtFirstDuration()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     const auto opened = runTask(f.player->openLocalFile(
-        path, QStringLiteral("mkv"), std::nullopt, 90000, 201, QStringLiteral("T"), QStringLiteral("movie")));
+        path, QStringLiteral("mkv"), std::nullopt, resumeMs, 201, QStringLiteral("T"), QStringLiteral("movie")));
     QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
     FakePlaybackEngine *engine = f.engine();
     QVERIFY(engine->seeks.isEmpty());
@@ -802,7 +828,10 @@ void TestPlayerNotifier::localFileResumesAtFirstDuration()
     QVERIFY(engine->seeks.isEmpty());
     engine->setDuration(600s);
     engine->setDuration(601s);
-    QCOMPARE(engine->seeks, QList<PlaybackMicros> {90s});
+    QList<qint64> seeksMs;
+    for (const PlaybackMicros seek : std::as_const(engine->seeks))
+        seeksMs.append(std::chrono::duration_cast<std::chrono::milliseconds>(seek).count());
+    QTEST(seeksMs, "seeksMs");
 }
 
 // ---- progress --------------------------------------------------------------------------

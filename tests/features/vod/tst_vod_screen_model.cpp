@@ -11,6 +11,7 @@
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
+#include "core/offline/offline_downloads.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/search/home_search_service.h"
 #include "core/vod/vod_catalog_providers.h"
@@ -228,6 +229,30 @@ private Q_SLOTS:
         s.type(QStringLiteral("Film"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QCOMPARE(s.gridIds().size(), 4);
+    }
+
+    // Downloaded films play from their files: their pill lists them without a playlist, while
+    // every other pill still asks for one.
+    void downloadsNeedNoPlaylist()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.scope().override(QStringLiteral("offlineDownloadsProvider"), new OfflineDownloadsNotifier());
+        OfflineDownloadRecord record;
+        record.contentKind = QStringLiteral("vod");
+        record.streamId = 7;
+        record.status = QStringLiteral("completed");
+        record.localPath = QStringLiteral("/m/7.mp4");
+        record.title = QStringLiteral("Kept");
+        offlineDownloadsProvider(s.fx.scope())->setState({record});
+        s.start(false);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.model->selectPill(vod_pill::downloaded);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {7}));
+        s.model->selectPill(vod_pill::favorites);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
     }
 
     // An empty list while a refresh runs is still loading, not "No movies found"; once the

@@ -71,6 +71,8 @@ struct FakeSeries {
     QList<OfflinePlaybackArgs> offline;
     QList<int> queueStarts;
     QList<QSet<qint64>> cleared;
+    // Episode id and series id of each download started.
+    QList<QPair<qint64, qint64>> downloadsStarted;
 
     FakeSeries()
     {
@@ -91,6 +93,11 @@ struct FakeSeries {
         services.playOffline = [this](const OfflinePlaybackArgs &args) { offline.append(args); };
         services.startSeriesQueue = [this](const SeriesInfo &, std::optional<std::int64_t>,
                                         const std::optional<QString> &, int index) { queueStarts.append(index); };
+        services.startEpisodeDownload
+            = [this](std::int64_t episodeId, const QString &, const QString &, const std::optional<QString> &,
+                  std::int64_t seriesId, const QString &, const QString &) {
+                  downloadsStarted.append({episodeId, seriesId});
+              };
         services.clearSeriesProgress = [this](QSet<qint64> ids) -> QCoro::Task<> {
             cleared.append(ids);
             history.clear();
@@ -195,6 +202,53 @@ private Q_SLOTS:
         QVERIFY(fake.queueStarts.isEmpty());
     }
 
+    // Ids above 2^31 (the provider's own numbering) reach the offline player whole.
+    void offlineEpisodeKeepsAWideId()
+    {
+        const qint64 wide = 3000000001LL;
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 1);
+        fake.info.seasons[0].episodes[0].id = QString::number(wide);
+        fake.history = {_historyEntry(7, QString::number(wide), 2500000000LL)};
+        fake.downloads = {_record(wide, QStringLiteral("completed"), QStringLiteral("/media/ep.mkv"))};
+        Pane pane(fake);
+        pane.playback.playEpisode(0);
+        QTRY_COMPARE(fake.offline.size(), 1);
+        QCOMPARE(fake.offline.at(0).streamId(), wide);
+        QCOMPARE(fake.offline.at(0).resumeMs(), 2500000000LL);
+        pane.playback.play();
+        QTRY_COMPARE(fake.offline.size(), 2);
+        QCOMPARE(fake.offline.at(1).streamId(), wide);
+    }
+
+    // A card's download belongs to the copy on screen, even when Resume points into another
+    // copy of the show; the Resume target's own download belongs to that other copy.
+    void downloadsFiledUnderTheirCopy_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<qint64>("episode");
+        QTest::addColumn<qint64>("series");
+        QTest::addRow("card of this copy") << 1 << qint64(102) << qint64(7);
+        QTest::addRow("resume target in the other copy") << -1 << qint64(9001) << qint64(8);
+    }
+    void downloadsFiledUnderTheirCopy()
+    {
+        QFETCH(int, card);
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 3);
+        fake.group = {8};
+        fake.history = {_historyEntry(8, QStringLiteral("9001"), 5000)};
+        Pane pane(fake);
+        QCOMPARE(pane.playback.playback().seriesId, 8);
+        if (card >= 0)
+            pane.playback.episodeDownloadTapped(card);
+        else
+            pane.playback.downloadTapped();
+        QCOMPARE(fake.downloadsStarted.size(), 1);
+        QTEST(qint64(fake.downloadsStarted.at(0).first), "episode");
+        QTEST(qint64(fake.downloadsStarted.at(0).second), "series");
+    }
+
     void queueStarts_data()
     {
         QTest::addColumn<QString>("historyEpisode");
@@ -218,6 +272,32 @@ private Q_SLOTS:
         QTRY_COMPARE(fake.pushed.size(), 1);
         QCOMPARE(fake.queueStarts.size(), 1);
         QTEST(fake.queueStarts.at(0), "start");
+    }
+
+    // The queue a play builds holds every season: the pane starts the TMDB lookups of all of
+    // them, not only of the season on screen.
+    void queueMediaWarmedForEverySeason()
+    {
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 2);
+        fake.info.seasons.append(_info(7, QStringLiteral("Lake"), 3, 2).seasons.first());
+        QList<int> warmedEpisodes;
+        fake.services.warmEpisodeQueueMedia = [&warmedEpisodes](const SeriesInfo &info, std::optional<std::int64_t>) {
+            int count = 0;
+            for (const Season &season : info.seasons)
+                count += int(season.episodes.size());
+            warmedEpisodes.append(count);
+        };
+        QList<int> shownMedia;
+        fake.services.episodeMedia = [&shownMedia](const QString &, std::optional<std::int64_t>, int, int season) {
+            shownMedia.append(season);
+            return std::optional<EpisodeTmdbState>();
+        };
+        Pane pane(fake);
+        QCOMPARE(pane.playback.shownSeasonNumber(), 1);
+        QCOMPARE(shownMedia, (QList<int> {1, 1}));
+        QVERIFY(!warmedEpisodes.isEmpty());
+        QCOMPARE(warmedEpisodes.last(), 5);
     }
 
     void outOfOrderEpisodesQueueByNumber()

@@ -2,6 +2,8 @@
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/offline/offline_downloads.h"
+#include "core/offline/offline_paths.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "shared/router/player_route.h"
@@ -85,6 +87,26 @@ QString _continueWatchingRoute(const ContinueWatchingEntry &entry)
         request.extFromHistory = true;
     }
     return playerRouteLocation(request);
+}
+
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
+    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads)
+{
+    QString key;
+    if (entry.type == u"movie")
+        key = OfflineDownloadRecord::innerKeyVod(entry.id);
+    else if (entry.type == u"series")
+        key = OfflineDownloadRecord::innerKeySeriesEpisode(entry.id);
+    else
+        return std::nullopt;
+    for (const OfflineDownloadRecord &record : downloads) {
+        if (record.innerKey() != key || !record.isCompleted() || !record.localPath
+            || !offlineLocalMediaFileExists(*record.localPath))
+            continue;
+        return OfflinePlaybackArgs(
+            *record.localPath, entry.type, entry.id, entry.name, entry.poster, entry.lastPositionMs);
+    }
+    return std::nullopt;
 }
 
 QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry)
@@ -210,9 +232,20 @@ void ContinueWatchingSection::rebuild()
 
 void ContinueWatchingSection::play(int index) const
 {
-    if (!m_services || index < 0 || index >= m_entries.size() || !m_services->pushRoute)
+    if (!m_services || index < 0 || index >= m_entries.size())
         return;
-    m_services->pushRoute(_continueWatchingRoute(m_entries.at(index)));
+    const ContinueWatchingEntry &entry = m_entries.at(index);
+    // The file plays without a playlist or a network, as the detail's Play does.
+    if (m_services->playOffline) {
+        const auto offline
+            = _continueWatchingOfflineArgs(entry, offlineDownloadsProvider(m_services->scope())->state());
+        if (offline) {
+            m_services->playOffline(*offline);
+            return;
+        }
+    }
+    if (m_services->pushRoute)
+        m_services->pushRoute(_continueWatchingRoute(entry));
 }
 
 void ContinueWatchingSection::remove(int index)

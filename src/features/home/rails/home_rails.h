@@ -8,6 +8,8 @@
 
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/history/continue_watching.h"
+#include "core/offline/offline_download_record.h"
+#include "core/offline/offline_playback_args.h"
 #include "features/home/home_services.h"
 #include "features/home/rails/home_title_list.h"
 #include "shared/home/home_rail_sources.h"
@@ -46,6 +48,9 @@ ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry);
 QString _continueWatchingSubtitle(double progress);
 // The player location of a card; every value percent-encoded, an unsafe extension as "mp4".
 QString _continueWatchingRoute(const ContinueWatchingEntry &entry);
+// What plays a card from a completed download whose file is still there (none: the stream).
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
+    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads);
 QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry);
 // The visible entries, variant copies folded into one where an index is given, at most 15.
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
@@ -102,7 +107,7 @@ public:
     QVariantList cards() const { return m_cards; }
     const QList<ContinueWatchingEntry> &entries() const { return m_entries; }
 
-    // Pushes the player at the saved position.
+    // Pushes the player at the saved position; a downloaded title plays its file.
     Q_INVOKABLE void play(int index) const;
     // Removes the entry (its movie or series group), then says so.
     Q_INVOKABLE void remove(int index);

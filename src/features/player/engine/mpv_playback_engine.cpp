@@ -437,6 +437,10 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_FILE_LOADED:
         settleLoad(true);
         break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // Frames flow again after the load or a seek, also one made while paused at the end.
+        setBuffering(false);
+        break;
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         const QString reason = end->reason == MPV_END_FILE_REASON_ERROR
@@ -507,8 +511,13 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
 
     switch (static_cast<Observed>(id)) {
     case Observed::Pause:
-        if (hasValue)
-            setPlaying(!flag());
+        if (hasValue) {
+            m_paused = flag();
+            setPlaying(!m_paused);
+            // Waiting while paused (as at the end of a file) is not buffering.
+            if (m_paused)
+                setBuffering(false);
+        }
         break;
     case Observed::TimePos:
         if (const auto seconds = number())
@@ -529,7 +538,7 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             m_skipNextCoreIdle = false;
             break;
         }
-        setBuffering(flag());
+        setBuffering(flag() && !m_paused);
         break;
     case Observed::PausedForCache:
         if (hasValue)

@@ -102,6 +102,7 @@ private:
     bool m_playing = false;
     bool m_buffering = false;
     bool m_eofReached = false;
+    bool m_paused = false;
     bool m_skipNextCoreIdle = false;
     double m_volume = 100.0;
     QString m_subtitleText;

@@ -1,0 +1,221 @@
+// A downloaded film played in the real application against the stand-ins, with the provider's
+// movie path switched off so only the file can play: it resumes from its saved position with
+// the buffering cover gone once frames come, the continue-watching card opens the file, and a
+// film watched to its end starts again from the beginning.
+
+#include "account_stand_in.h"
+#include "app_bootstrap.h"
+#include "app_in_process.h"
+#include "app_start.h"
+#include "catalog_generator.h"
+#include "core/offline/offline_downloads.h"
+#include "core/storage/local_storage.h"
+#include "features/home/rails/home_rails.h"
+#include "features/player/player_notifier.h"
+#include "player_media.h"
+#include "shared/router/app_router.h"
+#include "test_paths.h"
+#include "test_support.h"
+#include "tmdb_stand_in.h"
+#include "xtream_stand_in.h"
+
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+using namespace std::chrono_literals;
+
+class OfflinePlayGuiTest : public QObject {
+    Q_OBJECT
+
+    AccountStandIn m_account;
+    XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261215})};
+    TmdbStandIn m_tmdb;
+    QTemporaryDir m_home;
+    qint64 m_movieId = 0;
+    qint64 m_savedMs = 0;
+    qint64 m_durationMs = 0;
+
+    QQuickWindow *window() const { return appRuntime().window; }
+    AppRouter *router() const { return appRuntime().bootstrap->router(); }
+    PlayerNotifier *player() const { return playerProvider(*appRuntime().scope); }
+    QQuickItem *find(const QString &name, bool prefix = false) const { return appItem(name, prefix); }
+    bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
+    {
+        return clickAppItem(name, prefix, timeoutMs);
+    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
+    void shot(const QString &name)
+    {
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
+    }
+    qint64 positionMs() const
+    {
+        const PlaybackEngine *engine = player()->engine();
+        return engine ? std::chrono::duration_cast<std::chrono::milliseconds>(engine->position()).count() : -1;
+    }
+    qint64 durationMs() const
+    {
+        const PlaybackEngine *engine = player()->engine();
+        return engine ? std::chrono::duration_cast<std::chrono::milliseconds>(engine->duration()).count() : -1;
+    }
+    // The player shows the downloaded file, plays past `fromMs` and nothing covers the picture.
+    bool playsTheFileFrom(qint64 fromMs, qint64 belowMs)
+    {
+        if (!QTest::qWaitFor([this] { return find(QStringLiteral("playerSurface")) != nullptr; }, 20000))
+            return false;
+        const QVariant extra = router()->extra();
+        if (!extra.isValid() || extra.metaType() != QMetaType::fromType<OfflinePlaybackArgs>()) {
+            qWarning() << "the player was not given the downloaded file" << router()->location();
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                [&] { return player()->engine() && player()->engine()->playing() && positionMs() > fromMs; }, 20000)) {
+            qWarning() << "not playing past" << fromMs << "at" << positionMs();
+            return false;
+        }
+        if (positionMs() >= belowMs) {
+            qWarning() << "playing at" << positionMs() << "not below" << belowMs;
+            return false;
+        }
+        // The cover leaves once frames come, and stays away while it plays on.
+        if (!QTest::qWaitFor([this] { return find(QStringLiteral("vodBufferingOverlay")) == nullptr; }, 10000)) {
+            qWarning() << "the buffering cover stayed";
+            return false;
+        }
+        const qint64 at = positionMs();
+        QTest::qWait(1200);
+        if (find(QStringLiteral("vodBufferingOverlay")) != nullptr || positionMs() <= at) {
+            qWarning() << "covered or stopped:" << at << positionMs();
+            return false;
+        }
+        return true;
+    }
+    // Seeks, lets a progress tick store the position, then leaves the player.
+    bool leaveAt(qint64 ms)
+    {
+        player()->seekTo(std::chrono::milliseconds(ms));
+        if (!QTest::qWaitFor([&] { return std::abs(positionMs() - ms) < 1500; }, 10000))
+            return false;
+        runTask(player()->_saveProgressNow(QStringLiteral("movie"), m_movieId));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        return QTest::qWaitFor([this] { return !router()->location().startsWith(u"/player/"); }, 10000);
+    }
+    bool playFromDownloads()
+    {
+        if (!click(QStringLiteral("tab2")) || !click(QStringLiteral("vodPill_2"))
+            || !click(QStringLiteral("movieTile_"), true))
+            return false;
+        return click(QStringLiteral("vodDetailPlay"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
+        m_xtream.setMediaDir(playerMediaDir());
+        QVERIFY(m_account.listen());
+        QVERIFY(m_xtream.listen());
+        m_tmdb.addCatalog(m_xtream.catalog());
+        QVERIFY(m_tmdb.listen());
+        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
+        QVERIFY(launchAppInProcess(m_home,
+            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
+                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
+        appRuntime().window->resize(1280, 800);
+    }
+
+    void cleanupTestCase()
+    {
+        stopApplication();
+        LocalStorage::closeSharedStore();
+    }
+
+    void downloadedFilmPlaysFromItsPosition()
+    {
+        QVERIFY(type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail)));
+        QVERIFY(type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword)));
+        QVERIFY(click(QStringLiteral("primaryButton")));
+        QVERIFY(click(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId)));
+        QVERIFY(click(QStringLiteral("avatarButton"), false, 30000));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
+        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
+        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(click(QStringLiteral("vodDetailDownload")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodDetailDownloadText"))
+                && find(QStringLiteral("vodDetailDownloadText"))->property("text").toString()
+                    == QStringLiteral("Saved for offline playback"),
+            30000);
+        const QList<OfflineDownloadRecord> downloads = offlineDownloadsProvider(*appRuntime().scope)->state();
+        QCOMPARE(downloads.size(), 1);
+        m_movieId = downloads.first().streamId;
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
+
+        // Only the file can play from here on.
+        m_xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::withStatus(404));
+
+        // First play from the start; leave a third of the way in.
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(0, 5000));
+        const qint64 duration = durationMs();
+        QVERIFY2(duration > 10000, qPrintable(QString::number(duration)));
+        m_durationMs = duration;
+        const qint64 third = duration / 3;
+        m_savedMs = third;
+        QVERIFY(leaveAt(third));
+
+        // Play again: from the saved position, the cover gone.
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(third - 1000, third + 5000));
+        shot(QStringLiteral("offline_play_resumed"));
+        QVERIFY(leaveAt(third));
+    }
+
+    // The home card of the downloaded film plays the file, not the stream the provider refuses.
+    void continueWatchingPlaysTheFile()
+    {
+        QVERIFY(m_movieId > 0);
+        QVERIFY(click(QStringLiteral("tab0")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("homeContinueWatchingRow")), 30000);
+        auto *section = find(QStringLiteral("homeContinueWatching"))->findChild<ContinueWatchingSection *>();
+        QVERIFY(section);
+        QTRY_COMPARE_WITH_TIMEOUT(section->entries().size(), 1, 10000);
+        section->play(0);
+        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
+        shot(QStringLiteral("offline_play_continue_watching"));
+        QVERIFY(leaveAt(m_savedMs));
+    }
+
+    // Watched to its end, the film starts again from the beginning instead of at its last
+    // second behind a cover.
+    void finishedFilmStartsOver()
+    {
+        const qint64 duration = m_durationMs;
+        QVERIFY(duration > 10000);
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
+        QVERIFY(leaveAt(duration - 400));
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(0, 5000));
+        shot(QStringLiteral("offline_play_started_over"));
+
+        QVERIFY(leaveAt(m_savedMs));
+    }
+};
+
+QTEST_MAIN(OfflinePlayGuiTest)
+#include "tst_gui_offline_play.moc"
