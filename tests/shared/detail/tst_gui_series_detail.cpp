@@ -189,17 +189,19 @@ private Q_SLOTS:
 
         std::optional<QColor> colour;
         QTRY_VERIFY_WITH_TIMEOUT((colour = AmbientColorProvider::instance().read(source)).has_value(), 10000);
-        QTRY_COMPARE(background->property("color").value<QColor>(), ColorExtractor::ambientModalScaffoldColor(colour));
+        QTRY_COMPARE(background->property("color").value<QColor>().rgba(),
+            ColorExtractor::ambientModalScaffoldColor(colour).rgba());
         auto *fade = findItem(window->contentItem(), QStringLiteral("seriesDetailBannerFade"), false);
         QVERIFY(fade);
-        QCOMPARE(fade->property("ambient").value<QColor>(), *colour);
+        QCOMPARE(fade->property("ambient").value<QColor>().rgba(), colour->rgba());
         auto *play = find("seriesDetailPlay");
         QVERIFY(play);
         auto *fill = play->property("background").value<QQuickItem *>();
         QVERIFY(fill);
-        QTRY_COMPARE(fill->property("color").value<QColor>(), ColorExtractor::playButtonForAmbient(colour).first);
-        QCOMPARE(find("seriesDetailPlayLabel")->property("color").value<QColor>(),
-            ColorExtractor::playButtonForAmbient(colour).second);
+        QTRY_COMPARE(
+            fill->property("color").value<QColor>().rgba(), ColorExtractor::playButtonForAmbient(colour).first.rgba());
+        QCOMPARE(find("seriesDetailPlayLabel")->property("color").value<QColor>().rgba(),
+            ColorExtractor::playButtonForAmbient(colour).second.rgba());
         save(QStringLiteral("series_detail_ambient"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!find("seriesDetailDialog"));

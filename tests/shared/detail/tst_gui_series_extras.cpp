@@ -252,11 +252,13 @@ private Q_SLOTS:
         QCOMPARE(target.value("id").toLongLong(), 8801);
         QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mkv"));
         QTest::qWait(100);
+        // The navigator takes no input while a page slides in.
+        QTRY_VERIFY(!find("seriesDetailNavigator")->property("busy").toBool());
         click(tile);
 
         QTRY_VERIFY(find("vodDetailOverlay"));
         QVERIFY(find("seriesDetailDialog"));
-        QVERIFY(!find("seriesDetailPersonPanel"));
+        QTRY_VERIFY(!find("seriesDetailPersonPanel"));
         QTRY_COMPARE(find("vodDetailTitle")->property("text").toString(), QStringLiteral("Harbour Lights"));
         QQuickItem *play = find("vodDetailPlay");
         QVERIFY(play);

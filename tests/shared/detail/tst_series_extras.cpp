@@ -111,6 +111,7 @@ private Q_SLOTS:
         SeriesDetailExtrasModel model;
         model.setServices(&services);
         model.setSeries(series(1), 7);
+        model.sectionShown(QStringLiteral("sources"));
         RecordingActions actions;
         QObject context;
         context.setProperty("detailDialogActions", QVariant::fromValue<QObject *>(&actions));
