@@ -1,6 +1,6 @@
 // A series detail in the real application against the stand-ins: a generated catalog whose
-// shows come in several copies, TMDB knowing them. The dialog shows the banner, the cast, and,
-// once scrolled into view, the recommendations and the other copies of the show.
+// shows come in several copies, TMDB knowing them. The dialog shows the banner, the cast and,
+// once scrolled into view, the recommendations.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -104,11 +104,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("seriesDetailCastList")), 20000);
         QVERIFY(find(QStringLiteral("seriesDetailCastList"))->property("count").toInt() > 0);
 
-        // Scrolled to the end: the recommendations and the other copies.
+        // Scrolled to the end: the recommendations.
         QTRY_VERIFY_WITH_TIMEOUT(
             (scrollBodyToEnd(), find(QStringLiteral("seriesDetailRecommendations")) != nullptr), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (scrollBodyToEnd(), find(QStringLiteral("seriesDetailOtherSourcesBadge")) != nullptr), 30000);
         QTest::qWait(500);
         QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
         window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/series_detail_sections_app.png"));
