@@ -227,5 +227,10 @@ int main(int argc, char **argv)
         R"({"media_type":"movie","title":"Heat"},{"media_type":"movie","title":"Heat"},)"
         R"({"media_type":"tv","name":"Dark","first_air_date":"2017"},{"media_type":"person","title":"Heat"},)"
         R"({"media_type":"movie","title":"The Great Journey","release_date":"20"},{"title":7}],"crew":[]})");
+    out.add(QStringLiteral("tmdb_cast_credits"), 14,
+        R"({"id":1399,"cast":[{"id":22970,"name":"Peter Dinklage","character":"Tyrion","profile_path":"/p.jpg",)"
+        R"("order":0},7,null,{"id":"12","name":5,"character":null,"profile_path":3},{"id":1e300,"name":"Big"},)"
+        R"([{"id":1}],{"id":-4.5,"name":"Neg","profile_path":""},{}],"crew":[]})");
+    out.add(QStringLiteral("tmdb_cast_credits"), 0, R"({"cast":{"id":1}})");
     return 0;
 }

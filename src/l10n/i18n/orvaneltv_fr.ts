@@ -2606,6 +2606,13 @@
         </message>
     </context>
     <context>
+        <name>orvanel::PersonCatalogPanelModel</name>
+        <message>
+            <source>Avec </source>
+            <translation>Avec </translation>
+        </message>
+    </context>
+    <context>
         <name>orvanel::PlaybackPanelModel</name>
         <message>
             <source>Small</source>

@@ -52,54 +52,21 @@ Rectangle {
                     anchors.fill: parent
                     onVisibleFractionChanged: tileState.setVisibleFraction(visibleFraction)
                 }
-                Rectangle {
-                    id: poster
+                // The shared card: hover, right-click menu and the missing-artwork look.
+                ContentCard {
                     width: parent.width
-                    height: 180
-                    radius: 10
-                    color: "#1E1E22"
-                    clip: true
-                    MaterialIcon {
-                        anchors.centerIn: parent
-                        visible: posterImage.status !== Image.Ready
-                        name: lane.seriesLane ? "tv" : "movie"
-                        size: 28
-                        color: Qt.rgba(1, 1, 1, 0.5)
+                    cardHeight: 228
+                    posterHeight: 240
+                    poster: tileState.posterUrl
+                    name: tile.modelData.title
+                    subtitle: tile.modelData.subtitle
+                    menuTarget: tile.modelData.menuTarget
+                    tapAction: function() {
+                        if (lane.seriesLane)
+                            panelModel.openSeries(tile, tile.index)
+                        else
+                            panelModel.openMovie(tile, tile.index)
                     }
-                    Image {
-                        id: posterImage
-                        anchors.fill: parent
-                        source: tileState.posterUrl
-                        // Decoded at the drawn size, not the file's.
-                        sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
-                        sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                    }
-                }
-                Text {
-                    id: tileTitle
-                    anchors.top: poster.bottom
-                    anchors.topMargin: 6
-                    width: parent.width
-                    text: tile.modelData.title
-                    color: "white"
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                Text {
-                    anchors.top: tileTitle.bottom
-                    width: parent.width
-                    text: tile.modelData.subtitle
-                    color: Qt.rgba(1, 1, 1, 0.6)
-                    font.pixelSize: 11
-                    elide: Text.ElideRight
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: lane.seriesLane ? panelModel.openSeries(tile, tile.index)
-                                               : panelModel.openMovie(tile, tile.index)
                 }
             }
         }

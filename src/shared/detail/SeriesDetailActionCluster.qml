@@ -12,6 +12,9 @@ ColumnLayout {
     required property SeriesDetailPlaybackModel playback
     required property SeriesDetailOverlayModel pane
     property real actionHeight: 48
+    // The play button's tones (the pane passes the series' ambient ones).
+    property color playFill: "#FFFFFF"
+    property color playForeground: "#111111"
     readonly property bool compact: VodDetailLayout.compactActions(width)
 
     visible: playback.hasCluster
@@ -35,18 +38,18 @@ ColumnLayout {
             onClicked: cluster.playback.play()
             background: Rectangle {
                 radius: height / 2
-                color: play.pressed ? "#DADADA" : (play.hovered ? "#F4F4F4" : "#FFFFFF")
+                color: play.pressed ? Qt.darker(cluster.playFill, 1.15) : (play.hovered ? Qt.lighter(cluster.playFill, 1.1) : cluster.playFill)
             }
             contentItem: Item {
                 Row {
                     id: playRow
                     anchors.centerIn: parent
                     spacing: 6
-                    MaterialIcon { name: "play_arrow"; size: 22; color: "#111111"; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialIcon { name: "play_arrow"; size: 22; color: cluster.playForeground; anchors.verticalCenter: parent.verticalCenter }
                     Text {
                         objectName: "seriesDetailPlayLabel"
                         text: cluster.playback.playLabel
-                        color: "#111111"
+                        color: cluster.playForeground
                         font.pixelSize: 16
                         font.weight: Font.Medium
                         anchors.verticalCenter: parent.verticalCenter

@@ -107,7 +107,8 @@ FocusScope {
         target: dialog.host
         function onPageRequested(token, kind, startOffset, replaceAll) {
             const component = kind === SeriesDetailDialogHost.Series ? seriesComponent
-                : kind === SeriesDetailDialogHost.Actor && dialog.movieServices ? personComponent : plainPageComponent
+                : !dialog.movieServices ? plainPageComponent
+                : kind === SeriesDetailDialogHost.Actor ? personComponent : movieComponent
             navigator.enterOffset = startOffset
             if (replaceAll)
                 navigator.replace(null, component, { pageToken: token })
@@ -158,8 +159,25 @@ FocusScope {
         }
     }
 
-    // A movie that replaced the series, or an actor's page: a plain page with its name until
-    // those panes can be shown here.
+    // A movie that replaced the series: the movie pane, playable, as the movie dialog shows a
+    // series pane the other way round.
+    Component {
+        id: movieComponent
+        VodDetailOverlay {
+            services: dialog.movieServices
+            seriesHost: dialog.host
+            seriesPageToken: pageToken
+            bottomSheet: dialog.sheet
+            windowWidth: dialog.width
+            windowHeight: dialog.height
+            availableWidth: frame.width
+            availableHeight: frame.height
+            onCloseRequested: dialog.close()
+            StackView.onRemoved: destroy()
+        }
+    }
+
+    // Without the movie services (tests of the series pane alone): a plain page with the name.
     Component {
         id: plainPageComponent
         Rectangle {

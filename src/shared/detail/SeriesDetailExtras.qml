@@ -18,7 +18,14 @@ Column {
 
     spacing: 0
     onShortestSideChanged: extras.model.setShortestSide(shortestSide)
-    Component.onCompleted: extras.model.setShortestSide(shortestSide)
+    // The pane builds the deferred slots only once they scroll into view; their lookups start here.
+    Component.onCompleted: {
+        extras.model.setShortestSide(shortestSide)
+        if (shows("recommendations"))
+            extras.model.sectionShown("recommendations")
+        if (shows("sources"))
+            extras.model.sectionShown("sources")
+    }
 
     SeriesDetailExtrasModel { id: ownModel }
 
@@ -183,44 +190,20 @@ Column {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: extras.model.recommendations
-                    delegate: Item {
+                    // The shared card in its compact form: the TMDB poster over the TMDB title.
+                    delegate: ContentCard {
                         id: recoCard
                         required property var modelData
                         required property int index
+                        objectName: "detailRecommendationCard"
                         width: extras.model.railCardWidth
-                        height: extras.model.railHeight
-                        Rectangle {
-                            id: recoPoster
-                            width: parent.width
-                            height: parent.height - 44
-                            radius: 10
-                            color: "#1E1E22"
-                            clip: true
-                            Image {
-                                anchors.fill: parent
-                                source: recoCard.modelData.posterUrl
-                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
-                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                            }
-                        }
-                        Text {
-                            anchors.top: recoPoster.bottom
-                            anchors.topMargin: 6
-                            width: parent.width
-                            text: recoCard.modelData.title
-                            color: "white"
-                            font.pixelSize: extras.model.railTitleSize
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: extras.model.openRecommendation(recoCard, recoCard.index)
-                        }
+                        cardHeight: extras.model.railHeight
+                        poster: recoCard.modelData.posterUrl
+                        name: recoCard.modelData.title
+                        titleFontSize: extras.model.railTitleSize
+                        titleColor: "#F2F2F2"
+                        menuTarget: recoCard.modelData.menuTarget
+                        tapAction: function() { extras.model.openRecommendation(recoCard, recoCard.index) }
                     }
                 }
             }

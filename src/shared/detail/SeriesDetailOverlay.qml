@@ -45,6 +45,13 @@ Item {
         pane: paneModel
     }
 
+    // The series' ambient colour and the tones painted from it; they repaint when it arrives.
+    AmbientTones {
+        id: tones
+        objectName: "seriesDetailTones"
+        url: paneModel.ambientSource
+    }
+
     // One model for the three extra sections, whichever slot builds first.
     SeriesDetailExtrasModel {
         id: extrasModel
@@ -92,8 +99,7 @@ Item {
                 objectName: "seriesDetailBackground"
                 width: clipper.width
                 height: clipper.height
-                color: paneModel.backgroundColor
-                Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                color: tones.scaffoldColor
 
                 // The banner, or "Cover unavailable" without one.
                 Item {
@@ -130,13 +136,10 @@ Item {
                         asynchronous: true
                         sourceSize.width: Math.min(4096, width * Screen.devicePixelRatio)
                     }
-                    Rectangle {
+                    AmbientFadeOverlay {
+                        objectName: "seriesDetailBannerFade"
                         anchors.fill: parent
-                        gradient: Gradient {
-                            GradientStop { position: 0.0; color: Qt.rgba(background.color.r, background.color.g, background.color.b, 0.05) }
-                            GradientStop { position: 0.55; color: Qt.rgba(background.color.r, background.color.g, background.color.b, 0.45) }
-                            GradientStop { position: 1.0; color: background.color }
-                        }
+                        ambient: tones.color
                     }
                 }
             }
@@ -208,6 +211,8 @@ Item {
                         playback: playbackModel
                         pane: paneModel
                         actionHeight: overlay.metrics.actionHeight
+                        playFill: tones.playFill
+                        playForeground: tones.playForeground
                     }
                 }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // One episode of the strip: the 16:9 picture with its play badge and download buttons, "E3 -
@@ -145,16 +146,20 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             readonly property bool loading: card.episode ? card.episode.synopsisLoading : false
+            readonly property string text: card.episode ? card.episode.synopsis : ""
             readonly property int lines: card.playback ? card.playback.synopsisLines(height, loading) : 0
+
+            // The dialog: as many whole lines as fit; without room for one, nothing (no bar either).
             Column {
                 y: 10
                 width: parent.width
                 spacing: 8
+                visible: !card.sheet && synopsisRoom.lines > 0
                 Text {
                     objectName: "seriesEpisodeSynopsis"
                     width: parent.width
-                    visible: text.length > 0 && (card.sheet || synopsisRoom.lines > 0)
-                    text: card.episode ? card.episode.synopsis : ""
+                    visible: text.length > 0
+                    text: synopsisRoom.text
                     color: "#9A9A9A"
                     font.pixelSize: 13
                     lineHeight: 1.5
@@ -163,10 +168,60 @@ Rectangle {
                     elide: Text.ElideRight
                 }
                 ProgressBar {
+                    objectName: "seriesEpisodeSynopsisLoading"
                     visible: synopsisRoom.loading
                     indeterminate: true
                     width: 120
                     height: 3
+                }
+            }
+
+            // The sheet: the whole text scrolls, faded toward the foot when it runs past the box.
+            Flickable {
+                id: sheetSynopsis
+                objectName: "seriesEpisodeSynopsisScroller"
+                y: 10
+                width: parent.width
+                height: Math.max(0, parent.height - 10)
+                visible: card.sheet && (synopsisRoom.text.length > 0 || synopsisRoom.loading)
+                contentWidth: width
+                contentHeight: sheetColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                readonly property bool overflows: synopsisRoom.text.length > 0 && sheetText.implicitHeight > height
+                layer.enabled: overflows
+                layer.effect: OpacityMask {
+                    maskSource: Rectangle {
+                        width: sheetSynopsis.width
+                        height: sheetSynopsis.height
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: "black" }
+                            GradientStop { position: 0.82; color: "black" }
+                            GradientStop { position: 1.0; color: "transparent" }
+                        }
+                    }
+                }
+                Column {
+                    id: sheetColumn
+                    width: sheetSynopsis.width
+                    Text {
+                        id: sheetText
+                        objectName: "seriesEpisodeSheetSynopsis"
+                        width: parent.width
+                        visible: text.length > 0
+                        text: synopsisRoom.text
+                        color: "#9A9A9A"
+                        font.pixelSize: 13
+                        lineHeight: 1.5
+                        wrapMode: Text.Wrap
+                    }
+                    Item { width: 1; height: 8; visible: synopsisRoom.loading && sheetText.visible }
+                    ProgressBar {
+                        visible: synopsisRoom.loading
+                        indeterminate: true
+                        width: 120
+                        height: 3
+                    }
                 }
             }
         }

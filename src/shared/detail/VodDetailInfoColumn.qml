@@ -200,44 +200,20 @@ Flickable {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     model: column.sections.recommendations
-                    delegate: Item {
+                    // The shared card in its compact form: the TMDB poster over the TMDB title.
+                    delegate: ContentCard {
                         id: recoCard
                         required property var modelData
                         required property int index
+                        objectName: "detailRecommendationCard"
                         width: column.sections.railCardWidth
-                        height: column.sections.railHeight
-                        Rectangle {
-                            id: recoPoster
-                            width: parent.width
-                            height: parent.height - 44
-                            radius: 10
-                            color: "#1E1E22"
-                            clip: true
-                            Image {
-                                anchors.fill: parent
-                                source: recoCard.modelData.posterUrl
-                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
-                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
-                                fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
-                            }
-                        }
-                        Text {
-                            anchors.top: recoPoster.bottom
-                            anchors.topMargin: 6
-                            width: parent.width
-                            text: recoCard.modelData.title
-                            color: "white"
-                            font.pixelSize: column.sections.railTitleSize
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
-                            elide: Text.ElideRight
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: column.sections.openRecommendation(recoCard, recoCard.index)
-                        }
+                        cardHeight: column.sections.railHeight
+                        poster: recoCard.modelData.posterUrl
+                        name: recoCard.modelData.title
+                        titleFontSize: column.sections.railTitleSize
+                        titleColor: "#F2F2F2"
+                        menuTarget: recoCard.modelData.menuTarget
+                        tapAction: function() { column.sections.openRecommendation(recoCard, recoCard.index) }
                     }
                 }
             }

@@ -18,7 +18,11 @@ Item {
     readonly property VodDetailOverlayModel model: paneModel
     // The dialog closes on taps outside this item.
     readonly property Item paneItem: shell
-    readonly property var metrics: VodDetailLayout.metrics(paneModel.host ? paneModel.host.bottomSheet : false,
+    // A movie that replaced the series of a series dialog: that host keeps the page.
+    property bool bottomSheet: false
+    property var seriesHost: null
+    property int seriesPageToken: 0
+    readonly property var metrics: VodDetailLayout.metrics(paneModel.host ? paneModel.host.bottomSheet : bottomSheet,
         availableWidth, availableHeight, windowWidth, windowHeight)
     readonly property bool sheet: metrics.bottomSheet
 
@@ -36,7 +40,13 @@ Item {
         url: paneModel.ambientSource
     }
 
-    Component.onDestruction: if (paneModel.host) paneModel.host.releasePage(paneModel.pageToken)
+    Component.onCompleted: if (seriesHost) paneModel.showSeriesDialogMoviePage(seriesHost, seriesPageToken)
+    Component.onDestruction: {
+        if (paneModel.host)
+            paneModel.host.releasePage(paneModel.pageToken)
+        else if (seriesHost)
+            seriesHost.releasePage(seriesPageToken)
+    }
 
     Item {
         id: shell

@@ -4,6 +4,7 @@
 #include "core/media/artwork/artwork_urls.h"
 #include "detail_dialog_actions.h"
 #include "detail_services.h"
+#include "shared/widgets/cards/media_card_menu.h"
 
 namespace orvanel {
 
@@ -66,9 +67,18 @@ QVariantList PersonCatalogPanelModel::movies() const
         }
         if (!poster)
             poster = cleanArtworkUrl(movie.streamIcon);
+        MediaCardMenuTarget target;
+        target.kind = QStringLiteral("movie");
+        target.id = movie.streamId;
+        target.containerExtension = movie.containerExtension.value_or(QString()).trimmed();
+        if (target.containerExtension.isEmpty())
+            target.containerExtension = QStringLiteral("mp4");
+        target.name = movie.name;
+        target.poster = poster.value_or(QString());
         out.append(QVariantMap {{QStringLiteral("title"), movie.name},
             {QStringLiteral("subtitle"), movie.year.value_or(QString())},
-            {QStringLiteral("posterUrl"), poster.value_or(QString())}});
+            {QStringLiteral("posterUrl"), poster.value_or(QString())},
+            {QStringLiteral("menuTarget"), target.toVariant()}});
     }
     return out;
 }
@@ -77,9 +87,15 @@ QVariantList PersonCatalogPanelModel::series() const
 {
     QVariantList out;
     for (const Series &series : m_state.matches.series) {
+        const QString cover = cleanArtworkUrl(series.cover).value_or(QString());
+        MediaCardMenuTarget target;
+        target.kind = QStringLiteral("series");
+        target.seriesId = series.seriesId;
+        target.name = series.name;
+        target.poster = cover;
         out.append(QVariantMap {{QStringLiteral("title"), series.name},
-            {QStringLiteral("subtitle"), series.year.value_or(QString())},
-            {QStringLiteral("posterUrl"), cleanArtworkUrl(series.cover).value_or(QString())}});
+            {QStringLiteral("subtitle"), series.year.value_or(QString())}, {QStringLiteral("posterUrl"), cover},
+            {QStringLiteral("menuTarget"), target.toVariant()}});
     }
     return out;
 }

@@ -38,7 +38,8 @@ public:
     QString personName() const { return m_personName; }
     void setPersonName(const QString &name);
 
-    QString title() const { return QStringLiteral("Avec ") + m_personName; }
+    // "Avec " in every language, still through the translation files.
+    QString title() const { return tr("Avec ") + m_personName; }
     QString state() const;
     QVariantList movies() const;
     QVariantList series() const;

@@ -3,6 +3,7 @@
 #include "core/media/artwork/artwork_urls.h"
 #include "detail_dialog_actions.h"
 #include "detail_services.h"
+#include "shared/widgets/cards/media_card_menu.h"
 
 namespace orvanel {
 
@@ -68,6 +69,10 @@ void SeriesDetailExtrasModel::_followPane()
 
 void SeriesDetailExtrasModel::setSeries(const Series &series, std::optional<std::int64_t> tmdbId)
 {
+    if (m_series.seriesId != 0 && (series.seriesId != m_series.seriesId || series.name != m_series.name)) {
+        m_recommendationsShown = false;
+        m_sourcesShown = false;
+    }
     m_series = series;
     m_tmdbId = tmdbId && *tmdbId >= 1 ? tmdbId : std::nullopt;
     _read();
@@ -80,6 +85,15 @@ void SeriesDetailExtrasModel::setShortestSide(double side)
         return;
     m_railSize = size;
     Q_EMIT changed();
+}
+
+void SeriesDetailExtrasModel::sectionShown(const QString &section)
+{
+    bool &shown = section == u"recommendations" ? m_recommendationsShown : m_sourcesShown;
+    if (shown || (section != u"recommendations" && section != u"sources"))
+        return;
+    shown = true;
+    _read();
 }
 
 void SeriesDetailExtrasModel::_read()
@@ -97,12 +111,12 @@ void SeriesDetailExtrasModel::_read()
         }
     }
     m_recommendations.clear();
-    if (m_tmdbId && s && s->showRecommendations) {
+    if (m_tmdbId && m_recommendationsShown && s && s->showRecommendations) {
         if (const auto matched = s->showRecommendations(*m_tmdbId))
             m_recommendations = railShowRecommendations(*matched, m_series.seriesId);
     }
     m_sources.clear();
-    if (s && s->alternativeSeriesSources && m_series.seriesId != 0) {
+    if (m_sourcesShown && s && s->alternativeSeriesSources && m_series.seriesId != 0) {
         if (const auto sources = s->alternativeSeriesSources(m_series.seriesId))
             m_sources = *sources;
     }
@@ -133,8 +147,15 @@ QVariantList SeriesDetailExtrasModel::recommendations() const
     QVariantList out;
     for (const auto &m : m_recommendations) {
         // Without a TMDB poster the card keeps the missing-artwork look under the TMDB name.
-        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.name},
-            {QStringLiteral("posterUrl"), m.tmdb.posterUrl().value_or(QString())}});
+        const QString poster = m.tmdb.posterUrl().value_or(QString());
+        // The card's menu acts on the catalog series, named and pictured as TMDB shows it.
+        MediaCardMenuTarget target;
+        target.kind = QStringLiteral("series");
+        target.seriesId = m.iptv.seriesId;
+        target.name = m.tmdb.name;
+        target.poster = poster;
+        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.name}, {QStringLiteral("posterUrl"), poster},
+            {QStringLiteral("menuTarget"), target.toVariant()}});
     }
     return out;
 }

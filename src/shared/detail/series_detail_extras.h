@@ -53,6 +53,11 @@ public:
     // The series shown and its TMDB id (the pane's, at each change).
     void setSeries(const Series &series, std::optional<std::int64_t> tmdbId);
     Q_INVOKABLE void setShortestSide(double side);
+    // A deferred section was built ("recommendations" or "sources"): only now does its lookup
+    // start. Another series in the pane starts both unbuilt again.
+    Q_INVOKABLE void sectionShown(const QString &section);
+    bool recommendationsShown() const { return m_recommendationsShown; }
+    bool sourcesShown() const { return m_sourcesShown; }
 
     QString castState() const;
     QVariantList cast() const;
@@ -87,6 +92,8 @@ private:
     QList<MatchedRecommendedShow> m_recommendations;
     QList<AlternativeSeriesSource> m_sources;
     RecommendationRailSize m_railSize = recommendationRailSize(1080);
+    bool m_recommendationsShown = false;
+    bool m_sourcesShown = false;
 };
 
 } // namespace orvanel

@@ -1,5 +1,6 @@
 #include "series_detail_overlay_model.h"
 
+#include "core/color/ambient_color_provider.h"
 #include "core/models/catalog_json.h"
 #include "core/observability/telemetry_scrubber.h"
 #include "core/utils/async.h"
@@ -10,7 +11,6 @@
 #include "series_detail_services.h"
 #include "shared/utils/safe_url_launch.h"
 #include "shared/widgets/app_snack_host.h"
-#include "shared/widgets/artwork_color_extractor.h"
 
 namespace orvanel {
 
@@ -99,7 +99,7 @@ void SeriesDetailOverlayModel::_resolve()
     m_presentation = std::move(p);
     m_ambientSource = m_ambient.resolve(m_presentation.hasSeriesInfo, m_presentation.ambientCandidate);
     if (!m_ambientSource.isEmpty())
-        artworkColorExtractor().prefetch(m_ambientSource, false);
+        prefetchAmbientColor(m_ambientSource);
     Q_EMIT presentationChanged();
 }
 
@@ -125,12 +125,6 @@ QString SeriesDetailOverlayModel::errorMessage() const
 QString SeriesDetailOverlayModel::ambientSource() const
 {
     return m_info.error ? QString() : m_ambientSource;
-}
-
-QColor SeriesDetailOverlayModel::backgroundColor() const
-{
-    const QString source = ambientSource();
-    return _seriesScaffoldColor(source.isEmpty() ? std::nullopt : artworkColorExtractor().peek(source, false));
 }
 
 QString SeriesDetailOverlayModel::dateLabel() const
@@ -165,17 +159,6 @@ void SeriesDetailOverlayModel::openTrailer()
         return;
     runDetached(_openTrailer(m_presentation.trailer->youtubeUri, m_services ? m_services->launchUrl : nullptr, m_alive),
         QStringLiteral("open series trailer"));
-}
-
-QColor _seriesScaffoldColor(const std::optional<QColor> &ambient)
-{
-    const QColor base(0x0D, 0x0D, 0x0D);
-    if (!ambient || !ambient->isValid())
-        return base;
-    // A fifth of the colour over the near-black keeps white text readable on any hue.
-    const double a = 0.2;
-    return QColor::fromRgbF(float(base.redF() * (1 - a) + ambient->redF() * a),
-        float(base.greenF() * (1 - a) + ambient->greenF() * a), float(base.blueF() * (1 - a) + ambient->blueF() * a));
 }
 
 QString _seriesDetailErrorMessage(const QString &errorText)

@@ -32,7 +32,6 @@ class SeriesDetailOverlayModel : public QObject {
     Q_PROPERTY(QString bannerFallbackUrl READ bannerFallbackUrl NOTIFY presentationChanged)
     Q_PROPERTY(bool bannerWithoutBackdrop READ bannerWithoutBackdrop NOTIFY presentationChanged)
     Q_PROPERTY(QString ambientSource READ ambientSource NOTIFY presentationChanged)
-    Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY presentationChanged)
     Q_PROPERTY(QString dateLabel READ dateLabel NOTIFY presentationChanged)
     Q_PROPERTY(QString genre READ genre NOTIFY presentationChanged)
     Q_PROPERTY(QString rating READ rating NOTIFY presentationChanged)
@@ -65,7 +64,6 @@ public:
     bool bannerWithoutBackdrop() const { return m_presentation.artwork.bannerWithoutBackdrop; }
     // Empty while the details fail: the frame gets no tint.
     QString ambientSource() const;
-    QColor backgroundColor() const;
     QString dateLabel() const;
     QString genre() const { return m_presentation.copy.genre.value_or(QString()); }
     QString rating() const { return m_presentation.copy.rating.value_or(QString()); }
@@ -102,9 +100,6 @@ private:
 public:
     ~SeriesDetailOverlayModel() override { *m_alive = false; }
 };
-
-// The pane's background: a dark tint of the ambient colour, a fixed near-black without one.
-QColor _seriesScaffoldColor(const std::optional<QColor> &ambient);
 
 // The "Error: " line under "Series details could not load", with secrets scrubbed.
 QString _seriesDetailErrorMessage(const QString &errorText);

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_translations.h"
 #include "movie_detail_dialog_host.h"
+#include "series_detail_dialog_host.h"
 
 #include <algorithm>
 
@@ -49,6 +50,14 @@ void VodDetailOverlayModel::setPageToken(int token)
             setMovie(*movie);
     }
     Q_EMIT hostChanged();
+}
+
+void VodDetailOverlayModel::showSeriesDialogMoviePage(QObject *seriesHost, int token)
+{
+    if (auto *host = qobject_cast<SeriesDetailDialogHost *>(seriesHost)) {
+        if (const auto movie = host->moviePage(token))
+            setMovie(*movie);
+    }
 }
 
 void VodDetailOverlayModel::setMovie(const Movie &movie)

@@ -61,6 +61,8 @@ public:
     void setPageToken(int token);
     // Tests show a movie without a host.
     void setMovie(const Movie &movie);
+    // A movie that replaced the series of a series dialog: that host's page `token`.
+    Q_INVOKABLE void showSeriesDialogMoviePage(QObject *seriesHost, int token);
 
     QString title() const { return m_movie.name; }
     QString posterUrl() const { return m_presentation.artwork.posterUrl.value_or(QString()); }

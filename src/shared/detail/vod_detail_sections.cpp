@@ -5,55 +5,11 @@
 #include "detail_dialog_actions.h"
 #include "detail_services.h"
 #include "shared/utils/locale_flag.h"
+#include "shared/widgets/cards/media_card_menu.h"
 
 #include <QMetaType>
 
 namespace orvanel {
-
-namespace {
-
-QString textOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
-}
-
-std::int64_t idOf(const QVariant &value)
-{
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double d = value.toDouble(&ok);
-        return ok && std::isfinite(d) ? static_cast<std::int64_t>(d) : 0;
-    }
-    default:
-        return 0;
-    }
-}
-
-} // namespace
-
-QList<CastEntry> castEntriesFromCredits(const QList<QVariantMap> &credits, int limit)
-{
-    QList<CastEntry> out;
-    for (const QVariantMap &credit : credits) {
-        if (out.size() >= limit)
-            break;
-        CastEntry entry;
-        entry.id = idOf(credit.value(QStringLiteral("id")));
-        entry.name = textOf(credit.value(QStringLiteral("name")));
-        entry.character = textOf(credit.value(QStringLiteral("character")));
-        const QVariant profile = credit.value(QStringLiteral("profile_path"));
-        if (profile.typeId() == QMetaType::QString && !profile.toString().isEmpty())
-            entry.photoUrl = tmdbImageUrl(QStringLiteral("w185"), profile.toString());
-        out.append(entry);
-    }
-    return out;
-}
 
 QColor alternativeSourceTagColor(const QString &tag)
 {
@@ -191,9 +147,18 @@ QVariantList VodDetailSectionsModel::recommendations() const
 {
     QVariantList out;
     for (const auto &m : m_recommendations) {
-        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.title},
-            {QStringLiteral("posterUrl"), m.tmdb.posterUrl().value_or(QString())},
-            {QStringLiteral("streamId"), qint64(m.iptv.streamId)}});
+        const QString poster = m.tmdb.posterUrl().value_or(QString());
+        // The card's menu acts on the catalog movie, named and pictured as TMDB shows it.
+        MediaCardMenuTarget target;
+        target.kind = QStringLiteral("movie");
+        target.id = m.iptv.streamId;
+        target.containerExtension = m.iptv.containerExtension.value_or(QString()).trimmed();
+        if (target.containerExtension.isEmpty())
+            target.containerExtension = QStringLiteral("mp4");
+        target.name = m.tmdb.title;
+        target.poster = poster;
+        out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.title}, {QStringLiteral("posterUrl"), poster},
+            {QStringLiteral("streamId"), qint64(m.iptv.streamId)}, {QStringLiteral("menuTarget"), target.toVariant()}});
     }
     return out;
 }

@@ -4,6 +4,7 @@
 // cast text), the director, "Recommended for you" and "Other sources". The last two are built
 // lazily: their providers start only once the section scrolls into view.
 
+#include "core/api/tmdb/tmdb_credits.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/vod/vod_alternative_sources.h"
@@ -23,19 +24,6 @@ namespace orvanel {
 
 class DetailServices;
 
-// One cast card: a credit read from TMDB's map.
-struct CastEntry {
-    std::int64_t id = 0;
-    QString name;
-    QString character;
-    std::optional<QString> photoUrl; // "/t/p/w185" of the profile path
-    // Only a card with an id of 1 or more and a name opens the person.
-    bool tappable() const { return id >= 1 && !name.isEmpty(); }
-    bool operator==(const CastEntry &) const = default;
-};
-
-// At most `limit` entries, in order; non-map values are skipped.
-QList<CastEntry> castEntriesFromCredits(const QList<QVariantMap> &credits, int limit = 15);
 // The cast cards as the carousel reads them: name, character, photoUrl ("" for none), tappable.
 QVariantList castCardsForQml(const QList<CastEntry> &cast);
 

@@ -2,6 +2,8 @@
 // until the details come, then the banner, poster and chips; the error view without secrets;
 // the bottom sheet on a low window; the close button and Escape.
 
+#include "core/color/ambient_color_provider.h"
+#include "core/color/color_extractor.h"
 #include "shared/detail/series_detail_services.h"
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
@@ -156,6 +158,51 @@ private Q_SLOTS:
         // A reload that succeeds brings the body.
         answer({SeriesInfo {series(302, QStringLiteral("Northern Signal")), {}}, {}, false});
         QTRY_VERIFY(find("seriesDetailBody"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("seriesDetailDialog"));
+    }
+
+    // The background, the banner's fade and Play take the series' ambient tones, and repaint
+    // when its colour arrives after the pane has opened.
+    void ambientTonesRepaintWhenTheColourArrives()
+    {
+        AmbientColorProvider::instance().clear();
+        Series detailed = series(306, QStringLiteral("Harbour Lights"));
+        Episode pilot;
+        pilot.id = QStringLiteral("30601");
+        pilot.episodeNum = 1;
+        pilot.title = QStringLiteral("Pilot");
+        answer({SeriesInfo {detailed, {Season {1, {pilot}}}}, {}, false});
+        window->resize(1280, 800);
+        services.setWindowSize(1280, 800);
+        services.showSeriesDetailDialog(detailed);
+        QTRY_VERIFY(find("seriesDetailBody"));
+        auto *overlay = find("seriesDetailOverlay");
+        QVERIFY(overlay);
+        const QString source = overlay->property("model").value<QObject *>()->property("ambientSource").toString();
+        QVERIFY(!source.isEmpty());
+        auto *background = findItem(window->contentItem(), QStringLiteral("seriesDetailBackground"), false);
+        QVERIFY(background);
+        // The fixed dark tone until the colour is known.
+        if (!AmbientColorProvider::instance().read(source))
+            QCOMPARE(background->property("color").value<QColor>(), QColor(0x0D, 0x0D, 0x0D));
+
+        std::optional<QColor> colour;
+        QTRY_VERIFY_WITH_TIMEOUT((colour = AmbientColorProvider::instance().read(source)).has_value(), 10000);
+        QTRY_COMPARE(background->property("color").value<QColor>().rgba(),
+            ColorExtractor::ambientModalScaffoldColor(colour).rgba());
+        auto *fade = findItem(window->contentItem(), QStringLiteral("seriesDetailBannerFade"), false);
+        QVERIFY(fade);
+        QCOMPARE(fade->property("ambient").value<QColor>().rgba(), colour->rgba());
+        auto *play = find("seriesDetailPlay");
+        QVERIFY(play);
+        auto *fill = play->property("background").value<QQuickItem *>();
+        QVERIFY(fill);
+        QTRY_COMPARE(
+            fill->property("color").value<QColor>().rgba(), ColorExtractor::playButtonForAmbient(colour).first.rgba());
+        QCOMPARE(find("seriesDetailPlayLabel")->property("color").value<QColor>().rgba(),
+            ColorExtractor::playButtonForAmbient(colour).second.rgba());
+        save(QStringLiteral("series_detail_ambient"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!find("seriesDetailDialog"));
     }

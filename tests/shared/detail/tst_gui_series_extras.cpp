@@ -44,6 +44,7 @@ class SeriesExtrasGuiTest : public QObject {
     std::unique_ptr<QObject> root;
     QQuickWindow *window = nullptr;
     QList<qint64> personAsks;
+    QStringList pushed;
 
     static QQuickItem *findItem(QQuickItem *item, const QString &name)
     {
@@ -68,6 +69,25 @@ class SeriesExtrasGuiTest : public QObject {
             const double end = body->property("contentHeight").toDouble() - body->height();
             body->setProperty("contentY", std::max(0.0, end));
         }
+    }
+    // The delegate of `list` at `index`, brought to the top of the body first.
+    QQuickItem *castCard(int index)
+    {
+        QQuickItem *list = find("seriesDetailCastList");
+        QQuickItem *body = find("seriesDetailScrollableInfo");
+        if (!list || !body)
+            return nullptr;
+        auto *content = body->property("contentItem").value<QQuickItem *>();
+        const double end = std::max(0.0, body->property("contentHeight").toDouble() - body->height());
+        body->setProperty("contentY", std::clamp(list->mapToItem(content, QPointF()).y() - 20, 0.0, end));
+        QList<QQuickItem *> pending {list};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->property("modelData").isValid() && item->property("index").toInt() == index)
+                return item;
+            pending.append(item->childItems());
+        }
+        return nullptr;
     }
     QString paneTitle() const
     {
@@ -111,8 +131,17 @@ private Q_SLOTS:
         };
         movieServices.personCatalog = [this](qint64 id, const QString &) -> PersonCatalogState {
             personAsks.append(id);
-            return {false, false, {}};
+            if (id != 72)
+                return {false, false, {}};
+            Movie film;
+            film.streamId = 8801;
+            film.name = QStringLiteral("Harbour Lights");
+            film.year = QStringLiteral("2008");
+            film.containerExtension = QStringLiteral("mkv");
+            return {false, false, {{film}, {}}};
         };
+        movieServices.hasPlaybackService = [] { return true; };
+        movieServices.pushLocation = [this](const QString &location) { pushed.append(location); };
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine);
@@ -180,21 +209,7 @@ private Q_SLOTS:
     void castOpensTheActorPage()
     {
         QTRY_VERIFY(find("seriesDetailCastList"));
-        QQuickItem *list = find("seriesDetailCastList");
-        // Scroll the cast strip to the top of the body.
-        QQuickItem *body = find("seriesDetailScrollableInfo");
-        QVERIFY(body);
-        auto *content = body->property("contentItem").value<QQuickItem *>();
-        const double end = std::max(0.0, body->property("contentHeight").toDouble() - body->height());
-        body->setProperty("contentY", std::clamp(list->mapToItem(content, QPointF()).y() - 20, 0.0, end));
-        QQuickItem *first = nullptr;
-        QList<QQuickItem *> pending {list};
-        while (!pending.isEmpty() && !first) {
-            QQuickItem *item = pending.takeFirst();
-            if (item->property("modelData").isValid() && item->property("index").toInt() == 0)
-                first = item;
-            pending.append(item->childItems());
-        }
+        QQuickItem *first = castCard(0);
         QVERIFY(first);
         QTest::qWait(100);
         click(first);
@@ -205,6 +220,54 @@ private Q_SLOTS:
         QTRY_VERIFY(!find("seriesDetailPersonPanel"));
         QVERIFY(find("seriesDetailDialog"));
         QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("seriesDetailDialog"));
+    }
+
+    // Series cast, the actor's page, then a film: the dialog shows the movie pane in place of the
+    // series, and its Play starts the film and closes the dialog.
+    void actorsFilmShowsThePlayableMoviePane()
+    {
+        services.showSeriesDetailDialog(series(401, QStringLiteral("FR | Northern Signal"), 1399));
+        QTRY_VERIFY(find("seriesDetailCastList"));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = castCard(1)) != nullptr);
+        QTest::qWait(100);
+        click(card);
+        QTRY_VERIFY(find("seriesDetailPersonPanel"));
+        QTRY_COMPARE(find("personCatalogTitle")->property("text").toString(), QStringLiteral("Avec Bo Lake"));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = find("person-catalog-movie-0")) != nullptr);
+        // The tile is the shared card, its menu on the catalog film.
+        QQuickItem *menuRegion = nullptr;
+        QList<QQuickItem *> pending {tile};
+        while (!pending.isEmpty() && !menuRegion) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->property("target").toMap().contains(QStringLiteral("kind")))
+                menuRegion = item;
+            pending.append(item->childItems());
+        }
+        QVERIFY(menuRegion);
+        const QVariantMap target = menuRegion->property("target").toMap();
+        QCOMPARE(target.value("kind").toString(), QStringLiteral("movie"));
+        QCOMPARE(target.value("id").toLongLong(), 8801);
+        QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mkv"));
+        QTest::qWait(100);
+        // The navigator takes no input while a page slides in.
+        QTRY_VERIFY(!find("seriesDetailNavigator")->property("busy").toBool());
+        click(tile);
+
+        QTRY_VERIFY(find("vodDetailOverlay"));
+        QVERIFY(find("seriesDetailDialog"));
+        QTRY_VERIFY(!find("seriesDetailPersonPanel"));
+        QTRY_COMPARE(find("vodDetailTitle")->property("text").toString(), QStringLiteral("Harbour Lights"));
+        QQuickItem *play = find("vodDetailPlay");
+        QVERIFY(play);
+        QTRY_VERIFY(play->isEnabled());
+        QTest::qWait(300);
+        window->grabWindow().save(binaryPath(u"/screenshots") + QStringLiteral("/series_dialog_movie_pane.png"));
+        click(play);
+        QTRY_COMPARE(pushed.size(), 1);
+        QVERIFY2(pushed.first().startsWith(QStringLiteral("/player/movie/8801?ext=mkv")), qPrintable(pushed.first()));
         QTRY_VERIFY(!find("seriesDetailDialog"));
     }
 };

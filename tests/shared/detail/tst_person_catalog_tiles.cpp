@@ -124,6 +124,36 @@ private Q_SLOTS:
         QCOMPARE(variantAsks, 1);
     }
 
+    // A tile is the shared card: its menu acts on the catalog title ("mp4" without an extension;
+    // a series by its series id, episode 0).
+    void tilesCarryTheirMenuTarget()
+    {
+        Series show;
+        show.seriesId = 30;
+        show.name = QStringLiteral("Dark");
+        show.cover = QStringLiteral("http://panel.test/dark.jpg");
+        Movie withExtension = film(2);
+        withExtension.containerExtension = QStringLiteral("mkv");
+        services.personCatalog = [withExtension, show](qint64, const QString &) -> PersonCatalogState {
+            return {false, false, {{film(1), withExtension}, {show}}};
+        };
+        panel.setPersonId(8);
+        QCOMPARE(panel.title(), QStringLiteral("Avec Ada"));
+        const QVariantMap first = panel.movies().at(0).toMap().value("menuTarget").toMap();
+        QCOMPARE(first.value("kind").toString(), QStringLiteral("movie"));
+        QCOMPARE(first.value("id").toLongLong(), 1);
+        QCOMPARE(first.value("containerExtension").toString(), QStringLiteral("mp4"));
+        QCOMPARE(first.value("name").toString(), QStringLiteral("Film 1"));
+        QCOMPARE(first.value("poster").toString(), QStringLiteral("http://panel.test/icon-1.jpg"));
+        QCOMPARE(panel.movies().at(1).toMap().value("menuTarget").toMap().value("containerExtension").toString(),
+            QStringLiteral("mkv"));
+        const QVariantMap series = panel.series().at(0).toMap().value("menuTarget").toMap();
+        QCOMPARE(series.value("kind").toString(), QStringLiteral("series"));
+        QCOMPARE(series.value("id").toLongLong(), 0);
+        QCOMPARE(series.value("seriesId").toLongLong(), 30);
+        QCOMPARE(series.value("poster").toString(), QStringLiteral("http://panel.test/dark.jpg"));
+    }
+
     void lateAnswerForAnotherTitleIsDropped()
     {
         official = Official::tmdb;

@@ -388,7 +388,6 @@ private Q_SLOTS:
         model.setSeries(s);
         QCOMPARE(model.bodyKind(), QStringLiteral("loading"));
         QCOMPARE(model.ambientSource(), QString());
-        QCOMPARE(model.backgroundColor(), QColor(0x0D, 0x0D, 0x0D));
 
         state = {{}, QStringLiteral("Server error 500"), false};
         Q_EMIT services.changed();

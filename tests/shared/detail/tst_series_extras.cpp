@@ -89,6 +89,7 @@ private Q_SLOTS:
         SeriesDetailExtrasModel model;
         model.setServices(&services);
         model.setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        model.sectionShown(QStringLiteral("sources"));
         const QVariantList shown = model.sources();
         QCOMPARE(shown.size(), sources);
         if (sources) {
@@ -110,6 +111,7 @@ private Q_SLOTS:
         SeriesDetailExtrasModel model;
         model.setServices(&services);
         model.setSeries(series(1), 7);
+        model.sectionShown(QStringLiteral("sources"));
         RecordingActions actions;
         QObject context;
         context.setProperty("detailDialogActions", QVariant::fromValue<QObject *>(&actions));
@@ -137,10 +139,18 @@ private Q_SLOTS:
         model.setSeries(series(1), std::nullopt);
         QCOMPARE(asked, 0); // only with a TMDB id
         model.setSeries(series(1), 42);
+        model.sectionShown(QStringLiteral("recommendations"));
         QCOMPARE(model.railShows().size(), 18);
         // Self left out before counting; two matches of one series both shown.
         QCOMPARE(model.railShows().at(0).iptv.seriesId, 2);
         QCOMPARE(model.railShows().at(1).iptv.seriesId, 2);
+        // The card's menu acts on the catalog series (episode id 0) under the TMDB name.
+        const QVariantMap target = model.recommendations().first().toMap().value("menuTarget").toMap();
+        QCOMPARE(target.value("kind").toString(), QStringLiteral("series"));
+        QCOMPARE(target.value("id").toLongLong(), 0);
+        QCOMPARE(target.value("seriesId").toLongLong(), 2);
+        QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mp4"));
+        QCOMPARE(target.value("name").toString(), QStringLiteral("TMDB 2"));
         model.setShortestSide(699);
         QCOMPARE(model.railCardWidth(), 118);
         model.setShortestSide(700);
@@ -155,6 +165,51 @@ private Q_SLOTS:
         QCOMPARE(sequence.initialIndex, 2);
         QCOMPARE(sequence.items.at(1).seriesId, 2);
         QCOMPARE(sequence.items.at(3).seriesId, 4);
+    }
+
+    // Recommendations and other sources ask nothing until their deferred slot is built; the cast
+    // asks at once. Another series starts both unbuilt again.
+    void deferredLookupsWaitForTheirSection()
+    {
+        DetailServices services;
+        QList<qint64> recommendationAsks, sourceAsks, creditAsks;
+        services.showRecommendations = [&](qint64 id) -> std::optional<QList<MatchedRecommendedShow>> {
+            recommendationAsks.append(id);
+            return QList<MatchedRecommendedShow> {matched(7)};
+        };
+        services.alternativeSeriesSources = [&](qint64 id) -> std::optional<QList<AlternativeSeriesSource>> {
+            sourceAsks.append(id);
+            return QList<AlternativeSeriesSource> {{series(9, QStringLiteral("EN | Dark")), {}}};
+        };
+        services.seriesCredits
+            = [&](const QString &, std::optional<qint64> id) -> std::optional<std::optional<QList<QVariantMap>>> {
+            creditAsks.append(id.value_or(0));
+            return std::optional<QList<QVariantMap>> {};
+        };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setSeries(series(1, QStringLiteral("FR | Dark")), 42);
+        Q_EMIT services.changed();
+        QVERIFY(!creditAsks.isEmpty());
+        QVERIFY(recommendationAsks.isEmpty());
+        QVERIFY(sourceAsks.isEmpty());
+        QVERIFY(model.recommendations().isEmpty());
+        QVERIFY(model.sources().isEmpty());
+
+        model.sectionShown(QStringLiteral("sources"));
+        QCOMPARE(sourceAsks, QList<qint64> {1});
+        QVERIFY(recommendationAsks.isEmpty());
+        QCOMPARE(model.sources().size(), 1);
+        model.sectionShown(QStringLiteral("recommendations"));
+        QCOMPARE(recommendationAsks.last(), 42);
+        QCOMPARE(model.recommendations().size(), 1);
+
+        recommendationAsks.clear();
+        sourceAsks.clear();
+        model.setSeries(series(2, QStringLiteral("EN | Dark")), 43);
+        QVERIFY(recommendationAsks.isEmpty());
+        QVERIFY(sourceAsks.isEmpty());
+        QVERIFY(!model.recommendationsShown() && !model.sourcesShown());
     }
 
     // The component the series dialog hosts loads and follows its model.

@@ -53,6 +53,7 @@ private Q_SLOTS:
             {{"name", "No Id"}},
             {{"id", 0}, {"name", "Zero"}},
             {{"id", 7.0}, {"name", ""}, {"character", 5}},
+            {{"id", 1e300}, {"name", "Huge"}, {"profile_path", QVariant()}},
         };
         for (int i = 0; i < 40; ++i)
             credits.append({{"id", 100 + i}, {"name", QStringLiteral("Actor %1").arg(i)}});
@@ -65,6 +66,8 @@ private Q_SLOTS:
         QVERIFY(!entries.at(2).tappable()); // id 0
         QVERIFY(!entries.at(3).tappable()); // no name
         QCOMPARE(entries.at(3).character, QString());
+        QCOMPARE(entries.at(4).id, 0); // outside the id range
+        QVERIFY(!entries.at(4).photoUrl);
     }
 
     void tagColours_data()
@@ -167,6 +170,13 @@ private Q_SLOTS:
         QCOMPARE(asked, 1);
         QCOMPARE(model.railMovies().size(), 18);
         QCOMPARE(model.railMovies().first().iptv.streamId, 2);
+        // The card's menu acts on the catalog movie under the TMDB title; "mp4" without an extension.
+        const QVariantMap target = model.recommendations().first().toMap().value("menuTarget").toMap();
+        QCOMPARE(target.value("kind").toString(), QStringLiteral("movie"));
+        QCOMPARE(target.value("id").toLongLong(), 2);
+        QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mp4"));
+        QCOMPARE(target.value("name").toString(), QStringLiteral("Title 2"));
+        QCOMPARE(target.value("lastPositionMs").toLongLong(), 0);
 
         RecordingActions actions;
         QObject context;

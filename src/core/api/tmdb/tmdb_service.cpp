@@ -3,6 +3,7 @@
 #include "core/utils/whole_number.h"
 
 #include "core/api/tmdb/tmdb_config.h"
+#include "core/api/tmdb/tmdb_credits.h"
 #include "core/api/tmdb/tmdb_movie_matching.h"
 #include "core/api/trailer_scoring.h"
 #include "core/catalog/title_normalizer.h"
@@ -406,26 +407,13 @@ QCoro::Task<QMap<std::int64_t, QString>> TmdbService::showGenres() const
 QCoro::Task<std::optional<QList<QVariantMap>>> TmdbService::credits(QString path, int cap) const
 {
     const auto self = keep();
-    QList<QVariantMap> out;
     try {
         auto request = _get(path);
         const std::shared_ptr<json::Document> doc = co_await std::move(request);
-        const json::Value *cast = json::member(*doc, "cast");
-        if (!cast || cast->IsNull())
-            co_return out;
-        if (!cast->IsArray())
-            co_return std::nullopt;
-        for (const json::Value &item : cast->GetArray()) {
-            if (out.size() >= cap)
-                break;
-            if (!item.IsObject())
-                co_return std::nullopt;
-            out.append(json::toVariant(item).toMap());
-        }
+        co_return castListFromCreditsReply(*doc, cap);
     } catch (...) {
         co_return std::nullopt;
     }
-    co_return out;
 }
 
 QCoro::Task<std::optional<QList<QVariantMap>>> TmdbService::getMovieCredits(std::int64_t id) const

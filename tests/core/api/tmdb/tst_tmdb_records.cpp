@@ -200,7 +200,17 @@ private Q_SLOTS:
         QTest::addRow("no cast: empty") << "movie" << QByteArray("{}") << 200 << 0;
         QTest::addRow("404: none") << "movie" << QByteArray("{}") << 404 << -1;
         QTest::addRow("person 404: empty") << "person" << QByteArray("{}") << 404 << 0;
-        QTest::addRow("element not an object: none") << "movie" << QByteArray(R"({"cast":[{"id":1},2]})") << 200 << -1;
+        QTest::addRow("cast not an array: none") << "movie" << QByteArray(R"({"cast":{"id":1}})") << 200 << -1;
+        // One bad entry is skipped, the rest kept; it takes no place under the cap.
+        QTest::addRow("element not an object: skipped")
+            << "movie" << QByteArray(R"({"cast":[{"id":1},2,null,"x",[],{"id":2}]})") << 200 << 2;
+        QByteArray badFirst = "{\"cast\":[7";
+        for (int i = 0; i < 20; ++i)
+            badFirst += ",{\"id\":" + QByteArray::number(i) + "}";
+        badFirst += "]}";
+        QTest::addRow("bad entry first: still 15") << "movie" << badFirst << 200 << 15;
+        QTest::addRow("person, bad entry: the rest")
+            << "person" << QByteArray(R"({"cast":[{"id":1},false,{"id":2},{"id":3}]})") << 200 << 3;
     }
     void credits()
     {
