@@ -48,8 +48,23 @@ void AppTranslations::removeTranslators()
     m_qtTexts.reset();
 }
 
+void AppTranslations::installEnglishPlurals()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app == m_englishPluralsApp)
+        return;
+    auto texts = std::make_unique<QTranslator>();
+    if (texts->load(englishPluralsFile()) && QCoreApplication::installTranslator(texts.get())) {
+        m_englishPlurals = std::move(texts);
+        m_englishPluralsApp = app;
+    } else {
+        qCWarning(lcL10n).noquote() << "[L10n] The English plural forms could not be loaded";
+    }
+}
+
 bool AppTranslations::install(const AppLocale &locale)
 {
+    installEnglishPlurals();
     const AppLocalizationsDelegate delegate;
     const auto next = delegate.isSupported(locale) ? delegate.load(locale) : std::make_shared<AppLocalizationsEn>();
     QLocale::setDefault(next->locale());
@@ -81,9 +96,16 @@ bool AppTranslations::install(const AppLocale &locale)
 
 QString translateIn(const QString &language, const char *context, const char *sourceText, int n)
 {
-    const QString code = language.left(2);
+    QString code = language.left(2);
+    if (code != u"fr" && code != u"es") {
+        // English has a file only for its plural forms.
+        if (n < 0)
+            code.clear();
+        else
+            code = QStringLiteral("en");
+    }
     QString text;
-    if (code == u"fr" || code == u"es") {
+    if (!code.isEmpty()) {
         // One loaded set of texts per language for the run; it is small and read-only.
         static std::mutex lock;
         static std::map<QString, std::unique_ptr<QTranslator>> loaded;
@@ -91,7 +113,9 @@ QString translateIn(const QString &language, const char *context, const char *so
         auto it = loaded.find(code);
         if (it == loaded.end()) {
             auto translator = std::make_unique<QTranslator>();
-            if (!translator->load(AppTranslations::translationFile(code)))
+            const QString file
+                = code == u"en" ? AppTranslations::englishPluralsFile() : AppTranslations::translationFile(code);
+            if (!translator->load(file))
                 qCWarning(lcL10n).noquote() << "[L10n] The texts of" << code << "could not be loaded";
             it = loaded.emplace(code, std::move(translator)).first;
         }

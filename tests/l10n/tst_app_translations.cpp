@@ -53,8 +53,24 @@ TsFile readTs(const QString &path)
             entry.source = xml.readElementText();
         } else if (name == u"translation") {
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
-            entry.translation = xml.readElementText();
-            ts.entries.append(entry);
+            // A count text holds one <numerusform> per plural form: each one counts as a translation.
+            QStringList forms;
+            QString text;
+            while (!xml.atEnd() && !(xml.isEndElement() && xml.name() == u"translation")) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == u"numerusform")
+                    forms.append(xml.readElementText());
+                else if (xml.isCharacters())
+                    text += xml.text();
+            }
+            if (forms.isEmpty()) {
+                entry.translation = text;
+                ts.entries.append(entry);
+            }
+            for (const QString &form : std::as_const(forms)) {
+                entry.translation = form;
+                ts.entries.append(entry);
+            }
         }
     }
     if (xml.hasError())
@@ -82,6 +98,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("language");
         QTest::addRow("French") << "fr";
         QTest::addRow("Spanish") << "es";
+        QTest::addRow("English plural forms") << "en";
     }
     void translationFilesAreFinished()
     {

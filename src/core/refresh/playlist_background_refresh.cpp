@@ -500,10 +500,8 @@ struct PlaylistRefreshEngine {
                 auto stamp = target.setPlaylistLastSuccessfulRefreshAt(*last, id);
                 co_await std::move(stamp);
                 if (storage) {
-                    if (const auto signature = PlaylistState(*storage).getPlaylistContentSignature(other.id)) {
-                        auto write = PlaylistState(*storage).setPlaylistContentSignature(*signature, id);
-                        co_await std::move(write);
-                    }
+                    if (const auto signature = target.getPlaylistContentSignature(other.id))
+                        co_await target.setPlaylistContentSignature(*signature, id);
                 }
                 if (self && args.scope) {
                     _invalidateXtreamPlaylistProviders(*args.scope, playlist_kinds::all());
@@ -523,8 +521,7 @@ struct PlaylistRefreshEngine {
         const std::optional<Credential> credential = profileCredential(*storage, args.profileId);
         if (!credential || credential->isM3u())
             co_return false;
-        auto check = PlaylistState(*storage).hasAnyPlaylistCatalogContent(args.profileId);
-        const bool hasContent = co_await std::move(check);
+        const bool hasContent = co_await PlaylistState(*storage).hasAnyPlaylistCatalogContent(args.profileId);
         co_return !hasContent;
     }
 
@@ -585,8 +582,7 @@ struct PlaylistRefreshEngine {
         // A destroyed engine's run stops here: its scope and storage may be gone.
         if (!self || !scope || !storage)
             throw _PlaylistRefreshCancelled();
-        auto stamp = PlaylistState(*storage).setPlaylistLastSuccessfulRefreshAt(clockOf(*deps).now(), run.profileId);
-        co_await std::move(stamp);
+        co_await PlaylistState(*storage).setPlaylistLastSuccessfulRefreshAt(clockOf(*deps).now(), run.profileId);
         if (!self || !scope)
             throw _PlaylistRefreshCancelled();
         FrameClock &frames = deps->frameClock ? *deps->frameClock : nextTurnFrameClock();

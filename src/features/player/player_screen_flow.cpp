@@ -69,9 +69,7 @@ SeekFeedbackNotifier *PlayerScreenModel::seekFeedback() const
 
 QString PlayerScreenModel::seekFeedbackText(int seconds)
 {
-    if (seconds == 1)
-        return QCoreApplication::translate("SeekFeedbackIndicator", "1 second");
-    return QString::number(seconds) + QCoreApplication::translate("SeekFeedbackIndicator", " seconds");
+    return QCoreApplication::translate("SeekFeedbackIndicator", "%n second(s)", nullptr, seconds);
 }
 
 void PlayerScreenModel::setCovered(bool covered)

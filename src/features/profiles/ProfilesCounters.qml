@@ -11,13 +11,15 @@ Flow {
     property color accent
     property int profileCount
     property int playlistCount
+    property string profileLabel
+    property string playlistLabel
 
     spacing: 10
 
     Repeater {
         model: [
-            { icon: "people", count: counters.profileCount, label: qsTr("Profiles"), key: "profiles" },
-            { icon: "playlist_add_check", count: counters.playlistCount, label: qsTr("Playlist configured"), key: "playlists" }
+            { icon: "people", count: counters.profileCount, label: counters.profileLabel, key: "profiles" },
+            { icon: "playlist_add_check", count: counters.playlistCount, label: counters.playlistLabel, key: "playlists" }
         ]
         delegate: Rectangle {
             required property var modelData

@@ -125,6 +125,8 @@ Item {
                     accent: panel.accent
                     profileCount: pageModel.profileCount
                     playlistCount: pageModel.playlistCount
+                    profileLabel: pageModel.profileCountLabel
+                    playlistLabel: pageModel.playlistCountLabel
                 }
             }
         }
@@ -149,6 +151,8 @@ Item {
                 accent: panel.accent
                 profileCount: pageModel.profileCount
                 playlistCount: pageModel.playlistCount
+                profileLabel: pageModel.profileCountLabel
+                playlistLabel: pageModel.playlistCountLabel
             }
         }
 

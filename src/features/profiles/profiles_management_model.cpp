@@ -1,10 +1,27 @@
 #include "profiles_management_model.h"
 
 #include "core/utils/async.h"
+#include "l10n/app_translations.h"
 #include "shared/profiles/profile_deletion.h"
 #include "shared/profiles/profile_editor.h"
 
 namespace orvanel {
+
+ProfilesManagementModel::ProfilesManagementModel(QQuickItem *parent) : ProfilePageModel(parent)
+{
+    connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this,
+        &ProfilesManagementModel::profilesChanged);
+}
+
+QString ProfilesManagementModel::profilesCounterLabel(int count)
+{
+    return tr("Profiles", "counter label after the number", count);
+}
+
+QString ProfilesManagementModel::playlistsCounterLabel(int count)
+{
+    return tr("Playlist configured", "counter label after the number", count);
+}
 
 int ProfilesManagementModel::gridColumns(qreal width)
 {
@@ -49,7 +66,7 @@ int ProfilesManagementModel::playlistCount() const
 {
     int n = 0;
     for (const ViewerProfile &p : profiles()->profiles())
-        n += p.remoteHasCredentials ? 1 : 0;
+        n += profiles()->hasPlaylist(p) ? 1 : 0;
     return n;
 }
 

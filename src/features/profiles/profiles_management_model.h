@@ -22,6 +22,9 @@ class ProfilesManagementModel : public ProfilePageModel {
     Q_PROPERTY(qreal cellWidth READ cellWidth NOTIFY layoutChanged)
     Q_PROPERTY(QColor headerAccent READ headerAccent NOTIFY profilesChanged)
     Q_PROPERTY(int playlistCount READ playlistCount NOTIFY profilesChanged)
+    // The counters' labels, in the plural form of their numbers.
+    Q_PROPERTY(QString profileCountLabel READ profileCountLabel NOTIFY profilesChanged)
+    Q_PROPERTY(QString playlistCountLabel READ playlistCountLabel NOTIFY profilesChanged)
     Q_PROPERTY(QString activeProfileId READ activeProfileId NOTIFY profilesChanged)
 
 public:
@@ -34,7 +37,12 @@ public:
     static int gridColumns(qreal width);
     static qreal gridCellWidth(qreal width);
 
-    explicit ProfilesManagementModel(QQuickItem *parent = nullptr) : ProfilePageModel(parent) { }
+    // The words after a counter's number: "Profile" / "Profiles", "Playlist configured" /
+    // "Playlists configured" (and their French and Spanish forms) by the language's plural rule.
+    static QString profilesCounterLabel(int count);
+    static QString playlistsCounterLabel(int count);
+
+    explicit ProfilesManagementModel(QQuickItem *parent = nullptr);
 
     qreal panelWidth() const { return m_panelWidth; }
     void setPanelWidth(qreal width);
@@ -47,6 +55,8 @@ public:
     // The active listed profile's colour, else the default accent.
     QColor headerAccent() const;
     int playlistCount() const;
+    QString profileCountLabel() const { return profilesCounterLabel(profileCount()); }
+    QString playlistCountLabel() const { return playlistsCounterLabel(playlistCount()); }
     QString activeProfileId() const { return markedProfileId().value_or(QString()); }
 
     Q_INVOKABLE void addProfile();

@@ -4,23 +4,30 @@
 
 namespace orvanel {
 
-QStringList profileStatusChips(bool active, bool remoteHasCredentials)
+QStringList profileStatusChips(bool active, bool hasPlaylist)
 {
     QStringList chips;
     if (active)
         chips.append(QStringLiteral("watching"));
-    chips.append(remoteHasCredentials ? QStringLiteral("playlist") : QStringLiteral("noPlaylist"));
+    chips.append(hasPlaylist ? QStringLiteral("playlist") : QStringLiteral("noPlaylist"));
     return chips;
 }
 
-void ViewerProfileListModel::setProfiles(QList<ViewerProfile> profiles, std::optional<QString> activeId)
+void ViewerProfileListModel::setProfiles(
+    QList<ViewerProfile> profiles, std::optional<QString> activeId, QSet<QString> withLocalPlaylist)
 {
-    if (profiles == m_profiles && activeId == m_activeId)
+    if (profiles == m_profiles && activeId == m_activeId && withLocalPlaylist == m_withLocalPlaylist)
         return;
     beginResetModel();
     m_profiles = std::move(profiles);
     m_activeId = std::move(activeId);
+    m_withLocalPlaylist = std::move(withLocalPlaylist);
     endResetModel();
+}
+
+bool ViewerProfileListModel::hasPlaylist(const ViewerProfile &profile) const
+{
+    return profile.remoteHasCredentials || m_withLocalPlaylist.contains(profile.id);
 }
 
 std::optional<ViewerProfile> ViewerProfileListModel::find(const QString &id) const
@@ -56,7 +63,9 @@ QVariant ViewerProfileListModel::data(const QModelIndex &index, int role) const
     case Role::Active:
         return active;
     case Role::Chips:
-        return profileStatusChips(active, p.remoteHasCredentials);
+        return profileStatusChips(active, hasPlaylist(p));
+    case Role::HasPlaylist:
+        return hasPlaylist(p);
     }
     return {};
 }
@@ -71,6 +80,7 @@ QHash<int, QByteArray> ViewerProfileListModel::roleNames() const
         {static_cast<int>(Role::RemoteHasCredentials), "remoteHasCredentials"},
         {static_cast<int>(Role::Active), "active"},
         {static_cast<int>(Role::Chips), "chips"},
+        {static_cast<int>(Role::HasPlaylist), "hasPlaylist"},
     };
     return names;
 }

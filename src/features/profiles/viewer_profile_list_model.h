@@ -1,12 +1,14 @@
 #pragma once
 
 // The listed viewer profiles of a profile page, with which one is the active (or last active)
-// profile.
+// profile and which have a playlist: one the account holds, or one stored on this device (a
+// playlist entered here shows before the account's flag has caught up).
 
 #include "core/values/viewer_profile.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,14 +30,18 @@ public:
         RemoteHasCredentials,
         Active,
         Chips, // the status chips' kinds, in order
+        HasPlaylist,
     };
 
     explicit ViewerProfileListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
-    // Resets only when something shown changed.
-    void setProfiles(QList<ViewerProfile> profiles, std::optional<QString> activeId);
+    // Resets only when something shown changed. `withLocalPlaylist`: the ids of the profiles
+    // whose playlist is stored on this device.
+    void setProfiles(
+        QList<ViewerProfile> profiles, std::optional<QString> activeId, QSet<QString> withLocalPlaylist = {});
     const QList<ViewerProfile> &profiles() const { return m_profiles; }
     std::optional<ViewerProfile> find(const QString &id) const;
+    bool hasPlaylist(const ViewerProfile &profile) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -44,9 +50,10 @@ public:
 private:
     QList<ViewerProfile> m_profiles;
     std::optional<QString> m_activeId;
+    QSet<QString> m_withLocalPlaylist;
 };
 
 // "watching" for the active profile, then "playlist" or "noPlaylist".
-QStringList profileStatusChips(bool active, bool remoteHasCredentials);
+QStringList profileStatusChips(bool active, bool hasPlaylist);
 
 } // namespace orvanel

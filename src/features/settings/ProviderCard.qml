@@ -71,8 +71,19 @@ Column {
                         Flow {
                             width: parent.width
                             spacing: 8
-                            ProviderInfoChip { icon: "person"; label: qsTr("User"); value: cardModel.userName }
-                            ProviderInfoChip { icon: "link"; label: qsTr("Type"); value: "Xtream" }
+                            ProviderInfoChip {
+                                objectName: "providerUserChip"
+                                visible: cardModel.hasUser
+                                icon: "person"
+                                label: qsTr("User")
+                                value: cardModel.userName
+                            }
+                            ProviderInfoChip {
+                                objectName: "providerTypeChip"
+                                icon: "link"
+                                label: qsTr("Type")
+                                value: cardModel.typeText
+                            }
                             ProviderInfoChip {
                                 objectName: "providerExpiryChip"
                                 visible: cardModel.hasExpiry

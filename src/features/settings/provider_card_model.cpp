@@ -86,6 +86,13 @@ ProviderCardModel::ProviderCardModel(QObject *parent) : QObject(parent)
     connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this, &ProviderCardModel::statusChanged);
 }
 
+QString ProviderCardModel::typeText() const
+{
+    if (!m_credential)
+        return {};
+    return m_credential->isM3u() ? QStringLiteral("M3U") : QStringLiteral("Xtream");
+}
+
 void ProviderCardModel::setServices(SettingsServices *services)
 {
     if (m_services == services)

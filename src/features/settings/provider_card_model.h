@@ -40,6 +40,10 @@ class ProviderCardModel : public QObject {
     Q_PROPERTY(bool hasCredential READ hasCredential NOTIFY credentialChanged)
     Q_PROPERTY(QString serverUrl READ serverUrl NOTIFY credentialChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY credentialChanged)
+    // An M3U link has no user: its card shows no user chip.
+    Q_PROPERTY(bool hasUser READ hasUser NOTIFY credentialChanged)
+    // "Xtream" or "M3U": the kind of playlist, not always Xtream.
+    Q_PROPERTY(QString typeText READ typeText NOTIFY credentialChanged)
     // 0 checking, 1 online, 2 slow, 3 unreachable.
     Q_PROPERTY(int level READ levelValue NOTIFY statusChanged)
     Q_PROPERTY(bool checking READ isChecking NOTIFY statusChanged)
@@ -63,6 +67,8 @@ public:
     bool hasCredential() const { return m_credential.has_value(); }
     QString serverUrl() const { return m_credential ? m_credential->baseUrl() : QString(); }
     QString userName() const { return m_credential ? m_credential->username : QString(); }
+    bool hasUser() const { return !userName().isEmpty(); }
+    QString typeText() const;
     _ServerStatusLevel level() const { return m_level; }
     int levelValue() const { return static_cast<int>(m_level); }
     bool isChecking() const { return m_level == _ServerStatusLevel::checking; }

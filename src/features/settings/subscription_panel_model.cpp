@@ -257,7 +257,9 @@ QCoro::Task<> SubscriptionPanelModel::_removeConfirmed()
         co_await std::move(remote);
         if (!scope)
             co_return;
-        auto local = PlaylistState(*localStorageProvider(*scope)).deletePlaylistForProfile(profile->id);
+        // Named, not a temporary: the deletion waits, and it reads the state after each wait.
+        PlaylistState state(*localStorageProvider(*scope));
+        auto local = state.deletePlaylistForProfile(profile->id);
         co_await std::move(local);
         if (!scope)
             co_return;

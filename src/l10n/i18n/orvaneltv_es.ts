@@ -1404,13 +1404,12 @@
             <source>Heads up: your IPTV subscription expires today (%1).</source>
             <translation>Atención: tu suscripción IPTV caduca hoy (%1).</translation>
         </message>
-        <message>
-            <source>Heads up: your IPTV subscription expires in 1 day (%1).</source>
-            <translation>Atención: tu suscripción IPTV caduca en 1 día (%1).</translation>
-        </message>
-        <message>
-            <source>Heads up: your IPTV subscription expires in %1 days (%2).</source>
-            <translation>Atención: tu suscripción IPTV caduca en %1 días (%2).</translation>
+        <message numerus="yes">
+            <source>Heads up: your IPTV subscription expires in %n day(s) (%1).</source>
+            <translation>
+                <numerusform>Atención: tu suscripción IPTV caduca en %n día (%1).</numerusform>
+                <numerusform>Atención: tu suscripción IPTV caduca en %n días (%1).</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -1607,14 +1606,22 @@
         </message>
     </context>
     <context>
-        <name>ProfilesCounters</name>
-        <message>
+        <name>orvanel::ProfilesManagementModel</name>
+        <message numerus="yes">
             <source>Profiles</source>
-            <translation>Perfiles</translation>
+            <comment>counter label after the number</comment>
+            <translation>
+                <numerusform>Perfil</numerusform>
+                <numerusform>Perfiles</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Playlist configured</source>
-            <translation>Lista configurada</translation>
+            <comment>counter label after the number</comment>
+            <translation>
+                <numerusform>Lista configurada</numerusform>
+                <numerusform>Listas configuradas</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -1711,13 +1718,12 @@
     </context>
     <context>
         <name>SeekFeedbackIndicator</name>
-        <message>
-            <source>1 second</source>
-            <translation>1 segundo</translation>
-        </message>
-        <message>
-            <source> seconds</source>
-            <translation> segundos</translation>
+        <message numerus="yes">
+            <source>%n second(s)</source>
+            <translation>
+                <numerusform>%n segundo</numerusform>
+                <numerusform>%n segundos</numerusform>
+            </translation>
         </message>
     </context>
     <context>

@@ -1404,13 +1404,12 @@
             <source>Heads up: your IPTV subscription expires today (%1).</source>
             <translation>Attention, votre abonnement IPTV expire aujourd'hui (%1).</translation>
         </message>
-        <message>
-            <source>Heads up: your IPTV subscription expires in 1 day (%1).</source>
-            <translation>Attention, votre abonnement IPTV expire dans 1 jour (%1).</translation>
-        </message>
-        <message>
-            <source>Heads up: your IPTV subscription expires in %1 days (%2).</source>
-            <translation>Attention, votre abonnement IPTV expire dans %1 jours (%2).</translation>
+        <message numerus="yes">
+            <source>Heads up: your IPTV subscription expires in %n day(s) (%1).</source>
+            <translation>
+                <numerusform>Attention, votre abonnement IPTV expire dans %n jour (%1).</numerusform>
+                <numerusform>Attention, votre abonnement IPTV expire dans %n jours (%1).</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -1607,14 +1606,22 @@
         </message>
     </context>
     <context>
-        <name>ProfilesCounters</name>
-        <message>
+        <name>orvanel::ProfilesManagementModel</name>
+        <message numerus="yes">
             <source>Profiles</source>
-            <translation>Profils</translation>
+            <comment>counter label after the number</comment>
+            <translation>
+                <numerusform>Profil</numerusform>
+                <numerusform>Profils</numerusform>
+            </translation>
         </message>
-        <message>
+        <message numerus="yes">
             <source>Playlist configured</source>
-            <translation>Playlist configurée</translation>
+            <comment>counter label after the number</comment>
+            <translation>
+                <numerusform>Playlist configurée</numerusform>
+                <numerusform>Playlists configurées</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -1711,13 +1718,12 @@
     </context>
     <context>
         <name>SeekFeedbackIndicator</name>
-        <message>
-            <source>1 second</source>
-            <translation>1 seconde</translation>
-        </message>
-        <message>
-            <source> seconds</source>
-            <translation> secondes</translation>
+        <message numerus="yes">
+            <source>%n second(s)</source>
+            <translation>
+                <numerusform>%n seconde</numerusform>
+                <numerusform>%n secondes</numerusform>
+            </translation>
         </message>
     </context>
     <context>

@@ -342,7 +342,9 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         // Another playlist: its catalog must be downloaded at the profile's next start, also
         // when nothing here starts the download.
         if (!previous || playlistCredentialFingerprint(*previous) != playlistCredentialFingerprint(credential)) {
-            auto mark = PlaylistState(*storage).setPlaylistCacheInvalidated(true, profile->id);
+            // Named, not a temporary: the write reads the state after its wait.
+            PlaylistState state(*storage);
+            auto mark = state.setPlaylistCacheInvalidated(true, profile->id);
             co_await std::move(mark);
             if (!scope)
                 co_return;

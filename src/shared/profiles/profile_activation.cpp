@@ -14,6 +14,7 @@
 #include "core/observability/telemetry_scrubber.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
@@ -116,13 +117,10 @@ QString subscriptionExpiryWarningText(const QString &language, qint64 days, cons
         return tl(
             language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires today (%1)."))
             .arg(date);
-    if (days == 1)
-        return tl(
-            language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires in 1 day (%1)."))
-            .arg(date);
-    return tl(
-        language, QT_TRANSLATE_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires in %1 days (%2)."))
-        .arg(QString::number(days), date);
+    return translateIn(language, kContext,
+        QT_TRANSLATE_N_NOOP("ProfileActivation", "Heads up: your IPTV subscription expires in %n day(s) (%1)."),
+        static_cast<int>(days))
+        .arg(date);
 }
 
 void sendKeepAlivePing(Scope &scope)
@@ -234,8 +232,12 @@ QCoro::Task<bool> activateViewerProfileSession(
         const std::optional<Credential> &active = credentials->state();
         if (!hasCatalog && active && playlists.playlistArchiveMatchesCredential(*active)) {
             const bool copied = co_await playlists.adoptArchivedPlaylistForProfile(profile.id);
-            if (copied && host->isMounted())
+            if (copied && host->isMounted()) {
                 invalidateProfileScopedContent(scope);
+                // The catalog views read the profile's empty catalog when it opened; no refresh
+                // is due to make them read again, so they must now.
+                invalidateXtreamPlaylistWidgetProviders(scope);
+            }
         }
         if (!host->isMounted())
             co_return false;

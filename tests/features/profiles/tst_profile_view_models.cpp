@@ -9,7 +9,9 @@
 #include "features/profiles/profiles_management_model.h"
 #include "features/profiles/viewer_profile_list_model.h"
 
+#include "core/models/credential_notifier.h"
 #include "core/storage/profile_data/profile_data_removal.h"
+#include "l10n/app_translations.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void chips();
     void panelHeader_data();
     void panelHeader();
+    void playlistShownWherever_data();
+    void playlistShownWherever();
+    void counterLabels_data();
+    void counterLabels();
     void pickerAddCircleOnlyWhenEmpty_data();
     void pickerAddCircleOnlyWhenEmpty();
     void pickerSecondAddIsIgnored();
@@ -265,6 +271,88 @@ void TestProfileViewModels::panelHeader()
     }
     QTEST(watching, "watching");
     fx.close();
+}
+
+void TestProfileViewModels::playlistShownWherever_data()
+{
+    QTest::addColumn<bool>("accountFlag");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("inUse");
+    QTest::addColumn<bool>("shown");
+    QTest::addRow("none") << false << false << false << false;
+    QTest::addRow("the account's flag") << true << false << false << true;
+    // Entered on this device: the account's flag may not have caught up yet.
+    QTest::addRow("stored on this device") << false << true << false << true;
+    QTest::addRow("in use by the open profile") << false << false << true << true;
+}
+
+void TestProfileViewModels::playlistShownWherever()
+{
+    QFETCH(bool, accountFlag);
+    QFETCH(bool, stored);
+    QFETCH(bool, inUse);
+    QFETCH(bool, shown);
+    ActivationFixture fx;
+    QVERIFY(fx.open());
+    LocalStorage &storage = fx.storage();
+    QVERIFY(clearProfiles(storage));
+    const ViewerProfile a = profile(QStringLiteral("a"), QStringLiteral("ra"), accountFlag, 0xFFE57373);
+    QVERIFY(runTask(storage.upsertViewerProfile(a)).ok());
+    if (stored)
+        QVERIFY(runTask(storage.saveCredential(fx.xtreamCredential(), a.id)).ok());
+    activeProfileIdProvider(fx.scope())->activate(a.id, storage);
+    viewerProfilesProvider(fx.scope())->refresh();
+
+    auto services = fakeServices(fx.scope());
+    ProfilesManagementModel model;
+    QAbstractItemModelTester tester(model.profiles());
+    model.setServices(services.get());
+    QTRY_COMPARE(model.profileCount(), 1);
+    // The playlist put in use after the panel opened shows too.
+    if (inUse)
+        credentialProvider(fx.scope())->set(fx.xtreamCredential());
+    ViewerProfileListModel *list = model.profiles();
+    QCOMPARE(list->data(list->index(0), int(ViewerProfileListModel::Role::Chips)).toStringList(),
+        QStringList({QStringLiteral("watching"), shown ? QStringLiteral("playlist") : QStringLiteral("noPlaylist")}));
+    QCOMPARE(model.playlistCount(), shown ? 1 : 0);
+    fx.close();
+}
+
+void TestProfileViewModels::counterLabels_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("profiles");
+    QTest::addColumn<QString>("playlists");
+    QTest::addRow("en 0") << "en" << 0 << "Profiles"
+                          << "Playlists configured";
+    QTest::addRow("en 1") << "en" << 1 << "Profile"
+                          << "Playlist configured";
+    QTest::addRow("en 2") << "en" << 2 << "Profiles"
+                          << "Playlists configured";
+    // French counts 0 and 1 in the singular.
+    QTest::addRow("fr 0") << "fr" << 0 << "Profil"
+                          << "Playlist configurée";
+    QTest::addRow("fr 1") << "fr" << 1 << "Profil"
+                          << "Playlist configurée";
+    QTest::addRow("fr 2") << "fr" << 2 << "Profils"
+                          << "Playlists configurées";
+    QTest::addRow("es 1") << "es" << 1 << "Perfil"
+                          << "Lista configurada";
+    QTest::addRow("es 5") << "es" << 5 << "Perfiles"
+                          << "Listas configuradas";
+}
+
+void TestProfileViewModels::counterLabels()
+{
+    QFETCH(QString, language);
+    QFETCH(int, count);
+    AppTranslations::instance().install(AppLocale(language));
+    const QString profiles = ProfilesManagementModel::profilesCounterLabel(count);
+    const QString playlists = ProfilesManagementModel::playlistsCounterLabel(count);
+    AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+    QTEST(profiles, "profiles");
+    QTEST(playlists, "playlists");
 }
 
 void TestProfileViewModels::pickerAddCircleOnlyWhenEmpty_data()

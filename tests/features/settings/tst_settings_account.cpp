@@ -8,12 +8,15 @@
 
 #include "core/backend/backend_providers.h"
 #include "core/models/credential_notifier.h"
+#include "core/refresh/playlist_background_refresh.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "features/settings/backend_account_dialogs.h"
 #include "features/settings/backend_account_section_model.h"
 #include "features/settings/settings_services.h"
 #include "features/settings/settings_style.h"
 #include "l10n/app_translations.h"
 #include "shared/router/app_router.h"
+#include "test_gate.h"
 
 #include <QtTest>
 
@@ -76,6 +79,13 @@ struct Section {
     }
 };
 
+QCoro::Task<QSet<QString>> heldRefresh(TestGate *gate, int *runs)
+{
+    ++*runs;
+    co_await TestGate::wait(gate);
+    co_return QSet<QString> {};
+}
+
 } // namespace
 
 class TestSettingsAccount : public QObject {
@@ -124,6 +134,98 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!section.model->busy(), 8000);
         QTRY_COMPARE(section.snacks.shown, QStringList {"OrvanelTV account synced"});
         QCOMPARE(section.router->path(), QStringLiteral("/settings"));
+    }
+
+    // Which profile state the resync sends and which it takes: a wrong branch would pull over
+    // a change not yet sent (and lose it) or send a profile that is not open.
+    void resyncExchange_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("sent");
+        QTest::addRow("no open profile: the dirty ones are sent") << "none" << false << true;
+        QTest::addRow("open and dirty: merged, then sent") << "dirty" << true << true;
+        QTest::addRow("open and clean: the account's taken") << "clean" << true << false;
+    }
+
+    void resyncExchange()
+    {
+        QFETCH(QString, open);
+        QFETCH(bool, asked);
+        QFETCH(bool, sent);
+        Section section;
+        QVERIFY(section.open());
+        LocalStorage &storage = section.fx.storage();
+        QVERIFY(runTask(FavoritesStore(storage).addFavorite(QStringLiteral("vod"), 42)).ok());
+        if (open == u"clean")
+            QVERIFY(runTask(storage.clearRemoteProfileDirty(QStringLiteral("p1"))).ok());
+        else
+            QVERIFY(runTask(storage.markRemoteProfileDirty(QStringLiteral("p1"))).ok());
+        if (open == u"none")
+            activeProfileIdProvider(section.fx.scope())->deactivate(storage);
+        section.fx.account->clearLog();
+
+        QVERIFY(runTask(section.model->_syncNow(), 8000).ok());
+        QCOMPARE(section.snacks.shown, QStringList {"OrvanelTV account synced"});
+        const QString sync = u"/profiles/"_s + kDemoRemoteId + u"/sync"_s;
+        QCOMPARE(section.fx.accountRequests("GET", sync) > 0, asked);
+        const QByteArray favorites = section.fx.account->syncList(kDemoEmail, kDemoRemoteId, u"favorites"_s);
+        QCOMPARE(favorites.contains("42"), sent);
+        QCOMPARE(storage.getDirtyRemoteProfileIds().contains(QStringLiteral("p1")), false);
+        if (open == u"clean") // the account's empty list replaced the local one
+            QVERIFY(FavoritesStore(storage).allFavorites().isEmpty());
+    }
+
+    // What the resync does with the open profile's playlist after the account's answer.
+    void resyncCredentialOutcome_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("user"); // of the playlist in use afterwards; empty: none
+        QTest::addColumn<int>("refreshes");
+        QTest::addRow("the account holds none: cleared") << "none"
+                                                         << "" << 0;
+        QTest::addRow("the account holds the same: kept") << "same"
+                                                          << "standin" << 0;
+        QTest::addRow("the account holds another: used and refreshed") << "other"
+                                                                       << "other" << 1;
+    }
+
+    void resyncCredentialOutcome()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, user);
+        QFETCH(int, refreshes);
+        Section section;
+        QVERIFY(section.open());
+        ActivationFixture &fx = section.fx;
+        Scope &scope = fx.scope();
+        TestGate gate;
+        int runs = 0;
+        PlaylistRefreshDependencies deps;
+        deps.refreshXtream = [&gate, &runs](XtreamRefreshInputs) { return heldRefresh(&gate, &runs); };
+        deps.reportError = [](std::exception_ptr, const QString &) {};
+        auto *engine = new PlaylistBackgroundRefreshNotifier(scope, std::move(deps), &scope);
+        scope.override(kPlaylistBackgroundRefreshKey, engine);
+        if (account == u"same") {
+            QVERIFY(fx.account->setProfileCredentialsJson(
+                kDemoEmail, kDemoRemoteId, fx.xtreamAccountJson(fx.xtream->serverUrl())));
+        } else if (account == u"other") {
+            QVERIFY(fx.account->setProfileCredentialsJson(kDemoEmail, kDemoRemoteId,
+                QStringLiteral(
+                    R"({"kind":"xtream","xtream_url":"%1","xtream_username":"other","xtream_password":"pw"})")
+                    .arg(fx.xtream->serverUrl())
+                    .toUtf8()));
+        }
+        const QString expectedUser = user == u"standin" ? fx.xtream->username() : user;
+
+        QVERIFY(runTask(section.model->_syncNow(), 8000).ok());
+        const auto &inUse = credentialProvider(scope)->state();
+        QCOMPARE(inUse ? inUse->username : QString(), expectedUser);
+        QCOMPARE(fx.storage().getCredential(QStringLiteral("p1")).has_value(), !expectedUser.isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(runs, refreshes);
+        QCOMPARE(engine->isRefreshing(), refreshes > 0);
+        gate.open();
     }
 
     void resyncWithTheSessionTurnedAway()

@@ -171,6 +171,47 @@ private Q_SLOTS:
         QCOMPARE(card.userName(), user);
     }
 
+    // The summary tells the kind of playlist; an M3U link has no user to show, while an
+    // Xtream account's export link is the account itself.
+    void summaryChips_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("user");
+        QTest::addRow("xtream") << "xtream"
+                                << "Xtream"
+                                << "ann";
+        QTest::addRow("xtream export link") << "export"
+                                            << "Xtream"
+                                            << "ann";
+        QTest::addRow("m3u link") << "m3u"
+                                  << "M3U"
+                                  << "";
+    }
+
+    void summaryChips()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, type);
+        QFETCH(QString, user);
+        Scope scope;
+        FakeProbe probe;
+        SettingsServices services(scope);
+        services.probe = probe.fn();
+        if (kind == u"xtream")
+            credentialProvider(scope)->set(xtream(QStringLiteral("http://panel.test:8080"), "ann", "pw"));
+        else if (kind == u"export")
+            credentialProvider(scope)->set(Credential::fromM3uPlaylistUrl(
+                QStringLiteral("http://panel.test:8080/get.php?username=ann&password=pw&type=m3u_plus")));
+        else
+            credentialProvider(scope)->set(Credential::m3uList(QStringLiteral("http://lists.test:81/all.m3u")));
+        ProviderCardModel card;
+        card.setServices(&services);
+        QCOMPARE(card.typeText(), type);
+        QCOMPARE(card.userName(), user);
+        QCOMPARE(card.hasUser(), !user.isEmpty());
+    }
+
     void lateAnswerOfAnEarlierCredentialIsDropped()
     {
         Scope scope;

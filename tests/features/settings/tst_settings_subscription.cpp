@@ -5,14 +5,18 @@
 #include "activation_fixture.h"
 
 #include "core/models/credential_notifier.h"
+#include "core/offline/offline_download_repository.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/refresh/playlist_background_refresh.h"
+#include "core/storage/boxes/box_store.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "features/settings/settings_services.h"
 #include "features/settings/settings_style.h"
 #include "features/settings/subscription_panel_model.h"
 #include "l10n/app_translations.h"
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
+#include "test_gate.h"
 
 #include <QtTest>
 
@@ -37,6 +41,37 @@ struct SnackRecorder {
     SnackRecorder() { SettingsSnackQueue::install(&queue); }
     ~SnackRecorder() { SettingsSnackQueue::install(nullptr); }
 };
+
+// A boxed catalog long enough that its deletion waits between keys, the playlist's state keys
+// and a finished download of the profile.
+bool seedCachedCatalogAndDownload(LocalStorage &storage, const QString &profileId)
+{
+    QList<Movie> list;
+    for (int i = 1; i <= 3 * CatalogCache::kChunkSize; ++i) {
+        Movie m;
+        m.streamId = i;
+        m.name = QStringLiteral("Movie %1").arg(i);
+        list.append(m);
+    }
+    CatalogCache cache(storage);
+    PlaylistState state(storage);
+    OfflineDownloadRecord record;
+    record.streamId = 7;
+    record.title = QStringLiteral("Kept");
+    record.status = QStringLiteral("completed");
+    record.localPath = QStringLiteral("/nowhere/kept.mp4");
+    return runTask(cache.saveCachedVodMovies(list, profileId)).ok()
+        && runTask(state.setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTimeUtc(), profileId)).ok()
+        && runTask(state.setPlaylistContentSignature(QStringLiteral("sig"), profileId)).ok()
+        && runTask(OfflineDownloadRepository(storage).put(profileId, record.innerKey(), record)).ok();
+}
+
+QCoro::Task<QSet<QString>> heldRefresh(TestGate *gate, int *runs)
+{
+    ++*runs;
+    co_await TestGate::wait(gate);
+    co_return QSet<QString> {};
+}
 
 } // namespace
 
@@ -86,14 +121,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("removed");
-        QTest::addRow("confirmed") << true << true << true << "Playlist removed from this profile" << true;
-        QTest::addRow("dismissed") << true << true << false << "" << false;
+        QTest::addColumn<bool>("cachedCatalog");
+        QTest::addRow("confirmed") << true << true << true << "Playlist removed from this profile" << true << false;
+        QTest::addRow("confirmed, catalog cached")
+            << true << true << true << "Playlist removed from this profile" << true << true;
+        QTest::addRow("dismissed") << true << true << false << "" << false << true;
         QTest::addRow("signed out") << false << true << true
-                                    << "Could not remove playlist: Sign in to your OrvanelTV account first" << false;
+                                    << "Could not remove playlist: Sign in to your OrvanelTV account first" << false
+                                    << true;
         QTest::addRow("no account profile")
             << true << false << true
             << "Could not remove playlist: Save this profile to your OrvanelTV account before removing its playlist"
-            << false;
+            << false << false;
     }
 
     void removal()
@@ -103,10 +142,14 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, snack);
         QFETCH(bool, removed);
+        QFETCH(bool, cachedCatalog);
         Panel panel;
         QVERIFY(panel.open(signedIn, linked ? std::optional<QString>(kDemoRemoteId) : std::nullopt));
         SubscriptionPanelModel &model = *panel.model;
         QVERIFY(model.hasCredential());
+        LocalStorage &storage = panel.fx.storage();
+        if (cachedCatalog)
+            QVERIFY(seedCachedCatalogAndDownload(storage, QStringLiteral("p1")));
 
         model.removePlaylist();
         QVERIFY(model.confirmingRemoval());
@@ -117,6 +160,19 @@ private Q_SLOTS:
         QCOMPARE(panel.snacks.shown, snack.isEmpty() ? QStringList {} : QStringList {snack});
         QCOMPARE(model.hasCredential(), !removed);
         QCOMPARE(panel.fx.storage().getCredential(QStringLiteral("p1")).has_value(), !removed);
+        if (!cachedCatalog)
+            return;
+        // Nothing of the playlist stays behind a removal, and nothing of it goes without one;
+        // the profile's downloads stay either way.
+        const PlaylistState state(storage);
+        QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(QStringLiteral("p1")).has_value(), !removed);
+        QCOMPARE(state.getPlaylistContentSignature(QStringLiteral("p1")).has_value(), !removed);
+        QCOMPARE(
+            storage.box(box_names::playlistCatalogCache)->keysWithPrefix(QStringLiteral("p1|")).isEmpty(), removed);
+        const auto downloads = runTask(OfflineDownloadRepository(storage).listForProfile(QStringLiteral("p1")));
+        QVERIFY(downloads.ok());
+        QCOMPARE(downloads.value->size(), 1);
+        QCOMPARE(downloads.value->first().title, QStringLiteral("Kept"));
     }
 
     void secondRemovalWhileOneRunsDoesNothing()
@@ -131,6 +187,67 @@ private Q_SLOTS:
         QVERIFY(!model.confirmingRemoval());
         QTRY_VERIFY(!model.removing());
         QCOMPARE(panel.snacks.shown, QStringList {"Playlist removed from this profile"});
+    }
+
+    // "Refresh now" starts a forced run at once and only when none runs; "Cancel refresh" stops
+    // it; a removal stops it before anything of the playlist is deleted, so the run cannot
+    // write the playlist's files and keys back afterwards.
+    void refreshActions_data()
+    {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("refreshingAfter");
+        QTest::addRow("refresh now") << QStringList {"refresh"} << 1 << true;
+        QTest::addRow("refresh now twice") << QStringList {"refresh", "refresh"} << 1 << true;
+        QTest::addRow("cancel refresh") << QStringList {"refresh", "cancel"} << 1 << false;
+        QTest::addRow("cancel with nothing running") << QStringList {"cancel"} << 0 << false;
+        QTest::addRow("removal while refreshing") << QStringList {"refresh", "remove"} << 1 << false;
+    }
+
+    void refreshActions()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(int, runs);
+        QFETCH(bool, refreshingAfter);
+        Panel panel;
+        QVERIFY(panel.open(true, kDemoRemoteId));
+        Scope &scope = panel.fx.scope();
+        TestGate gate;
+        int started = 0;
+        PlaylistRefreshDependencies deps;
+        deps.refreshXtream = [&gate, &started](XtreamRefreshInputs) { return heldRefresh(&gate, &started); };
+        deps.reportError = [](std::exception_ptr, const QString &) {};
+        auto *engine = new PlaylistBackgroundRefreshNotifier(scope, std::move(deps), &scope);
+        scope.override(kPlaylistBackgroundRefreshKey, engine);
+        panel.model->setServices(nullptr);
+        panel.model->setServices(panel.services.get());
+
+        // Whether a run was still going when the account was asked to drop the playlist.
+        std::optional<bool> refreshingAtRemoval;
+        connect(&panel.fx.account->server(), &TestHttpServer::requestReceived, this, [&](const QString &path) {
+            if (path.startsWith(u"/profiles/") && !refreshingAtRemoval)
+                refreshingAtRemoval = engine->isRefreshing();
+        });
+        for (const QString &action : std::as_const(actions)) {
+            if (action == u"refresh") {
+                panel.model->refreshNow();
+                QTRY_VERIFY(panel.model->refreshing());
+                QTRY_COMPARE(started, 1);
+            } else if (action == u"cancel") {
+                panel.model->cancelRefresh();
+            } else if (action == u"remove") {
+                panel.model->removePlaylist();
+                panel.model->answerRemoval(true);
+                QTRY_VERIFY(!panel.model->removing());
+                QCOMPARE(refreshingAtRemoval, std::optional<bool>(false));
+                QVERIFY(!panel.fx.storage().getCredential(QStringLiteral("p1")));
+            }
+        }
+        QTest::qWait(50);
+        QCOMPARE(started, runs);
+        QCOMPARE(panel.model->refreshing(), refreshingAfter);
+        QCOMPARE(engine->isRefreshing(), refreshingAfter);
+        gate.open();
     }
 
     void copiedLinks()

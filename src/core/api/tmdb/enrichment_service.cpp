@@ -225,16 +225,14 @@ QCoro::Task<> EnrichmentService::_saveContent(QString key, EnrichedContent conte
 {
     if (!m_storage)
         co_return;
-    auto writing = TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _cachePayload(content));
-    co_await std::move(writing);
+    co_await TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _cachePayload(content));
 }
 
 QCoro::Task<> EnrichmentService::_saveMiss(QString key)
 {
     if (!m_storage)
         co_return;
-    auto writing = TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _missPayload());
-    co_await std::move(writing);
+    co_await TmdbEnrichmentCache(*m_storage, *m_clock).setTmdbEnrichment(key, _missPayload());
 }
 
 std::optional<QString> EnrichmentService::_yearFromDate(const std::optional<QString> &date)

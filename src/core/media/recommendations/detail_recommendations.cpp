@@ -214,8 +214,7 @@ QCoro::Task<QList<T>> rawRecommendations(std::shared_ptr<const TmdbService> tmdb
     const QList<T> merged = mergeDedupe(first, second);
     if (merged.isEmpty() || !storage)
         co_return merged;
-    auto saving = TmdbEnrichmentCache(*storage, *clock).saveCachedTmdbRawRecs(kind, tmdbId, recordsToMaps(merged));
-    co_await std::move(saving);
+    co_await TmdbEnrichmentCache(*storage, *clock).saveCachedTmdbRawRecs(kind, tmdbId, recordsToMaps(merged));
     co_return merged;
 }
 

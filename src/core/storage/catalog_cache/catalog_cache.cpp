@@ -196,12 +196,19 @@ std::optional<qint64> CatalogCache::_readChunkCount(const std::optional<QVariant
     return std::nullopt;
 }
 
+namespace {
+std::shared_ptr<AsyncMutex> sharedKeyLock(CatalogCacheState &state, const QString &cacheKey)
+{
+    auto &slot = state.locks[cacheKey];
+    if (!slot)
+        slot = std::make_shared<AsyncMutex>();
+    return slot;
+}
+} // namespace
+
 AsyncMutex &CatalogCache::_cacheKeyLock(const QString &cacheKey)
 {
-    auto &slot = m_state->locks[cacheKey];
-    if (!slot)
-        slot = std::make_unique<AsyncMutex>();
-    return *slot;
+    return *sharedKeyLock(*m_state, cacheKey);
 }
 
 qint64 CatalogCache::_nextGenerationMicros()
@@ -238,7 +245,9 @@ QCoro::Task<> CatalogCache::_deleteCatalogChunksForCacheKey(Box &box, QString ca
 QCoro::Task<> CatalogCache::_deleteCatalogCacheEntry(Box &box, QString cacheKey)
 {
     const QPointer<QObject> stored(m_state);
-    auto guard = co_await _cacheKeyLock(cacheKey).lock();
+    // Held by this frame too: the storage, and its locks with it, may go while this waits.
+    const std::shared_ptr<AsyncMutex> keyLock = sharedKeyLock(*m_state, cacheKey);
+    auto guard = co_await keyLock->lock();
     if (!stored)
         co_return;
     const auto header = box.get(cacheKey);
@@ -289,7 +298,9 @@ QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optio
     if (!box || !key)
         co_return;
     const QPointer<QObject> stored(m_state);
-    auto guard = co_await _cacheKeyLock(*key).lock();
+    // Held by this frame too: the storage, and its locks with it, may go while this waits.
+    const std::shared_ptr<AsyncMutex> keyLock = sharedKeyLock(*m_state, *key);
+    auto guard = co_await keyLock->lock();
     if (!stored)
         co_return;
 
@@ -318,6 +329,9 @@ namespace {
 template<typename T>
 QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheState &state, Box &box, QString key)
 {
+    // Taken before any wait: a decode yields, and the storage, with the state and its memo, may
+    // go meanwhile.
+    const QPointer<QObject> stored(&state);
     const auto header = box.get(key);
     if (!header || !header->isValid())
         co_return QList<T> {};
@@ -351,10 +365,12 @@ QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheStat
             const QVariant items = chunk.value(kItems);
             if (isList(items))
                 co_await decodeInto(items.toList(), out);
-            co_await yieldWhileStored(&state);
+            co_await yieldWhileStored(stored);
         }
     } else if (isList(fields.value(kItems))) {
         co_await decodeInto(fields.value(kItems).toList(), out);
+        if (!stored)
+            throw OperationCancelled();
     } else {
         co_return out;
     }
@@ -381,7 +397,9 @@ template<typename T> QCoro::Task<QList<T>> CatalogCache::readChunked(QString nam
     if (!box || !key)
         co_return QList<T> {};
     const QPointer<QObject> stored(m_state);
-    auto guard = co_await _cacheKeyLock(*key).lock();
+    // Held by this frame too: the storage, and its locks with it, may go while this waits.
+    const std::shared_ptr<AsyncMutex> keyLock = sharedKeyLock(*m_state, *key);
+    auto guard = co_await keyLock->lock();
     if (!stored)
         co_return QList<T> {};
     auto task = readChunkedUnguarded<T>(*this, *m_state, *box, *key);

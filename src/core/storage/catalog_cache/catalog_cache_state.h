@@ -28,7 +28,9 @@ public:
 
     // Least recently used first.
     QList<MemoEntry> memo;
-    std::map<QString, std::unique_ptr<AsyncMutex>> locks;
+    // Shared with their holders: a read or save holding one when the storage goes still
+    // releases a live lock.
+    std::map<QString, std::shared_ptr<AsyncMutex>> locks;
     CatalogDiskFilesFactory diskFiles;
     qint64 lastGenerationMicros = 0;
     bool tmdbPruneScheduled = false;

@@ -30,7 +30,9 @@ QCoro::Task<> runScheduledPrune(QPointer<LocalStorage> storage)
     if (!storage)
         co_return;
     CatalogCacheState &state = CatalogCacheState::of(*storage);
-    auto prune = TmdbEnrichmentCache(*storage).pruneTmdbEnrichmentCache();
+    // Named, not a temporary: the prune reads the cache after its waits.
+    TmdbEnrichmentCache cache(*storage);
+    auto prune = cache.pruneTmdbEnrichmentCache();
     try {
         co_await std::move(prune);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "core/storage/boxes/box_store.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage.h"
+#include "started_task.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void readDuringSaveAnswersAWholeList();
     void overlappingSavesLeaveNoOrphanedChunks();
     void mapCachesKeepTheirMaps();
+    void readWhoseStorageGoesAnswersNothing_data();
+    void readWhoseStorageGoesAnswersNothing();
 };
 
 void TestCatalogCache::chunkedSaveWritesGenerationsOf250()
@@ -381,6 +384,42 @@ void TestCatalogCache::mapCachesKeepTheirMaps()
             {QStringLiteral("tags"), QVariantList {QStringLiteral("a"), true}}});
     QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1)).ok());
     QCOMPARE(*runTask(cache.getCachedHomeBecauseYouWatched(kP1)).value, rows);
+}
+
+void TestCatalogCache::readWhoseStorageGoesAnswersNothing_data()
+{
+    QTest::addColumn<bool>("oneList");
+    // Both forms yield while they decode a list longer than one chunk.
+    QTest::newRow("one inline list") << true;
+    QTest::newRow("chunks") << false;
+}
+
+void TestCatalogCache::readWhoseStorageGoesAnswersNothing()
+{
+    QFETCH(bool, oneList);
+    TempLocalStorage storage;
+    const QList<Movie> list = movies(3 * CatalogCache::kChunkSize);
+    if (oneList) {
+        QVariantList items;
+        for (const Movie &m : list)
+            items.append(
+                QVariantMap {{QStringLiteral("stream_id"), qlonglong(m.streamId)}, {QStringLiteral("name"), m.name}});
+        QVERIFY(runTask(
+            storage.box(box_names::playlistCatalogCache)
+                .put(QStringLiteral("p1|vod_movies"),
+                    QVariantMap {{QStringLiteral("updatedAt"), qlonglong(7)}, {QStringLiteral("items"), items}}))
+                    .ok());
+    } else {
+        QVERIFY(runTask(CatalogCache(*storage).saveCachedVodMovies(list, kP1)).ok());
+    }
+    CatalogCache cache(*storage);
+    StartedTask<QList<Movie>> read(cache.getCachedVodMovies(kP1));
+    QVERIFY(!read.finished());
+    // The storage goes with its memo while the list is decoded.
+    delete storage.release();
+    QTRY_VERIFY(read.finished());
+    QVERIFY(read.result().ok());
+    QVERIFY(read.result().value->isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogCache)

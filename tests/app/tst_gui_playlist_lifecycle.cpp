@@ -1,0 +1,177 @@
+// The playlist's life in the real application, with clicks and keys only, against the
+// stand-ins: sign in, attach the Xtream playlist, download a movie; sign out from the settings
+// and back in, where the profile's stored catalog shows at once; then remove the playlist,
+// after which the application lives on and the profile's download is still there.
+
+#include "account_stand_in.h"
+#include "app_bootstrap.h"
+#include "app_in_process.h"
+#include "app_start.h"
+#include "catalog_generator.h"
+#include "core/offline/offline_download_repository.h"
+#include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "player_media.h"
+#include "shared/router/app_router.h"
+#include "test_paths.h"
+#include "test_support.h"
+#include "tmdb_stand_in.h"
+#include "xtream_stand_in.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+class PlaylistLifecycleGuiTest : public QObject {
+    Q_OBJECT
+
+    AccountStandIn m_account;
+    XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261216})};
+    TmdbStandIn m_tmdb;
+    QTemporaryDir m_home;
+    QString m_profileId; // the open profile's local id
+
+    QQuickWindow *window() const { return appRuntime().window; }
+    AppRouter *router() const { return appRuntime().bootstrap->router(); }
+    QQuickItem *find(const QString &name, bool prefix = false) const { return appItem(name, prefix); }
+    bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
+    {
+        return clickAppItem(name, prefix, timeoutMs);
+    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
+    LocalStorage &storage() const { return *localStorageProvider(*appRuntime().scope); }
+    void shot(const QString &name)
+    {
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
+    }
+    bool openSettingsCategory(const QString &key)
+    {
+        if (!click(QStringLiteral("settingsButton")))
+            return false;
+        return click(QStringLiteral("settingsCategory_") + key);
+    }
+    bool signInAndPick()
+    {
+        return type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail))
+            && type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword))
+            && click(QStringLiteral("primaryButton"))
+            && click(
+                QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId), false, 30000)
+            && QTest::qWaitFor([this] { return find(QStringLiteral("avatarButton")) != nullptr; }, 30000);
+    }
+    int downloadsOfTheProfile() const
+    {
+        const auto list = runTask(OfflineDownloadRepository(storage()).listForProfile(m_profileId));
+        return list.ok() ? int(list.value->size()) : -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
+        m_xtream.setMediaDir(playerMediaDir());
+        QVERIFY(m_account.listen());
+        QVERIFY(m_xtream.listen());
+        m_tmdb.addCatalog(m_xtream.catalog());
+        QVERIFY(m_tmdb.listen());
+        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
+        QVERIFY(launchAppInProcess(m_home,
+            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
+                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
+        window()->resize(1280, 800);
+    }
+
+    void cleanupTestCase()
+    {
+        stopApplication();
+        LocalStorage::closeSharedStore();
+    }
+
+    void attachAndDownload()
+    {
+        QVERIFY(signInAndPick());
+        QVERIFY(click(QStringLiteral("avatarButton")));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
+        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
+        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+        m_profileId = storage().activeProfileScope().value_or(QString());
+        QVERIFY(!m_profileId.isEmpty());
+
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(click(QStringLiteral("vodDetailDownload")));
+        QTRY_COMPARE_WITH_TIMEOUT(downloadsOfTheProfile(), 1, 20000);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDownload")), 10000);
+    }
+
+    // The stored catalog shows at once after signing out and back in, as after a restart: no
+    // wait for a refresh that is not due.
+    void catalogShowsAfterSigningBackIn()
+    {
+        QVERIFY(openSettingsCategory(QStringLiteral("account")));
+        QVERIFY(click(QStringLiteral("signOutButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(router()->path(), routes::account, 10000);
+
+        QVERIFY(signInAndPick());
+        QVERIFY(click(QStringLiteral("tab2")));
+        QElapsedTimer shown;
+        shown.start();
+        const bool movies = QTest::qWaitFor([this] { return find(QStringLiteral("vodDiscoveryCard_"), true); }, 10000);
+        shot(QStringLiteral("lifecycle_movies_after_sign_in"));
+        QVERIFY2(movies, "Movies stayed empty after signing back in");
+        QVERIFY(click(QStringLiteral("tab1")));
+        QVERIFY2(QTest::qWaitFor(
+                     [this] {
+                         return find(QStringLiteral("liveTile_"), true) || find(QStringLiteral("liveGuideRow_"), true);
+                     },
+                     10000),
+            "Live had no channels after signing back in");
+        QVERIFY2(shown.elapsed() < 15000, qPrintable(QString::number(shown.elapsed())));
+        QCOMPARE(downloadsOfTheProfile(), 1);
+    }
+
+    // Settings, Profiles & playlists, remove, confirm: the application lives on, the panel offers
+    // a new playlist, and the profile's download stays.
+    void removingThePlaylistKeepsTheAppAndTheDownloads()
+    {
+        QVERIFY(openSettingsCategory(QStringLiteral("subscription")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("removePlaylistRow")), 10000);
+        // The row sits low in the panel: brought into view first.
+        QQuickItem *row = find(QStringLiteral("removePlaylistRow"));
+        for (int i = 0; i < 40 && row->mapToScene(QPointF(0, row->height())).y() > window()->height() - 20; ++i) {
+            QWheelEvent wheel(QPointF(640, 400), window()->mapToGlobal(QPointF(640, 400)), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &wheel);
+            QTest::qWait(50);
+        }
+        shot(QStringLiteral("lifecycle_before_removal"));
+        QVERIFY(click(QStringLiteral("removePlaylistRow")));
+        QVERIFY(click(QStringLiteral("removeConfirm")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("missingPlaylistCard")), 20000);
+        shot(QStringLiteral("lifecycle_playlist_removed"));
+        QVERIFY(!storage().getCredential(m_profileId));
+        // The screens behind keep working without the playlist.
+        QVERIFY(click(QStringLiteral("settingsBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+        QTest::qWait(1500);
+        QVERIFY(window()->isVisible());
+        QCOMPARE(downloadsOfTheProfile(), 1);
+    }
+};
+
+QTEST_MAIN(PlaylistLifecycleGuiTest)
+#include "tst_gui_playlist_lifecycle.moc"
