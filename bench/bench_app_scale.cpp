@@ -2,10 +2,18 @@
 // own so their serving never counts against the application's UI thread) serve a generated
 // catalog; the application runs in this process, as the main-road gui test starts it, and is
 // driven through one road by clicks and keys. Per phase it prints the wall time, VmRSS at the
-// end, the peak (VmHWM, reset at the phase start through /proc/self/clear_refs) and the longest
-// lateness of a 5 ms heartbeat timer on the UI thread.
+// end, the peak (VmHWM, reset at the phase start through /proc/self/clear_refs), the private
+// (RssAnon) and mapped (RssFile) parts of RSS, the longest lateness of a 5 ms heartbeat timer on
+// the UI thread and the part of it that was the UI thread's own work (the lateness minus the time
+// it sat blocked waiting for the render thread), the frames rendered and the render thread's time
+// per frame. It also prints the start-up: from the launch to the window's first exposure and
+// to its first frame.
 //
 //   bench_app_scale [--scale small|medium|large] [--standins <path>] [--media <dir>]
+//                   [--until <phase>] [--frames-idle]
+//
+// --frames-idle: after the Xtream refresh, the Home, Live and Movies screens are each shown with
+// the pointer still, and the frames rendered over 5 s are counted; the road ends there.
 //
 // Needs a display (Xvfb) and, for the play phase, the test media (scripts/make-media.sh).
 
@@ -26,6 +34,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -35,11 +44,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
+#include <thread>
+#include <time.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -81,34 +95,179 @@ void resetPeak()
         file.write("5");
 }
 
-// The longest lateness of a 5 ms timer on the UI thread since the last reset.
+// A monotonic clock both threads read.
+QElapsedTimer &clock()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return timer;
+}
+
+// The window's frames as its render loop runs them. With the threaded loop the UI thread waits
+// in each frame's synchronisation from `afterAnimating` (its last signal before it blocks) until
+// the render thread has synchronised (`afterSynchronizing`, after which it is woken): those
+// spans are the waits on the render thread, the rest of a late heartbeat is the UI thread's own
+// work. With the basic loop the whole frame runs on the UI thread and counts as the wait. The
+// render thread's time per frame runs from `beforeSynchronizing` to `frameSwapped`.
+class FrameProbe {
+public:
+    void attach(QQuickWindow *window)
+    {
+        QObject::connect(
+            window, &QQuickWindow::afterAnimating, &m_context, [this] { m_syncAsked = clock().nsecsElapsed(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, &m_context, [this] { m_frameStarted = clock().nsecsElapsed(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::afterSynchronizing, &m_context,
+            [this] {
+                if (QThread::currentThread() == qApp->thread())
+                    return;
+                const qint64 asked = m_syncAsked.exchange(0);
+                if (asked > 0)
+                    addWait(asked, clock().nsecsElapsed());
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, &m_context,
+            [this] {
+                const qint64 now = clock().nsecsElapsed();
+                const qint64 started = m_frameStarted.load();
+                if (QThread::currentThread() == qApp->thread() && started > 0)
+                    addWait(started, now);
+                QMutexLocker lock(&m_mutex);
+                ++m_frames;
+                if (started > 0)
+                    m_renderMs.append((now - started) / 1e6);
+            },
+            Qt::DirectConnection);
+    }
+    // The time spent waiting on the render thread within [from, to], in ms.
+    double waitedMs(qint64 from, qint64 to)
+    {
+        QMutexLocker lock(&m_mutex);
+        qint64 waited = 0;
+        while (!m_waits.isEmpty() && m_waits.first().second < from)
+            m_waits.removeFirst();
+        for (const auto &[start, end] : std::as_const(m_waits))
+            waited += std::max<qint64>(0, std::min(end, to) - std::max(start, from));
+        return waited / 1e6;
+    }
+    int frames()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_frames;
+    }
+    struct Taken {
+        int frames;
+        double renderMedianMs;
+        double renderWorstMs;
+    };
+    Taken take()
+    {
+        QMutexLocker lock(&m_mutex);
+        Taken taken {m_frames, 0, 0};
+        if (!m_renderMs.isEmpty()) {
+            std::sort(m_renderMs.begin(), m_renderMs.end());
+            taken.renderMedianMs = m_renderMs.at(m_renderMs.size() / 2);
+            taken.renderWorstMs = m_renderMs.last();
+        }
+        m_frames = 0;
+        m_renderMs.clear();
+        return taken;
+    }
+
+private:
+    void addWait(qint64 start, qint64 end)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_waits.append({start, end});
+    }
+
+    QObject m_context;
+    std::atomic<qint64> m_syncAsked {0};
+    std::atomic<qint64> m_frameStarted {0};
+    QMutex m_mutex;
+    QList<QPair<qint64, qint64>> m_waits;
+    QList<double> m_renderMs;
+    int m_frames = 0;
+};
+
+// The longest lateness of a 5 ms timer on the UI thread since the last reset, and the longest
+// part of a lateness that was not spent waiting on the render thread.
 class Heartbeat : public QObject {
 public:
-    Heartbeat()
+    explicit Heartbeat(FrameProbe &frames) : m_frames(frames)
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last > 0)
-                m_worst = std::max(m_worst, (now - m_last) / 1000000.0 - 5.0);
+            const qint64 now = clock().nsecsElapsed();
+            if (m_last > 0) {
+                const double late = (now - m_last) / 1e6 - 5.0;
+                m_worst = std::max(m_worst, late);
+                if (late > 1.0)
+                    m_worstOwn = std::max(m_worstOwn, late - m_frames.waitedMs(m_last, now));
+            }
             m_last = now;
         });
-        m_clock.start();
         m_timer.start();
     }
-    double takeWorst()
+    QPair<double, double> takeWorst()
     {
-        const double worst = m_worst;
+        const QPair<double, double> worst {std::max(0.0, m_worst), std::max(0.0, m_worstOwn)};
         m_worst = 0;
-        return std::max(0.0, worst);
+        m_worstOwn = 0;
+        return worst;
     }
 
 private:
+    FrameProbe &m_frames;
     QTimer m_timer;
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     double m_worst = 0;
+    double m_worstOwn = 0;
+};
+
+// The peaks of RssAnon and RssFile since the last reset, read every 20 ms on a thread of its
+// own (VmHWM holds only their sum's peak).
+class MemorySampler {
+public:
+    MemorySampler()
+    {
+        m_thread = std::thread([this] {
+            while (!m_stop.load()) {
+                const qint64 anon = statusKb("RssAnon:");
+                const qint64 file = statusKb("RssFile:");
+                qint64 seen = m_anonPeak.load();
+                while (anon > seen && !m_anonPeak.compare_exchange_weak(seen, anon)) { }
+                seen = m_filePeak.load();
+                while (file > seen && !m_filePeak.compare_exchange_weak(seen, file)) { }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~MemorySampler()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    void reset()
+    {
+        m_anonPeak = statusKb("RssAnon:");
+        m_filePeak = statusKb("RssFile:");
+    }
+    double anonPeakMb() const { return std::max(m_anonPeak.load(), statusKb("RssAnon:")) / 1024.0; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop {false};
+    std::atomic<qint64> m_anonPeak {0};
+    std::atomic<qint64> m_filePeak {0};
 };
 
 // Thrown when the road reaches the phase it was asked to end after.
@@ -119,7 +278,14 @@ struct PhaseRow {
     double seconds;
     double rssMb;
     double peakMb;
+    double anonMb;
+    double anonPeakMb;
+    double fileMb;
     double worstLateMs;
+    double worstOwnLateMs;
+    int frames;
+    double renderMedianMs;
+    double renderWorstMs;
     double heapMb;
 };
 
@@ -133,7 +299,9 @@ double heapInUseMb()
 
 class Road {
 public:
-    Road(Heartbeat &beat) : m_beat(beat) { }
+    Road(Heartbeat &beat, FrameProbe &frames, MemorySampler &memory) : m_beat(beat), m_frames(frames), m_memory(memory)
+    {
+    }
 
     QQuickWindow *window() const { return appRuntime().window; }
     // The first visible item so named whose centre lies in the window (a grid's cache rows are
@@ -241,17 +409,26 @@ public:
         m_phase = phase;
         QCoreApplication::processEvents();
         m_beat.takeWorst();
+        m_frames.take();
         resetPeak();
+        m_memory.reset();
         m_started.start();
     }
     void end()
     {
-        m_rows.append({m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0,
-            statusKb("VmHWM:") / 1024.0, m_beat.takeWorst(), heapInUseMb()});
+        const QPair<double, double> late = m_beat.takeWorst();
+        const FrameProbe::Taken frames = m_frames.take();
+        m_rows.append(
+            {m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0,
+                statusKb("RssAnon:") / 1024.0, m_memory.anonPeakMb(), statusKb("RssFile:") / 1024.0, late.first,
+                late.second, frames.frames, frames.renderMedianMs, frames.renderWorstMs, heapInUseMb()});
         const PhaseRow &row = m_rows.last();
         QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
-                            << " MB, peak " << row.peakMb << " MB, heap " << row.heapMb << " MB, worst lateness "
-                            << row.worstLateMs << " ms\n";
+                            << " MB, peak " << row.peakMb << " MB, anon " << row.anonMb << " MB (peak "
+                            << row.anonPeakMb << "), file " << row.fileMb << " MB, heap " << row.heapMb
+                            << " MB, worst lateness " << row.worstLateMs << " ms (own " << row.worstOwnLateMs << "), "
+                            << row.frames << " frames, render " << row.renderMedianMs << " / " << row.renderWorstMs
+                            << " ms\n";
         if (!m_until.isEmpty() && row.name.startsWith(m_until))
             throw StopRoad {};
     }
@@ -307,6 +484,8 @@ public:
 
 private:
     Heartbeat &m_beat;
+    FrameProbe &m_frames;
+    MemorySampler &m_memory;
     QString m_phase;
     QElapsedTimer m_started;
     QList<PhaseRow> m_rows;
@@ -480,6 +659,83 @@ bool switchProfile(Road &road, const QString &profileId)
     return road.waitFor([&road] { return road.refreshIdle(); }, 300000, QStringLiteral("refresh"));
 }
 
+// The UI thread's processor time: unlike wall time, not stretched by other processes' load.
+double uiThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The start-up as a viewer sees it: from the launch to the window's first exposure (mapped and
+// visible on the display) and to its first frame, and the UI thread's processor time until the
+// exposure. Watches the application's events until then.
+class StartupWatch : public QObject {
+public:
+    explicit StartupWatch(FrameProbe &frames) : m_frames(frames)
+    {
+        m_launched = clock().nsecsElapsed();
+        m_cpuAtLaunch = uiThreadCpuMs();
+        qApp->installEventFilter(this);
+    }
+    double exposedCpuMs() const { return m_cpuAtExposure - m_cpuAtLaunch; }
+    double exposedMs() const { return m_exposed > 0 ? (m_exposed - m_launched) / 1e6 : -1; }
+    double firstFrameMs() const
+    {
+        const qint64 frame = m_firstFrame.load();
+        return frame > 0 ? (frame - m_launched) / 1e6 : -1;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QQuickWindow *>(watched);
+        if (window && event->type() == QEvent::Expose && m_exposed == 0) {
+            m_exposed = clock().nsecsElapsed();
+            m_cpuAtExposure = uiThreadCpuMs();
+            // Before the window handles its exposure, so its first frame is seen.
+            m_frames.attach(window);
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, this,
+                [this] {
+                    qint64 none = 0;
+                    m_firstFrame.compare_exchange_strong(none, clock().nsecsElapsed());
+                },
+                Qt::DirectConnection);
+            qApp->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    FrameProbe &m_frames;
+    qint64 m_launched = 0;
+    qint64 m_exposed = 0;
+    double m_cpuAtLaunch = 0;
+    double m_cpuAtExposure = 0;
+    std::atomic<qint64> m_firstFrame {0};
+};
+
+// Frames rendered over 5 s on Home, Live and Movies, each shown and settled with the pointer
+// parked in a corner and still.
+QList<QPair<QString, int>> idleFrames(Road &road, FrameProbe &frames)
+{
+    QList<QPair<QString, int>> counts;
+    const QList<QPair<QString, QString>> screens {{QStringLiteral("Home"), QStringLiteral("tab0")},
+        {QStringLiteral("Live"), QStringLiteral("tab1")}, {QStringLiteral("Movies"), QStringLiteral("tab2")}};
+    for (const auto &[screen, tab] : screens) {
+        road.begin(QStringLiteral("idle ") + screen);
+        road.click(tab);
+        QTest::mouseMove(road.window(), QPoint(4, road.window()->height() - 4));
+        QTest::qWait(4000);
+        const int before = frames.frames();
+        QTest::qWait(5000);
+        counts.append({screen, frames.frames() - before});
+        road.end();
+    }
+    return counts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -499,7 +755,9 @@ int main(int argc, char *argv[])
     // starts with this text.
     const QCommandLineOption untilOption(
         QStringLiteral("until"), QStringLiteral("Last phase (name prefix)."), QStringLiteral("phase"));
-    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption});
+    const QCommandLineOption idleOption(QStringLiteral("frames-idle"),
+        QStringLiteral("After the Xtream refresh, count the frames of 5 still seconds on Home, Live and Movies."));
+    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption, idleOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));
 
@@ -540,13 +798,16 @@ int main(int argc, char *argv[])
     }
     const QString secondProfile = addM3uProfile(values);
 
-    Heartbeat beat;
-    Road road(beat);
+    FrameProbe frames;
+    Heartbeat beat(frames);
+    MemorySampler memory;
+    Road road(beat, frames, memory);
     road.stopAfter(parser.value(untilOption));
     road.begin(QStringLiteral("start-up"));
     QByteArray env;
     for (const char *key : {"ORVANEL_BACKEND_URL", "TMDB_API_URL", "TMDB_IMAGE_URL"})
         env += key + QByteArray("=") + values.value(QString::fromLatin1(key)).toUtf8() + '\n';
+    StartupWatch startup(frames);
     if (!launchAppInProcess(home, env)) {
         QTextStream(stderr) << "bench_app_scale: the application did not open its window\n";
         return 1;
@@ -554,6 +815,7 @@ int main(int argc, char *argv[])
     appRuntime().window->resize(1280, 800);
     road.end();
 
+    QList<QPair<QString, int>> idle;
     try {
         road.begin(QStringLiteral("sign in, pick the profile"));
         road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
@@ -575,6 +837,11 @@ int main(int argc, char *argv[])
             QStringLiteral("the Xtream refresh"));
         road.click(QStringLiteral("profilesBack"));
         road.end();
+
+        if (parser.isSet(idleOption)) {
+            idle = idleFrames(road, frames);
+            throw StopRoad {};
+        }
 
         browse(road);
 
@@ -623,15 +890,32 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     out << "scale " << scale.name << ": " << scale.channels << " channels, " << scale.movies << " movies, "
         << scale.series << " series; load average " << loadavg.readAll().trimmed() << "\n\n";
-    out << "| phase | wall s | RSS MB | peak MB | heap MB | worst UI lateness ms |\n|---|---|---|---|---|---|\n";
+    out << "start-up: the window shown " << QString::number(startup.exposedMs(), 'f', 0)
+        << " ms after the launch (UI thread processor time " << QString::number(startup.exposedCpuMs(), 'f', 0)
+        << " ms), its first frame " << QString::number(startup.firstFrameMs(), 'f', 0) << " ms\n\n";
+    out << "| phase | wall s | RSS MB | peak MB | anon MB | anon peak MB | file MB | heap MB | worst UI lateness ms "
+           "| own-work lateness ms | frames | render ms median / worst |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     double peak = 0;
+    double anonPeak = 0;
     for (const PhaseRow &row : road.rows()) {
-        out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | "
-            << QString::number(row.rssMb, 'f', 0) << " | " << QString::number(row.peakMb, 'f', 0) << " | "
-            << QString::number(row.heapMb, 'f', 0) << " | " << QString::number(row.worstLateMs, 'f', 0) << " |\n";
+        const auto mb = [](double value) { return QString::number(value, 'f', 0); };
+        out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | " << mb(row.rssMb) << " | "
+            << mb(row.peakMb) << " | " << mb(row.anonMb) << " | " << mb(row.anonPeakMb) << " | " << mb(row.fileMb)
+            << " | " << mb(row.heapMb) << " | " << mb(row.worstLateMs) << " | " << mb(row.worstOwnLateMs) << " | "
+            << row.frames << " | " << QString::number(row.renderMedianMs, 'f', 1) << " / " << mb(row.renderWorstMs)
+            << " |\n";
         peak = std::max(peak, row.peakMb);
+        anonPeak = std::max(anonPeak, row.anonPeakMb);
     }
-    out << "\npeak RSS over the road " << QString::number(peak, 'f', 0) << " MB; search results after the debounce:";
+    if (!idle.isEmpty()) {
+        out << "\nframes over 5 still seconds:";
+        for (const auto &[screen, count] : std::as_const(idle))
+            out << ' ' << screen << ' ' << count;
+        out << '\n';
+    }
+    out << "\npeak RSS over the road " << QString::number(peak, 'f', 0) << " MB, RssAnon "
+        << QString::number(anonPeak, 'f', 0) << " MB; search results after the debounce:";
     for (const double ms : std::as_const(road.searchLatenciesMs))
         out << ' ' << QString::number(ms, 'f', 0) << " ms";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";

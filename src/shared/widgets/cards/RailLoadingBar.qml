@@ -2,7 +2,8 @@ import QtQuick
 import Orvanel.Shared
 
 // The pulsing placeholder of a rail whose titles are loading; static at mid brightness when
-// visual effects are off.
+// visual effects are off. Pulses only while shown: a running animation makes the window render
+// every frame, even for a hidden item.
 Item {
     id: bar
 
@@ -21,7 +22,7 @@ Item {
 
     SequentialAnimation {
         id: anim
-        running: VisualEffects.enabled
+        running: VisualEffects.enabled && bar.visible
         loops: Animation.Infinite
         NumberAnimation { target: pulse; property: "value"; from: 0; to: 1; duration: 900 }
         NumberAnimation { target: pulse; property: "value"; from: 1; to: 0; duration: 900 }

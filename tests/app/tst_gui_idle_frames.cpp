@@ -1,0 +1,155 @@
+// A screen at rest draws nothing: with the pointer still and nothing loading, the window renders
+// no frame. Spinners left running while hidden, endless animations and layers redrawn on a timer
+// each keep the software rasteriser busy on every frame; this counts the frames the window swaps.
+
+#include "account_stand_in.h"
+#include "app_bootstrap.h"
+#include "app_in_process.h"
+#include "app_start.h"
+#include "catalog_generator.h"
+#include "core/storage/local_storage.h"
+#include "tmdb_stand_in.h"
+#include "xtream_stand_in.h"
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+class IdleFramesGuiTest : public QObject {
+    Q_OBJECT
+
+    AccountStandIn m_account;
+    XtreamStandIn m_xtream {generateCatalog({40, 60, 12, 20261216})};
+    TmdbStandIn m_tmdb;
+    QTemporaryDir m_home;
+    QObject m_counting;
+    std::atomic<int> m_frames {0};
+
+    QQuickWindow *window() const { return appRuntime().window; }
+    bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
+    {
+        return clickAppItem(name, prefix, timeoutMs);
+    }
+    bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
+
+    // What still runs in the window (animations, animators, repeating timers): named in a
+    // failure, as the likely reason a still screen keeps rendering.
+    static void collectRunning(QObject *object, QStringList &found, QSet<QObject *> &seen)
+    {
+        if (seen.contains(object))
+            return;
+        seen.insert(object);
+        const bool animation = object->inherits("QQuickAbstractAnimation");
+        const bool timer = object->inherits("QQmlTimer");
+        if ((animation || timer) && object->property("running").toBool()) {
+            QStringList chain;
+            for (QObject *p = object->parent(); p && chain.size() < 4; p = p->parent())
+                chain << QString::fromLatin1(p->metaObject()->className()).section(QLatin1String("_QML"), 0, 0)
+                        + (p->objectName().isEmpty() ? QString() : QLatin1Char('#') + p->objectName());
+            found << QString::fromLatin1(object->metaObject()->className()) + QStringLiteral(" in ")
+                    + chain.join(QStringLiteral(" < "));
+        }
+        for (QObject *child : object->children())
+            collectRunning(child, found, seen);
+        // A view's delegates have no object parent, only their visual one.
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                collectRunning(child, found, seen);
+        }
+    }
+    QString running() const
+    {
+        QStringList found;
+        QSet<QObject *> seen;
+        if (window())
+            collectRunning(window(), found, seen);
+        return found.join(QStringLiteral("; "));
+    }
+
+    // Frames swapped over `ms` of waiting.
+    int framesOver(int ms)
+    {
+        const int before = m_frames.load();
+        QTest::qWait(ms);
+        return m_frames.load() - before;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_account.listen());
+        QVERIFY(m_xtream.listen());
+        m_tmdb.addCatalog(m_xtream.catalog());
+        QVERIFY(m_tmdb.listen());
+        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
+        QVERIFY(launchAppInProcess(m_home,
+            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
+                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
+        window()->resize(1280, 800);
+        // Counted on the thread that swaps, as the frames happen.
+        connect(
+            window(), &QQuickWindow::frameSwapped, &m_counting, [this] { ++m_frames; }, Qt::DirectConnection);
+
+        QVERIFY(type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail)));
+        QVERIFY(type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword)));
+        QVERIFY(click(QStringLiteral("primaryButton")));
+        QVERIFY(click(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId)));
+        QVERIFY(click(QStringLiteral("avatarButton"), false, 30000));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
+        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
+        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!appItem(QStringLiteral("editProviderDialog")), 90000);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+    }
+
+    void cleanupTestCase()
+    {
+        stopApplication();
+        LocalStorage::closeSharedStore();
+    }
+
+    void aScreenAtRestRendersNoFrame_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("live") << QStringLiteral("tab1") << QStringLiteral("liveGrid");
+        QTest::newRow("movies") << QStringLiteral("tab2") << QStringLiteral("vodDiscoveryCard_");
+    }
+
+    void aScreenAtRestRendersNoFrame()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, shown);
+        QVERIFY(click(tab));
+        QTRY_VERIFY_WITH_TIMEOUT(appItem(shown, true), 30000);
+        // The pointer rests where nothing reacts to it.
+        QTest::mouseMove(window(), QPoint(4, window()->height() - 4));
+
+        // Loading, fading in and hover effects end on their own: the screen gets time to settle
+        // into a first still second, then stays still.
+        QElapsedTimer settling;
+        settling.start();
+        int lastSecond = -1;
+        while (settling.elapsed() < 30000 && (lastSecond = framesOver(1000)) > 0) { }
+        QVERIFY2(lastSecond == 0,
+            qPrintable(QStringLiteral("still rendering after 30 s: %1 frames in the last second; running: %2")
+                           .arg(lastSecond)
+                           .arg(running())));
+        const int later = framesOver(3000);
+        QVERIFY2(later == 0,
+            qPrintable(QStringLiteral("%1 frames over 3 still seconds; running: %2").arg(later).arg(running())));
+    }
+};
+
+QTEST_MAIN(IdleFramesGuiTest)
+#include "tst_gui_idle_frames.moc"
