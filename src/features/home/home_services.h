@@ -20,6 +20,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QQuickItem;
+
 namespace orvanel {
 
 class CatalogSearchWorker;
@@ -54,6 +56,8 @@ public:
     // A page pushed over the shell (the player), and a switch of the shell's branch.
     std::function<void(const QString &location)> pushRoute;
     std::function<void(const QString &location)> goRoute;
+    // The playlist dialog for the open profile, over the window of `context`.
+    std::function<void(QQuickItem *context)> openPlaylistDialog;
 
     std::function<void(const QString &posterUrl)> activateShellAmbientFromPoster;
     std::function<void(const QString &logoUrl, const QString &name)> activateShellAmbientFromLiveLogo;

@@ -103,6 +103,7 @@ Item {
 
             // The primary capsule, centred in what the logo and actions leave.
             Item {
+                id: primarySlot
                 x: logoGroup.width + 14
                 width: bar.width - logoGroup.width - actions.width - 28
                 height: parent.height
@@ -110,7 +111,8 @@ Item {
                 AppleGlassCapsule {
                     id: primary
                     objectName: "primaryCapsule"
-                    anchors.centerIn: parent
+                    x: model.primaryCapsuleX(primarySlot.width, width, search.width)
+                    anchors.verticalCenter: parent.verticalCenter
                     backdrop: shellBlur
 
                     Repeater {
@@ -217,7 +219,7 @@ Item {
             objectName: "statusPills"
             anchors.right: parent.right
             anchors.rightMargin: 20
-            y: 74
+            y: model.statusPillsY
             services: shell.services
             windowWidth: shell.width
         }
