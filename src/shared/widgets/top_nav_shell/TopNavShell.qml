@@ -108,10 +108,20 @@ Item {
                 width: bar.width - logoGroup.width - actions.width - 28
                 height: parent.height
 
+                // The capsule's width with the search closed, kept while the search is open:
+                // the row lays its children out a frame after the search's width moves, so
+                // the width of the moment is no measure of where the tabs belong.
+                property real closedCapsuleWidth: 0
+                Binding on closedCapsuleWidth {
+                    when: search.width === search.model.closedWidth
+                    value: primary.width
+                    restoreMode: Binding.RestoreNone
+                }
+
                 AppleGlassCapsule {
                     id: primary
                     objectName: "primaryCapsule"
-                    x: model.primaryCapsuleX(primarySlot.width, width, search.width)
+                    x: model.primaryCapsuleX(primarySlot.width, primarySlot.closedCapsuleWidth, search.model.closedWidth)
                     anchors.verticalCenter: parent.verticalCenter
                     backdrop: shellBlur
 
