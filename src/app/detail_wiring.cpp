@@ -195,15 +195,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         return {true, false, {}};
     };
     _installPersonTileImages(services, scopeGuard);
-    services->openTrailer = [](const QUrl &url) {
+    services->openTrailer = [](QUrl url) -> QCoro::Task<bool> {
         if (!isWebAddress(url))
-            return;
-        runDetached(
-            [](QString address) -> QCoro::Task<> {
-                auto launching = launchUrlRobust(std::move(address));
-                co_await std::move(launching);
-            }(url.toString(QUrl::FullyEncoded)),
-            QStringLiteral("open trailer"));
+            co_return false;
+        co_return co_await launchUrlRobust(url.toString(QUrl::FullyEncoded));
     };
     services->prefetchMovie = [services](const Movie &movie) {
         // Reading starts the lookups, so the pane usually finds them done.

@@ -14,22 +14,39 @@ namespace orvanel {
 
 namespace {
 
-HomeTitleRow titleRow(const BecauseYouWatchedRow &row)
+} // namespace
+
+HomeTitleRow _becauseYouWatchedTitleRow(const BecauseYouWatchedRow &row)
 {
     HomeTitleRow title;
     title.label = row.watchedTitle;
     title.isSeries = row.movies.isEmpty() && !row.shows.isEmpty();
-    for (const MatchedRecommendedMovie &movie : row.movies)
-        title.movies.append(movie.iptv);
-    for (const MatchedRecommendedShow &show : row.shows)
-        title.series.append(show.iptv);
+    if (!title.isSeries) {
+        for (const MatchedRecommendedMovie &movie : row.movies) {
+            title.movies.append(movie.iptv);
+            title.faces.append({movie.tmdb.title, movie.tmdb.posterUrl()});
+        }
+    } else {
+        for (const MatchedRecommendedShow &show : row.shows) {
+            title.series.append(show.iptv);
+            title.faces.append({show.tmdb.name, show.tmdb.posterUrl()});
+        }
+    }
     return title;
+}
+
+namespace {
+
+HomeTitleRow titleRow(const BecauseYouWatchedRow &row)
+{
+    return _becauseYouWatchedTitleRow(row);
 }
 
 HomeTitleRow titleRow(const HomeGenreRecommendationRow &row)
 {
     HomeTitleRow title;
     title.label = row.score.label;
+    title.genreKey = row.score.familyKey;
     title.isSeries = row.kind == HomeGenreRecommendationKind::series;
     title.movies = row.movies;
     title.series = row.series;

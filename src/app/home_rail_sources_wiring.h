@@ -8,7 +8,13 @@
 namespace orvanel {
 
 class Scope;
+struct BecauseYouWatchedRow;
+struct HomeTitleRow;
 
 void installHomeRailSources(Scope &scope);
+
+// A because-you-watched row as the home page shows it: the catalog titles, each with the
+// recommendation's TMDB title and poster as its face.
+HomeTitleRow _becauseYouWatchedTitleRow(const BecauseYouWatchedRow &row);
 
 } // namespace orvanel

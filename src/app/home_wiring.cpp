@@ -4,10 +4,12 @@
 
 #include "core/color/color_extractor.h"
 #include "core/offline/offline_downloads.h"
+#include "core/utils/async.h"
 #include "features/home/home_services.h"
 #include "shared/ambient/app_shell_ambient.h"
 #include "shared/detail/detail_services.h"
 #include "shared/home/home_prefetch.h"
+#include "shared/playlist/edit_provider_dialog.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/series/series_services.h"
 #include "shared/widgets/vod_services.h"
@@ -76,6 +78,11 @@ HomeServices *createHomeServices(
     home->goRoute = [routerGuard](const QString &location) {
         if (routerGuard)
             routerGuard->go(location);
+    };
+    QPointer<Scope> scopeGuard(&scope);
+    home->openPlaylistDialog = [scopeGuard](QQuickItem *context) {
+        if (scopeGuard)
+            runDetached(showEditProviderDialog(context, *scopeGuard), QStringLiteral("homePlaylistDialog"));
     };
     installHomeRailSources(scope);
     installHomePrefetch(scope);

@@ -70,6 +70,21 @@ Item {
                 services: screen.services
             }
 
+            // The same first step as the catalog tabs while the profile has no playlist.
+            Item {
+                width: parent.width
+                height: noPlaylist.visible ? noPlaylist.height + 56 : 0
+                NoPlaylistMessage {
+                    id: noPlaylist
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 28
+                    width: Math.min(maxWidth, parent.width - 56)
+                    height: implicitHeight
+                    visible: !model.hasPlaylist
+                    openDialog: function() { model.openPlaylistDialog() }
+                }
+            }
+
             HomeDeferredSection {
                 width: parent.width
                 services: screen.services

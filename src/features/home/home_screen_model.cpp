@@ -2,6 +2,7 @@
 
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/utils/async.h"
 #include "shared/home/home_prefetch.h"
@@ -74,7 +75,10 @@ void HomeScreenModel::connectInputs()
         &DebouncedCatalogSearchQueryNotifier::changed, this, &HomeScreenModel::readFace));
     m_connections.append(connect(
         searchSessionActiveProvider(scope), &SearchSessionActiveNotifier::changed, this, &HomeScreenModel::readFace));
+    m_connections.append(
+        connect(credentialProvider(scope), &CredentialNotifier::changed, this, &HomeScreenModel::readPlaylist));
     readFace();
+    readPlaylist();
     if (!m_frameRequested) {
         m_frameRequested = true;
         frames().afterNextFrame([self = QPointer<HomeScreenModel>(this)] {
@@ -97,6 +101,21 @@ void HomeScreenModel::readFace()
     m_query = query;
     m_searchView = searchView;
     Q_EMIT faceChanged();
+}
+
+void HomeScreenModel::readPlaylist()
+{
+    const bool has = m_services && credentialProvider(m_services->scope())->hasCredential();
+    if (has == m_hasPlaylist)
+        return;
+    m_hasPlaylist = has;
+    Q_EMIT hasPlaylistChanged();
+}
+
+void HomeScreenModel::openPlaylistDialog()
+{
+    if (m_services && m_services->openPlaylistDialog)
+        m_services->openPlaylistDialog(this);
 }
 
 void HomeScreenModel::onFirstFrame()

@@ -61,6 +61,8 @@ class HomeScreenModel : public QQuickItem {
     Q_PROPERTY(bool searchView READ isSearchView NOTIFY faceChanged)
     // The settled search text, as typed.
     Q_PROPERTY(QString query READ query NOTIFY faceChanged)
+    // False while the open profile has no playlist: the page offers to add one.
+    Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY hasPlaylistChanged)
 
 public:
     explicit HomeScreenModel(QQuickItem *parent = nullptr);
@@ -70,11 +72,15 @@ public:
     void setServices(HomeServices *services);
     bool isSearchView() const { return m_searchView; }
     QString query() const { return m_query; }
+    bool hasPlaylist() const { return m_hasPlaylist; }
+    // The playlist dialog for the open profile (the way out of a page without a playlist).
+    Q_INVOKABLE void openPlaylistDialog();
     bool warmupStarted() const { return m_warmupStarted; }
 
 Q_SIGNALS:
     void servicesChanged();
     void faceChanged();
+    void hasPlaylistChanged();
 
 protected:
     void componentComplete() override;
@@ -82,6 +88,7 @@ protected:
 private:
     void connectInputs();
     void readFace();
+    void readPlaylist();
     void onFirstFrame();
     FrameClock &frames() const;
     static QCoro::Task<> runWarmup(QPointer<HomeScreenModel> self);
@@ -89,6 +96,7 @@ private:
     QPointer<HomeServices> m_services;
     QList<QMetaObject::Connection> m_connections;
     bool m_searchView = false;
+    bool m_hasPlaylist = true;
     QString m_query;
     bool m_warmupStarted = false;
     bool m_frameRequested = false;

@@ -21,6 +21,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QQuickItem;
+
 namespace orvanel {
 
 class CatalogSearchWorker;
@@ -57,6 +59,8 @@ public:
     // Opens the player on a downloaded file.
     std::function<void(const OfflinePlaybackArgs &args)> playOffline;
     std::function<void(const QString &location)> goRoute;
+    // The playlist dialog for the open profile, over the window of `context`.
+    std::function<void(QQuickItem *context)> openPlaylistDialog;
 
     std::function<void(const QString &posterUrl)> activateShellAmbientFromPoster;
     std::function<void(const QString &logoUrl, const QString &name)> activateShellAmbientFromLiveLogo;

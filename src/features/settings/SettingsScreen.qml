@@ -159,7 +159,7 @@ Rectangle {
         case "catalog": return catalogPanel
         case "information": return informationPanel
         case "storage": return storagePanel
-        default: return pendingPanel
+        default: return null
         }
     }
 
@@ -207,16 +207,6 @@ Rectangle {
         id: storagePanel
         StoragePanel {
             services: screen.services
-        }
-    }
-    Component {
-        id: pendingPanel
-        Text {
-            objectName: "settingsPendingPanel"
-            text: qsTr("This screen is on its way.")
-            color: AppTheme.textMuted
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 15
         }
     }
 }

@@ -437,6 +437,14 @@
     <context>
         <name>EditProviderDialog</name>
         <message>
+            <source>This address does not lead to an M3U playlist. Check the address.</source>
+            <translation>Esta dirección no lleva a una lista M3U. Comprueba la dirección.</translation>
+        </message>
+        <message>
+            <source>The playlist address answered HTTP %1. Check the address.</source>
+            <translation>La dirección de la lista respondió HTTP %1. Comprueba la dirección.</translation>
+        </message>
+        <message>
             <source>Edit %1 playlist</source>
             <translation>Editar la lista de %1</translation>
         </message>
@@ -1951,10 +1959,6 @@
             <translation>Atrás</translation>
         </message>
         <message>
-            <source>This screen is on its way.</source>
-            <translation>Esta pantalla llegará pronto.</translation>
-        </message>
-        <message>
             <source>Appearance &amp; language</source>
             <translation>Apariencia e idioma</translation>
         </message>
@@ -2828,6 +2832,10 @@
     </context>
     <context>
         <name>orvanel::VodDetailOverlayModel</name>
+        <message>
+            <source>Could not open YouTube.</source>
+            <translation>No se pudo abrir YouTube.</translation>
+        </message>
         <message>
             <source>Downloading…</source>
             <translation>Descargando…</translation>

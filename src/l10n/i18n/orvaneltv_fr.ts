@@ -437,6 +437,14 @@
     <context>
         <name>EditProviderDialog</name>
         <message>
+            <source>This address does not lead to an M3U playlist. Check the address.</source>
+            <translation>Cette adresse ne mène pas à une playlist M3U. Vérifiez l'adresse.</translation>
+        </message>
+        <message>
+            <source>The playlist address answered HTTP %1. Check the address.</source>
+            <translation>L'adresse de la playlist a répondu HTTP %1. Vérifiez l'adresse.</translation>
+        </message>
+        <message>
             <source>Edit %1 playlist</source>
             <translation>Modifier la playlist de %1</translation>
         </message>
@@ -1951,10 +1959,6 @@
             <translation>Retour</translation>
         </message>
         <message>
-            <source>This screen is on its way.</source>
-            <translation>Cet écran arrive bientôt.</translation>
-        </message>
-        <message>
             <source>Appearance &amp; language</source>
             <translation>Apparence et langue</translation>
         </message>
@@ -2828,6 +2832,10 @@
     </context>
     <context>
         <name>orvanel::VodDetailOverlayModel</name>
+        <message>
+            <source>Could not open YouTube.</source>
+            <translation>Impossible d'ouvrir YouTube.</translation>
+        </message>
         <message>
             <source>Downloading…</source>
             <translation>Téléchargement…</translation>

@@ -80,8 +80,9 @@ public:
     std::function<QCoro::Task<std::optional<QString>>(Series)> providerSeriesCover;
     std::function<QCoro::Task<std::optional<QString>>(Series)> officialSeriesCover;
     std::function<QCoro::Task<std::optional<QString>>(Series)> variantSeriesCover;
-    // Opens a trailer's watch page in the browser (http and https only).
-    std::function<void(const QUrl &url)> openTrailer;
+    // Opens a trailer's watch page in the browser (http and https only); answers whether the
+    // desktop opened it.
+    std::function<QCoro::Task<bool>(QUrl url)> openTrailer;
     // Whether a playback service exists (any active playlist, Xtream or M3U).
     std::function<bool()> hasPlaybackService;
     // The Xtream-form link for the copy and outside-player actions; empty (function or answer)

@@ -1,11 +1,13 @@
 #include "vod_detail_overlay_model.h"
 
 #include "core/models/catalog_json.h"
+#include "core/utils/async.h"
 #include "detail_services.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_translations.h"
 #include "movie_detail_dialog_host.h"
 #include "series_detail_dialog_host.h"
+#include "shared/widgets/app_snack_host.h"
 
 #include <algorithm>
 
@@ -126,12 +128,26 @@ bool VodDetailOverlayModel::playEnabled() const
     return m_playback.canPlay(service || !m_playback.streamUrl.isEmpty());
 }
 
+namespace {
+
+// Without a browser nothing else would tell the viewer that the press did anything.
+QCoro::Task<> openTrailerOrSay(QPointer<VodDetailOverlayModel> self, QCoro::Task<bool> opening)
+{
+    const bool opened = co_await std::move(opening);
+    if (!opened && self)
+        AppSnackHost::instance().show(VodDetailOverlayModel::tr("Could not open YouTube."));
+}
+
+} // namespace
+
 void VodDetailOverlayModel::openTrailer()
 {
     // Only a valid video id becomes a watch address.
     if (!hasTrailer() || !m_services || !m_services->openTrailer)
         return;
-    m_services->openTrailer(m_trailer->youtubeUri());
+    runDetached(
+        openTrailerOrSay(QPointer<VodDetailOverlayModel>(this), m_services->openTrailer(m_trailer->youtubeUri())),
+        QStringLiteral("open movie trailer"));
 }
 
 void VodDetailOverlayModel::play()

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace orvanel {
 
 class ProviderBase;
@@ -19,11 +21,24 @@ class Scope;
 
 // One rail of titles: the watched title (because-you-watched) or the genre label, and its
 // catalog titles in rank order. A series row holds series, any other movies.
+// What a card shows in place of the catalog title's own name and artwork: the
+// because-you-watched cards show the recommendation's TMDB title and poster.
+struct HomeTitleFace {
+    QString name;
+    std::optional<QString> poster;
+    bool operator==(const HomeTitleFace &) const = default;
+};
+
 struct HomeTitleRow {
     QString label;
+    // A genre rail's family: its label is written in the content language when shown, so a
+    // language switch renames the rail at once (empty for because-you-watched rows).
+    QString genreKey;
     bool isSeries = false;
     QList<Movie> movies;
     QList<Series> series;
+    // One per title, in the same order, or none: the titles show their catalog face.
+    QList<HomeTitleFace> faces;
     bool operator==(const HomeTitleRow &) const = default;
 };
 

@@ -14,6 +14,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
+#include "core/utils/http_client.h"
 #include "core/utils/provider.h"
 #include "core/utils/signal_wait.h"
 #include "l10n/error_texts.h"
@@ -26,6 +27,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -44,6 +46,10 @@ const char *const signIn = QT_TRANSLATE_NOOP("EditProviderDialog", "Sign in to y
 const char *const required = QT_TRANSLATE_NOOP("EditProviderDialog", "Required");
 const char *const preparing = QT_TRANSLATE_NOOP("EditProviderDialog", "Preparing…");
 const char *const configuring = QT_TRANSLATE_NOOP("EditProviderDialog", "Configuring playlists…");
+const char *const m3uStatus
+    = QT_TRANSLATE_NOOP("EditProviderDialog", "The playlist address answered HTTP %1. Check the address.");
+const char *const notM3u
+    = QT_TRANSLATE_NOOP("EditProviderDialog", "This address does not lead to an M3U playlist. Check the address.");
 } // namespace texts
 
 // The failures of a save, thrown with their English text and shown translated.
@@ -58,10 +64,14 @@ QString shownErrorText(const std::exception_ptr &error)
 {
     QString text = scrubSensitiveText(exceptionText(error));
     text.remove(QStringLiteral("Exception: "));
-    for (const char *fixed : {texts::invalidServer, texts::invalidM3u, texts::chooseProfile, texts::signIn}) {
+    for (const char *fixed :
+        {texts::invalidServer, texts::invalidM3u, texts::chooseProfile, texts::signIn, texts::notM3u}) {
         if (text == QLatin1String(fixed))
             return QCoreApplication::translate(kContext, fixed);
     }
+    static const QRegularExpression statusText(QStringLiteral("^The playlist address answered HTTP (\\d+)\\. "));
+    if (const auto match = statusText.match(text); match.hasMatch())
+        return QCoreApplication::translate(kContext, texts::m3uStatus).arg(match.captured(1));
     return localizedErrorText(text);
 }
 
@@ -70,7 +80,57 @@ bool isBlank(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// Enough of a playlist's head to tell it from an error page.
+constexpr qsizetype kM3uHeadBytes = 4096;
+constexpr Millis kM3uCheckTimeout {15'000};
+
 } // namespace
+
+bool _looksLikeM3u(QByteArray head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    // A playlist without its "#EXTM3U" line is still read by the parser.
+    const QByteArray start = head.trimmed().left(7).toUpper();
+    return start == "#EXTM3U" || start == "#EXTINF";
+}
+
+QCoro::Task<> _checkM3uPlaylist(QString url)
+{
+    HttpClient client;
+    CancelToken cancel;
+    auto head = std::make_shared<QByteArray>();
+    HttpRequestOptions options;
+    options.url = QUrl(url.trimmed());
+    // Servers that ignore the range still stop here: the read is cancelled once the head is in.
+    options.setHeader("range", "bytes=0-" + QByteArray::number(kM3uHeadBytes - 1));
+    options.connectTimeout = kM3uCheckTimeout;
+    options.receiveTimeout = kM3uCheckTimeout;
+    options.throwOnErrorStatus = false;
+    options.cancel = cancel;
+    options.onChunk = [head, cancel](QByteArrayView chunk) mutable {
+        const qsizetype room = kM3uHeadBytes - head->size();
+        if (room > 0)
+            head->append(chunk.first(std::min(chunk.size(), room)));
+        if (head->size() >= kM3uHeadBytes)
+            cancel.cancel();
+    };
+    HttpResponse response;
+    try {
+        response = co_await client.send(std::move(options));
+    } catch (const OperationCancelled &) {
+        // Only our own cut ends it so, after a successful head.
+        response.status = 200;
+    }
+    // No text here holds the link: its query may carry a user name and password. An empty
+    // file cannot serve the range.
+    if (response.status == 416)
+        throw PlaylistDialogError(QString::fromLatin1(texts::notM3u));
+    if (response.status < 200 || response.status > 299)
+        throw PlaylistDialogError(QString::fromLatin1(texts::m3uStatus).arg(response.status));
+    if (!_looksLikeM3u(*head))
+        throw PlaylistDialogError(QString::fromLatin1(texts::notM3u));
+}
 
 Credential _readUrlCredential(const QString &link)
 {
@@ -315,8 +375,14 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         if (!profile)
             throw PlaylistDialogError(QString::fromLatin1(texts::chooseProfile));
         isOpenProfile = activeProfileIdProvider(*scope)->state() == profile->id;
-        // 6. The provider check; its answer's content is not judged.
-        if (!credential.isM3u()) {
+        // 6. The provider check; its answer's content is not judged. A plain M3U link is
+        // fetched once: a mistyped address must not be saved and only fail at the refresh.
+        if (credential.isM3u()) {
+            auto check = _checkM3uPlaylist(credential.m3uUrl.value_or(QString()));
+            co_await std::move(check);
+            if (!scope)
+                co_return;
+        } else {
             XtreamService service(std::make_shared<XtreamClient>(credential.baseUrl()), credential);
             auto check = service.authenticate();
             co_await std::move(check);

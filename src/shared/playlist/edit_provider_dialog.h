@@ -36,6 +36,11 @@ enum class _PlaylistCredentialInputMode { xtream, m3u };
 Credential _readCredential(_PlaylistCredentialInputMode mode, const QString &server, const QString &username,
     const QString &password, const QString &m3uLink);
 Credential _readUrlCredential(const QString &link);
+// Whether the head of a body is an M3U playlist (a BOM and blank lines before it allowed).
+bool _looksLikeM3u(QByteArray head);
+// Fetches the head of an M3U link: a status other than 2xx or a body that is not a playlist
+// throws a failure whose text the dialog shows; a connection failure passes unchanged.
+QCoro::Task<> _checkM3uPlaylist(QString url);
 // Xtream against Xtream: base URL, user name and password; M3U against M3U: the links.
 bool _sameSavedCredential(const Credential &a, const Credential &b);
 

@@ -34,6 +34,16 @@ Item {
         cornerRadius: 26 + glowRadius
         color: Qt.rgba(0, 0, 0, 0.42)
     }
+    // Over a light page the glass alone stays pale under the light text: a dark base first.
+    SquircleShape {
+        anchors.fill: parent
+        visible: AppTheme.light
+        topLeftRadius: 26
+        bottomLeftRadius: 26
+        topRightRadius: 0
+        bottomRightRadius: 0
+        color: Qt.rgba(0.07, 0.08, 0.1, 0.72)
+    }
     SquircleShape {
         anchors.fill: parent
         topLeftRadius: 26

@@ -156,9 +156,13 @@ Item {
                 model: combo.popup.visible ? combo.delegateModel : null
                 currentIndex: combo.highlightedIndex
             }
+            // Nothing blurs behind the menu: on the light page the text under it would show
+            // through, so there it is opaque and edged.
             background: Rectangle {
                 radius: AppTheme.borderRadius
-                color: Qt.rgba(AppTheme.surface2.r, AppTheme.surface2.g, AppTheme.surface2.b, 0.94)
+                color: Qt.rgba(AppTheme.surface2.r, AppTheme.surface2.g, AppTheme.surface2.b, AppTheme.light ? 1 : 0.94)
+                border.width: AppTheme.light ? 1 : 0
+                border.color: AppTheme.monoOverlay(0.13)
             }
         }
     }

@@ -2,8 +2,9 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
-// The circular icon button of the glass family. It sits on dark or artwork surfaces, so its
-// icon stays light in both appearances. Hover is applied after the next frame.
+// The circular icon button of the glass family. Its icon stays light in both appearances; on
+// the light page (channel tiles, guide rows) its default disc is dark so the icon still reads.
+// Hover is applied after the next frame.
 Item {
     id: button
 
@@ -64,6 +65,7 @@ Item {
             radius: width / 2
             color: button.backgroundColor.a > 0
                 ? (button.hovered ? Qt.tint(button.backgroundColor, Qt.rgba(1, 1, 1, 0.14)) : button.backgroundColor)
+                : AppTheme.light ? Qt.rgba(0, 0, 0, button.hovered ? 0.66 : 0.56)
                 : AppTheme.mediaOverlay(button.hovered ? 0.2 : 0.1)
             Behavior on color { ColorAnimation { duration: 200 } }
         }

@@ -10,12 +10,14 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/storage/local_storage.h"
 #include "features/home/home_services.h"
 #include "shared/home/home_rail_sources.h"
 #include "shared/theme/app_theme.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -157,6 +159,22 @@ private Q_SLOTS:
         appSearchQueryProvider(scope)->set(QString());
         QTRY_VERIFY(find(QStringLiteral("homeFace")));
         QTRY_VERIFY(find(QStringLiteral("homeContinueWatchingRow")));
+
+        // A playlist: no first step. Without one, the same first step as the catalog tabs.
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
+        QTest::qWait(50);
+        QVERIFY(!find(QStringLiteral("noPlaylistMessage")));
+        int dialogs = 0;
+        services.openPlaylistDialog = [&dialogs](QQuickItem *) { ++dialogs; };
+        credentialProvider(scope)->set(std::nullopt);
+        QTRY_VERIFY(find(QStringLiteral("noPlaylistMessage")));
+        QTest::qWait(300);
+        screenshot(QStringLiteral("home_no_playlist"));
+        QJSValue action = find(QStringLiteral("noPlaylistMessage"))->property("action").value<QJSValue>();
+        QVERIFY(action.isCallable());
+        action.call();
+        QCOMPARE(dialogs, 1);
         m_window = nullptr;
     }
 };

@@ -336,20 +336,27 @@ private Q_SLOTS:
     void tmdbFallbackActions_data()
     {
         QTest::addColumn<bool>("refreshing");
-        QTest::addRow("refresh running") << true;
-        QTest::addRow("no refresh") << false;
+        QTest::addColumn<bool>("playlist");
+        QTest::addRow("refresh running") << true << true;
+        QTest::addRow("no refresh") << false << true;
+        // The catalog tabs would be empty: both buttons open the playlist dialog instead.
+        QTest::addRow("no playlist") << false << false;
     }
     void tmdbFallbackActions()
     {
         QFETCH(bool, refreshing);
+        QFETCH(bool, playlist);
+        int dialogs = 0;
+        services->openPlaylistDialog = [&dialogs](QQuickItem *) { ++dialogs; };
         TestGate hold;
         PlaylistRefreshDependencies deps;
         deps.refreshXtream = [&hold](XtreamRefreshInputs) { return heldRefresh(&hold); };
         deps.reportError = [](std::exception_ptr, const QString &) {};
         auto *engine = new PlaylistBackgroundRefreshNotifier(scope(), std::move(deps), &scope());
         scope().override(kPlaylistBackgroundRefreshKey, engine);
-        credentialProvider(scope())->set(
-            Credential::fromXtreamInput(QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
+        if (playlist)
+            credentialProvider(scope())->set(Credential::fromXtreamInput(
+                QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
         catalogColdWindowProvider(scope())->open();
         install(QList<MatchedTrendingMovie> {}, QList<MatchedTrendingMovie> {}, trendingList(3));
         HomeHeroBanner banner;
@@ -377,8 +384,9 @@ private Q_SLOTS:
             QTRY_VERIFY(!engine->isRefreshing());
         } else {
             QCOMPARE(snacks.count(), 0);
-            QCOMPARE(went, (QStringList {QStringLiteral("/vod"), QStringLiteral("/vod")}));
+            QCOMPARE(went, playlist ? (QStringList {QStringLiteral("/vod"), QStringLiteral("/vod")}) : QStringList());
         }
+        QCOMPARE(dialogs, playlist ? 0 : 2);
         QVERIFY(pushed.isEmpty());
         // The window closing turns the label back.
         catalogColdWindowProvider(scope())->close();

@@ -5,6 +5,8 @@
 
 #include "catalog_view_fixture.h"
 
+#include "app/home_rail_sources_wiring.h"
+#include "core/media/discovery/because_you_watched.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/offline/offline_download_repository.h"
@@ -13,6 +15,8 @@
 #include "core/storage/local_storage.h"
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
+#include "l10n/app_translations.h"
+#include "shared/home/home_rail_sources.h"
 #include "shared/widgets/app_snack_host.h"
 
 #include <QUrlQuery>
@@ -95,6 +99,16 @@ QHash<QString, QString> queryOf(const QString &location)
     return out;
 }
 
+// Rows handed to the home sections as the installed sources would.
+class FixedRailSources final : public HomeRailSources {
+public:
+    using HomeRailSources::HomeRailSources;
+    HomeTitleRows becauseYouWatched(Scope &) override { return {false, watched}; }
+    HomeTitleRows genreRows(Scope &) override { return {false, genres}; }
+    QList<HomeTitleRow> watched;
+    QList<HomeTitleRow> genres;
+};
+
 } // namespace
 
 class HomeRailsTest : public QObject {
@@ -123,6 +137,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
         services.reset();
         fixture.reset();
     }
@@ -207,6 +222,102 @@ private Q_SLOTS:
         CatalogViewFixture::settle(400);
         QCOMPARE(artwork.officialCalls, 2);
         QCOMPARE(card.posterText(), kTmdbOther);
+    }
+
+    // A recommendation card shows the TMDB title and poster, never the catalog entry's
+    // prefixed name or its artwork, and asks for no other artwork.
+    void becauseYouWatchedCards_data()
+    {
+        QTest::addColumn<bool>("series");
+        QTest::addRow("movies") << false;
+        QTest::addRow("series") << true;
+    }
+    void becauseYouWatchedCards()
+    {
+        QFETCH(bool, series);
+        FakeArtwork artwork {kIcon, kProvider, 0, kTmdbOther, 0, kVariant};
+        artwork.install(*services);
+        BecauseYouWatchedRow row;
+        row.watchedTitle = QStringLiteral("Heat");
+        if (series) {
+            TmdbShow show;
+            show.id = 5;
+            show.name = QStringLiteral("The Wire");
+            show.posterPath = QStringLiteral("/wire.jpg");
+            row.shows.append({show, seriesIn(50, QStringLiteral("EN| The Wire (2002)"))});
+        } else {
+            TmdbMovie movie;
+            movie.id = 4;
+            movie.title = QStringLiteral("Collateral");
+            movie.posterPath = QStringLiteral("/collateral.jpg");
+            row.movies.append({movie, movieIn(40, QStringLiteral("FR| Collateral 4K"))});
+        }
+        const HomeTitleRow title = _becauseYouWatchedTitleRow(row);
+        QCOMPARE(title.isSeries, series);
+        HomeTitleList list;
+        list.setServices(services.get());
+        if (series)
+            list.setSeries(title.series);
+        else
+            list.setMovies(title.movies);
+        list.setFaces(title.faces);
+        EnrichedCardState card;
+        card.setList(&list);
+        card.setIndex(0);
+        frames->frame();
+        CatalogViewFixture::settle(50);
+        const QString name = series ? QStringLiteral("The Wire") : QStringLiteral("Collateral");
+        const QString poster = QStringLiteral("https://image.tmdb.org/t/p/w500/")
+            + (series ? QStringLiteral("wire.jpg") : QStringLiteral("collateral.jpg"));
+        QCOMPARE(card.name(), name);
+        QCOMPARE(card.posterText(), poster);
+        QCOMPARE(card.menuTarget().value(QStringLiteral("name")).toString(), name);
+        QCOMPARE(card.menuTarget().value(QStringLiteral("poster")).toString(), poster);
+        QCOMPARE(artwork.officialCalls + artwork.providerCalls + artwork.variantCalls, 0);
+        // The tap still opens the catalog title.
+        QCOMPARE(list.idAt(0), series ? 50 : 40);
+    }
+
+    // The rows' titles, and a genre rail's label, are written again in the language the viewer
+    // switches to, without waiting for the rails to be computed again.
+    void rowTitlesFollowTheLanguage()
+    {
+        const auto switchTo = [this](AppLanguageMode mode, const char *language) {
+            QVERIFY(runTask(appLanguageModeProvider(scope())->setMode(mode)).ok());
+            AppTranslations::instance().install(AppLocale(QString::fromLatin1(language)));
+        };
+        auto *sources = new FixedRailSources(&scope());
+        HomeTitleRow watched;
+        watched.label = QStringLiteral("Heat");
+        watched.movies = {movieIn(1, QStringLiteral("One"))};
+        sources->watched = {watched};
+        HomeTitleRow genre;
+        genre.label = QStringLiteral("Drama");
+        genre.genreKey = QStringLiteral("drama");
+        genre.isSeries = true;
+        genre.series = {seriesIn(2, QStringLiteral("Two"))};
+        sources->genres = {genre};
+        scope().override(kHomeRailSourcesKey, sources);
+        HomeTitleRowsSection byw;
+        byw.setKind(QStringLiteral("becauseYouWatched"));
+        byw.setServices(services.get());
+        HomeTitleRowsSection genres;
+        genres.setServices(services.get());
+        const auto titleOf = [](const HomeTitleRowsSection &s) {
+            return s.rows().value(0).toMap().value(QStringLiteral("title")).toString();
+        };
+        switchTo(AppLanguageMode::english, "en");
+        QCOMPARE(titleOf(byw), QStringLiteral("Because you watched Heat"));
+        QCOMPARE(titleOf(genres), QStringLiteral("Because you like Drama series"));
+        switchTo(AppLanguageMode::spanish, "es");
+        QCOMPARE(titleOf(byw), QStringLiteral("Porque viste Heat"));
+        QCOMPARE(titleOf(genres), QStringLiteral("Porque te gustan las series de Drama"));
+        // The rows still carry the label they were computed with; the shown one follows.
+        switchTo(AppLanguageMode::french, "fr");
+        QCOMPARE(titleOf(byw), QStringLiteral("Parce que vous avez regardé Heat"));
+        QCOMPARE(titleOf(genres), QStringLiteral("Parce que vous aimez les séries de genre Drame"));
+        switchTo(AppLanguageMode::english, "en");
+        QCOMPARE(titleOf(genres), QStringLiteral("Because you like Drama series"));
     }
 
     void continueWatchingRoute_data()

@@ -5,6 +5,7 @@
 #include "catalog_view_fixture.h"
 
 #include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "features/home/home_screen_model.h"
@@ -98,6 +99,23 @@ private Q_SLOTS:
             type(text);
         QCOMPARE(screen->isSearchView(), searchView);
         QCOMPARE(screen->query(), query);
+    }
+
+    // Without a playlist the page offers the playlist dialog, as the catalog tabs do.
+    void withoutAPlaylist()
+    {
+        int dialogs = 0;
+        services->openPlaylistDialog = [&dialogs](QQuickItem *) { ++dialogs; };
+        credentialProvider(scope())->set(std::nullopt);
+        auto screen = makeScreen();
+        QVERIFY(!screen->hasPlaylist());
+        screen->openPlaylistDialog();
+        QCOMPARE(dialogs, 1);
+        QSignalSpy changed(screen.get(), &HomeScreenModel::hasPlaylistChanged);
+        credentialProvider(scope())->set(
+            Credential::fromXtreamInput(QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
+        QVERIFY(screen->hasPlaylist());
+        QCOMPARE(changed.count(), 1);
     }
 
     void clearingReturnsAtOnce()

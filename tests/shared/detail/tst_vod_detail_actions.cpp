@@ -3,6 +3,7 @@
 #include "shared/detail/movie_detail_dialog_host.h"
 #include "shared/detail/vod_detail_metrics.h"
 #include "shared/detail/vod_detail_overlay_model.h"
+#include "shared/widgets/app_snack_host.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -142,12 +143,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("searchSettled");
         QTest::addColumn<QString>("videoId");
         QTest::addColumn<bool>("shown");
-        QTest::addRow("id search pending: not asked") << false << "abcDEF12_-x" << false;
-        QTest::addRow("valid id") << true << "abcDEF12_-x" << true;
-        QTest::addRow("invalid id") << true << "abc/DEF12_-" << false;
+        QTest::addColumn<bool>("browser");
+        QTest::addRow("id search pending: not asked") << false << "abcDEF12_-x" << false << true;
+        QTest::addRow("valid id") << true << "abcDEF12_-x" << true << true;
+        QTest::addRow("invalid id") << true << "abc/DEF12_-" << false << true;
+        // Nothing opened: the viewer is told so.
+        QTest::addRow("no browser opens") << true << "abcDEF12_-x" << true << false;
     }
     void trailer()
     {
+        QFETCH(bool, browser);
         QFETCH(bool, searchSettled);
         QFETCH(QString, videoId);
         QFETCH(bool, shown);
@@ -167,7 +172,11 @@ private Q_SLOTS:
             asked.append(id);
             return ResolvedYoutubeTrailer {videoId};
         };
-        fake.services.openTrailer = [&](const QUrl &url) { opened.append(url); };
+        fake.services.openTrailer = [&](QUrl url) -> QCoro::Task<bool> {
+            opened.append(url);
+            co_return browser;
+        };
+        QSignalSpy snacks(&AppSnackHost::instance(), &AppSnackHost::messageRequested);
         VodDetailOverlayModel model;
         model.setServices(&fake.services);
         model.setMovie(_movie());
@@ -179,6 +188,9 @@ private Q_SLOTS:
         QCOMPARE(opened.size(), shown ? 1 : 0);
         if (shown)
             QCOMPARE(opened.first().query(), QStringLiteral("v=abcDEF12_-x"));
+        QTRY_COMPARE(snacks.size(), shown && !browser ? 1 : 0);
+        if (!snacks.isEmpty())
+            QCOMPARE(snacks.first().first().toString(), QStringLiteral("Could not open YouTube."));
     }
 
     void theDateFollowsTheLanguage()

@@ -9,6 +9,7 @@
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "l10n/app_translations.h"
+#include "m3u_host.h"
 #include "shared/playlist/edit_provider_dialog.h"
 
 #include <QSignalSpy>
@@ -40,6 +41,11 @@ Credential credentialFrom(const QString &spec)
         return Credential::m3uList(spec.mid(2));
     const QStringList parts = spec.mid(2).split(u'|');
     return Credential::fromXtreamInput(parts.at(0), parts.at(1), parts.at(2));
+}
+
+QCoro::Task<> noDownload()
+{
+    co_return;
 }
 
 QCoro::Task<> failingStart()
@@ -247,6 +253,116 @@ private Q_SLOTS:
         QCOMPARE(host.server(), QStringLiteral("panel.test")); // texts survive a mode change
         AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
         QCOMPARE(host.m3uError(), QStringLiteral("Obligatoire"));
+    }
+
+    // A plain M3U link is fetched before anything is saved: an address that answers with an
+    // error or with something other than a playlist stays in the dialog with a clear message.
+    void checkingTheM3uLink_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fault"); // "", "404", "500", "html", "blank", "refused"
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("error"); // empty: saved
+        QTest::addRow("a playlist") << "/playlist.m3u"
+                                    << ""
+                                    << "en"
+                                    << "";
+        QTest::addRow("a playlist without its header line") << "/malformed/no-header.m3u"
+                                                            << ""
+                                                            << "en"
+                                                            << "";
+        QTest::addRow("a BOM and CRLF lines") << "/malformed/crlf-bom.m3u"
+                                              << ""
+                                              << "en"
+                                              << "";
+        QTest::addRow("mistyped address") << "/playlst.m3u"
+                                          << ""
+                                          << "en"
+                                          << "The playlist address answered HTTP 404. Check the address.";
+        QTest::addRow("mistyped address, in French")
+            << "/playlst.m3u"
+            << ""
+            << "fr"
+            << "L'adresse de la playlist a répondu HTTP 404. Vérifiez l'adresse.";
+        QTest::addRow("server error") << "/playlist.m3u"
+                                      << "500"
+                                      << "es"
+                                      << "La dirección de la lista respondió HTTP 500. Comprueba la dirección.";
+        QTest::addRow("a login page") << "/malformed/html.m3u"
+                                      << ""
+                                      << "en"
+                                      << "This address does not lead to an M3U playlist. Check the address.";
+        QTest::addRow("binary") << "/malformed/binary.m3u"
+                                << ""
+                                << "en"
+                                << "This address does not lead to an M3U playlist. Check the address.";
+        QTest::addRow("an empty file") << "/malformed/empty.m3u"
+                                       << ""
+                                       << "en"
+                                       << "This address does not lead to an M3U playlist. Check the address.";
+        QTest::addRow("empty body") << "/playlist.m3u"
+                                    << "blank"
+                                    << "en"
+                                    << "This address does not lead to an M3U playlist. Check the address.";
+        QTest::addRow("a large playlist: only its head is asked for") << "/big.m3u"
+                                                                      << "whole"
+                                                                      << "en"
+                                                                      << "";
+    }
+    void checkingTheM3uLink()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fault);
+        QFETCH(QString, language);
+        QFETCH(QString, error);
+        M3uHost m3u;
+        QVERIFY(m3u.listen());
+        if (fault == u"500")
+            m3u.setFault(path, FaultSwitch::withStatus(500));
+        if (fault == u"blank")
+            m3u.setFault(path, FaultSwitch::blank());
+        if (fault == u"whole") {
+            // Far more than the head the check reads: it stops reading once it has that.
+            QByteArray big = "#EXTM3U\n";
+            for (int i = 0; big.size() < 4 * 1024 * 1024; ++i)
+                big += "#EXTINF:-1 group-title=\"News\",Channel " + QByteArray::number(i)
+                    + "\nhttp://127.0.0.1:9/live/u/p/" + QByteArray::number(i) + ".ts\n";
+            m3u.setPlaylist(path, big);
+        }
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        const Credential starting = Credential::fromXtreamInput("old.test:9000", "old", "old");
+        const ViewerProfile demo = ActivationFixture::profile(QStringLiteral("p1"), kDemoRemoteId, true);
+        QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
+        activeProfileIdProvider(fx.scope())->activate(QStringLiteral("p1"), fx.storage());
+        QVERIFY(runTask(fx.storage().saveCredential(starting, QStringLiteral("p1"))).ok());
+        credentialProvider(fx.scope())->set(starting);
+        AppTranslations::instance().install(AppLocale(language));
+
+        _EditProviderDialogHostState host(fx.scope(), starting, demo);
+        host.setRefreshStart([] { return noDownload(); });
+        host.setMode(Mode::m3u);
+        const QString link = m3u.playlistUrl(path);
+        host.setM3u(link);
+        QSignalSpy closed(&host, &_EditProviderDialogHostState::closed);
+        host.submit();
+        QTRY_VERIFY_WITH_TIMEOUT(!host.saving() && (!host.error().isEmpty() || closed.size() == 1), 10000);
+        QCOMPARE(host.error(), error);
+        const int patches = fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId);
+        for (const HttpRequest &request : m3u.requests())
+            QCOMPARE(request.header("range"), QByteArray("bytes=0-4095"));
+        if (error.isEmpty()) {
+            QCOMPARE(patches, 1);
+            QCOMPARE(credentialProvider(fx.scope())->state()->m3uUrl, std::optional(link));
+        } else {
+            // Nothing saved, nothing changed, the link still typed.
+            QCOMPARE(patches, 0);
+            QVERIFY(host.isShown());
+            QCOMPARE(host.m3u(), link);
+            QCOMPARE(credentialProvider(fx.scope())->state(), std::optional(starting));
+            QCOMPARE(fx.storage().getCredential(QStringLiteral("p1")), std::optional(starting));
+        }
     }
 
     void saving_data()

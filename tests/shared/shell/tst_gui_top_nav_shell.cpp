@@ -151,8 +151,13 @@ Window {
         QQuickItem *search = find(QStringLiteral("searchControl"));
         QVERIFY(search);
         QCOMPARE(search->width(), 36.0);
+        // The tabs stay where they are while the search widens: a click aimed at one lands on it.
+        const QPoint series = centre(find(QStringLiteral("tab3")));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(search));
+        QTest::qWait(110);
+        QCOMPARE(centre(find(QStringLiteral("tab3"))), series);
         QTRY_COMPARE(search->width(), 252.0);
+        QCOMPARE(centre(find(QStringLiteral("tab3"))), series);
         for (const char key : {'d', 'u', 'n', 'e'})
             QTest::keyClick(window, key);
         QTRY_COMPARE(appSearchQueryProvider(*f.env.scope)->state(), QStringLiteral("dune"));
@@ -188,6 +193,30 @@ Window {
         QTRY_COMPARE(f.activations, QStringList {"p2"});
         QCOMPARE(f.router->path(), QStringLiteral("/live"));
         QTRY_COMPARE(find(QStringLiteral("avatarContent"))->property("avatarId").toString(), QStringLiteral("a07"));
+
+        // Escape closes it, as a click on the scrim does.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(avatar));
+        QTRY_COMPARE(find(QStringLiteral("drawerPanel"))->x(), 1280.0 - 320.0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find(QStringLiteral("profileDrawer")));
+        QCOMPARE(f.activations, QStringList {"p2"});
+
+        // In the light appearance the panel stays dark glass under its light text.
+        AppTheme::setLight(true);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(avatar));
+        QTRY_COMPARE(find(QStringLiteral("drawerPanel"))->x(), 1280.0 - 320.0);
+        QTest::qWait(300);
+        {
+            const QImage image = window->grabWindow();
+            screenshot(QStringLiteral("shell-1280-drawer-light"));
+            QQuickItem *name = find(QStringLiteral("drawerActiveName"));
+            const QPointF below = name->mapToScene(QPointF(0, name->height() + 30));
+            const QColor panelColor = image.pixelColor(int(below.x()) + 4, int(below.y()));
+            QVERIFY2(panelColor.lightnessF() < 0.45, qPrintable(panelColor.name()));
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find(QStringLiteral("profileDrawer")));
+        AppTheme::setLight(false);
 
         // The open profile's tile only closes the drawer.
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(avatar));

@@ -4,6 +4,7 @@
 // avatar, the search field kept in step with the app-wide text, and the refresh start.
 
 #include "core/catalog/search/search_query_state.h"
+#include "shared/widgets/top_nav/nav_search_control.h"
 #include "shared/widgets/top_nav_shell/top_nav_shell_model.h"
 #include "shell_fixture.h"
 
@@ -179,6 +180,29 @@ private Q_SLOTS:
         QCOMPARE(shell.showTabLabels(), labels);
     }
 
+    // The capsule's place does not follow the search's width while it widens; it is pulled
+    // left only as far as the open search needs.
+    void primaryCapsulePlace_data()
+    {
+        QTest::addColumn<double>("slot");
+        QTest::addColumn<double>("closedCapsule");
+        QTest::addColumn<double>("x");
+        QTest::addRow("room for the open search: centred") << 1000.0 << 400.0 << 300.0;
+        QTest::addRow("tight: pulled left to fit it open") << 700.0 << 400.0 << 84.0;
+        QTest::addRow("too narrow: from the slot's start") << 500.0 << 400.0 << 0.0;
+    }
+    void primaryCapsulePlace()
+    {
+        QFETCH(double, slot);
+        QFETCH(double, closedCapsule);
+        QFETCH(double, x);
+        const double grow = NavSearchControlModel::kOpenWidth - NavSearchControlModel::kClosedWidth;
+        for (double step : {0.0, 0.25, 0.5, 1.0}) {
+            const double search = NavSearchControlModel::kClosedWidth + step * grow;
+            QCOMPARE(TopNavShellModel::primaryCapsuleX(slot, closedCapsule + step * grow, search), x);
+        }
+    }
+
     void activeProfile_data()
     {
         QTest::addColumn<QString>("active");
@@ -259,9 +283,13 @@ private Q_SLOTS:
     {
         makeShell();
         QSignalSpy changed(model.get(), &TopNavShellModel::currentBranchIndexChanged);
+        QCOMPARE(model->statusPillsY(), 74.0);
         model->goBranch(1);
         QCOMPARE(model->currentBranchIndex(), 1);
+        // A refresh failure must not cover the Live page's view switch.
+        QCOMPARE(model->statusPillsY(), 122.0);
         model->goBranch(3);
+        QCOMPARE(model->statusPillsY(), 74.0);
         model->goBranch(1);
         QCOMPARE(f->router->path(), QStringLiteral("/live"));
         QCOMPARE(changed.count(), 3);

@@ -9,6 +9,7 @@
 #include "shared/widgets/app_snack_host.h"
 #include "test_paths.h"
 
+#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QQmlComponent>
@@ -150,6 +151,49 @@ private Q_SLOTS:
         const QImage image = window->grabWindow();
         const double ratio = textContrast(image, box.toAlignedRect());
         QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+    }
+
+    // A glass icon button on the page's surface (a channel tile's heart) reads in both
+    // appearances.
+    void iconButtonReadsOnThePage_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::addRow("light") << true;
+        QTest::addRow("dark") << false;
+    }
+    void iconButtonReadsOnThePage()
+    {
+        QFETCH(bool, light);
+        AppTheme::setLight(light);
+        QQuickItem *heart = findNamed(window->contentItem(), QStringLiteral("tileHeart"));
+        QVERIFY(heart);
+        QTest::qWait(400);
+        const QRectF box = heart->mapRectToScene(QRectF(0, 0, heart->width(), heart->height()));
+        const double ratio = textContrast(window->grabWindow(), box.toAlignedRect());
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+    }
+
+    // An open drop-down menu hides the text under it on the light page.
+    void menuHidesTheTextUnderIt()
+    {
+        AppTheme::setLight(true);
+        QQuickItem *under = findNamed(window->contentItem(), QStringLiteral("underTheMenu"));
+        QQuickItem *combo = findNamed(window->contentItem(), QStringLiteral("menuDropdown"));
+        QVERIFY(under && combo);
+        const QRect box = under->mapRectToScene(QRectF(0, 0, under->width(), under->height())).toAlignedRect();
+        QVERIFY(textContrast(window->grabWindow(), box) >= 3.0); // shown before the menu opens
+        auto *popup = combo->property("popup").value<QObject *>();
+        QVERIFY(popup);
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(combo->property("popupOpen").toBool());
+        QTest::qWait(400);
+        const QImage image = window->grabWindow();
+        QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
+        image.save(orvanel::testing::binaryPath(u"/screenshots") + QStringLiteral("/light-menu-open.png"));
+        const double ratio = textContrast(image, box);
+        QVERIFY2(ratio < 1.05, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_VERIFY(!combo->property("popupOpen").toBool());
     }
 };
 

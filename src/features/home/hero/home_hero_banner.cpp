@@ -8,6 +8,7 @@
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/home_hero_backdrop.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
@@ -198,6 +199,12 @@ void HomeHeroBanner::onHeroAction() const
 {
     if (!m_services)
         return;
+    // Without a playlist the catalog tabs are empty: the first step is to add one.
+    if (!credentialProvider(m_services->scope())->hasCredential()) {
+        if (m_services->openPlaylistDialog)
+            m_services->openPlaylistDialog(m_context);
+        return;
+    }
     if (playlistBackgroundRefreshProvider(m_services->scope())->isRefreshing()) {
         showSnack(QPointer<QObject>(const_cast<HomeHeroBanner *>(this)),
             tr("The playlist is still being prepared, please wait a moment before browsing the catalog."));

@@ -34,6 +34,8 @@ QString EnrichedCardState::name() const
 {
     if (!m_hasTitle)
         return {};
+    if (m_face)
+        return m_face->name;
     return m_isSeries ? m_series.name : m_movie.name;
 }
 
@@ -56,9 +58,12 @@ void EnrichedCardState::reload()
     if (!movie && !series)
         return;
     const qint64 id = movie ? movie->streamId : series->seriesId;
-    if (m_hasTitle && m_isSeries == (series != nullptr) && m_id == id)
+    const HomeTitleFace *face = m_list->faceAt(m_index);
+    const std::optional<HomeTitleFace> newFace = face ? std::optional(*face) : std::nullopt;
+    if (m_hasTitle && m_isSeries == (series != nullptr) && m_id == id && m_face == newFace)
         return;
     m_hasTitle = true;
+    m_face = newFace;
     m_isSeries = series != nullptr;
     m_id = id;
     m_enrichmentRequested = false;
@@ -70,6 +75,12 @@ void EnrichedCardState::reload()
     } else {
         m_series = *series;
         initial = home->initialCoverFor ? home->initialCoverFor(*series) : series->cover;
+    }
+    if (m_face) {
+        // A recommendation shows its own TMDB face: nothing to look up.
+        setPoster(cleanArtworkUrl(m_face->poster));
+        Q_EMIT titleChanged();
+        return;
     }
     setPoster(cleanArtworkUrl(initial));
     Q_EMIT titleChanged();
@@ -83,7 +94,7 @@ void EnrichedCardState::reload()
 void EnrichedCardState::_requestEnrichment()
 {
     HomeServices *home = services();
-    if (!home || !m_hasTitle || m_enrichmentRequested)
+    if (!home || !m_hasTitle || m_enrichmentRequested || m_face)
         return;
     m_enrichmentRequested = true;
     const QPointer<EnrichedCardState> self(this);
@@ -166,7 +177,7 @@ QVariantMap EnrichedCardState::menuTarget() const
     if (m_isSeries) {
         return {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
             {QStringLiteral("seriesId"), static_cast<qint64>(m_series.seriesId)},
-            {QStringLiteral("containerExtension"), QStringLiteral("mp4")}, {QStringLiteral("name"), m_series.name},
+            {QStringLiteral("containerExtension"), QStringLiteral("mp4")}, {QStringLiteral("name"), name()},
             {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
     }
     const QString extension = m_movie.containerExtension && !m_movie.containerExtension->trimmed().isEmpty()
@@ -174,7 +185,7 @@ QVariantMap EnrichedCardState::menuTarget() const
         : QStringLiteral("mp4");
     return {{QStringLiteral("kind"), QStringLiteral("movie")},
         {QStringLiteral("id"), static_cast<qint64>(m_movie.streamId)},
-        {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), m_movie.name},
+        {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), name()},
         {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
 }
 

@@ -78,6 +78,7 @@ private:
     Movie m_movie;
     Series m_series;
     std::optional<QString> m_poster;
+    std::optional<HomeTitleFace> m_face;
     bool m_enrichmentRequested = false;
     bool m_variantFallbackRequested = false;
 };

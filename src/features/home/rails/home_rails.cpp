@@ -1,11 +1,14 @@
 #include "home_rails.h"
 
+#include "core/catalog/discovery/discovery_genre.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
+#include "core/preferences/preference_notifiers.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
+#include "l10n/app_translations.h"
 #include "shared/router/player_route.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -375,17 +378,20 @@ void HomeTitleRowsSection::setKind(const QString &kind)
     rebuild();
 }
 
-QString HomeTitleRowsSection::rowTitle(const QString &kind, const HomeTitleRow &row)
+QString HomeTitleRowsSection::rowTitle(const QString &kind, const HomeTitleRow &row, const QString &contentLanguage)
 {
     if (kind == u"becauseYouWatched")
         return tr("Because you watched %1").arg(row.label);
-    return row.isSeries ? tr("Because you like %1 series").arg(row.label)
-                        : tr("Because you like %1 movies").arg(row.label);
+    const QString label = row.genreKey.isEmpty() ? row.label : discoveryGenreLabel(row.genreKey, contentLanguage);
+    return row.isSeries ? tr("Because you like %1 series").arg(label) : tr("Because you like %1 movies").arg(label);
 }
 
 void HomeTitleRowsSection::connectInputs(Scope &scope)
 {
     watchSignal(homeRailSourcesProvider(scope), SIGNAL(changed()));
+    watchSignal(tmdbContentLanguageProvider(scope), SIGNAL(changed()));
+    // The titles are written in the current language.
+    watchSignal(&AppTranslations::instance(), SIGNAL(languageChanged()));
 }
 
 void HomeTitleRowsSection::rebuild()
@@ -414,8 +420,10 @@ void HomeTitleRowsSection::rebuild()
             list->setSeries(row.series);
         else
             list->setMovies(row.movies);
-        out.append(QVariantMap {
-            {QStringLiteral("title"), rowTitle(m_kind, row)}, {QStringLiteral("list"), QVariant::fromValue(list)}});
+        list->setFaces(row.faces);
+        out.append(
+            QVariantMap {{QStringLiteral("title"), rowTitle(m_kind, row, tmdbContentLanguageProvider(scope)->state())},
+                {QStringLiteral("list"), QVariant::fromValue(list)}});
     }
     if (out != m_rows) {
         m_rows = out;

@@ -171,8 +171,9 @@ public:
     void setKind(const QString &kind);
     QVariantList rows() const { return m_rows; }
 
-    // "Because you watched <title>", "Because you like <label> movies" or "… series".
-    static QString rowTitle(const QString &kind, const HomeTitleRow &row);
+    // "Because you watched <title>", "Because you like <label> movies" or "… series"; a genre
+    // rail's label in `contentLanguage`.
+    static QString rowTitle(const QString &kind, const HomeTitleRow &row, const QString &contentLanguage);
 
 Q_SIGNALS:
     void kindChanged();

@@ -22,6 +22,19 @@ void HomeTitleList::setSeries(const QList<Series> &series)
     Q_EMIT changed();
 }
 
+void HomeTitleList::setFaces(const QList<HomeTitleFace> &faces)
+{
+    if (m_faces == faces)
+        return;
+    m_faces = faces;
+    Q_EMIT changed();
+}
+
+const HomeTitleFace *HomeTitleList::faceAt(int index) const
+{
+    return index >= 0 && index < m_faces.size() && index < count() ? &m_faces.at(index) : nullptr;
+}
+
 const Movie *HomeTitleList::movieAt(int index) const
 {
     return !m_isSeries && index >= 0 && index < m_movies.size() ? &m_movies.at(index) : nullptr;

@@ -7,6 +7,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "features/home/home_services.h"
+#include "shared/home/home_rail_sources.h"
 
 #include <QList>
 #include <QObject>
@@ -30,6 +31,8 @@ public:
     // Each signals only when the list changed.
     void setMovies(const QList<Movie> &movies);
     void setSeries(const QList<Series> &series);
+    // The faces the cards show instead of the titles' own (one per title, or none).
+    void setFaces(const QList<HomeTitleFace> &faces);
 
     int count() const { return static_cast<int>(m_isSeries ? m_series.size() : m_movies.size()); }
     bool isSeries() const { return m_isSeries; }
@@ -39,6 +42,8 @@ public:
     const Series *seriesAt(int index) const;
     // The catalog id at `index` (stream id or series id); 0 out of range.
     qint64 idAt(int index) const;
+    // The face of the card at `index`; null when it shows the title's own.
+    const HomeTitleFace *faceAt(int index) const;
 
     Q_INVOKABLE void open(int index) const;
 
@@ -50,6 +55,7 @@ private:
     bool m_isSeries = false;
     QList<Movie> m_movies;
     QList<Series> m_series;
+    QList<HomeTitleFace> m_faces;
 };
 
 } // namespace orvanel

@@ -21,8 +21,9 @@ Menu {
     background: SquircleShape {
         implicitWidth: 220
         radius: AppTheme.borderRadius
-        color: Qt.rgba(AppTheme.surface2.r, AppTheme.surface2.g, AppTheme.surface2.b, 0.9)
-        borderColor: Qt.rgba(1, 1, 1, 0.12)
+        // Opaque on the light page, where the text under it would show through.
+        color: Qt.rgba(AppTheme.surface2.r, AppTheme.surface2.g, AppTheme.surface2.b, AppTheme.light ? 1 : 0.9)
+        borderColor: AppTheme.light ? AppTheme.monoOverlay(0.13) : Qt.rgba(1, 1, 1, 0.12)
         borderWidth: 1
     }
 

@@ -13,6 +13,14 @@ Item {
     default property alias drawer: panel.data
     signal dismissed()
 
+    // Escape closes the drawer like a click on the scrim: the open drawer holds the keyboard.
+    onShownChanged: if (shown) forceActiveFocus()
+    Keys.onEscapePressed: function(event) {
+        event.accepted = overlay.shown
+        if (overlay.shown)
+            overlay.dismissed()
+    }
+
     Rectangle {
         objectName: "drawerScrim"
         anchors.fill: parent

@@ -25,6 +25,7 @@ class NavSearchControlModel : public QObject {
     Q_PROPERTY(bool expanded READ isExpanded NOTIFY openChanged)
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(int width READ width NOTIFY openChanged)
+    Q_PROPERTY(int closedWidth READ closedWidth CONSTANT)
     Q_PROPERTY(QString lastHandedOn READ lastHandedOn NOTIFY lastHandedOnChanged)
 
 public:
@@ -44,6 +45,7 @@ public:
     // `_isOpen`.
     bool isOpen() const { return m_expanded || m_hovered || m_focused || !m_text.isEmpty(); }
     int width() const { return isOpen() ? kOpenWidth : kClosedWidth; }
+    int closedWidth() const { return kClosedWidth; }
     QString lastHandedOn() const { return m_lastHandedOn; }
     bool hasPendingHandOn() const { return m_timer->isActive(); }
 

@@ -103,14 +103,26 @@ Item {
 
             // The primary capsule, centred in what the logo and actions leave.
             Item {
+                id: primarySlot
                 x: logoGroup.width + 14
                 width: bar.width - logoGroup.width - actions.width - 28
                 height: parent.height
 
+                // The capsule's width with the search closed, kept while the search is open:
+                // the row lays its children out a frame after the search's width moves, so
+                // the width of the moment is no measure of where the tabs belong.
+                property real closedCapsuleWidth: 0
+                Binding on closedCapsuleWidth {
+                    when: search.width === search.model.closedWidth
+                    value: primary.width
+                    restoreMode: Binding.RestoreNone
+                }
+
                 AppleGlassCapsule {
                     id: primary
                     objectName: "primaryCapsule"
-                    anchors.centerIn: parent
+                    x: model.primaryCapsuleX(primarySlot.width, primarySlot.closedCapsuleWidth, search.model.closedWidth)
+                    anchors.verticalCenter: parent.verticalCenter
                     backdrop: shellBlur
 
                     Repeater {
@@ -217,7 +229,7 @@ Item {
             objectName: "statusPills"
             anchors.right: parent.right
             anchors.rightMargin: 20
-            y: 74
+            y: model.statusPillsY
             services: shell.services
             windowWidth: shell.width
         }

@@ -6,6 +6,7 @@
 #include "core/utils/signal_wait.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/router/app_router.h"
+#include "shared/widgets/top_nav/nav_search_control.h"
 
 #include <algorithm>
 
@@ -90,6 +91,13 @@ void TopNavShellModel::setWindowWidth(double width)
 double TopNavShellModel::drawerWidth() const
 {
     return std::min(kDrawerWidthShare * m_windowWidth, kDrawerMaxWidth);
+}
+
+double TopNavShellModel::primaryCapsuleX(double slotWidth, double capsuleWidth, double searchWidth)
+{
+    const double closed = capsuleWidth - searchWidth + NavSearchControlModel::kClosedWidth;
+    const double open = closed + (NavSearchControlModel::kOpenWidth - NavSearchControlModel::kClosedWidth);
+    return std::max(0.0, std::min((slotWidth - closed) / 2, slotWidth - open));
 }
 
 int TopNavShellModel::currentBranchIndex() const

@@ -37,6 +37,9 @@ class TopNavShellModel : public ShellServicesItem {
     Q_PROPERTY(bool drawerActionQueued READ isDrawerActionQueued NOTIFY drawerChanged)
     Q_PROPERTY(bool profileSwitchRunning READ isProfileSwitchRunning NOTIFY drawerChanged)
     Q_PROPERTY(int currentBranchIndex READ currentBranchIndex NOTIFY currentBranchIndexChanged)
+    // The top of the status pills' column: under the top bar, and on the Live TV page under
+    // its header row, whose view switch sits right there.
+    Q_PROPERTY(double statusPillsY READ statusPillsY NOTIFY currentBranchIndexChanged)
     // The field's text (the search controller).
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The profiles for the drawer: [{id, name, avatarId, accentColor, active}], in order.
@@ -64,6 +67,11 @@ public:
     void setWindowWidth(double width);
     bool showTabLabels() const { return m_windowWidth >= kTabLabelsMinWidth; }
     double drawerWidth() const;
+    // Where the primary capsule starts in its slot, given its width now and the search
+    // control's. It is centred as it is with the search closed, and pulled left only as far as
+    // the open search needs: the place never depends on the search's current width, so the
+    // tabs stay put while the search widens under the pointer.
+    Q_INVOKABLE static double primaryCapsuleX(double slotWidth, double capsuleWidth, double searchWidth);
 
     bool isDrawerMounted() const { return m_drawerMounted; }
     bool isDrawerVisible() const { return m_drawerVisible; }
@@ -72,6 +80,9 @@ public:
     bool hasPendingProfileSettings() const { return m_pendingProfileSettings; }
     int drawerGeneration() const { return m_drawerGeneration; }
     int currentBranchIndex() const;
+    static constexpr double kStatusPillsY = 74;
+    static constexpr double kLiveStatusPillsY = 122;
+    double statusPillsY() const { return currentBranchIndex() == 1 ? kLiveStatusPillsY : kStatusPillsY; }
 
     QString searchText() const { return m_searchText; }
     QVariantList profiles() const;

@@ -37,6 +37,47 @@ Window {
                 active: false
                 chips: ["noPlaylist"]
             }
+
+            // A channel tile's heart on the page's surface.
+            Rectangle {
+                x: 10
+                y: 260
+                width: 120
+                height: 90
+                color: AppTheme.surface
+                GlassIconButton {
+                    objectName: "tileHeart"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 2
+                    size: 30
+                    iconSize: 16
+                    icon: "favorite_border"
+                }
+            }
+
+            // A text under an open drop-down menu.
+            Text {
+                objectName: "underTheMenu"
+                x: 150
+                y: 520
+                text: "Hidden under the menu"
+                color: AppTheme.text
+                font.pixelSize: 15
+            }
+            GlassDropdown {
+                x: 10
+                y: 380
+                width: 420
+                buttonObjectName: "menuDropdown"
+                value: "a"
+                changeAction: function (v) { }
+                options: [
+                    GlassDropdownOption { value: "a"; label: "One" },
+                    GlassDropdownOption { value: "b"; label: "Two" },
+                    GlassDropdownOption { value: "c"; label: "Three" }
+                ]
+            }
         }
 
         Rectangle {
