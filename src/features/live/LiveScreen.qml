@@ -209,12 +209,9 @@ Item {
 
     // Down or Page Down in the shell's search field hands the keys to the channels, so the
     // keyboard is not left in the field once the viewer has typed.
-    Shortcut {
-        sequences: [StandardKey.MoveToNextLine, StandardKey.MoveToNextPage]
-        enabled: screen.visible && channelView.visible && channelView.item !== null
-                 && screen.Window.activeFocusItem !== null
-                 && screen.Window.activeFocusItem.objectName === "searchField"
-        onActivated: channelView.item.forceActiveFocus()
+    SearchFieldHandOff {
+        visible: liveModel.bodyState === "channels" || liveModel.bodyState === "preview"
+        target: channelView.item
     }
 
     // The sticky header.

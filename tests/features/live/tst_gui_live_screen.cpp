@@ -381,7 +381,7 @@ private Q_SLOTS:
         QTRY_VERIFY(channels->property("atYBeginning").toBool());
         QTest::keyClick(m_window, Qt::Key_Right);
         QTest::keyClick(m_window, Qt::Key_Down);
-        QTRY_COMPARE(channels->property("currentIndex").toInt(), (columns > 1 ? 1 : 0) + columns);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 1 + columns);
         QTest::keyClick(m_window, Qt::Key_Up);
         QTest::keyClick(m_window, Qt::Key_Left);
         QTRY_COMPARE(channels->property("currentIndex").toInt(), 0);
