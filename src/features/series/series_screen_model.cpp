@@ -109,8 +109,7 @@ void SeriesScreenModel::setServices(SeriesServices *services)
         return;
     m_services = services;
     Q_EMIT servicesChanged();
-    useScope(services ? &services->scope() : nullptr, services ? services->searchWorker : nullptr,
-        services ? services->homeSearch : nullptr);
+    useScope(services ? &services->scope() : nullptr);
 }
 
 } // namespace orvanel

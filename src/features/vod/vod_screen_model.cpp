@@ -99,8 +99,7 @@ void VodScreenModel::setServices(VodServices *services)
         return;
     m_services = services;
     Q_EMIT servicesChanged();
-    useScope(services ? &services->scope() : nullptr, services ? services->searchWorker : nullptr,
-        services ? services->homeSearch : nullptr);
+    useScope(services ? &services->scope() : nullptr);
 }
 
 } // namespace orvanel

@@ -57,6 +57,9 @@ public:
     // Catalog on a category id, "__favorites__" or "__downloaded__".
     Q_INVOKABLE void selectPill(const QString &id) { enterCatalog(id); }
 
+    CatalogSearchWorker *searchWorker() const override { return m_services ? m_services->searchWorker : nullptr; }
+    HomeSearchService *homeSearch() const override { return m_services ? m_services->homeSearch : nullptr; }
+
 Q_SIGNALS:
     void servicesChanged();
 

@@ -160,11 +160,9 @@ CatalogScreenModel::CatalogScreenModel(CatalogScreenKind kind, QQuickItem *paren
 
 CatalogScreenModel::~CatalogScreenModel() = default;
 
-void CatalogScreenModel::useScope(Scope *scope, CatalogSearchWorker *searchWorker, HomeSearchService *homeSearch)
+void CatalogScreenModel::useScope(Scope *scope)
 {
     m_scope = scope;
-    m_searchWorker = searchWorker;
-    m_homeSearch = homeSearch;
     if (isComponentComplete())
         connectInputs();
 }

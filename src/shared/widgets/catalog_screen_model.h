@@ -129,9 +129,10 @@ public:
     // The playlist dialog for the open profile (the way out of "noPlaylist").
     Q_INVOKABLE void openPlaylistDialog();
 
-    // For the typed half: the scope's search workers, and the body it found.
-    CatalogSearchWorker *searchWorker() const { return m_searchWorker; }
-    HomeSearchService *homeSearch() const { return m_homeSearch; }
+    // For the typed half: the services' search workers (read when a search starts), and the
+    // body it found.
+    virtual CatalogSearchWorker *searchWorker() const = 0;
+    virtual HomeSearchService *homeSearch() const = 0;
     void setBody(const QString &state);
     // The grid shows its items (none: "loading" while the catalog is still arriving).
     void showGridBody(bool empty);
@@ -149,7 +150,7 @@ protected:
     // Set once by the screen's constructor.
     void setItems(std::unique_ptr<CatalogScreenItems> items) { m_items = std::move(items); }
     // The screen's services changed: none, or these.
-    void useScope(Scope *scope, CatalogSearchWorker *searchWorker, HomeSearchService *homeSearch);
+    void useScope(Scope *scope);
     // Discovery: the mode, then no selection.
     void enterDiscovery();
     // Catalog on a category id, "__favorites__" or "__downloaded__".
@@ -172,8 +173,6 @@ private:
     CatalogScreenKind m_kind;
     std::unique_ptr<CatalogScreenItems> m_items;
     QPointer<Scope> m_scope;
-    CatalogSearchWorker *m_searchWorker = nullptr;
-    HomeSearchService *m_homeSearch = nullptr;
     FrameClock *m_frameClock = nullptr;
     CatalogScreenMode m_mode = CatalogScreenMode::discovery;
     bool m_coldLandingScheduled = false;
