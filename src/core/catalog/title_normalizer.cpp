@@ -152,6 +152,14 @@ const QRegularExpression &_leadingAlphanumPipe()
     return re;
 }
 
+// A country or language code before a colon, as providers write it ("FR: ", "CA: "): exactly two
+// capitals, so a title's own colon ("Alien: Romulus", "CSI: Miami") stays.
+const QRegularExpression &_leadingCountryColon()
+{
+    static const QRegularExpression re = ecmaRegex(u"^([A-Z]{2})\\s*:\\s*");
+    return re;
+}
+
 const QRegularExpression &_digitsOnlyToken()
 {
     static const QRegularExpression re = ecmaRegex(u"^\\d+$");
@@ -631,6 +639,18 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
         text = trimUnicode(QStringView(text).sliced(m.end));
     }
 
+    // Country codes before a colon, unless they would leave too little behind.
+    while (text.size() > 2 && text[0] >= u'A' && text[0] <= u'Z' && text[1] >= u'A' && text[1] <= u'Z') {
+        const QRegularExpressionMatch m = _leadingCountryColon().match(text);
+        if (!m.hasMatch())
+            break;
+        QString rest = trimUnicode(QStringView(text).sliced(m.capturedEnd(0)));
+        if (rest.size() < 4)
+            break;
+        addTag(tags, m.captured(1));
+        text = std::move(rest);
+    }
+
     if (text.contains(u'|'))
         text = _liftPipeDelimitedYear(text);
 
@@ -932,6 +952,7 @@ QList<NamedPattern> titleNormalizerPatterns()
     return {
         {"_iptvPrefixTag", &_iptvPrefixTag()},
         {"_leadingAlphanumPipe", &_leadingAlphanumPipe()},
+        {"_leadingCountryColon", &_leadingCountryColon()},
         {"_digitsOnlyToken", &_digitsOnlyToken()},
         {"_seasonToken", &_seasonToken()},
         {"_pipeDelimitedYear", &_pipeDelimitedYear()},

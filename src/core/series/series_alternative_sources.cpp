@@ -5,6 +5,7 @@
 #include "core/catalog_providers/variant_group_members.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
+#include "core/utils/provider_memo.h"
 
 namespace orvanel {
 
@@ -12,23 +13,30 @@ namespace {
 
 constexpr int kYieldEvery = 750;
 
-// The id map of one raw list, kept with the list it was built from (its shared data is the
-// list's identity) and replaced when a new list arrives.
+// The id map of one raw list, with the list it was built from (shared with the provider's
+// value, so no copy): its data is the list's identity.
 struct SeriesIdMap {
     QList<Series> list;
     QHash<std::int64_t, Series> byId;
 };
 
-QCoro::Task<std::shared_ptr<const SeriesIdMap>> _memoizedSeriesById(QList<Series> raw)
+// Built once per raw list and shared by every detail until the provider lets go of the list.
+QCoro::Task<std::shared_ptr<const SeriesIdMap>> _memoizedSeriesById(
+    QPointer<SeriesListProvider> provider, QList<Series> raw)
 {
-    static std::shared_ptr<const SeriesIdMap> cached;
-    if (cached && cached->list.constData() == raw.constData() && cached->list.size() == raw.size())
-        co_return cached;
+    const QString memoName = QStringLiteral("seriesById");
+    if (provider) {
+        auto cached = std::static_pointer_cast<const SeriesIdMap>(ProviderMemo::of(provider, memoName)->value);
+        if (cached && cached->list.constData() == raw.constData() && cached->list.size() == raw.size())
+            co_return cached;
+    }
     auto map = std::make_shared<SeriesIdMap>();
     map->list = raw;
     auto building = _seriesByIdCooperatively(raw);
     map->byId = co_await std::move(building);
-    cached = map;
+    // Kept only while the provider still holds this very list (it may have moved on meanwhile).
+    if (provider && provider->value() && provider->value()->constData() == raw.constData())
+        ProviderMemo::of(provider, memoName)->value = map;
     co_return map;
 }
 
@@ -42,7 +50,7 @@ QCoro::Task<QList<AlternativeSeriesSource>> computeSources(QPointer<Scope> scope
         co_return QList<AlternativeSeriesSource> {};
     auto indexWait = watchProviderValue<SourceVariantIndex>(run, seriesSourceVariantIndexProvider(*scope));
     const SourceVariantIndex index = co_await std::move(indexWait);
-    auto mapping = _memoizedSeriesById(raw);
+    auto mapping = _memoizedSeriesById(vodSeriesCatalogRawProvider(*scope), raw);
     const std::shared_ptr<const SeriesIdMap> ids = co_await std::move(mapping);
     if (index)
         co_return _alternativeSeriesSourcesFromGroup(

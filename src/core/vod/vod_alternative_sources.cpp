@@ -7,6 +7,7 @@
 #include "core/catalog_providers/variant_group_members.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
+#include "core/utils/provider_memo.h"
 #include "core/utils/text.h"
 
 #include <QHash>
@@ -35,17 +36,23 @@ QSet<QString> wordsOf(const QString &key)
     return out;
 }
 
-// The stream-id map of one raw list, kept until the list is replaced (a new list object).
+// The stream-id map of one raw list. It holds the list (shared with the provider's value, so no
+// copy) because its positions point into it.
 struct StreamIdMap {
-    QList<Movie> list; // shares the raw list's data, so its address stays the list's identity
+    QList<Movie> list;
     QHash<std::int64_t, qsizetype> positions;
 };
 
-QCoro::Task<std::shared_ptr<const StreamIdMap>> _memoizedMovieByStreamId(QList<Movie> raw)
+// Built once per raw list and shared by every detail until the provider lets go of the list.
+QCoro::Task<std::shared_ptr<const StreamIdMap>> _memoizedMovieByStreamId(
+    QPointer<MovieListProvider> provider, QList<Movie> raw)
 {
-    static std::shared_ptr<const StreamIdMap> cached;
-    if (cached && cached->list.constData() == raw.constData() && cached->list.size() == raw.size())
-        co_return cached;
+    const QString memoName = QStringLiteral("movieByStreamId");
+    if (provider) {
+        auto cached = std::static_pointer_cast<const StreamIdMap>(ProviderMemo::of(provider, memoName)->value);
+        if (cached && cached->list.constData() == raw.constData() && cached->list.size() == raw.size())
+            co_return cached;
+    }
     auto map = std::make_shared<StreamIdMap>();
     map->list = raw;
     map->positions.reserve(raw.size());
@@ -54,7 +61,9 @@ QCoro::Task<std::shared_ptr<const StreamIdMap>> _memoizedMovieByStreamId(QList<M
         if ((i + 1) % kYieldEvery == 0)
             co_await yieldToEventLoop();
     }
-    cached = map;
+    // Kept only while the provider still holds this very list (it may have moved on meanwhile).
+    if (provider && provider->value() && provider->value()->constData() == raw.constData())
+        ProviderMemo::of(provider, memoName)->value = map;
     co_return map;
 }
 
@@ -62,6 +71,24 @@ const Movie *movieById(const StreamIdMap &map, std::int64_t id)
 {
     const auto it = map.positions.constFind(id);
     return it == map.positions.constEnd() ? nullptr : &map.list.at(*it);
+}
+
+// The group's other members in its stored order; none for a group under two (no title
+// matching then).
+QList<AlternativeSource> _alternativeMovieSourcesFromIndex(
+    const QList<std::int64_t> &groupIds, std::int64_t streamId, const StreamIdMap &byId)
+{
+    QList<AlternativeSource> out;
+    if (groupIds.size() < 2)
+        return out;
+    for (const std::int64_t id : groupIds) {
+        if (id == streamId)
+            continue;
+        if (const Movie *movie = movieById(byId, id))
+            out.append({*movie, normalizeVodTitle(movie->name), std::nullopt,
+                _sourceFlagFromStreamName(movie->name, movie->containerExtension)});
+    }
+    return out;
 }
 
 } // namespace
@@ -149,25 +176,6 @@ QList<AltSourceMatch> _matchAlternativeMovieSourcesCompute(const AltSourcesMatch
     return out;
 }
 
-QList<AlternativeSource> _alternativeMovieSourcesFromGroup(
-    const QList<std::int64_t> &groupIds, std::int64_t streamId, const QList<Movie> &raw)
-{
-    QList<AlternativeSource> out;
-    if (groupIds.size() < 2)
-        return out;
-    QHash<std::int64_t, qsizetype> positions;
-    for (qsizetype i = 0; i < raw.size(); ++i)
-        positions.insert(raw.at(i).streamId, i);
-    for (const std::int64_t id : groupIds) {
-        if (id == streamId || !positions.contains(id))
-            continue;
-        const Movie &movie = raw.at(positions.value(id));
-        out.append({movie, normalizeVodTitle(movie.name), std::nullopt,
-            _sourceFlagFromStreamName(movie.name, movie.containerExtension)});
-    }
-    return out;
-}
-
 namespace {
 
 QCoro::Task<QList<AlternativeSource>> computeSources(
@@ -182,23 +190,11 @@ QCoro::Task<QList<AlternativeSource>> computeSources(
     auto indexWait = watchProviderValue<SourceVariantIndex>(run, movieSourceVariantIndexProvider(*scope));
     const SourceVariantIndex index = co_await std::move(indexWait);
 
-    auto mapping = _memoizedMovieByStreamId(raw);
+    auto mapping = _memoizedMovieByStreamId(vodMoviesCatalogRawProvider(*scope), raw);
     const std::shared_ptr<const StreamIdMap> byId = co_await std::move(mapping);
 
-    if (index) {
-        const QList<std::int64_t> ids = variantGroupMemberIds(index->value(streamId));
-        QList<AlternativeSource> out;
-        if (ids.size() < 2)
-            co_return out;
-        for (const std::int64_t id : ids) {
-            if (id == streamId)
-                continue;
-            if (const Movie *movie = movieById(*byId, id))
-                out.append({*movie, normalizeVodTitle(movie->name), std::nullopt,
-                    _sourceFlagFromStreamName(movie->name, movie->containerExtension)});
-        }
-        co_return out;
-    }
+    if (index)
+        co_return _alternativeMovieSourcesFromIndex(variantGroupMemberIds(index->value(streamId)), streamId, *byId);
 
     const Movie *target = movieById(*byId, streamId);
     if (!target || !scope)

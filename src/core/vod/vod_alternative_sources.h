@@ -71,9 +71,6 @@ std::optional<int> _pickTranslationIndexForStream(const QString &candidateKey,
     const std::optional<QString> &filmYear);
 // The first of the sorted audio language codes of the name and extension, without a country.
 std::optional<SourceFlag> _sourceFlagFromStreamName(const QString &name, const std::optional<QString> &extension);
-// The sources of the index road, in the group's stored order (empty for a group under two).
-QList<AlternativeSource> _alternativeMovieSourcesFromGroup(
-    const QList<std::int64_t> &groupIds, std::int64_t streamId, const QList<Movie> &raw);
 
 using AlternativeSourcesProvider = CatalogViewProvider<QList<AlternativeSource>>;
 

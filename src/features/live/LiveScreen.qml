@@ -149,7 +149,8 @@ Item {
 
     Component {
         id: guideView
-        ListView {
+        // One column of rows: the same keys as the logo grid move through it.
+        GridView {
             id: guide
             objectName: "liveGuide"
             anchors.fill: parent
@@ -157,17 +158,60 @@ Item {
             anchors.rightMargin: 28
             topMargin: screen.topInset + 28
             bottomMargin: 28
-            spacing: 10
+            cellWidth: width
+            cellHeight: 108 + 10
             model: liveModel.channels
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
-            ScrollBar.vertical: ScrollBar { }
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            highlightFollowsCurrentItem: false
+            Keys.onPressed: (event) => { event.accepted = guideKeys.handle(event) }
+            ScrollBar.vertical: ScrollBar {
+                objectName: "liveGuideScrollBar"
+                policy: ScrollBar.AsNeeded
+            }
             delegate: LiveGuideRow {
                 width: guide.width
                 live: liveModel
                 services: screen.services
             }
+
+            // The keyboard's place in the guide.
+            Rectangle {
+                objectName: "liveGuideFocusRing"
+                z: 10
+                parent: guide.contentItem
+                visible: guide.activeFocus && guideKeys.ringShown && guide.currentItem !== null
+                x: guide.currentItem ? guide.currentItem.x - 4 : 0
+                y: guide.currentItem ? guide.currentItem.y - 4 : 0
+                width: guide.width + 8
+                height: 108 + 8
+                radius: AppTheme.borderRadiusSm + 4
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.accent
+            }
+
+            CatalogGridKeyboard {
+                id: guideKeys
+                grid: guide
+                topInset: screen.topInset + 28
+                bottomInset: 28
+                onActivated: function(index) {
+                    const row = guide.currentItem
+                    if (row)
+                        liveModel.openChannel(row.streamId, row.name, row.icon)
+                }
+            }
         }
+    }
+
+    // Down or Page Down in the shell's search field hands the keys to the channels, so the
+    // keyboard is not left in the field once the viewer has typed.
+    SearchFieldHandOff {
+        visible: liveModel.bodyState === "channels" || liveModel.bodyState === "preview"
+        target: channelView.item
     }
 
     // The sticky header.

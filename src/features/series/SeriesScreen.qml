@@ -89,6 +89,14 @@ Item {
             message: "The series catalogue could not be filtered right now."
         }
 
+        NoPlaylistMessage {
+            visible: model.bodyState === "noPlaylist"
+            width: Math.min(420, parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: header.height + Math.max(22, (parent.height - header.height - height) / 2)
+            openDialog: function() { model.openPlaylistDialog() }
+        }
+
         Loader {
             objectName: "seriesDiscoveryLoader"
             anchors.fill: parent

@@ -36,6 +36,18 @@ private Q_SLOTS:
             << QStringLiteral("S01 | Film") << QStringLiteral("S01 Film") << QStringLiteral("-") << QStringList {};
         QTest::addRow("rest too short") << QStringLiteral("XY | Abc") << QStringLiteral("XY Abc") << QStringLiteral("-")
                                         << QStringList {};
+        QTest::addRow("country code before a colon")
+            << QStringLiteral("CA: Lac Nordique 2024") << QStringLiteral("Lac Nordique") << QStringLiteral("2024")
+            << QStringList {"CA"};
+        QTest::addRow("language code before a colon, year in parens")
+            << QStringLiteral("FR:Lac Nordique (2024)") << QStringLiteral("Lac Nordique") << QStringLiteral("2024")
+            << QStringList {"FR"};
+        QTest::addRow("a title's own colon stays")
+            << QStringLiteral("CSI: Miami") << QStringLiteral("CSI: Miami") << QStringLiteral("-") << QStringList {};
+        QTest::addRow("lower-case code stays") << QStringLiteral("It: Chapter Two") << QStringLiteral("It: Chapter Two")
+                                               << QStringLiteral("-") << QStringList {};
+        QTest::addRow("colon code, rest too short")
+            << QStringLiteral("UK: Abc") << QStringLiteral("UK: Abc") << QStringLiteral("-") << QStringList {};
         QTest::addRow("digits code becomes year")
             << QStringLiteral("2019 | Film") << QStringLiteral("Film") << QStringLiteral("2019") << QStringList {};
         QTest::addRow("year in parens") << QStringLiteral("Movie (2019)") << QStringLiteral("Movie")

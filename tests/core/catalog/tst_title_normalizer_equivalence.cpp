@@ -50,6 +50,11 @@ const QRegularExpression &_leadingAlphanumPipe()
     return productionPattern("_leadingAlphanumPipe");
 }
 
+const QRegularExpression &_leadingCountryColon()
+{
+    return productionPattern("_leadingCountryColon");
+}
+
 const QRegularExpression &_digitsOnlyToken()
 {
     return productionPattern("_digitsOnlyToken");
@@ -317,6 +322,17 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
             break;
         addTag(tags, m.captured(1).toUpper());
         text = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
+    }
+
+    for (;;) {
+        const auto m = _leadingCountryColon().match(text);
+        if (!m.hasMatch())
+            break;
+        const QString rest = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
+        if (rest.size() < 4)
+            break;
+        addTag(tags, m.captured(1));
+        text = rest;
     }
 
     if (text.contains(u'|'))

@@ -1,4 +1,8 @@
 #include "core/series/series_alternative_sources.h"
+
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/utils/json.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -24,6 +28,24 @@ QList<std::int64_t> idsOf(const QList<AltSeriesMatch> &matches)
     for (const auto &m : matches)
         out.append(m.seriesId);
     return out;
+}
+
+// The raw series list and the variant index the sources read, answered from here.
+struct SeriesViews {
+    QList<Series> raw;
+    SourceVariantIndex index;
+};
+
+QCoro::Task<QList<Series>> answerRaw(std::shared_ptr<SeriesViews> views)
+{
+    QList<Series> answer = views->raw;
+    co_return answer;
+}
+
+QCoro::Task<SourceVariantIndex> answerIndex(std::shared_ptr<SeriesViews> views)
+{
+    SourceVariantIndex answer = views->index;
+    co_return answer;
 }
 
 } // namespace
@@ -90,6 +112,48 @@ private Q_SLOTS:
         QCOMPARE(sources.at(1).title, normalizeVodTitle(QStringLiteral("EN | Dark (later)")));
         // One variant: none, and no title matching.
         QVERIFY(_alternativeSeriesSourcesFromGroup({1}, 1, *byId.value).isEmpty());
+    }
+
+    // The id map shared by the details goes with the raw list it indexes.
+    void idMapLetsGoOfTheList_data()
+    {
+        QTest::addColumn<bool>("closeScope");
+        QTest::addRow("the list is replaced by an empty one") << false;
+        QTest::addRow("the profile's scope closes") << true;
+    }
+    void idMapLetsGoOfTheList()
+    {
+        QFETCH(bool, closeScope);
+        auto scope = std::make_unique<Scope>();
+        auto views = std::make_shared<SeriesViews>();
+        for (int id = 1; id <= 50; ++id)
+            views->raw.append(series(id, QStringLiteral("FR | Show %1").arg(id)));
+        std::optional<json::Document> members = json::parse(QByteArray(R"([{"id":1},{"id":2}])"));
+        QVERIFY(members);
+        views->index = QHash<std::int64_t, CatalogVariantGroup> {
+            {1, std::make_shared<const json::Document>(std::move(*members))}};
+        auto *raw = new SeriesListProvider([views](ViewRun) { return answerRaw(views); });
+        scope->override(catalog_view_keys::vodSeriesCatalogRaw, raw);
+        scope->override(catalog_view_keys::seriesSourceVariantIndex,
+            new SourceVariantIndexProvider([views](ViewRun) { return answerIndex(views); }));
+        const QList<Series> probe = views->raw;
+        const auto sourcesOf = [&scope] {
+            return runTask(
+                awaitProviderValue<QList<AlternativeSeriesSource>>(alternativeSeriesSourcesProvider(*scope, 1)));
+        };
+        const auto first = sourcesOf();
+        QVERIFY(first.ok());
+        QCOMPARE(first.value->size(), 1);
+
+        views->raw = {};
+        if (closeScope) {
+            scope.reset();
+        } else {
+            raw->refresh();
+            const auto after = sourcesOf();
+            QVERIFY(after.ok() && after.value->isEmpty());
+        }
+        QVERIFY2(probe.isDetached(), "something still holds the old raw list");
     }
 
     void payloadKeepsOrder()

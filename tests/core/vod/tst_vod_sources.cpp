@@ -1,8 +1,14 @@
 #include "core/vod/vod_alternative_sources.h"
 
+#include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/utils/json.h"
+#include "test_support.h"
+
 #include <QtTest>
 
 using namespace orvanel;
+using namespace orvanel::testing;
 
 namespace {
 
@@ -25,6 +31,47 @@ Movie movie(std::int64_t id, const QString &name)
     m.streamId = id;
     m.name = name;
     return m;
+}
+
+// The raw movie list and the variant index the sources read, answered from here.
+struct MovieViews {
+    QList<Movie> raw;
+    SourceVariantIndex index;
+};
+
+QCoro::Task<QList<Movie>> answerRaw(std::shared_ptr<MovieViews> views)
+{
+    QList<Movie> answer = views->raw;
+    co_return answer;
+}
+
+QCoro::Task<SourceVariantIndex> answerIndex(std::shared_ptr<MovieViews> views)
+{
+    SourceVariantIndex answer = views->index;
+    co_return answer;
+}
+
+// Installs the two views in `scope`; the raw one is handed back to publish new lists.
+MovieListProvider *installViews(Scope &scope, const std::shared_ptr<MovieViews> &views)
+{
+    auto *raw = new MovieListProvider([views](ViewRun) { return answerRaw(views); });
+    scope.override(catalog_view_keys::vodMoviesCatalogRaw, raw);
+    scope.override(catalog_view_keys::movieSourceVariantIndex,
+        new SourceVariantIndexProvider([views](ViewRun) { return answerIndex(views); }));
+    return raw;
+}
+
+CatalogVariantGroup group(const QByteArray &members)
+{
+    std::optional<json::Document> document = json::parse(members);
+    return document ? std::make_shared<const json::Document>(std::move(*document)) : nullptr;
+}
+
+QList<AlternativeSource> sourcesOf(Scope &scope, std::int64_t streamId)
+{
+    AlternativeSourcesProvider *provider = alternativeMovieSourcesProvider(scope, streamId, std::nullopt);
+    const auto answer = runTask(awaitProviderValue<QList<AlternativeSource>>(provider));
+    return answer.ok() ? *answer.value : QList<AlternativeSource> {{}};
 }
 
 } // namespace
@@ -145,18 +192,54 @@ private Q_SLOTS:
 
     void indexRoad()
     {
-        const QList<Movie> raw {movie(1, QStringLiteral("FR | Heat")), movie(2, QStringLiteral("EN | Heat")),
-            movie(3, QStringLiteral("MULTI | Heat")), movie(4, QStringLiteral("Heat"))};
+        Scope scope;
+        auto views = std::make_shared<MovieViews>();
+        views->raw = {movie(1, QStringLiteral("FR | Heat")), movie(2, QStringLiteral("EN | Heat")),
+            movie(3, QStringLiteral("MULTI | Heat")), movie(4, QStringLiteral("Heat")),
+            movie(5, QStringLiteral("DE | Heat"))};
+        views->index = QHash<std::int64_t, CatalogVariantGroup> {
+            {1, group(R"([{"id":3},{"id":1},{"id":99},{"id":2}])")}, {4, group(R"([{"id":4}])")}};
+        installViews(scope, views);
         // The group's stored order, without the movie itself and ids missing from the raw list.
-        const auto sources = _alternativeMovieSourcesFromGroup({3, 1, 99, 2}, 1, raw);
+        const auto sources = sourcesOf(scope, 1);
         QCOMPARE(sources.size(), 2);
         QCOMPARE(sources.at(0).movie.streamId, 3);
+        QCOMPARE(sources.at(0).title.title, QStringLiteral("Heat"));
         QCOMPARE(sources.at(1).movie.streamId, 2);
         QCOMPARE(sources.at(1).flag->language, QStringLiteral("en"));
         QVERIFY(!sources.at(0).translation);
-        // A group of one (the movie alone) has none, even with equal titles in the catalog.
-        QVERIFY(_alternativeMovieSourcesFromGroup({4}, 4, raw).isEmpty());
-        QVERIFY(_alternativeMovieSourcesFromGroup({}, 4, raw).isEmpty());
+        // A group of one, or no group while an index exists: none, even with equal titles.
+        QVERIFY(sourcesOf(scope, 4).isEmpty());
+        QVERIFY(sourcesOf(scope, 5).isEmpty());
+    }
+
+    // The stream-id map shared by the details goes with the raw list it indexes.
+    void idMapLetsGoOfTheList_data()
+    {
+        QTest::addColumn<bool>("closeScope");
+        QTest::addRow("the list is replaced by an empty one") << false;
+        QTest::addRow("the profile's scope closes") << true;
+    }
+    void idMapLetsGoOfTheList()
+    {
+        QFETCH(bool, closeScope);
+        auto scope = std::make_unique<Scope>();
+        auto views = std::make_shared<MovieViews>();
+        for (int id = 1; id <= 50; ++id)
+            views->raw.append(movie(id, QStringLiteral("FR | Film %1").arg(id)));
+        views->index = QHash<std::int64_t, CatalogVariantGroup> {{1, group(R"([{"id":1},{"id":2}])")}};
+        MovieListProvider *raw = installViews(*scope, views);
+        const QList<Movie> probe = views->raw;
+        QCOMPARE(sourcesOf(*scope, 1).size(), 1);
+
+        views->raw = {};
+        if (closeScope) {
+            scope.reset();
+        } else {
+            raw->refresh();
+            QVERIFY(sourcesOf(*scope, 1).isEmpty());
+        }
+        QVERIFY2(probe.isDetached(), "something still holds the old raw list");
     }
 };
 

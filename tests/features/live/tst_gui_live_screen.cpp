@@ -117,6 +117,16 @@ class TestGuiLiveScreen : public QObject {
     Q_OBJECT
 
 private:
+    std::unique_ptr<ScopedLocalStorage> m_scoped;
+    std::unique_ptr<AccountStandIn> m_account;
+    XtreamCatalog m_catalog;
+    std::unique_ptr<XtreamStandIn> m_xtream;
+    QList<Category> m_categories;
+    std::unique_ptr<FakeLiveCatalog> m_liveCatalog;
+    std::unique_ptr<AppRouter> m_router;
+    std::unique_ptr<LiveServices> m_services;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
 
     QQuickItem *find(const QString &name) const { return findItem(m_window->contentItem(), name); }
@@ -143,52 +153,71 @@ private:
     }
 
 private Q_SLOTS:
-    void browseFilterFavouriteGuideSearchAndOpen()
+    void initTestCase()
     {
         AppTheme::setLight(false);
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        AccountStandIn account;
-        ProfileSessionNotifier *gate = signInDemoAccount(scoped, account);
+        m_scoped = std::make_unique<ScopedLocalStorage>();
+        QVERIFY(m_scoped->open(false, QStringLiteral("p1")));
+        Scope &scope = *m_scoped->scope;
+        m_account = std::make_unique<AccountStandIn>();
+        ProfileSessionNotifier *gate = signInDemoAccount(*m_scoped, *m_account);
         QVERIFY(gate);
         gate->confirmSession();
 
         // The provider's channels, categories and guide, as a refresh would have stored them.
-        XtreamCatalog catalog = generateCatalog({240, 0, 0, 20261214, 4});
-        XtreamStandIn xtream(catalog);
-        QVERIFY(xtream.listen());
+        m_catalog = generateCatalog({240, 0, 0, 20261214, 4});
+        m_xtream = std::make_unique<XtreamStandIn>(m_catalog);
+        QVERIFY(m_xtream->listen());
         const Credential credential
-            = Credential::fromXtreamInput(xtream.serverUrl(), QStringLiteral("demo"), QStringLiteral("orvanel"));
+            = Credential::fromXtreamInput(m_xtream->serverUrl(), QStringLiteral("demo"), QStringLiteral("orvanel"));
         credentialProvider(scope)->set(credential);
         const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
         QVERIFY(service);
         const auto categories = runTask(service->getLiveCategories());
         const auto channels = runTask(service->getLiveStreams(QString()));
         QVERIFY(categories.ok() && channels.ok());
-        QVERIFY(runTask(CatalogCache(*scoped.local).saveCachedLiveCategories(*categories.value)).ok());
-        FakeLiveCatalog liveCatalog(scope);
-        liveCatalog.publish(*channels.value, canonicalLiveStreams(*channels.value, CatalogProfilePreferences {}));
+        m_categories = *categories.value;
+        QVERIFY(runTask(CatalogCache(*m_scoped->local).saveCachedLiveCategories(m_categories)).ok());
+        m_liveCatalog = std::make_unique<FakeLiveCatalog>(scope);
+        m_liveCatalog->publish(*channels.value, canonicalLiveStreams(*channels.value, CatalogProfilePreferences {}));
 
-        AppRouter *router = createRouter(*scoped.local, *gate);
-        std::unique_ptr<AppRouter> ownRouter(router);
-        LiveServices services(scope, [router](const QString &location) { router->push(location); });
+        m_router.reset(createRouter(*m_scoped->local, *gate));
+        AppRouter *router = m_router.get();
+        m_services
+            = std::make_unique<LiveServices>(scope, [router](const QString &location) { router->push(location); });
         router->go(QStringLiteral("/live"));
         QCOMPARE(router->path(), QStringLiteral("/live"));
 
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(
-            &engine, QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/features/live/qml/LiveWindow.qml")));
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(m_engine.get(),
+            QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/features/live/qml/LiveWindow.qml")));
         QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-        std::unique_ptr<QObject> root(
-            component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
-                {QStringLiteral("services"), QVariant::fromValue(&services)}}));
-        QVERIFY2(root, qPrintable(component.errorString()));
-        m_window = qobject_cast<QQuickWindow *>(root.get());
+        m_root.reset(component.createWithInitialProperties({{QStringLiteral("router"), QVariant::fromValue(router)},
+            {QStringLiteral("services"), QVariant::fromValue(m_services.get())}}));
+        QVERIFY2(m_root, qPrintable(component.errorString()));
+        m_window = qobject_cast<QQuickWindow *>(m_root.get());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
 
+    void cleanupTestCase()
+    {
+        m_window = nullptr;
+        m_root.reset();
+        m_engine.reset();
+        m_services.reset();
+        m_router.reset();
+        m_liveCatalog.reset();
+        m_xtream.reset();
+        m_account.reset();
+        m_scoped.reset();
+    }
+
+    void browseFilterFavouriteGuideSearchAndOpen()
+    {
+        Scope &scope = *m_scoped->scope;
+        AppRouter *router = m_router.get();
         // The logo grid of every channel, with the header.
         QTRY_VERIFY(find(QStringLiteral("liveGrid")));
         QCOMPARE(shown(QStringLiteral("liveTitle"))->property("text").toString(), QStringLiteral("Live TV"));
@@ -246,7 +275,7 @@ private Q_SLOTS:
         }
 
         // A category pill filters.
-        const QString firstCategory = categories.value->first().categoryId;
+        const QString firstCategory = m_categories.first().categoryId;
         QTRY_VERIFY(find(QStringLiteral("livePill_") + firstCategory));
         click(shown(QStringLiteral("livePill_") + firstCategory));
         QTRY_VERIFY(count(grid) > 0 && count(grid) < all);
@@ -293,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(distinctColours(screenshot(QStringLiteral("live_guide"))) > 20);
 
         // The search text filters.
-        const QString wanted = catalog.live.at(5).name;
+        const QString wanted = m_catalog.live.at(5).name;
         appSearchQueryProvider(scope)->set(wanted);
         const QString guide = QStringLiteral("liveGuide");
         QTRY_VERIFY(count(guide) < all && count(guide) > 0);
@@ -308,7 +337,84 @@ private Q_SLOTS:
         router->pop();
         QTRY_COMPARE(router->path(), QStringLiteral("/live"));
         QTRY_VERIFY(find(QStringLiteral("liveScreen")));
-        m_window = nullptr;
+    }
+
+    // The keyboard moves through both views as through the Movies grid, a ring shows where it
+    // is, and Down in the search field hands the keys over to the channels.
+    void keysMoveThroughTheChannels_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("ring");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("logo grid") << "liveModeLogos"
+                                   << "liveGrid"
+                                   << "liveGridFocusRing" << 6;
+        QTest::addRow("guide") << "liveModeGuide"
+                               << "liveGuide"
+                               << "liveGuideFocusRing" << 1;
+    }
+    void keysMoveThroughTheChannels()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, view);
+        QFETCH(QString, ring);
+        QFETCH(int, columns);
+        AppRouter *router = m_router.get();
+        click(shown(mode));
+        QQuickItem *channels = nullptr;
+        QTRY_VERIFY((channels = find(view)) != nullptr);
+        const int count = channels->property("count").toInt();
+        QVERIFY(count > 3 * columns);
+
+        // The viewer typed in the search field: Down gives the keys to the channels.
+        QQuickItem *field = shown(QStringLiteral("searchField"));
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_window, Qt::Key_A);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_VERIFY(channels->hasActiveFocus());
+        QVERIFY(!field->hasActiveFocus());
+
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 0);
+        QTRY_VERIFY(channels->property("atYBeginning").toBool());
+        QTest::keyClick(m_window, Qt::Key_Right);
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 1 + columns);
+        QTest::keyClick(m_window, Qt::Key_Up);
+        QTest::keyClick(m_window, Qt::Key_Left);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 0);
+
+        QTest::keyClick(m_window, Qt::Key_End);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), count - 1);
+        QTRY_VERIFY(channels->property("atYEnd").toBool());
+        // The ring sits around the current channel, which shows whole.
+        QQuickItem *last = channels->property("currentItem").value<QQuickItem *>();
+        QVERIFY(last && last->isVisible());
+        QTRY_COMPARE(shown(ring)->mapToScene(QPointF(4, 4)), last->mapToScene(QPointF(0, 0)));
+        QVERIFY(last->mapToItem(channels, QPointF(0, last->height())).y() <= channels->height());
+        QTest::qWait(300);
+        screenshot(view + QStringLiteral("_keys_end"));
+
+        QTest::keyClick(m_window, Qt::Key_Home);
+        QTRY_VERIFY(channels->property("atYBeginning").toBool());
+        QTest::keyClick(m_window, Qt::Key_PageDown);
+        QTRY_VERIFY(channels->property("currentIndex").toInt() >= 2 * columns);
+        QTRY_VERIFY(!channels->property("atYBeginning").toBool());
+        // The channel the keys moved to shows below the sticky header.
+        QQuickItem *current = channels->property("currentItem").value<QQuickItem *>();
+        QVERIFY(current);
+        QTRY_VERIFY(current->mapToItem(channels, QPointF(0, 0)).y() >= 194);
+        QTest::keyClick(m_window, Qt::Key_PageUp);
+        QTRY_COMPARE(channels->property("currentIndex").toInt(), 0);
+
+        // Enter opens the current channel.
+        const qint64 id = channels->property("currentItem").value<QQuickItem *>()->property("streamId").toLongLong();
+        QTest::keyClick(m_window, Qt::Key_Return);
+        QTRY_COMPARE(router->path(), QStringLiteral("/player/live/%1").arg(id));
+        router->pop();
+        QTRY_COMPARE(router->path(), QStringLiteral("/live"));
     }
 };
 

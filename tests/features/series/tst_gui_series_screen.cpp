@@ -9,6 +9,7 @@
 #include "tmdb_stand_in.h"
 
 #include "core/catalog/search/search_query_state.h"
+#include "core/models/credential_notifier.h"
 #include "core/series/series_providers.h"
 #include "features/series/series_screen_model.h"
 #include "shared/theme/app_theme.h"
@@ -77,6 +78,9 @@ private Q_SLOTS:
         comedy.categoryName = QStringLiteral("Comedy");
         QVERIFY(runTask(m_fx.cache().saveCachedSeriesCategories({drama, comedy}, kViewProfile)).ok());
 
+        credentialProvider(m_fx.scope())
+            ->set(Credential::fromXtreamInput(
+                QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         m_services = std::make_unique<SeriesServices>(m_fx.scope());
         m_services->showSeriesDetailDialog
             = [this](const Series &, const QList<Series> &items, int index) { m_opened.append(items[index].seriesId); };

@@ -9,6 +9,7 @@
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/series/series_providers.h"
 #include "features/series/series_screen_model.h"
@@ -82,8 +83,12 @@ struct Screen {
         debouncedCatalogSearchQueryProvider(fx.scope(), clock);
         return true;
     }
-    void start()
+    void start(bool withPlaylist = true)
     {
+        if (withPlaylist)
+            credentialProvider(fx.scope())
+                ->set(Credential::fromXtreamInput(
+                    QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         services = std::make_unique<SeriesServices>(fx.scope());
         model = std::make_unique<SeriesScreenModel>();
         model->setFrameClock(&frames);
@@ -267,6 +272,29 @@ private Q_SLOTS:
         QCOMPARE(s.gridIds(), (QList<std::int64_t> {1, 2, 3, 4}));
         QVERIFY(!s.model->favoritesSelected() && !s.model->downloadsSelected());
         QVERIFY(!s.model->categoryPills().first().toMap().value(QStringLiteral("selected")).toBool());
+    }
+
+    // Without a playlist the body says so, in either mode and with a query; attaching one
+    // brings the discovery rails, and a query its series.
+    void noPlaylistComesFirst()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(true);
+        s.fx.writeItems(catalog_kind::series, distinctSeries(4));
+        s.start(false);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.model->_selectCatalogCategory(QStringLiteral("1"));
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.model->_setMode();
+        s.type(QStringLiteral("a"));
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.type(QString());
+        credentialProvider(s.fx.scope())->set(Credential::m3uList(QStringLiteral("http://127.0.0.1:9/list.m3u")));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("discovery"));
+        s.type(QStringLiteral("Film"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds().size(), 4);
     }
 
     void blankQueryCountsAsEmpty()

@@ -336,6 +336,36 @@ private Q_SLOTS:
             QCOMPARE(s.model->selection(), std::optional(pill));
     }
 
+    // One film filed three times in a category under the providers' prefixes: with grouping on
+    // the pill shows one card for the three (the best copy, its sources behind it); with the
+    // raw sources shown, every copy.
+    void categoryGroupsPrefixedCopies_data()
+    {
+        QTest::addColumn<bool>("raw");
+        QTest::addColumn<int>("cards");
+        QTest::addRow("grouping on") << false << 2;
+        QTest::addRow("raw sources shown") << true << 4;
+    }
+    void categoryGroupsPrefixedCopies()
+    {
+        QFETCH(bool, raw);
+        QFETCH(int, cards);
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(raw);
+        s.fx.writeItems(catalog_kind::movies,
+            QList<Movie> {movieIn(1, QStringLiteral("CA: Lac Nordique 2024")),
+                movieIn(2, QStringLiteral("[FR] Lac Nordique (2024)")),
+                movieIn(3, QStringLiteral("FR: Lac Nordique (2024)")), movieIn(4, distinctTitle(7))});
+        s.start();
+        s.model->selectPill(QStringLiteral("1"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        const QList<std::int64_t> ids = s.gridIds();
+        QCOMPARE(ids.size(), cards);
+        QVERIFY(ids.first() >= 1 && ids.first() <= 3);
+        QCOMPARE(ids.last(), 4);
+    }
+
     void blankQueryCountsAsEmpty_data()
     {
         QTest::addColumn<bool>("catalog");
