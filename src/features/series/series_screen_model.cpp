@@ -7,6 +7,7 @@
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
+#include "shared/playlist/edit_provider_dialog.h"
 
 namespace orvanel {
 
@@ -83,6 +84,7 @@ CatalogScreenKind seriesKind()
             context, std::move(onChange));
     };
     kind.retry = &retrySeriesList;
+    kind.showPlaylistDialog = [](QQuickItem *context, Scope &scope) { return showEditProviderDialog(context, scope); };
     return kind;
 }
 

@@ -7,6 +7,7 @@
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "core/vod/vod_catalog_providers.h"
+#include "shared/playlist/edit_provider_dialog.h"
 
 namespace orvanel {
 
@@ -81,6 +82,7 @@ CatalogScreenKind movieKind()
             selectedVodCategoryProvider(scope), &SelectedVodCategoryNotifier::changed, context, std::move(onChange));
     };
     kind.retry = &retryVodStreams;
+    kind.showPlaylistDialog = [](QQuickItem *context, Scope &scope) { return showEditProviderDialog(context, scope); };
     return kind;
 }
 

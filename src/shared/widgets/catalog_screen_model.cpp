@@ -11,7 +11,6 @@
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "shared/platform/window_frame_clock.h"
-#include "shared/playlist/edit_provider_dialog.h"
 #include "shared/widgets/movie_grid_model.h"
 #include "shared/widgets/series/series_grid_model.h"
 
@@ -261,8 +260,8 @@ void CatalogScreenModel::retry()
 
 void CatalogScreenModel::openPlaylistDialog()
 {
-    if (m_scope)
-        runDetached(showEditProviderDialog(this, *m_scope), m_kind.logTag + QStringLiteral(" playlist dialog"));
+    if (m_scope && m_kind.showPlaylistDialog)
+        runDetached(m_kind.showPlaylistDialog(this, *m_scope), m_kind.logTag + QStringLiteral(" playlist dialog"));
 }
 
 void CatalogScreenModel::onHiddenChanged()

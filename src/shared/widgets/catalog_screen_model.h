@@ -53,6 +53,9 @@ struct CatalogScreenKind {
     std::function<QMetaObject::Connection(Scope &, QObject *context, std::function<void()> onChange)> watchSelection;
     // The failed upstream providers and the list load again.
     std::function<void(Scope &)> retry;
+    // The playlist dialog for the open profile; the screen's feature brings it, since the
+    // dialog's room stands above the widgets.
+    std::function<QCoro::Task<>(QQuickItem *context, Scope &)> showPlaylistDialog;
 };
 
 class CatalogScreenModel;
