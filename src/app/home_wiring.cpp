@@ -79,7 +79,6 @@ HomeServices *createHomeServices(
         if (routerGuard)
             routerGuard->go(location);
     };
-    QPointer<Scope> scopeGuard(&scope);
     home->openPlaylistDialog = [scopeGuard](QQuickItem *context) {
         if (scopeGuard)
             runDetached(showEditProviderDialog(context, *scopeGuard), QStringLiteral("homePlaylistDialog"));
