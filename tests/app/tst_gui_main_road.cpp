@@ -76,22 +76,8 @@ private Q_SLOTS:
     void signInPickAttachPlayAndResume()
     {
         // Sign in.
-        QVERIFY(type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail)));
-        QVERIFY(type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword)));
-        QVERIFY(click(QStringLiteral("primaryButton")));
-
-        // Pick the demo profile; it has no playlist yet, so the shell opens without a catalog.
-        QVERIFY(click(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId)));
-        QVERIFY(click(QStringLiteral("avatarButton"), false, 30000));
-
-        // Attach the Xtream playlist from the profiles panel.
-        QVERIFY(click(QStringLiteral("drawerManage")));
-        QVERIFY(click(QStringLiteral("actionPlaylist")));
-        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
-        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
-        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
-        QVERIFY(click(QStringLiteral("providerDialogSave")));
-        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+        QVERIFY(signInToDemoProfile());
+        QVERIFY(attachXtreamPlaylist(m_xtream));
 
         // The Movies tab opens on its discovery rails; open a movie and play it.
         QVERIFY(click(QStringLiteral("profilesBack")));

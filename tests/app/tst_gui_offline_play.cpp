@@ -138,18 +138,8 @@ private Q_SLOTS:
 
     void downloadedFilmPlaysFromItsPosition()
     {
-        QVERIFY(type(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail)));
-        QVERIFY(type(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword)));
-        QVERIFY(click(QStringLiteral("primaryButton")));
-        QVERIFY(click(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId)));
-        QVERIFY(click(QStringLiteral("avatarButton"), false, 30000));
-        QVERIFY(click(QStringLiteral("drawerManage")));
-        QVERIFY(click(QStringLiteral("actionPlaylist")));
-        QVERIFY(type(QStringLiteral("providerServerField"), m_xtream.serverUrl()));
-        QVERIFY(type(QStringLiteral("providerUsernameField"), m_xtream.username()));
-        QVERIFY(type(QStringLiteral("providerPasswordField"), m_xtream.password()));
-        QVERIFY(click(QStringLiteral("providerDialogSave")));
-        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
+        QVERIFY(signInToDemoProfile());
+        QVERIFY(attachXtreamPlaylist(m_xtream));
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
 

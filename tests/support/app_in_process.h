@@ -3,8 +3,10 @@
 // The real application started in the test's process, isolated in a temporary home: its
 // `.env` names only loopback stand-ins, and its data, settings and caches stay in that home.
 
+#include "account_stand_in.h"
 #include "app_bootstrap.h"
 #include "app_start.h"
+#include "xtream_stand_in.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,6 +89,29 @@ inline bool typeIntoAppItem(const QString &field, const QString &text)
     for (const QChar c : text)
         QTest::keyClick(appRuntime().window, c.toLatin1());
     return true;
+}
+
+// Signs in with the account stand-in's demo account and opens its demo profile, which has no
+// playlist yet.
+inline bool signInToDemoProfile()
+{
+    return typeIntoAppItem(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail))
+        && typeIntoAppItem(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword))
+        && clickAppItem(QStringLiteral("primaryButton"))
+        && clickAppItem(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId))
+        && clickAppItem(QStringLiteral("avatarButton"), false, 30000);
+}
+
+// From the open shell: attaches the Xtream stand-in's playlist through the profiles panel and
+// waits until the dialog has saved it and closed.
+inline bool attachXtreamPlaylist(const XtreamStandIn &xtream)
+{
+    const bool entered = clickAppItem(QStringLiteral("drawerManage")) && clickAppItem(QStringLiteral("actionPlaylist"))
+        && typeIntoAppItem(QStringLiteral("providerServerField"), xtream.serverUrl())
+        && typeIntoAppItem(QStringLiteral("providerUsernameField"), xtream.username())
+        && typeIntoAppItem(QStringLiteral("providerPasswordField"), xtream.password())
+        && clickAppItem(QStringLiteral("providerDialogSave"));
+    return entered && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 90000);
 }
 
 // Pixels clearly brighter than black in the middle band of a grabbed window: a playing picture.
