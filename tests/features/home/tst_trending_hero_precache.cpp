@@ -178,9 +178,12 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         trending = moviesWith(trendingBackdrops, 1);
         setMatches(matchedBackdrops);
-        matchState = static_cast<Matches>(matches);
         refreshTrending();
         refreshMatches();
+        // Loading again or failing after holding movies: the stale movies are not taken.
+        matchState = static_cast<Matches>(matches);
+        if (matchState == Matches::Loading || matchState == Matches::Failed)
+            refreshMatches();
         auto listener = makeListener();
         runFirstPass(*listener);
         QCOMPARE(sizedPaths(listener->precached()), expected);
