@@ -126,7 +126,8 @@ private Q_SLOTS:
             "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
                 + "\nTMDB_IMAGE_URL=" + tmdb
                 + "\nORVANEL_CAST_SSDP_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->ssdpPort())
-                + "\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->mdnsPort()) + "\n"));
+                + "\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->mdnsPort())
+                + "\nORVANEL_CAST_SSDP_RECEIVER_PORT=" + QByteArray::number(m_receiver->port()) + "\n"));
         window()->resize(1280, 800);
     }
 

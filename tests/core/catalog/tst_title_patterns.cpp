@@ -20,7 +20,7 @@ private Q_SLOTS:
         QList<NamedPattern> all = titleNormalizerPatterns();
         all += variantSignalPatterns();
         all += adultTitlePatterns();
-        QCOMPARE(all.size(), 21 + 7 + 2);
+        QCOMPARE(all.size(), 22 + 7 + 2);
         for (const NamedPattern &p : all) {
             QVERIFY2(p.regex->isValid(),
                 qPrintable(QStringLiteral("%1: %2 in %3")

@@ -16,6 +16,7 @@
 #include "core/profiles/profile_providers.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_services.h"
+#include "l10n/app_translations.h"
 #include "shared/router/player_route.h"
 #include "shared/theme/app_theme.h"
 
@@ -39,7 +40,12 @@ class TestGuiPlayerFlow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+    void initTestCase()
+    {
+        QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
+        // The application installs its texts at start; the English counts come from them too.
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+    }
 
     void keysSeekFullScreenAndBack()
     {

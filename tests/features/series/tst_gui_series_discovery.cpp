@@ -3,6 +3,7 @@
 // rails show cards with covers, and a card opens the detail over its own rail's series.
 
 #include "catalog_view_fixture.h"
+#include "core/models/credential_notifier.h"
 #include "qml_test_support.h"
 #include "test_paths.h"
 #include "tmdb_stand_in.h"
@@ -69,6 +70,10 @@ private Q_SLOTS:
         m_fx.writeItems(catalog_kind::series, series);
         m_fx.writeItems(catalog_kind::series, series, true);
 
+        // The rails show for a profile with a playlist; without one the screen offers to add it.
+        credentialProvider(m_fx.scope())
+            ->set(Credential::fromXtreamInput(
+                QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
         m_services = std::make_unique<SeriesServices>(m_fx.scope());
         m_services->showSeriesDetailDialog = [this](const Series &, const QList<Series> &items, int index) {
             m_openedSequence = items;
