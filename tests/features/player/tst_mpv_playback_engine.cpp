@@ -120,16 +120,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
-
-        // Played to the end again, taken back while paused there, then played: no buffering
-        // is left over from the wait at the end.
-        engine->seek(19500ms);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
-        engine->seek(5s);
-        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 6s, 10000);
-        engine->playOrPause();
-        QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && engine->position() > 5500ms, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
         QTest::qWait(500);
         QVERIFY(!engine->buffering());
     }

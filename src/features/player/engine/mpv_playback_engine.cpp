@@ -324,9 +324,6 @@ void MpvPlaybackEngine::playOrPause()
 void MpvPlaybackEngine::seek(PlaybackMicros position)
 {
     ensureAlive("seek");
-    // A seek leaves the end; mpv reports the end again if it lands there. Without this a toggle
-    // right after seeking back from the end could still read the old flag and restart at 0.
-    m_eofReached = false;
     const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 4);
     command({"seek", seconds.constData(), "absolute"});
 }
