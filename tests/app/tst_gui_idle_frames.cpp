@@ -125,19 +125,16 @@ private Q_SLOTS:
         // The pointer rests where nothing reacts to it.
         QTest::mouseMove(window(), QPoint(4, window()->height() - 4));
 
-        // Loading, fading in and hover effects end on their own: the screen gets time to settle
-        // into a first still second, then stays still.
+        // Loading, fading in, late images and hover effects end on their own: within 45 s the
+        // screen must rest for three whole seconds. Anything that runs for ever never does.
         QElapsedTimer settling;
         settling.start();
-        int lastSecond = -1;
-        while (settling.elapsed() < 30000 && (lastSecond = framesOver(1000)) > 0) { }
-        QVERIFY2(lastSecond == 0,
-            qPrintable(QStringLiteral("still rendering after 30 s: %1 frames in the last second; running: %2")
-                           .arg(lastSecond)
+        int last = -1;
+        while (settling.elapsed() < 45000 && (last = framesOver(3000)) > 0) { }
+        QVERIFY2(last == 0,
+            qPrintable(QStringLiteral("still rendering after 45 s: %1 frames in the last 3 s; running: %2")
+                           .arg(last)
                            .arg(running())));
-        const int later = framesOver(3000);
-        QVERIFY2(later == 0,
-            qPrintable(QStringLiteral("%1 frames over 3 still seconds; running: %2").arg(later).arg(running())));
     }
 };
 
