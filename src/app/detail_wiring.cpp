@@ -63,6 +63,20 @@ template<typename T> std::optional<T> _flatten(const std::optional<std::optional
 
 } // namespace
 
+std::function<void(const OfflinePlaybackArgs &)> offlinePlayerOpener(Scope &scope, AppRouter *router)
+{
+    return [scopeGuard = QPointer<Scope>(&scope), routerGuard = QPointer<AppRouter>(router)](
+               const OfflinePlaybackArgs &args) {
+        if (!scopeGuard || !routerGuard)
+            return;
+        offlineDownloadsProvider(*scopeGuard)
+            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
+                if (routerGuard)
+                    routerGuard->push(location, extra);
+            });
+    };
+}
+
 DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *parent)
 {
     auto *services = new DetailServices(parent);
@@ -276,17 +290,9 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             runDetached(
                 offlineDownloadsProvider(*scopeGuard)->removeDownload(innerKey), QStringLiteral("remove download"));
     };
-    services->playOfflineFile = [scopeGuard, routerGuard](const Movie &movie, const QString &localPath,
-                                    const std::optional<QString> &poster, qint64 resumeMs) {
-        if (!scopeGuard || !routerGuard)
-            return;
-        const OfflinePlaybackArgs args(
-            localPath, QStringLiteral("movie"), movie.streamId, movie.name, poster, resumeMs);
-        offlineDownloadsProvider(*scopeGuard)
-            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
-                if (routerGuard)
-                    routerGuard->push(location, extra);
-            });
+    services->playOfflineFile = [open = offlinePlayerOpener(scope, router)](const Movie &movie,
+                                    const QString &localPath, const std::optional<QString> &poster, qint64 resumeMs) {
+        open(OfflinePlaybackArgs(localPath, QStringLiteral("movie"), movie.streamId, movie.name, poster, resumeMs));
     };
     services->pushLocation = [routerGuard](const QString &location) {
         if (routerGuard)

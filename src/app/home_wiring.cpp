@@ -2,6 +2,8 @@
 
 #include "home_rail_sources_wiring.h"
 
+#include "detail_wiring.h"
+
 #include "core/color/color_extractor.h"
 #include "core/offline/offline_downloads.h"
 #include "core/utils/async.h"
@@ -66,15 +68,7 @@ HomeServices *createHomeServices(
             routerGuard->push(location);
     };
     QPointer<Scope> scopeGuard(&scope);
-    home->playOffline = [scopeGuard, routerGuard](const OfflinePlaybackArgs &args) {
-        if (!scopeGuard || !routerGuard)
-            return;
-        offlineDownloadsProvider(*scopeGuard)
-            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
-                if (routerGuard)
-                    routerGuard->push(location, extra);
-            });
-    };
+    home->playOffline = offlinePlayerOpener(scope, router);
     home->goRoute = [routerGuard](const QString &location) {
         if (routerGuard)
             routerGuard->go(location);

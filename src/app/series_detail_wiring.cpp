@@ -1,5 +1,7 @@
 #include "series_detail_wiring.h"
 
+#include "detail_wiring.h"
+
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_resolvers.h"
@@ -158,15 +160,8 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
         if (routerGuard)
             routerGuard->push(location);
     };
-    services->playOffline = [scopeGuard, routerGuard](const OfflinePlaybackArgs &args) {
-        if (!scopeGuard || !routerGuard)
-            return;
-        offlineDownloadsProvider(*scopeGuard)
-            ->pushOfflinePlayer(args, [routerGuard](const QString &location, const QVariant &extra) {
-                if (routerGuard)
-                    routerGuard->push(location, extra);
-            });
-    };
+    if (scopeGuard)
+        services->playOffline = offlinePlayerOpener(*scopeGuard, routerGuard);
     services->copyStreamUrl = [services](const QString &url) { copyStreamUrlToClipboard(services, url); };
     services->openInExternalPlayer = [services](const QString &url) {
         runDetached(openStreamInExternalPlayer(services, url), QStringLiteral("outside player"));
