@@ -17,6 +17,8 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             logoHeight: 44
             variant: AppLogo.Variant.Full
+            // The window opens without waiting for the drawing.
+            asynchronous: true
         }
 
         BusyIndicator {

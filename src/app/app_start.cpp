@@ -41,8 +41,11 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <QOpenGLContext>
+
 #include <clocale>
 #include <memory>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
 
@@ -57,6 +60,35 @@ public:
 
 private:
     StartupPruning m_pruning;
+};
+
+// Loading the OpenGL driver (with software rendering, all of LLVM) costs more than the rest of
+// the start-up before the window. A throw-away context made on a thread of its own loads it
+// while the storage opens and the QML engine starts; the window's context then finds it loaded.
+class GlDriverWarmUp {
+public:
+    GlDriverWarmUp()
+    {
+        if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+            return;
+        m_thread = std::thread([] {
+            QOpenGLContext context;
+            context.create();
+        });
+    }
+    GlDriverWarmUp(const GlDriverWarmUp &) = delete;
+    GlDriverWarmUp &operator=(const GlDriverWarmUp &) = delete;
+    ~GlDriverWarmUp() { wait(); }
+
+    // Before the first window: its render loop asks the driver on this thread.
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
 };
 
 // The application scope's playlist health monitor (made on first use, as every reader does).
@@ -146,6 +178,7 @@ QCoro::Task<> deliverStartupReport(std::exception_ptr failure)
 
 QCoro::Task<> startApplication()
 {
+    GlDriverWarmUp glDriver;
     // The theme's family comes from the system's fonts-inter; nothing is ever fetched.
     AppTheme::loadFonts();
 
@@ -162,6 +195,7 @@ QCoro::Task<> startApplication()
     if (storageFailure) {
         qCCritical(lcApp).noquote() << "[App] The local storage could not be opened:" << exceptionText(storageFailure);
         // The viewer is told, the report gets its few seconds to leave, then the process ends.
+        glDriver.wait();
         auto failed = std::make_unique<AppRuntime>();
         failed->engine = std::make_unique<QQmlApplicationEngine>();
         auto delivery = deliverStartupReport(storageFailure);
@@ -211,6 +245,7 @@ QCoro::Task<> startApplication()
     setExternalPlayerMessageSink([](const QString &text) { AppSnackHost::instance().show(text); });
     // Playlists handed to outside players by earlier runs.
     removeStaleStreamPlaylists(QDir::tempPath(), QDateTime::currentDateTime());
+    glDriver.wait();
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/OrvanelTV/Main.qml")));
     auto *window
         = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

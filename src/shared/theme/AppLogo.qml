@@ -11,6 +11,9 @@ Item {
 
     property int variant: AppLogo.Variant.Full
     property real logoHeight: 44
+    // Drawn off the UI thread (the first image also loads the image format plugins); the logo
+    // then shows once drawn rather than holding up the item that holds it.
+    property bool asynchronous: false
 
     readonly property string asset: variant === AppLogo.Variant.Icon
         ? "qrc:/orvanel/assets/branding/orvanel-tv-icon.svg"
@@ -40,6 +43,7 @@ Item {
                 id: image
                 anchors.fill: parent
                 source: logo.asset
+                asynchronous: logo.asynchronous
                 fillMode: Image.PreserveAspectFit
                 horizontalAlignment: Image.AlignHCenter
                 verticalAlignment: Image.AlignVCenter
