@@ -39,25 +39,31 @@ private Q_SLOTS:
     void logoIsTintedEntirely_data()
     {
         QTest::addColumn<bool>("light");
+        QTest::addColumn<bool>("asynchronous");
         QTest::addColumn<QColor>("ink");
         QTest::addColumn<QColor>("paper");
-        QTest::newRow("dark") << false << QColor(0xF9, 0xF9, 0xF9) << QColor(0x0A, 0x0A, 0x0A);
-        QTest::newRow("light") << true << QColor(0x10, 0x14, 0x18) << QColor(0xF5, 0xF6, 0xF8);
+        QTest::newRow("dark") << false << false << QColor(0xF9, 0xF9, 0xF9) << QColor(0x0A, 0x0A, 0x0A);
+        QTest::newRow("light") << true << false << QColor(0x10, 0x14, 0x18) << QColor(0xF5, 0xF6, 0xF8);
+        // The splash's form: drawn off the UI thread, then shown.
+        QTest::newRow("dark, drawn off the UI thread")
+            << false << true << QColor(0xF9, 0xF9, 0xF9) << QColor(0x0A, 0x0A, 0x0A);
     }
 
     void logoIsTintedEntirely()
     {
         QFETCH(bool, light);
+        QFETCH(bool, asynchronous);
         QFETCH(QColor, ink);
         QFETCH(QColor, paper);
         AppTheme::setLight(light);
         QQmlEngine qml;
         QString error;
-        std::unique_ptr<QObject> root = createQml(qml,
-            "import QtQuick\nimport Orvanel.Shared\n"
-            "Window { width: 400; height: 120; visible: true; color: AppTheme.background\n"
-            "  AppLogo { anchors.centerIn: parent; logoHeight: 44 } }",
-            &error);
+        const QByteArray document = QByteArray("import QtQuick\nimport Orvanel.Shared\n"
+                                               "Window { width: 400; height: 120; visible: true; "
+                                               "color: AppTheme.background\n"
+                                               "  AppLogo { anchors.centerIn: parent; logoHeight: 44; asynchronous: ")
+            + (asynchronous ? "true" : "false") + " } }";
+        std::unique_ptr<QObject> root = createQml(qml, document, &error);
         QVERIFY2(root, qPrintable(error));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
