@@ -1,9 +1,9 @@
 import QtQuick
 import Orvanel.Shared
 
-// One blurred copy of a layer, shared by every frosted panel over it: the layer is captured at
-// a quarter of its size and blurred there once, when it changes, and each panel shows its own
-// part of the result (a copy at that quarter size, no blur of its own). Hand it to a panel as its
+// One blurred copy of a layer, shared by every frosted panel over it: the layer is captured scaled
+// down and blurred there once, when it changes (DownsampledBlur), and each panel shows its own
+// part of the result (a copy at that small size, no blur of its own). Hand it to a panel as its
 // `backdrop`, or publish it as `frostedBackdrop` on an item so the panels inside find it. Off
 // with the visual effects.
 Item {

@@ -63,7 +63,7 @@ Item {
         sourceComponent: root._shared ? sharedCopy : ownBlur
     }
 
-    // The shared blur is a quarter of the size already: the copy keeps that size.
+    // The shared blur is small already: the copy keeps its size.
     Component {
         id: sharedCopy
         ShaderEffectSource {

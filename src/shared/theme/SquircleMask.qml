@@ -17,7 +17,8 @@ Image {
     readonly property bool _even: topLeftRadius === radius && topRightRadius === radius
                                   && bottomRightRadius === radius && bottomLeftRadius === radius
 
-    source: width > 0 && height > 0
+    // The theme is read first: making it installs the image provider in this engine.
+    source: AppTheme && width > 0 && height > 0
         ? "image://squircle/" + width + "/" + height + "/"
           + (_even ? radius : [topLeftRadius, topRightRadius, bottomRightRadius, bottomLeftRadius].join("/"))
           + (ring > 0 ? "/ring/" + ring : "")

@@ -225,4 +225,38 @@ Window {
             }
         }
     }
+
+    // The drawer's stronger blur (sigma 30, its old kernel cut at 48 px), taken at a sixth of the
+    // size; its worst pixels (14 levels) lie by the red block's corner.
+    Item {
+        objectName: "reference7"
+        readonly property int tolerance: 16
+        readonly property rect compared: Qt.rect(0, 0, 240, 160)
+        x: 640; y: 600; width: 240; height: 160
+        Scenery { id: sceneryC }
+        ShaderEffectSource {
+            id: behindC
+            anchors.fill: parent
+            visible: false
+            sourceItem: sceneryC
+        }
+        GaussianBlur {
+            anchors.fill: parent
+            source: behindC
+            deviation: 30
+            radius: 48
+            samples: 97
+        }
+    }
+    Item {
+        objectName: "card7"
+        x: 900; y: 600; width: 240; height: 160
+        Scenery { id: sceneryD }
+        TvAwareBackdropBlur {
+            anchors.fill: parent
+            sigma: 30
+            backdrop: sceneryD
+            effectsEnabled: true
+        }
+    }
 }
