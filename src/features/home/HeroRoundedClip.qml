@@ -10,11 +10,10 @@ Item {
     property real radius: 16
     default property alias content: clipped.data
 
-    SquircleShape {
+    SquircleMask {
         id: shape
         anchors.fill: parent
         radius: clip.radius
-        color: "black"
         visible: false
     }
 

@@ -1,11 +1,11 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
-// One blurred copy of a layer, shared by every frosted panel over it: the layer is captured at
-// a quarter of its size, blurred once per frame, and each panel shows its own part of the
-// result (a texture copy, no blur of its own). Hand it to a panel as its `backdrop`, or publish
-// it as `frostedBackdrop` on an item so the panels inside find it. Off with the visual effects.
+// One blurred copy of a layer, shared by every frosted panel over it: the layer is captured scaled
+// down and blurred there once, when it changes (DownsampledBlur), and each panel shows its own
+// part of the result (a copy at that small size, no blur of its own). Hand it to a panel as its
+// `backdrop`, or publish it as `frostedBackdrop` on an item so the panels inside find it. Off
+// with the visual effects.
 Item {
     id: shared
 
@@ -14,43 +14,25 @@ Item {
     property real sigma: 18
     property bool effectsEnabled: VisualEffects.enabled
 
-    readonly property bool active: backdrop !== null && sigma > 0 && effectsEnabled
-    // What the panels copy from, in the backdrop's coordinates; null while off.
-    readonly property Item output: active ? blurred : null
+    // The part of the backdrop the panels sit over, in its coordinates; empty: all of it. Only
+    // that part is captured and blurred (a bar's band, not the whole page).
+    property rect region
 
-    readonly property real _scale: 0.25
-    readonly property size _small: Qt.size(Math.max(1, Math.ceil((backdrop ? backdrop.width : 1) * _scale)),
-                                           Math.max(1, Math.ceil((backdrop ? backdrop.height : 1) * _scale)))
+    readonly property bool active: backdrop !== null && sigma > 0 && effectsEnabled
+    // What the panels copy from, covering `area` of the backdrop; null while off.
+    readonly property Item output: active ? blur.output : null
+    readonly property rect area: region.width > 0 && region.height > 0
+        ? region : Qt.rect(0, 0, backdrop ? backdrop.width : 0, backdrop ? backdrop.height : 0)
+    readonly property real scaleDown: blur.scaleDown
 
     visible: false
 
-    ShaderEffectSource {
-        id: capture
-        width: shared._small.width
-        height: shared._small.height
-        sourceItem: shared.active ? shared.backdrop : null
-        textureSize: shared._small
-        live: true
-        smooth: true
-    }
-
-    GaussianBlur {
+    DownsampledBlur {
         id: blur
-        width: shared._small.width
-        height: shared._small.height
-        source: capture
-        deviation: shared.sigma * shared._scale
-        radius: Math.min(24, Math.ceil(shared.sigma * shared._scale * 2))
-        samples: radius * 2 + 1
-    }
-
-    ShaderEffectSource {
-        id: blurred
-        width: shared.backdrop ? shared.backdrop.width : 0
-        height: shared.backdrop ? shared.backdrop.height : 0
-        sourceItem: shared.active ? blur : null
-        textureSize: shared._small
-        live: true
-        smooth: true
+        width: shared.area.width
+        height: shared.area.height
+        sourceItem: shared.active ? shared.backdrop : null
+        sourceRect: shared.area
+        sigma: shared.sigma
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // A frosted panel: what lies behind it blurred, and the content drawn over it. Qt Quick has no
@@ -24,7 +23,6 @@ Item {
     readonly property bool _shared: _source !== null && _source.output !== undefined
     readonly property bool blurs: effectsEnabled && (_shared ? _source.output !== null
                                                              : _source !== null && sigma > 0)
-    readonly property int blurRadius: Math.min(48, Math.ceil(sigma * 2))
 
     // The part of the layer under this item (re-read when this item moves or resizes); both
     // corners are mapped, so a scaled ancestor takes a part of the scaled size.
@@ -65,35 +63,29 @@ Item {
         sourceComponent: root._shared ? sharedCopy : ownBlur
     }
 
+    // The shared blur is small already: the copy keeps its size.
     Component {
         id: sharedCopy
         ShaderEffectSource {
             live: true
             smooth: true
             sourceItem: root._source.output
-            sourceRect: root._rectInBackdrop()
+            sourceRect: {
+                const r = root._rectInBackdrop()
+                const area = root._source.area
+                return Qt.rect(r.x - area.x, r.y - area.y, r.width, r.height)
+            }
+            textureSize: Qt.size(Math.max(1, Math.ceil(width * root._source.scaleDown)),
+                                 Math.max(1, Math.ceil(height * root._source.scaleDown)))
         }
     }
 
     Component {
         id: ownBlur
-        Item {
-            ShaderEffectSource {
-                id: behind
-                anchors.fill: parent
-                visible: false
-                live: true
-                smooth: true
-                sourceItem: root._source
-                sourceRect: root._rectInBackdrop()
-            }
-            GaussianBlur {
-                anchors.fill: parent
-                source: behind
-                deviation: root.sigma
-                radius: root.blurRadius
-                samples: root.blurRadius * 2 + 1
-            }
+        DownsampledBlur {
+            sourceItem: root._source
+            sourceRect: root._rectInBackdrop()
+            sigma: root.sigma
         }
     }
 

@@ -14,11 +14,10 @@ Item {
         visible: false
     }
 
-    SquircleShape {
+    SquircleMask {
         id: mask
         anchors.fill: parent
         radius: clip.radius
-        color: "black"
         visible: false
     }
 

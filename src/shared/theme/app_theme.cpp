@@ -125,23 +125,31 @@ QVariantMap paddingMap(const QMarginsF &padding)
         {QStringLiteral("bottom"), padding.bottom()},
     };
 }
-// "image://squircle/W/H/R": the rounded-superellipse of a W x H item (logical pixels) with
-// corner radius R, opaque inside, drawn at the requested device size. Items of one size share one
-// image, where a drawn shape would hold a multisampled layer of its own in each.
+// "image://squircle/W/H/R" or "image://squircle/W/H/TL/TR/BR/BL": the rounded superellipse of a
+// W x H item (logical pixels) with those corner radii, opaque inside, drawn antialiased at the
+// requested device size; with "/ring/B" appended, only a stroke of width B centred on the outline
+// (clipped to the item, as a stroked shape is). Items of one size share one texture, where a
+// drawn shape would hold a multisampled layer of its own in each.
 class SquircleMaskProvider final : public QQuickImageProvider {
 public:
     SquircleMaskProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
 
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
     {
-        const QStringList parts = id.split(u'/');
+        QStringList parts = id.split(u'/');
+        double ring = 0;
+        if (parts.size() >= 2 && parts.at(parts.size() - 2) == QLatin1String("ring")) {
+            ring = parts.constLast().toDouble();
+            parts.resize(parts.size() - 2);
+        }
         const double w = parts.value(0).toDouble();
         const double h = parts.value(1).toDouble();
-        const double r = parts.value(2).toDouble();
-        if (parts.size() != 3 || !(w > 0) || !(h > 0) || w > 10000 || h > 10000) {
+        const bool corners = parts.size() == 6;
+        if ((parts.size() != 3 && !corners) || !(w > 0) || !(h > 0) || w > 10000 || h > 10000 || ring < 0) {
             *size = QSize();
             return {};
         }
+        const double tl = parts.value(2).toDouble();
         const QSize pixels = requestedSize.width() > 0 && requestedSize.height() > 0
             ? requestedSize.boundedTo(QSize(20000, 20000))
             : QSize(qCeil(w), qCeil(h));
@@ -151,8 +159,13 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(pixels.width() / w, pixels.height() / h);
         QPainterPath path;
-        path.addPolygon(QPolygonF(AppTheme::squirclePoints(w, h, r)));
-        painter.fillPath(path, Qt::black);
+        path.addPolygon(QPolygonF(corners ? AppTheme::squircleCornerPoints(w, h, tl, parts.value(3).toDouble(),
+                                      parts.value(4).toDouble(), parts.value(5).toDouble())
+                                          : AppTheme::squirclePoints(w, h, tl)));
+        if (ring > 0)
+            painter.strokePath(path, QPen(Qt::black, ring));
+        else
+            painter.fillPath(path, Qt::black);
         painter.end();
         *size = pixels;
         return image;

@@ -49,11 +49,10 @@ Item {
             transparentBorder: true
         }
 
-        SquircleShape {
+        SquircleMask {
             id: blurMask
             anchors.fill: parent
             radius: status.panelRadius
-            color: "black"
             visible: false
         }
 

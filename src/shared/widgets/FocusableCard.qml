@@ -27,12 +27,15 @@ Item {
         deferred: false
     }
 
-    SquircleShape {
+    // The mask image is made only for a card that clips.
+    Loader {
         id: clipMask
         anchors.fill: parent
-        radius: card.borderRadius
-        color: "black"
-        visible: false
+        active: card.clipChild
+        sourceComponent: SquircleMask {
+            radius: card.borderRadius
+            visible: false
+        }
     }
 
     CardInteractionScope {
@@ -43,7 +46,7 @@ Item {
         Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
         layer.enabled: card.clipChild
         layer.effect: OpacityMask {
-            maskSource: clipMask
+            maskSource: clipMask.item
         }
     }
 

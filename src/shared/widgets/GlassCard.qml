@@ -40,14 +40,13 @@ Item {
             shape: Qt.rect(0, 0, frame.width, frame.height)
         }
 
-        // The mask (itself a layered shape) is made only for a card that clips.
+        // The mask image is made only for a card that clips.
         Loader {
             id: clipMask
             anchors.fill: parent
             active: card.clipChild
-            sourceComponent: SquircleShape {
+            sourceComponent: SquircleMask {
                 radius: card.borderRadius
-                color: "black"
                 visible: false
             }
         }

@@ -58,13 +58,14 @@ Item {
             samples: 37
             color: AppTheme.monoOverlay(0.045)
             transparentBorder: true
+            // Drawn again only when the frame changes, not with every frame around it.
+            cached: true
         }
 
-        SquircleShape {
+        SquircleMask {
             id: blurMask
             anchors.fill: parent
             radius: AppTheme.borderRadiusSm
-            color: "black"
             visible: false
         }
 

@@ -13,15 +13,17 @@ Item {
     property string fallbackName
     default property alias content: clipped.data
 
-    readonly property bool active: state.active
-    readonly property alias glowState: state
+    readonly property bool active: decision.active
+    readonly property alias glowState: decision
 
     CardInteractionReader {
         id: reader
     }
 
+    // Not named `state`: inside an item that name is the item's own state string, and a glow's
+    // colour bound to it read undefined.
     MediaArtworkGlowState {
-        id: state
+        id: decision
         imageUrl: glow.imageUrl
         isLiveLogo: glow.isLiveLogo
         fallbackName: glow.fallbackName
@@ -43,7 +45,7 @@ Item {
     // Made only while the card is hovered: most tiles never glow.
     Loader {
         anchors.fill: parent
-        active: state.active
+        active: decision.active
         sourceComponent: Item {
             RectangularGlow {
                 anchors.fill: parent
@@ -52,7 +54,7 @@ Item {
                 cornerRadius: glow.borderRadius + glowRadius
                 // Bound once made, so the glow fades in from clear as it did when only hidden.
                 color: "transparent"
-                Component.onCompleted: color = Qt.binding(() => state.farShadowColor)
+                Component.onCompleted: color = Qt.binding(() => decision.farShadowColor)
                 Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
             }
             RectangularGlow {
@@ -62,7 +64,7 @@ Item {
                 cornerRadius: glow.borderRadius + glowRadius
                 // Bound once made, so the glow fades in from clear as it did when only hidden.
                 color: "transparent"
-                Component.onCompleted: color = Qt.binding(() => state.nearShadowColor)
+                Component.onCompleted: color = Qt.binding(() => decision.nearShadowColor)
                 Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
             }
         }

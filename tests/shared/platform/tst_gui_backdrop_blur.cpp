@@ -99,6 +99,23 @@ private Q_SLOTS:
         QCOMPARE(qGray(image.pixel(97, 150)), 0);
         QCOMPARE(qGray(image.pixel(103, 150)), 255);
         QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
+
+        // Only a region of the layer blurred (a bar's band, not from its left edge): the panel
+        // over it still shows its own part, the soft edge where the black and white meet.
+        QObject *shared = root->property("shared").value<QObject *>();
+        shared->setProperty("region", QRectF(30, 0, 170, 120));
+        shared->setProperty("effectsEnabled", true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                image = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+                return soft(image, 50);
+            }(),
+            5000);
+        QVERIFY2(
+            std::abs(qGray(image.pixel(100, 50)) - 128) < 40, qPrintable(QString::number(qGray(image.pixel(100, 50)))));
+        QVERIFY(qGray(image.pixel(60, 50)) < 60);
+        QVERIFY(qGray(image.pixel(140, 50)) > 195);
+        QCOMPARE(image.pixelColor(65, 15), QColor(Qt::red));
     }
 };
 

@@ -1,7 +1,8 @@
 // The shared glass pieces a list tile is made of draw at rest without item layers or effect
 // items (each made a tile of a long list slow to build and to destroy), a poster frame with only
-// its content's layer, and they look as their effect-drawn forms did: each pair in
-// GlassCardLook.qml puts a piece beside that form, over the same content, in both appearances.
+// its content's layer, and they look as their costlier forms did (multisampled shape layers,
+// full-size blurs): each pair in GlassCardLook.qml puts a piece beside that form, over the same
+// content, in both appearances.
 
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -120,6 +122,7 @@ private Q_SLOTS:
                         worst = d, where = QPoint(x, y) - area.topLeft();
                 }
             }
+            qInfo("pair %d: worst difference %d", pair, worst);
             const QVariant allowance = reference->property("tolerance");
             QVERIFY2(worst <= (allowance.isValid() ? allowance.toInt() : 3),
                 qPrintable(QStringLiteral("pair %1 differs by %2 at %3,%4")
@@ -128,6 +131,29 @@ private Q_SLOTS:
                                .arg(where.x())
                                .arg(where.y())));
         }
+    }
+
+    // The glow's two shadows are bound to its colours when they are made (on the first hover):
+    // a binding that reads anything but a colour leaves the glow uncoloured and warns.
+    void glowLightsWithoutWarnings()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(
+            &engine, QUrl::fromLocalFile(orvanel::testing::sourcePath(u"/tests/shared/widgets/qml/GlassCardGlow.qml")));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem *glow = findNamed(window->contentItem(), QStringLiteral("glow"));
+        QVERIFY(glow);
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to assign")));
+        QTest::mouseMove(window, QPoint(170, 160));
+        QTRY_VERIFY_WITH_TIMEOUT(glow->property("active").toBool(), 5000);
+        QTest::qWait(300);
+        QTest::mouseMove(window, QPoint(380, 380));
+        QTRY_VERIFY_WITH_TIMEOUT(!glow->property("active").toBool(), 5000);
     }
 };
 

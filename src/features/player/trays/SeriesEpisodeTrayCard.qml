@@ -48,11 +48,10 @@ PlayerTvFocusable {
                     width: 184
                     height: 103.5
 
-                    SquircleShape {
+                    SquircleMask {
                         id: thumbMask
                         anchors.fill: parent
                         radius: 10
-                        color: "black"
                         visible: false
                     }
                     Image {

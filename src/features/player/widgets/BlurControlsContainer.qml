@@ -70,6 +70,9 @@ Item {
             samples: 37
             color: Qt.rgba(0, 0, 0, 0.28 * box.level)
             transparentBorder: true
+            // Drawn again only when the box or its fade changes, not with every frame of the
+            // video under it.
+            cached: true
         }
     }
 

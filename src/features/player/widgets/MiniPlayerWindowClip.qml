@@ -19,14 +19,12 @@ Item {
         }
     }
 
-    // The mask must live in the scene to be drawn into its texture: a shape made only inside
-    // the effect has no window, gives an empty mask, and the whole stage goes black.
-    SquircleShape {
+    // The mask lives in the scene beside the stage: one made only inside the effect has no
+    // window and gives an empty mask, and the whole stage goes black.
+    SquircleMask {
         id: shape
         anchors.fill: parent
         radius: 10
-        color: "black"
         visible: false
-        layer.enabled: clipper.active
     }
 }

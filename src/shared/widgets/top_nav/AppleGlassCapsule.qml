@@ -14,11 +14,10 @@ Item {
     implicitHeight: 56
     implicitWidth: row.implicitWidth + 2 * padding
 
-    SquircleShape {
+    SquircleMask {
         id: mask
         anchors.fill: parent
         radius: height / 2
-        color: "black"
         visible: false
     }
 

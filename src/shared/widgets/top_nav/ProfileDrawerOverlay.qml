@@ -34,7 +34,7 @@ Item {
         }
     }
 
-    SquircleShape {
+    SquircleMask {
         id: panelMask
         width: panel.width
         height: panel.height
@@ -42,7 +42,6 @@ Item {
         bottomLeftRadius: 26
         topRightRadius: 0
         bottomRightRadius: 0
-        color: "black"
         visible: false
     }
 

@@ -49,6 +49,10 @@ Item {
             id: shellBlur
             backdrop: backdropLayer
             sigma: 18
+            // Only the band under the bar and the pills, with room for the blur's reach (in
+            // steps, so a pill growing does not resize the buffers at every frame).
+            region: Qt.rect(0, 0, content.width,
+                            Math.ceil((Math.max(bar.y + bar.height, pills.y + pills.height) + 40) / 64) * 64)
         }
 
         Item {
@@ -226,6 +230,7 @@ Item {
         }
 
         ShellStatusPills {
+            id: pills
             objectName: "statusPills"
             anchors.right: parent.right
             anchors.rightMargin: 20
