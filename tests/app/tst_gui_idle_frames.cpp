@@ -108,20 +108,36 @@ private Q_SLOTS:
         LocalStorage::closeSharedStore();
     }
 
+    // Home's hero moves only when a viewer picks a card, so Home rests like the catalog tabs.
+    // `opened`: a card to click once the screen shows, and `dialog` what it opens.
     void aScreenAtRestRendersNoFrame_data()
     {
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("live") << QStringLiteral("tab1") << QStringLiteral("liveGrid");
-        QTest::newRow("movies") << QStringLiteral("tab2") << QStringLiteral("vodDiscoveryCard_");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("home") << QStringLiteral("tab0") << QStringLiteral("homeHeroCard_") << QString() << QString();
+        QTest::newRow("live") << QStringLiteral("tab1") << QStringLiteral("liveGrid") << QString() << QString();
+        QTest::newRow("movies") << QStringLiteral("tab2") << QStringLiteral("vodDiscoveryCard_") << QString()
+                                << QString();
+        QTest::newRow("series") << QStringLiteral("tab3") << QStringLiteral("seriesDiscoveryCard_") << QString()
+                                << QString();
+        QTest::newRow("movie detail") << QStringLiteral("tab2") << QStringLiteral("vodDiscoveryCard_")
+                                      << QStringLiteral("vodDiscoveryCard_") << QStringLiteral("vodDetailDialog");
     }
 
     void aScreenAtRestRendersNoFrame()
     {
         QFETCH(QString, tab);
         QFETCH(QString, shown);
+        QFETCH(QString, opened);
+        QFETCH(QString, dialog);
         QVERIFY(click(tab));
         QTRY_VERIFY_WITH_TIMEOUT(appItem(shown, true), 30000);
+        if (!opened.isEmpty()) {
+            QVERIFY(click(opened, true));
+            QTRY_VERIFY_WITH_TIMEOUT(appItem(dialog), 20000);
+        }
         // The pointer rests where nothing reacts to it.
         QTest::mouseMove(window(), QPoint(4, window()->height() - 4));
 
@@ -131,10 +147,15 @@ private Q_SLOTS:
         settling.start();
         int last = -1;
         while (settling.elapsed() < 45000 && (last = framesOver(3000)) > 0) { }
+        const QString runningNow = running();
+        if (!dialog.isEmpty()) {
+            QTest::keyClick(window(), Qt::Key_Escape);
+            QTRY_VERIFY_WITH_TIMEOUT(!appItem(dialog), 10000);
+        }
         QVERIFY2(last == 0,
             qPrintable(QStringLiteral("still rendering after 45 s: %1 frames in the last 3 s; running: %2")
                            .arg(last)
-                           .arg(running())));
+                           .arg(runningNow)));
     }
 };
 

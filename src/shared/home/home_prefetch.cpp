@@ -231,9 +231,24 @@ HomeImagePrecacher *homeImagePrecacherProvider(Scope &scope)
         kHomeImagePrecacherKey, [](Scope &owner) { return new HomeImagePrecacher(&owner); });
 }
 
+namespace {
+
+// Hands NextFrame the frame-time wait, so a window closing first still cancels the waiter.
+class FrameTimeClock final : public FrameClock {
+public:
+    explicit FrameTimeClock(FrameClock &frames) : m_frames(frames) { }
+    void afterNextFrame(std::function<void()> fn) override { afterFrameTime(m_frames, std::move(fn)); }
+
+private:
+    FrameClock &m_frames;
+};
+
+} // namespace
+
 QCoro::Task<> yieldUiFrame(FrameClock &frames)
 {
-    co_await NextFrame {frames};
+    FrameTimeClock frameTime(frames);
+    co_await NextFrame {frameTime};
 }
 
 QCoro::Task<> _warmHomeFuture(QPointer<ProviderBase> provider, Millis limit, Clock &clock)

@@ -58,7 +58,8 @@ inline constexpr int kHeroBackdropsLoaded = 2;
 inline constexpr int kHeroBackdropsConsidered = 5;
 inline constexpr int kRailPostersPerKind = 6;
 
-// Completes after the end of the current UI frame (the next one when none is in progress).
+// Completes after the end of the current UI frame, or a frame's time when none is in progress:
+// it makes room for the interface without redrawing a still window.
 QCoro::Task<> yieldUiFrame(FrameClock &frames);
 
 // Waits until `provider` has settled (data or error), at most `limit`; a provider destroyed

@@ -20,6 +20,9 @@ WindowFrameClock::WindowFrameClock(QQuickWindow *window) : QObject(window), m_wi
 {
     // Queued: the callbacks run on the UI thread once the frame is on screen.
     connect(window, &QQuickWindow::frameSwapped, this, &WindowFrameClock::onFrameSwapped, Qt::QueuedConnection);
+    m_frameTime.setSingleShot(true);
+    m_frameTime.setInterval(16);
+    connect(&m_frameTime, &QTimer::timeout, this, &WindowFrameClock::runWaiting);
 }
 
 void WindowFrameClock::afterNextFrame(std::function<void()> fn)
@@ -29,11 +32,28 @@ void WindowFrameClock::afterNextFrame(std::function<void()> fn)
         m_window->update();
 }
 
+void WindowFrameClock::afterFrameTime(std::function<void()> fn)
+{
+    m_waiting.push_back(std::move(fn));
+    if (!m_frameTime.isActive())
+        m_frameTime.start();
+}
+
 void WindowFrameClock::onFrameSwapped()
 {
     auto pending = std::move(m_pending);
     m_pending.clear();
     for (auto &fn : pending)
+        fn();
+    runWaiting();
+}
+
+void WindowFrameClock::runWaiting()
+{
+    m_frameTime.stop();
+    auto waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (auto &fn : waiting)
         fn();
 }
 
@@ -52,6 +72,14 @@ FrameClock &frameClockFor(const QQuickItem *item)
         return WindowFrameClock::of(item->window());
     static EventLoopFrameClock loop;
     return loop;
+}
+
+void afterFrameTime(FrameClock &clock, std::function<void()> fn)
+{
+    if (auto *window = dynamic_cast<WindowFrameClock *>(&clock))
+        window->afterFrameTime(std::move(fn));
+    else
+        clock.afterNextFrame(std::move(fn));
 }
 
 void setFrameClockOverride(FrameClock *clock)

@@ -286,6 +286,41 @@ private Q_SLOTS:
         QCOMPARE(pills.refreshKey(), QStringLiteral("refresh-idle"));
     }
 
+    // A refresh reports every item; the pill changes only when its whole percent does.
+    void refreshProgressChangesByWholePercents()
+    {
+        ShellFixture f;
+        QVERIFY(f.open());
+        ShellStatusPillsModel pills;
+        FakeFrameClock frames;
+        pills.setFrameClock(&frames);
+        pills.setServices(f.services.get());
+        pills.initState();
+        using P = ShellPlaylistRefresh::Phase;
+        const QString label = QStringLiteral("Loading movies...");
+        QSignalSpy changes(&pills, &ShellStatusPillsModel::refreshChanged);
+        QList<double> shown;
+        for (int i = 0; i <= 2000; ++i) {
+            f.refresh->publish({P::refreshing, i / 2000.0, label, 1});
+            if (shown.isEmpty() || shown.last() != pills.refreshProgress())
+                shown.append(pills.refreshProgress());
+        }
+        // 0 (the spinner), then 1 % to 100 %.
+        QCOMPARE(changes.count(), 101);
+        QCOMPARE(shown.size(), 101);
+        QCOMPARE(shown.first(), 0.0);
+        QCOMPARE(shown.at(1), 0.01);
+        QCOMPARE(shown.at(50), 0.5);
+        QCOMPARE(shown.last(), 1.0);
+        // A run just started shows its first percent, not the spinner again.
+        f.refresh->publish({P::refreshing, 0.0004, label, 2});
+        QCOMPARE(pills.refreshProgress(), 0.01);
+        // A new label still shows at once.
+        changes.clear();
+        f.refresh->publish({P::refreshing, 0.0004, QStringLiteral("Loading series..."), 2});
+        QCOMPARE(changes.count(), 1);
+    }
+
     void widthLimit_data()
     {
         QTest::addColumn<double>("window");

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvanel {
 
@@ -97,9 +98,14 @@ void ShellStatusPillsModel::readRefresh()
 
 void ShellStatusPillsModel::setRefreshState(const ShellPlaylistRefresh::State &state)
 {
-    if (m_refresh == state)
+    // Whole percents: the ring cannot show finer steps, and each change redraws the window. A
+    // started run never falls back to 0, which is the spinner.
+    ShellPlaylistRefresh::State shown = state;
+    if (shown.progress > 0)
+        shown.progress = std::max(0.01, std::floor(shown.progress * 100 + 1e-9) / 100);
+    if (m_refresh == shown)
         return;
-    m_refresh = state;
+    m_refresh = shown;
     Q_EMIT refreshChanged();
 }
 
