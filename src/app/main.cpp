@@ -1,12 +1,11 @@
 #include "app_start.h"
+#include "shared/platform/app_window.h"
 
 #include <QGuiApplication>
-#include <QQuickWindow>
 
 int main(int argc, char *argv[])
 {
-    // The video item renders through OpenGL; select it before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    orvanel::selectWindowSurfaces();
     QGuiApplication app(argc, argv);
     orvanel::prepareApplication();
     orvanel::launchApplication();

@@ -2,6 +2,7 @@
 
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/media/history/history_entry.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/series.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -311,6 +312,9 @@ QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, 
     const qint64 streamId = id.trimmed().toLongLong(&numeric);
     if (!numeric)
         throw AppException(QStringLiteral("Invalid radix-10 number"));
+    // A title watched to its end starts over, whether streamed or played from a download.
+    if (isOnDemandType(type))
+        resumeMs = _resumeUnlessWatched(type, streamId, resumeMs);
 
     const std::optional<Credential> &credential = credentialProvider(m_scope)->state();
     if (credential && credential->isM3u()) {
@@ -592,6 +596,7 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     LocalStorage &local = storage();
     if (!isPathUnderAnyOfflineRoot(localPath, local.getOfflineDownloadDirectory()))
         throw AppException(QStringLiteral("Invalid offline path"));
+    resumeMs = _resumeUnlessWatched(type, streamId, resumeMs);
 
     if (!offlineLocalMediaFileExists(localPath)) {
         if (PlayerDownloadsReload *downloads = playerDownloadsReload(m_scope)) {
@@ -956,6 +961,25 @@ QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
 bool isFinishedPosition(qint64 positionMs, qint64 durationMs)
 {
     return durationMs > 0 && positionMs * 100 >= durationMs * kFinishedPercent;
+}
+
+qint64 PlayerNotifier::_resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs)
+{
+    if (resumeMs <= 0)
+        return resumeMs;
+    for (const QVariantMap &entry : WatchHistoryStore(storage(), m_clock).getWatchHistory()) {
+        if (entry.value(history_entry::type).toString() != type
+            || history_entry::integerOf(entry.value(history_entry::id)) != streamId)
+            continue;
+        qint64 durationMs = history_entry::integerOf(entry.value(QStringLiteral("durationMs")));
+        // Entries merged from the account may hold the share watched without a duration.
+        const double progress = entry.value(history_entry::progress).toDouble();
+        const qint64 lastMs = history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
+        if (durationMs <= 0 && progress > 0 && std::isfinite(progress) && lastMs > 0)
+            durationMs = qint64(std::llround(double(lastMs) / std::min(progress, 1.0)));
+        return isFinishedPosition(resumeMs, durationMs) ? 0 : resumeMs;
+    }
+    return resumeMs;
 }
 
 void PlayerNotifier::_seekWhenReady(qint64 positionMs)

@@ -168,6 +168,8 @@ private:
     bool _vodProgressWorthSaving() const;
     void writeProgress(const QString &type, qint64 streamId);
     void _seekWhenReady(qint64 positionMs);
+    // `resumeMs`, or 0 when the title's history entry puts that point in its last twentieth.
+    qint64 _resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs);
     void cancelSeekWhenReady();
 
     // Volume.

@@ -174,6 +174,8 @@ public:
     // --- Full screen and the mini player (player_screen_window.cpp) ---
     static constexpr QSize kMiniPlayerMinimum {900, 520};
     static constexpr int kMiniPlayerWidth = 1120;
+    // The stage's clip in the mini player has the same corners.
+    static constexpr int kMiniPlayerCornerRadius = 10;
     static constexpr Millis kWindowSettle {32};
     static constexpr Millis kFocusAfterFullscreen {100};
     // Tests record the window operations; otherwise the item's window.

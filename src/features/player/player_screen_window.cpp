@@ -186,6 +186,7 @@ QCoro::Task<> PlayerScreenModel::_enterWindowsMiniPlayer(PlaybackEngine *engine)
 
     window->setMinimumSize(kMiniPlayerMinimum);
     window->setBackgroundColor(Qt::transparent);
+    window->setCornerRadius(kMiniPlayerCornerRadius);
     window->setHasShadow(true);
     window->setAlwaysOnTop(true);
     window->setTitleBarHidden();
@@ -268,6 +269,7 @@ QCoro::Task<> PlayerScreenModel::_exitWindowsMiniPlayer()
     window->setAlwaysOnTop(false);
     window->setMinimumSize(kMiniPlayerMinimum);
     window->setBackgroundColor(Qt::black);
+    window->setCornerRadius(0);
     if (m_windowSizeBeforeMiniPlayer)
         window->setSize(*m_windowSizeBeforeMiniPlayer);
     if (m_windowPositionBeforeMiniPlayer)
@@ -307,6 +309,7 @@ void PlayerScreenModel::restoreWindowSteps(AppWindowSeam &window_)
         window->setAlwaysOnTop(false);
         window->setMinimumSize(kMiniPlayerMinimum);
         window->setBackgroundColor(Qt::black);
+        window->setCornerRadius(0);
         if (m_windowSizeBeforeMiniPlayer)
             window->setSize(*m_windowSizeBeforeMiniPlayer);
         if (m_windowPositionBeforeMiniPlayer)

@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvanel {
 
 QtAppWindow::QtAppWindow(QWindow &window) : m_window(window), m_guard(&window) { }
@@ -86,6 +89,56 @@ void QtAppWindow::setBackgroundColor(const QColor &color)
 {
     if (auto *quick = qobject_cast<QQuickWindow *>(&m_window))
         quick->setColor(color);
+}
+
+namespace {
+
+// The mask follows the window's size through connections owned by this child of the window,
+// so it outlives the seam object that set it, and removing it ends them.
+constexpr const char *kCornerMaskName = "orvanelCornerMask";
+
+} // namespace
+
+void selectWindowSurfaces()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Opaque everywhere but the mini player's corners: the window's colour is opaque otherwise.
+    QQuickWindow::setDefaultAlphaBuffer(true);
+}
+
+QRegion roundedWindowMask(QSize size, int radius)
+{
+    const int w = size.width();
+    const int h = size.height();
+    if (w <= 0 || h <= 0)
+        return {};
+    const int r = std::clamp(radius, 0, std::min(w, h) / 2);
+    QRegion region(0, r, w, h - 2 * r);
+    for (int y = 0; y < r; ++y) {
+        // The row's edge nearest the corner's centre decides whether a pixel is touched at all.
+        const double dy = double(r - (y + 1)) / r;
+        const double reach = r * std::pow(1.0 - std::pow(dy, 4.0), 0.25);
+        const int inset = std::clamp(int(std::floor(r - reach)), 0, r);
+        region += QRect(inset, y, w - 2 * inset, 1);
+        region += QRect(inset, h - 1 - y, w - 2 * inset, 1);
+    }
+    return region;
+}
+
+void QtAppWindow::setCornerRadius(int radius)
+{
+    delete m_window.findChild<QObject *>(QLatin1String(kCornerMaskName), Qt::FindDirectChildrenOnly);
+    if (radius <= 0) {
+        m_window.setMask(QRegion());
+        return;
+    }
+    auto *follower = new QObject(&m_window);
+    follower->setObjectName(QLatin1String(kCornerMaskName));
+    QWindow *window = &m_window;
+    const auto apply = [window, radius] { window->setMask(roundedWindowMask(window->size(), radius)); };
+    QObject::connect(window, &QWindow::widthChanged, follower, apply);
+    QObject::connect(window, &QWindow::heightChanged, follower, apply);
+    apply();
 }
 
 QSize QtAppWindow::size() const

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 class QObject;
@@ -41,6 +42,10 @@ public:
     virtual void setTitleBarHidden() = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
     virtual void setBackgroundColor(const QColor &color) = 0;
+    // Cuts the window to a rounded rectangle of that radius in logical pixels, following its
+    // size (0 gives the whole rectangle back): without a compositor a transparent corner would
+    // show black.
+    virtual void setCornerRadius(int radius) = 0;
     // The frame's shadow and a fixed aspect ratio (0 removes it): the compositor decides both
     // on Linux, so the desktop window takes them as no-ops.
     virtual void setHasShadow(bool shadow) = 0;
@@ -73,6 +78,7 @@ public:
     void setTitleBarHidden() override;
     void setAlwaysOnTop(bool onTop) override;
     void setBackgroundColor(const QColor &color) override;
+    void setCornerRadius(int radius) override;
     void setHasShadow(bool) override { }
     void setAspectRatio(double) override { }
     QSize size() const override;
@@ -88,6 +94,14 @@ private:
     QWindow &m_window;
     QPointer<QObject> m_guard;
 };
+
+// OpenGL for the video's render API, and an alpha channel so the mini player's rounded
+// corners can be see-through. Called before any window exists.
+void selectWindowSurfaces();
+
+// The pixels of a window of `size` that a rounded-superellipse shape with corners of `radius`
+// (the theme's squircle) covers even partly.
+QRegion roundedWindowMask(QSize size, int radius);
 
 // Normalises the window now, then shows, focuses and maximises it from the event loop
 // (while `context` lives). Returns at once.

@@ -34,6 +34,7 @@ public:
     bool fullScreen = false;
     bool frameless = false;
     bool onTop = false;
+    int cornerRadius = 0;
     QSize windowSize {1600, 900};
     QPoint windowPosition {40, 30};
     QRect screenArea {0, 0, 1920, 1080};
@@ -86,6 +87,11 @@ public:
     void setBackgroundColor(const QColor &color) override
     {
         record(QStringLiteral("background %1").arg(color.alpha() == 0 ? QStringLiteral("transparent") : color.name()));
+    }
+    void setCornerRadius(int radius) override
+    {
+        record(QStringLiteral("corners %1").arg(radius));
+        cornerRadius = radius;
     }
     void setHasShadow(bool shadow) override { record(QStringLiteral("shadow %1").arg(shadow)); }
     void setAspectRatio(double ratio) override { record(QStringLiteral("aspect %1").arg(ratio)); }

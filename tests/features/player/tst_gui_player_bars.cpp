@@ -15,6 +15,7 @@
 #include "core/profiles/profile_providers.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_services.h"
+#include "shared/platform/app_window.h"
 #include "shared/router/player_route.h"
 #include "shared/theme/app_theme.h"
 
@@ -217,16 +218,28 @@ private Q_SLOTS:
         const QPointF barTop = barItem->mapToScene(QPointF(0, 0));
         QVERIFY2(litPixels(shot, QRect(0, int(barTop.y()), shot.width(), int(barItem->height()))) > 20,
             "the mini player's controls are not drawn");
+        // Its corners are see-through where a compositor blends them, and cut off the window
+        // where none does, so they never show black.
+        QVERIFY(ui.window->format().alphaBufferSize() >= 8);
+        QCOMPARE(qAlpha(shot.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
+        QCOMPARE(qAlpha(shot.pixel(shot.width() / 2, shot.height() / 2)), 255);
+        const QRegion mask = ui.window->mask();
+        QVERIFY(!mask.contains(QPoint(0, 0)));
+        QVERIFY(!mask.contains(QPoint(ui.window->width() - 1, ui.window->height() - 1)));
+        QVERIFY(mask.contains(QPoint(ui.window->width() / 2, 0)));
+        QVERIFY(mask.contains(QPoint(0, ui.window->height() / 2)));
 
         QMetaObject::invokeMethod(m.model, "togglePictureInPicture");
         QTRY_VERIFY(!m.model->property("miniPlayerActive").toBool());
+        QTRY_VERIFY(ui.window->mask().isEmpty());
     }
 };
 
 int main(int argc, char **argv)
 {
-    // The render API needs OpenGL, chosen before any window exists.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // The application's surfaces: OpenGL for the render API, with an alpha channel.
+    selectWindowSurfaces();
     QGuiApplication app(argc, argv);
     // libmpv refuses a numeric locale with decimal commas.
     std::setlocale(LC_NUMERIC, "C");

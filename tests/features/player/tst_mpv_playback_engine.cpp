@@ -98,30 +98,65 @@ private Q_SLOTS:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     }
 
+    void startsAtPositionAndReportsEndOfFile_data()
+    {
+        QTest::addColumn<bool>("downloaded");
+        QTest::addRow("network stream") << false;
+        QTest::addRow("downloaded file") << true;
+    }
+
     // A start position lands through the load hook; the end of the file stops playing and
     // leaves only the automatic and off entries.
     void startsAtPositionAndReportsEndOfFile()
     {
+        QFETCH(bool, downloaded);
         auto engine = makeEngine();
         QList<PlaybackMicros> positions;
         connect(engine.get(), &PlaybackEngine::positionChanged, this, [&](PlaybackMicros p) { positions.append(p); });
-        open(*engine, url(QStringLiteral("/movie.ts")), 18500ms);
+        if (downloaded)
+            open(*engine, QUrl::fromLocalFile(m_media + QStringLiteral("/movie.ts")), 18500ms,
+                PlaybackSourceKind::DownloadedFile);
+        else
+            open(*engine, url(QStringLiteral("/movie.ts")), 18500ms);
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->tracks().audio.size() == 3, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->position() > 19s, 15000);
+        // mpv may report the pause at the end a turn before the end itself.
+        QTRY_COMPARE_WITH_TIMEOUT(engine->tracks(), PlaybackTracks {}, 5000);
 
         QVERIFY(!positions.isEmpty());
         QVERIFY2(positions.first() >= 18s, qPrintable(QString::number(positions.first().count())));
         QVERIFY(!engine->buffering());
-        QCOMPARE(engine->tracks(), PlaybackTracks {});
+        QVERIFY(!engine->playing());
+        // The end is a pause mpv agrees with: a toggle must not find it still playing.
+        QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
 
         // Toggling after the end plays again from the start.
         engine->playOrPause();
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
+
+        // Played to the end again, taken back while stopped there at once, then played: it plays
+        // on from where it was taken, with no buffering left over from the wait at the end.
+        engine->seek(19500ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
+        engine->seek(5s);
+        positions.clear();
+        engine->playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 5500ms, 10000);
+        QVERIFY2(engine->position() < 15s, qPrintable(QString::number(engine->position().count())));
+        // Not started over from 0 either.
+        for (const PlaybackMicros p : std::as_const(positions))
+            QVERIFY2(p > 4s, qPrintable(QString::number(p.count())));
+        QCOMPARE(property(*engine, "pause"), QByteArray("no"));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
+        // Leaving the end offers the tracks again.
+        QCOMPARE(engine->tracks().audio.size(), 3);
         QTest::qWait(500);
         QVERIFY(!engine->buffering());
+        QVERIFY(engine->playing());
     }
 
     void reportsTracksWithForcedSubtitle()

@@ -221,7 +221,7 @@ private Q_SLOTS:
         QTest::addRow("from the mini player")
             << Preset::none << true << QString() << false << true
             << QStringList {QStringLiteral("aspect 0"), QStringLiteral("onTop 0"), QStringLiteral("minimum 900x520"),
-                   QStringLiteral("background #000000"), QStringLiteral("size 1600x900"),
+                   QStringLiteral("background #000000"), QStringLiteral("corners 0"), QStringLiteral("size 1600x900"),
                    QStringLiteral("position 40,30"), QStringLiteral("titleBar normal"),
                    QStringLiteral("size 1600x900")};
         QTest::addRow("player disposal fails") << Preset::none << false << QString() << true << true << none;
@@ -250,7 +250,7 @@ private Q_SLOTS:
             f.frames.frame();
             QVERIFY(FlowFixture::settle([&] { return f.clock.pendingTimers() > 0; }));
             f.clock.advance(Millis(32));
-            QVERIFY(FlowFixture::settle([&] { return f.window.calls.size() >= 11; }));
+            QVERIFY(FlowFixture::settle([&] { return f.window.calls.size() >= 12; }));
         }
         f.window.calls.clear();
         f.window.throwOn = throwOn;

@@ -135,6 +135,8 @@ private Q_SLOTS:
     void localFiles();
     void localFileResumesAtFirstDuration_data();
     void localFileResumesAtFirstDuration();
+    void titleWatchedToItsEndStartsOver_data();
+    void titleWatchedToItsEndStartsOver();
 
     void progressSaving_data();
     void progressSaving();
@@ -832,6 +834,73 @@ void TestPlayerNotifier::localFileResumesAtFirstDuration()
     for (const PlaybackMicros seek : std::as_const(engine->seeks))
         seeksMs.append(std::chrono::duration_cast<std::chrono::milliseconds>(seek).count());
     QTEST(seeksMs, "seeksMs");
+}
+
+// The same rule on both roads: a resume point the history puts in the title's last twentieth
+// starts the title over; anything earlier resumes.
+void TestPlayerNotifier::titleWatchedToItsEndStartsOver_data()
+{
+    QTest::addColumn<bool>("downloaded");
+    QTest::addColumn<qint64>("storedPositionMs"); // -1: no history entry
+    QTest::addColumn<qint64>("storedDurationMs");
+    QTest::addColumn<double>("storedProgress");
+    QTest::addColumn<qint64>("startMs"); // 0: from the start
+
+    for (const bool downloaded : {false, true}) {
+        const char *road = downloaded ? "downloaded" : "streamed";
+        QTest::addRow("%s, half watched", road)
+            << downloaded << qint64(300000) << qint64(600000) << 0.5 << qint64(300000);
+        QTest::addRow("%s, just before the last twentieth", road)
+            << downloaded << qint64(569999) << qint64(600000) << 0.95 << qint64(569999);
+        QTest::addRow("%s, in the last twentieth", road)
+            << downloaded << qint64(570000) << qint64(600000) << 0.95 << qint64(0);
+        QTest::addRow("%s, at its last second", road)
+            << downloaded << qint64(599000) << qint64(600000) << 0.998 << qint64(0);
+        QTest::addRow("%s, account entry without a duration, finished", road)
+            << downloaded << qint64(582000) << qint64(0) << 0.97 << qint64(0);
+        QTest::addRow("%s, account entry without a duration, half watched", road)
+            << downloaded << qint64(300000) << qint64(0) << 0.5 << qint64(300000);
+        QTest::addRow("%s, not in the history", road) << downloaded << qint64(-1) << qint64(0) << 0.0 << qint64(300000);
+    }
+}
+
+void TestPlayerNotifier::titleWatchedToItsEndStartsOver()
+{
+    QFETCH(bool, downloaded);
+    QFETCH(qint64, storedPositionMs);
+    QFETCH(qint64, storedDurationMs);
+    QFETCH(double, storedProgress);
+    QFETCH(qint64, startMs);
+
+    PlayerFixture f;
+    QVERIFY(f.open());
+    const qint64 resumeMs = storedPositionMs >= 0 ? storedPositionMs : 300000;
+    if (storedPositionMs >= 0) {
+        const WatchHistoryStore store(f.storage(), f.clock);
+        QVERIFY(runTask(
+            store.addToHistory(QStringLiteral("movie"), 201, QStringLiteral("T"), std::nullopt, QStringLiteral("mkv")))
+                    .ok());
+        QVERIFY(runTask(
+            store.updateProgress(QStringLiteral("movie"), 201, storedProgress, storedPositionMs, storedDurationMs))
+                    .ok());
+    }
+
+    if (downloaded) {
+        const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_201.mkv");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("media") == 5);
+        file.close();
+        const auto opened = runTask(f.player->openLocalFile(
+            path, QStringLiteral("mkv"), std::nullopt, resumeMs, 201, QStringLiteral("T"), QStringLiteral("movie")));
+        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+        f.engine()->setDuration(600s);
+        QCOMPARE(f.engine()->seeks.isEmpty() ? qint64(0) : ms(f.engine()->seeks.constFirst()), startMs);
+    } else {
+        const auto opened = f.openMovie(201, resumeMs);
+        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+        QCOMPARE(f.engine()->openedStart ? ms(*f.engine()->openedStart) : qint64(0), startMs);
+    }
 }
 
 // ---- progress --------------------------------------------------------------------------

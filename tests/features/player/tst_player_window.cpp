@@ -24,9 +24,10 @@ bool drive(FlowFixture &f, const std::function<bool()> &done)
 }
 
 const QStringList kEnterSteps {QStringLiteral("minimum 900x520"), QStringLiteral("background transparent"),
-    QStringLiteral("shadow 1"), QStringLiteral("onTop 1"), QStringLiteral("titleBar hidden"),
-    QStringLiteral("aspect 0"), QStringLiteral("size 1120x758"), QStringLiteral("position 400,161"),
-    QStringLiteral("aspect 0"), QStringLiteral("size 1120x758"), QStringLiteral("position 400,161")};
+    QStringLiteral("corners 10"), QStringLiteral("shadow 1"), QStringLiteral("onTop 1"),
+    QStringLiteral("titleBar hidden"), QStringLiteral("aspect 0"), QStringLiteral("size 1120x758"),
+    QStringLiteral("position 400,161"), QStringLiteral("aspect 0"), QStringLiteral("size 1120x758"),
+    QStringLiteral("position 400,161")};
 
 } // namespace
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(!f.window.fullScreen);
         // The full-screen size is what the window had before; leaving full screen gives 1600.
         f.window.windowSize = QSize(1600, 900);
-        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 12; }));
+        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 13; }));
         QCOMPARE(f.window.calls, QStringList {QStringLiteral("leaveFullScreen")} + kEnterSteps);
         QVERIFY(screen->miniPlayerActive());
         QVERIFY(!screen->isFullscreen());
@@ -93,11 +94,11 @@ private Q_SLOTS:
 
         f.window.calls.clear();
         screen->togglePictureInPicture();
-        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 8; }));
+        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 9; }));
         QCOMPARE(f.window.calls,
             (QStringList {QStringLiteral("aspect 0"), QStringLiteral("onTop 0"), QStringLiteral("minimum 900x520"),
-                QStringLiteral("background #000000"), QStringLiteral("size 1600x900"), QStringLiteral("position 40,30"),
-                QStringLiteral("titleBar normal"), QStringLiteral("size 1600x900")}));
+                QStringLiteral("background #000000"), QStringLiteral("corners 0"), QStringLiteral("size 1600x900"),
+                QStringLiteral("position 40,30"), QStringLiteral("titleBar normal"), QStringLiteral("size 1600x900")}));
         QVERIFY(!screen->miniPlayerActive());
         QVERIFY(!f.window.frameless);
         QCOMPARE(screen->pipAspectRatio(), 0.0);
@@ -114,10 +115,10 @@ private Q_SLOTS:
         screen->togglePictureInPicture();
         screen->toggleFullscreen();
         screen->toggleFullscreen();
-        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 11 + 4; }));
-        QCOMPARE(f.window.calls.mid(0, 11), kEnterSteps);
+        QVERIFY(drive(f, [&] { return f.window.calls.size() >= 12 + 4; }));
+        QCOMPARE(f.window.calls.mid(0, 12), kEnterSteps);
         // In the mini player, leaving full screen keeps the title bar hidden.
-        QCOMPARE(f.window.calls.mid(11),
+        QCOMPARE(f.window.calls.mid(12),
             (QStringList {QStringLiteral("titleBar hidden"), QStringLiteral("enterFullScreen"),
                 QStringLiteral("leaveFullScreen"), QStringLiteral("titleBar hidden")}));
         QVERIFY(screen->miniPlayerActive());
@@ -142,10 +143,11 @@ private Q_SLOTS:
         QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
         screen->togglePictureInPicture();
         if (!whileEntering)
-            QVERIFY(drive(f, [&] { return f.window.calls.size() >= 11; }));
+            QVERIFY(drive(f, [&] { return f.window.calls.size() >= 12; }));
         QVERIFY(screen->miniPlayerActive());
         screen.reset();
         QVERIFY(!f.window.onTop);
+        QCOMPARE(f.window.cornerRadius, 0);
         QVERIFY(!f.window.frameless);
         QCOMPARE(f.window.windowSize, QSize(1600, 900));
         f.window.calls.clear();

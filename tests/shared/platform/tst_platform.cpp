@@ -32,6 +32,7 @@ public:
     void setTitleBarHidden() override { calls << QStringLiteral("titleBarHidden"); }
     void setAlwaysOnTop(bool) override { }
     void setBackgroundColor(const QColor &) override { }
+    void setCornerRadius(int) override { }
     void setHasShadow(bool) override { }
     void setAspectRatio(double) override { }
     QSize size() const override { return {}; }
@@ -118,6 +119,57 @@ private Q_SLOTS:
         QCOMPARE(window.calls, normalising);
         const QStringList shown = normalising + QStringList {"show", "focus", "maximize"};
         QTRY_COMPARE(window.calls, shown);
+    }
+
+    // The mini player's cut: a pixel the rounded shape touches at all stays, one it misses goes.
+    void roundedWindowMaskKeepsEveryTouchedPixel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<bool>("inside");
+        const QSize size(200, 100);
+        QTest::addRow("top-left corner") << size << 10 << QPoint(0, 0) << false;
+        QTest::addRow("top-right corner") << size << 10 << QPoint(199, 0) << false;
+        QTest::addRow("bottom-left corner") << size << 10 << QPoint(0, 99) << false;
+        QTest::addRow("bottom-right corner") << size << 10 << QPoint(199, 99) << false;
+        QTest::addRow("first row, where the curve starts") << size << 10 << QPoint(2, 0) << true;
+        QTest::addRow("first row, just outside the curve") << size << 10 << QPoint(1, 0) << false;
+        QTest::addRow("left edge below the corner") << size << 10 << QPoint(0, 10) << true;
+        QTest::addRow("top edge past the corner") << size << 10 << QPoint(10, 0) << true;
+        QTest::addRow("middle") << size << 10 << QPoint(100, 50) << true;
+        QTest::addRow("no radius keeps the corner") << size << 0 << QPoint(0, 0) << true;
+        QTest::addRow("a radius above half the height is held") << QSize(200, 20) << 50 << QPoint(0, 10) << true;
+    }
+    void roundedWindowMaskKeepsEveryTouchedPixel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, radius);
+        QFETCH(QPoint, point);
+        QFETCH(bool, inside);
+        const QRegion mask = roundedWindowMask(size, radius);
+        QCOMPARE(mask.contains(point), inside);
+        QCOMPARE(mask.boundingRect(), QRect(QPoint(0, 0), size));
+    }
+
+    // The cut follows the window's size, and any seam on the same window takes it away.
+    void realWindowCornersFollowItsSize()
+    {
+        QWindow window;
+        window.resize(400, 300);
+        auto seam = std::make_unique<QtAppWindow>(window);
+        seam->setCornerRadius(10);
+        QVERIFY(!window.mask().contains(QPoint(399, 299)));
+        QVERIFY(window.mask().contains(QPoint(200, 150)));
+        seam.reset();
+        window.resize(600, 500);
+        QCOMPARE(window.mask().boundingRect(), QRect(0, 0, 600, 500));
+        QVERIFY(!window.mask().contains(QPoint(599, 499)));
+        QVERIFY(window.mask().contains(QPoint(399, 299)));
+        QtAppWindow(window).setCornerRadius(0);
+        QVERIFY(window.mask().isEmpty());
+        window.resize(300, 200);
+        QVERIFY(window.mask().isEmpty());
     }
 
     void realWindowKeepsItsMinimumSize()

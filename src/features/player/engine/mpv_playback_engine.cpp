@@ -83,6 +83,8 @@ constexpr ObservedProperty kObserved[] = {
 enum class Hook : quint64 { Load = 1000, Unload };
 
 constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
+// A pause this close to the end of a file is the end.
+constexpr PlaybackMicros kEndMargin {1000000};
 // How long a failed load waits for the log lines that explain it.
 constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
 
@@ -314,8 +316,10 @@ void MpvPlaybackEngine::pause()
 void MpvPlaybackEngine::playOrPause()
 {
     ensureAlive("playOrPause");
-    if (m_eofReached)
+    if (m_eofReached) {
+        setEofReached(false);
         command({"seek", "0", "absolute"});
+    }
     // The idle change this causes is the viewer's toggle, not a stall.
     m_skipNextCoreIdle = true;
     command({"cycle", "pause"});
@@ -324,6 +328,9 @@ void MpvPlaybackEngine::playOrPause()
 void MpvPlaybackEngine::seek(PlaybackMicros position)
 {
     ensureAlive("seek");
+    // A seek leaves the end; mpv reports the end again if it lands there. mpv clears its own
+    // flag only once the seek is done, so a toggle in between would restart at 0.
+    setEofReached(false);
     const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 4);
     command({"seek", seconds.constData(), "absolute"});
 }
@@ -428,6 +435,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_START_FILE:
+        setEofReached(false);
         setPlaying(true);
         setBuffering(true);
         break;
@@ -513,6 +521,10 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
     case Observed::Pause:
         if (hasValue) {
             m_paused = flag();
+            // keep-open may stop at the end without mpv ever reporting it (it steps back to
+            // show the last frame first): its pause in the last second is the end.
+            if (m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin)
+                setEofReached(true);
             setPlaying(!m_paused);
             // Waiting while paused (as at the end of a file) is not buffering.
             if (m_paused)
@@ -545,12 +557,16 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             setBuffering(flag());
         break;
     case Observed::EofReached:
-        m_eofReached = flag();
-        if (m_eofReached) {
+        // Only the arrival at the end is taken from mpv: its flag also drops while it steps
+        // back to show the last frame, still at the end. The end is left by a seek or a load.
+        if (flag()) {
+            // keep-open pauses only once the sound has drained, and never when a seek comes
+            // first: until then mpv plays on while the engine reports the end, and a toggle
+            // would pause it. Pausing here keeps mpv's state the one reported.
+            setPropertyText("pause", "yes");
             setPlaying(false);
             setBuffering(false);
-            m_tracks = PlaybackTracks {};
-            Q_EMIT tracksChanged(m_tracks);
+            setEofReached(true);
         }
         break;
     case Observed::TrackList:
@@ -595,7 +611,8 @@ void MpvPlaybackEngine::wireTracks()
     if (generation != m_tracksGeneration || !m_handle)
         return;
     m_forcedSubtitleFlags = flags;
-    m_tracks = playbackTracksFrom(m_trackList, m_forcedSubtitleFlags);
+    // At the end only the automatic and off entries are offered, even when the list changes.
+    m_tracks = m_eofReached ? PlaybackTracks {} : playbackTracksFrom(m_trackList, m_forcedSubtitleFlags);
     Q_EMIT tracksChanged(m_tracks);
     setSelection(playbackSelectionFrom(m_trackList, m_forcedSubtitleFlags));
 }
@@ -605,6 +622,16 @@ void MpvPlaybackEngine::publishVideoParams()
     m_videoParams = playbackVideoParamsFrom(m_width, m_height, m_videoParamsNode);
     Q_EMIT videoParamsChanged(m_videoParams);
     setHdrInfo(playbackHdrInfoFrom(m_videoParamsNode));
+}
+
+void MpvPlaybackEngine::setEofReached(bool value)
+{
+    if (value == m_eofReached)
+        return;
+    m_eofReached = value;
+    // Leaving the end offers the tracks again.
+    m_tracks = value ? PlaybackTracks {} : playbackTracksFrom(m_trackList, m_forcedSubtitleFlags);
+    Q_EMIT tracksChanged(m_tracks);
 }
 
 void MpvPlaybackEngine::setPosition(PlaybackMicros value)

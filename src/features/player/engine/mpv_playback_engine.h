@@ -82,6 +82,7 @@ private:
     void command(std::initializer_list<const char *> args);
     void setPropertyText(const char *name, const QByteArray &value);
 
+    void setEofReached(bool value);
     void setPosition(PlaybackMicros value);
     void setDuration(PlaybackMicros value);
     void setPlaying(bool value);
