@@ -1,13 +1,17 @@
 // A series detail in the real application against the stand-ins: a generated catalog whose
 // shows come in several copies, TMDB knowing them. The dialog shows the banner, the cast and,
-// once scrolled into view, the recommendations.
+// once scrolled into view, the recommendations; a show in several copies under one TMDB id
+// lists the others as other sources.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
 #include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
+#include "core/models/series.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/json.h"
+#include "shared/detail/series_detail_services.h"
 #include "test_paths.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
@@ -100,6 +104,58 @@ private Q_SLOTS:
         QTest::qWait(500);
         QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
         window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/series_detail_sections_app.png"));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("seriesDetailDialog")), 10000);
+    }
+
+    // A show the provider lists three times or more under one TMDB id (French and English
+    // copies in their own categories): its detail shows TMDB's backdrop, the cast, the
+    // recommendations and the other copies as other sources.
+    void aShowInSeveralCopiesListsItsOtherSources()
+    {
+        QHash<qint64, QList<const CatalogEntry *>> copiesByTmdb;
+        for (const CatalogEntry &entry : m_xtream.catalog().series) {
+            const qint64 tmdb = json::string(json::member(*json::parse(entry.json), "tmdb")).toLongLong();
+            if (tmdb > 0)
+                copiesByTmdb[tmdb].append(&entry);
+        }
+        const CatalogEntry *shown = nullptr;
+        QSet<QString> categories;
+        for (const auto &copies : std::as_const(copiesByTmdb)) {
+            if (copies.size() < 3)
+                continue;
+            shown = copies.first();
+            for (const CatalogEntry *copy : copies)
+                categories.insert(copy->categoryId);
+            break;
+        }
+        QVERIFY2(shown, "the generated catalog holds no show in three copies under one TMDB id");
+        QVERIFY(categories.size() >= 2);
+
+        // Opened as a tile or a rail would.
+        appRuntime().bootstrap->seriesDetailServices()->showSeriesDetailDialog(
+            Series::fromJson(*json::parse(shown->json)));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("seriesDetailBody")), 20000);
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((banner = anyItem(window()->contentItem(), QStringLiteral("seriesDetailBanner")))
+                && banner->property("status").toInt() == 1
+                && banner->property("source").toString().contains(QStringLiteral("/t/p/w1280/b")),
+            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("seriesDetailCastList")), 20000);
+        QVERIFY(find(QStringLiteral("seriesDetailCastList"))->property("count").toInt() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (scrollBodyToEnd(), find(QStringLiteral("detailRecommendationCard")) != nullptr), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (scrollBodyToEnd(), find(QStringLiteral("seriesDetailOtherSourcesBadge")) != nullptr), 30000);
+        const int sources = find(QStringLiteral("seriesDetailOtherSourcesBadge"))
+                                ->childItems()
+                                .first()
+                                ->property("text")
+                                .toString()
+                                .toInt();
+        QVERIFY2(sources >= 2, qPrintable(QString::number(sources)));
+        QTest::qWait(500);
+        window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/series_detail_sources_app.png"));
     }
 };
 

@@ -137,10 +137,12 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
         favoriteIds = favoriteSeriesIds(favorites->state());
     }
     QSet<std::int64_t> downloadIds;
+    QList<OfflineDownloadRecord> downloadRecords;
     if (selection == series_pill::downloaded) {
         SeriesDownloadIdsNotifier *downloads = seriesDownloadIdsProvider(*scope);
         run.watch(downloads, &SeriesDownloadIdsNotifier::changed);
         downloadIds = downloads->state();
+        downloadRecords = offlineDownloadsProvider(*scope)->state();
     }
 
     const bool isCategory = selection && *selection != series_pill::favorites && *selection != series_pill::downloaded;
@@ -162,6 +164,19 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
     auto catalogTask = watchProviderValue(run, source);
     QList<Series> catalog = co_await std::move(catalogTask);
     run.setSource(selection ? catalog_view_sources::raw : catalog_view_sources::canonical);
+    if (selection == series_pill::downloaded) {
+        // Downloaded episodes stay listed (and playable) without the playlist that offered them.
+        if (downloadIds.isEmpty())
+            co_return QList<Series> {};
+        auto filtered = _filterSeriesCooperatively(
+            std::move(catalog), [downloadIds](const Series &series) { return downloadIds.contains(series.seriesId); });
+        const QList<Series> fromCatalog = co_await std::move(filtered);
+        QList<Series> picked = _withDownloadedSeries(fromCatalog, downloadIds, downloadRecords);
+        if (picked.isEmpty())
+            co_return picked;
+        auto grouped = rawOrCanonical(std::move(picked), preferences);
+        co_return co_await std::move(grouped);
+    }
     if (catalog.isEmpty() || !selection)
         co_return catalog;
 
@@ -170,10 +185,6 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
         if (favoriteIds.isEmpty())
             co_return QList<Series> {};
         keep = [favoriteIds](const Series &series) { return favoriteIds.contains(series.seriesId); };
-    } else if (*selection == series_pill::downloaded) {
-        if (downloadIds.isEmpty())
-            co_return QList<Series> {};
-        keep = [downloadIds](const Series &series) { return downloadIds.contains(series.seriesId); };
     } else {
         keep = [categoryId = *selection](const Series &series) { return series.categoryId == categoryId; };
     }
@@ -408,6 +419,27 @@ std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
     info.series.cover = cover;
     info.seasons.append(std::move(season));
     return info;
+}
+
+QList<Series> _withDownloadedSeries(
+    const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records)
+{
+    QList<Series> out = fromCatalog;
+    QSet<std::int64_t> listed;
+    for (const Series &series : fromCatalog)
+        listed.insert(series.seriesId);
+    QList<std::int64_t> missing;
+    for (const std::int64_t id : ids) {
+        if (!listed.contains(id))
+            missing.append(id);
+    }
+    std::sort(missing.begin(), missing.end());
+    for (const std::int64_t id : std::as_const(missing)) {
+        // Only finished episodes play without the catalog; the others wait for it.
+        if (std::optional<SeriesInfo> info = _downloadedSeriesInfoFallback(records, id))
+            out.append(std::move(info->series));
+    }
+    return out;
 }
 
 SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope)

@@ -127,5 +127,9 @@ QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
 // Episodes built here carry `fromDownloads`.
 std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
     const QList<OfflineDownloadRecord> &records, std::int64_t seriesId);
+// The downloads pill: the catalog's series of `ids`, then, by id, each other series of `ids` made
+// from its completed episode downloads (id, name, cover), as its details fallback names it.
+QList<Series> _withDownloadedSeries(
+    const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records);
 
 } // namespace orvanel

@@ -182,28 +182,42 @@ Column {
                 Item { width: 1; height: 24 }
                 SectionTitle { text: qsTr("Recommended for you") }
                 Item { width: 1; height: 12 }
-                ListView {
+                // A hovered card grows past its slot: the list reaches into the room around the
+                // rail, so the card is not cut while cards that scroll past the ends still are.
+                Item {
                     width: parent.width
                     height: extras.model.railHeight
-                    orientation: ListView.Horizontal
-                    spacing: 14
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: extras.model.recommendations
-                    // The shared card in its compact form: the TMDB poster over the TMDB title.
-                    delegate: ContentCard {
-                        id: recoCard
-                        required property var modelData
-                        required property int index
-                        objectName: "detailRecommendationCard"
-                        width: extras.model.railCardWidth
-                        cardHeight: extras.model.railHeight
-                        poster: recoCard.modelData.posterUrl
-                        name: recoCard.modelData.title
-                        titleFontSize: extras.model.railTitleSize
-                        titleColor: "#F2F2F2"
-                        menuTarget: recoCard.modelData.menuTarget
-                        tapAction: function() { extras.model.openRecommendation(recoCard, recoCard.index) }
+                    ListView {
+                        readonly property int room: 16
+                        objectName: "detailRecommendationList"
+                        x: -room
+                        y: -room
+                        width: parent.width + 2 * room
+                        height: parent.height + 2 * room
+                        leftMargin: room
+                        rightMargin: room
+                        orientation: ListView.Horizontal
+                        spacing: 14
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: extras.model.recommendations
+                        // The shared card in its compact form: the TMDB poster over the TMDB title.
+                        delegate: ContentCard {
+                            id: recoCard
+                            required property var modelData
+                            required property int index
+                            // A horizontal list places its cards along x only.
+                            y: ListView.view.room
+                            objectName: "detailRecommendationCard"
+                            width: extras.model.railCardWidth
+                            cardHeight: extras.model.railHeight
+                            poster: recoCard.modelData.posterUrl
+                            name: recoCard.modelData.title
+                            titleFontSize: extras.model.railTitleSize
+                            titleColor: "#F2F2F2"
+                            menuTarget: recoCard.modelData.menuTarget
+                            tapAction: function() { extras.model.openRecommendation(recoCard, recoCard.index) }
+                        }
                     }
                 }
             }

@@ -12,6 +12,8 @@ Flickable {
     property real synopsisMaxWidth: 760
     property real shortestSide: 1080
     readonly property VodDetailSectionsModel sections: paneModel.sections
+    // Room on either side of the content that the clip leaves to a hovered card's growth.
+    readonly property real sideRoom: 16
 
     contentHeight: body.implicitHeight + 12 + 32
     clip: true
@@ -27,8 +29,9 @@ Flickable {
 
     Column {
         id: body
+        x: column.sideRoom
         y: 12
-        width: column.width
+        width: column.width - 2 * column.sideRoom
         spacing: 0
 
         // Synopsis
@@ -192,28 +195,42 @@ Flickable {
                 Item { width: 1; height: 24 }
                 SectionTitle { text: qsTr("Recommended for you") }
                 Item { width: 1; height: 12 }
-                ListView {
+                // A hovered card grows past its slot: the list reaches into the room around the
+                // rail, so the card is not cut while cards that scroll past the ends still are.
+                Item {
                     width: parent.width
                     height: column.sections.railHeight
-                    orientation: ListView.Horizontal
-                    spacing: 14
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    model: column.sections.recommendations
-                    // The shared card in its compact form: the TMDB poster over the TMDB title.
-                    delegate: ContentCard {
-                        id: recoCard
-                        required property var modelData
-                        required property int index
-                        objectName: "detailRecommendationCard"
-                        width: column.sections.railCardWidth
-                        cardHeight: column.sections.railHeight
-                        poster: recoCard.modelData.posterUrl
-                        name: recoCard.modelData.title
-                        titleFontSize: column.sections.railTitleSize
-                        titleColor: "#F2F2F2"
-                        menuTarget: recoCard.modelData.menuTarget
-                        tapAction: function() { column.sections.openRecommendation(recoCard, recoCard.index) }
+                    ListView {
+                        readonly property int room: 16
+                        objectName: "detailRecommendationList"
+                        x: -room
+                        y: -room
+                        width: parent.width + 2 * room
+                        height: parent.height + 2 * room
+                        leftMargin: room
+                        rightMargin: room
+                        orientation: ListView.Horizontal
+                        spacing: 14
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: column.sections.recommendations
+                        // The shared card in its compact form: the TMDB poster over the TMDB title.
+                        delegate: ContentCard {
+                            id: recoCard
+                            required property var modelData
+                            required property int index
+                            // A horizontal list places its cards along x only.
+                            y: ListView.view.room
+                            objectName: "detailRecommendationCard"
+                            width: column.sections.railCardWidth
+                            cardHeight: column.sections.railHeight
+                            poster: recoCard.modelData.posterUrl
+                            name: recoCard.modelData.title
+                            titleFontSize: column.sections.railTitleSize
+                            titleColor: "#F2F2F2"
+                            menuTarget: recoCard.modelData.menuTarget
+                            tapAction: function() { column.sections.openRecommendation(recoCard, recoCard.index) }
+                        }
                     }
                 }
             }

@@ -188,13 +188,15 @@ Item {
 
         // The information below the header.
         VodDetailInfoColumn {
+            id: infoColumn
             anchors.top: header.bottom
             anchors.topMargin: 12
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: overlay.metrics.sideInset
-            anchors.rightMargin: overlay.metrics.sideInset
+            // The column's side room lies in the inset, where a hovered card may reach.
+            anchors.leftMargin: overlay.metrics.sideInset - infoColumn.sideRoom
+            anchors.rightMargin: overlay.metrics.sideInset - infoColumn.sideRoom
             paneModel: paneModel
             synopsisMaxWidth: overlay.metrics.synopsisMaxWidth
             shortestSide: Math.min(overlay.windowWidth, overlay.windowHeight)

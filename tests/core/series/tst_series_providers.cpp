@@ -226,6 +226,12 @@ private Q_SLOTS:
             << series_pill::downloaded << false << "" << none << "2:queued,1:downloading"
             << ""
             << "1|2";
+        // Finished episodes play from their files: their series stays listed when the catalog
+        // lost it, after the catalog's own; an unfinished one needs the catalog.
+        QTest::addRow("completed episodes of a series the catalog lacks")
+            << series_pill::downloaded << false << "" << none << "77:completed,3:downloading,99:queued,98:failed"
+            << ""
+            << "3,77";
     }
     void seriesOfThePill()
     {
@@ -268,6 +274,25 @@ private Q_SLOTS:
 
         const QList<Series> series = fx.valueOf(seriesListProvider(fx.scope()));
         QVERIFY2(matches(series, expected), qPrintable(idsText(series) + QStringLiteral(" vs ") + expected));
+    }
+
+    // With no playlist (no catalog at all) the series of finished episodes are listed from their
+    // records, named and pictured as their details fallback names them.
+    void downloadsWithoutACatalog()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        QList<OfflineDownloadRecord> records = {
+            episodeRecord(701, 9, QStringLiteral("completed"), QStringLiteral("Kept Show - Pilot")),
+            episodeRecord(702, 8, QStringLiteral("downloading")), episodeRecord(703, 7, QStringLiteral("completed"))};
+        records[0].poster = QStringLiteral("http://127.0.0.1:1/p9.png");
+        records[2].localPath = QString();
+        settledDownloads(fx.scope())->setState(records);
+        selectedSeriesCategoryProvider(fx.scope())->set(series_pill::downloaded);
+        const QList<Series> series = fx.valueOf(seriesListProvider(fx.scope()));
+        QVERIFY2(matches(series, QStringLiteral("9")), qPrintable(idsText(series)));
+        QCOMPARE(series.first().name, QStringLiteral("Kept Show"));
+        QCOMPARE(series.first().cover, std::optional<QString>(QStringLiteral("http://127.0.0.1:1/p9.png")));
     }
 
     void followsTheSelectionAndTheDownloads()

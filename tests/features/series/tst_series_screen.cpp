@@ -297,6 +297,29 @@ private Q_SLOTS:
         QCOMPARE(s.gridIds().size(), 4);
     }
 
+    // Downloaded episodes play from their files: the downloads pill lists their series without
+    // a playlist, while every other pill still asks for one.
+    void downloadsNeedNoPlaylist()
+    {
+        Screen s;
+        QVERIFY(s.open());
+        OfflineDownloadRecord record;
+        record.contentKind = QStringLiteral("series_episode");
+        record.streamId = 901;
+        record.seriesId = 7;
+        record.status = QStringLiteral("completed");
+        record.localPath = QStringLiteral("/downloads/901.mp4");
+        record.title = QStringLiteral("Kept Show - Pilot");
+        settledDownloads(s.fx.scope())->setState({record});
+        s.start(false);
+        QCOMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+        s.model->_selectCatalogCategory(series_pill::downloaded);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(s.gridIds(), (QList<std::int64_t> {7}));
+        s.model->_selectCatalogCategory(series_pill::favorites);
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("noPlaylist"));
+    }
+
     void blankQueryCountsAsEmpty()
     {
         Screen s;

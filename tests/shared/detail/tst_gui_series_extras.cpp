@@ -3,6 +3,7 @@
 // card is applied after the next frame; choosing the other copy replaces the pane inside the
 // same dialog; a cast card opens the actor's page there.
 
+#include "hovered_card.h"
 #include "shared/detail/detail_services.h"
 #include "shared/detail/series_detail_services.h"
 #include "shared/platform/window_frame_clock.h"
@@ -69,6 +70,14 @@ class SeriesExtrasGuiTest : public QObject {
             const double end = body->property("contentHeight").toDouble() - body->height();
             body->setProperty("contentY", std::max(0.0, end));
         }
+    }
+    // Scrolls the body so that `item` stands just below its top.
+    void bringIntoView(QQuickItem *item)
+    {
+        QQuickItem *body = find("seriesDetailScrollableInfo");
+        auto *content = body->property("contentItem").value<QQuickItem *>();
+        const double end = std::max(0.0, body->property("contentHeight").toDouble() - body->height());
+        body->setProperty("contentY", std::clamp(item->mapToItem(content, QPointF()).y() - 40, 0.0, end));
     }
     // The delegate of `list` at `index`, brought to the top of the body first.
     QQuickItem *castCard(int index)
@@ -171,9 +180,19 @@ private Q_SLOTS:
         QCOMPARE(badge->childItems().first()->property("text").toString(), QStringLiteral("1"));
         QTRY_VERIFY((scrollToEnd(), find("seriesDetailRecommendations") != nullptr));
         QTest::qWait(250);
+
+        // A hovered recommendation grows past its slot and is drawn whole.
+        QQuickItem *reco = nullptr;
+        QTRY_VERIFY((reco = find("detailRecommendationCard")) != nullptr);
+        bringIntoView(reco);
+        QTest::mouseMove(window, reco->mapToScene(QPointF(reco->width() / 2, reco->height() / 2)).toPoint());
+        QTRY_VERIFY(grownItem(reco) && grownItem(reco)->scale() > 1.04);
+        const QString cut = whatCutsGrownCard(reco, find("seriesDetailScrollableInfo"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         const QString dir = binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         window->grabWindow().save(dir + QStringLiteral("/series_detail_extras.png"));
+        QTest::mouseMove(window, QPoint(4, 4));
 
         // The card of the other copy: the dialog stays, its pane now shows that copy.
         QQuickItem *sources = find("seriesDetailOtherSources");

@@ -2,6 +2,7 @@
 // with its badge once scrolled into view, its cards' hover applied after the next frame, and a
 // source chosen from the rail replacing the pane in place.
 
+#include "hovered_card.h"
 #include "shared/detail/detail_services.h"
 #include "shared/detail/vod_detail_overlay_model.h"
 #include "shared/platform/window_frame_clock.h"
@@ -81,6 +82,16 @@ private Q_SLOTS:
             }
             return out;
         };
+        services.movieRecommendations = [](qint64) -> std::optional<QList<MatchedRecommendedMovie>> {
+            QList<MatchedRecommendedMovie> out;
+            for (int i = 0; i < 3; ++i) {
+                TmdbMovie tmdb;
+                tmdb.id = 900 + i;
+                tmdb.title = QStringLiteral("Recommended %1").arg(i);
+                out.append({tmdb, movie(20 + i, tmdb.title)});
+            }
+            return out;
+        };
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine);
@@ -137,6 +148,12 @@ private Q_SLOTS:
         QQuickItem *card = nullptr;
         QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, card), Q_ARG(int, 0)));
         QVERIFY(card);
+        // The column grows as the sections fill in: kept at its end until the card shows whole.
+        const auto atEnd = [column] {
+            column->setProperty(
+                "contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
+        };
+        QTRY_VERIFY((atEnd(), card->mapToScene(QPointF(0, card->height())).y() < window->height()));
         const auto fill = [card] { return card->property("color").value<QColor>().alphaF(); };
         QVERIFY(qAbs(fill() - 0.04) < 0.01);
         FakeFrameClock frames;
@@ -166,6 +183,34 @@ private Q_SLOTS:
         QVERIFY(model);
         model->sections()->chooseSource(list, 1);
         QTRY_COMPARE(shownTitle(), QStringLiteral("Heat VOSTFR 720p"));
+    }
+
+    // A hovered recommendation grows past its slot and is drawn whole, also at the rail's start.
+    void aHoveredRecommendationIsDrawnWhole()
+    {
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("vodDetailOverlay"));
+        Movie shown = movie(5, QStringLiteral("Heat (1995)"));
+        shown.tmdbId = 949;
+        services.showVodDetailDialog(shown, std::nullopt);
+        auto *column = find("vodDetailInfoColumn");
+        QTRY_VERIFY(column && column->property("contentHeight").toDouble() > column->height());
+        const auto toEnd = [column] {
+            column->setProperty(
+                "contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
+        };
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((toEnd(), card = find("detailRecommendationCard")) != nullptr);
+        QTest::qWait(250);
+        auto *content = column->property("contentItem").value<QQuickItem *>();
+        const double end = std::max(0.0, column->property("contentHeight").toDouble() - column->height());
+        column->setProperty("contentY", std::clamp(card->mapToItem(content, QPointF()).y() - 40, 0.0, end));
+        QTest::mouseMove(window, card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint());
+        QTRY_VERIFY(orvanel::testing::grownItem(card) && orvanel::testing::grownItem(card)->scale() > 1.04);
+        const QString cut = orvanel::testing::whatCutsGrownCard(card, column);
+        window->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/vod_detail_recommendation_hover.png"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QTest::mouseMove(window, QPoint(4, 4));
     }
 };
 
