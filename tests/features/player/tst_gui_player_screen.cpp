@@ -179,7 +179,7 @@ private Q_SLOTS:
         casting.deviceName = QStringLiteral("Salon TV");
         cast.set(casting);
         QTRY_VERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
-        QVERIFY(!ui.find(QStringLiteral("playerSurface")));
+        QVERIFY(!shows(ui.find(QStringLiteral("playerSurface"))));
         QCOMPARE(ui.find(QStringLiteral("castingLabel"))->property("text").toString(),
             QStringLiteral("Casting to Salon TV"));
         QCOMPARE(ui.find(QStringLiteral("castingTitle"))->property("text").toString(), other.name);
@@ -194,6 +194,16 @@ private Q_SLOTS:
         QVERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
         const QImage hidden = ui.screenshot(QStringLiteral("player_casting_chrome_hidden"));
         QVERIFY(litPixels(hidden) > 100);
+
+        // The receiver ends the media: the notice goes and the paused local picture is back,
+        // not a black stage.
+        PlayerCastState ended = casting;
+        ended.casting = false;
+        cast.set(ended);
+        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSurface"))));
+        QVERIFY(!shows(ui.find(QStringLiteral("castingNotice"))));
+        QVERIFY(!playerProvider(scope)->state()->engine()->playing());
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(ui.window->grabWindow()) > 100, 5000);
 
         // Back disposes the player, leaves (home, with nothing under the player) and ends the
         // cast.
