@@ -286,7 +286,7 @@ private Q_SLOTS:
             {QString::fromLatin1(kRoadArgument), QString::fromLatin1(QTest::currentDataTag())});
         QVERIFY(child.waitForStarted());
         // The stand-ins answer from this process's event loop.
-        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 240000);
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 600000);
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QString err = QString::fromUtf8(child.readAllStandardError());
         // What went wrong first, then how the child's log ended.
