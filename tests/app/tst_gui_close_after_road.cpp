@@ -246,27 +246,24 @@ private Q_SLOTS:
     void closesCleanly_data()
     {
         QTest::addColumn<bool>("answerLoads");
-        QTest::addColumn<bool>("holdDownload");
-        // The demo's road: the download done, the movie cast and playing on the receiver.
-        QTest::addRow("cast connected") << true << false;
+        // Every row holds the download, so the movie plays (and is cast) from the provider. The
+        // demo's road: the movie cast and playing on the receiver.
+        QTest::addRow("cast connected") << true;
         // Closed while the receiver has not answered the LOAD: the connect and the local audio
         // relay are still running.
-        QTest::addRow("cast connecting") << false << true;
-        QTest::addRow("download running, playing") << true << true;
+        QTest::addRow("cast connecting") << false;
+        QTest::addRow("download running, playing") << true;
     }
 
     void closesCleanly()
     {
         QFETCH(bool, answerLoads);
-        QFETCH(bool, holdDownload);
         m_receiver->options().answerLoads = answerLoads;
         m_xtream.clearFaults();
-        if (holdDownload) {
-            // The first transfer of a movie (the download's) stops after its first bytes and
-            // stays open; HEAD requests and the player's transfers are served normally.
-            m_xtream.setFault(QStringLiteral("HEAD /movie/"), FaultSwitch {});
-            m_xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::stalled(256 * 1024).times(1));
-        }
+        // The first transfer of a movie (the download's) stops after its first bytes and stays
+        // open; HEAD requests and the player's transfers are served normally.
+        m_xtream.setFault(QStringLiteral("HEAD /movie/"), FaultSwitch {});
+        m_xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::stalled(256 * 1024).times(1));
 
         m_account = std::make_unique<AccountStandIn>();
         QVERIFY(m_account->listen());
