@@ -27,7 +27,8 @@ using namespace orvanel::testing;
 
 namespace {
 
-// Ten seconds of a test picture with a tone, as MPEG-TS.
+// Ten seconds of a test picture with a tone, as MPEG-TS with a key frame every 2 s, as provider
+// streams have: the relay cuts its first segment at the second key frame.
 QByteArray makeMovie(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/movie.ts");
@@ -37,8 +38,8 @@ QByteArray makeMovie(const QString &folder)
             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=640x360:rate=25:duration=10"),
             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:duration=10"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-            QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
-            QStringLiteral("-y"), path});
+            QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"), QStringLiteral("50"),
+            QStringLiteral("-c:a"), QStringLiteral("mp2"), QStringLiteral("-y"), path});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         return {};
     QFile file(path);

@@ -8,6 +8,7 @@
 #include "core/api/playlist_health.h"
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/backend/backend_providers.h"
+#include "core/cast/cast_notifier.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/lifecycle/app_lifecycle_state.h"
 #include "core/observability/crash_report_client.h"
@@ -127,6 +128,9 @@ struct AppRuntime {
 
     ~AppRuntime()
     {
+        // The cast ends first: what the receiver or FFmpeg report later reaches no screen.
+        if (scope)
+            shutdownCasting(*scope);
         window.reset();
         // Focus is let go while every item is alive: the window's teardown otherwise moves it
         // item by item and tells listeners that are already gone.

@@ -223,13 +223,30 @@ private:
     Clock *m_clock;
 };
 
+namespace {
+
+constexpr Millis kKillGrace {1000};
+
+// Kills FFmpeg without waiting on the UI thread: the process object goes once the exit is
+// reported, or with the application object at the latest.
+void _reapProcess(std::unique_ptr<QProcess> process)
+{
+    if (!process)
+        return;
+    process->disconnect();
+    if (process->state() == QProcess::NotRunning)
+        return;
+    process->kill();
+    QProcess *reaped = process.release();
+    reaped->setParent(QCoreApplication::instance());
+    QObject::connect(reaped, &QProcess::finished, reaped, &QObject::deleteLater);
+}
+
+} // namespace
+
 CastAudioTranscodeStream::~CastAudioTranscodeStream()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning) {
-        m_process->disconnect();
-        m_process->kill();
-        m_process->waitForFinished(1000);
-    }
+    _reapProcess(std::move(m_process));
 }
 
 QString CastAudioTranscodeStream::folder() const
@@ -250,10 +267,12 @@ QCoro::Task<> _awaitExit(QProcess *process, Clock &clock)
         co_return;
     CastOneShot finished;
     QObject::connect(process, &QProcess::finished, process, [finished] { finished.fire(); });
-    if (!co_await finished.wait(clock, kTerminateGrace)) {
-        process->kill();
-        process->waitForFinished(1000);
-    }
+    if (co_await finished.wait(clock, kTerminateGrace))
+        co_return;
+    // The UI thread never blocks on the exit: a process still running after the kill is
+    // reaped when the stream goes.
+    process->kill();
+    co_await finished.wait(clock, kKillGrace);
 }
 
 } // namespace

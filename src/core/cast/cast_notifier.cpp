@@ -100,6 +100,19 @@ CastNotifier::~CastNotifier()
 {
     *m_alive = false;
     _stopProgressPolling();
+    if (m_session)
+        m_session->closeNow();
+}
+
+void CastNotifier::shutdown()
+{
+    if (!*m_alive)
+        return;
+    *m_alive = false;
+    // Whatever listens (screens, bindings) may be on its way out.
+    QObject::disconnect(this, nullptr, nullptr, nullptr);
+    if (m_session)
+        m_session->closeNow();
 }
 
 void CastNotifier::setState(CastState next)
@@ -117,6 +130,8 @@ QString CastNotifier::connectedDeviceName() const
 QCoro::Task<> CastNotifier::discover()
 {
     const auto alive = m_alive;
+    if (!*alive)
+        co_return;
     const CastStateChanges started = discoveryStarted();
     update(started);
     try {
@@ -139,6 +154,8 @@ QCoro::Task<> CastNotifier::discover()
 QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QString title, std::optional<QString> poster)
 {
     const auto alive = m_alive;
+    if (!*alive)
+        co_return;
     const CastStateChanges starting = connectStarted();
     update(starting);
 
@@ -246,6 +263,8 @@ QCoro::Task<> CastNotifier::recast(Millis position, std::optional<QString> poste
 QCoro::Task<> CastNotifier::stopCasting()
 {
     const auto alive = m_alive;
+    if (!*alive)
+        co_return;
     const std::shared_ptr<CastSession> session = m_session;
     try {
         auto stopping = session->stop();
@@ -261,6 +280,8 @@ QCoro::Task<> CastNotifier::stopCasting()
 QCoro::Task<> CastNotifier::disconnect()
 {
     const auto alive = m_alive;
+    if (!*alive)
+        co_return;
     const std::shared_ptr<CastSession> session = m_session;
     try {
         auto closing = session->disconnect();
@@ -293,6 +314,12 @@ void CastNotifier::skipBackward()
 {
     const Millis step = m_services.skipStep ? m_services.skipStep() : std::chrono::seconds(10);
     runDetached(seekBy(-step), QStringLiteral("cast skip"));
+}
+
+void shutdownCasting(Scope &scope)
+{
+    if (auto *notifier = qobject_cast<CastNotifier *>(scope.find(QStringLiteral("castProvider"))))
+        notifier->shutdown();
 }
 
 CastNotifier *castProvider(Scope &scope)

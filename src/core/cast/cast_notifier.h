@@ -104,6 +104,10 @@ public:
     // Stops the media; the device stays connected and local playback should resume.
     QCoro::Task<> stopCasting();
     QCoro::Task<> disconnect();
+    // The application is going: the receiver connection closes at once, operations still
+    // running change nothing any more, and no one is told of any later change.
+    void shutdown();
+    bool isShutDown() const { return !*m_alive; }
 
     // Seeking and pausing on the receiver are not passed on: they complete at once.
     QCoro::Task<> seekTo(Millis position);
@@ -143,5 +147,7 @@ private:
 // The application's notifier: discovery over the `.env` targets, sessions on the system
 // clock, the skip step of the settings. One lives for the whole run.
 CastNotifier *castProvider(Scope &scope);
+// Shuts the application's notifier down, when one was made; before the screens go.
+void shutdownCasting(Scope &scope);
 
 } // namespace orvanel

@@ -470,6 +470,29 @@ QCoro::Task<> CastSession::stop()
     m_audioTrackId.reset();
 }
 
+void CastSession::closeNow()
+{
+    m_onEnded = nullptr;
+    m_onError = nullptr;
+    m_heartbeat.stop();
+    _stopCastStatusWatch();
+    // The connect waiting for its handshake fails through the event loop, as a failed connect.
+    if (m_pendingSocket)
+        m_pendingSocket->abort();
+    // FFmpeg is killed, not waited for.
+    m_audioTranscode.reset();
+    if (auto socket = std::move(m_socket)) {
+        socket->disconnect(this);
+        socket->abort();
+    }
+    m_mediaLoaded = false;
+    m_device.reset();
+    m_transportId.reset();
+    m_mediaSessionId.reset();
+    m_audioTrackId.reset();
+    m_reader.clear();
+}
+
 QCoro::Task<> CastSession::disconnect()
 {
     QPointer<CastSession> self(this);

@@ -62,6 +62,9 @@ public:
     QCoro::Task<> stop();
     // Closes everything (a connect still under way fails); the diagnostics stay readable.
     QCoro::Task<> disconnect();
+    // Closes everything at once without waiting for the receiver or FFmpeg, and reports
+    // nothing more through the callbacks: the application is going.
+    void closeNow();
     // Puts one stream on the connected receiver through the ladder of load attempts, each from
     // the beginning of the media. Throws CastException with the viewer's wording.
     QCoro::Task<> loadMedia(QString url, QString title, std::optional<QString> poster);

@@ -28,6 +28,16 @@ void PlayerScreenModel::onCastStateChanged()
     PlaybackEngine *local = engine();
     const bool wasCasting = previous && previous->casting;
 
+    // The viewer sees at once that the pick was taken: the controls show the cast button's
+    // ring while the receiver connects, and hide as usual once it is done.
+    const bool wasConnecting = previous && previous->connecting;
+    if (next.connecting && !wasConnecting) {
+        cancelHideTimer();
+        setControlsVisible(true);
+    } else if (!next.connecting && wasConnecting) {
+        _startHideTimer();
+    }
+
     if (next.casting && local && local->playing())
         local->pause();
     if (next.casting && !wasCasting) {
@@ -58,6 +68,11 @@ void PlayerScreenModel::onCastStateChanged()
         }
         AppSnackHost::instance().showActionSnack(std::move(snack));
     }
+}
+
+bool PlayerScreenModel::castConnecting() const
+{
+    return m_cast && m_cast->castState().connecting;
 }
 
 void PlayerScreenModel::showCastDiagnostics(const PlayerCastState &state)

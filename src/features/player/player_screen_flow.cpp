@@ -103,8 +103,9 @@ void PlayerScreenModel::_startHideTimer()
         if (!self)
             return;
         self->m_hideTimer = 0;
-        // Paused or ended: the controls stay until playback moves again.
-        if (self->m_disposed || self->m_autoHideLocked || self->playbackHalted())
+        // Paused or ended: the controls stay until playback moves again; while a cast
+        // connects they stay with its ring, until it casts or fails.
+        if (self->m_disposed || self->m_autoHideLocked || self->playbackHalted() || self->castConnecting())
             return;
         // Under a dialog or sheet the controls stay; the timer looks again later.
         if (self->_playerRouteIsCurrent())

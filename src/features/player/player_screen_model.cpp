@@ -344,8 +344,13 @@ void PlayerScreenModel::dispose()
     m_tvHandles->onSheetClosed = {};
     m_nextUp->detach();
     m_preferredTracks->detach();
-    if (m_cast && m_cast->isActive() && !m_cast->recastInProgress())
-        runDetached(m_cast->disconnectDevice(), QStringLiteral("player_cast_disconnect"));
+    if (m_cast) {
+        // This page is being destroyed: the disconnect's state change must not reach it, nor
+        // the bindings of its controls.
+        QObject::disconnect(m_cast, nullptr, this, nullptr);
+        if (m_cast->isActive() && !m_cast->recastInProgress())
+            runDetached(m_cast->disconnectDevice(), QStringLiteral("player_cast_disconnect"));
+    }
     if (m_player)
         runDetached(m_player->disposePlayer(), QStringLiteral("player_dispose"));
 }

@@ -274,6 +274,8 @@ private:
     void restoreWindowSteps(AppWindowSeam &window);
 
     void onCastStateChanged();
+    // A receiver was picked and the cast connects: the cast button's ring shows meanwhile.
+    bool castConnecting() const;
     void showCastDiagnostics(const PlayerCastState &state);
 
     QPointer<PlayerScreenServices> m_services;

@@ -151,6 +151,14 @@ private Q_SLOTS:
         QVERIFY(r->states.first().connecting);
         QTRY_VERIFY(std::any_of(r->receiver.received().begin(), r->receiver.received().end(),
             [](const CastMessage &m) { return m.payloadType() == QLatin1String("PLAY"); }));
+        // The receiver told the joining sender its media status before the LOAD, as receivers
+        // do, so the sender did not wait for one.
+        const QStringList lines = r->receiver.log();
+        const auto first = [&lines](const QString &text) {
+            return std::find_if(lines.begin(), lines.end(), [&text](const QString &l) { return l.contains(text); })
+                - lines.begin();
+        };
+        QVERIFY2(first(R"("type":"MEDIA_STATUS")") < first(R"("type":"LOAD")"), qPrintable(lines.join('\n')));
 
         // The receiver ends the media: no local resume, castPlaying untouched, device kept.
         r->receiver.endMedia("FINISHED");
@@ -229,6 +237,59 @@ private Q_SLOTS:
             // connecting stays on until the newer cast plays.
             QVERIFY(r->states[i].connecting || r->states[i].casting);
         }
+    }
+
+    // The application going: the receiver connection closes at once in every state of a cast,
+    // nothing is published any more (no listener hears of the late outcome), and the operations
+    // still running end without touching the state.
+    void shutdown_data()
+    {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("handshake pending") << "handshake";
+        QTest::newRow("load unanswered") << "load";
+        QTest::newRow("casting") << "casting";
+    }
+
+    void shutdown()
+    {
+        QFETCH(QString, stage);
+        auto r = rig();
+        QVERIFY(r);
+        CastHandshakeStall stall;
+        QVERIFY(stall.listen());
+        const CastDevice device = stage == "handshake" ? CastDevice {"Hangs", "127.0.0.1", stall.port()} : r->device();
+        r->receiver.options().answerLoads = stage != "load";
+        StartedTask<void> cast(r->notifier->connectAndCast(device, "http://h/movie/1.mp4", "Up", std::nullopt));
+        if (stage == "handshake") {
+            QTRY_COMPARE(stall.accepted(), 1);
+        } else {
+            for (int i = 0; i < 200 && !r->receiver.receivedOn(cast_ns::kMedia).size(); ++i) {
+                r->clock.advance(Millis(100));
+                QTest::qWait(10);
+            }
+            QVERIFY(!r->receiver.receivedOn(cast_ns::kMedia).isEmpty());
+        }
+        if (stage == "casting")
+            drive(r->clock, cast);
+        QCOMPARE(r->notifier->state().casting, stage == "casting");
+        QCOMPARE(r->notifier->state().connecting, stage != "casting");
+
+        const CastState before = r->notifier->state();
+        const qsizetype published = r->states.size();
+        r->notifier->shutdown();
+        QVERIFY(r->notifier->isShutDown());
+        if (stage != "handshake")
+            QTRY_VERIFY(r->receiver.log().contains("sender gone"));
+        // What still runs ends without a word; so do the operations asked for afterwards.
+        drive(r->clock, cast);
+        QVERIFY(cast.finished());
+        r->run(r->notifier->disconnect());
+        r->run(r->notifier->stopCasting());
+        r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/2.mp4", "Up", std::nullopt));
+        QTest::qWait(50);
+        QCOMPARE(r->states.size(), published);
+        QCOMPARE(r->notifier->state(), before);
+        QVERIFY(!r->notifier->session().isConnected());
     }
 
     void recast()

@@ -205,6 +205,53 @@ private Q_SLOTS:
             [](const QString &l) { return l.startsWith("Serving transcoded Cast HLS at http://10.0.0.5:"); }));
     }
 
+    // FFmpeg that ignores the termination signal: stop() kills it after the grace period, and a
+    // stream dropped while FFmpeg runs kills it too; neither leaves the process behind.
+    void stubbornFfmpegIsKilled_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("stopped") << false;
+        QTest::newRow("dropped") << true;
+    }
+
+    void stubbornFfmpegIsKilled()
+    {
+        QFETCH(bool, dropped);
+        FakeClock clock;
+        QStringList log;
+        const QString script = fakeFfmpeg(QStringLiteral("trap '' TERM\nfor last; do :; done\n"
+                                                         "dir=$(dirname \"$last\")\nprintf 'x' > \"$dir/seg0.ts\"\n"
+                                                         "printf '#EXTINF:2.0,\\nseg0.ts\\n' > \"$last\"\n"
+                                                         "while :; do sleep 1; done"));
+        std::shared_ptr<CastAudioTranscodeStream> stream;
+        {
+            StartedTask<std::shared_ptr<CastAudioTranscodeStream>> task(CastAudioTranscodeServer::start(
+                "10.0.0.9", "http://127.0.0.1:9/s.ts", [&](const QString &l) { log << l; }, settings(clock, script)));
+            drive(clock, task, Millis(250));
+            QVERIFY2(task.result().ok(), qPrintable(task.result().errorText() + "\n" + log.join('\n')));
+            stream = *task.result().value;
+        }
+        const auto started = std::find_if(
+            log.begin(), log.end(), [](const QString &l) { return l.contains("audio transcode process pid="); });
+        QVERIFY(started != log.end());
+        const qint64 pid = started->section('=', -1).toLongLong();
+        QVERIFY(pid > 0);
+        // A process whose /proc entry is gone was killed and reaped.
+        const auto running = [pid] { return QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)); };
+        QVERIFY(running());
+        const QString folder = stream->folder();
+        if (dropped) {
+            QCOMPARE(stream.use_count(), 1);
+            stream.reset();
+        } else {
+            StartedTask<void> stop(stream->stop());
+            drive(clock, stop, Millis(500));
+            QVERIFY(stop.finished());
+            QVERIFY(!QFileInfo::exists(folder));
+        }
+        QTRY_VERIFY(!running());
+    }
+
     void noSegmentInTime()
     {
         FakeClock clock;

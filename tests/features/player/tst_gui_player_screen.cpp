@@ -156,10 +156,30 @@ private Q_SLOTS:
         QVERIFY(!panel->isVisible());
         QCOMPARE(ui.find(QStringLiteral("playerHeaderLine"))->property("text").toString(), other.name);
 
+        // A receiver picked with the chrome hidden: the chrome shows at once with the cast
+        // button's ring, and stays while the cast connects, past the 3 s of auto-hide.
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(ui.window->grabWindow()) > 100, 10000);
+        if (model->property("controlsVisible").toBool())
+            QTest::mouseClick(ui.window, Qt::LeftButton, {}, QPoint(ui.window->width() / 2, ui.window->height() / 2));
+        QTRY_VERIFY(!model->property("controlsVisible").toBool());
+        PlayerCastState connecting;
+        connecting.connecting = true;
+        cast.set(connecting);
+        QVERIFY(model->property("controlsVisible").toBool());
+        QTRY_VERIFY(shows(ui.find(QStringLiteral("castConnectingRing"))));
+        QTest::qWait(3600);
+        QVERIFY(model->property("controlsVisible").toBool());
+        QVERIFY(shows(ui.find(QStringLiteral("castConnectingRing"))));
+        QVERIFY(ui.find(QStringLiteral("playerSurface")));
+
         // A cast plays: the notice replaces the picture.
-        cast.set(PlayerCastState {false, true, true, QStringLiteral("Salon TV")});
+        PlayerCastState casting;
+        casting.casting = true;
+        casting.castPlaying = true;
+        casting.deviceName = QStringLiteral("Salon TV");
+        cast.set(casting);
         QTRY_VERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
-        QVERIFY(!ui.find(QStringLiteral("playerSurface")));
+        QVERIFY(!shows(ui.find(QStringLiteral("playerSurface"))));
         QCOMPARE(ui.find(QStringLiteral("castingLabel"))->property("text").toString(),
             QStringLiteral("Casting to Salon TV"));
         QCOMPARE(ui.find(QStringLiteral("castingTitle"))->property("text").toString(), other.name);
@@ -174,6 +194,16 @@ private Q_SLOTS:
         QVERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
         const QImage hidden = ui.screenshot(QStringLiteral("player_casting_chrome_hidden"));
         QVERIFY(litPixels(hidden) > 100);
+
+        // The receiver ends the media: the notice goes and the paused local picture is back,
+        // not a black stage.
+        PlayerCastState ended = casting;
+        ended.casting = false;
+        cast.set(ended);
+        QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSurface"))));
+        QVERIFY(!shows(ui.find(QStringLiteral("castingNotice"))));
+        QVERIFY(!playerProvider(scope)->state()->engine()->playing());
+        QTRY_VERIFY_WITH_TIMEOUT(litPixels(ui.window->grabWindow()) > 100, 5000);
 
         // Back disposes the player, leaves (home, with nothing under the player) and ends the
         // cast.

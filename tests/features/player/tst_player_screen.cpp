@@ -32,6 +32,15 @@ using namespace orvanel::testing;
 
 namespace {
 
+PlayerCastState castState(bool casting, bool castPlaying, std::optional<QString> device)
+{
+    PlayerCastState state;
+    state.casting = casting;
+    state.castPlaying = castPlaying;
+    state.deviceName = std::move(device);
+    return state;
+}
+
 QVariantMap argsFor(const QString &location, const QVariant &extra = {})
 {
     const RouteLocation parsed = RouteLocation::parse(location);
@@ -451,10 +460,9 @@ private Q_SLOTS:
         QTest::addColumn<PlayerCastState>("cast");
         QTest::addColumn<bool>("recasting");
         QTest::addColumn<int>("disconnects");
-        QTest::addRow("casting") << PlayerCastState {false, true, true, QStringLiteral("Lounge")} << false << 1;
-        QTest::addRow("a device connected")
-            << PlayerCastState {false, false, false, QStringLiteral("Lounge")} << false << 1;
-        QTest::addRow("re-casting") << PlayerCastState {false, true, true, QStringLiteral("Lounge")} << true << 0;
+        QTest::addRow("casting") << castState(true, true, QStringLiteral("Lounge")) << false << 1;
+        QTest::addRow("a device connected") << castState(false, false, QStringLiteral("Lounge")) << false << 1;
+        QTest::addRow("re-casting") << castState(true, true, QStringLiteral("Lounge")) << true << 0;
         QTest::addRow("no cast") << PlayerCastState {} << false << 0;
     }
     void shutdownWithACast()
@@ -485,7 +493,7 @@ private Q_SLOTS:
         QVERIFY(!screen->hasPlayingOverride());
 
         QSignalSpy castChanged(screen.get(), &PlayerScreenModel::castChanged);
-        f.cast.set(PlayerCastState {false, true, false, std::nullopt});
+        f.cast.set(castState(true, false, std::nullopt));
         QCOMPARE(castChanged.count(), 1);
         QVERIFY(screen->casting());
         QCOMPARE(screen->castingLabel(), QStringLiteral("Casting to TV"));
@@ -495,7 +503,7 @@ private Q_SLOTS:
         QCOMPARE(f.cast.toggles, 1);
         QCOMPARE(f.engines.last()->toggles, 0);
 
-        f.cast.set(PlayerCastState {false, true, true, QStringLiteral("Lounge")});
+        f.cast.set(castState(true, true, QStringLiteral("Lounge")));
         QCOMPARE(screen->castingLabel(), QStringLiteral("Casting to Lounge"));
         QVERIFY(screen->playingOverride());
         AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));

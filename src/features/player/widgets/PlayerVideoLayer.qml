@@ -42,12 +42,14 @@ Rectangle {
         }
     }
 
-    // One surface per engine: a new engine gets a new surface.
+    // One surface per engine: a new engine gets a new surface. A cast only hides it: a surface
+    // made again for a paused or ended engine would stay black until the next frame.
     Repeater {
-        model: videoLayer.model.hasPlayerState && !videoLayer.model.casting && videoLayer.model.engine ? [videoLayer.model.engine] : []
+        model: videoLayer.model.hasPlayerState && videoLayer.model.engine ? [videoLayer.model.engine] : []
         delegate: PlaybackSurface {
             required property var modelData
             objectName: "playerSurface"
+            visible: !videoLayer.model.casting
             width: videoLayer.width
             height: videoLayer.height
             engine: modelData
