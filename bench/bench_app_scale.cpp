@@ -1010,8 +1010,8 @@ int main(int argc, char *argv[])
         out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | " << mb(row.rssMb) << " | "
             << mb(row.peakMb) << " | " << mb(row.anonMb) << " | " << mb(row.anonPeakMb) << " | " << mb(row.fileMb)
             << " | " << mb(row.heapMb) << " | " << mb(row.worstLateMs) << " | " << mb(row.worstOwnLateMs) << " | "
-            << row.frames << " | " << QString::number(row.renderMedianMs, 'f', 1) << " / " << mb(row.renderWorstMs)
-            << " |\n";
+            << mb(row.cpuMs) << " | " << mb(row.worstSliceCpuMs) << " | " << row.frames << " | "
+            << QString::number(row.renderMedianMs, 'f', 1) << " / " << mb(row.renderWorstMs) << " |\n";
         peak = std::max(peak, row.peakMb);
         anonPeak = std::max(anonPeak, row.anonPeakMb);
     }
