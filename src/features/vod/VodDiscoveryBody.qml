@@ -29,14 +29,15 @@ Flickable {
         y: 194 + 22
         width: body.width
 
+        // Rows, not a list: a rail that stays keeps its delegate when another one arrives.
         Repeater {
-            model: model.sections
+            model: model.sectionRows
 
             delegate: Loader {
-                required property var modelData
+                required property var section
                 width: column.width
-                sourceComponent: modelData.loading ? loadingRail : movieRail
-                readonly property var rail: modelData
+                sourceComponent: section.loading ? loadingRail : movieRail
+                readonly property var rail: section
             }
         }
     }
