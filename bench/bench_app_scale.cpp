@@ -6,11 +6,16 @@
 // (RssAnon) and mapped (RssFile) parts of RSS, the longest lateness of a 5 ms heartbeat timer on
 // the UI thread and the part of it that was the UI thread's own work (the lateness minus the time
 // it sat blocked waiting for the render thread), the frames rendered and the render thread's time
-// per frame. It also prints the start-up: from the launch to the window's first exposure and
-// to its first frame.
+// per frame. Beside them, figures the machine's load does not stretch: the UI thread's processor
+// time in the phase and its longest slice of work (the processor time it used between two
+// heartbeat ticks). It also prints the start-up: from the launch to the window's first exposure
+// and to its first frame.
 //
 //   bench_app_scale [--scale small|medium|large] [--standins <path>] [--media <dir>]
-//                   [--until <phase>] [--frames-idle]
+//                   [--until <phase>] [--frames-idle] [--perf-control <fifo> --perf-phase <phase>]
+//
+// --perf-control: perf's control FIFO (`perf record -D -1 --control fifo:<fifo>`); the profiler is
+// enabled only during the phases whose names start with --perf-phase (prefixes split by '|').
 //
 // --frames-idle: after the Xtream refresh, the Home, Live and Movies screens are each shown with
 // the pointer still, and the frames rendered over 5 s are counted; the road ends there.
@@ -51,9 +56,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -104,6 +111,44 @@ QElapsedTimer &clock()
         return started;
     }();
     return timer;
+}
+
+// The calling thread's processor time, in ns.
+qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Processor time the road spends on the UI thread walking the item tree and reading models, left
+// out of the application's figures (a walk of a full grid's items costs milliseconds).
+qint64 roadCpuNs = 0;
+int roadDepth = 0;
+
+class RoadWork {
+public:
+    RoadWork()
+    {
+        if (roadDepth++ == 0)
+            m_started = threadCpuNs();
+    }
+    ~RoadWork()
+    {
+        if (--roadDepth == 0)
+            roadCpuNs += threadCpuNs() - m_started;
+    }
+    RoadWork(const RoadWork &) = delete;
+    RoadWork &operator=(const RoadWork &) = delete;
+
+private:
+    qint64 m_started = 0;
+};
+
+// The UI thread's processor time spent on the application (the road's own walks left out).
+qint64 appCpuNs()
+{
+    return threadCpuNs() - roadCpuNs;
 }
 
 // The window's frames as its render loop runs them. With the threaded loop the UI thread waits
@@ -197,8 +242,9 @@ private:
     int m_frames = 0;
 };
 
-// The longest lateness of a 5 ms timer on the UI thread since the last reset, and the longest
-// part of a lateness that was not spent waiting on the render thread.
+// The longest lateness of a 5 ms timer on the UI thread since the last reset, the longest part of
+// a lateness that was not spent waiting on the render thread, and the most processor time the
+// thread used between two ticks (its longest slice of work, which the load does not stretch).
 class Heartbeat : public QObject {
 public:
     explicit Heartbeat(FrameProbe &frames) : m_frames(frames)
@@ -207,6 +253,10 @@ public:
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = clock().nsecsElapsed();
+            const qint64 cpu = appCpuNs();
+            if (m_lastCpu > 0)
+                m_worstSlice = std::max(m_worstSlice, (cpu - m_lastCpu) / 1e6);
+            m_lastCpu = cpu;
             if (m_last > 0) {
                 const double late = (now - m_last) / 1e6 - 5.0;
                 m_worst = std::max(m_worst, late);
@@ -217,11 +267,17 @@ public:
         });
         m_timer.start();
     }
-    QPair<double, double> takeWorst()
+    struct Worst {
+        double lateMs;
+        double ownLateMs;
+        double sliceCpuMs;
+    };
+    Worst takeWorst()
     {
-        const QPair<double, double> worst {std::max(0.0, m_worst), std::max(0.0, m_worstOwn)};
+        const Worst worst {std::max(0.0, m_worst), std::max(0.0, m_worstOwn), m_worstSlice};
         m_worst = 0;
         m_worstOwn = 0;
+        m_worstSlice = 0;
         return worst;
     }
 
@@ -229,8 +285,10 @@ private:
     FrameProbe &m_frames;
     QTimer m_timer;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     double m_worst = 0;
     double m_worstOwn = 0;
+    double m_worstSlice = 0;
 };
 
 // The peaks of RssAnon and RssFile since the last reset, read every 20 ms on a thread of its
@@ -283,6 +341,8 @@ struct PhaseRow {
     double fileMb;
     double worstLateMs;
     double worstOwnLateMs;
+    double cpuMs;
+    double worstSliceCpuMs;
     int frames;
     double renderMedianMs;
     double renderWorstMs;
@@ -308,6 +368,7 @@ public:
     // visible but off screen).
     QQuickItem *find(const QString &name, bool prefix = false) const
     {
+        const RoadWork work;
         return window() ? onScreen(window()->contentItem(), name, prefix) : nullptr;
     }
     QQuickItem *onScreen(QQuickItem *item, const QString &name, bool prefix) const
@@ -345,6 +406,7 @@ public:
     bool clickTileIn(const QString &view, const QString &prefix, int timeoutMs)
     {
         const auto clear = [this, &view, &prefix]() -> QQuickItem * {
+            const RoadWork work;
             QQuickItem *grid = find(view);
             QQuickItem *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
             if (!content)
@@ -413,20 +475,55 @@ public:
         resetPeak();
         m_memory.reset();
         m_started.start();
+        m_cpuAtStart = appCpuNs();
+        if (profiled(phase))
+            perfControl("enable\n");
+    }
+    // Opened at the first profiled phase, so perf may attach to the running benchmark; without a
+    // reader (perf not running) the FIFO does not open and nothing is profiled.
+    void profile(const QString &fifo, const QString &phase)
+    {
+        m_perfFifoPath = fifo;
+        if (!fifo.isEmpty())
+            m_profiledPhase = phase;
+    }
+    bool profiled(const QString &phase) const
+    {
+        for (const QString &prefix : m_profiledPhase.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            if (phase.startsWith(prefix))
+                return true;
+        }
+        return false;
+    }
+    void perfControl(const char *command)
+    {
+        if (m_perfFifo < 0) {
+            m_perfFifo = ::open(QFile::encodeName(m_perfFifoPath).constData(), O_WRONLY | O_NONBLOCK);
+            if (m_perfFifo < 0) {
+                QTextStream(stderr) << "bench_app_scale: perf's control FIFO " << m_perfFifoPath << " does not open\n";
+                return;
+            }
+        }
+        if (::write(m_perfFifo, command, qstrlen(command)) < 0)
+            QTextStream(stderr) << "bench_app_scale: perf's control FIFO refused a command\n";
     }
     void end()
     {
-        const QPair<double, double> late = m_beat.takeWorst();
+        if (profiled(m_phase))
+            perfControl("disable\n");
+        const Heartbeat::Worst late = m_beat.takeWorst();
+        const double cpuMs = (appCpuNs() - m_cpuAtStart) / 1e6;
         const FrameProbe::Taken frames = m_frames.take();
-        m_rows.append(
-            {m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0,
-                statusKb("RssAnon:") / 1024.0, m_memory.anonPeakMb(), statusKb("RssFile:") / 1024.0, late.first,
-                late.second, frames.frames, frames.renderMedianMs, frames.renderWorstMs, heapInUseMb()});
+        m_rows.append({m_phase, m_started.nsecsElapsed() / 1e9, statusKb("VmRSS:") / 1024.0,
+            statusKb("VmHWM:") / 1024.0, statusKb("RssAnon:") / 1024.0, m_memory.anonPeakMb(),
+            statusKb("RssFile:") / 1024.0, late.lateMs, late.ownLateMs, cpuMs, late.sliceCpuMs, frames.frames,
+            frames.renderMedianMs, frames.renderWorstMs, heapInUseMb()});
         const PhaseRow &row = m_rows.last();
         QTextStream(stderr) << "bench_app_scale: " << row.name << " done in " << row.seconds << " s, RSS " << row.rssMb
                             << " MB, peak " << row.peakMb << " MB, anon " << row.anonMb << " MB (peak "
                             << row.anonPeakMb << "), file " << row.fileMb << " MB, heap " << row.heapMb
-                            << " MB, worst lateness " << row.worstLateMs << " ms (own " << row.worstOwnLateMs << "), "
+                            << " MB, worst lateness " << row.worstLateMs << " ms (own " << row.worstOwnLateMs
+                            << "), UI CPU " << row.cpuMs << " ms (longest slice " << row.worstSliceCpuMs << "), "
                             << row.frames << " frames, render " << row.renderMedianMs << " / " << row.renderWorstMs
                             << " ms\n";
         if (!m_until.isEmpty() && row.name.startsWith(m_until))
@@ -488,6 +585,10 @@ private:
     MemorySampler &m_memory;
     QString m_phase;
     QElapsedTimer m_started;
+    qint64 m_cpuAtStart = 0;
+    QString m_perfFifoPath;
+    int m_perfFifo = -1;
+    QString m_profiledPhase;
     QList<PhaseRow> m_rows;
     QString m_until;
     bool m_failed = false;
@@ -574,6 +675,7 @@ void browse(Road &road)
         // before ours, so a search answered in the same turn is seen at once (0 ms); a later
         // answer is polled (within about 10 ms).
         const auto shownList = [&road] {
+            const RoadWork work;
             MovieGridModel *grid = road.movieModel();
             return grid ? QPair<int, int>(grid->count(), grid->count() > 0 ? grid->movies().first().streamId : -1)
                         : QPair<int, int>(-1, -1);
@@ -662,9 +764,7 @@ bool switchProfile(Road &road, const QString &profileId)
 // The UI thread's processor time: unlike wall time, not stretched by other processes' load.
 double uiThreadCpuMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    return threadCpuNs() / 1e6;
 }
 
 // The start-up as a viewer sees it: from the launch to the window's first exposure (mapped and
@@ -757,7 +857,13 @@ int main(int argc, char *argv[])
         QStringLiteral("until"), QStringLiteral("Last phase (name prefix)."), QStringLiteral("phase"));
     const QCommandLineOption idleOption(QStringLiteral("frames-idle"),
         QStringLiteral("After the Xtream refresh, count the frames of 5 still seconds on Home, Live and Movies."));
-    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption, idleOption});
+    const QCommandLineOption perfControlOption(QStringLiteral("perf-control"),
+        QStringLiteral("perf record's control FIFO (perf record -D -1 --control fifo:FIFO)."), QStringLiteral("fifo"));
+    const QCommandLineOption perfPhaseOption(QStringLiteral("perf-phase"),
+        QStringLiteral("Profile only the phases whose names start with this ('|' between several)."),
+        QStringLiteral("phase"));
+    parser.addOptions(
+        {scaleOption, standinsOption, mediaOption, untilOption, idleOption, perfControlOption, perfPhaseOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));
 
@@ -803,6 +909,7 @@ int main(int argc, char *argv[])
     MemorySampler memory;
     Road road(beat, frames, memory);
     road.stopAfter(parser.value(untilOption));
+    road.profile(parser.value(perfControlOption), parser.value(perfPhaseOption));
     road.begin(QStringLiteral("start-up"));
     QByteArray env;
     for (const char *key : {"ORVANEL_BACKEND_URL", "TMDB_API_URL", "TMDB_IMAGE_URL"})
@@ -894,8 +1001,8 @@ int main(int argc, char *argv[])
         << " ms after the launch (UI thread processor time " << QString::number(startup.exposedCpuMs(), 'f', 0)
         << " ms), its first frame " << QString::number(startup.firstFrameMs(), 'f', 0) << " ms\n\n";
     out << "| phase | wall s | RSS MB | peak MB | anon MB | anon peak MB | file MB | heap MB | worst UI lateness ms "
-           "| own-work lateness ms | frames | render ms median / worst |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "| own-work lateness ms | UI CPU ms | longest CPU slice ms | frames | render ms median / worst |\n"
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     double peak = 0;
     double anonPeak = 0;
     for (const PhaseRow &row : road.rows()) {
@@ -903,8 +1010,8 @@ int main(int argc, char *argv[])
         out << "| " << row.name << " | " << QString::number(row.seconds, 'f', 1) << " | " << mb(row.rssMb) << " | "
             << mb(row.peakMb) << " | " << mb(row.anonMb) << " | " << mb(row.anonPeakMb) << " | " << mb(row.fileMb)
             << " | " << mb(row.heapMb) << " | " << mb(row.worstLateMs) << " | " << mb(row.worstOwnLateMs) << " | "
-            << row.frames << " | " << QString::number(row.renderMedianMs, 'f', 1) << " / " << mb(row.renderWorstMs)
-            << " |\n";
+            << mb(row.cpuMs) << " | " << mb(row.worstSliceCpuMs) << " | " << row.frames << " | "
+            << QString::number(row.renderMedianMs, 'f', 1) << " / " << mb(row.renderWorstMs) << " |\n";
         peak = std::max(peak, row.peakMb);
         anonPeak = std::max(anonPeak, row.anonPeakMb);
     }

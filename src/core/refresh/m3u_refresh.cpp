@@ -12,6 +12,7 @@
 #include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
+#include "core/utils/memory_release.h"
 
 #include <QFuture>
 #include <QHash>
@@ -206,6 +207,23 @@ QCoro::Task<> saveToBoxCache(LocalStorage &storage, QString profileId, M3uDiskCa
 
 } // namespace
 
+M3uDiskCatalog _parseM3uPiecesForDisk(QList<QByteArray> pieces)
+{
+    if (pieces.size() == 1)
+        return parseM3uForDisk(pieces.takeFirst());
+    QByteArray playlist;
+    qsizetype size = 0;
+    for (const QByteArray &piece : std::as_const(pieces))
+        size += piece.size();
+    playlist.reserve(size);
+    for (QByteArray &piece : pieces) {
+        playlist.append(piece);
+        piece = QByteArray();
+    }
+    pieces = QList<QByteArray>();
+    return parseM3uForDisk(std::move(playlist));
+}
+
 M3uDiskCatalog parseM3uForDisk(QByteArray playlist)
 {
     M3uCatalog parsed = parseM3uPlaylistUtf8(playlist);
@@ -227,7 +245,7 @@ M3uDiskCatalog parseM3uForDisk(QByteArray playlist)
     return out;
 }
 
-QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
+QCoro::Task<QList<QByteArray>> _downloadM3u(QString url, Clock &clock)
 {
     // A plain client of its own, gone with this call whatever the outcome.
     HttpClient client(nullptr, nullptr, clock);
@@ -237,15 +255,15 @@ QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
         *timedOut = true;
         cancel.cancel();
     });
-    // The body is gathered piece by piece as it arrives: one copy of a 100 MB playlist at the
-    // end of the download would hold the UI thread for a good part of a second.
-    auto body = std::make_shared<QByteArray>();
+    // The pieces are kept as they arrive and joined on the parse's thread: appending them to one
+    // array copied the whole body at each growth, a 64 MB copy in one turn of the UI thread.
+    auto pieces = std::make_shared<QList<QByteArray>>();
     HttpRequestOptions options;
     options.url = QUrl(url.trimmed());
     options.throwOnErrorStatus = false;
     options.cancel = cancel;
     options.readBufferSize = kM3uReadBufferSize;
-    options.onChunk = [body](QByteArrayView chunk) { body->append(chunk); };
+    options.onChunk = [pieces](QByteArrayView chunk) { pieces->append(chunk.toByteArray()); };
     std::exception_ptr failure;
     HttpResponse response;
     try {
@@ -262,7 +280,7 @@ QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock)
         std::rethrow_exception(failure);
     if (response.status < 200 || response.status > 299)
         throw M3uRefreshFailure(QStringLiteral("HTTP ") + QString::number(response.status));
-    co_return std::move(*body);
+    co_return std::move(*pieces);
 }
 
 QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
@@ -275,13 +293,13 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     requireValidProfileId(in.profileId);
 
     hooks.progress(0.03, refresh_labels::loadingLive);
-    QByteArray text = co_await _downloadM3u(in.m3uUrl, clock);
+    QList<QByteArray> text = co_await _downloadM3u(in.m3uUrl, clock);
     if (hooks.cancelled())
         throw M3uRefreshCancelled();
 
     hooks.progress(0.35, refresh_labels::building);
     M3uDiskCatalog catalog
-        = co_await gatedCatalogCompute(&parseM3uForDisk, std::move(text), QStringLiteral("m3u-parse"), gate);
+        = co_await gatedCatalogCompute(&_parseM3uPiecesForDisk, std::move(text), QStringLiteral("m3u-parse"), gate);
     if (hooks.cancelled())
         throw M3uRefreshCancelled();
     if (catalog.live.isEmpty() && catalog.movies.isEmpty() && catalog.series.isEmpty())
@@ -296,6 +314,11 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     const CatalogDiskStore &store = *in.diskStore;
     hooks.progress(0.5, refresh_labels::building);
     const RawSummaries raw = co_await writeCatalogFiles(store, in.profileId, catalog);
+    // The rows are written and the builds read the files: several hundred thousand of them took
+    // the UI thread a long moment to free.
+    freeOffTheUiThread(
+        {std::make_shared<std::array<QList<M3uDiskRow>, 4>>(std::array<QList<M3uDiskRow>, 4> {std::move(catalog.live),
+            std::move(catalog.movies), std::move(catalog.series), std::move(catalog.seriesInfo)})});
     if (hooks.cancelled())
         throw M3uRefreshCancelled();
 
@@ -312,11 +335,6 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
         }
     }
 
-    // Rows are no longer needed; the builds read the files.
-    catalog.live.clear();
-    catalog.movies.clear();
-    catalog.series.clear();
-    catalog.seriesInfo.clear();
     const CatalogDiskPipeline pipeline(store, gate);
     hooks.progress(0.6, refresh_labels::building);
     co_await pipeline.buildCanonicalMovies(in.hiddenMovies, *in.preferences, in.profileId);

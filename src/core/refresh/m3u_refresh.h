@@ -68,6 +68,8 @@ struct M3uDiskCatalog {
 
 // Parses the playlist (UTF-8, malformed sequences replaced) and converts it to rows.
 M3uDiskCatalog parseM3uForDisk(QByteArray playlist);
+// The same over the pieces of a download, joined first (on the calling thread).
+M3uDiskCatalog _parseM3uPiecesForDisk(QList<QByteArray> pieces);
 
 struct M3uRefreshInputs {
     std::optional<CatalogProfilePreferences> preferences;
@@ -94,7 +96,8 @@ inline constexpr Millis kM3uDownloadLimit {45'000};
 // playlist was unchanged and its derived files exist.
 QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs inputs);
 
-// The playlist's bytes: one GET, 2xx only ("HTTP <status>" otherwise), at most 45 s.
-QCoro::Task<QByteArray> _downloadM3u(QString url, Clock &clock);
+// The playlist's bytes in the pieces they arrived in: one GET, 2xx only ("HTTP <status>"
+// otherwise), at most 45 s.
+QCoro::Task<QList<QByteArray>> _downloadM3u(QString url, Clock &clock);
 
 } // namespace orvanel

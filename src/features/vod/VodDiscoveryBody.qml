@@ -29,14 +29,18 @@ Flickable {
         y: 194 + 22
         width: body.width
 
+        // Rows, not a list: a rail that stays keeps its delegate when another one arrives. A
+        // rail and its cards are built between frames, a slice at a time: built at once, each
+        // arriving rail held the UI thread for a tenth of a second.
         Repeater {
-            model: model.sections
+            model: model.sectionRows
 
             delegate: Loader {
-                required property var modelData
+                required property var section
                 width: column.width
-                sourceComponent: modelData.loading ? loadingRail : movieRail
-                readonly property var rail: modelData
+                asynchronous: true
+                sourceComponent: section.loading ? loadingRail : movieRail
+                readonly property var rail: section
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "core/media/trending/trending_providers.h"
 #include "features/vod/vod_discovery_body.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace orvanel;
@@ -206,6 +207,76 @@ private Q_SLOTS:
             QTest::qWait(20);
             QCOMPARE(model.sections().first(), first);
         }
+    }
+
+    // The rows follow each new list by moves, inserts and removals: a rail in both lists is
+    // never removed (its delegate stays), and only the rails left out go.
+    void sectionRowsFollowTheList_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addRow("first rails") << ""
+                                     << "ABC";
+        QTest::addRow("one more at the end") << "AB"
+                                             << "ABC";
+        QTest::addRow("one more in the middle") << "AC"
+                                                << "ABC";
+        QTest::addRow("a loading rail replaced") << "AXC"
+                                                 << "ABC";
+        QTest::addRow("moved forward") << "ABCD"
+                                       << "DABC";
+        QTest::addRow("moved back") << "ABCD"
+                                    << "BCDA";
+        QTest::addRow("reversed, one gone, one new") << "ABCDE"
+                                                     << "EDBAF";
+        QTest::addRow("all gone") << "ABC"
+                                  << "";
+        QTest::addRow("nothing shared") << "ABC"
+                                        << "DEF";
+    }
+    void sectionRowsFollowTheList()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QHash<QChar, QObject *> rails;
+        QObject owner;
+        const auto listOf = [&](const QString &letters) {
+            QList<QObject *> list;
+            for (const QChar letter : letters) {
+                if (!rails.contains(letter)) {
+                    rails.insert(letter, new QObject(&owner));
+                    rails.value(letter)->setObjectName(letter);
+                }
+                list.append(rails.value(letter));
+            }
+            return list;
+        };
+        const auto lettersOf = [](const QList<QObject *> &list) {
+            QString letters;
+            for (const QObject *rail : list)
+                letters += rail->objectName();
+            return letters;
+        };
+        VodDiscoverySections rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.update(listOf(before));
+        QCOMPARE(lettersOf(rows.rows()), before);
+        QString removed;
+        connect(&rows, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&](const QModelIndex &, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                removed += rows.rows().at(row)->objectName();
+        });
+        rows.update(listOf(after));
+        QCOMPARE(lettersOf(rows.rows()), after);
+        for (int row = 0; row < rows.rowCount(); ++row)
+            QCOMPARE(rows.data(rows.index(row), Qt::UserRole).value<QObject *>(), rows.rows().at(row));
+        QString left;
+        for (const QChar letter : before) {
+            if (!after.contains(letter))
+                left += letter;
+        }
+        std::sort(removed.begin(), removed.end());
+        QCOMPARE(removed, left);
     }
 
     void cardAsksOnceWhenVisible()
