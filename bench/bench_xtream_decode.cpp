@@ -360,7 +360,7 @@ int main(int argc, char **argv)
     double worstStall = 0;
     // For reference: the same answer fetched by a plain HttpClient get (one growing buffer,
     // unbounded reads) and by XtreamClient::getRawText (chunks, bounded reads), no decoding.
-    for (const QString mode : {QStringLiteral("--fetch"), QStringLiteral("--fetch-raw")})
+    for (const QString &mode : {QStringLiteral("--fetch"), QStringLiteral("--fetch-raw")})
         out << runChild(self, {mode, standIn.serverUrl()}) << "\n";
     for (int run = 0; run < runs; ++run) {
         const QString result = runChild(self, {QStringLiteral("--client"), standIn.serverUrl()});

@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         const QString empty = QStringLiteral("empty");
         const QString formatError = QStringLiteral("format error");
-        for (const QString call : {QStringLiteral("get_live_streams"), QStringLiteral("get_vod_streams"),
+        for (const QString &call : {QStringLiteral("get_live_streams"), QStringLiteral("get_vod_streams"),
                  QStringLiteral("get_series"), QStringLiteral("get_live_categories"),
                  QStringLiteral("get_vod_categories"), QStringLiteral("get_series_categories")}) {
             const QByteArray name = call.toUtf8();

@@ -151,7 +151,10 @@ private Q_SLOTS:
         expected.tmdbId = 5;
         QCOMPARE(m.toJson(), expected.toJson());
 
-        const Movie changed = Movie::fromJson(full).copyWith({.backdrop = QStringLiteral("nb"), .tmdbId = 9});
+        Movie::Changes changes;
+        changes.backdrop = QStringLiteral("nb");
+        changes.tmdbId = 9;
+        const Movie changed = Movie::fromJson(full).copyWith(changes);
         QCOMPARE(changed.backdrop, std::optional<QString>(QStringLiteral("nb")));
         QCOMPARE(changed.tmdbId, std::optional<std::int64_t>(9));
         QCOMPARE(changed.streamIcon, std::optional<QString>(QStringLiteral("i")));
@@ -192,7 +195,9 @@ private Q_SLOTS:
             q("{'series_id':7,'name':'S','cover':null,'plot':null,'cast':null,'director':null,"
               "'genre':'g','releaseDate':'r','rating':'8','category_id':'3','backdrop_path':null,"
               "'year':'2020','tmdb_id':4}"));
-        const Series changed = Series::fromJson(full).copyWith({.cover = QStringLiteral("nc")});
+        Series::Changes changes;
+        changes.cover = QStringLiteral("nc");
+        const Series changed = Series::fromJson(full).copyWith(changes);
         QCOMPARE(changed.cover, std::optional<QString>(QStringLiteral("nc")));
         QCOMPARE(changed.backdrop, std::optional<QString>(QStringLiteral("b")));
     }

@@ -11,6 +11,17 @@
 
 using namespace orvanel;
 
+namespace {
+
+HomeHeroItem heroItem(const QString &id)
+{
+    HomeHeroItem item;
+    item.id = id;
+    return item;
+}
+
+} // namespace
+
 class HomeHeroTest : public QObject {
     Q_OBJECT
 
@@ -246,13 +257,13 @@ private Q_SLOTS:
         const auto list = [](QStringList ids) {
             QList<HomeHeroItem> items;
             for (const QString &id : ids)
-                items.append(HomeHeroItem {id});
+                items.append(heroItem(id));
             return items;
         };
         QVERIFY(_sameHeroItemIds(list({"a", "b"}), list({"a", "b"})));
         QVERIFY(!_sameHeroItemIds(list({"a", "b"}), list({"b", "a"})));
         QVERIFY(!_sameHeroItemIds(list({"a", "b"}), list({"a"})));
-        HomeHeroItem backdropOnly {QStringLiteral("x")};
+        HomeHeroItem backdropOnly = heroItem(QStringLiteral("x"));
         backdropOnly.backdropUrl = QStringLiteral(" http://img.test/b.jpg ");
         QCOMPARE(_heroPaletteUrl(backdropOnly), QStringLiteral("http://img.test/b.jpg"));
         backdropOnly.posterUrl = QStringLiteral("http://img.test/p.jpg");

@@ -187,8 +187,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("drawn");
         QTest::addRow("no duration") << 0.5 << qint64(0) << 0.0;
         QTest::addRow("start shows a stub") << 0.0 << qint64(60000) << 0.018;
-        QTest::addRow("below 1.2 %") << 0.0119 << qint64(60000) << 0.018;
-        QTest::addRow("at 1.2 %") << 0.012 << qint64(60000) << 0.012;
+        QTest::addRow("below 1.2 %%") << 0.0119 << qint64(60000) << 0.018;
+        QTest::addRow("at 1.2 %%") << 0.012 << qint64(60000) << 0.012;
         QTest::addRow("past the end") << 1.4 << qint64(60000) << 1.0;
     }
     void visualFraction()

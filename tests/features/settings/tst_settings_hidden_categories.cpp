@@ -61,12 +61,12 @@ struct Screen {
         if (!services)
             return;
         Scope &scope = fx.scope();
-        QTest::qWaitFor(
+        QVERIFY(QTest::qWaitFor(
             [&] {
                 return !vodCategoriesProvider(scope)->isLoading() && !seriesCategoriesProvider(scope)->isLoading()
                     && !liveCategoriesProvider(scope)->isLoading();
             },
-            3000);
+            3000));
         model.reset();
     }
     // What the store holds for the open profile, in character-code order.

@@ -408,7 +408,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("reports");
         QTest::addColumn<bool>("disposeFirst");
         QTest::addColumn<bool>("built");
-        QTest::addRow("exactly 12 %") << QList<double> {0.12} << false << false;
+        QTest::addRow("exactly 12 %%") << QList<double> {0.12} << false << false;
         QTest::addRow("just above") << QList<double> {0.05, 0.1201} << false << true;
         QTest::addRow("stays built when scrolled away") << QList<double> {0.5, 0.0} << false << true;
         QTest::addRow("after disposal") << QList<double> {0.9} << true << false;

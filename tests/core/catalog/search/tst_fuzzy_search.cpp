@@ -279,8 +279,8 @@ private Q_SLOTS:
                        .arg(i % 25, 2, 10, QChar(u'0'))
                        .arg(i % 3 ? QStringLiteral("VOSTFR") : QString::fromUtf8("Été"));
         const FuzzyIndex index = FuzzyIndex::fromRaw(raw);
-        for (const QString &query : {"titre b", "ete 2003", "vostfr titre", "tirte", "b 79"}) {
-            const QString q = normalize(query);
+        for (const char *query : {"titre b", "ete 2003", "vostfr titre", "tirte", "b 79"}) {
+            const QString q = normalize(QString::fromUtf8(query));
             const auto fromIndex = index.search(q, 600);
             QList<IndexedScore> plain;
             QList<IndexedScore> typo;

@@ -233,7 +233,7 @@ void TestStartupPruning::diskBackedListsLeaveTheBox()
     CatalogCache::setDiskFilesFactory(*storage, [disk] { return disk; });
     QVERIFY(runTask(storage->saveViewerProfiles({profile("p1"), profile("p2")})).ok());
     CatalogCache cache(*storage);
-    for (const QString id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+    for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
         QVERIFY(runTask(cache.saveCachedLiveStreams(streams(600), id)).ok());
         QVERIFY(runTask(cache.saveCachedVodMovies({}, id)).ok());
         QVERIFY(runTask(cache.saveCachedSeries({}, id)).ok());
