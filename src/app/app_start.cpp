@@ -22,6 +22,7 @@
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
+#include "features/player/engine/mpv_library.h"
 #include "shared/ambient/artwork_colour_setup.h"
 #include "shared/l10n/app_l10n.h"
 #include "shared/platform/app_lifecycle.h"
@@ -148,6 +149,9 @@ struct AppRuntime {
             }
         }
         engine.reset();
+        // The window's items go by deferred deletes: they go now, while the services their
+        // models hold are alive, not in the last turns after the scope has gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         uninstallArtworkColours();
         bootstrap.reset();
         lifecycle.reset();
@@ -260,7 +264,12 @@ QCoro::Task<> startApplication()
         co_return;
     }
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &bootstrap, [&bootstrap] { bootstrap.onFirstFrame(); },
+        window, &QQuickWindow::frameSwapped, &bootstrap,
+        [&bootstrap] {
+            bootstrap.onFirstFrame();
+            // The window is out: the player's library can load beside the first screens.
+            preloadMpvLibrary();
+        },
         Qt::SingleShotConnection);
     // A minimised or hidden window counts as paused for the lifecycle.
     appLifecycle().watchWindow(window);

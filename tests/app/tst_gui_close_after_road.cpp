@@ -122,6 +122,13 @@ public:
                 return fail("a running download");
             return true;
         }
+        if (m_name == QLatin1String("player just left, stopped at once")) {
+            QTest::mouseMove(appRuntime().window, QPoint(640, 400));
+            if (!clickAppItem(QStringLiteral("playerBackButton"))
+                || !QTest::qWaitFor([] { return appItem(QStringLiteral("vodScreen")) != nullptr; }, 10000))
+                return fail("back from the player");
+            return true;
+        }
 
         // Cast it to the receiver stand-in.
         QTest::mouseMove(appRuntime().window, QPoint(640, 400));
@@ -178,6 +185,14 @@ int walkRoad(int argc, char **argv, const QString &name)
     if (!walked)
         std::fprintf(stderr, "road broken at: %s\n", qPrintable(road.broken));
 
+    if (name == QLatin1String("player just left, stopped at once")) {
+        // Torn down straight after the road, as when the loop has already ended: the player's
+        // page is still on its way out.
+        stopApplication();
+        std::fprintf(stdout, "road %s, event loop 0\n", walked ? "walked" : "broken");
+        std::fflush(stdout);
+        return walked ? 0 : 3;
+    }
     // Closed through the window manager: the event loop ends, then main() tears down.
     QQuickWindow *window = appRuntime().window;
     if (!requestClose(xcb_window_t(window->winId()))) {
@@ -253,6 +268,7 @@ private Q_SLOTS:
         // relay are still running.
         QTest::addRow("cast connecting") << false;
         QTest::addRow("download running, playing") << true;
+        QTest::addRow("player just left, stopped at once") << true;
     }
 
     void closesCleanly()
