@@ -6,10 +6,14 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include "mpv_library.h"
+
 #include <dlfcn.h>
 
 #include <QByteArray>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcMpvLibrary, "orvanel.player.library", QtInfoMsg)
 
@@ -40,6 +44,19 @@ template<typename Fn> Fn mpvEntry(const char *name)
 }
 
 } // namespace
+
+namespace orvanel {
+
+void preloadMpvLibrary()
+{
+    QThreadPool::globalInstance()->start([] {
+        QThread::currentThread()->setPriority(QThread::LowestPriority);
+        mpvLibrary();
+        QThread::currentThread()->setPriority(QThread::InheritPriority);
+    });
+}
+
+} // namespace orvanel
 
 // Each entry point is looked up once; without the library the call answers like a refusal.
 #define ORVANEL_MPV_FORWARD(result, name, refused, params, args)                                                       \
