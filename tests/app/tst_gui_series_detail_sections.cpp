@@ -113,7 +113,7 @@ private Q_SLOTS:
     // recommendations and the other copies as other sources.
     void aShowInSeveralCopiesListsItsOtherSources()
     {
-        QHash<qint64, QList<const CatalogEntry *>> copiesByTmdb;
+        QMap<qint64, QList<const CatalogEntry *>> copiesByTmdb;
         for (const CatalogEntry &entry : m_xtream.catalog().series) {
             const qint64 tmdb = json::string(json::member(*json::parse(entry.json), "tmdb")).toLongLong();
             if (tmdb > 0)
@@ -122,15 +122,15 @@ private Q_SLOTS:
         const CatalogEntry *shown = nullptr;
         QSet<QString> categories;
         for (const auto &copies : std::as_const(copiesByTmdb)) {
-            if (copies.size() < 3)
-                continue;
-            shown = copies.first();
+            categories.clear();
             for (const CatalogEntry *copy : copies)
                 categories.insert(copy->categoryId);
-            break;
+            if (copies.size() >= 3 && categories.size() >= 2) {
+                shown = copies.first();
+                break;
+            }
         }
-        QVERIFY2(shown, "the generated catalog holds no show in three copies under one TMDB id");
-        QVERIFY(categories.size() >= 2);
+        QVERIFY2(shown, "the generated catalog holds no show in three copies under one TMDB id in two categories");
 
         // Opened as a tile or a rail would.
         appRuntime().bootstrap->seriesDetailServices()->showSeriesDetailDialog(
@@ -141,6 +141,16 @@ private Q_SLOTS:
                 && banner->property("status").toInt() == 1
                 && banner->property("source").toString().contains(QStringLiteral("/t/p/w1280/b")),
             20000);
+        // The backdrop shows in the band: the stand-in's backdrops hold two colours side by side,
+        // where the bare pane is one.
+        const QRectF band = banner->mapRectToScene(QRectF(0, 0, banner->width(), banner->height()));
+        const auto bandShowsTheBackdrop = [&] {
+            const QImage shot = window()->grabWindow();
+            const int y = int(band.top() + 12);
+            return shot.pixelColor(int(band.left() + band.width() / 6), y)
+                != shot.pixelColor(int(band.left() + band.width() * 2 / 3), y);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bandShowsTheBackdrop(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("seriesDetailCastList")), 20000);
         QVERIFY(find(QStringLiteral("seriesDetailCastList"))->property("count").toInt() > 0);
         QTRY_VERIFY_WITH_TIMEOUT(

@@ -101,13 +101,13 @@ Item {
                 height: clipper.height
                 color: tones.scaffoldColor
 
-                // The banner, or "Cover unavailable" without one.
+                // The banner, or "Cover unavailable" without one. It shows by its opacity alone:
+                // inside the clip's hidden source, an item made visible again is never redrawn.
                 Item {
                     id: banner
                     width: parent.width
                     height: overlay.metrics.heroHeight
                     opacity: readyBody.opacity
-                    visible: paneModel.bodyKind === "ready" || opacity > 0
 
                     AppArtworkFallback {
                         anchors.fill: parent
