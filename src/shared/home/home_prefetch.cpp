@@ -136,9 +136,10 @@ QCoro::Task<> waitAll(std::vector<QCoro::Task<>> waits)
         co_await std::move(wait);
 }
 
+// Also false once the window went: its frame clock went with it.
 bool mounted(const QPointer<QQuickItem> &context)
 {
-    return !context.isNull();
+    return !context.isNull() && context->window();
 }
 
 void appendUrl(QStringList &urls, const std::optional<QString> &url)
@@ -183,7 +184,7 @@ QCoro::Task<std::optional<QString>> seriesPoster(QPointer<Scope> scope, Series s
 // Looks up the posters two at a time, a frame after each pair.
 template<typename T, typename Lookup>
 QCoro::Task<QList<std::optional<QString>>> enrichPosterUrls(
-    QPointer<Scope> scope, QList<T> titles, Lookup lookup, FrameClock &frames)
+    QPointer<Scope> scope, QPointer<QQuickItem> context, QList<T> titles, Lookup lookup, FrameClock &frames)
 {
     QList<std::optional<QString>> out;
     const qsizetype count = std::min<qsizetype>(titles.size(), kRailPostersPerKind);
@@ -195,6 +196,8 @@ QCoro::Task<QList<std::optional<QString>>> enrichPosterUrls(
         out.append(co_await std::move(first));
         if (second)
             out.append(co_await std::move(*second));
+        if (!mounted(context))
+            co_return out;
         auto pending1 = yieldUiFrame(frames);
         co_await std::move(pending1);
     }
@@ -392,6 +395,8 @@ QCoro::Task<> precacheHomeHeroBackdrops(QPointer<QQuickItem> context, Scope &sco
             co_return;
         auto pending9 = precacher->precache(context, urls.at(i));
         co_await std::move(pending9);
+        if (!mounted(context))
+            co_return;
         auto pending10 = yieldUiFrame(frames);
         co_await std::move(pending10);
     }
@@ -414,6 +419,8 @@ QCoro::Task<> precacheHomeRailPosterImages(QPointer<QQuickItem> context, Scope &
         if (watched && watched->hasError())
             std::rethrow_exception(watched->error());
     }
+    if (!mounted(context))
+        co_return;
     auto pending11 = yieldUiFrame(frames);
     co_await std::move(pending11);
     if (!alive)
@@ -426,9 +433,9 @@ QCoro::Task<> precacheHomeRailPosterImages(QPointer<QQuickItem> context, Scope &
         else
             movies.append(row.movies.mid(0, kRailPostersPerKind));
     }
-    auto movieLookups = enrichPosterUrls(alive, movies, &moviePoster, frames);
+    auto movieLookups = enrichPosterUrls(alive, context, movies, &moviePoster, frames);
     const QList<std::optional<QString>> moviePosters = co_await std::move(movieLookups);
-    auto seriesLookups = enrichPosterUrls(alive, series, &seriesPoster, frames);
+    auto seriesLookups = enrichPosterUrls(alive, context, series, &seriesPoster, frames);
     const QList<std::optional<QString>> seriesPosters = co_await std::move(seriesLookups);
     if (!alive || !mounted(context))
         co_return;
@@ -444,6 +451,8 @@ QCoro::Task<> precacheHomeRailPosterImages(QPointer<QQuickItem> context, Scope &
             co_return;
         auto pending12 = precacher->precache(context, url);
         co_await std::move(pending12);
+        if (!mounted(context))
+            co_return;
         auto pending13 = yieldUiFrame(frames);
         co_await std::move(pending13);
     }
