@@ -136,10 +136,9 @@ QCoro::Task<> waitAll(std::vector<QCoro::Task<>> waits)
         co_await std::move(wait);
 }
 
-// Also false once the window went: its frame clock went with it.
 bool mounted(const QPointer<QQuickItem> &context)
 {
-    return !context.isNull() && context->window();
+    return !context.isNull();
 }
 
 void appendUrl(QStringList &urls, const std::optional<QString> &url)
