@@ -157,12 +157,12 @@ Item {
                 model: combo.popup.visible ? combo.delegateModel : null
                 currentIndex: combo.highlightedIndex
             }
-            // Nothing blurs behind the menu: on the light page the text under it would show
-            // through, so there it is opaque and edged.
+            // Nothing blurs behind the menu: the text under it would show through even a
+            // slightly clear fill, so it is opaque and edged.
             background: Rectangle {
                 radius: AppTheme.borderRadius
-                color: Qt.rgba(AppTheme.surface2.r, AppTheme.surface2.g, AppTheme.surface2.b, AppTheme.light ? 1 : 0.94)
-                border.width: AppTheme.light ? 1 : 0
+                color: AppTheme.surface2
+                border.width: 1
                 border.color: AppTheme.monoOverlay(0.13)
             }
         }

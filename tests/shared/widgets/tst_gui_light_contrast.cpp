@@ -173,10 +173,17 @@ private Q_SLOTS:
         QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
     }
 
-    // An open drop-down menu hides the text under it on the light page.
+    // An open drop-down menu hides the text under it in both appearances.
+    void menuHidesTheTextUnderIt_data()
+    {
+        QTest::addColumn<bool>("light");
+        QTest::addRow("light") << true;
+        QTest::addRow("dark") << false;
+    }
     void menuHidesTheTextUnderIt()
     {
-        AppTheme::setLight(true);
+        QFETCH(bool, light);
+        AppTheme::setLight(light);
         QQuickItem *under = findNamed(window->contentItem(), QStringLiteral("underTheMenu"));
         QQuickItem *combo = findNamed(window->contentItem(), QStringLiteral("menuDropdown"));
         QVERIFY(under && combo);
@@ -189,7 +196,8 @@ private Q_SLOTS:
         QTest::qWait(400);
         const QImage image = window->grabWindow();
         QDir().mkpath(orvanel::testing::binaryPath(u"/screenshots"));
-        image.save(orvanel::testing::binaryPath(u"/screenshots") + QStringLiteral("/light-menu-open.png"));
+        image.save(orvanel::testing::binaryPath(u"/screenshots")
+            + (light ? QStringLiteral("/light-menu-open.png") : QStringLiteral("/dark-menu-open.png")));
         const double ratio = textContrast(image, box);
         QVERIFY2(ratio < 1.05, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
         QMetaObject::invokeMethod(popup, "close");
