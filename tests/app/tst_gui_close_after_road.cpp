@@ -95,8 +95,16 @@ public:
             && typeIntoAppItem(QStringLiteral("providerPasswordField"), xtream[2])
             && clickAppItem(QStringLiteral("providerDialogSave"))
             && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 90000);
-        if (!attached)
+        if (!attached) {
+            for (const char *field : {"providerServerField", "providerUsernameField", "providerDialogSave"}) {
+                QQuickItem *item = appItem(QString::fromLatin1(field));
+                std::fprintf(stderr, "road broken at: %s %s\n", field,
+                    item ? qPrintable(item->property("text").toString() + QStringLiteral(" enabled=")
+                        + QString::number(item->isEnabled()))
+                         : "not shown");
+            }
             return fail("attach the playlist");
+        }
         if (!clickAppItem(QStringLiteral("profilesBack")))
             return fail("back from the profiles");
 
@@ -305,9 +313,9 @@ private Q_SLOTS:
         // What went wrong first, then how the child's log ended.
         QString said = out;
         for (const QString &line : err.split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String("road broken")) || line.contains(QLatin1String("Sanitizer"))
-                || line.contains(QLatin1String("Segmentation")) || line.contains(QLatin1String("QFATAL"))
-                || line.contains(QLatin1String("first")))
+            if (line.contains(QLatin1String("road broken")) || line.contains(QLatin1String("no click on"))
+                || line.contains(QLatin1String("Sanitizer")) || line.contains(QLatin1String("Segmentation"))
+                || line.contains(QLatin1String("QFATAL")) || line.contains(QLatin1String("first")))
                 said += line + QLatin1Char('\n');
         }
         said += QStringLiteral("...\n") + err.right(1500);

@@ -27,6 +27,8 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <functional>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -48,6 +50,21 @@ class MainRoadGuiTest : public QObject {
     // Clicks the field and types `text` into it.
     bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     QString location() const { return appRuntime().bootstrap->router()->location(); }
+    // The names of the Movies screen's visible cards, in the order they are found.
+    QStringList cardNames() const
+    {
+        QStringList names;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName().startsWith(QLatin1String("vodDiscoveryCard_")))
+                names.append(item->objectName());
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(window()->contentItem());
+        return names;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -111,6 +128,9 @@ private Q_SLOTS:
     {
         QVERIFY(click(QStringLiteral("playerBackButton")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodScreen")), 10000);
+        // The Xtream catalog's cards stay on the screen until the M3U catalog's replace them.
+        const QStringList xtreamCards = cardNames();
+        QVERIFY(!xtreamCards.isEmpty());
 
         // The open profile's playlist becomes the M3U link.
         QVERIFY(click(QStringLiteral("avatarButton")));
@@ -128,7 +148,8 @@ private Q_SLOTS:
         // Play is enabled in the detail and opens the movie's direct URL.
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!cardNames().isEmpty() && !xtreamCards.contains(cardNames().constFirst()), 60000);
+        QVERIFY(click(cardNames().constFirst()));
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = find(QStringLiteral("vodDetailPlay"))) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 10000);

@@ -9,6 +9,7 @@
 #include "xtream_stand_in.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
@@ -16,6 +17,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstdio>
 
 namespace orvanel::testing {
 
@@ -68,16 +71,40 @@ inline QQuickItem *appItem(const QString &name, bool prefix = false)
 }
 
 // Waits for the named item to show and settle where it will be drawn, then clicks its centre.
+// Rails and dialogs keep arriving and laying out on a slow machine: a click on the first frame
+// an item shows can land where it no longer is. Settled means the same item, in the same place
+// inside the window, for 200 ms.
 inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs = 20000)
 {
-    if (!QTest::qWaitFor([&] { return appItem(name, prefix) != nullptr; }, timeoutMs))
+    QQuickWindow *window = appRuntime().window;
+    QQuickItem *last = nullptr;
+    QRectF lastRect;
+    QElapsedTimer steady;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            QQuickItem *item = appItem(name, prefix);
+            const QRectF rect = item ? item->mapRectToScene(item->boundingRect()) : QRectF();
+            const bool inside = item && rect.isValid() && QRectF(QPointF(), window->size()).contains(rect.center());
+            if (!inside || item != last || rect != lastRect)
+                steady.start();
+            last = item;
+            lastRect = rect;
+            return inside && steady.elapsed() >= 200;
+        },
+        timeoutMs);
+    if (!settled) {
+        // Says on a slow machine which step of a long road did not come; on stderr, since the
+        // application's own message handler keeps only its categories.
+        const QString where = last ? QStringLiteral("at %1,%2 %3x%4, not settled")
+                                         .arg(lastRect.x())
+                                         .arg(lastRect.y())
+                                         .arg(lastRect.width())
+                                         .arg(lastRect.height())
+                                   : QStringLiteral("not shown");
+        std::fprintf(stderr, "no click on %s: %s\n", qPrintable(name), qPrintable(where));
         return false;
-    QTest::qWait(150);
-    QQuickItem *item = appItem(name, prefix);
-    if (!item)
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(appRuntime().window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, lastRect.center().toPoint());
     return true;
 }
 
