@@ -268,8 +268,16 @@ namespace {
 
 // The three stages; an error escapes to prefetchHomeBootstrapData.
 QCoro::Task<bool> _prefetchStages(
-    QPointer<Scope> alive, std::function<void(int, int)> onProgress, FrameClock &frames, Clock &clock)
+    QPointer<Scope> alive, std::function<void(int, int)> onProgress, FrameClockSource frames, Clock &clock)
 {
+    // A stage's waits can outlast the window: its frame clock is asked for again after each.
+    const auto yieldFrame = [&frames]() -> QCoro::Task<bool> {
+        FrameClock *clock = frames();
+        if (!clock)
+            co_return false;
+        co_await yieldUiFrame(*clock);
+        co_return true;
+    };
     if (!alive || !xtreamServiceProvider(*alive)->service())
         co_return true;
     Scope &scope = *alive;
@@ -285,9 +293,8 @@ QCoro::Task<bool> _prefetchStages(
         auto pending3 = waitAll(std::move(waits));
         co_await std::move(pending3);
     }
-    auto pending4 = yieldUiFrame(frames);
-    co_await std::move(pending4);
-    if (!alive)
+    auto pending4 = yieldFrame();
+    if (const bool framed = co_await std::move(pending4); !framed || !alive)
         co_return false;
     onProgress(1, kHomePrefetchStages);
 
@@ -302,9 +309,8 @@ QCoro::Task<bool> _prefetchStages(
         auto pending5 = waitAll(std::move(waits));
         co_await std::move(pending5);
     }
-    auto pending6 = yieldUiFrame(frames);
-    co_await std::move(pending6);
-    if (!alive)
+    auto pending6 = yieldFrame();
+    if (const bool framed = co_await std::move(pending6); !framed || !alive)
         co_return false;
     onProgress(2, kHomePrefetchStages);
 
@@ -313,9 +319,8 @@ QCoro::Task<bool> _prefetchStages(
     rails->genreRowsProvider(scope);
     rails->discoveryRails(scope);
     rails->becauseYouWatchedProvider(scope);
-    auto pending7 = yieldUiFrame(frames);
-    co_await std::move(pending7);
-    if (!alive)
+    auto pending7 = yieldFrame();
+    if (const bool framed = co_await std::move(pending7); !framed || !alive)
         co_return false;
     onProgress(3, kHomePrefetchStages);
     co_return true;
@@ -324,12 +329,12 @@ QCoro::Task<bool> _prefetchStages(
 } // namespace
 
 QCoro::Task<bool> prefetchHomeBootstrapData(
-    Scope &scope, std::function<void(int, int)> onProgress, FrameClock &frames, Clock &clock)
+    Scope &scope, std::function<void(int, int)> onProgress, FrameClockSource frames, Clock &clock)
 {
     bool done = false;
     try {
         // Named outside the co_await: g++ 12 can destroy a temporary task in a try twice.
-        auto stages = _prefetchStages(QPointer<Scope>(&scope), std::move(onProgress), frames, clock);
+        auto stages = _prefetchStages(QPointer<Scope>(&scope), std::move(onProgress), std::move(frames), clock);
         done = co_await std::move(stages);
     } catch (...) {
         done = false;
@@ -466,7 +471,9 @@ FrameClock &HomePrefetchWarmup::frames() const
 
 QCoro::Task<bool> HomePrefetchWarmup::prefetchHomeBootstrapData(StageCallback onStage)
 {
-    auto task = orvanel::prefetchHomeBootstrapData(*m_scope, std::move(onStage), frames());
+    QPointer<QQuickItem> item(qobject_cast<QQuickItem *>(context.data()));
+    FrameClockSource clock = [item]() -> FrameClock * { return item ? &frameClockFor(item) : nullptr; };
+    auto task = orvanel::prefetchHomeBootstrapData(*m_scope, std::move(onStage), std::move(clock));
     co_return co_await std::move(task);
 }
 

@@ -66,10 +66,14 @@ QCoro::Task<> yieldUiFrame(FrameClock &frames);
 // meanwhile ends the wait. Never throws.
 QCoro::Task<> _warmHomeFuture(QPointer<ProviderBase> provider, Millis limit, Clock &clock);
 
+// The window's frame clock, or null once the window has gone.
+using FrameClockSource = std::function<FrameClock *()>;
+
 // The three stages; `onProgress(stage, 3)` after each, one frame later. True at once without a
-// playlist service (no stage reported); false when an error escaped the steps.
+// playlist service (no stage reported); false when an error escaped the steps or the window
+// went during them.
 QCoro::Task<bool> prefetchHomeBootstrapData(
-    Scope &scope, std::function<void(int, int)> onProgress, FrameClock &frames, Clock &clock = Clock::system());
+    Scope &scope, std::function<void(int, int)> onProgress, FrameClockSource frames, Clock &clock = Clock::system());
 
 // The hero backdrop addresses of the first five matched trending movies, else of the first five
 // trending movies: absent ones dropped, trimmed, blank ones dropped.

@@ -111,6 +111,10 @@ class HomePrefetchTest : public QObject {
         matchedTrendingMoviesProvider(scope())->refresh();
         cachedMatchedTrendingMoviesProvider(scope())->refresh();
     }
+    static FrameClockSource loopFrames()
+    {
+        return [] { return &frameClockFor(nullptr); };
+    }
     void signIn()
     {
         credentialProvider(scope())->set(
@@ -134,7 +138,7 @@ private Q_SLOTS:
         QList<int> stages;
         FakeClock clock;
         const auto result = runTask(prefetchHomeBootstrapData(
-            scope(), [&](int stage, int) { stages.append(stage); }, frameClockFor(nullptr), clock));
+            scope(), [&](int stage, int) { stages.append(stage); }, loopFrames(), clock));
         QVERIFY(result.ok());
         QVERIFY(*result.value);
         QVERIFY(stages.isEmpty());
@@ -152,8 +156,7 @@ private Q_SLOTS:
         std::optional<bool> answer;
         auto run = [&]() -> QCoro::Task<> {
             auto prefetch = prefetchHomeBootstrapData(
-                scope(), [&](int stage, int total) { stages.append(stage * 10 + total); }, frameClockFor(nullptr),
-                clock);
+                scope(), [&](int stage, int total) { stages.append(stage * 10 + total); }, loopFrames(), clock);
             answer = co_await std::move(prefetch);
         };
         QCoro::Task<> task = run();
@@ -169,6 +172,32 @@ private Q_SLOTS:
         QCOMPARE(stages, (QList<int> {13, 23, 33}));
         QVERIFY(rails->failing != nullptr);
         QTRY_VERIFY(rails->failing->hasError());
+    }
+
+    // The window closes while stage 1 waits: the stages stop there, without asking the gone
+    // window's frame clock for a frame.
+    void stopsWhenItsWindowGoes()
+    {
+        signIn();
+        trendingHangs = true;
+        trendingMoviesProvider(scope())->refresh();
+        FakeClock clock;
+        QList<int> stages;
+        std::optional<bool> answer;
+        bool windowGone = false;
+        FrameClockSource frames = [&]() { return windowGone ? nullptr : &frameClockFor(nullptr); };
+        auto run = [&]() -> QCoro::Task<> {
+            auto prefetch = prefetchHomeBootstrapData(
+                scope(), [&](int stage, int) { stages.append(stage); }, frames, clock);
+            answer = co_await std::move(prefetch);
+        };
+        QCoro::Task<> task = run();
+        CatalogViewFixture::settle(100);
+        windowGone = true;
+        clock.advance(Millis(8000));
+        QTRY_VERIFY(answer.has_value());
+        QVERIFY(!*answer);
+        QVERIFY(stages.isEmpty());
     }
 
     void heroBackdrops_data()
