@@ -157,11 +157,13 @@ template<typename T> class SingleFlight {
 public:
     using Factory = std::function<QCoro::Task<T>()>;
 
-    bool inFlight() const { return static_cast<bool>(m_flight); }
+    bool inFlight() const { return static_cast<bool>(m_slot->flight); }
 
     QCoro::Task<T> run(Factory start)
     {
-        if (auto flight = m_flight) {
+        // Held by the run, not reached through `this`: a run can end after its owner has gone.
+        const std::shared_ptr<Slot> slot = m_slot;
+        if (auto flight = slot->flight) {
             co_await Waiter {*flight};
             if (flight->error)
                 std::rethrow_exception(flight->error);
@@ -171,7 +173,7 @@ public:
                 co_return;
         }
         auto flight = std::make_shared<Flight>();
-        m_flight = flight;
+        slot->flight = flight;
         try {
             if constexpr (std::is_void_v<T>) {
                 auto task = start();
@@ -183,8 +185,8 @@ public:
         } catch (...) {
             flight->error = std::current_exception();
         }
-        if (m_flight == flight)
-            m_flight.reset();
+        if (slot->flight == flight)
+            slot->flight.reset();
         flight->done = true;
         for (auto h : flight->waiters)
             resumeLater(h);
@@ -210,7 +212,10 @@ private:
         void await_resume() const noexcept { }
     };
 
-    std::shared_ptr<Flight> m_flight;
+    struct Slot {
+        std::shared_ptr<Flight> flight;
+    };
+    std::shared_ptr<Slot> m_slot = std::make_shared<Slot>();
 };
 
 } // namespace orvanel

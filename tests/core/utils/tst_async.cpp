@@ -110,6 +110,22 @@ private Q_SLOTS:
         QVERIFY(!flight.inFlight());
     }
 
+    // A service can go while its run is in flight (the application closing): the run and its
+    // waiter still end with the result.
+    void singleFlightRunOutlivesItsOwner()
+    {
+        auto owner = std::make_unique<SingleFlight<int>>();
+        auto factory = []() -> QCoro::Task<int> {
+            co_await sleepFor(Clock::system(), Millis(5));
+            co_return 7;
+        };
+        auto first = owner->run(factory);
+        auto second = owner->run(factory);
+        owner.reset();
+        QCOMPARE(runTask(std::move(first)).value, 7);
+        QCOMPARE(runTask(std::move(second)).value, 7);
+    }
+
     void cancelTokenRunsCallbacksOnce()
     {
         CancelToken token;
