@@ -30,14 +30,18 @@ Flickable {
         y: body.topInset + 22
         width: body.width
 
+        // Rows, not a list: a rail that stays keeps its delegate when another one arrives. A
+        // rail and its cards are built between frames, a slice at a time, so an arriving rail
+        // does not hold the UI thread.
         Repeater {
-            model: model.sections
+            model: model.sectionRows
 
             delegate: Loader {
-                required property var modelData
+                required property var section
                 width: column.width
-                sourceComponent: modelData.loading ? loadingRail : seriesRail
-                readonly property var rail: modelData
+                asynchronous: true
+                sourceComponent: section.loading ? loadingRail : seriesRail
+                readonly property var rail: section
             }
         }
     }

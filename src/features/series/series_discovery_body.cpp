@@ -178,7 +178,8 @@ QHash<int, QByteArray> SeriesDiscoveryRail::roleNames() const
 
 // --- body ---
 
-SeriesDiscoveryBodyModel::SeriesDiscoveryBodyModel(QObject *parent) : QObject(parent)
+SeriesDiscoveryBodyModel::SeriesDiscoveryBodyModel(QObject *parent)
+    : QObject(parent), m_rows(new DiscoverySectionRows(this))
 {
     // Titles are made here: a language change makes them again.
     connect(&AppL10n::instance(), &AppL10n::languageChanged, this, &SeriesDiscoveryBodyModel::rebuild);
@@ -227,8 +228,10 @@ void SeriesDiscoveryBodyModel::rebuild()
                 discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
             });
     }
-    if (discovery_body::replaceSections(m_sections, next))
-        Q_EMIT sectionsChanged();
+    if (!discovery_body::replaceSections(m_sections, next))
+        return;
+    m_rows->update(sectionObjects());
+    Q_EMIT sectionsChanged();
 }
 
 // --- card ---

@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/series.h"
 #include "core/series/discovery/series_discovery_providers.h"
+#include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/series/series_services.h"
 
 #include <QAbstractListModel>
@@ -106,6 +107,7 @@ class SeriesDiscoveryBodyModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(orvanel::SeriesServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
+    Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
 
 public:
     explicit SeriesDiscoveryBodyModel(QObject *parent = nullptr);
@@ -114,6 +116,7 @@ public:
     void setServices(SeriesServices *services);
     QList<QObject *> sectionObjects() const;
     const QList<SeriesDiscoveryRail *> &sections() const { return m_sections; }
+    DiscoverySectionRows *sectionRows() const { return m_rows; }
 
     // {railHeight, cardWidth, cardHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -129,6 +132,7 @@ private:
     QPointer<SeriesServices> m_services;
     QList<QMetaObject::Connection> m_connections;
     QList<SeriesDiscoveryRail *> m_sections;
+    DiscoverySectionRows *m_rows;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

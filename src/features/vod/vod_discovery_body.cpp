@@ -162,52 +162,9 @@ QHash<int, QByteArray> VodDiscoveryRail::roleNames() const
     return names;
 }
 
-// --- sections ---
-
-void VodDiscoverySections::update(const QList<QObject *> &next)
-{
-    for (int i = 0; i < next.size(); ++i) {
-        QObject *wanted = next.at(i);
-        if (i < m_rows.size() && m_rows.at(i) == wanted)
-            continue;
-        const int from = static_cast<int>(m_rows.indexOf(wanted, i));
-        if (from > i) {
-            beginMoveRows({}, from, from, {}, i);
-            m_rows.move(from, i);
-            endMoveRows();
-        } else {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, wanted);
-            endInsertRows();
-        }
-    }
-    if (m_rows.size() > next.size()) {
-        beginRemoveRows({}, static_cast<int>(next.size()), static_cast<int>(m_rows.size()) - 1);
-        m_rows.resize(next.size());
-        endRemoveRows();
-    }
-}
-
-int VodDiscoverySections::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-QVariant VodDiscoverySections::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || role != Qt::UserRole)
-        return {};
-    return QVariant::fromValue(m_rows.at(index.row()));
-}
-
-QHash<int, QByteArray> VodDiscoverySections::roleNames() const
-{
-    return {{Qt::UserRole, "section"}};
-}
-
 // --- body ---
 
-VodDiscoveryBodyModel::VodDiscoveryBodyModel(QObject *parent) : QObject(parent), m_rows(new VodDiscoverySections(this))
+VodDiscoveryBodyModel::VodDiscoveryBodyModel(QObject *parent) : QObject(parent), m_rows(new DiscoverySectionRows(this))
 {
     // Titles are made here: a language change makes them again.
     connect(&AppL10n::instance(), &AppL10n::languageChanged, this, &VodDiscoveryBodyModel::rebuild);

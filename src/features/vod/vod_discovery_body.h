@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/movie.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
+#include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/vod_services.h"
 
 #include <QAbstractListModel>
@@ -97,34 +98,12 @@ private:
     bool m_loading;
 };
 
-// The body's rails as rows (role "section"). `update` moves, inserts and removes rows until they
-// hold the new list, so a rail kept from the last rebuild keeps its delegate: a Repeater over a
-// plain list made every rail again, cards and all, each time one more rail arrived.
-class VodDiscoverySections : public QAbstractListModel {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("The discovery body makes its sections")
-
-public:
-    explicit VodDiscoverySections(QObject *parent = nullptr) : QAbstractListModel(parent) { }
-
-    const QList<QObject *> &rows() const { return m_rows; }
-    void update(const QList<QObject *> &next);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<QObject *> m_rows;
-};
-
 class VodDiscoveryBodyModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(orvanel::VodServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
-    Q_PROPERTY(orvanel::VodDiscoverySections *sectionRows READ sectionRows CONSTANT)
+    Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
 
 public:
     explicit VodDiscoveryBodyModel(QObject *parent = nullptr);
@@ -133,7 +112,7 @@ public:
     void setServices(VodServices *services);
     QList<QObject *> sectionObjects() const;
     const QList<VodDiscoveryRail *> &sections() const { return m_sections; }
-    VodDiscoverySections *sectionRows() const { return m_rows; }
+    DiscoverySectionRows *sectionRows() const { return m_rows; }
 
     // {railHeight, cardWidth, posterHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -149,7 +128,7 @@ private:
     QPointer<VodServices> m_services;
     QList<QMetaObject::Connection> m_connections;
     QList<VodDiscoveryRail *> m_sections;
-    VodDiscoverySections *m_rows;
+    DiscoverySectionRows *m_rows;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

@@ -257,7 +257,7 @@ private Q_SLOTS:
                 letters += rail->objectName();
             return letters;
         };
-        VodDiscoverySections rows;
+        DiscoverySectionRows rows;
         QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
         rows.update(listOf(before));
         QCOMPARE(lettersOf(rows.rows()), before);
