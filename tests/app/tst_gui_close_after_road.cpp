@@ -109,7 +109,8 @@ public:
             return fail("back from the profiles");
 
         // A download, then the same movie plays.
-        if (!clickAppItem(QStringLiteral("tab2")) || !clickAppItem(QStringLiteral("vodDiscoveryCard_"), true, 60000)
+        if (!clickAppItem(QStringLiteral("tab2"))
+            || !openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog"))
             || !clickAppItem(QStringLiteral("vodDetailDownload")))
             return fail("start the download");
         LocalStorage &storage = *localStorageProvider(*appRuntime().scope);

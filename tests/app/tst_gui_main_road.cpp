@@ -99,7 +99,7 @@ private Q_SLOTS:
         // The Movies tab opens on its discovery rails; open a movie and play it.
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         const QString firstLocation = location();
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodScreen")), 10000);
         // The same movie's card: rails above it (trending) may have arrived meanwhile.
         const QString firstId = QUrl(firstLocation).path().section(u'/', -1);
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_") + firstId));
+        QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_") + firstId, false, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         const QString again = location();
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
         QTRY_VERIFY_WITH_TIMEOUT(!cardNames().isEmpty() && !xtreamCards.contains(cardNames().constFirst()), 60000);
-        QVERIFY(click(cardNames().constFirst()));
+        QVERIFY(openAppCard(cardNames().constFirst(), false, QStringLiteral("vodDetailDialog")));
         QQuickItem *play = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((play = find(QStringLiteral("vodDetailPlay"))) != nullptr, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 10000);

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
 
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodDetailDownloadText"))
                 && find(QStringLiteral("vodDetailDownloadText"))->property("text").toString()

@@ -111,7 +111,7 @@ private Q_SLOTS:
 
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         QTRY_COMPARE_WITH_TIMEOUT(downloadsOfTheProfile(), 1, 20000);
         QTest::keyClick(window(), Qt::Key_Escape);

@@ -88,7 +88,7 @@ private Q_SLOTS:
 
         // The Series tab opens on its discovery rails; open a show.
         QVERIFY(click(QStringLiteral("tab3")));
-        QVERIFY(click(QStringLiteral("seriesDiscoveryCard_"), true, 60000));
+        QVERIFY(openAppCard(QStringLiteral("seriesDiscoveryCard_"), true, QStringLiteral("seriesDetailDialog")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("seriesDetailBody")), 20000);
 
         // The banner band holds a picture, the cast its TMDB actors.

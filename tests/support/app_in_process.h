@@ -108,6 +108,35 @@ inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs
     return true;
 }
 
+// Clicks a catalog card and waits for the detail it opens (`detail`: the dialog's name). On a
+// loaded machine a click on a card has been seen to open nothing: that is said on stderr and
+// the card is clicked once more.
+inline bool openAppCard(const QString &card, bool prefix, const QString &detail, int timeoutMs = 60000)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!clickAppItem(card, prefix, timeoutMs))
+            return false;
+        if (QTest::qWaitFor([&] { return appItem(detail) != nullptr; }, 15000))
+            return true;
+        std::fprintf(stderr, "a click on %s opened no %s\n", qPrintable(card), qPrintable(detail));
+        {
+            QQuickItem *c = appItem(card, prefix);
+            std::fprintf(stderr, "DBG card now %s\n", c ? qPrintable(c->objectName()) : "gone");
+            if (c) {
+                const QPointF centre = c->mapToScene(QPointF(c->width() / 2, c->height() / 2));
+                QQuickItem *at = appRuntime().window->contentItem();
+                while (at) {
+                    std::fprintf(stderr, "DBG at %s %s z=%g op=%g en=%d\n", at->metaObject()->className(),
+                        qPrintable(at->objectName()), at->z(), at->opacity(), at->isEnabled());
+                    QQuickItem *next = at->childAt(at->mapFromScene(centre).x(), at->mapFromScene(centre).y());
+                    at = next;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Clicks the named field, then types `text` into it one key at a time.
 inline bool typeIntoAppItem(const QString &field, const QString &text)
 {

@@ -243,7 +243,7 @@ QCoro::Task<QString> CastSession::_waitForLoadResult(Millis timeout)
               }
           });
     QPointer<CastSession> self(this);
-    const bool came = co_await decided.wait(*m_clock, timeout);
+    const bool came = co_await _wait(decided, timeout);
     if (self)
         QObject::disconnect(connection);
     co_return came ? *outcome : QStringLiteral("timeout");
@@ -310,7 +310,7 @@ QCoro::Task<> CastSession::loadMedia(QString url, QString title, std::optional<Q
                                 .arg(scheme));
     QPointer<CastSession> self(this);
     const auto gone = [&self] {
-        if (!self)
+        if (!self || self->m_closed)
             throw OperationCancelled();
     };
 

@@ -125,10 +125,12 @@ QCoro::Task<> CastSession::connect(CastDevice device)
     QPointer<CastSession> self(this);
     m_pendingSocket = socket.get();
     socket->connectToHostEncrypted(device.host, quint16(port));
-    const bool answered = co_await settled.wait(*m_clock, kConnectWait);
+    const bool answered = co_await _wait(settled, kConnectWait);
     if (!self)
         throw OperationCancelled();
     m_pendingSocket = nullptr;
+    if (m_closed)
+        throw OperationCancelled();
     socket->disconnect(socket.get());
     if (!answered) {
         error = QStringLiteral("no TLS connection within %1 s").arg(kConnectWait.count() / 1000);
@@ -236,7 +238,7 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_waitForReceiv
               }
           });
     QPointer<CastSession> self(this);
-    co_await found.wait(*m_clock, timeout);
+    co_await _wait(found, timeout);
     if (self)
         QObject::disconnect(connection);
     co_return *app;
@@ -249,7 +251,7 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_forceLaunchRe
     _log(QStringLiteral("GET_STATUS receiver app"));
     _sendJson(kSenderId, kReceiverId, kReceiver, withRequestId("GET_STATUS", _nextRequestId()));
     const std::optional<ReceiverApp> existing = co_await std::move(running);
-    if (!self)
+    if (!self || m_closed)
         co_return std::nullopt;
     if (existing) {
         _log(QStringLiteral("STOP existing receiver app session=")
@@ -263,7 +265,7 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_forceLaunchRe
             _sendJson(kSenderId, kReceiverId, kReceiver, w.data());
         }
         co_await sleepFor(*m_clock, kStopSettle);
-        if (!self)
+        if (!self || m_closed)
             co_return std::nullopt;
     }
 
@@ -299,7 +301,7 @@ QCoro::Task<bool> CastSession::_waitForMediaReady(QString transportId)
                   ready.fire();
           });
     QPointer<CastSession> self(this);
-    const bool came = co_await ready.wait(*m_clock, kMediaReadyWait);
+    const bool came = co_await _wait(ready, kMediaReadyWait);
     if (self)
         QObject::disconnect(connection);
     co_return came;
@@ -470,8 +472,20 @@ QCoro::Task<> CastSession::stop()
     m_audioTrackId.reset();
 }
 
+CastOneShot::Awaiter CastSession::_wait(const CastOneShot &event, std::optional<Millis> timeout)
+{
+    std::erase_if(m_waits, [](const CastOneShot &wait) { return wait.fired(); });
+    m_waits.push_back(event);
+    return event.wait(*m_clock, timeout);
+}
+
 void CastSession::closeNow()
 {
+    // The waits end first, inside this call: after the teardown no event loop turns to resume
+    // them, and a coroutine left waiting is never freed.
+    m_closed = true;
+    for (const CastOneShot &wait : std::exchange(m_waits, {}))
+        wait.fireNow();
     m_onEnded = nullptr;
     m_onError = nullptr;
     m_heartbeat.stop();

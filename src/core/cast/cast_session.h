@@ -7,6 +7,7 @@
 #include "core/cast/cast_audio_transcode.h"
 #include "core/cast/cast_device.h"
 #include "core/cast/cast_message.h"
+#include "core/cast/cast_wait.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -151,8 +153,13 @@ private:
     void _endCastWithError(const QString &text);
     QCoro::Task<> _stopAudioTranscode();
     void _stopAudioTranscodeSoon();
+    // A wait closeNow() ends at once.
+    CastOneShot::Awaiter _wait(const CastOneShot &event, std::optional<Millis> timeout);
 
     Clock *m_clock;
+    // Set by closeNow(): every wait still running ends, and what resumes stops there.
+    bool m_closed = false;
+    std::vector<CastOneShot> m_waits;
     std::unique_ptr<QSslSocket> m_socket;
     // The socket of a connect still waiting for its handshake.
     QPointer<QSslSocket> m_pendingSocket;

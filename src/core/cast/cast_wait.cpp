@@ -29,6 +29,17 @@ void CastOneShot::fire() const
     m_state->resumeWaiter();
 }
 
+void CastOneShot::fireNow() const
+{
+    if (m_state->fired)
+        return;
+    m_state->fired = true;
+    if (m_state->timer && m_state->clock)
+        m_state->clock->cancel(std::exchange(m_state->timer, 0));
+    if (auto h = std::exchange(m_state->waiter, nullptr))
+        h.resume();
+}
+
 bool CastOneShot::fired() const
 {
     return m_state->fired;

@@ -18,6 +18,9 @@ public:
 
     // The first call wins; later calls do nothing.
     void fire() const;
+    // Fires and resumes the waiter inside this call: for the application's teardown, after
+    // which no event loop turns to resume it.
+    void fireNow() const;
     bool fired() const;
 
     // Holds a plain pointer: the awaiting coroutine keeps its CastOneShot (and so the state)

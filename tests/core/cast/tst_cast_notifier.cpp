@@ -278,11 +278,12 @@ private Q_SLOTS:
         const qsizetype published = r->states.size();
         r->notifier->shutdown();
         QVERIFY(r->notifier->isShutDown());
+        // What still runs ends inside the shutdown, without a word: after the application's
+        // teardown no event loop or timer turns again to end it.
+        QVERIFY(cast.finished());
         if (stage != "handshake")
             QTRY_VERIFY(r->receiver.log().contains("sender gone"));
-        // What still runs ends without a word; so do the operations asked for afterwards.
-        drive(r->clock, cast);
-        QVERIFY(cast.finished());
+        // So do the operations asked for afterwards.
         r->run(r->notifier->disconnect());
         r->run(r->notifier->stopCasting());
         r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/2.mp4", "Up", std::nullopt));

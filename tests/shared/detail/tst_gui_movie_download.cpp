@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("tab2")));
 
         // Download from the detail (a discovery card): progress shows, then the saved text.
-        QVERIFY(click(QStringLiteral("vodDiscoveryCard_"), true, 60000));
+        QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         const QString saved = QStringLiteral("Saved for offline playback");
         QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("vodDetailDownloadText")) == saved, 30000);
