@@ -119,20 +119,6 @@ inline bool openAppCard(const QString &card, bool prefix, const QString &detail,
         if (QTest::qWaitFor([&] { return appItem(detail) != nullptr; }, 15000))
             return true;
         std::fprintf(stderr, "a click on %s opened no %s\n", qPrintable(card), qPrintable(detail));
-        {
-            QQuickItem *c = appItem(card, prefix);
-            std::fprintf(stderr, "DBG card now %s\n", c ? qPrintable(c->objectName()) : "gone");
-            if (c) {
-                const QPointF centre = c->mapToScene(QPointF(c->width() / 2, c->height() / 2));
-                QQuickItem *at = appRuntime().window->contentItem();
-                while (at) {
-                    std::fprintf(stderr, "DBG at %s %s z=%g op=%g en=%d\n", at->metaObject()->className(),
-                        qPrintable(at->objectName()), at->z(), at->opacity(), at->isEnabled());
-                    QQuickItem *next = at->childAt(at->mapFromScene(centre).x(), at->mapFromScene(centre).y());
-                    at = next;
-                }
-            }
-        }
     }
     return false;
 }
