@@ -191,14 +191,15 @@ void TestPlaylistState::archiveFingerprintIsKeyed()
     Fixture f;
     PlaylistState state(*f.storage);
     const Credential credential = Credential::fromXtreamInput(
-        QStringLiteral("http://provider.test"), QStringLiteral("viewer"), QStringLiteral("abc"));
+        QStringLiteral("http://provider.test"), QStringLiteral("viewer"), QStringLiteral("hunter2"));
     const QString hash = *state._playlistFingerprintHashHex(credential);
     QCOMPARE(*state._playlistFingerprintHashHex(credential), hash);
-    QVERIFY(hash != *state._playlistFingerprintHashHex(xtream(QStringLiteral("abd"))));
+    QVERIFY(hash != *state._playlistFingerprintHashHex(xtream(QStringLiteral("hunter3"))));
     // Not the bare FNV-1a of the fingerprint, which anyone could test passwords against.
     const QString fingerprint = playlistCredentialFingerprint(credential);
     QVERIFY(hash != QString::number(fnv1a64Signed(fingerprint), 16));
-    QVERIFY(!hash.contains(QStringLiteral("abc")));
+    // A password of letters hex never holds: the random device key cannot make a false match.
+    QVERIFY(!hash.contains(QStringLiteral("hunter2")));
     // The key is a device secret, sealed at rest.
     QVERIFY(f.prefs().isStoredProtected(playlist_state_keys::archiveFingerprintKey));
     // Another device (another key) gives another hash.
