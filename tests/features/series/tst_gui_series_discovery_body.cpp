@@ -219,4 +219,4 @@ Window {
 };
 
 QTEST_MAIN(SeriesDiscoveryBodyTest)
-#include "tst_series_discovery_body.moc"
+#include "tst_gui_series_discovery_body.moc"
