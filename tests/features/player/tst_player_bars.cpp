@@ -4,7 +4,11 @@
 
 #include "player_flow_fixture.h"
 
+#include "core/api/xtream_service.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/offline/offline_paths.h"
+#include "core/offline/offline_playback_args.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/player_cast_bar.h"
@@ -12,6 +16,9 @@
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QtTest>
 
 #include <coroutine>
@@ -159,6 +166,55 @@ private Q_SLOTS:
         QVERIFY(tap());
         QCOMPARE(f.cast.stops, 1);
         QCOMPARE(f.cast.pickerUrls.size(), 1);
+    }
+
+    // A downloaded movie is cast from the playlist while its catalog still lists the movie;
+    // otherwise the picker gets the file, which it tells cannot be cast. Either way the local
+    // film stays where it was.
+    void castButtonForADownload_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("the playlist offers the movie") << true;
+        QTest::addRow("the playlist no longer offers it") << false;
+    }
+
+    void castButtonForADownload()
+    {
+        QFETCH(bool, listed);
+        FlowFixture f;
+        QVERIFY(f.open());
+        Movie movie;
+        movie.streamId = listed ? 201 : 202;
+        movie.name = QStringLiteral("Le Grand Voyage");
+        const QList<Movie> movies {movie};
+        f.scope().override(catalog_view_keys::vodMoviesCatalogRaw,
+            new MovieListProvider([movies](ViewRun) -> QCoro::Task<QList<Movie>> { co_return movies; }, &f.scope()));
+        const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_201.mkv");
+        QVERIFY(QDir().mkpath(defaultOfflineMediaRootPath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto screen = f.screen(QStringLiteral("/player/movie/201?ext=mkv&title=Le%20Grand%20Voyage"), true,
+            QVariant::fromValue(OfflinePlaybackArgs(
+                path, QStringLiteral("movie"), 201, QStringLiteral("Le Grand Voyage"), std::nullopt, 0)));
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        const QString played = f.player->state()->url();
+        QVERIFY2(QUrl(played).isLocalFile(), qPrintable(played));
+        f.engine()->setPosition(PlaybackMicros(40'000'000));
+
+        PlayerCastBar bar;
+        bar.setModel(screen.get());
+        bool done = false;
+        [](PlayerCastBar &bar, bool &done) -> QCoro::Task<> {
+            co_await bar._tapCast(nullptr);
+            done = true;
+        }(bar, done);
+        QVERIFY(FlowFixture::settle([&] { return done; }));
+        const QString stream = xtreamServiceProvider(f.scope())->service()->movieStreamUrl(201, u"mkv");
+        QCOMPARE(f.cast.pickerUrls, QStringList {listed ? stream : played});
+        QCOMPARE(f.engine()->position(), PlaybackMicros(40'000'000));
+        QVERIFY(f.engine()->playing());
+        QCOMPARE(f.player->state()->url(), played);
     }
 
     void formatVodTime_data()
