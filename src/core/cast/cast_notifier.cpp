@@ -100,6 +100,15 @@ CastNotifier::~CastNotifier()
 {
     *m_alive = false;
     _stopProgressPolling();
+    closeSessionsNow();
+}
+
+void CastNotifier::closeSessionsNow()
+{
+    for (const std::weak_ptr<CastSession> &closing : std::exchange(m_closingSessions, {})) {
+        if (const auto session = closing.lock())
+            session->closeNow();
+    }
     if (m_session)
         m_session->closeNow();
 }
@@ -111,8 +120,7 @@ void CastNotifier::shutdown()
     *m_alive = false;
     // Whatever listens (screens, bindings) may be on its way out.
     QObject::disconnect(this, nullptr, nullptr, nullptr);
-    if (m_session)
-        m_session->closeNow();
+    closeSessionsNow();
 }
 
 void CastNotifier::setState(CastState next)
@@ -159,18 +167,9 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
     const CastStateChanges starting = connectStarted();
     update(starting);
 
-    if (std::shared_ptr<CastSession> previous = m_session;
-        previous && (previous->mediaLoaded() || previous->isConnected() || previous->isConnecting())) {
-        try {
-            // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
-            auto closing = previous->disconnect();
-            co_await std::move(closing);
-        } catch (...) {
-        }
-        if (!*alive)
-            co_return;
-    }
-
+    // This cast is the current one before anything is awaited: the previous one, ending while its
+    // session closes, is then superseded and leaves the state alone.
+    const std::shared_ptr<CastSession> previous = m_session;
     std::shared_ptr<CastSession> session(m_services.makeSession().release());
     const std::weak_ptr<CastSession> weak = session;
     const auto current = [this, weak] { return !weak.expired() && m_session == weak.lock(); };
@@ -195,6 +194,24 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
             .resumeLocalPlayback = true});
     });
     m_session = session;
+
+    if (previous && (previous->mediaLoaded() || previous->isConnected() || previous->isConnecting())) {
+        // A shutdown meanwhile closes it at once, as it does the current one.
+        m_closingSessions.push_back(previous);
+        try {
+            // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
+            auto closing = previous->disconnect();
+            co_await std::move(closing);
+        } catch (...) {
+        }
+        if (!*alive)
+            co_return;
+        std::erase_if(m_closingSessions,
+            [&previous](const std::weak_ptr<CastSession> &s) { return s.expired() || s.lock() == previous; });
+        // A newer cast took over while the previous session closed.
+        if (!current())
+            co_return;
+    }
 
     std::optional<QString> error;
     try {

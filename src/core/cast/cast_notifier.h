@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -136,9 +137,12 @@ private:
     void setState(CastState next);
     void update(const CastStateChanges &changes) { setState(m_state.copyWith(changes)); }
     void _stopProgressPolling() { }
+    void closeSessionsNow();
 
     Services m_services;
     std::shared_ptr<CastSession> m_session;
+    // Sessions of superseded casts still closing.
+    std::vector<std::weak_ptr<CastSession>> m_closingSessions;
     CastState m_state;
     int m_recasts = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

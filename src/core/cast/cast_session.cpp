@@ -107,20 +107,28 @@ QCoro::Task<> CastSession::connect(CastDevice device)
     // Receivers present self-signed certificates; the checks are off for this socket only.
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
     CastOneShot settled;
-    QString error;
+    const auto error = std::make_shared<QString>();
     QObject::connect(socket.get(), &QSslSocket::encrypted, socket.get(), [settled] { settled.fire(); });
-    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(), [&error, settled, s = socket.get()] {
+    QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(), [error, settled, s = socket.get()] {
         if (!settled.fired())
-            error = s->errorString();
+            *error = s->errorString();
         settled.fire();
     });
-    // Closed without an error: `disconnect` gave the connect up.
+    // Closed without an error: `disconnect` gave the connect up. Qt reports the unconnected state
+    // before the error ("Connection refused", "Host not found"), so the error gets its turn first.
     QObject::connect(socket.get(), &QAbstractSocket::stateChanged, socket.get(),
-        [&error, settled](QAbstractSocket::SocketState state) {
+        [error, settled, s = socket.get()](QAbstractSocket::SocketState state) {
             if (state != QAbstractSocket::UnconnectedState || settled.fired())
                 return;
-            error = QStringLiteral("the connection was closed");
-            settled.fire();
+            QMetaObject::invokeMethod(
+                s,
+                [error, settled] {
+                    if (settled.fired())
+                        return;
+                    *error = QStringLiteral("the connection was closed");
+                    settled.fire();
+                },
+                Qt::QueuedConnection);
         });
     QPointer<CastSession> self(this);
     m_pendingSocket = socket.get();
@@ -133,11 +141,11 @@ QCoro::Task<> CastSession::connect(CastDevice device)
         throw OperationCancelled();
     socket->disconnect(socket.get());
     if (!answered) {
-        error = QStringLiteral("no TLS connection within %1 s").arg(kConnectWait.count() / 1000);
+        *error = QStringLiteral("no TLS connection within %1 s").arg(kConnectWait.count() / 1000);
         socket->abort();
     }
-    if (!error.isEmpty() || socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
-        _log(QStringLiteral("Connection failed: ") + (error.isEmpty() ? socket->errorString() : error));
+    if (!error->isEmpty() || socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
+        _log(QStringLiteral("Connection failed: ") + (error->isEmpty() ? socket->errorString() : *error));
         throw CastException(
             QStringLiteral("Could not connect to %1. Make sure the device is on and on the same network.").arg(where));
     }
@@ -264,7 +272,8 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_forceLaunchRe
             w.key("sessionId").value(*existing->sessionId).endObject();
             _sendJson(kSenderId, kReceiverId, kReceiver, w.data());
         }
-        co_await sleepFor(*m_clock, kStopSettle);
+        CastOneShot settle;
+        co_await _wait(settle, kStopSettle);
         if (!self || m_closed)
             co_return std::nullopt;
     }

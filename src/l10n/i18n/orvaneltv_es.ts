@@ -309,6 +309,14 @@
             <source>Port must be between 1 and 65535.</source>
             <translation>El puerto debe estar entre 1 y 65535.</translation>
         </message>
+        <message>
+            <source>A downloaded copy cannot be cast</source>
+            <translation>No se puede transmitir una copia descargada</translation>
+        </message>
+        <message>
+            <source>A TV plays titles from the playlist, which no longer offers this one.</source>
+            <translation>La TV reproduce los títulos desde la lista, que ya no ofrece este.</translation>
+        </message>
     </context>
     <context>
         <name>ChangePasswordDialog</name>

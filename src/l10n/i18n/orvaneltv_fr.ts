@@ -309,6 +309,14 @@
             <source>Port must be between 1 and 65535.</source>
             <translation>Le port doit être compris entre 1 et 65535.</translation>
         </message>
+        <message>
+            <source>A downloaded copy cannot be cast</source>
+            <translation>Impossible de caster une copie téléchargée</translation>
+        </message>
+        <message>
+            <source>A TV plays titles from the playlist, which no longer offers this one.</source>
+            <translation>La TV lit les titres depuis la playlist, qui ne propose plus celui-ci.</translation>
+        </message>
     </context>
     <context>
         <name>ChangePasswordDialog</name>

@@ -136,16 +136,18 @@ Popup {
                     }
                 }
 
-                // Failed or empty discovery.
+                // Failed or empty discovery, or a downloaded copy, which cannot be cast.
                 Column {
                     objectName: "castPickerMessage"
                     readonly property bool failed: sheet.model.view === "failed"
-                    visible: failed || sheet.model.view === "empty"
+                    readonly property bool download: sheet.model.view === "download"
+                    readonly property string key: failed ? "failed" : download ? "download" : "empty"
+                    visible: failed || download || sheet.model.view === "empty"
                     width: parent.width
                     spacing: 6
                     MaterialIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: parent.failed ? "wifi_off" : "devices"
+                        name: parent.failed ? "wifi_off" : parent.download ? "download" : "devices"
                         size: 36
                         color: AppTheme.textMuted
                     }
@@ -153,23 +155,26 @@ Popup {
                         objectName: "castPickerMessageTitle"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: sheet.model.text(parent.failed ? "failedTitle" : "emptyTitle")
+                        wrapMode: Text.Wrap
+                        text: sheet.model.text(parent.key + "Title")
                         color: AppTheme.text
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
                     Text {
+                        objectName: "castPickerMessageHint"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: sheet.model.text(parent.failed ? "failedHint" : "emptyHint")
+                        text: sheet.model.text(parent.key + "Hint")
                         color: AppTheme.textMuted
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                     }
                     CastPickerButton {
                         objectName: "castPickerRetry"
+                        visible: !parent.download
                         anchors.horizontalCenter: parent.horizontalCenter
                         label: sheet.model.text("retry")
                         onClicked: sheet.model.retry()

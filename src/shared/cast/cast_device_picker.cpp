@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -39,7 +40,16 @@ const PickerText kTexts[] = {
     {"emptyAddress", QT_TRANSLATE_NOOP("CastPicker", "Please enter an IP address.")},
     {"badAddress", QT_TRANSLATE_NOOP("CastPicker", "Invalid IP address format.")},
     {"badPort", QT_TRANSLATE_NOOP("CastPicker", "Port must be between 1 and 65535.")},
+    {"downloadTitle", QT_TRANSLATE_NOOP("CastPicker", "A downloaded copy cannot be cast")},
+    {"downloadHint",
+        QT_TRANSLATE_NOOP("CastPicker", "A TV plays titles from the playlist, which no longer offers this one.")},
 };
+
+// A file on this computer: no receiver can fetch it.
+bool isLocalFile(const QString &url)
+{
+    return QUrl(url).isLocalFile() || url.startsWith(u"file:", Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -79,8 +89,15 @@ CastPickerModel::CastPickerModel(CastNotifier &notifier, QString streamUrl, std:
     connect(&notifier, &CastNotifier::changed, this, &CastPickerModel::stateChanged);
 }
 
+bool CastPickerModel::downloadedCopy() const
+{
+    return isLocalFile(m_streamUrl);
+}
+
 QString CastPickerModel::view() const
 {
+    if (downloadedCopy())
+        return QStringLiteral("download");
     if (!m_notifier)
         return QStringLiteral("empty");
     const CastState &state = m_notifier->state();
@@ -113,6 +130,8 @@ QVariantList CastPickerModel::devices() const
 
 bool CastPickerModel::manualSectionVisible() const
 {
+    if (downloadedCopy())
+        return false;
     return !m_notifier || !m_notifier->state().discovering;
 }
 
@@ -134,7 +153,7 @@ void CastPickerModel::setPortText(const QString &text)
 
 void CastPickerModel::retry()
 {
-    if (m_notifier)
+    if (m_notifier && !downloadedCopy())
         runDetached(m_notifier->discover(), QStringLiteral("cast discovery"));
 }
 
@@ -147,7 +166,7 @@ void CastPickerModel::revealManual()
 
 void CastPickerModel::connectDevice(int index)
 {
-    if (!m_notifier || index < 0 || index >= m_notifier->state().devices.size())
+    if (!m_notifier || downloadedCopy() || index < 0 || index >= m_notifier->state().devices.size())
         return;
     const CastDevice device = m_notifier->state().devices.at(index);
     close();
@@ -157,6 +176,8 @@ void CastPickerModel::connectDevice(int index)
 
 void CastPickerModel::connectManual()
 {
+    if (downloadedCopy())
+        return;
     static const QRegularExpression ipv4(QStringLiteral("^((25[0-5]|(2[0-4]|1\\d|[1-9]|)\\d)\\.?\\b){4}\\z"));
     const auto fail = [this](const char *key) {
         m_manualError = text(QString::fromLatin1(key));
@@ -203,7 +224,9 @@ void CastPickerModel::markClosed()
 QCoro::Task<> showCastDevicePicker(QPointer<QQuickItem> context, CastNotifier &notifier, QString streamUrl,
     std::optional<QString> title, std::optional<QString> poster)
 {
-    runDetached(notifier.discover(), QStringLiteral("cast discovery"));
+    // A downloaded copy has nothing to cast: the sheet says so at once, without a search.
+    if (!isLocalFile(streamUrl))
+        runDetached(notifier.discover(), QStringLiteral("cast discovery"));
     if (!context || !context->window())
         co_return;
     QQmlEngine *engine = qmlEngine(context);

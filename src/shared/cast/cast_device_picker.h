@@ -33,7 +33,8 @@ class CastPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by showCastDevicePicker")
-    // "searching", "failed", "empty" or "devices".
+    // "searching", "failed", "empty", "devices", or "download" for a downloaded copy, which
+    // cannot be cast.
     Q_PROPERTY(QString view READ view NOTIFY stateChanged)
     // {name, host, port, address ("host:port"), connected} per device, in the notifier's order.
     Q_PROPERTY(QVariantList devices READ devices NOTIFY stateChanged)
@@ -48,6 +49,8 @@ public:
         std::optional<QString> poster, QObject *parent = nullptr);
 
     QString view() const;
+    // The stream is a file on this computer: nothing is searched or cast.
+    bool downloadedCopy() const;
     QVariantList devices() const;
     bool manualSectionVisible() const;
     bool manualRevealed() const { return m_revealed; }

@@ -4,6 +4,8 @@
 #include "cast_receiver_stand_in.h"
 #include "started_task.h"
 
+#include <QFile>
+#include <QHostAddress>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ class CastNotifierTest : public QObject {
         CastReceiverStandIn receiver;
         // What the next discovery answers; none: it fails.
         std::optional<QList<CastDevice>> found;
+        // The FFmpeg the sessions run; none anywhere when empty.
+        QString ffmpeg;
         std::unique_ptr<CastNotifier> notifier;
         QList<CastState> states;
 
@@ -69,7 +73,11 @@ class CastNotifierTest : public QObject {
             auto session = std::make_unique<CastSession>(raw->clock);
             CastTranscodeSettings settings;
             settings.clock = &raw->clock;
-            settings.environment = [](const char *) { return QStringLiteral("/nonexistent/ffmpeg"); };
+            const QString ffmpeg = raw->ffmpeg.isEmpty() ? QStringLiteral("/nonexistent/ffmpeg") : raw->ffmpeg;
+            settings.environment = [ffmpeg](const char *) { return ffmpeg; };
+            settings.interfaceAddresses = [] {
+                return QList<QHostAddress> {QHostAddress::LocalHost, QHostAddress("10.0.0.5")};
+            };
             // No FFmpeg anywhere: an empty list would search the PATH.
             settings.searchPaths = QStringList {QStringLiteral("/nonexistent")};
             settings.applicationDir = QStringLiteral("/nonexistent");
@@ -237,6 +245,65 @@ private Q_SLOTS:
             // connecting stays on until the newer cast plays.
             QVERIFY(r->states[i].connecting || r->states[i].casting);
         }
+    }
+
+    // A newer cast is the current one while the older session closes (here waiting for its audio
+    // relay, which ignores the termination signal, to exit): the older cast failing meanwhile
+    // writes nothing over the newer one's "connecting".
+    void olderCastFailingWhileItsSessionClosesLeavesTheNewerAlone()
+    {
+        auto r = rig();
+        QVERIFY(r);
+        const QString ffmpeg = m_dir.filePath(QStringLiteral("stubborn-ffmpeg.sh"));
+        QFile script(ffmpeg);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntrap '' TERM\nfor last; do :; done\ndir=$(dirname \"$last\")\n"
+                     "printf 'x' > \"$dir/seg0.ts\"\n"
+                     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:2\\n#EXTINF:2.0,\\nseg0.ts\\n' > \"$dir/index.m3u8\"\n"
+                     "exec sleep 30\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        r->ffmpeg = ffmpeg;
+        auto &receiver = r->receiver;
+        receiver.options().answerLoads = false;
+
+        StartedTask<void> older(r->notifier->connectAndCast(r->device(), "http://h/movie/1.mp4", "Up", std::nullopt));
+        // The older cast waits for the receiver's answer to its first LOAD, the relayed stream.
+        const auto loads = [&receiver] {
+            int n = 0;
+            for (const CastMessage &m : receiver.receivedOn(cast_ns::kMedia))
+                n += m.payloadType() == QLatin1String("LOAD");
+            return n;
+        };
+        for (int i = 0; i < 400 && loads() == 0; ++i) {
+            r->clock.advance(Millis(50));
+            QTest::qWait(10);
+        }
+        QCOMPARE(loads(), 1);
+        QVERIFY(r->notifier->state().connecting);
+
+        const qsizetype newerFrom = r->states.size();
+        StartedTask<void> newer(r->notifier->connectAndCast(r->device(), "http://h/movie/2.mp4", "Up", std::nullopt));
+        // The receiver now turns down every LOAD, the pending one too: the older cast fails
+        // while the relay still runs.
+        receiver.options().failingContentTypes = QStringList {"application/x-mpegURL", "video/mp4"};
+        receiver.options().answerLoads = true;
+        receiver.send("web-7", "sender-0", cast_ns::kMedia, R"({"type":"LOAD_FAILED"})");
+        QTRY_VERIFY(older.finished());
+        QTest::qWait(50);
+        QVERIFY(!newer.finished());
+        for (qsizetype i = newerFrom; i < r->states.size(); ++i)
+            QVERIFY2(!r->states[i].error, qPrintable(r->states[i].error.value_or(QString())));
+        QVERIFY(r->notifier->state().connecting);
+
+        // The relay is killed after its grace period; the newer cast goes on and plays.
+        receiver.options().failingContentTypes.clear();
+        drive(r->clock, newer);
+        QVERIFY(newer.finished());
+        const CastState s = r->notifier->state();
+        QVERIFY2(s.casting, qPrintable(s.error.value_or("")));
+        for (qsizetype i = newerFrom; i < r->states.size(); ++i)
+            QVERIFY2(!r->states[i].error, qPrintable(r->states[i].error.value_or(QString())));
     }
 
     // The application going: the receiver connection closes at once in every state of a cast,

@@ -106,20 +106,56 @@ private Q_SLOTS:
         QVERIFY(log[1].endsWith(QStringLiteral(" Connected OK")));
     }
 
+    // The details keep the socket's own reason for the failure.
+    void connectFailureNamesThePort_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("reason");
+        // Port 0 means the default port, where nothing listens on loopback here.
+        QTest::addRow("refused") << "127.0.0.1"
+                                 << "Connection refused";
+        // A name no lookup can answer, refused before any query goes out.
+        QTest::addRow("host not found") << "no such host"
+                                        << "Host not found";
+    }
+
     void connectFailureNamesThePort()
     {
-        // Port 0 means the default port, where nothing listens on loopback here.
+        QFETCH(QString, host);
+        QFETCH(QString, reason);
         FakeClock clock;
         CastSession session(clock);
-        const auto result = runTask(session.connect({"TV", "127.0.0.1", 0}), 20000);
+        const auto result = runTask(session.connect({"TV", host, 0}), 20000);
         QVERIFY(result.finished);
         QVERIFY_THROWS_EXCEPTION(CastException, result.rethrow());
         QCOMPARE(result.errorText(),
-            QStringLiteral("Could not connect to 127.0.0.1:8009. Make sure the device is on and on the same network."));
+            QStringLiteral("Could not connect to %1:8009. Make sure the device is on and on the same network.")
+                .arg(host));
         const QStringList log = session.diagnostics();
         QCOMPARE(log.size(), 2);
-        QVERIFY(log[0].endsWith(QStringLiteral("Connecting to 127.0.0.1:8009")));
-        QVERIFY(log[1].contains(QStringLiteral(" Connection failed: ")));
+        QVERIFY(log[0].endsWith(QStringLiteral("Connecting to %1:8009").arg(host)));
+        QCOMPARE(log[1].section(QLatin1Char(' '), 1), QStringLiteral("Connection failed: ") + reason);
+    }
+
+    // Closing the session during the pause after stopping a running receiver application ends
+    // the launch inside the call, as every other wait of the session.
+    void closeNowEndsTheStopPause()
+    {
+        auto rig = connected();
+        QVERIFY(rig);
+        auto &receiver = rig->receiver;
+        receiver.setRunningApp(CastReceiverStandIn::RunningApp {"web-old", std::optional<QString>("session-old")});
+        QTRY_COMPARE(receiver.received().size(), 1); // CONNECT
+        receiver.clearReceived();
+        StartedTask<std::optional<CastSession::ReceiverApp>> task(rig->session._forceLaunchReceiver());
+        // GET_STATUS, CONNECT and media STOP to the old application, its STOP: the pause runs.
+        QTRY_COMPARE(sentBy(receiver).size(), 4);
+        QTest::qWait(50);
+        QVERIFY(!task.finished());
+        rig->session.closeNow();
+        QVERIFY(task.finished());
+        QVERIFY(task.result().ok());
+        QVERIFY(!task.result().value->has_value());
     }
 
     // A host that takes the TCP connection and never completes the handshake: the connect

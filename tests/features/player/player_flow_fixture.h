@@ -157,13 +157,14 @@ struct FlowFixture {
     }
 
     // The player pushed over home, as a viewer opens it; the screen follows the router.
-    std::unique_ptr<PlayerScreenModel> screen(const QString &location, bool overHome = true)
+    // `extra` is the route's extra object (a downloaded file's OfflinePlaybackArgs).
+    std::unique_ptr<PlayerScreenModel> screen(const QString &location, bool overHome = true, const QVariant &extra = {})
     {
         if (overHome) {
             router->go(QStringLiteral("/"));
-            router->push(location);
+            router->push(location, extra);
         } else {
-            router->go(location);
+            router->go(location, extra);
         }
         auto model = std::make_unique<PlayerScreenModel>();
         model->setFrameClock(&frames);

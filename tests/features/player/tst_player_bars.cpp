@@ -4,7 +4,12 @@
 
 #include "player_flow_fixture.h"
 
+#include "core/api/xtream_service.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/offline/offline_downloads.h"
+#include "core/offline/offline_paths.h"
+#include "core/offline/offline_playback_args.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/player_cast_bar.h"
@@ -12,6 +17,9 @@
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
 
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QtTest>
 
 #include <coroutine>
@@ -159,6 +167,80 @@ private Q_SLOTS:
         QVERIFY(tap());
         QCOMPARE(f.cast.stops, 1);
         QCOMPARE(f.cast.pickerUrls.size(), 1);
+    }
+
+    // A downloaded movie or episode is cast from the playlist while its catalog still lists the
+    // movie (the episode's series); otherwise the picker gets the file, which it tells cannot be
+    // cast. Either way the local film stays where it was.
+    void castButtonForADownload_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("listed");
+        QTest::addRow("the playlist offers the movie") << "movie" << true;
+        QTest::addRow("the playlist no longer offers the movie") << "movie" << false;
+        QTest::addRow("the playlist offers the episode's series") << "series" << true;
+        QTest::addRow("the playlist no longer offers the series") << "series" << false;
+    }
+
+    void castButtonForADownload()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, listed);
+        FlowFixture f;
+        QVERIFY(f.open());
+        const bool movie = type == u"movie";
+        Scope &scope = f.scope();
+        if (movie) {
+            Movie item;
+            item.streamId = listed ? 201 : 202;
+            item.name = QStringLiteral("Le Grand Voyage");
+            const QList<Movie> movies {item};
+            scope.override(catalog_view_keys::vodMoviesCatalogRaw,
+                new MovieListProvider([movies](ViewRun) -> QCoro::Task<QList<Movie>> { co_return movies; }, &scope));
+        } else {
+            Series item;
+            item.seriesId = listed ? 301 : 302;
+            item.name = QStringLiteral("Les Collines");
+            const QList<Series> series {item};
+            scope.override(catalog_view_keys::vodSeriesCatalogRaw,
+                new SeriesListProvider([series](ViewRun) -> QCoro::Task<QList<Series>> { co_return series; }, &scope));
+            OfflineDownloadRecord record;
+            record.contentKind = QStringLiteral("series_episode");
+            record.streamId = 201;
+            record.seriesId = 301;
+            record.ext = QStringLiteral("mkv");
+            record.status = QStringLiteral("completed");
+            auto *downloads = new OfflineDownloadsNotifier();
+            downloads->setState({record});
+            scope.override(QStringLiteral("offlineDownloadsProvider"), downloads);
+        }
+        const QString path
+            = defaultOfflineMediaRootPath() + (movie ? QStringLiteral("/vod_201.mkv") : QStringLiteral("/ep_201.mkv"));
+        QVERIFY(QDir().mkpath(defaultOfflineMediaRootPath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto screen = f.screen(QStringLiteral("/player/%1/201?ext=mkv&title=Voyage").arg(type), true,
+            QVariant::fromValue(OfflinePlaybackArgs(path, type, 201, QStringLiteral("Voyage"), std::nullopt, 0)));
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        const QString played = f.player->state()->url();
+        QVERIFY2(QUrl(played).isLocalFile(), qPrintable(played));
+        f.engine()->setPosition(PlaybackMicros(40'000'000));
+
+        PlayerCastBar bar;
+        bar.setModel(screen.get());
+        bool done = false;
+        [](PlayerCastBar &bar, bool &done) -> QCoro::Task<> {
+            co_await bar._tapCast(nullptr);
+            done = true;
+        }(bar, done);
+        QVERIFY(FlowFixture::settle([&] { return done; }));
+        const auto service = xtreamServiceProvider(scope)->service();
+        const QString stream = movie ? service->movieStreamUrl(201, u"mkv") : service->seriesStreamUrl(201, u"mkv");
+        QCOMPARE(f.cast.pickerUrls, QStringList {listed ? stream : played});
+        QCOMPARE(f.engine()->position(), PlaybackMicros(40'000'000));
+        QVERIFY(f.engine()->playing());
+        QCOMPARE(f.player->state()->url(), played);
     }
 
     void formatVodTime_data()

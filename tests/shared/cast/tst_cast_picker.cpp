@@ -3,6 +3,7 @@
 
 #include "core/cast/cast_notifier.h"
 #include "core/cast/cast_session.h"
+#include "l10n/app_translations.h"
 #include "shared/cast/cast_device_picker.h"
 
 #include "started_task.h"
@@ -203,6 +204,80 @@ private Q_SLOTS:
         QCOMPARE(rig.model->manualError(), QStringLiteral("Please enter an IP address."));
         rig.model->connectManual();
         QCOMPARE(rig.model->manualError(), QStringLiteral("Invalid IP address format."));
+    }
+
+    // A downloaded copy plays from a file no receiver can fetch: the picker says so at once,
+    // searches nothing and casts nothing, whatever is pressed.
+    void downloadedCopyIsNotCast_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("view");
+        QTest::addRow("file") << "file:///home/viewer/Downloads/vod_201.mkv"
+                              << "download";
+        QTest::addRow("provider stream") << "http://h/movie/201.mkv"
+                                         << "devices";
+    }
+
+    void downloadedCopyIsNotCast()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, view);
+        Rig rig;
+        rig.found = QList<CastDevice> {{"Salon", "127.0.0.1", 1}};
+        rig.discover();
+        QTRY_COMPARE(rig.notifier->state().devices.size(), 1);
+        CastPickerModel model(*rig.notifier, url, QStringLiteral("Le Grand Voyage"), std::nullopt);
+        QCOMPARE(model.view(), view);
+        const bool download = view == u"download";
+        QCOMPARE(model.manualSectionVisible(), !download);
+
+        QSignalSpy closes(&model, &CastPickerModel::closeRequested);
+        // The rig hands its list over with each answer.
+        rig.found = QList<CastDevice> {{"Salon", "127.0.0.1", 1}};
+        model.retry();
+        QCOMPARE(rig.notifier->state().discovering, !download);
+        rig.clock.advance(Millis(1000));
+        QTRY_VERIFY(!rig.notifier->state().discovering);
+        model.revealManual();
+        model.setIpText("127.0.0.1");
+        model.connectManual();
+        QCOMPARE(model.manualError(), QString());
+        QCOMPARE(closes.size(), download ? 0 : 1);
+        model.connectDevice(0);
+        QCOMPARE(closes.size(), download ? 0 : 2);
+        QCOMPARE(rig.notifier->state().connecting, !download);
+        QTRY_VERIFY(!rig.notifier->state().connecting);
+        QCOMPARE(rig.notifier->state().diagnostics.isEmpty(), download);
+    }
+
+    // The message in the three languages.
+    void downloadTexts_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("hint");
+        QTest::addRow("en") << "en"
+                            << "A downloaded copy cannot be cast"
+                            << "A TV plays titles from the playlist, which no longer offers this one.";
+        QTest::addRow("fr") << "fr"
+                            << "Impossible de caster une copie téléchargée"
+                            << "La TV lit les titres depuis la playlist, qui ne propose plus celui-ci.";
+        QTest::addRow("es") << "es"
+                            << "No se puede transmitir una copia descargada"
+                            << "La TV reproduce los títulos desde la lista, que ya no ofrece este.";
+    }
+
+    void downloadTexts()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, hint);
+        AppTranslations::instance().install(AppLocale(language));
+        const QString shownTitle = CastPickerModel::text("downloadTitle");
+        const QString shownHint = CastPickerModel::text("downloadHint");
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownHint, hint);
     }
 
     void deviceTileCasts()

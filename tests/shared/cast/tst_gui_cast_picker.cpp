@@ -119,6 +119,40 @@ Window {
         QTRY_VERIFY(picker.finished());
         QTRY_VERIFY(!findInOverlay("castPickerScope"));
     }
+
+    // A downloaded copy: the sheet opens on its message, without a search or a form.
+    void downloadedCopySaysSoAtOnce()
+    {
+        int searches = 0;
+        CastNotifier::Services services;
+        services.discoverDevices = [&searches]() -> QCoro::Task<QList<CastDevice>> {
+            ++searches;
+            co_return QList<CastDevice> {{"Salon", "127.0.0.1", 1}};
+        };
+        services.makeSession = [] { return std::make_unique<CastSession>(); };
+        CastNotifier notifier(std::move(services));
+
+        QQuickItem *context = m_window->contentItem()->childItems().value(0);
+        QVERIFY(context);
+        StartedTask<void> picker(showCastDevicePicker(context, notifier,
+            QStringLiteral("file:///home/viewer/Downloads/vod_201.mkv"), QStringLiteral("Up"), std::nullopt));
+        QTRY_VERIFY(findInOverlay("castPickerMessageTitle"));
+        QCOMPARE(findInOverlay("castPickerMessageTitle")->property("text").toString(),
+            QStringLiteral("A downloaded copy cannot be cast"));
+        QCOMPARE(findInOverlay("castPickerMessageHint")->property("text").toString(),
+            QStringLiteral("A TV plays titles from the playlist, which no longer offers this one."));
+        QVERIFY(!findInOverlay("castPickerSearching"));
+        QVERIFY(!findInOverlay("castPickerRetry"));
+        QVERIFY(!findInOverlay("castPickerManual"));
+        QVERIFY(!findInOverlay("castPickerDevice_0"));
+        QCOMPARE(searches, 0);
+        QVERIFY(!notifier.state().discovering);
+
+        click(findInOverlay("castPickerClose"));
+        QTRY_VERIFY(picker.finished());
+        QTRY_VERIFY(!findInOverlay("castPickerScope"));
+        QVERIFY(!notifier.state().connecting);
+    }
 };
 
 QTEST_MAIN(CastPickerGuiTest)

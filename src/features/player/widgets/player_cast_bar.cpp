@@ -2,8 +2,11 @@
 
 #include "core/cast/remote_play.h"
 #include "core/utils/async.h"
+#include "features/player/cast_download_source.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
+
+#include <QUrl>
 
 #include <chrono>
 
@@ -87,7 +90,19 @@ QCoro::Task<> PlayerCastBar::_tapCast(QPointer<QQuickItem> context)
     if (!player || !player->state())
         co_return;
     const PlayerState &state = *player->state();
-    auto task = link->showDevicePicker(context, state.url(), state.title(), state.poster());
+    QString url = state.url();
+    const QString title = state.title();
+    const std::optional<QString> poster = state.poster();
+    // A downloaded copy is cast from the playlist; without it the picker tells it cannot be.
+    if (QUrl(url).isLocalFile()) {
+        auto find = castStreamForDownload(player->scope(), state.type(), state.streamId(), state.ext());
+        const std::optional<QString> stream = co_await std::move(find);
+        if (!link)
+            co_return;
+        if (stream)
+            url = *stream;
+    }
+    auto task = link->showDevicePicker(context, url, title, poster);
     co_await std::move(task);
 }
 
