@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::keyClick(ui.window, Qt::Key_Up);
         QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
 
-        // In the tray the arrows walk the grid by rows and Enter plays the channel under them.
+        // In the tray the arrows walk the grid and Enter plays the channel under them.
         QTest::keyClick(ui.window, Qt::Key_Down);
         QQuickItem *tray = nullptr;
         QTRY_VERIFY((tray = ui.find(QStringLiteral("liveChannelTray"))));
@@ -162,6 +162,11 @@ private Q_SLOTS:
         const int from = trayModel->property("currentIndex").toInt();
         QVERIFY(from + columns < channels.value->size());
         QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns);
+        // Left and Right go along the tiles.
+        QTest::keyClick(ui.window, Qt::Key_Left);
+        QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns - 1);
+        QTest::keyClick(ui.window, Qt::Key_Right);
         QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns);
         QTRY_VERIFY(ui.find(QStringLiteral("trayTileKeyed")));
         QVERIFY(model->property("channelTrayVisible").toBool());
