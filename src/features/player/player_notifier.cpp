@@ -732,6 +732,8 @@ void PlayerNotifier::seekTo(PlaybackMicros position)
 {
     if (!m_engine || (m_state && m_state->isLive()))
         return;
+    // A skip after this one starts from here, not from an earlier skip's target.
+    endSeekBurst();
     if (PlayerRecovery *seam = playsDownloadedFile() ? nullptr : recovery(); seam && seam->vodInterruptionActive()) {
         const qint64 ms = wholeMs(position);
         m_vodLastKnownPositionMs = ms;
@@ -743,13 +745,25 @@ void PlayerNotifier::seekTo(PlaybackMicros position)
     m_engine->seek(position);
 }
 
+void PlayerNotifier::endSeekBurst()
+{
+    m_seekBurstTimer.stop();
+    m_seekBurstTarget.reset();
+    m_seekBurstEngine.clear();
+}
+
 void PlayerNotifier::seekRelative(PlaybackMicros offset)
 {
     if (!m_engine || (m_state && m_state->isLive()))
         return;
+    // A burst continues only on the engine it was sent to (a reopen or another source has a
+    // position of its own).
+    if (m_seekBurstTarget && m_seekBurstEngine != m_engine)
+        endSeekBurst();
     const PlaybackMicros base = m_seekBurstTarget.value_or(m_engine->position());
     const PlaybackMicros target = seekBurstTarget(base, m_engine->duration(), offset);
     m_seekBurstTarget = target;
+    m_seekBurstEngine = m_engine;
     m_seekBurstTimer.start(kSeekBurstWindow, [this] { m_seekBurstTarget.reset(); });
     m_seekFeedback->report(offset);
     markUserSeek();
@@ -769,8 +783,7 @@ void PlayerNotifier::skipBackward()
 void PlayerNotifier::_cancelSeekBurst()
 {
     m_seekFeedback->clear();
-    m_seekBurstTimer.stop();
-    m_seekBurstTarget.reset();
+    endSeekBurst();
 }
 
 QCoro::Task<> PlayerNotifier::setVolume(double volume)

@@ -180,6 +180,8 @@ private:
     QCoro::Task<> _flushRememberedPlaybackVolume();
 
     void _cancelSeekBurst();
+    // Forgets the burst's target; its feedback stays.
+    void endSeekBurst();
     void markUserSeek();
     bool playsDownloadedFile() const;
 
@@ -204,6 +206,8 @@ private:
 
     ClockTimer m_seekBurstTimer;
     std::optional<PlaybackMicros> m_seekBurstTarget;
+    // The engine the burst's target was sent to: another engine has a position of its own.
+    QPointer<PlaybackEngine> m_seekBurstEngine;
     std::optional<std::int64_t> m_lastUserSeekAtMs;
 
     bool m_livePausedByUser = false;

@@ -150,6 +150,8 @@ private Q_SLOTS:
     void seekBurstTargetRule();
     void seekBursts_data();
     void seekBursts();
+    void burstEndsWhereItsTargetNoLongerHolds_data();
+    void burstEndsWhereItsTargetNoLongerHolds();
     void skipsDoNothingOnLive();
     void feedbackHidesAfterTheLastSkip();
     void seekToDuringInterruptionOnlyMovesTheResume();
@@ -1137,6 +1139,50 @@ void TestPlayerNotifier::seekBursts()
     QCOMPARE(feedback.forward(), feedbackForward);
     QCOMPARE(feedback.count(), feedbackCount);
     QVERIFY(f.player->lastUserSeekAtMs());
+}
+
+// Left, then something moves the film elsewhere, then Right at once: the Right starts from
+// where the film now is, never from the Left's target (which was on another timeline or engine).
+void TestPlayerNotifier::burstEndsWhereItsTargetNoLongerHolds_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<qint64>("expectedRightS");
+    QTest::addRow("nothing: the burst goes on") << QString() << qint64(590);
+    QTest::addRow("a timeline seek") << QStringLiteral("seekTo") << qint64(310);
+    QTest::addRow("a reopen on another engine") << QStringLiteral("reopen") << qint64(310);
+}
+
+void TestPlayerNotifier::burstEndsWhereItsTargetNoLongerHolds()
+{
+    QFETCH(QString, between);
+    QFETCH(qint64, expectedRightS);
+    PlayerFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openMovie(201).ok());
+    f.engine()->setDuration(600s);
+    f.engine()->setPosition(590s);
+    f.player->skipBackward();
+    QCOMPARE(f.engine()->seeks, QList<PlaybackMicros> {580s});
+    if (between == QLatin1String("seekTo")) {
+        f.player->seekTo(300s);
+        f.engine()->setPosition(300s);
+    } else if (between == QLatin1String("reopen")) {
+        PlaybackSourceOption option;
+        option.streamId = 201;
+        option.name = QStringLiteral("Movie 201");
+        option.ext = QStringLiteral("mkv");
+        option.url = QStringLiteral("http://127.0.0.1:9/movie/u/p/201.mkv");
+        QVERIFY(runTask(
+            f.player->_openVodSourceOption(option, std::nullopt, 300000, 0, {}, option.name, QStringLiteral("movie")))
+                    .ok());
+        QCOMPARE(f.engines.made.size(), 2);
+        f.engine()->setDuration(600s);
+        f.engine()->setPosition(300s);
+    }
+    f.clock.advance(300ms);
+    f.player->skipForward();
+    QVERIFY(!f.engine()->seeks.isEmpty());
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(f.engine()->seeks.last()).count(), expectedRightS);
 }
 
 void TestPlayerNotifier::skipsDoNothingOnLive()
