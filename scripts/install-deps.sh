@@ -23,6 +23,8 @@ packages=(
   # a private session bus for the desktop-service tests
   dbus-daemon
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils xdotool x11-utils libxcb1-dev
+  # a window manager that the window tests of maximised windows start for themselves
+  openbox
 )
 
 missing=()

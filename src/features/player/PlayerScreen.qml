@@ -55,5 +55,6 @@ Rectangle {
     NextUpOverlay {
         anchors.fill: parent
         monitor: screenModel.nextUp
+        controlsVisible: screenModel.controlsVisible
     }
 }

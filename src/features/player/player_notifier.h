@@ -180,6 +180,8 @@ private:
     QCoro::Task<> _flushRememberedPlaybackVolume();
 
     void _cancelSeekBurst();
+    // Forgets the burst's target; its feedback stays.
+    void endSeekBurst();
     void markUserSeek();
     bool playsDownloadedFile() const;
 
@@ -203,7 +205,12 @@ private:
     ClockTimer m_volumeSaveTimer;
 
     ClockTimer m_seekBurstTimer;
-    std::optional<PlaybackMicros> m_seekBurstTarget;
+    // The burst runs from where the film was at its first skip; its offset is the sum of its
+    // skips, less those pressed past an end it had already reached.
+    std::optional<PlaybackMicros> m_seekBurstOrigin;
+    PlaybackMicros m_seekBurstOffset {0};
+    // The engine the burst's target was sent to: another engine has a position of its own.
+    QPointer<PlaybackEngine> m_seekBurstEngine;
     std::optional<std::int64_t> m_lastUserSeekAtMs;
 
     bool m_livePausedByUser = false;

@@ -321,6 +321,9 @@ private:
     std::shared_ptr<WindowTurns> m_windowTurns = std::make_shared<WindowTurns>();
     std::optional<QSize> m_windowSizeBeforeMiniPlayer;
     std::optional<QPoint> m_windowPositionBeforeMiniPlayer;
+    // A maximised window is given back maximised: its saved size is the screen's, which as a
+    // plain size leaves the frame hanging off the screen.
+    bool m_windowMaximizedBeforeMiniPlayer = false;
     double m_pipAspectRatio = 0;
     QMetaObject::Connection m_pipAspectSubscription;
 

@@ -170,6 +170,7 @@ QCoro::Task<> PlayerScreenModel::_enterWindowsMiniPlayer(PlaybackEngine *engine)
     }
     m_windowSizeBeforeMiniPlayer = window->size();
     m_windowPositionBeforeMiniPlayer = window->position();
+    m_windowMaximizedBeforeMiniPlayer = window->isMaximized();
 
     m_miniPlayerActive = true;
     setControlsVisible(true);
@@ -190,6 +191,9 @@ QCoro::Task<> PlayerScreenModel::_enterWindowsMiniPlayer(PlaybackEngine *engine)
     window->setHasShadow(true);
     window->setAlwaysOnTop(true);
     window->setTitleBarHidden();
+    // A maximised window keeps the screen's size whatever it is asked.
+    if (m_windowMaximizedBeforeMiniPlayer)
+        window->unmaximize();
     // Applied twice: the window system may still be settling the frame change.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0) {
@@ -278,6 +282,12 @@ QCoro::Task<> PlayerScreenModel::_exitWindowsMiniPlayer()
     if (m_isFullscreen)
         co_return;
     window->setTitleBarNormal();
+    if (m_windowMaximizedBeforeMiniPlayer) {
+        // The window manager lays the maximised window out with its frame; the saved size
+        // and position are only the way back for a window that was not maximised.
+        window->maximize();
+        co_return;
+    }
     if (m_windowSizeBeforeMiniPlayer) {
         const QSize saved = *m_windowSizeBeforeMiniPlayer;
         co_await sleepFor(clock(), kWindowSettle);
@@ -304,6 +314,7 @@ void PlayerScreenModel::restoreWindowNow()
 void PlayerScreenModel::restoreWindowSteps(AppWindowSeam &window_)
 {
     AppWindowSeam *window = &window_;
+    const bool wasMiniPlayer = m_miniPlayerActive;
     if (m_miniPlayerActive) {
         window->setAspectRatio(0);
         window->setAlwaysOnTop(false);
@@ -321,6 +332,8 @@ void PlayerScreenModel::restoreWindowSteps(AppWindowSeam &window_)
         m_isFullscreen = false;
     }
     window->setTitleBarNormal();
+    if (wasMiniPlayer && m_windowMaximizedBeforeMiniPlayer)
+        window->maximize();
 }
 
 void PlayerScreenModel::handlePipChannelCall(const QString &method, const QVariant &argument)

@@ -32,6 +32,9 @@ namespace orvanel::testing {
 class RecordingWindow final : public AppWindowSeam {
 public:
     bool fullScreen = false;
+    // As a window manager keeps it: a maximised window that is given a size is no longer
+    // maximised.
+    bool maximized = false;
     bool frameless = false;
     bool onTop = false;
     int cornerRadius = 0;
@@ -48,7 +51,7 @@ public:
             throw std::runtime_error("window refused");
     }
     bool isFullScreen() const override { return fullScreen; }
-    bool isMaximized() const override { return false; }
+    bool isMaximized() const override { return maximized; }
     bool isMinimized() const override { return false; }
     void setTitleBarNormal() override
     {
@@ -70,7 +73,11 @@ public:
         record(QStringLiteral("enterFullScreen"));
         fullScreen = true;
     }
-    void unmaximize() override { }
+    void unmaximize() override
+    {
+        record(QStringLiteral("unmaximize"));
+        maximized = false;
+    }
     void restore() override { }
     void setMinimumSize(QSize size) override
     {
@@ -78,7 +85,11 @@ public:
     }
     void show() override { }
     void focus() override { }
-    void maximize() override { }
+    void maximize() override
+    {
+        record(QStringLiteral("maximize"));
+        maximized = true;
+    }
     void setAlwaysOnTop(bool top) override
     {
         record(QStringLiteral("onTop %1").arg(top));
@@ -101,6 +112,7 @@ public:
     {
         record(QStringLiteral("size %1x%2").arg(size.width()).arg(size.height()));
         windowSize = size;
+        maximized = false;
     }
     void setPosition(QPoint position) override
     {

@@ -1,6 +1,7 @@
 // The player page's keys in a real window, against the Xtream stand-in serving the demo
 // catalog's media: Right three times shows one badge reading 30 seconds at the right edge; F
-// goes full screen, Escape leaves it, a second Escape returns to the page underneath.
+// goes full screen, Escape leaves it, a second Escape returns to the page underneath. Under a
+// window manager, a maximised window comes back maximised from the mini player.
 
 #include "fake_player_screen_services.h"
 #include "player_media.h"
@@ -21,6 +22,9 @@
 #include "shared/theme/app_theme.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <clocale>
@@ -32,6 +36,32 @@ namespace {
 
 struct DrainOnExit {
     ~DrainOnExit() { QTest::qWait(200); }
+};
+
+// A window manager on the test's display for one test: maximising is its work, and it is the
+// one that drops a maximised window's state when the window is resized.
+struct WindowManager {
+    QProcess process;
+    bool start()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty())
+            return false;
+        process.start(program, {QStringLiteral("--sm-disable")});
+        if (!process.waitForStarted(5000))
+            return false;
+        QTest::qWait(800); // it takes over the display
+        return process.state() == QProcess::Running;
+    }
+    ~WindowManager()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+        process.waitForFinished(3000);
+    }
 };
 
 } // namespace
@@ -113,6 +143,84 @@ private Q_SLOTS:
         QTest::keyClick(ui.window, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/"), 10000);
         QTRY_VERIFY(!playerProvider(scope)->state().has_value());
+    }
+
+    // A maximised window turned into the mini player and back, by its restore button or by
+    // Escape (which leaves the player): the window is maximised again, its frame on the screen.
+    void miniPlayerGivesTheMaximisedWindowBack_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addRow("restore button") << false;
+        QTest::addRow("escape") << true;
+    }
+    void miniPlayerGivesTheMaximisedWindowBack()
+    {
+        QFETCH(bool, escape);
+        WindowManager manager;
+        if (!manager.start())
+            QSKIP("no window manager (openbox) to maximise the window");
+        AppTheme::setLight(false);
+        XtreamStandIn xtream(generateCatalog({8, 12, 4, 20261214}));
+        xtream.setMediaDir(playerMediaDir());
+        QVERIFY(xtream.listen());
+        const CatalogEntry movie = xtream.catalog().movies.at(0);
+
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        router.go(QStringLiteral("/"));
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("movie");
+        request.id = QString::number(movie.id);
+        request.extension = movie.extension;
+        request.title = movie.name;
+        router.push(playerRouteLocation(request));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        const QRect screen = ui.window->screen()->geometry();
+        ui.window->showMaximized();
+        QTRY_VERIFY(ui.window->windowStates().testFlag(Qt::WindowMaximized));
+        QTRY_COMPARE(ui.window->frameGeometry().width(), screen.width());
+        QObject *model = ui.find(QStringLiteral("playerScreenModel"));
+        QVERIFY(model);
+        PlayerNotifier *player = playerProvider(scope);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine() && player->engine()->duration().count() > 0, 20000);
+
+        QVERIFY(QMetaObject::invokeMethod(model, "togglePictureInPicture"));
+        QTRY_VERIFY(model->property("miniPlayerActive").toBool());
+        QTRY_COMPARE(ui.window->width(), 1120);
+        QTRY_VERIFY(!ui.window->windowStates().testFlag(Qt::WindowMaximized));
+
+        if (escape) {
+            QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
+            QTest::keyClick(ui.window, Qt::Key_Escape);
+            QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/"), 10000);
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(model, "togglePictureInPicture"));
+            QTRY_VERIFY(!model->property("miniPlayerActive").toBool());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ui.window->windowStates().testFlag(Qt::WindowMaximized), 3000);
+        QTRY_VERIFY2(screen.contains(ui.window->frameGeometry()),
+            qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                           .arg(ui.window->frameGeometry().x())
+                           .arg(ui.window->frameGeometry().y())
+                           .arg(ui.window->frameGeometry().width())
+                           .arg(ui.window->frameGeometry().height())));
+        QVERIFY(!ui.window->flags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!ui.window->flags().testFlag(Qt::WindowStaysOnTopHint));
     }
 };
 

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QTest::keyClick(ui.window, Qt::Key_Up);
         QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
 
-        // In the tray the arrows walk the grid by rows and Enter plays the channel under them.
+        // In the tray the arrows walk the grid and Enter plays the channel under them.
         QTest::keyClick(ui.window, Qt::Key_Down);
         QQuickItem *tray = nullptr;
         QTRY_VERIFY((tray = ui.find(QStringLiteral("liveChannelTray"))));
@@ -162,6 +162,11 @@ private Q_SLOTS:
         const int from = trayModel->property("currentIndex").toInt();
         QVERIFY(from + columns < channels.value->size());
         QTest::keyClick(ui.window, Qt::Key_Down);
+        QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns);
+        // Left and Right go along the tiles.
+        QTest::keyClick(ui.window, Qt::Key_Left);
+        QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns - 1);
+        QTest::keyClick(ui.window, Qt::Key_Right);
         QTRY_COMPARE(trayModel->property("keyIndex").toInt(), from + columns);
         QTRY_VERIFY(ui.find(QStringLiteral("trayTileKeyed")));
         QVERIFY(model->property("channelTrayVisible").toBool());
@@ -241,6 +246,77 @@ private Q_SLOTS:
         QTRY_VERIFY(router.path().startsWith(QStringLiteral("/player/series/101")));
         QTRY_VERIFY(!ui.find(QStringLiteral("seriesEpisodeTray")));
         QCOMPARE(seriesPlaybackQueueProvider(scope)->state()->currentIndex, 2);
+    }
+
+    // The demo's short episode is in its last 30 s at once, so its next-up card shows. When the
+    // pointer brings the controls back, the card moves up and leaves the bar's cast, send-to-TV
+    // and mini player buttons free to click.
+    void nextUpCardLeavesTheBarButtonsFree()
+    {
+        AppTheme::setLight(false);
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        ProfileSessionNotifier gate;
+        gate.confirmSession();
+        BackendSessionRevocationNotifier revoked;
+        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        SessionPreparingServices session(scope, [](const QString &) {});
+        FakeCast cast;
+        CountingHealth health;
+        PlayerScreenServices services(scope, cast, health);
+        DrainOnExit drain;
+
+        XtreamStandIn xtream(generateCatalog({4, 0, 0, 20261214}));
+        xtream.setMediaDir(playerMediaDir());
+        QVERIFY(xtream.listen());
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        QList<SeriesEpisodeQueueEntry> entries;
+        for (const char *id : {"201", "202"}) {
+            SeriesEpisodeQueueEntry entry;
+            entry.episodeId = QString::fromLatin1(id);
+            entry.containerExtension = QStringLiteral("mp4");
+            entry.title = QStringLiteral("Episode ") + entry.episodeId;
+            entry.seasonNumber = 2;
+            entries.append(entry);
+        }
+        seriesPlaybackQueueProvider(scope)->startQueue(entries, std::nullopt, 9, QStringLiteral("Demo Show"), 0);
+        router.go(QStringLiteral("/"));
+        router.push(buildSeriesPlayerLocation(QStringLiteral("Episode 201"), QStringLiteral("mp4"), std::nullopt, 0, 9,
+            QStringLiteral("Demo Show"), QStringLiteral("201")));
+        RoutedWindow ui;
+        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QQuickItem *overlay = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((overlay = ui.find(QStringLiteral("nextUpOverlay"))) && overlay->isVisible(), 20000);
+        QQuickItem *card = ui.find(QStringLiteral("nextUpCard"));
+        QVERIFY(card);
+
+        QObject *model = ui.find(QStringLiteral("playerScreenModel"));
+        QVERIFY(model);
+        QTest::mouseMove(ui.window, QPoint(400, 300));
+        QTest::mouseMove(ui.window, QPoint(420, 310));
+        QTRY_VERIFY(model->property("controlsVisible").toBool());
+        QTest::qWait(400); // the chrome's fade and the card's move
+        QVERIFY(overlay->isVisible());
+        const QRectF cardBox = card->mapRectToScene(QRectF(0, 0, card->width(), card->height()));
+        for (const QString &name : {QStringLiteral("castButton"), QStringLiteral("sendToTvButton"),
+                 QStringLiteral("pictureInPictureButton")}) {
+            QQuickItem *button = ui.find(name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+            QVERIFY2(!box.intersects(cardBox),
+                qPrintable(QStringLiteral("%1 at %2,%3 under the card %4,%5 %6x%7")
+                               .arg(name)
+                               .arg(box.x())
+                               .arg(box.y())
+                               .arg(cardBox.x())
+                               .arg(cardBox.y())
+                               .arg(cardBox.width())
+                               .arg(cardBox.height())));
+        }
+        QVERIFY(!ui.screenshot(QStringLiteral("player_next_up_over_bar")).isNull());
     }
 };
 

@@ -262,6 +262,41 @@ private Q_SLOTS:
         QVERIFY(n.monitor.shown());
     }
 
+    // A card hidden under a tray holds its count, and comes back with no more than the episode
+    // has left: the episode plays on meanwhile, and may end there.
+    void coveredCardComesBackWithinTheEpisode_data()
+    {
+        QTest::addColumn<int>("remainingAtReturnS");
+        QTest::addColumn<int>("secondsLeft");
+        QTest::addRow("paused under the tray") << 25 << 25;
+        QTest::addRow("played on under the tray") << 10 << 10;
+        QTest::addRow("ended under the tray") << 0 << 1;
+    }
+    void coveredCardComesBackWithinTheEpisode()
+    {
+        QFETCH(int, remainingAtReturnS);
+        QFETCH(int, secondsLeft);
+        NextUpFixture n;
+        QVERIFY(n.open(101));
+        n.at(30s);
+        QVERIFY(n.monitor.cardVisible());
+        n.f.clock.advance(5s);
+        QCOMPARE(n.monitor.secondsLeft(), 25);
+        n.trayShown = true;
+        n.monitor.setCardAllowed(false);
+        n.at(std::chrono::seconds(remainingAtReturnS), 40s);
+        QVERIFY(n.played.isEmpty());
+        QCOMPARE(n.monitor.secondsLeft(), 25);
+        n.trayShown = false;
+        n.monitor.setCardAllowed(true);
+        QVERIFY(n.monitor.cardVisible());
+        QCOMPARE(n.monitor.secondsLeft(), secondsLeft);
+        n.f.clock.advance(std::chrono::seconds(secondsLeft - 1));
+        QVERIFY(n.played.isEmpty());
+        n.f.clock.advance(1s);
+        QCOMPARE(n.played, QList<int> {1});
+    }
+
     void movieGetsNoMonitor()
     {
         NextUpFixture n;

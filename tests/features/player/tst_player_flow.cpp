@@ -465,7 +465,7 @@ private Q_SLOTS:
 
     // The next-up countdown runs only while its card is seen: under an open tray or in the mini
     // player it waits (the episode plays on, the tray stays), and the card that comes back
-    // counts from 30 again. A picture-in-picture mode change takes the card away.
+    // goes on from where it stopped. A picture-in-picture mode change takes the card away.
     void nextUpWaitsWhileCovered_data()
     {
         QTest::addColumn<QString>("cover");
@@ -518,8 +518,8 @@ private Q_SLOTS:
             f.clock.advance(PlayerScreenModel::kWindowSettle);
         }
         QVERIFY(FlowFixture::settle([&] { return nextUp->cardVisible(); }));
-        QCOMPARE(nextUp->secondsLeft(), 30);
-        f.clock.advance(Millis(29000));
+        QCOMPARE(nextUp->secondsLeft(), 20);
+        f.clock.advance(Millis(19000));
         QCOMPARE(f.router->location(), episode);
         f.clock.advance(Millis(1000));
         QCOMPARE(RouteLocation::parse(f.router->location()).segments.value(2), QStringLiteral("1201"));

@@ -150,6 +150,8 @@ private Q_SLOTS:
     void seekBurstTargetRule();
     void seekBursts_data();
     void seekBursts();
+    void burstEndsWhereItsTargetNoLongerHolds_data();
+    void burstEndsWhereItsTargetNoLongerHolds();
     void skipsDoNothingOnLive();
     void feedbackHidesAfterTheLastSkip();
     void seekToDuringInterruptionOnlyMovesTheResume();
@@ -1104,6 +1106,17 @@ void TestPlayerNotifier::seekBursts_data()
         << qint64(595) << qint64(600) << QList<int> {10} << QList<int> {0} << QList<int> {600} << 10 << true << 1;
     QTest::addRow("unknown duration") << qint64(60) << qint64(0) << QList<int> {10} << QList<int> {0} << QList<int> {70}
                                       << 10 << true << 1;
+    // A skip the other way undoes one that stopped at an end: the film comes back to where it
+    // was, not a whole skip past the end it stopped at.
+    QTest::addRow("back to the start, forward returns") << qint64(8) << qint64(10) << QList<int> {-10, 10}
+                                                        << QList<int> {0, 50} << QList<int> {0, 8} << 10 << true << 2;
+    QTest::addRow("forward to the end, back returns")
+        << qint64(595) << qint64(600) << QList<int> {10, -10} << QList<int> {0, 300} << QList<int> {600, 595} << 10
+        << false << 2;
+    // Skips pressed at an end already reached add nothing: the next one the other way moves.
+    QTest::addRow("more skips at the start, then forward")
+        << qint64(5) << qint64(600) << QList<int> {-10, -10, 10} << QList<int> {0, 300, 300} << QList<int> {0, 0, 5}
+        << 10 << true << 3;
 }
 
 void TestPlayerNotifier::seekBursts()
@@ -1137,6 +1150,50 @@ void TestPlayerNotifier::seekBursts()
     QCOMPARE(feedback.forward(), feedbackForward);
     QCOMPARE(feedback.count(), feedbackCount);
     QVERIFY(f.player->lastUserSeekAtMs());
+}
+
+// Left, then something moves the film elsewhere, then Right at once: the Right starts from
+// where the film now is, never from the Left's target (which was on another timeline or engine).
+void TestPlayerNotifier::burstEndsWhereItsTargetNoLongerHolds_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<qint64>("expectedRightS");
+    QTest::addRow("nothing: the burst goes on") << QString() << qint64(590);
+    QTest::addRow("a timeline seek") << QStringLiteral("seekTo") << qint64(310);
+    QTest::addRow("a reopen on another engine") << QStringLiteral("reopen") << qint64(310);
+}
+
+void TestPlayerNotifier::burstEndsWhereItsTargetNoLongerHolds()
+{
+    QFETCH(QString, between);
+    QFETCH(qint64, expectedRightS);
+    PlayerFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openMovie(201).ok());
+    f.engine()->setDuration(600s);
+    f.engine()->setPosition(590s);
+    f.player->skipBackward();
+    QCOMPARE(f.engine()->seeks, QList<PlaybackMicros> {580s});
+    if (between == QLatin1String("seekTo")) {
+        f.player->seekTo(300s);
+        f.engine()->setPosition(300s);
+    } else if (between == QLatin1String("reopen")) {
+        PlaybackSourceOption option;
+        option.streamId = 201;
+        option.name = QStringLiteral("Movie 201");
+        option.ext = QStringLiteral("mkv");
+        option.url = QStringLiteral("http://127.0.0.1:9/movie/u/p/201.mkv");
+        QVERIFY(runTask(
+            f.player->_openVodSourceOption(option, std::nullopt, 300000, 0, {}, option.name, QStringLiteral("movie")))
+                    .ok());
+        QCOMPARE(f.engines.made.size(), 2);
+        f.engine()->setDuration(600s);
+        f.engine()->setPosition(300s);
+    }
+    f.clock.advance(300ms);
+    f.player->skipForward();
+    QVERIFY(!f.engine()->seeks.isEmpty());
+    QCOMPARE(std::chrono::duration_cast<std::chrono::seconds>(f.engine()->seeks.last()).count(), expectedRightS);
 }
 
 void TestPlayerNotifier::skipsDoNothingOnLive()

@@ -473,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(tray->currentIndex(), current < 0 ? -1 : 2);
     }
 
-    // The arrow keys walk the channels by rows from the playing one (route 3, row 2 of 5):
+    // The arrow keys walk the channels from the playing one (route 3, row 2 of 5):
     // each step is the key, whether the tray took it (">") or left it to the player ("|"),
     // and the row the keys then stand on. Up out of the top row is the player's (it closes).
     void arrowKeysWalkTheRows_data()
@@ -489,6 +489,15 @@ private Q_SLOTS:
         QTest::addRow("grid of three, up from the top row") << QStringLiteral("3") << 3 << QStringList {"U|-1"};
         QTest::addRow("no playing channel starts at the first")
             << QStringLiteral("99") << 2 << QStringList {"U|-1", "D>0", "D>2", "U>0"};
+        // Left and Right go along the grid's tiles, on across the rows, and stop at either end.
+        QTest::addRow("grid of three, right to the end")
+            << QStringLiteral("3") << 3 << QStringList {"R>3", "R>4", "R|4", "U>1"};
+        QTest::addRow("grid of three, left to the start")
+            << QStringLiteral("3") << 3 << QStringList {"L>1", "L>0", "L|0", "D>3"};
+        QTest::addRow("grid, no playing channel: right starts at the first")
+            << QStringLiteral("99") << 2 << QStringList {"L|-1", "R>0", "R>1", "D>3"};
+        QTest::addRow("the guide leaves left and right to the player")
+            << QStringLiteral("3") << 1 << QStringList {"R|-1", "L|-1", "D>3", "L|3"};
     }
     void arrowKeysWalkTheRows()
     {
@@ -500,7 +509,10 @@ private Q_SLOTS:
         QTRY_COMPARE(tray->bodyState(), QStringLiteral("channels"));
         QCOMPARE(tray->keyIndex(), -1);
         for (const QString &step : std::as_const(steps)) {
-            const bool taken = tray->moveKey(step.at(0) == QLatin1Char('U') ? -1 : 1, columns);
+            const QChar key = step.at(0);
+            const bool taken = key == QLatin1Char('L') || key == QLatin1Char('R')
+                ? tray->moveKeyAcross(key == QLatin1Char('L') ? -1 : 1, columns)
+                : tray->moveKey(key == QLatin1Char('U') ? -1 : 1, columns);
             QCOMPARE(taken, step.at(1) == QLatin1Char('>'));
             QCOMPARE(tray->keyIndex(), step.mid(2).toInt());
         }

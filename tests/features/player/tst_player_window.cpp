@@ -104,6 +104,66 @@ private Q_SLOTS:
         QCOMPARE(screen->pipAspectRatio(), 0.0);
     }
 
+    // A maximised window leaves its maximised state for the mini player (or the mini player's
+    // size would not take) and gets it back on the way out, by the restore button, Escape (which
+    // leaves the player) or the screen closing; a window that was not maximised gets its size
+    // and position back.
+    void leavingGivesTheWindowItsStateBack_data()
+    {
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QString>("leave");
+        for (const bool maximized : {true, false}) {
+            for (const char *leave : {"restore button", "escape", "screen closes"})
+                QTest::addRow("%s, %s", maximized ? "maximised" : "normal", leave)
+                    << maximized << QString::fromLatin1(leave);
+        }
+    }
+    void leavingGivesTheWindowItsStateBack()
+    {
+        QFETCH(bool, maximized);
+        QFETCH(QString, leave);
+        FlowFixture f;
+        QVERIFY(f.open());
+        f.window.maximized = maximized;
+        const QSize before = maximized ? QSize(1920, 1043) : QSize(1600, 900);
+        const QPoint at = maximized ? QPoint(0, 37) : QPoint(40, 30);
+        f.window.windowSize = before;
+        f.window.windowPosition = at;
+        auto screen = f.screen(kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        screen->togglePictureInPicture();
+        QVERIFY(drive(f, [&] { return f.window.calls.count(QStringLiteral("size 1120x758")) == 2; }));
+        QVERIFY(screen->miniPlayerActive());
+        // The mini player's size is asked of a window that is no longer maximised.
+        const qsizetype sized = f.window.calls.indexOf(QStringLiteral("size 1120x758"));
+        QVERIFY(sized > 0);
+        QCOMPARE(f.window.calls.mid(0, sized).contains(QStringLiteral("unmaximize")), maximized);
+        QCOMPARE(f.window.windowSize, QSize(1120, 758));
+
+        f.window.calls.clear();
+        if (leave == QLatin1String("restore button")) {
+            screen->togglePictureInPicture();
+            QVERIFY(drive(f, [&] { return !screen->miniPlayerActive() && !f.window.frameless; }));
+            drive(f, [] { return false; });
+        } else if (leave == QLatin1String("escape")) {
+            QVERIFY(screen->onPlayerRootKey(Qt::Key_Escape, false));
+            QVERIFY(drive(f, [&] { return f.router->location() == QStringLiteral("/"); }));
+        } else {
+            screen.reset();
+        }
+        QVERIFY2(f.window.maximized == maximized, qPrintable(f.window.calls.join(QStringLiteral(", "))));
+        QVERIFY(!f.window.onTop);
+        QVERIFY(!f.window.frameless);
+        QCOMPARE(f.window.cornerRadius, 0);
+        if (!maximized) {
+            QCOMPARE(f.window.windowSize, before);
+            QCOMPARE(f.window.windowPosition, at);
+        } else {
+            // Maximising comes last: no size or position is asked of the window after it.
+            QCOMPARE(f.window.calls.last(), QStringLiteral("maximize"));
+        }
+    }
+
     // Quick toggles take turns: nothing interleaves and the window ends as the last toggle
     // left it.
     void quickTogglesTakeTurns()

@@ -1,8 +1,9 @@
 // Texts that sat on theme surfaces in a fixed white must read in both appearances: the profile
 // snack, the session preparation page, a profile management card, and the player's failure
-// panel on its black layer. Measured on drawn pixels: the text's strongest pixel against the
-// most common colour of its box.
+// panel on its black layer, and a player bar over bright video. Measured on drawn pixels: the
+// text's strongest pixel against the most common colour of its box.
 
+#include "features/player/widgets/player_chrome_layout.h"
 #include "features/profiles/viewer_profile_list_model.h"
 #include "features/session/session_preparing_model.h"
 #include "shared/theme/app_theme.h"
@@ -103,6 +104,7 @@ private Q_SLOTS:
         // A symbol of each feature library keeps it linked, and so its QML module importable.
         QVERIFY(!sessionPreparingCaption(QStringLiteral("en"), 1, 2).isEmpty());
         QVERIFY(ViewerProfileListModel::staticMetaObject.className());
+        QVERIFY(_useCompactPlayerChrome(100, 100));
         AppTheme::setLight(true);
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -170,6 +172,39 @@ private Q_SLOTS:
         QTest::qWait(400);
         const QRectF box = heart->mapRectToScene(QRectF(0, 0, heart->width(), heart->height()));
         const double ratio = textContrast(window->grabWindow(), box.toAlignedRect());
+        QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+    }
+
+    // The player's bars tint with the video under them; on a bright picture their white
+    // controls still read, a control at rest (drawn dim) included, also with the blur off.
+    void playerBarReadsOnBrightVideo_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<bool>("blur");
+        QTest::addColumn<QString>("name");
+        for (const char *video : {"#ffff00", "#00ff00", "#ffffff", "#ffb300", "#202040"}) {
+            for (const char *name : {"barIcon", "barTime"})
+                QTest::addRow("%s, %s", video, name) << QString::fromLatin1(video) << true << QString::fromLatin1(name);
+        }
+        for (const char *name : {"barIcon", "barTime"})
+            QTest::addRow("#ffffff without blur, %s", name)
+                << QStringLiteral("#ffffff") << false << QString::fromLatin1(name);
+    }
+    void playerBarReadsOnBrightVideo()
+    {
+        QFETCH(QString, video);
+        QFETCH(bool, blur);
+        QFETCH(QString, name);
+        root->setProperty("videoColor", QColor(video));
+        QQuickItem *blurItem = findNamed(window->contentItem(), QStringLiteral("controlsBlur"));
+        QVERIFY(blurItem);
+        blurItem->setProperty("effectsEnabled", blur);
+        QQuickItem *item = findNamed(window->contentItem(), name);
+        QVERIFY(item);
+        QTest::qWait(400); // the blur is read again
+        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const double ratio = textContrast(window->grabWindow(), box.toAlignedRect());
+        blurItem->setProperty("effectsEnabled", true);
         QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
     }
 

@@ -7,6 +7,8 @@ Item {
     id: overlay
 
     required property NextUpMonitor monitor
+    // The player's controls show: the card moves up off the bottom bar's buttons.
+    property bool controlsVisible: false
 
     readonly property bool compact: PlayerChromeLayout.compact(width, height)
     readonly property bool autoNext: monitor.kind === "autoNext"
@@ -21,7 +23,9 @@ Item {
         width: overlay.compact ? Math.min(560, overlay.width - 24) : Math.min(440, overlay.width - 56)
         height: content.implicitHeight + 2 * content.margin
         x: overlay.compact ? (overlay.width - width) / 2 : overlay.width - width - 28
-        y: overlay.height - height - (overlay.compact ? 96 : 28)
+        y: overlay.height - height
+           - PlayerChromeLayout.nextUpCardBottomMargin(overlay.width, overlay.height, overlay.controlsVisible)
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         radius: 16
         color: Qt.rgba(0, 0, 0, 0.66)
         border.color: Qt.rgba(1, 1, 1, 0.14)

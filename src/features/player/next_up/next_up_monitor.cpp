@@ -5,6 +5,7 @@
 #include "features/player/player_state.h"
 #include "shared/router/player_route.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvanel {
@@ -214,10 +215,42 @@ void NextUpMonitor::setCardAllowed(bool allowed)
     if (allowed == m_cardAllowed)
         return;
     m_cardAllowed = allowed;
-    // A card that comes back counts from 30 again, as a new card would.
-    _maybeStartCountdown();
+    if (!allowed) {
+        // The count waits where it is while the card is out of sight.
+        m_countdown.reset();
+    } else {
+        resumeCountdown();
+    }
     if (m_prompt)
         Q_EMIT promptChanged();
+}
+
+// A card that comes back goes on from where its count stopped, but never promises more time
+// than the episode has left: the episode plays on under a tray, and may have ended there.
+void NextUpMonitor::resumeCountdown()
+{
+    m_countdown.reset();
+    if (!m_prompt || m_prompt->kind != NextUpKind::autoNext)
+        return;
+    int seconds = std::clamp(m_secondsLeft, 1, kNextUpCountdownSeconds);
+    if (m_engine) {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        const std::int64_t durationMs = duration_cast<milliseconds>(m_engine->duration()).count();
+        const std::int64_t positionMs = duration_cast<milliseconds>(m_engine->position()).count();
+        if (durationMs > 0) {
+            const std::int64_t remainingMs = std::max<std::int64_t>(0, durationMs - positionMs);
+            const int remaining = int((remainingMs + 999) / 1000);
+            seconds = std::clamp(std::min(seconds, remaining), 1, kNextUpCountdownSeconds);
+        }
+    }
+    if (seconds != m_secondsLeft) {
+        m_secondsLeft = seconds;
+        Q_EMIT secondsLeftChanged();
+    }
+    m_countdown = std::make_unique<ClockTimer>(clock());
+    m_countdown->start(
+        std::chrono::seconds(1), [this] { onCountdownTick(); }, true);
 }
 
 void NextUpMonitor::setPrompt(std::optional<NextUpPrompt> prompt)

@@ -91,7 +91,8 @@ public:
     // Takes the prompt away without dismissing it (a picture-in-picture mode change).
     void _removeNextUpPrompt();
     // Whether the screen leaves room for the card. The countdown runs only while the card is
-    // seen: hiding it stops the count, showing it again starts a fresh 30.
+    // seen: hiding it holds the count, showing it again goes on from there, within what is
+    // left of the episode.
     void setCardAllowed(bool allowed);
     bool cardAllowed() const { return m_cardAllowed; }
     bool cardVisible() const { return m_prompt.has_value() && m_cardAllowed; }
@@ -121,6 +122,7 @@ private:
     void followPlayerEngine();
     void setPrompt(std::optional<NextUpPrompt> prompt);
     void _maybeStartCountdown();
+    void resumeCountdown();
     void onCountdownTick();
     Clock &clock() const;
 

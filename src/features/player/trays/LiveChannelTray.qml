@@ -35,15 +35,17 @@ Item {
         if (typeof channelTray.choose === "function")
             channelTray.choose(streamId, name, icon)
     }
-    // Up and Down walk the channels by rows, Enter plays the one under the keys. Answers
-    // whether the key was taken; Up from the top row is left to the player, which closes.
+    // Up and Down walk the channels by rows, Left and Right along the grid's tiles, Enter plays
+    // the one under the keys. Answers whether the key was taken; Up from the top row is left to
+    // the player, which closes.
     function handleKey(key) {
         if (trayModel.bodyState !== "channels")
             return false
-        if (key === Qt.Key_Up || key === Qt.Key_Down) {
-            const columns = trayModel.zapMode === "grid" && listLoader.item ? listLoader.item.columns : 1
+        const columns = trayModel.zapMode === "grid" && listLoader.item ? listLoader.item.columns : 1
+        if (key === Qt.Key_Up || key === Qt.Key_Down)
             return trayModel.moveKey(key === Qt.Key_Up ? -1 : 1, columns)
-        }
+        if (key === Qt.Key_Left || key === Qt.Key_Right)
+            return trayModel.moveKeyAcross(key === Qt.Key_Left ? -1 : 1, columns)
         if (key === Qt.Key_Return || key === Qt.Key_Enter) {
             const channel = trayModel.keyChannel()
             if (channel.streamId === undefined)

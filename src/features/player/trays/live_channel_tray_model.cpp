@@ -304,6 +304,26 @@ bool LiveChannelTrayModel::moveKey(int rows, int columns)
     return true;
 }
 
+bool LiveChannelTrayModel::moveKeyAcross(int step, int columns)
+{
+    const int count = m_channels->count();
+    if (step == 0 || columns <= 1 || count == 0)
+        return false;
+    const int from = m_keyIndex >= 0 ? m_keyIndex : m_currentIndex;
+    if (from < 0) {
+        // Nothing to stand on yet: Right starts at the first channel, as Down does.
+        if (step < 0)
+            return false;
+        setKeyIndex(0);
+        return true;
+    }
+    const int target = from + (step < 0 ? -1 : 1);
+    if (target < 0 || target >= count)
+        return false;
+    setKeyIndex(target);
+    return true;
+}
+
 QVariantMap LiveChannelTrayModel::keyChannel() const
 {
     const int row = m_keyIndex >= 0 ? m_keyIndex : m_currentIndex;

@@ -118,6 +118,10 @@ public:
     // Up (`rows` below 0) or Down by whole rows of `columns` channels, starting from the
     // playing channel. Answers false when Up leaves the top row, which closes the tray.
     Q_INVOKABLE bool moveKey(int rows, int columns);
+    // Left (`step` below 0) or Right by one tile of a grid of `columns`, on into the next or
+    // previous row. Answers false (the key is the player's) in a one-column list, and at
+    // either end of the channels.
+    Q_INVOKABLE bool moveKeyAcross(int step, int columns);
     // The channel under the keys (the playing one before any key): {streamId, name, icon},
     // empty when there is none.
     Q_INVOKABLE QVariantMap keyChannel() const;

@@ -16,6 +16,8 @@ Item {
     default property alias content: inner.data
 
     readonly property real effectiveRadius: radius < 0 ? height / 2 : radius
+    // The brightest the blurred picture may get under the controls (per channel, 0 to 1).
+    readonly property real highlightCeiling: 0.22
     property real level: chromeVisible ? 1 : 0
     Behavior on level { NumberAnimation { duration: 300 } }
 
@@ -38,16 +40,41 @@ Item {
         visible: false
     }
 
-    TvAwareBackdropBlur {
-        objectName: "controlsBlur"
+    // The video's blur with its highlights held down: each channel follows a square-root
+    // curve up to a ceiling, so dark pictures keep their colours and bright ones (a yellow or
+    // white frame) stay tinted but dark enough for the white controls on them.
+    Item {
+        objectName: "controlsBlurLayer"
         anchors.fill: parent
-        placement: box._placed
         opacity: box.level
         visible: box.level > 0
-        layer.enabled: blurs
-        layer.effect: OpacityMask {
-            maskSource: blurMask
+        layer.enabled: blur.blurs
+        layer.effect: LevelAdjust {
+            gamma: Qt.vector3d(2, 2, 2)
+            maximumOutput: Qt.rgba(box.highlightCeiling, box.highlightCeiling, box.highlightCeiling, 1)
         }
+
+        TvAwareBackdropBlur {
+            id: blur
+            objectName: "controlsBlur"
+            anchors.fill: parent
+            placement: box._placed
+            layer.enabled: blurs
+            layer.effect: OpacityMask {
+                maskSource: blurMask
+            }
+        }
+    }
+
+    // Without a blur (visual effects off) the raw picture lies under the box: a dark veil
+    // keeps the controls readable on it.
+    Rectangle {
+        objectName: "controlsVeil"
+        anchors.fill: parent
+        radius: box.effectiveRadius
+        visible: !blur.blurs && box.level > 0
+        opacity: box.level
+        color: Qt.rgba(0, 0, 0, 0.78)
     }
 
     Rectangle {

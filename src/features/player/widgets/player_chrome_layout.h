@@ -22,6 +22,9 @@ double _playerBottomInset(double bottomSafeInset);
 // How high the subtitle line sits above the bottom edge: just above the bottom bar while the
 // controls show, near the edge otherwise.
 double _playerSubtitleBottomMargin(double width, double height, bool controlsVisible);
+// How high the next-up card sits above the bottom edge: clear of the full bottom bar (its cast
+// and mini player buttons sit under the card's corner) while the controls show.
+double _nextUpCardBottomMargin(double width, double height, bool controlsVisible);
 
 // The same functions for QML.
 class PlayerChromeLayout : public QObject {
@@ -42,6 +45,10 @@ public:
     Q_INVOKABLE static double subtitleBottomMargin(double width, double height, bool controlsVisible)
     {
         return _playerSubtitleBottomMargin(width, height, controlsVisible);
+    }
+    Q_INVOKABLE static double nextUpCardBottomMargin(double width, double height, bool controlsVisible)
+    {
+        return _nextUpCardBottomMargin(width, height, controlsVisible);
     }
 };
 

@@ -3,10 +3,15 @@ import QtQuick.Window
 import Orvanel.Shared
 import Orvanel.Features.Session
 import Orvanel.Features.Profiles
+import Orvanel.Features.Player
 
 // The surfaces whose texts were drawn white: side by side in one window, in whatever
-// appearance the test has set, with the player's failure panel on its black layer.
+// appearance the test has set, with the player's failure panel on its black layer, and a
+// player bar over a strip of "video" of the colour the test sets.
 Window {
+    id: window
+    property color videoColor: "white"
+
     width: 1280
     height: 760
     visible: true
@@ -65,6 +70,46 @@ Window {
                 color: AppTheme.text
                 font.pixelSize: 15
             }
+            // A player bar over the video: a control at rest and the time text.
+            Item {
+                x: 0
+                y: 600
+                width: 440
+                height: 150
+                readonly property Item frostedBackdrop: videoBlur
+
+                Rectangle {
+                    id: video
+                    anchors.fill: parent
+                    color: window.videoColor
+                }
+                SharedBackdropBlur {
+                    id: videoBlur
+                    backdrop: video
+                    sigma: 24
+                }
+                BlurControlsContainer {
+                    x: 20
+                    y: 47
+                    height: 56
+                    Row {
+                        spacing: 10
+                        PlayerIconButton {
+                            objectName: "barIcon"
+                            icon: "cast"
+                            size: 20
+                            action: function () { }
+                        }
+                        Text {
+                            objectName: "barTime"
+                            text: "12:34 / 56:07"
+                            color: Qt.rgba(1, 1, 1, 0.7)
+                            font.pixelSize: 13
+                        }
+                    }
+                }
+            }
+
             GlassDropdown {
                 x: 10
                 y: 380
