@@ -142,7 +142,7 @@ PlayerNotifier::~PlayerNotifier()
         m_recovery->detachAll(*this);
     m_volumeSaveTimer.stop();
     m_seekBurstTimer.stop();
-    m_seekBurstOrigin.reset();
+    m_seekBurstTarget.reset();
     if (m_rememberedVolume && m_storage)
         runDetached(m_storage->setPlaybackVolume(*m_rememberedVolume), QStringLiteral("player volume"));
 }
@@ -748,8 +748,7 @@ void PlayerNotifier::seekTo(PlaybackMicros position)
 void PlayerNotifier::endSeekBurst()
 {
     m_seekBurstTimer.stop();
-    m_seekBurstOrigin.reset();
-    m_seekBurstOffset = PlaybackMicros::zero();
+    m_seekBurstTarget.reset();
     m_seekBurstEngine.clear();
 }
 
@@ -759,24 +758,13 @@ void PlayerNotifier::seekRelative(PlaybackMicros offset)
         return;
     // A burst continues only on the engine it was sent to (a reopen or another source has a
     // position of its own).
-    if (m_seekBurstOrigin && m_seekBurstEngine != m_engine)
+    if (m_seekBurstTarget && m_seekBurstEngine != m_engine)
         endSeekBurst();
-    if (!m_seekBurstOrigin) {
-        m_seekBurstOrigin = m_engine->position();
-        m_seekBurstOffset = PlaybackMicros::zero();
-    }
-    const PlaybackMicros duration = m_engine->duration();
-    // The run's skips add up from where it began, so a skip back undoes a skip forward even
-    // when that one stopped at the end (and the other way round); a skip towards an end the
-    // run has already passed adds nothing, so the next one the other way moves at once.
-    const PlaybackMicros reached = *m_seekBurstOrigin + m_seekBurstOffset;
-    const bool pastStart = offset < PlaybackMicros::zero() && reached <= PlaybackMicros::zero();
-    const bool pastEnd = offset > PlaybackMicros::zero() && duration > PlaybackMicros::zero() && reached >= duration;
-    if (!pastStart && !pastEnd)
-        m_seekBurstOffset += offset;
-    const PlaybackMicros target = seekBurstTarget(*m_seekBurstOrigin, duration, m_seekBurstOffset);
+    const PlaybackMicros base = m_seekBurstTarget.value_or(m_engine->position());
+    const PlaybackMicros target = seekBurstTarget(base, m_engine->duration(), offset);
+    m_seekBurstTarget = target;
     m_seekBurstEngine = m_engine;
-    m_seekBurstTimer.start(kSeekBurstWindow, [this] { endSeekBurst(); });
+    m_seekBurstTimer.start(kSeekBurstWindow, [this] { m_seekBurstTarget.reset(); });
     m_seekFeedback->report(offset);
     markUserSeek();
     m_engine->seek(target);

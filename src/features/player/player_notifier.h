@@ -205,10 +205,7 @@ private:
     ClockTimer m_volumeSaveTimer;
 
     ClockTimer m_seekBurstTimer;
-    // The burst runs from where the film was at its first skip; its offset is the sum of its
-    // skips, less those pressed past an end it had already reached.
-    std::optional<PlaybackMicros> m_seekBurstOrigin;
-    PlaybackMicros m_seekBurstOffset {0};
+    std::optional<PlaybackMicros> m_seekBurstTarget;
     // The engine the burst's target was sent to: another engine has a position of its own.
     QPointer<PlaybackEngine> m_seekBurstEngine;
     std::optional<std::int64_t> m_lastUserSeekAtMs;

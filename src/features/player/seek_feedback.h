@@ -1,9 +1,8 @@
 #pragma once
 
 // Repeated skips form one burst: each press moves a common target instead of the engine's
-// lagging position (the burst's start plus its skips, clamped). Each press also feeds the
-// short-lived on-screen feedback (direction and accumulated amount) that the player screen
-// draws.
+// lagging position. Each press also feeds the short-lived on-screen feedback (direction and
+// accumulated amount) that the player screen draws.
 
 #include "core/utils/clock.h"
 #include "features/player/engine/playback_types.h"

@@ -1106,17 +1106,6 @@ void TestPlayerNotifier::seekBursts_data()
         << qint64(595) << qint64(600) << QList<int> {10} << QList<int> {0} << QList<int> {600} << 10 << true << 1;
     QTest::addRow("unknown duration") << qint64(60) << qint64(0) << QList<int> {10} << QList<int> {0} << QList<int> {70}
                                       << 10 << true << 1;
-    // A skip the other way undoes one that stopped at an end: the film comes back to where it
-    // was, not a whole skip past the end it stopped at.
-    QTest::addRow("back to the start, forward returns") << qint64(8) << qint64(10) << QList<int> {-10, 10}
-                                                        << QList<int> {0, 50} << QList<int> {0, 8} << 10 << true << 2;
-    QTest::addRow("forward to the end, back returns")
-        << qint64(595) << qint64(600) << QList<int> {10, -10} << QList<int> {0, 300} << QList<int> {600, 595} << 10
-        << false << 2;
-    // Skips pressed at an end already reached add nothing: the next one the other way moves.
-    QTest::addRow("more skips at the start, then forward")
-        << qint64(5) << qint64(600) << QList<int> {-10, -10, 10} << QList<int> {0, 300, 300} << QList<int> {0, 0, 5}
-        << 10 << true << 3;
 }
 
 void TestPlayerNotifier::seekBursts()
