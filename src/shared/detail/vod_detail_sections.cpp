@@ -207,8 +207,7 @@ QVariantList VodDetailSectionsModel::sources() const
         out.append(
             QVariantMap {{QStringLiteral("title"), source.translation ? source.translation->title : source.movie.name},
                 {QStringLiteral("flag"), flag}, {QStringLiteral("flagCode"), flagCountryCode(flag)},
-                {QStringLiteral("thumbnail"), thumbnail.value_or(QString())},
-                {QStringLiteral("tags"), tags}});
+                {QStringLiteral("thumbnail"), thumbnail.value_or(QString())}, {QStringLiteral("tags"), tags}});
     }
     return out;
 }

@@ -119,7 +119,8 @@ private Q_SLOTS:
         QTRY_COMPARE(language->state(), AppLanguageMode::spanish);
         QVERIFY(ui.click(QStringLiteral("settingsCategory_catalog")));
         QTRY_VERIFY(ui.find(QStringLiteral("tmdbLanguagePill")));
-        QTRY_VERIFY(ui.find(QStringLiteral("tmdbLanguagePill"))->property("text").toString().startsWith(u"Actualmente"));
+        QTRY_VERIFY(
+            ui.find(QStringLiteral("tmdbLanguagePill"))->property("text").toString().startsWith(u"Actualmente"));
         QVERIFY(pointsAtTheLanguageSection(ui));
     }
 };

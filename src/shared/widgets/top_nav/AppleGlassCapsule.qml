@@ -32,6 +32,7 @@ Item {
 
     TvAwareBackdropBlur {
         id: blur
+        objectName: "capsuleBlur"
         anchors.fill: parent
         sigma: 18
         backdrop: capsule.backdrop
