@@ -117,8 +117,10 @@ private Q_SLOTS:
         model = ui.find(QStringLiteral("appearancePanel"))->property("model").value<QObject *>();
         QVERIFY(QMetaObject::invokeMethod(model, "setLanguage", Q_ARG(int, 3))); // "Español"
         QTRY_COMPARE(language->state(), AppLanguageMode::spanish);
-        QVERIFY(ui.click(QStringLiteral("settingsCategory_catalog")));
-        QTRY_VERIFY(ui.find(QStringLiteral("tmdbLanguagePill")));
+        QTRY_COMPARE(ui.find(QStringLiteral("settingsPanelTitle"))->property("text").toString(),
+            QStringLiteral("Apariencia e idioma"));
+        QTRY_VERIFY(
+            ui.click(QStringLiteral("settingsCategory_catalog")) && ui.find(QStringLiteral("tmdbLanguagePill")));
         QTRY_VERIFY(
             ui.find(QStringLiteral("tmdbLanguagePill"))->property("text").toString().startsWith(u"Actualmente"));
         QVERIFY(pointsAtTheLanguageSection(ui));
