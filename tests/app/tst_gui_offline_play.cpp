@@ -110,8 +110,8 @@ class OfflinePlayGuiTest : public QObject {
         QTest::keyClick(window(), Qt::Key_Escape);
         return QTest::qWaitFor([this] { return !router()->location().startsWith(u"/player/"); }, 10000);
     }
-    // The downloaded film's tile under Downloads shows the poster file saved with it, and every
-    // text on it is drawn inside the tile.
+    // The downloaded film's tile under Downloads shows the film's poster saved with it, and
+    // every text on it is drawn inside the tile.
     bool downloadTileShowsItsPosterAndTitle()
     {
         const QString name = QStringLiteral("movieTile_%1").arg(m_movieId);
@@ -124,6 +124,12 @@ class OfflinePlayGuiTest : public QObject {
         const QString posterPath = records.isEmpty() ? QString() : records.first().posterLocalPath.value_or(QString());
         if (posterPath.isEmpty() || !QFile::exists(posterPath)) {
             qWarning() << "the download saved no poster:" << posterPath;
+            return false;
+        }
+        // The film's own poster, as its detail shows it, not the provider's captioned placeholder.
+        const QString poster = records.first().poster.value_or(QString());
+        if (!poster.startsWith(m_tmdb.baseUrl().toString())) {
+            qWarning() << "the download saved the provider's placeholder" << poster;
             return false;
         }
         const QUrl expected = QUrl::fromLocalFile(posterPath);
