@@ -72,6 +72,22 @@ class PlaylistLifecycleGuiTest : public QObject {
                 QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId), false, 30000)
             && QTest::qWaitFor([this] { return find(QStringLiteral("avatarButton")) != nullptr; }, 30000);
     }
+    // The refresh pill on show: a pill that has left stays loaded, faded out, until the next.
+    QQuickItem *shownRefreshPill() const
+    {
+        std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return nullptr;
+            if (item->objectName() == u"refreshPill")
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = look(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return look(window()->contentItem());
+    }
     int downloadsOfTheProfile() const
     {
         const auto list = runTask(OfflineDownloadRepository(storage()).listForProfile(m_profileId));
@@ -163,11 +179,11 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("tab1")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("livePillAll")), 20000);
         playlistBackgroundRefreshProvider(*appRuntime().scope)->startDetached(true, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("refreshPill")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownRefreshPill(), 10000);
         QTest::qWait(400); // the pill's slide in
         QQuickItem *pills = find(QStringLiteral("statusPills"));
         QQuickItem *row = find(QStringLiteral("livePills"));
-        QVERIFY(pills && row && find(QStringLiteral("refreshPill")));
+        QVERIFY(pills && row && shownRefreshPill());
         const QRectF pillsRect = pills->mapRectToScene(QRectF(0, 0, pills->width(), pills->height()));
         const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
         shot(QStringLiteral("lifecycle_live_refresh_pill"));
@@ -187,7 +203,8 @@ private Q_SLOTS:
             const bool solid = base && base->isVisible() && base->property("color").value<QColor>().alphaF() >= 1.0;
             return solid || (blur && blur->property("blurs").toBool());
         };
-        QQuickItem *pill = find(QStringLiteral("refreshPill"));
+        QQuickItem *pill = shownRefreshPill();
+        QVERIFY(pill);
         QVERIFY2(opaque(visibleItem(pill, QStringLiteral("refreshPillBase")),
                      visibleItem(pill, QStringLiteral("refreshPillBlur"))),
             "the refresh pill is see-through");
