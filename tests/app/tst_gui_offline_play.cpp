@@ -1,7 +1,9 @@
 // A downloaded film played in the real application against the stand-ins, with the provider's
 // movie path switched off so only the file can play: it resumes from its saved position with
-// the buffering cover gone once frames come, the continue-watching card opens the file, and a
-// film watched to its end starts again from the beginning.
+// the buffering cover gone once frames come, the continue-watching card opens the file, a
+// film watched to its end starts again from the beginning, and once the playlist is removed the
+// film is still listed under Downloads, with its saved poster and a title that fits its tile, and
+// plays.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -20,9 +22,11 @@
 #include "xtream_stand_in.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace orvanel;
@@ -106,6 +110,94 @@ class OfflinePlayGuiTest : public QObject {
         QTest::keyClick(window(), Qt::Key_Escape);
         return QTest::qWaitFor([this] { return !router()->location().startsWith(u"/player/"); }, 10000);
     }
+    // The downloaded film's tile under Downloads shows the film's poster saved with it, and
+    // every text on it is drawn inside the tile.
+    bool downloadTileShowsItsPosterAndTitle()
+    {
+        const QString name = QStringLiteral("movieTile_%1").arg(m_movieId);
+        if (!QTest::qWaitFor([&] { return find(name) != nullptr; }, 20000)) {
+            qWarning() << "no tile for the downloaded film";
+            return false;
+        }
+        QQuickItem *tile = find(name);
+        const QList<OfflineDownloadRecord> records = offlineDownloadsProvider(*appRuntime().scope)->state();
+        const QString posterPath = records.isEmpty() ? QString() : records.first().posterLocalPath.value_or(QString());
+        if (posterPath.isEmpty() || !QFile::exists(posterPath)) {
+            qWarning() << "the download saved no poster:" << posterPath;
+            return false;
+        }
+        // The film's own poster, as its detail shows it, not the provider's captioned placeholder.
+        const QString poster = records.first().poster.value_or(QString());
+        if (!poster.startsWith(m_tmdb.baseUrl().toString())) {
+            qWarning() << "the download saved the provider's placeholder" << poster;
+            return false;
+        }
+        const QUrl expected = QUrl::fromLocalFile(posterPath);
+        QQuickItem *image = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                image = nullptr;
+                std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+                    if (item->isVisible() && item->inherits("QQuickImage")
+                        && item->property("source").toUrl() == expected && item->property("status").toInt() == 1)
+                        image = item;
+                    for (QQuickItem *child : item->childItems())
+                        look(child);
+                };
+                look(tile);
+                return image != nullptr;
+            },
+            10000);
+        if (!shown) {
+            qWarning() << "the tile does not show" << expected;
+            return false;
+        }
+        const QRectF bounds = tile->mapRectToScene(tile->boundingRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        bool fits = true;
+        std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return;
+            if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
+                const qreal painted = item->property("paintedWidth").toReal();
+                const int align = item->property("horizontalAlignment").toInt();
+                const qreal offset = align == Qt::AlignHCenter ? (item->width() - painted) / 2
+                    : align == Qt::AlignRight                  ? item->width() - painted
+                                                               : 0;
+                const QRectF drawn
+                    = item->mapRectToScene(QRectF(offset, 0, painted, item->property("paintedHeight").toReal()));
+                if (!bounds.contains(drawn)) {
+                    qWarning() << "text" << item->property("text").toString() << "drawn at" << drawn
+                               << "outside its tile" << bounds;
+                    fits = false;
+                }
+            }
+            for (QQuickItem *child : item->childItems())
+                check(child);
+        };
+        check(tile);
+        return fits;
+    }
+    bool removeThePlaylist()
+    {
+        if (!click(QStringLiteral("settingsButton")) || !click(QStringLiteral("settingsCategory_subscription")))
+            return false;
+        if (!QTest::qWaitFor([this] { return find(QStringLiteral("removePlaylistRow")) != nullptr; }, 10000))
+            return false;
+        // The row sits low in the panel: brought into view first.
+        QQuickItem *row = find(QStringLiteral("removePlaylistRow"));
+        for (int i = 0; i < 40 && row->mapToScene(QPointF(0, row->height())).y() > window()->height() - 20; ++i) {
+            QWheelEvent wheel(QPointF(640, 400), window()->mapToGlobal(QPointF(640, 400)), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window(), &wheel);
+            QTest::qWait(50);
+        }
+        if (!click(QStringLiteral("removePlaylistRow")) || !click(QStringLiteral("removeConfirm")))
+            return false;
+        if (!QTest::qWaitFor([this] { return find(QStringLiteral("missingPlaylistCard")) != nullptr; }, 30000))
+            return false;
+        return click(QStringLiteral("settingsBack"))
+            && QTest::qWaitFor([this] { return router()->isShellOnTop(); }, 10000);
+    }
     bool playFromDownloads()
     {
         if (!click(QStringLiteral("tab2")) || !click(QStringLiteral("vodPill_2"))
@@ -154,6 +246,10 @@ private Q_SLOTS:
         m_movieId = downloads.first().streamId;
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
+        QVERIFY(click(QStringLiteral("vodPill_2")));
+        const bool tile = downloadTileShowsItsPosterAndTitle();
+        shot(QStringLiteral("offline_downloads"));
+        QVERIFY(tile);
 
         // Only the file can play from here on.
         m_xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::withStatus(404));
@@ -203,6 +299,33 @@ private Q_SLOTS:
         QVERIFY(playsTheFileFrom(0, 5000));
         shot(QStringLiteral("offline_play_started_over"));
 
+        QVERIFY(leaveAt(m_savedMs));
+    }
+
+    // Without the playlist the download is still listed under Downloads, with its own poster, and
+    // plays; the continue-watching card plays it instead of failing for want of a connection.
+    void downloadsOutliveThePlaylist()
+    {
+        QVERIFY(m_movieId > 0);
+        QVERIFY(removeThePlaylist());
+
+        QVERIFY(click(QStringLiteral("tab2")));
+        QVERIFY(click(QStringLiteral("vodPill_2")));
+        const bool tile = downloadTileShowsItsPosterAndTitle();
+        shot(QStringLiteral("offline_downloads_without_playlist"));
+        QVERIFY(tile);
+        QVERIFY(playFromDownloads());
+        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
+        shot(QStringLiteral("offline_play_without_playlist"));
+        QVERIFY(leaveAt(m_savedMs));
+
+        QVERIFY(click(QStringLiteral("tab0")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("homeContinueWatchingRow")), 30000);
+        auto *section = find(QStringLiteral("homeContinueWatching"))->findChild<ContinueWatchingSection *>();
+        QVERIFY(section);
+        QTRY_COMPARE_WITH_TIMEOUT(section->entries().size(), 1, 10000);
+        section->play(0);
+        QVERIFY(playsTheFileFrom(m_savedMs - 1000, m_savedMs + 5000));
         QVERIFY(leaveAt(m_savedMs));
     }
 };

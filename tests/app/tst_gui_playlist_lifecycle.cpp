@@ -1,7 +1,8 @@
 // The playlist's life in the real application, with clicks and keys only, against the
 // stand-ins: sign in, attach the Xtream playlist, download a movie; sign out from the settings
 // and back in, where the profile's stored catalog shows at once; then remove the playlist,
-// after which the application lives on and the profile's download is still there.
+// after which the application lives on and the profile's download is still listed under
+// Downloads and plays from its file.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -9,8 +10,11 @@
 #include "app_start.h"
 #include "catalog_generator.h"
 #include "core/offline/offline_download_repository.h"
+#include "core/offline/offline_downloads.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "features/player/player_notifier.h"
 #include "player_media.h"
 #include "shared/router/app_router.h"
 #include "test_paths.h"
@@ -37,6 +41,7 @@ class PlaylistLifecycleGuiTest : public QObject {
     TmdbStandIn m_tmdb;
     QTemporaryDir m_home;
     QString m_profileId; // the open profile's local id
+    qint64 m_movieId = 0; // the downloaded film
 
     QQuickWindow *window() const { return appRuntime().window; }
     AppRouter *router() const { return appRuntime().bootstrap->router(); }
@@ -66,6 +71,22 @@ class PlaylistLifecycleGuiTest : public QObject {
             && click(
                 QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId), false, 30000)
             && QTest::qWaitFor([this] { return find(QStringLiteral("avatarButton")) != nullptr; }, 30000);
+    }
+    // The refresh pill on show: a pill that has left stays loaded, faded out, until the next.
+    QQuickItem *shownRefreshPill() const
+    {
+        std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return nullptr;
+            if (item->objectName() == u"refreshPill")
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = look(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        return look(window()->contentItem());
     }
     int downloadsOfTheProfile() const
     {
@@ -114,6 +135,13 @@ private Q_SLOTS:
         QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         QTRY_COMPARE_WITH_TIMEOUT(downloadsOfTheProfile(), 1, 20000);
+        // Saved whole, so that it can play later without the playlist.
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodDetailDownloadText"))
+                && find(QStringLiteral("vodDetailDownloadText"))->property("text").toString()
+                    == QStringLiteral("Saved for offline playback"),
+            30000);
+        m_movieId = offlineDownloadsProvider(*appRuntime().scope)->state().value(0).streamId;
+        QVERIFY(m_movieId > 0);
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDownload")), 10000);
     }
@@ -144,6 +172,59 @@ private Q_SLOTS:
         QCOMPARE(downloadsOfTheProfile(), 1);
     }
 
+    // On Live the refresh pill under the bar covers none of the category row, and the pill, the
+    // bar's capsules and the sticky header are opaque over what scrolls under them.
+    void shellChromeLeavesLiveCategoriesFree()
+    {
+        QVERIFY(click(QStringLiteral("tab1")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("livePillAll")), 20000);
+        playlistBackgroundRefreshProvider(*appRuntime().scope)->startDetached(true, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shownRefreshPill(), 10000);
+        QTest::qWait(400); // the pill's slide in
+        QQuickItem *pills = find(QStringLiteral("statusPills"));
+        QQuickItem *row = find(QStringLiteral("livePills"));
+        QVERIFY(pills && row && shownRefreshPill());
+        const QRectF pillsRect = pills->mapRectToScene(QRectF(0, 0, pills->width(), pills->height()));
+        const QRectF rowRect = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+        shot(QStringLiteral("lifecycle_live_refresh_pill"));
+        QVERIFY2(pillsRect.height() > 40 && !pillsRect.intersects(rowRect),
+            qPrintable(QStringLiteral("pills %1,%2 %3x%4 over the category row %5,%6 %7x%8")
+                           .arg(pillsRect.x())
+                           .arg(pillsRect.y())
+                           .arg(pillsRect.width())
+                           .arg(pillsRect.height())
+                           .arg(rowRect.x())
+                           .arg(rowRect.y())
+                           .arg(rowRect.width())
+                           .arg(rowRect.height())));
+
+        // Opaque: a frosted copy of the opaque page layer, or an opaque base where there is none.
+        const auto opaque = [](QQuickItem *base, QQuickItem *blur) {
+            const bool solid = base && base->isVisible() && base->property("color").value<QColor>().alphaF() >= 1.0;
+            return solid || (blur && blur->property("blurs").toBool());
+        };
+        QQuickItem *pill = shownRefreshPill();
+        QVERIFY(pill);
+        QVERIFY2(opaque(visibleItem(pill, QStringLiteral("refreshPillBase")),
+                     visibleItem(pill, QStringLiteral("refreshPillBlur"))),
+            "the refresh pill is see-through");
+        for (const QString &name : {QStringLiteral("primaryCapsule"), QStringLiteral("actionsCapsule")}) {
+            QQuickItem *capsule = find(name);
+            QVERIFY(capsule);
+            QVERIFY2(opaque(visibleItem(capsule, QStringLiteral("capsuleBase")),
+                         visibleItem(capsule, QStringLiteral("capsuleBlur"))),
+                qPrintable(name + QStringLiteral(" is see-through")));
+        }
+        QQuickItem *live = find(QStringLiteral("liveScreen"));
+        QQuickItem *base = visibleItem(live, QStringLiteral("stickyHeaderBase"));
+        QVERIFY2(base && base->property("color").value<QColor>().alphaF() >= 1.0,
+            "the sticky header lets the rows under it show through");
+        const QRectF baseRect = base->mapRectToScene(QRectF(0, 0, base->width(), base->height()));
+        QVERIFY(baseRect.contains(rowRect));
+        QVERIFY(baseRect.bottom() >= 194 - 0.5);
+        QTRY_VERIFY_WITH_TIMEOUT(!playlistBackgroundRefreshProvider(*appRuntime().scope)->isInFlight(), 90000);
+    }
+
     // Settings, Profiles & playlists, remove, confirm: the application lives on, the panel offers
     // a new playlist, and the profile's download stays.
     void removingThePlaylistKeepsTheAppAndTheDownloads()
@@ -170,6 +251,25 @@ private Q_SLOTS:
         QTest::qWait(1500);
         QVERIFY(window()->isVisible());
         QCOMPARE(downloadsOfTheProfile(), 1);
+
+        // What the viewer sees of it: the film under Downloads, and it plays from its file.
+        QVERIFY(click(QStringLiteral("vodPill_2")));
+        const QString tile = QStringLiteral("movieTile_%1").arg(m_movieId);
+        const bool listed = QTest::qWaitFor([&] { return find(tile) != nullptr; }, 20000);
+        shot(QStringLiteral("lifecycle_downloads_after_removal"));
+        QVERIFY2(listed, "Downloads does not list the film after the playlist was removed");
+        QVERIFY(openAppCard(tile, false, QStringLiteral("vodDetailDialog")));
+        QVERIFY(click(QStringLiteral("vodDetailPlay")));
+        QTRY_VERIFY_WITH_TIMEOUT(router()->location().startsWith(u"/player/"), 20000);
+        const QVariant extra = router()->extra();
+        QVERIFY2(extra.isValid() && extra.metaType() == QMetaType::fromType<OfflinePlaybackArgs>(),
+            "the player was not given the downloaded file");
+        PlayerNotifier *player = playerProvider(*appRuntime().scope);
+        QTRY_VERIFY_WITH_TIMEOUT(player->engine() && player->engine()->playing()
+                && player->engine()->position() > std::chrono::milliseconds(500),
+            20000);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!router()->location().startsWith(u"/player/"), 10000);
     }
 };
 

@@ -27,7 +27,7 @@ Column {
             width: parent.width
             icon: "translate"
             title: qsTr("Follows application language")
-            description: qsTr("Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Interface.")
+            description: qsTr("Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Appearance & language.")
             Rectangle {
                 width: parent.width
                 height: 40

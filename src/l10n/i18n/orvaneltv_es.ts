@@ -356,8 +356,8 @@
             <translation>Sigue el idioma de la aplicación</translation>
         </message>
         <message>
-            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Interface.</source>
-            <translation>Los títulos, sinopsis e imágenes de TMDB usan el mismo idioma que la aplicación. Cambia el idioma de la app en Interfaz.</translation>
+            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Appearance &amp; language.</source>
+            <translation>Los títulos, sinopsis e imágenes de TMDB usan el mismo idioma que la aplicación. Cambia el idioma de la app en Apariencia e idioma.</translation>
         </message>
         <message>
             <source>Canonical catalogue</source>

@@ -356,8 +356,8 @@
             <translation>Suit la langue de l'application</translation>
         </message>
         <message>
-            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Interface.</source>
-            <translation>Les titres, synopsis et images de TMDB utilisent la même langue que l'application. Modifiez la langue de l'app dans Interface.</translation>
+            <source>Titles, overviews, and artwork from TMDB use the same language as the app. Change the app language under Appearance &amp; language.</source>
+            <translation>Les titres, synopsis et images de TMDB utilisent la même langue que l'application. Modifiez la langue de l'app dans Apparence et langue.</translation>
         </message>
         <message>
             <source>Canonical catalogue</source>

@@ -336,13 +336,40 @@ Flickable {
                             Row {
                                 width: parent.width
                                 spacing: 8
-                                Text {
+                                // The copy's language: its country's letters, or a globe when
+                                // it has none (no font here draws flag emoji).
+                                Item {
+                                    id: flagMark
+                                    objectName: "vodDetailSourceFlag"
                                     visible: sourceCard.modelData.flag.length > 0
-                                    text: sourceCard.modelData.flag
-                                    font.pixelSize: 15
+                                    width: 22
+                                    height: 16
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        visible: flagCode.visible
+                                        radius: 4
+                                        color: Qt.rgba(1, 1, 1, 0.14)
+                                    }
+                                    Text {
+                                        id: flagCode
+                                        anchors.centerIn: parent
+                                        visible: text.length > 0
+                                        text: sourceCard.modelData.flagCode
+                                        color: "white"
+                                        font.family: AppTheme.fontFamily
+                                        font.pixelSize: 9
+                                        font.weight: Font.DemiBold
+                                    }
+                                    MaterialIcon {
+                                        anchors.centerIn: parent
+                                        visible: !flagCode.visible
+                                        name: "language"
+                                        size: 15
+                                        color: Qt.rgba(1, 1, 1, 0.7)
+                                    }
                                 }
                                 Text {
-                                    width: parent.width - (sourceCard.modelData.flag.length > 0 ? 28 : 0)
+                                    width: parent.width - (flagMark.visible ? flagMark.width + 8 : 0)
                                     text: sourceCard.modelData.title
                                     color: "white"
                                     font.pixelSize: 12

@@ -224,8 +224,14 @@ void VodDetailOverlayModel::downloadTapped()
     }
     if (state == QLatin1String("completed"))
         return;
-    if (m_services->startMovieDownload)
-        m_services->startMovieDownload(m_movie, m_playback.containerExtension, m_playback.streamUrl);
+    if (!m_services->startMovieDownload)
+        return;
+    // The poster saved with the file is the one shown here, the official one when known: the
+    // provider's icon is often a placeholder, and the Downloads tile would show that instead.
+    Movie movie = m_movie;
+    if (const std::optional<QString> &poster = m_presentation.artwork.posterUrl; poster && !poster->isEmpty())
+        movie.streamIcon = *poster;
+    m_services->startMovieDownload(movie, m_playback.containerExtension, m_playback.streamUrl);
 }
 
 void VodDetailOverlayModel::removeDownload()

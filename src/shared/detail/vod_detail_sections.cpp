@@ -11,6 +11,24 @@
 
 namespace orvanel {
 
+namespace {
+
+// The country letters of a flag emoji ("FR" for the French flag); empty for the globe. The
+// application's fonts have no flag glyphs, so the row shows the letters.
+QString flagCountryCode(const QString &flag)
+{
+    const QList<uint> points = flag.toUcs4();
+    QString code;
+    for (const uint point : points) {
+        if (point < 0x1F1E6 || point > 0x1F1FF)
+            return {};
+        code.append(QChar(char16_t(u'A' + (point - 0x1F1E6))));
+    }
+    return code.size() == 2 ? code : QString();
+}
+
+} // namespace
+
 QColor alternativeSourceTagColor(const QString &tag)
 {
     const QString t = tag.toUpper();
@@ -188,8 +206,8 @@ QVariantList VodDetailSectionsModel::sources() const
                 QVariantMap {{QStringLiteral("text"), tag}, {QStringLiteral("color"), alternativeSourceTagColor(tag)}});
         out.append(
             QVariantMap {{QStringLiteral("title"), source.translation ? source.translation->title : source.movie.name},
-                {QStringLiteral("flag"), flag}, {QStringLiteral("thumbnail"), thumbnail.value_or(QString())},
-                {QStringLiteral("tags"), tags}});
+                {QStringLiteral("flag"), flag}, {QStringLiteral("flagCode"), flagCountryCode(flag)},
+                {QStringLiteral("thumbnail"), thumbnail.value_or(QString())}, {QStringLiteral("tags"), tags}});
     }
     return out;
 }

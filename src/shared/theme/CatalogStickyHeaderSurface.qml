@@ -1,8 +1,10 @@
 import QtQuick
 import Orvanel.Shared
 
-// The translucent surface behind a catalog screen's sticky header: the backdrop blurred
-// (sigma 22) and clipped to the header, a chrome fill and a hairline at the bottom.
+// The surface behind a catalog screen's sticky header: the backdrop blurred (sigma 22) and
+// clipped to the header, a chrome fill and a hairline at the bottom. The backdrop is the page's
+// own content, which is clear between its rows, so an opaque base keeps the rows scrolled under
+// the header from showing through it (also with the effects off).
 Item {
     id: surface
 
@@ -11,6 +13,12 @@ Item {
 
     implicitHeight: column.implicitHeight
     clip: true
+
+    Rectangle {
+        objectName: "stickyHeaderBase"
+        anchors.fill: parent
+        color: AppTheme.background
+    }
 
     TvAwareBackdropBlur {
         anchors.fill: parent

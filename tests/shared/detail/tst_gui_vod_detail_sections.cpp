@@ -1,6 +1,7 @@
 // The movie detail sections in a real window: the cast strip from the credits, "Other sources"
 // with its badge once scrolled into view, its cards' hover applied after the next frame, and a
-// source chosen from the rail replacing the pane in place.
+// source chosen from the rail replacing the pane in place; every character on a source card has
+// a glyph in its font (a flag emoji drew as boxes).
 
 #include "hovered_card.h"
 #include "shared/detail/detail_services.h"
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRawFont>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -48,6 +50,27 @@ class VodDetailSectionsGuiTest : public QObject {
         auto *title = page ? findItem(page, QStringLiteral("vodDetailTitle")) : nullptr;
         return title ? title->property("text").toString() : QString();
     }
+    // The characters of the shown texts under `item` that their font cannot draw.
+    static QStringList missingGlyphs(QQuickItem *item)
+    {
+        QStringList missing;
+        if (!item->isVisible())
+            return missing;
+        const QVariant text = item->property("text");
+        const QVariant font = item->property("font");
+        if (text.metaType() == QMetaType::fromType<QString>() && font.metaType() == QMetaType::fromType<QFont>()) {
+            const QRawFont raw = QRawFont::fromFont(font.value<QFont>());
+            for (const uint point : text.toString().toUcs4()) {
+                if (!QChar::isSpace(point) && !raw.supportsCharacter(point))
+                    missing << QStringLiteral("U+%1 in \"%2\" (%3)")
+                                   .arg(point, 0, 16)
+                                   .arg(text.toString(), raw.familyName());
+            }
+        }
+        for (QQuickItem *child : item->childItems())
+            missing << missingGlyphs(child);
+        return missing;
+    }
     static Movie movie(qint64 id, const QString &name)
     {
         Movie m;
@@ -78,6 +101,11 @@ private Q_SLOTS:
                 AlternativeSource source;
                 source.movie = movie(id, name);
                 source.title = normalizeVodTitle(name);
+                // A language with its country, one with a country from the language table.
+                if (id == 2)
+                    source.flag = SourceFlag {QStringLiteral("en"), QStringLiteral("gb")};
+                if (id == 3)
+                    source.flag = SourceFlag {QStringLiteral("fr"), std::nullopt};
                 out.append(source);
             }
             return out;
@@ -154,6 +182,14 @@ private Q_SLOTS:
                 "contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height()));
         };
         QTRY_VERIFY((atEnd(), card->mapToScene(QPointF(0, card->height())).y() < window->height()));
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem *each = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, each), Q_ARG(int, i)));
+            QVERIFY(each);
+            const QStringList missing = missingGlyphs(each);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+            QVERIFY(findItem(each, QStringLiteral("vodDetailSourceFlag")));
+        }
         const auto fill = [card] { return card->property("color").value<QColor>().alphaF(); };
         QVERIFY(qAbs(fill() - 0.04) < 0.01);
         FakeFrameClock frames;

@@ -25,6 +25,10 @@ Item {
         source: local.path.length > 0 ? CardMetrics.localFileUrl(local.path) : ""
         fillMode: Image.PreserveAspectCrop
         sourceSize.width: local.cacheWidth >= 1 ? local.cacheWidth : 0
+        // Decoded at the box's shape, as the network poster is: a drawn (SVG) poster is then
+        // drawn for the tile instead of cropped at both sides.
+        sourceSize.height: local.cacheWidth >= 1 && local.width > 0 && local.height > 0
+            ? Math.max(1, Math.round(local.cacheWidth * local.height / local.width)) : 0
         asynchronous: true
     }
 }

@@ -3,7 +3,8 @@ import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // A frosted pill holding a row of bar controls: radius height / 2, the chrome surface over a
-// blur of what lies behind, a hairline border.
+// blur of what lies behind, a hairline border. Without the blur (effects off) an opaque base
+// stands in for it, so rows scrolled under the bar never show through.
 Item {
     id: capsule
 
@@ -21,7 +22,17 @@ Item {
         visible: false
     }
 
+    SquircleShape {
+        objectName: "capsuleBase"
+        anchors.fill: parent
+        radius: height / 2
+        visible: !blur.blurs
+        color: AppTheme.background
+    }
+
     TvAwareBackdropBlur {
+        id: blur
+        objectName: "capsuleBlur"
         anchors.fill: parent
         sigma: 18
         backdrop: capsule.backdrop

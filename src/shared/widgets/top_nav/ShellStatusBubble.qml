@@ -39,7 +39,15 @@ Item {
         radius: height / 2
         visible: false
     }
+    // Without the blur (effects off) an opaque base keeps the page from showing through.
+    SquircleShape {
+        anchors.fill: parent
+        radius: height / 2
+        visible: !bubbleBlur.blurs
+        color: AppTheme.background
+    }
     TvAwareBackdropBlur {
+        id: bubbleBlur
         anchors.fill: parent
         layer.enabled: blurs
         layer.effect: OpacityMask {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
 // The column of status pills under the right end of the top bar: the background refresh, the
@@ -90,6 +91,38 @@ Column {
                 height: Math.max(46, content.implicitHeight + 20)
                 Behavior on height { NumberAnimation { duration: 180 } }
 
+                // The bubbles' shadow and frosted backdrop: without them the chrome fill alone
+                // let the page under the pill show through.
+                RectangularGlow {
+                    anchors.fill: parent
+                    anchors.topMargin: 12
+                    glowRadius: 11
+                    spread: 0
+                    cornerRadius: height / 2 + glowRadius
+                    color: AppTheme.shadow(0.24)
+                }
+                Rectangle {
+                    id: refreshMask
+                    anchors.fill: parent
+                    radius: height / 2
+                    visible: false
+                }
+                SquircleShape {
+                    objectName: "refreshPillBase"
+                    anchors.fill: parent
+                    radius: height / 2
+                    visible: !refreshBlur.blurs
+                    color: AppTheme.background
+                }
+                TvAwareBackdropBlur {
+                    id: refreshBlur
+                    objectName: "refreshPillBlur"
+                    anchors.fill: parent
+                    layer.enabled: blurs
+                    layer.effect: OpacityMask {
+                        maskSource: refreshMask
+                    }
+                }
                 SquircleShape {
                     anchors.fill: parent
                     radius: height / 2

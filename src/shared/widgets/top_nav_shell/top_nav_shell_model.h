@@ -80,9 +80,9 @@ public:
     bool hasPendingProfileSettings() const { return m_pendingProfileSettings; }
     int drawerGeneration() const { return m_drawerGeneration; }
     int currentBranchIndex() const;
+    // Under the bar on every branch: lower, a pill would sit over the Live page's category row.
     static constexpr double kStatusPillsY = 74;
-    static constexpr double kLiveStatusPillsY = 122;
-    double statusPillsY() const { return currentBranchIndex() == 1 ? kLiveStatusPillsY : kStatusPillsY; }
+    double statusPillsY() const { return kStatusPillsY; }
 
     QString searchText() const { return m_searchText; }
     QVariantList profiles() const;
