@@ -130,9 +130,11 @@ private Q_SLOTS:
         QVERIFY(!engine->playing());
         // The end is a pause mpv agrees with: a toggle must not find it still playing.
         QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
+        QVERIFY(engine->playedToEnd());
 
         // Toggling after the end plays again from the start.
         engine->playOrPause();
+        QVERIFY(!engine->playedToEnd());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
@@ -142,8 +144,13 @@ private Q_SLOTS:
         engine->seek(19500ms);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
         engine->seek(5s);
+        // Taken back from the end, it still tells the film's own end until played.
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 6s, 10000);
+        QVERIFY(engine->playedToEnd());
+        QVERIFY(!engine->playing());
         positions.clear();
         engine->playOrPause();
+        QVERIFY(!engine->playedToEnd());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 5500ms, 10000);
         QVERIFY2(engine->position() < 15s, qPrintable(QString::number(engine->position().count())));
