@@ -578,8 +578,10 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             setBuffering(false);
             setEofReached(true);
             // A connection closed early also ends the file's data, long before its known length.
-            m_playedToEnd = m_duration <= PlaybackMicros {0} || m_position >= m_duration - kOwnEndMargin;
-            m_endedShort = !m_playedToEnd;
+            // Without a known length (live) it is neither.
+            const bool known = m_duration > PlaybackMicros {0};
+            m_playedToEnd = known && m_position >= m_duration - kOwnEndMargin;
+            m_endedShort = known && !m_playedToEnd;
         }
         break;
     case Observed::TrackList:
