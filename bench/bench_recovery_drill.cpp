@@ -162,8 +162,9 @@ Outcome runDrill(const Drill &drill, const QString &media, int timeoutMs, bool t
                 static_cast<long long>(engine->duration().count() / 1000), engine->playing(), engine->buffering(),
                 engine->playedToEnd(), engine->endedShort(), props.constData());
         }
-        // The film's own end is no stall: whatever the fault did, the engine carried it through.
-        if (stallAt < 0 && engine->playedToEnd()) {
+        // A film's own end is no stall: whatever the fault did, the engine carried it through. A
+        // live channel has no end of its own: its stand-in's bent answer is a short file.
+        if (!drill.live && stallAt < 0 && engine->playedToEnd()) {
             outcome.playedToEnd = true;
             break;
         }
