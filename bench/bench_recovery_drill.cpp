@@ -4,7 +4,7 @@
 // the first frame of the engine that took over and to its position moving again, and which
 // source plays at the end (the same one reopened, or the other copy).
 //
-//   bench_recovery_drill [--runs N] [--media DIR] [--timeout-s S]
+//   bench_recovery_drill [--runs N] [--media DIR] [--timeout-s S] [--only TEXT] [--trace]
 //
 // The recovery's own waits (5 s buffering or two 5 s stall ticks, the probe, 6 s between
 // decisions) are inside these figures: they are what a viewer waits, not the engine's speed.
@@ -15,6 +15,7 @@
 
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
+#include "features/player/engine/mpv_node.h"
 #include "features/player/engine/mpv_playback_engine.h"
 #include "features/player/player_notifier.h"
 #include "features/player/player_recovery.h"
@@ -52,6 +53,7 @@ struct Outcome {
     int engines = 0;
     qint64 endStreamId = -1;
     bool stallSeen = false;
+    bool playedToEnd = false; // the film reached its own end without a stall
 };
 
 double median(QList<double> values)
@@ -62,7 +64,7 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-Outcome runDrill(const Drill &drill, const QString &media, int timeoutMs)
+Outcome runDrill(const Drill &drill, const QString &media, int timeoutMs, bool trace)
 {
     Outcome outcome;
     ScopedLocalStorage scoped;
@@ -123,6 +125,8 @@ Outcome runDrill(const Drill &drill, const QString &media, int timeoutMs)
     PlaybackMicros lastPosition {-1};
     qint64 lastStepAt = -1;
     qint64 stallAt = -1;
+    PlaybackMicros stallPosition {0};
+    qint64 lastTrace = -500;
     while (clock.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         PlaybackEngine *engine = player->engine();
@@ -134,14 +138,39 @@ Outcome runDrill(const Drill &drill, const QString &media, int timeoutMs)
             lastPosition = PlaybackMicros {-1};
         }
         const bool moved = engine->position() > 0us && lastPosition >= 0us && engine->position() != lastPosition;
-        if (moved && stallAt >= 0 && outcome.playingMs < 0)
+        // The engine that stalled plays again only past a second beyond the stall: what it still
+        // had buffered, played out once its reconnects gave up, is no recovery.
+        const bool playsOn = engine != first || engine->position() >= stallPosition + 1s;
+        if (moved && playsOn && stallAt >= 0 && outcome.playingMs < 0)
             outcome.playingMs = double(now - stallAt);
         if (moved || (lastPosition < 0us && engine->position() > 0us && stallAt < 0))
             lastStepAt = now;
         if (engine->position() > 0us)
             lastPosition = engine->position();
+        if (trace && now - lastTrace >= 500) {
+            lastTrace = now;
+            auto *mpv = qobject_cast<MpvPlaybackEngine *>(engine);
+            QByteArray props;
+            for (const char *name : {"pause", "core-idle", "paused-for-cache", "eof-reached", "idle-active",
+                     "demuxer-cache-idle", "demuxer-cache-time", "seeking", "time-pos", "duration"})
+                props += QByteArray(" ") + name + "=" + mpvPropertyText(mpv->handle().get(), name).value_or("-");
+            std::fprintf(stderr,
+                "%6lld ms engine %d: position %lld, duration %lld, playing %d, buffering %d, own end %d, "
+                "ended short %d |%s\n",
+                static_cast<long long>(now), static_cast<int>(made.indexOf(engine)),
+                static_cast<long long>(engine->position().count() / 1000),
+                static_cast<long long>(engine->duration().count() / 1000), engine->playing(), engine->buffering(),
+                engine->playedToEnd(), engine->endedShort(), props.constData());
+        }
+        // A film's own end is no stall: whatever the fault did, the engine carried it through. A
+        // live channel has no end of its own: its stand-in's bent answer is a short file.
+        if (!drill.live && stallAt < 0 && engine->playedToEnd()) {
+            outcome.playedToEnd = true;
+            break;
+        }
         if (stallAt < 0 && lastStepAt >= 0 && now - lastStepAt >= 1000) {
             stallAt = lastStepAt;
+            stallPosition = lastPosition;
             outcome.stallSeen = true;
             if (drill.onStall && made.size() == 1)
                 drill.onStall(xtream);
@@ -168,6 +197,9 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     int runs = 2;
     int timeoutMs = 60000;
+    QString only; // drills whose name holds this text
+    // Twice a second, what the engine and libmpv report (stderr).
+    const bool trace = args.contains(QLatin1String("--trace"));
     QString media = QCoreApplication::applicationDirPath() + QStringLiteral("/../media");
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--runs"))
@@ -176,6 +208,8 @@ int main(int argc, char **argv)
             media = args.at(i + 1);
         else if (args.at(i) == QLatin1String("--timeout-s"))
             timeoutMs = args.at(i + 1).toInt() * 1000;
+        else if (args.at(i) == QLatin1String("--only"))
+            only = args.at(i + 1);
     }
     if (!QFile::exists(media + QStringLiteral("/movie.ts"))) {
         std::fprintf(stderr, "media missing in %s: build the orvanel_media target first\n", qPrintable(media));
@@ -191,6 +225,25 @@ int main(int argc, char **argv)
         x.setFault(QStringLiteral("/movie/201"), FaultSwitch::stalled(size / 2));
     };
     const auto clear = [](XtreamStandIn &x) { x.clearFaults(); };
+    // The connection is closed after a sixth of the file, and every request for the rest of it
+    // (libmpv's reconnect from where it was cut) is dropped without an answer.
+    const auto dropFilmAfter = [](int numerator, int denominator) {
+        return [numerator, denominator](XtreamStandIn &x, qint64 size) {
+            const qint64 cut = size * numerator / denominator;
+            x.setFault(QStringLiteral("/movie/201"), FaultSwitch::closedAfter(cut));
+            const QByteArray rest = "bytes=" + QByteArray::number(cut) + '-';
+            QObject::connect(&x.server(), &TestHttpServer::requestReceived, &x, [&x, cut, rest](const QString &path) {
+                if (path.startsWith(QLatin1String("/movie/")) && path.contains(QLatin1String("/201.")))
+                    x.setFault(QStringLiteral("/movie/201"),
+                        x.requests().last().header("range") == rest ? FaultSwitch::dropped()
+                                                                    : FaultSwitch::closedAfter(cut));
+            });
+        };
+    };
+    const auto clearDrop = [](XtreamStandIn &x) {
+        QObject::disconnect(&x.server(), &TestHttpServer::requestReceived, &x, nullptr);
+        x.clearFaults();
+    };
     const auto hang = [](XtreamStandIn &x) { x.setFault(QStringLiteral("/movie/201"), FaultSwitch::stalled(0)); };
     const QList<Drill> drills {
         {"live: stall, reopen", true, {101, 102}, stallLive, clear},
@@ -201,32 +254,37 @@ int main(int argc, char **argv)
             [](XtreamStandIn &x) { x.setFault(QStringLiteral("/live/101"), FaultSwitch::withStatus(404)); }},
         {"film: stall once (engine reconnects)", false, {201, 202}, stallFilm, clear},
         {"film: stall, server hangs (reopen)", false, {201, 202}, stallFilm, clear, hang},
-        {"film: dropped connection", false, {201, 202},
+        {"film: closed, engine reconnects", false, {201, 202},
             [](XtreamStandIn &x, qint64 size) {
                 x.setFault(QStringLiteral("/movie/201"), FaultSwitch::closedAfter(size / 6));
             },
             clear},
+        {"film: dropped connection", false, {201, 202}, dropFilmAfter(1, 6), clearDrop},
+        {"film: dropped near its end", false, {201, 202}, dropFilmAfter(3, 4), clearDrop},
         {"film: stall, then 404 (other copy)", false, {201, 202}, stallFilm,
             [](XtreamStandIn &x) { x.setFault(QStringLiteral("/movie/201"), FaultSwitch::withStatus(404)); }, hang},
     };
 
     std::printf("stall -> picture again, %d runs each (median; every run listed)\n", runs);
     for (const Drill &drill : drills) {
+        if (!only.isEmpty() && !QString::fromLatin1(drill.name).contains(only))
+            continue;
         QList<double> pictures;
         QList<double> playing;
         QStringList runsText;
         for (int i = 0; i < runs; ++i) {
-            const Outcome o = runDrill(drill, media, timeoutMs);
+            const Outcome o = runDrill(drill, media, timeoutMs, trace);
             if (o.pictureMs >= 0)
                 pictures.append(o.pictureMs);
             if (o.playingMs >= 0)
                 playing.append(o.playingMs);
-            runsText.append(!o.stallSeen ? QStringLiteral("no stall seen")
-                                         : QStringLiteral("%1/%2 ms, %3 engines, ends on %4")
-                                               .arg(o.pictureMs, 0, 'f', 0)
-                                               .arg(o.playingMs, 0, 'f', 0)
-                                               .arg(o.engines)
-                                               .arg(o.endStreamId));
+            runsText.append(o.playedToEnd ? QStringLiteral("played to its end, no stall")
+                    : !o.stallSeen        ? QStringLiteral("no stall seen")
+                                          : QStringLiteral("%1/%2 ms, %3 engines, ends on %4")
+                                         .arg(o.pictureMs, 0, 'f', 0)
+                                         .arg(o.playingMs, 0, 'f', 0)
+                                         .arg(o.engines)
+                                         .arg(o.endStreamId));
         }
         std::printf("%-36s picture %7.0f ms  playing %7.0f ms  (%lld of %d recovered) [%s]\n", drill.name,
             median(pictures), median(playing), static_cast<long long>(playing.size()), runs,

@@ -588,10 +588,14 @@ void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64
 bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
 {
     const PlaybackEngine *engine = player.engine();
-    if (!engine || engine->playing())
+    // After the film's own end the viewer may seek back while stopped: nothing broke there.
+    if (!engine || engine->playing() || engine->playedToEnd())
         return false;
     const qint64 duration = wholeMs(engine->duration());
     const qint64 known = player.vodLastKnownPositionMs();
+    // Its data ran out before the end (the connection was closed): false however near the end.
+    if (engine->endedShort())
+        return known > 0;
     return duration > 0 && known > 0 && duration - known > kVodFakeEofMarginMs;
 }
 

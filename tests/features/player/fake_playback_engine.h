@@ -58,14 +58,24 @@ public:
             resumeLater(waiting);
     }
 
-    void play() override { setPlaying(true); }
+    void play() override
+    {
+        m_playedToEnd = false;
+        setPlaying(true);
+    }
     void pause() override { setPlaying(false); }
     void playOrPause() override
     {
         ++toggles;
+        m_playedToEnd = false;
+        m_endedShort = false;
         setPlaying(!m_playing);
     }
-    void seek(PlaybackMicros position) override { seeks.append(position); }
+    void seek(PlaybackMicros position) override
+    {
+        m_endedShort = false;
+        seeks.append(position);
+    }
     void setVolume(double volume) override
     {
         m_volume = volume;
@@ -97,6 +107,8 @@ public:
     PlaybackMicros duration() const override { return m_duration; }
     bool playing() const override { return m_playing; }
     bool buffering() const override { return m_buffering; }
+    bool playedToEnd() const override { return m_playedToEnd; }
+    bool endedShort() const override { return m_endedShort; }
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -118,6 +130,23 @@ public:
             return;
         m_playing = playing;
         Q_EMIT playingChanged(playing);
+    }
+    // Played to its own end: stopped there, as the libmpv engine reports it until played again.
+    void reachEnd()
+    {
+        reportPosition(m_duration);
+        m_playedToEnd = true;
+        setBuffering(false);
+        setPlaying(false);
+    }
+    // Its data ran out at `position`, long before its end (a connection closed early): stopped
+    // there, as the libmpv engine reports it.
+    void endShort(PlaybackMicros position)
+    {
+        reportPosition(position);
+        m_endedShort = true;
+        setBuffering(false);
+        setPlaying(false);
     }
     void setBuffering(bool buffering)
     {
@@ -160,6 +189,8 @@ private:
     bool m_disposed = false;
     bool m_playing = false;
     bool m_buffering = false;
+    bool m_playedToEnd = false;
+    bool m_endedShort = false;
     PlaybackVideoParams m_videoParams;
     PlaybackTracks m_tracks;
     PlaybackTrackSelection m_selection;

@@ -7,6 +7,7 @@
 #include "test_http_server.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,9 +131,11 @@ private Q_SLOTS:
         QVERIFY(!engine->playing());
         // The end is a pause mpv agrees with: a toggle must not find it still playing.
         QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
+        QVERIFY(engine->playedToEnd());
 
         // Toggling after the end plays again from the start.
         engine->playOrPause();
+        QVERIFY(!engine->playedToEnd());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 5s, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->buffering(), 5000);
@@ -142,8 +145,13 @@ private Q_SLOTS:
         engine->seek(19500ms);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 15000);
         engine->seek(5s);
+        // Taken back from the end, it still tells the film's own end until played.
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 6s, 10000);
+        QVERIFY(engine->playedToEnd());
+        QVERIFY(!engine->playing());
         positions.clear();
         engine->playOrPause();
+        QVERIFY(!engine->playedToEnd());
         QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 5500ms, 10000);
         QVERIFY2(engine->position() < 15s, qPrintable(QString::number(engine->position().count())));
@@ -157,6 +165,40 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(!engine->buffering());
         QVERIFY(engine->playing());
+    }
+
+    // The server closes the connection three quarters into the file and drops every request for
+    // the rest (libmpv's reconnects): its data ends there, stopped, and that is not the film's end.
+    void connectionClosedEarlyEndsShort()
+    {
+        QFile file(m_media + QStringLiteral("/movie.ts"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        const qint64 cut = data.size() * 3 / 4;
+        m_server.route(QStringLiteral("/cut.ts"), [data, cut](const HttpRequest &request) {
+            const QByteArray range = request.header("range");
+            if (range == "bytes=" + QByteArray::number(cut) + '-') {
+                HttpReply dropped;
+                dropped.dropConnection = true;
+                return dropped;
+            }
+            HttpReply reply = HttpReply::ranged(request, data, "video/mp2t");
+            const qint64 start = range.startsWith("bytes=") ? range.mid(6).split('-').value(0).toLongLong() : 0;
+            if (start < cut)
+                reply.closeAfterBytes = cut - start;
+            return reply;
+        });
+        auto engine = makeEngine();
+        open(*engine, url(QStringLiteral("/cut.ts")), 12s);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 13s, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
+        QVERIFY(engine->endedShort());
+        QVERIFY(!engine->playedToEnd());
+        QVERIFY2(engine->position() < 17s, qPrintable(QString::number(engine->position().count())));
+        QVERIFY(engine->duration() > 19s);
+        // A seek leaves it.
+        engine->seek(5s);
+        QVERIFY(!engine->endedShort());
     }
 
     void reportsTracksWithForcedSubtitle()

@@ -576,29 +576,60 @@ void TestPlaybackRecovery::positionTracker()
 void TestPlaybackRecovery::fakeEndOfFile_data()
 {
     QTest::addColumn<qint64>("stoppedAtMs"); // of 100 s
+    // "stopped": the engine stops there; "cut short": its data ran out there (the connection was
+    // closed); "after the end": it played to its own end, then the viewer sought back there.
+    QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("expected");
-    QTest::addRow("15.5 s before the end") << qint64(84500) << true;
-    QTest::addRow("15 s before the end") << qint64(85000) << false;
-    QTest::addRow("at the end") << qint64(100000) << false;
+    QTest::addRow("15.5 s before the end") << qint64(84500) << "stopped" << true;
+    QTest::addRow("15 s before the end") << qint64(85000) << "stopped" << false;
+    QTest::addRow("at the end") << qint64(100000) << "stopped" << false;
+    QTest::addRow("connection closed 5 s before the end") << qint64(95000) << "cut short" << true;
+    QTest::addRow("sought back after the film's own end") << qint64(30000) << "after the end" << false;
 }
 
 void TestPlaybackRecovery::fakeEndOfFile()
 {
     QFETCH(qint64, stoppedAtMs);
+    QFETCH(QString, how);
     QFETCH(bool, expected);
+    const bool afterTheEnd = how == QLatin1String("after the end");
     RecoveryFixture f;
     QVERIFY(f.open());
     QVERIFY(f.openVod(player_types::movie, {1}));
-    f.playingAt(stoppedAtMs - 4000);
-    f.clock.advance(Millis(4000));
-    f.engine()->reportPosition(msToMicros(stoppedAtMs));
-    f.engine()->setPlaying(false);
+    if (afterTheEnd) {
+        f.playingAt(96000);
+        f.advance(Millis(4000));
+        f.engine()->reachEnd();
+        f.advance(Millis(1000));
+        f.player->seekTo(msToMicros(stoppedAtMs));
+        f.engine()->reportPosition(msToMicros(stoppedAtMs));
+    } else {
+        f.playingAt(stoppedAtMs - 4000);
+        f.clock.advance(Millis(4000));
+        if (how == QLatin1String("cut short")) {
+            f.engine()->endShort(msToMicros(stoppedAtMs));
+        } else {
+            f.engine()->reportPosition(msToMicros(stoppedAtMs));
+            f.engine()->setPlaying(false);
+        }
+    }
     QCOMPARE(f.rec->_looksLikeVodFakeEof(*f.player), expected);
 
-    f.advance(Millis(5000));
+    const int engines = static_cast<int>(f.engines.made.size());
+    f.advance(Millis(afterTheEnd ? 15000 : 5000));
     QCOMPARE(f.probe->calls(), expected ? 1 : 0);
+    QCOMPARE(f.interrupted(), expected);
     if (expected)
         QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(stoppedAtMs)));
+    if (!afterTheEnd)
+        return;
+    // Play plays on from there, in the same engine.
+    f.player->togglePlayPause();
+    spinEventLoop(10);
+    QCOMPARE(f.engines.made.size(), engines);
+    QCOMPARE(f.engine()->toggles, 1);
+    QVERIFY(f.engine()->playing());
+    QVERIFY(!f.interrupted());
 }
 
 void TestPlaybackRecovery::movieWalksItsSources()

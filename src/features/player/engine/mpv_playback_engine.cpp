@@ -85,6 +85,9 @@ enum class Hook : quint64 { Load = 1000, Unload };
 constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
 // A pause this close to the end of a file is the end.
 constexpr PlaybackMicros kEndMargin {1000000};
+// The end of the data this close to the known length is the film's own end; further off, the
+// data was cut short. Wider than the pause's margin: a length read from a stream is an estimate.
+constexpr PlaybackMicros kOwnEndMargin {3000000};
 // How long a failed load waits for the log lines that explain it.
 constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
 
@@ -304,6 +307,7 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
 void MpvPlaybackEngine::play()
 {
     ensureAlive("play");
+    m_playedToEnd = false;
     setPropertyText("pause", "no");
 }
 
@@ -316,6 +320,8 @@ void MpvPlaybackEngine::pause()
 void MpvPlaybackEngine::playOrPause()
 {
     ensureAlive("playOrPause");
+    // Stopped at the end (or sought back from it), the toggle always plays on.
+    m_playedToEnd = false;
     if (m_eofReached) {
         setEofReached(false);
         command({"seek", "0", "absolute"});
@@ -436,6 +442,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         setEofReached(false);
+        m_playedToEnd = false;
         setPlaying(true);
         setBuffering(true);
         break;
@@ -523,8 +530,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             m_paused = flag();
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
-            if (m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin)
+            if (m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin) {
                 setEofReached(true);
+                m_playedToEnd = true;
+                m_endedShort = false;
+            }
             setPlaying(!m_paused);
             // Waiting while paused (as at the end of a file) is not buffering.
             if (m_paused)
@@ -567,6 +577,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             setPlaying(false);
             setBuffering(false);
             setEofReached(true);
+            // A connection closed early also ends the file's data, long before its known length.
+            // Without a known length (live) it is neither.
+            const bool known = m_duration > PlaybackMicros {0};
+            m_playedToEnd = known && m_position >= m_duration - kOwnEndMargin;
+            m_endedShort = known && !m_playedToEnd;
         }
         break;
     case Observed::TrackList:
@@ -626,6 +641,8 @@ void MpvPlaybackEngine::publishVideoParams()
 
 void MpvPlaybackEngine::setEofReached(bool value)
 {
+    if (!value)
+        m_endedShort = false;
     if (value == m_eofReached)
         return;
     m_eofReached = value;

@@ -53,6 +53,8 @@ public:
     PlaybackMicros duration() const override { return m_duration; }
     bool playing() const override { return m_playing; }
     bool buffering() const override { return m_buffering; }
+    bool playedToEnd() const override { return m_playedToEnd; }
+    bool endedShort() const override { return m_endedShort; }
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -103,6 +105,8 @@ private:
     bool m_playing = false;
     bool m_buffering = false;
     bool m_eofReached = false;
+    bool m_playedToEnd = false;
+    bool m_endedShort = false;
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
     double m_volume = 100.0;

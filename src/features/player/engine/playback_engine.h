@@ -64,6 +64,13 @@ public:
     virtual PlaybackMicros duration() const = 0;
     virtual bool playing() const = 0;
     virtual bool buffering() const = 0;
+    // The file played to its own end, within a few seconds of its known length. It stays set
+    // while the viewer seeks about after the end, until playback is resumed or a file loads.
+    virtual bool playedToEnd() const = 0;
+    // The file's data ran out well before its known length, as when the server closes the
+    // connection early: stopped there, not at the film's end. Left by a seek, a toggle or a load.
+    // Neither holds for a stream without a known length.
+    virtual bool endedShort() const = 0;
     virtual double volume() const = 0;
     virtual PlaybackTracks tracks() const = 0;
     virtual PlaybackTrackSelection selection() const = 0;
