@@ -207,10 +207,14 @@ BackendProfile BackendProfile::fromJson(const json::Value &object)
     profile.avatar = readOptionalString(json::member(object, "avatar"));
     profile.hasCredentials = json::optBool(json::member(object, "has_credentials")).value_or(false);
     const json::Value *accent = json::member(object, "accent_color");
-    if (auto i = json::optInt(accent)) {
-        profile.accentColor = *i;
-    } else if (auto d = json::optNumber(accent); d && std::isfinite(*d)) {
-        profile.accentColor = static_cast<std::int64_t>(std::trunc(*d));
+    if (accent && accent->IsInt64()) {
+        profile.accentColor = accent->GetInt64();
+    } else if (accent && accent->IsNumber() && !accent->IsUint64()) {
+        // Another number is cut to its integer part. One that a signed 64-bit integer cannot hold
+        // (an integer above it included) is no colour: casting it would be undefined.
+        const double whole = std::trunc(accent->GetDouble());
+        if (whole >= -0x1p63 && whole < 0x1p63)
+            profile.accentColor = static_cast<std::int64_t>(whole);
     }
     return profile;
 }

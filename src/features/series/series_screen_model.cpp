@@ -37,13 +37,17 @@ QList<Series> _memoizedSeriesSearch(FuzzySearchMemoizer<Series> &memoizer, const
     return seriesOf(prioritizeSeriesSearchByPreferredLanguages(memoizer.filter(query, series), languages));
 }
 
-QCoro::Task<QList<Series>> _filterSeriesForCatalogGrid(QList<Series> series, FuzzySearchMemoizer<Series> *memoizer,
-    QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
-    CatalogSearchWorker *worker, HomeSearchService *homeSearch)
+QCoro::Task<QList<Series>> _filterSeriesForCatalogGrid(QList<Series> series,
+    std::shared_ptr<FuzzySearchMemoizer<Series>> memoizer, QStringList preferredLanguages,
+    std::optional<HomeSearchConfig> searchConfig, QString query, QPointer<CatalogSearchWorker> worker,
+    HomeSearchService *homeSearch)
 {
     const QString trimmed = trimUnicode(query);
     if (trimmed.isEmpty())
         co_return series;
+    // The index's wait may outlive the screen: what is read after it is this search's own, and a
+    // worker handed in is used only while it still exists.
+    const bool givenWorker = !worker.isNull();
     if (searchConfig) {
         auto task = searchTopN(searchConfig, catalog_kind::series, trimmed, kSearchLimit, homeSearch);
         const std::optional<QList<HomeSearchRow>> rows = co_await std::move(task);
@@ -61,7 +65,9 @@ QCoro::Task<QList<Series>> _filterSeriesForCatalogGrid(QList<Series> series, Fuz
         }
     }
     if (series.size() >= kLargeCatalogThreshold) {
-        auto task = fuzzyFilterAsyncForLargeCatalog(trimmed, series, &seriesSearchText, kSearchLimit, worker);
+        if (givenWorker && !worker)
+            co_return {};
+        auto task = fuzzyFilterAsyncForLargeCatalog(trimmed, series, &seriesSearchText, kSearchLimit, worker.data());
         const QList<SearchResult<Series>> results = co_await std::move(task);
         co_return seriesOf(prioritizeSeriesSearchByPreferredLanguages(results, preferredLanguages));
     }
@@ -88,12 +94,12 @@ CatalogScreenKind seriesKind()
     return kind;
 }
 
-QCoro::Task<QList<Series>> filterForGrid(FuzzySearchMemoizer<Series> *memoizer, QList<Series> series,
-    QStringList languages, std::optional<HomeSearchConfig> config, QString query, CatalogSearchWorker *worker,
+QCoro::Task<QList<Series>> filterForGrid(std::shared_ptr<FuzzySearchMemoizer<Series>> memoizer, QList<Series> series,
+    QStringList languages, std::optional<HomeSearchConfig> config, QString query, QPointer<CatalogSearchWorker> worker,
     HomeSearchService *homeSearch)
 {
-    return _filterSeriesForCatalogGrid(
-        std::move(series), memoizer, std::move(languages), std::move(config), std::move(query), worker, homeSearch);
+    return _filterSeriesForCatalogGrid(std::move(series), std::move(memoizer), std::move(languages), std::move(config),
+        std::move(query), std::move(worker), homeSearch);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -31,9 +32,12 @@ using SeriesScreenMode = CatalogScreenMode;
 // The series the grid shows for a search, best first: the worker's rows (scores n, n - 1, ...)
 // when a configuration is given and it answers; else the catalog search worker (2000 series or
 // more) or the memoizer. Each re-sorted by the preferred languages; at most 600 series.
-QCoro::Task<QList<Series>> _filterSeriesForCatalogGrid(QList<Series> series, FuzzySearchMemoizer<Series> *memoizer,
-    QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
-    CatalogSearchWorker *worker = nullptr, HomeSearchService *homeSearch = nullptr);
+// The search may end after the screen is gone: it shares the memoizer, and ends with nothing when
+// the worker handed in is gone.
+QCoro::Task<QList<Series>> _filterSeriesForCatalogGrid(QList<Series> series,
+    std::shared_ptr<FuzzySearchMemoizer<Series>> memoizer, QStringList preferredLanguages,
+    std::optional<HomeSearchConfig> searchConfig, QString query, QPointer<CatalogSearchWorker> worker = {},
+    HomeSearchService *homeSearch = nullptr);
 // The memoizer's synchronous path of the same.
 QList<Series> _memoizedSeriesSearch(FuzzySearchMemoizer<Series> &memoizer, const QList<Series> &series,
     const QString &query, const QStringList &languages);

@@ -37,9 +37,9 @@ QList<Movie> _memoizedMovieSearch(FuzzySearchMemoizer<Movie> &memoizer, const QL
     return moviesOf(prioritizeMovieSearchByPreferredLanguages(memoizer.filter(query, movies), languages));
 }
 
-QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(FuzzySearchMemoizer<Movie> *memoizer, QList<Movie> movies,
-    QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
-    CatalogSearchWorker *worker, HomeSearchService *homeSearch)
+QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(std::shared_ptr<FuzzySearchMemoizer<Movie>> memoizer,
+    QList<Movie> movies, QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
+    QPointer<CatalogSearchWorker> worker, HomeSearchService *homeSearch)
 {
     const QString trimmed = trimUnicode(query);
     if (trimmed.isEmpty())
@@ -59,7 +59,7 @@ QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(FuzzySearchMemoizer<Movie>
         co_return out;
     }
     if (movies.size() >= kLargeCatalogThreshold) {
-        auto task = fuzzyFilterAsyncForLargeCatalog(trimmed, movies, &movieSearchText, kSearchLimit, worker);
+        auto task = fuzzyFilterAsyncForLargeCatalog(trimmed, movies, &movieSearchText, kSearchLimit, worker.data());
         const QList<SearchResult<Movie>> results = co_await std::move(task);
         co_return moviesOf(prioritizeMovieSearchByPreferredLanguages(results, preferredLanguages));
     }

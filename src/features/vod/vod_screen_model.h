@@ -18,6 +18,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -31,9 +32,9 @@ using VodScreenMode = CatalogScreenMode;
 // The search results as the grid shows them, best first: the worker's rows when a search
 // configuration is given, else the catalog search worker (2000 movies or more) or the
 // memoizer, each re-sorted by the preferred languages. At most 600 movies.
-QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(FuzzySearchMemoizer<Movie> *memoizer, QList<Movie> movies,
-    QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
-    CatalogSearchWorker *worker = nullptr, HomeSearchService *homeSearch = nullptr);
+QCoro::Task<QList<Movie>> _filterMoviesForCatalogGrid(std::shared_ptr<FuzzySearchMemoizer<Movie>> memoizer,
+    QList<Movie> movies, QStringList preferredLanguages, std::optional<HomeSearchConfig> searchConfig, QString query,
+    QPointer<CatalogSearchWorker> worker = {}, HomeSearchService *homeSearch = nullptr);
 // The memoizer's synchronous path of the same.
 QList<Movie> _memoizedMovieSearch(FuzzySearchMemoizer<Movie> &memoizer, const QList<Movie> &movies,
     const QString &query, const QStringList &languages);

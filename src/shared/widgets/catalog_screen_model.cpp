@@ -36,7 +36,10 @@ void showIn(SeriesGridModel *grid, const QList<Series> &series)
 template<typename T, typename Grid> class CatalogScreenItemsOf final : public CatalogScreenItems {
 public:
     CatalogScreenItemsOf(CatalogScreenModel *screen, Grid *grid, const CatalogScreenSearch<T> &search)
-        : m_screen(screen), m_grid(grid), m_search(search), m_memoizer(search.searchText)
+        : m_screen(screen),
+          m_grid(grid),
+          m_search(search),
+          m_memoizer(std::make_shared<FuzzySearchMemoizer<T>>(search.searchText))
     {
     }
 
@@ -50,7 +53,7 @@ public:
         m_searchKey.reset();
         if (!forget)
             return;
-        m_memoizer = FuzzySearchMemoizer<T>(m_search.searchText);
+        m_memoizer = std::make_shared<FuzzySearchMemoizer<T>>(m_search.searchText);
         ++m_searchGeneration;
         m_searchResult = {};
     }
@@ -67,7 +70,7 @@ public:
         }
         if (!config && items.size() < kLargeCatalogThreshold) {
             m_searchKey.reset();
-            showGrid(m_search.memoized(m_memoizer, items, query, languages));
+            showGrid(m_search.memoized(*m_memoizer, items, query, languages));
             return;
         }
         // The very same list, text, configuration and languages keep the running or finished search.
@@ -110,7 +113,7 @@ private:
         QList<T> result;
         bool failed = false;
         try {
-            auto task = self->m_search.filter(&self->m_memoizer, std::move(items), std::move(languages),
+            auto task = self->m_search.filter(self->m_memoizer, std::move(items), std::move(languages),
                 std::move(config), std::move(query), screen->searchWorker(), screen->homeSearch());
             result = co_await std::move(task);
         } catch (const std::exception &error) {
@@ -130,7 +133,8 @@ private:
     CatalogScreenModel *m_screen;
     Grid *m_grid;
     CatalogScreenSearch<T> m_search;
-    FuzzySearchMemoizer<T> m_memoizer;
+    // Shared with the running filter, which may end after the screen is gone.
+    std::shared_ptr<FuzzySearchMemoizer<T>> m_memoizer;
     std::optional<SearchKey> m_searchKey;
     int m_searchGeneration = 0;
     int m_searchRuns = 0;

@@ -78,10 +78,12 @@ public:
 
 // What a screen's typed half runs: its grid filter (`_filter...ForCatalogGrid`), the
 // memoizer's synchronous path of it, the search text of an item and the pill's list provider.
+// The filter may outlive the screen (it waits for the workers): it shares the memoizer and
+// holds the catalog search worker guarded.
 template<typename T> struct CatalogScreenSearch {
-    QCoro::Task<QList<T>> (*filter)(FuzzySearchMemoizer<T> *memoizer, QList<T> items, QStringList languages,
-        std::optional<HomeSearchConfig> config, QString query, CatalogSearchWorker *worker,
-        HomeSearchService *homeSearch);
+    QCoro::Task<QList<T>> (*filter)(std::shared_ptr<FuzzySearchMemoizer<T>> memoizer, QList<T> items,
+        QStringList languages, std::optional<HomeSearchConfig> config, QString query,
+        QPointer<CatalogSearchWorker> worker, HomeSearchService *homeSearch);
     QList<T> (*memoized)(
         FuzzySearchMemoizer<T> &memoizer, const QList<T> &items, const QString &query, const QStringList &languages);
     QString (*searchText)(const T &item);

@@ -3,6 +3,8 @@
 // implementation as the reference and checks that both give the same result for every title
 // the catalog tests use, a generated provider catalog, and a few hundred thousand awkward titles
 // (Unicode blanks, brackets, pipes, digits, accents, characters whose case mapping leaves ASCII).
+// The country code before a colon came after that rewrite and has no regular-expression form to
+// compare with: a table of titles holds it, and the reference leaves it out.
 
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog/title_normalizer.h"
@@ -48,11 +50,6 @@ const QRegularExpression &_iptvPrefixTag()
 const QRegularExpression &_leadingAlphanumPipe()
 {
     return productionPattern("_leadingAlphanumPipe");
-}
-
-const QRegularExpression &_leadingCountryColon()
-{
-    return productionPattern("_leadingCountryColon");
 }
 
 const QRegularExpression &_digitsOnlyToken()
@@ -322,17 +319,6 @@ NormalizedTitle normalizeVodTitle(const QString &rawTitle)
             break;
         addTag(tags, m.captured(1).toUpper());
         text = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
-    }
-
-    for (;;) {
-        const auto m = _leadingCountryColon().match(text);
-        if (!m.hasMatch())
-            break;
-        const QString rest = trimUnicode(QStringView(text).mid(m.capturedEnd(0)));
-        if (rest.size() < 4)
-            break;
-        addTag(tags, m.captured(1));
-        text = rest;
     }
 
     if (text.contains(u'|'))
@@ -853,7 +839,7 @@ QString describe(const QString &s)
 
 // Compares the reference and the new result of every operation on one input; returns the
 // differences found.
-QStringList differences(const QString &raw, const QString &other)
+QStringList compareOperations(const QString &raw, const QString &other)
 {
     QStringList out;
     const auto check = [&](const char *what, const auto &expected, const auto &actual) {
@@ -900,12 +886,100 @@ QStringList differences(const QString &raw, const QString &other)
     return out;
 }
 
+// The reference has no country code before a colon. Where the two differ over a title with a
+// colon, its colons are read as semicolons, which that rule never takes, so the rest of the
+// title is still compared.
+QStringList differences(const QString &raw, const QString &other)
+{
+    QStringList found = compareOperations(raw, other);
+    if (found.isEmpty() || (!raw.contains(u':') && !other.contains(u':')))
+        return found;
+    QString rawWithout = raw;
+    QString otherWithout = other;
+    rawWithout.replace(u':', u';');
+    otherWithout.replace(u':', u';');
+    return compareOperations(rawWithout, otherWithout);
+}
+
 } // namespace
 
 class TitleNormalizerEquivalenceTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A leading country or language code before a colon is a tag: exactly two ASCII capitals,
+    // and only while at least 4 characters follow. A title's own colon stays. "IT: Chapter Two"
+    // is the price of the rule: the film "It" written in capitals reads as the Italian code.
+    void countryCodeBeforeAColon_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("year"); // "-": none
+        QTest::addColumn<QStringList>("tags");
+        QTest::addRow("country code, bare year") << "CA: Lac Nordique 2024"
+                                                 << "Lac Nordique"
+                                                 << "2024" << QStringList {"CA"};
+        QTest::addRow("no space, year in parentheses") << "FR:Lac Nordique (2024)"
+                                                       << "Lac Nordique"
+                                                       << "2024" << QStringList {"FR"};
+        QTest::addRow("space before the colon") << "FR : Lac Nordique"
+                                                << "Lac Nordique"
+                                                << "-" << QStringList {"FR"};
+        QTest::addRow("two codes") << "CA: FR: Lac Nordique"
+                                   << "Lac Nordique"
+                                   << "-" << QStringList {"CA", "FR"};
+        QTest::addRow("after a pipe prefix") << "FR | CA: Lac Nordique"
+                                             << "Lac Nordique"
+                                             << "-" << QStringList {"FR", "CA"};
+        QTest::addRow("before a short pipe code") << "CA: NF | Lac Nordique"
+                                                  << "Lac Nordique"
+                                                  << "-" << QStringList {"CA", "NF"};
+        QTest::addRow("three capitals: the title's own") << "CSI: Miami"
+                                                         << "CSI: Miami"
+                                                         << "-" << QStringList {};
+        QTest::addRow("a word: the title's own") << "Alien: Romulus"
+                                                 << "Alien: Romulus"
+                                                 << "-" << QStringList {};
+        QTest::addRow("IT in capitals reads as a code") << "IT: Chapter Two"
+                                                        << "Chapter Two"
+                                                        << "-" << QStringList {"IT"};
+        QTest::addRow("It in mixed case stays") << "It: Chapter Two"
+                                                << "It: Chapter Two"
+                                                << "-" << QStringList {};
+        QTest::addRow("rest too short") << "UK: Abc"
+                                        << "UK: Abc"
+                                        << "-" << QStringList {};
+        QTest::addRow("second code would leave too little") << "FR: CA: Abc"
+                                                            << "CA: Abc"
+                                                            << "-" << QStringList {"FR"};
+        QTest::addRow("letter and digit") << "F1: Lac Nordique"
+                                          << "F1: Lac Nordique"
+                                          << "-" << QStringList {};
+        QTest::addRow("one capital") << "A: Lac Nordique"
+                                     << "A: Lac Nordique"
+                                     << "-" << QStringList {};
+        QTest::addRow("accented capital") << "ÉT: Lac Nordique"
+                                          << "ÉT: Lac Nordique"
+                                          << "-" << QStringList {};
+        QTest::addRow("inside the title") << "Lac Nordique: FR: Retour"
+                                          << "Lac Nordique: FR: Retour"
+                                          << "-" << QStringList {};
+        QTest::addRow("title colon with a year") << "Mission: Impossible (1996)"
+                                                 << "Mission: Impossible"
+                                                 << "1996" << QStringList {};
+    }
+    void countryCodeBeforeAColon()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, title);
+        QFETCH(QString, year);
+        QFETCH(QStringList, tags);
+        const NormalizedTitle normalized = normalizeVodTitle(raw);
+        QCOMPARE(normalized.title, title);
+        QCOMPARE(normalized.year.value_or(QStringLiteral("-")), year);
+        QCOMPARE(normalized.tags, tags);
+    }
+
     void sameAsRegularExpressions_data()
     {
         QTest::addColumn<QString>("source");

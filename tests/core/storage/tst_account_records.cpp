@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace orvanel;
 
 namespace {
@@ -176,6 +178,39 @@ private Q_SLOTS:
         QCOMPARE(c.xtreamUrl, QStringLiteral("h"));
         QCOMPARE(BackendAccountInfo::fromJson(doc("{\"email\":null,\"accountEmail\":\" e@f.g\"}")).email,
             std::optional<QString>(QStringLiteral("e@f.g")));
+    }
+
+    // An integer is kept as it is, another number cut to its integer part; a number a signed
+    // 64-bit integer cannot hold is no colour (a cast of it would be undefined).
+    void profileAccentColour_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("colour");
+        QTest::addRow("ARGB integer") << QByteArray("4294901760") << true << Q_INT64_C(4294901760);
+        QTest::addRow("negative integer") << QByteArray("-16777216") << true << Q_INT64_C(-16777216);
+        QTest::addRow("largest integer") << QByteArray("9223372036854775807") << true
+                                         << std::numeric_limits<qint64>::max();
+        QTest::addRow("decimal cut") << QByteArray("4278190335.9") << true << Q_INT64_C(4278190335);
+        QTest::addRow("negative decimal cut") << QByteArray("-1.9") << true << Q_INT64_C(-1);
+        QTest::addRow("lowest as a real")
+            << QByteArray("-9223372036854775808.0") << true << std::numeric_limits<qint64>::min();
+        QTest::addRow("huge real") << QByteArray("4.3e23") << false << qint64(0);
+        QTest::addRow("huge negative real") << QByteArray("-4.3e23") << false << qint64(0);
+        QTest::addRow("2^63 as a real") << QByteArray("9223372036854775808.0") << false << qint64(0);
+        QTest::addRow("integer above the signed range") << QByteArray("18446744073709551615") << false << qint64(0);
+        QTest::addRow("text") << QByteArray("\"1\"") << false << qint64(0);
+        QTest::addRow("null") << QByteArray("null") << false << qint64(0);
+    }
+    void profileAccentColour()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, present);
+        QFETCH(qint64, colour);
+        const auto p = BackendProfile::fromJson(doc("{\"id\":\"r1\",\"accent_color\":" + value + "}"));
+        QCOMPARE(p.accentColor.has_value(), present);
+        if (present)
+            QCOMPARE(*p.accentColor, colour);
     }
 };
 

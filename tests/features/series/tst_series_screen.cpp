@@ -5,6 +5,7 @@
 // download values.
 
 #include "catalog_view_fixture.h"
+#include "log_capture.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
@@ -439,6 +440,45 @@ private Q_SLOTS:
         s.type(QStringLiteral("Quiet Harbour"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QVERIFY(!s.gridIds().contains(90000));
+    }
+
+    // The whole catalogue's search waits for the search index; an index that cannot load
+    // answers nothing, and the search then falls back to the memoizer. A screen destroyed during
+    // that wait (a profile switch) leaves the search nothing of its own to read: it ends quietly
+    // (clean under the address sanitizer).
+    void screenDestroyedWhileTheIndexLoads()
+    {
+        LogCapture log({QByteArrayLiteral("orvanel.homesearch")});
+        Screen s;
+        QVERIFY(s.open());
+        s.fx.setShowRaw(false);
+        s.fx.writeItems(catalog_kind::series, distinctSeries(50));
+        // Long enough to read that the load is still running when the screen goes.
+        QList<QByteArray> index;
+        for (int i = 0; i < 60000; ++i)
+            index.append(indexRow(i + 1, distinctTitle(i)));
+        index.append(QByteArrayLiteral("{not json"));
+        CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::series), index);
+        HomeSearchService homeSearch;
+        s.start();
+        s.services->homeSearch = &homeSearch;
+        QTRY_VERIFY(homeSearchServiceConfigProvider(s.fx.scope())->hasValue());
+
+        // With the screen there: the failed load, then the memoizer's (empty) answer.
+        s.type(distinctTitle(7));
+        QCOMPARE(s.model->bodyState(), QStringLiteral("loading"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(log.count(QStringLiteral("search index load failed")), 1);
+        QVERIFY(s.gridIds().isEmpty());
+        QVERIFY(!s.model->watchesSeriesList());
+
+        // Another search, and the screen goes while the index loads again.
+        s.type(distinctTitle(9));
+        QCOMPARE(s.model->bodyState(), QStringLiteral("loading"));
+        QCOMPARE(s.model->searchRuns(), 2);
+        s.model.reset();
+        QTRY_COMPARE(log.count(QStringLiteral("search index load failed")), 2);
+        QCOMPARE(homeSearch.loadsStarted(), 2);
     }
 
     // The search restarts for another list object or text, not for an equal rebuild.

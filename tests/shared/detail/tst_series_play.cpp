@@ -2,18 +2,27 @@
 // player location, the queue, the offline file, the cards' titles, pictures, synopses and
 // durations, the download buttons, and clearing the progress of every copy of a show.
 
+#include "app/series_detail_wiring.h"
+#include "core/api/tmdb/enrichment_service.h"
+#include "core/api/tmdb/tmdb_config.h"
 #include "core/offline/offline_playback_args.h"
 #include "shared/detail/series_detail_overlay_model.h"
 #include "shared/detail/series_detail_playback.h"
 #include "shared/detail/series_detail_playback_model.h"
 #include "shared/detail/series_detail_services.h"
+#include "shared/player/series_playback_queue.h"
 #include "shared/router/route_location.h"
 #include "shared/widgets/app_snack_host.h"
+#include "temp_local_storage.h"
+#include "test_support.h"
+#include "tmdb_stand_in.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvanel;
+using namespace orvanel::testing;
 
 namespace {
 
@@ -274,30 +283,68 @@ private Q_SLOTS:
         QTEST(fake.queueStarts.at(0), "start");
     }
 
-    // The queue a play builds holds every season: the pane starts the TMDB lookups of all of
-    // them, not only of the season on screen.
+    // The queue a play builds holds every season, and its entries read the TMDB episode lookups
+    // when they are made: the pane starts the lookups of every season, not only of the season on
+    // screen, so an episode queued from another season carries its still. The application's own
+    // lookups and queue, over the TMDB stand-in.
     void queueMediaWarmedForEverySeason()
     {
+        ScopedLocalStorage storage;
+        QVERIFY(storage.open(false, QStringLiteral("p1")));
+        QVERIFY(runTask(storage.local->setTmdbApiKey(QString::fromLatin1(TmdbStandIn::kDefaultKey))).ok());
+        TmdbStandIn tmdb;
+        QVERIFY(tmdb.listen());
+        const QString origin = tmdb.baseUrl().toString(QUrl::StripTrailingSlash);
+        setTmdbOrigins(origin, origin);
+        const auto restoreOrigins = qScopeGuard([] { setTmdbOrigins({}, {}); });
+        Scope &scope = *storage.scope;
+
         FakeSeries fake;
-        fake.info = _info(7, QStringLiteral("Lake"), 2);
-        fake.info.seasons.append(_info(7, QStringLiteral("Lake"), 3, 2).seasons.first());
-        QList<int> warmedEpisodes;
-        fake.services.warmEpisodeQueueMedia = [&warmedEpisodes](const SeriesInfo &info, std::optional<std::int64_t>) {
-            int count = 0;
-            for (const Season &season : info.seasons)
-                count += int(season.episodes.size());
-            warmedEpisodes.append(count);
-        };
-        QList<int> shownMedia;
-        fake.services.episodeMedia = [&shownMedia](const QString &, std::optional<std::int64_t>, int, int season) {
-            shownMedia.append(season);
-            return std::optional<EpisodeTmdbState>();
-        };
+        fake.info = _info(7, QStringLiteral("The Lake House"), 2);
+        fake.info.seasons.append(_info(7, QStringLiteral("The Lake House"), 3, 2).seasons.first());
+        const std::unique_ptr<SeriesDetailServices> app(createSeriesDetailServices(scope, nullptr, nullptr));
+        fake.services.warmEpisodeQueueMedia = app->warmEpisodeQueueMedia;
+        fake.services.episodeMedia = app->episodeMedia;
+        fake.services.startSeriesQueue = app->startSeriesQueue;
+        QObject::connect(app.get(), &SeriesDetailServices::changed, &fake.services, &SeriesDetailServices::changed);
         Pane pane(fake);
         QCOMPARE(pane.playback.shownSeasonNumber(), 1);
-        QCOMPARE(shownMedia, (QList<int> {1, 1}));
-        QVERIFY(!warmedEpisodes.isEmpty());
-        QCOMPARE(warmedEpisodes.last(), 5);
+
+        // Every lookup made so far has answered (the shown season's at least).
+        constexpr std::int64_t kTvId = 912001; // the stand-in's "The Lake House"
+        const auto lookupsAnswered = [&] {
+            int made = 0;
+            for (const Season &season : std::as_const(fake.info.seasons)) {
+                for (const Episode &episode : season.episodes) {
+                    const QString key = QStringLiteral("episodeTmdbMediaProvider|%1|%2|%3")
+                                            .arg(episode.episodeNum)
+                                            .arg(season.seasonNumber)
+                                            .arg(kTvId);
+                    if (!scope.find(key))
+                        continue; // never made: asking for it here would start it
+                    ++made;
+                    if (!episodeTmdbMediaProvider(scope, int(episode.episodeNum), int(season.seasonNumber), kTvId)
+                             ->hasValue())
+                        return false;
+                }
+            }
+            return made >= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lookupsAnswered(), 20000);
+
+        pane.playback.playEpisode(0);
+        QTRY_COMPARE(fake.pushed.size(), 1);
+        const std::optional<SeriesPlaybackQueueState> &queue = seriesPlaybackQueueProvider(scope)->state();
+        QVERIFY(queue);
+        QCOMPARE(queue->entries.size(), 5);
+        QCOMPARE(queue->currentIndex, 0);
+        QStringList stills;
+        for (const SeriesEpisodeQueueEntry &entry : queue->entries)
+            stills.append(entry.stillUrl.value_or(QStringLiteral("none")));
+        const auto still = [&origin](int season, int episode) {
+            return origin + QStringLiteral("/t/p/w780/s912001_%1_%2.png").arg(season).arg(episode);
+        };
+        QCOMPARE(stills, (QStringList {still(1, 1), still(1, 2), still(2, 1), still(2, 2), still(2, 3)}));
     }
 
     void outOfOrderEpisodesQueueByNumber()

@@ -77,4 +77,15 @@ QString tmdbImageUrl(const QString &size, const QString &path)
     return tmdbImageOrigin() + QStringLiteral("/t/p/") + size + path;
 }
 
+std::optional<QString> tmdbImageUrlOfPath(const QString &size, const QString &path)
+{
+    if (!path.startsWith(u'/') || path.size() < 2 || path.contains(u'?') || path.contains(u'#') || path.contains(u'\\'))
+        return std::nullopt;
+    for (const QStringView segment : QStringView(path).split(u'/')) {
+        if (segment == u"..")
+            return std::nullopt;
+    }
+    return tmdbImageUrl(size, path);
+}
+
 } // namespace orvanel

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orvanel {
 
 inline constexpr const char *kEnvTmdbApiUrl = "TMDB_API_URL";
@@ -23,5 +25,9 @@ void setTmdbOrigins(const QString &apiOrigin, const QString &imageOrigin);
 
 // The image origin, "/t/p/", the size ("w500") and the path TMDB gave (which begins with "/").
 QString tmdbImageUrl(const QString &size, const QString &path);
+// The same for a path read from a reply, which may be anything: only a plain path ("/", then a
+// file name without query, fragment, backslash or step up) gives an address, one under the
+// size's folder; any other gives none.
+std::optional<QString> tmdbImageUrlOfPath(const QString &size, const QString &path);
 
 } // namespace orvanel

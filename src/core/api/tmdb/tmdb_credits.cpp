@@ -69,8 +69,8 @@ QList<CastEntry> castEntriesFromCredits(const QList<QVariantMap> &credits, int l
         entry.name = textOf(credit.value(QStringLiteral("name")));
         entry.character = textOf(credit.value(QStringLiteral("character")));
         const QVariant profile = credit.value(QStringLiteral("profile_path"));
-        if (profile.typeId() == QMetaType::QString && !profile.toString().isEmpty())
-            entry.photoUrl = tmdbImageUrl(QStringLiteral("w185"), profile.toString());
+        if (profile.typeId() == QMetaType::QString)
+            entry.photoUrl = tmdbImageUrlOfPath(QStringLiteral("w185"), profile.toString());
         out.append(entry);
     }
     return out;

@@ -60,7 +60,10 @@ std::optional<QString> w500(const std::optional<QString> &path)
 {
     if (!path)
         return std::nullopt;
-    return tmdbImageUrl(QStringLiteral("w500"), *path);
+    // A present but empty path still gives the bare size address.
+    if (path->isEmpty())
+        return tmdbImageUrl(QStringLiteral("w500"), *path);
+    return tmdbImageUrlOfPath(QStringLiteral("w500"), *path);
 }
 
 void writeIds(json::Writer &w, const QList<std::int64_t> &ids)

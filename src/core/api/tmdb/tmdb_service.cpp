@@ -298,8 +298,7 @@ QCoro::Task<TmdbEpisodeMedia> TmdbService::getTvEpisodeDetails(std::int64_t tvId
         auto request = _get(QStringLiteral("/tv/%1/season/%2/episode/%3").arg(tvId).arg(season).arg(episode));
         const std::shared_ptr<json::Document> doc = co_await std::move(request);
         const QString still = jsonText(json::member(*doc, "still_path")).value_or(QString());
-        if (!still.isEmpty() && still != QLatin1String("null"))
-            media.stillUrl = tmdbImageUrl(QStringLiteral("w780"), still);
+        media.stillUrl = tmdbImageUrlOfPath(QStringLiteral("w780"), still);
         const QString overview = trimUnicode(jsonText(json::member(*doc, "overview")).value_or(QString()));
         if (!overview.isEmpty() && overview != QLatin1String("null"))
             media.overview = overview;

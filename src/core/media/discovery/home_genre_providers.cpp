@@ -163,7 +163,9 @@ void persistGenreAffinity(QPointer<Scope> scope, const ViewRun &run, const std::
         [](QPointer<Scope> owner, QPointer<LocalStorage> store, QString profile, QString value) -> QCoro::Task<> {
             if (!store)
                 co_return;
-            auto storing = store->forProfile(profile).setGenreAffinity(value);
+            // Named: its coroutine keeps `this`, which must outlive the wait.
+            ProfileStorage profileStorage = store->forProfile(profile);
+            auto storing = profileStorage.setGenreAffinity(value);
             co_await std::move(storing);
             if (owner && isOpenProfile(*owner, profile))
                 pushActivePreferences(*owner);

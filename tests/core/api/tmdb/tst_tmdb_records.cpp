@@ -1,3 +1,4 @@
+#include "core/api/tmdb/tmdb_credits.h"
 #include "test_support.h"
 #include "tmdb_test_support.h"
 
@@ -82,6 +83,56 @@ private Q_SLOTS:
         QCOMPARE(show.posterUrl(), std::optional<QString>(origin + QStringLiteral("/t/p/w500")));
         QCOMPARE(show.backdropUrl(), std::optional<QString>(origin + QStringLiteral("/t/p/w500/b.png")));
         QCOMPARE(TmdbMovie {}.posterUrl(), std::nullopt);
+    }
+
+    // A path from a reply becomes an address only when it is a plain path: anything else would
+    // leave the size's folder (a query or fragment mark, a step up) or ask for the folder itself.
+    void imagePathsStayInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("plain") << "/a1B2.jpg" << true;
+        QTest::addRow("query mark first") << "?/p.jpg" << false;
+        QTest::addRow("query after the file") << "/p.jpg?size=original" << false;
+        QTest::addRow("fragment") << "/p.jpg#x" << false;
+        QTest::addRow("no leading slash") << "p.jpg" << false;
+        QTest::addRow("step up") << "/../p.jpg" << false;
+        QTest::addRow("backslash") << "/\\p.jpg" << false;
+        QTest::addRow("the folder itself") << "/" << false;
+    }
+    void imagePathsStayInTheirFolder()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, kept);
+        const QString origin = server->baseUrl().toString();
+        const auto expected = [&](const char *size) {
+            return kept ? std::optional<QString>(origin + QStringLiteral("/t/p/") + QLatin1String(size) + path)
+                        : std::nullopt;
+        };
+        TmdbMovie movie;
+        movie.posterPath = path;
+        movie.backdropPath = path;
+        QCOMPARE(movie.posterUrl(), expected("w500"));
+        QCOMPARE(movie.backdropUrl(), expected("w500"));
+        TmdbShow show;
+        show.posterPath = path;
+        show.backdropPath = path;
+        QCOMPARE(show.posterUrl(), expected("w500"));
+        QCOMPARE(show.backdropUrl(), expected("w500"));
+
+        json::Writer body;
+        body.startObject().key("still_path").value(path).endObject();
+        const QByteArray reply = body.data();
+        server->route(QStringLiteral("/3/tv/5/season/1/episode/1"),
+            [reply](const HttpRequest &) { return HttpReply::json(reply); });
+        const auto result = runTask(tmdb->getTvEpisodeDetails(5, 1, 1));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value->stillUrl, expected("w780"));
+
+        const QList<CastEntry> cast = castEntriesFromCredits(
+            QList<QVariantMap> {QVariantMap {{"id", 1}, {"name", "A"}, {"profile_path", path}}});
+        QCOMPARE(cast.size(), 1);
+        QCOMPARE(cast.at(0).photoUrl, expected("w185"));
     }
 
     void trendingMergesPages()
