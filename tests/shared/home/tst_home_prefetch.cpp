@@ -165,7 +165,9 @@ private Q_SLOTS:
         CatalogViewFixture::settle(50);
         QVERIFY(stages.isEmpty());
         clock.advance(Millis(1));
-        QTRY_COMPARE(stages, (QList<int> {13}));
+        // Stage 1 ends at 8 s; the later stages may follow within the same wait.
+        QTRY_VERIFY(!stages.isEmpty());
+        QCOMPARE(stages.first(), 13);
         // The history settles on its own; the fresh matches answered at once.
         QTRY_VERIFY(answer.has_value());
         QVERIFY(*answer);

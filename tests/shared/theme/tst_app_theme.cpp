@@ -360,12 +360,17 @@ private Q_SLOTS:
         const auto fills = header->findChildren<QQuickItem *>();
         const auto fillColour = [&] {
             for (QQuickItem *item : fills) {
-                if (item->inherits("QQuickRectangle") && item->height() > 1)
+                if (item->inherits("QQuickRectangle") && item->height() > 1
+                    && item->objectName() != QLatin1String("stickyHeaderBase"))
                     return item->property("color").value<QColor>();
             }
             return QColor();
         };
         QCOMPARE(fillColour(), QColor::fromRgbF(0, 0, 0, 0.48f));
+        // Rows scrolled under the header never show through its base.
+        auto *base = header->findChild<QQuickItem *>(QStringLiteral("stickyHeaderBase"));
+        QVERIFY(base);
+        QCOMPARE(base->property("color").value<QColor>().alphaF(), 1.0);
         AppTheme::setLight(true);
         QCOMPARE(fillColour(), QColor::fromRgbF(1, 1, 1, 0.66f));
     }
