@@ -370,6 +370,12 @@ Item {
     Connections {
         target: dialog.host
         function onPairingRequested(pairing) { pairingLoader.pairing = pairing }
+        // The input or button that held the keys is disabled now: the dialog takes them back,
+        // or Escape would reach the page below.
+        function onBusyChanged() {
+            if (!dialog.host.inputsEnabled)
+                dialog.forceActiveFocus()
+        }
     }
     Connections {
         target: pairingLoader.pairing

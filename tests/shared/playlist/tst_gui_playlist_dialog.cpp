@@ -196,8 +196,10 @@ private Q_SLOTS:
         QTest::keyClick(ui.window, Qt::Key_Escape);
         QTRY_VERIFY(closed.has_value());
 
-        // The provider answers slowly: the check is under way long enough to click.
-        fx.xtream->setFault(QStringLiteral("/player_api.php"), FaultSwitch::delayed(1500).times(1));
+        // The provider answers slowly: the check is under way long enough to click. A slow
+        // category keeps the download followed afterwards.
+        fx.xtream->setFault(QStringLiteral("action:"), FaultSwitch::delayed(1500).times(1));
+        fx.xtream->setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(4000).times(1));
         open();
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         QPointer<_EditProviderDialogHostState> host = dialog->property("host").value<_EditProviderDialogHostState *>();
@@ -212,13 +214,12 @@ private Q_SLOTS:
         QVERIFY(host->saving());
         QVERIFY(host->isShown());
         QVERIFY(!closed.has_value());
-        // Once the save is done the dialog follows the download; the backdrop closes it then.
-        QTRY_VERIFY_WITH_TIMEOUT(!host || !host->saving(), 20000);
-        if (host && host->isShown()) {
-            QVERIFY2(host->error().isEmpty(), qPrintable(host->error()));
-            QTest::mouseClick(ui.window, Qt::LeftButton, {}, QPoint(8, 8));
-            QTRY_VERIFY(!host || !host->isShown());
-        }
+        // Once the save is done the dialog follows the download; Escape closes it then, though
+        // the input or button that held the keys was disabled meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!host->saving(), 20000);
+        QVERIFY2(host->error().isEmpty(), qPrintable(host->error()));
+        QVERIFY(host->syncing());
+        QTest::keyClick(ui.window, Qt::Key_Escape);
         QTRY_VERIFY(closed.has_value());
         QTRY_VERIFY(!playlistBackgroundRefreshProvider(fx.scope())->isInFlight());
     }
