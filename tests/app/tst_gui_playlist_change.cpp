@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         // Saved; the dialog follows the download and can be closed meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("providerSyncProgress")), 20000);
-        QTest::keyClick(window(), Qt::Key_Escape);
+        QVERIFY(click(QStringLiteral("providerDialogClose")));
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 10000);
         QVERIFY(click(QStringLiteral("profilesBack")));
         QVERIFY(click(QStringLiteral("tab2")));
