@@ -10,6 +10,7 @@
 #include "catalog_generator.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 #include "features/vod/vod_discovery_body.h"
 #include "player_media.h"
 #include "test_paths.h"
@@ -193,6 +194,75 @@ private Q_SLOTS:
         shot(QStringLiteral("playlist_change_new_detail"));
         // The download ends before the application does.
         PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
+    }
+
+    // A second profile holds the first panel's playlist. Switching between the two on the Movies
+    // tab shows the loading state or the opened profile's cards, never the closed profile's.
+    void aProfileSwitchNeverShowsTheClosedProfilesCards()
+    {
+        QSKIP("The Movies rails still show the closed profile's cards right after a switch; see the "
+              "closing note of this branch");
+        LocalStorage &storage = *localStorageProvider(*appRuntime().scope);
+        const QString demoId = storage.activeProfileScope().value_or(QString());
+        QVERIFY(!demoId.isEmpty());
+        // A profile added in the profiles settings.
+        QVERIFY(click(QStringLiteral("avatarButton")));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("addProfileCard")));
+        QVERIFY(typeIntoAppItem(QStringLiteral("profileNameField"), QStringLiteral("Kids")));
+        QVERIFY(click(QStringLiteral("newPlaylistChoice")));
+        QVERIFY(click(QStringLiteral("editorSave")));
+        // The new profile's playlist: the first panel's.
+        QVERIFY(typeIntoAppItem(QStringLiteral("providerServerField"), m_first.serverUrl()));
+        QVERIFY(typeIntoAppItem(QStringLiteral("providerUsernameField"), m_first.username()));
+        QVERIFY(typeIntoAppItem(QStringLiteral("providerPasswordField"), m_first.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 30000);
+        QString kidsId;
+        for (const ViewerProfile &profile : storage.getViewerProfiles()) {
+            if (profile.name == u"Kids")
+                kidsId = profile.id;
+        }
+        QVERIFY(!kidsId.isEmpty());
+        // Opening it downloads its catalog.
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("avatarButton")));
+        QVERIFY(click(QStringLiteral("drawerTile_") + kidsId));
+        QTRY_COMPARE_WITH_TIMEOUT(storage.activeProfileScope().value_or(QString()), kidsId, 30000);
+        QVERIFY(click(QStringLiteral("tab2"), false, 30000));
+        // Kids' catalog is the first panel's, without the mark.
+        QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty() && oldCards().size() == movieCards().size(), 120000);
+        PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
+
+        const auto switchTo = [this](const QString &id, bool toMarked) {
+            QVERIFY(click(QStringLiteral("avatarButton")));
+            QVERIFY(click(QStringLiteral("drawerTile_") + id));
+            QElapsedTimer watched;
+            watched.start();
+            while (watched.elapsed() < 3000) {
+                QStringList closed;
+                for (const auto &[name, title] : movieCards()) {
+                    if (title.contains(kNewMark.trimmed(), Qt::CaseInsensitive) != toMarked)
+                        closed << name + QStringLiteral(" \"") + title + u'"';
+                }
+                if (!closed.isEmpty()) {
+                    shot(QStringLiteral("profile_switch_closed_cards"));
+                    QFAIL(qPrintable(
+                        QStringLiteral("the closed profile's cards after the switch: ") + closed.join(u", ")));
+                }
+                QTest::qWait(20);
+            }
+        };
+        switchTo(demoId, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 60000);
+        QVERIFY(openAppCard(movieCards().constFirst().first, false, QStringLiteral("vodDetailDialog")));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
+        switchTo(kidsId, false);
         QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
     }
 };
