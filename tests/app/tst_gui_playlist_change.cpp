@@ -8,6 +8,7 @@
 #include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
+#include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
@@ -203,8 +204,6 @@ private Q_SLOTS:
     // tab shows the loading state or the opened profile's cards, never the closed profile's.
     void aProfileSwitchNeverShowsTheClosedProfilesCards()
     {
-        QSKIP("The Movies rails still show the closed profile's cards right after a switch; see the "
-              "closing note of this branch");
         LocalStorage &storage = *localStorageProvider(*appRuntime().scope);
         const QString demoId = storage.activeProfileScope().value_or(QString());
         QVERIFY(!demoId.isEmpty());
@@ -241,6 +240,8 @@ private Q_SLOTS:
         const auto switchTo = [this](const QString &id, bool toMarked) {
             QVERIFY(click(QStringLiteral("avatarButton")));
             QVERIFY(click(QStringLiteral("drawerTile_") + id));
+            // From the moment the other profile is open.
+            QTRY_COMPARE_WITH_TIMEOUT(activeProfileIdProvider(*appRuntime().scope)->state(), std::optional(id), 10000);
             QElapsedTimer watched;
             watched.start();
             while (watched.elapsed() < 3000) {
