@@ -35,9 +35,11 @@ QUrl playerApiUrl(const QString &baseUrl, const XtreamQuery &query)
     return url;
 }
 
+} // namespace
+
 // The one message every failed request carries; only the "Network error" tail comes from
 // the failure itself, and it passes the scrubber first.
-QString _failureMessage(const HttpError &error)
+QString xtreamFailureMessage(const HttpError &error)
 {
     switch (error.kind()) {
     case HttpErrorKind::ConnectTimeout:
@@ -62,6 +64,8 @@ QString _failureMessage(const HttpError &error)
         = error.message().isEmpty() ? QStringLiteral("HttpError: ") + httpErrorKindName(error.kind()) : error.message();
     return QStringLiteral("Network error: ") + scrubSensitiveText(cause);
 }
+
+namespace {
 
 std::shared_ptr<const json::Document> _decodeJsonInBackground(XtreamRawText text)
 {
@@ -262,7 +266,7 @@ QCoro::Task<XtreamClient::PlainAnswer> XtreamClient::_getPlain(XtreamQuery query
     try {
         answer.response = co_await std::move(exchange);
     } catch (const HttpError &error) {
-        throw HttpError(error.kind(), _failureMessage(error), error.response());
+        throw HttpError(error.kind(), xtreamFailureMessage(error), error.response());
     }
     answer.text = XtreamRawText(std::move(*chunks));
     co_return answer;

@@ -114,6 +114,10 @@ private:
     HttpClient *m_http;
 };
 
+// The client's text of a failed request (the messages listed above); other addresses checked
+// for a playlist give the same.
+QString xtreamFailureMessage(const HttpError &error);
+
 // Parses an answer; throws XtreamFormatError when it is not JSON.
 std::shared_ptr<const json::Document> parseXtreamJson(QByteArrayView utf8);
 

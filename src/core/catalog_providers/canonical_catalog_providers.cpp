@@ -199,7 +199,7 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, kind);
     run.watch(pending, &ColdWindowFlag::changed);
     if (pending->value())
-        throw StayLoading {};
+        throw StayLoading {true};
 
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
@@ -240,7 +240,7 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     ColdWindowFlag *downloading = coldWindowHidesEverything(*scope, kind);
     run.watch(downloading, &ColdWindowFlag::changed);
     if (downloading->value())
-        throw StayLoading {};
+        throw StayLoading {true};
     LiveListProvider *rawProvider = liveStreamsCatalogRawProvider(*scope);
     ColdWindowFlag *servesRaw = coldWindowServesRaw(*scope, kind);
     run.watch(servesRaw, &ColdWindowFlag::changed);

@@ -83,6 +83,12 @@ public:
     }
     // Whether a newer run has started since (the result of this one will be dropped).
     bool isStale() const { return !m_dependencies || m_dependencies->owner()->generation() != m_generation; }
+    // The provider of this run lets go of its previous value (see ProviderBase::forgetValue).
+    void forgetOwnerValue() const
+    {
+        if (!isStale())
+            m_dependencies->owner()->forgetValue();
+    }
 
 private:
     QPointer<ViewDependencies> m_dependencies;
@@ -143,11 +149,24 @@ template<typename T> QCoro::Task<T> awaitProviderValue(ComputedProvider<T> *prov
     co_return static_cast<const T &>(*provider->value()); // a copy: QCoro moves from lvalues
 }
 
-// Watches `provider` for this run and awaits its value.
-template<typename T> QCoro::Task<T> watchProviderValue(const ViewRun &run, ComputedProvider<T> *provider)
+// Watches `provider` for this run and awaits its value. While the input is loading with no
+// value (it let go of another profile's or another playlist's), the run's provider lets go of
+// the value it made from it too.
+template<typename T> QCoro::Task<T> watchProviderValue(ViewRun run, ComputedProvider<T> *provider)
 {
     run.watchProvider(provider);
-    return awaitProviderValue(provider);
+    const QPointer<ProviderBase> alive(provider);
+    while (provider->isLoading()) {
+        if (!provider->hasValue())
+            run.forgetOwnerValue();
+        SignalWait changed = nextSignal(provider, &ProviderBase::changed);
+        co_await changed;
+        if (!alive)
+            throw OperationCancelled();
+    }
+    if (provider->hasError())
+        std::rethrow_exception(provider->error());
+    co_return static_cast<const T &>(*provider->value()); // a copy: QCoro moves from lvalues
 }
 
 } // namespace orvanel

@@ -93,7 +93,7 @@ template<typename T> QCoro::Task<QList<T>> buildPicks(Scope *scope, ViewRun run)
     ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, Kind::kind());
     run.watch(pending, &ColdWindowFlag::changed);
     if (pending->value())
-        throw StayLoading {};
+        throw StayLoading {true};
     TmdbContentLanguageNotifier *language = tmdbContentLanguageProvider(*scope);
     run.watch(language, &TmdbContentLanguageNotifier::changed);
     auto titlesTask = watchProviderValue(run, Kind::selected(*scope));
@@ -166,7 +166,7 @@ QCoro::Task<QList<StreamItem>> buildLivePreview(Scope *scope, ViewRun run)
     ColdWindowFlag *downloading = coldWindowHidesEverything(*scope, kind);
     run.watch(downloading, &ColdWindowFlag::changed);
     if (downloading->value())
-        throw StayLoading {};
+        throw StayLoading {true};
     ColdWindowFlag *servesRaw = coldWindowServesRaw(*scope, kind);
     run.watch(servesRaw, &ColdWindowFlag::changed);
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);

@@ -180,7 +180,7 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     ColdWindowFlag *downloading = coldWindowHidesEverything(*scope, kind);
     run.watch(downloading, &ColdWindowFlag::changed);
     if (downloading->value())
-        throw StayLoading {};
+        throw StayLoading {true};
 
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);

@@ -141,6 +141,8 @@ struct PlaylistRefreshEngine {
     struct RunArgs {
         bool allowAdoption = true;
         bool awaitInitialCatalog = false;
+        // The catalog on disk is another playlist's: the run is cold, its window opened by start.
+        bool replacesCatalog = false;
         std::int64_t number = 0;
         Millis initialDelay {0};
         QDateTime now;
@@ -208,6 +210,9 @@ struct PlaylistRefreshEngine {
         } catch (...) {
             error = std::current_exception();
         }
+        // Whatever ended the run, the other playlist's catalog is not hidden for ever.
+        if (args.replacesCatalog && isCurrent(self, args.number) && args.scope)
+            catalogColdWindowProvider(*args.scope)->close();
         if (error)
             onFailed(self, args, error);
         else
@@ -303,6 +308,9 @@ struct PlaylistRefreshEngine {
             auto adoption = tryReuseCachedPlaylist(self, args, progress);
             const bool adopted = co_await std::move(adoption);
             if (adopted) {
+                // The adopted catalog is this playlist's: nothing is hidden any more.
+                if (args.replacesCatalog && args.scope)
+                    catalogColdWindowProvider(*args.scope)->close();
                 if (!cancelled()) {
                     auto rails = awaitHomeRails(
                         args, cancelled, progress, PlaylistBackgroundRefreshNotifier::kAdoptionProgress);
@@ -312,14 +320,18 @@ struct PlaylistRefreshEngine {
             }
         }
 
-        auto coldCheck = isColdCatalogProfile(args);
-        const bool cold = co_await std::move(coldCheck);
+        bool cold = args.replacesCatalog;
+        if (!cold) {
+            auto coldCheck = isColdCatalogProfile(args);
+            cold = co_await std::move(coldCheck);
+        }
         if (cancelled()) {
             clearRunningProfile(self);
             co_return QSet<QString>();
         }
         if (cold) {
-            catalogColdWindowProvider(*args.scope)->open();
+            if (!args.replacesCatalog || !catalogColdWindowProvider(*args.scope)->isOpen())
+                catalogColdWindowProvider(*args.scope)->open();
             ColorExtractorSwitch::setEnabled(false);
         }
 
@@ -363,6 +375,14 @@ struct PlaylistRefreshEngine {
             error = std::current_exception();
         }
         if (cold && !error && !cancelled()) {
+            // An M3U refresh writes every kind at once and marks none: all of it is there now.
+            if (args.scope) {
+                CatalogColdWindowNotifier *window = catalogColdWindowProvider(*args.scope);
+                for (const QString &kind : playlist_kinds::all()) {
+                    if (window->state().stageFor(kind) == ColdCatalogStage::downloading)
+                        window->mark(kind, ColdCatalogStage::canonicalReady);
+                }
+            }
             auto rails
                 = awaitHomeRails(args, cancelled, progress, PlaylistBackgroundRefreshNotifier::kColdProgressShare);
             co_await std::move(rails);
@@ -635,8 +655,12 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
     const QDateTime now = clock.now();
     if (!force && !_shouldRefreshForProfile(*id, now))
         return completed();
-    const bool hasLastRefresh
-        = PlaylistState(*localStorageProvider(*m_scope)).getPlaylistLastSuccessfulRefreshAt(*id).has_value();
+    const PlaylistState playlists(*localStorageProvider(*m_scope));
+    const bool hasLastRefresh = playlists.getPlaylistLastSuccessfulRefreshAt(*id).has_value();
+    // The profile's playlist was replaced: what is on disk is the other playlist's catalog. The
+    // screens show the cold catalog's loading state from now on, never a card of the old one,
+    // until the new catalog arrives.
+    const bool replacesCatalog = playlists.isPlaylistCacheInvalidated(*id);
 
     if (m_inFlight) {
         if (m_runningProfileId != id || force) {
@@ -646,13 +670,17 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
         return PlaylistRefreshEngine::awaitFlight(m_inFlight);
     }
 
+    if (replacesCatalog)
+        catalogColdWindowProvider(*m_scope)->open();
     const std::int64_t number = ++m_generation;
     m_runningProfileId = id;
     setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, number});
 
     PlaylistRefreshEngine::RunArgs args;
     args.allowAdoption = !force;
-    args.awaitInitialCatalog = hasLastRefresh && !force;
+    // The initial views stay loading while the window hides the old catalog.
+    args.awaitInitialCatalog = hasLastRefresh && !force && !replacesCatalog;
+    args.replacesCatalog = replacesCatalog;
     args.number = number;
     args.initialDelay = initialDelay;
     args.now = now;

@@ -289,6 +289,11 @@ QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
                 taken.append(std::move(value));
         }
     }
+    // Every other provider reloading now was started over by the switch (the discovery and home
+    // rails, the trending and recommendation rows): what it still shows is the closed profile's,
+    // and a card made from it would open that profile's title.
+    for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
+        provider->forgetValue();
     qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
                                       << timer.elapsed() << " ms";
     return taken;

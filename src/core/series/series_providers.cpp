@@ -3,6 +3,7 @@
 #include "core/series/series_alternative_sources.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
@@ -147,6 +148,11 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
 
     const bool isCategory = selection && *selection != series_pill::favorites && *selection != series_pill::downloaded;
     if (isCategory) {
+        // A category's file on disk may still be the replaced playlist's while the kind downloads.
+        ColdWindowFlag *downloading = coldWindowHidesEverything(*scope, catalog_kind::series);
+        run.watch(downloading, &ColdWindowFlag::changed);
+        if (downloading->value())
+            throw StayLoading {true};
         ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
         run.watch(profile, &ActiveProfileIdNotifier::changed);
         auto shardTask = _shardSeriesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);

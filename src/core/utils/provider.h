@@ -28,8 +28,12 @@ public:
     using AppException::AppException;
 };
 
-// Thrown by a computation that must stay loading (it has nothing to publish yet).
-struct StayLoading { };
+// Thrown by a computation that must stay loading (it has nothing to publish yet). With
+// `withoutValue` the provider also lets go of the value it kept: that value belongs to what is
+// being replaced (a catalog hidden while another one downloads), and no reader may use it.
+struct StayLoading {
+    bool withoutValue = false;
+};
 
 using RetryPolicy = std::function<std::optional<Millis>(int retryCount, const std::exception_ptr &)>;
 
@@ -50,6 +54,9 @@ public:
 
     // Recompute now (previous data stays visible while loading).
     void refresh();
+    // While loading: lets go of the previous data and tells the readers, who then see loading
+    // with no value. A settled provider keeps its value.
+    virtual void forgetValue() { }
     // Recompute whenever `input` changes.
     void watch(ProviderBase *input);
     template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal)
@@ -99,6 +106,13 @@ public:
 
     const std::optional<T> &value() const { return m_value; }
     bool hasValue() const { return m_value.has_value(); }
+    void forgetValue() override
+    {
+        if (!isLoading() || !m_value)
+            return;
+        m_value.reset();
+        Q_EMIT changed();
+    }
 
 protected:
     QCoro::Task<> computeInto(int generation) override
@@ -112,7 +126,9 @@ protected:
                 co_return;
             m_value = std::move(result);
             finishWithData(generation);
-        } catch (const StayLoading &) {
+        } catch (const StayLoading &stay) {
+            if (stay.withoutValue && *alive && isCurrent(generation))
+                forgetValue();
         } catch (...) {
             if (*alive)
                 finishWithError(generation, std::current_exception());

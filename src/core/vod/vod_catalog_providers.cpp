@@ -3,6 +3,7 @@
 #include "core/vod/vod_alternative_sources.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
@@ -193,6 +194,11 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
 
     const bool isCategory = selection && *selection != vod_pill::favorites && *selection != vod_pill::downloaded;
     if (isCategory) {
+        // A category's file on disk may still be the replaced playlist's while the kind downloads.
+        ColdWindowFlag *downloading = coldWindowHidesEverything(*scope, catalog_kind::movies);
+        run.watch(downloading, &ColdWindowFlag::changed);
+        if (downloading->value())
+            throw StayLoading {true};
         ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
         run.watch(profile, &ActiveProfileIdNotifier::changed);
         auto shardTask = _shardMoviesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);

@@ -4,8 +4,10 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
-// The playlist dialog: a dimmed backdrop (a click closes it at any moment) and a centred card
-// with the form. Every value and action belongs to `host`; this file only lays them out.
+// The playlist dialog: a dimmed backdrop (a click closes it, except while the playlist is
+// checked and saved) and a centred card with the form. It holds the keyboard focus from the
+// start, so Escape closes it before any input was clicked. Every value and action belongs to
+// `host`; this file only lays them out.
 Item {
     id: dialog
     objectName: "editProviderDialog"
@@ -354,7 +356,7 @@ Item {
         }
     }
 
-    // Escape pressed in an input comes up to here.
+    // Escape, pressed on the dialog or in an input; the pages below never see it.
     Keys.onEscapePressed: dialog.host.requestClose()
 
     // The phone pairing, shown over the dialog while the host waits for it.
@@ -368,6 +370,12 @@ Item {
     Connections {
         target: dialog.host
         function onPairingRequested(pairing) { pairingLoader.pairing = pairing }
+        // The input or button that held the keys is disabled now: the dialog takes them back,
+        // or Escape would reach the page below.
+        function onBusyChanged() {
+            if (!dialog.host.inputsEnabled)
+                dialog.forceActiveFocus()
+        }
     }
     Connections {
         target: pairingLoader.pairing

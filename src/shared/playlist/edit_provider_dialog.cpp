@@ -75,6 +75,14 @@ QString shownErrorText(const std::exception_ptr &error)
     return localizedErrorText(text);
 }
 
+// The inputs, as validation marks them.
+namespace fields {
+const QString server = QStringLiteral("server");
+const QString username = QStringLiteral("username");
+const QString password = QStringLiteral("password");
+const QString m3u = QStringLiteral("m3u");
+} // namespace fields
+
 bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
@@ -121,6 +129,10 @@ QCoro::Task<> _checkM3uPlaylist(QString url)
     } catch (const OperationCancelled &) {
         // Only our own cut ends it so, after a successful head.
         response.status = 200;
+    } catch (const HttpError &error) {
+        // The network's own English words ("Connection refused") never reach the box: the
+        // texts an Xtream server's failure gives, which the box translates.
+        throw HttpError(error.kind(), xtreamFailureMessage(error), error.response());
     }
     // No text here holds the link: its query may carry a user name and password. An empty
     // file cannot serve the range.
@@ -216,6 +228,7 @@ void _EditProviderDialogHostState::setMode(_PlaylistCredentialInputMode mode)
 {
     if (m_mode != mode) {
         m_mode = mode;
+        m_leftEmpty.clear();
         Q_EMIT modeChanged();
         Q_EMIT validationChanged();
     }
@@ -235,7 +248,7 @@ void _EditProviderDialogHostState::setModeValue(int mode)
             return;                                                                                                    \
         field = text;                                                                                                  \
         Q_EMIT textsChanged();                                                                                         \
-        if (m_validated)                                                                                               \
+        if (!m_leftEmpty.isEmpty())                                                                                    \
             Q_EMIT validationChanged();                                                                                \
     }
 ORVANEL_TEXT_SETTER(setServer, m_server)
@@ -251,22 +264,22 @@ QString _EditProviderDialogHostState::requiredError(const QString &text)
 
 QString _EditProviderDialogHostState::serverError() const
 {
-    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_server) : QString();
+    return m_leftEmpty.contains(fields::server) ? requiredError(m_server) : QString();
 }
 
 QString _EditProviderDialogHostState::usernameError() const
 {
-    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_username) : QString();
+    return m_leftEmpty.contains(fields::username) ? requiredError(m_username) : QString();
 }
 
 QString _EditProviderDialogHostState::passwordError() const
 {
-    return m_validated && m_mode == _PlaylistCredentialInputMode::xtream ? requiredError(m_password) : QString();
+    return m_leftEmpty.contains(fields::password) ? requiredError(m_password) : QString();
 }
 
 QString _EditProviderDialogHostState::m3uError() const
 {
-    return m_validated && m_mode == _PlaylistCredentialInputMode::m3u ? requiredError(m_m3u) : QString();
+    return m_leftEmpty.contains(fields::m3u) ? requiredError(m_m3u) : QString();
 }
 
 void _EditProviderDialogHostState::setBusy(bool saving, bool syncing)
@@ -322,7 +335,8 @@ void _EditProviderDialogHostState::requestClose()
 
 void _EditProviderDialogHostState::dismiss()
 {
-    close();
+    if (!m_saving)
+        close();
 }
 
 void _EditProviderDialogHostState::submit()
@@ -332,13 +346,22 @@ void _EditProviderDialogHostState::submit()
 
 QCoro::Task<> _EditProviderDialogHostState::_submit()
 {
-    // 1. Validation of the visible inputs.
+    // 1. Validation of the visible inputs: the blank ones are marked.
     const bool m3uMode = m_mode == _PlaylistCredentialInputMode::m3u;
-    const bool blank = m3uMode ? isBlank(m_m3u) : (isBlank(m_server) || isBlank(m_username) || isBlank(m_password));
-    if (!m_validated) {
-        m_validated = true;
-        Q_EMIT validationChanged();
+    const QList<std::pair<QString, const QString *>> visible = m3uMode
+        ? QList<std::pair<QString, const QString *>> {{fields::m3u, &m_m3u}}
+        : QList<std::pair<QString, const QString *>> {
+            {fields::server, &m_server}, {fields::username, &m_username}, {fields::password, &m_password}};
+    bool blank = false;
+    const QSet<QString> before = m_leftEmpty;
+    for (const auto &[field, text] : visible) {
+        if (isBlank(*text)) {
+            blank = true;
+            m_leftEmpty.insert(field);
+        }
     }
+    if (m_leftEmpty != before)
+        Q_EMIT validationChanged();
     if (blank || m_saving || m_syncing || !m_scope)
         co_return;
 
@@ -606,6 +629,8 @@ QCoro::Task<bool> showEditProviderDialogForResult(
         dialog->setProperty("coveredLayer", QVariant::fromValue(layers.constFirst()));
     dialog->setParentItem(overlay);
     dialog->setZ(1000);
+    // Keys go to the dialog, not to the page it covers.
+    dialog->forceActiveFocus(Qt::PopupFocusReason);
     QPointer<QQuickItem> guard(dialog);
     if (host->isShown()) {
         // Closed, or gone with the dialog when its window went first.

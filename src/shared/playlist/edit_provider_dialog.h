@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,7 +40,8 @@ Credential _readUrlCredential(const QString &link);
 // Whether the head of a body is an M3U playlist (a BOM and blank lines before it allowed).
 bool _looksLikeM3u(QByteArray head);
 // Fetches the head of an M3U link: a status other than 2xx or a body that is not a playlist
-// throws a failure whose text the dialog shows; a connection failure passes unchanged.
+// throws a failure whose text the dialog shows; a connection failure carries the text an
+// Xtream server's would ("Cannot reach server", "Connection timeout", ...).
 QCoro::Task<> _checkM3uPlaylist(QString url);
 // Xtream against Xtream: base URL, user name and password; M3U against M3U: the links.
 bool _sameSavedCredential(const Credential &a, const Credential &b);
@@ -85,7 +87,8 @@ class _EditProviderDialogHostState : public QObject {
     Q_PROPERTY(bool inputsEnabled READ inputsEnabled NOTIFY busyChanged)
     Q_PROPERTY(bool closeEnabled READ closeEnabled NOTIFY busyChanged)
     Q_PROPERTY(bool submitEnabled READ submitEnabled NOTIFY busyChanged)
-    // "Required" under a blank visible input once Save asked for validation; else "".
+    // "Required" under an input that Save found blank (and that is still blank); else "". A
+    // mode change starts the marks over: the other inputs were not left empty yet.
     Q_PROPERTY(QString serverError READ serverError NOTIFY validationChanged)
     Q_PROPERTY(QString usernameError READ usernameError NOTIFY validationChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY validationChanged)
@@ -133,9 +136,10 @@ public:
     // Save: validation, then the save in the background (completes when the save has ended).
     QCoro::Task<> _submit();
     Q_INVOKABLE void submit();
-    // The close button (ignored while saving).
+    // The close button and Escape (ignored while saving).
     Q_INVOKABLE void requestClose();
-    // The backdrop: closes at any moment.
+    // The backdrop: ignored while the playlist is checked and saved, like the close button, so
+    // that a stray click does not hide a save under way; closes otherwise.
     Q_INVOKABLE void dismiss();
     // "Required" or "" for a text of a visible input.
     static QString requiredError(const QString &text);
@@ -191,7 +195,8 @@ private:
     QString m_syncLabel;
     QString m_error;
     bool m_shown = true;
-    bool m_validated = false;
+    // The inputs Save found blank, by field.
+    QSet<QString> m_leftEmpty;
     RefreshStart m_refreshStart;
     PairingDialog m_pairingDialog;
 };

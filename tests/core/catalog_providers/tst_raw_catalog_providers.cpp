@@ -178,6 +178,39 @@ private Q_SLOTS:
         QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {2}));
     }
 
+    // A window opened over a catalog already shown (the playlist was replaced) hides it too:
+    // the view and every view made from it show loading with no value, never the old list.
+    void aWindowOpenedOverAShownCatalogHidesIt()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeLines(catalog_kind::live, {line(catalog_kind::live, 1, QStringLiteral("Old"), QStringLiteral("1"))});
+        LiveListProvider *live = liveStreamsCatalogRawProvider(fx.scope());
+        Scope *scope = &fx.scope();
+        auto *count = scopedView<int>(fx.scope(), QStringLiteral("test.liveCount"), [scope](ViewRun run) {
+            return [](Scope *scope, ViewRun run) -> QCoro::Task<int> {
+                auto list = watchProviderValue(run, liveStreamsCatalogRawProvider(*scope));
+                const QList<StreamItem> channels = co_await std::move(list);
+                co_return static_cast<int>(channels.size());
+            }(scope, run);
+        });
+        QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {1}));
+        QCOMPARE(fx.valueOf(count), 1);
+
+        fx.coldWindow()->open();
+        QVERIFY(CatalogViewFixture::staysLoading(live));
+        QVERIFY(!live->hasValue());
+        QVERIFY(count->isLoading());
+        QVERIFY(!count->hasValue());
+
+        fx.writeLines(catalog_kind::live,
+            {line(catalog_kind::live, 2, QStringLiteral("New"), QStringLiteral("1")),
+                line(catalog_kind::live, 3, QStringLiteral("Newer"), QStringLiteral("1"))});
+        fx.coldWindow()->mark(catalog_kind::live, ColdCatalogStage::rawReady);
+        QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {2, 3}));
+        QCOMPARE(fx.valueOf(count), 2);
+    }
+
     void aWaitEndsWhenTheViewGoes()
     {
         CatalogViewFixture fx;

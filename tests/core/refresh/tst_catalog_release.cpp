@@ -3,6 +3,7 @@
 // lets go of the closed profile's lists at once.
 
 #include "catalog_view_fixture.h"
+#include "test_gate.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
@@ -216,6 +217,58 @@ private Q_SLOTS:
         QVERIFY(onlyTheTestHoldsTheOldList);
         QCOMPARE(next.size(), 2'000);
         QCOMPARE(next.first().streamId, 50'000);
+    }
+
+    // The rails made from the catalog (here a view that reads the profile's catalog its own way,
+    // as the discovery rails do, and one made from the Live list) are started over by a switch:
+    // while they read the next profile's, they show loading, never a card of the closed one.
+    void profileSwitchLetsGoOfWhatWasMadeFromTheClosedCatalog()
+    {
+        CatalogViewFixture fixture;
+        QVERIFY(fixture.open(QStringLiteral("p1")));
+        fixture.writeItems(catalog_kind::live, manyChannels(3), false, QStringLiteral("p1"));
+        fixture.writeItems(catalog_kind::live, manyChannels(2, 50), false, QStringLiteral("p2"));
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
+        Scope &scope = fixture.scope();
+        TestGate slowRead;
+        auto *rail = scopedView<QString>(scope, QStringLiteral("test.rail"), [&scope, &slowRead](ViewRun run) {
+            return [](Scope *scope, TestGate *slowRead, ViewRun run) -> QCoro::Task<QString> {
+                ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
+                run.watch(profile, &ActiveProfileIdNotifier::changed);
+                const QString id = profile->state().value_or(QString());
+                if (id == u"p2")
+                    co_await TestGate::wait(slowRead);
+                co_return id;
+            }(&scope, &slowRead, run);
+        });
+        auto *firstChannel = scopedView<qint64>(scope, QStringLiteral("test.firstChannel"), [&scope](ViewRun run) {
+            return [](Scope *scope, ViewRun run) -> QCoro::Task<qint64> {
+                auto list = watchProviderValue(run, liveStreamsCatalogRawProvider(*scope));
+                const QList<StreamItem> channels = co_await std::move(list);
+                co_return channels.isEmpty() ? 0 : channels.first().streamId;
+            }(&scope, run);
+        });
+        QCOMPARE(fixture.valueOf(rail), QStringLiteral("p1"));
+        QCOMPARE(fixture.valueOf(firstChannel), 1);
+
+        bool railLoading = false;
+        bool railHoldsValue = true;
+        bool channelHoldsValue = true;
+        {
+            GateHold hold;
+            activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), fixture.storage());
+            CatalogViewFixture::settle();
+            railLoading = rail->isLoading();
+            railHoldsValue = rail->hasValue();
+            channelHoldsValue = firstChannel->hasValue() && firstChannel->isLoading();
+        }
+        slowRead.open();
+        QVERIFY(railLoading);
+        QVERIFY(!railHoldsValue);
+        QVERIFY(!channelHoldsValue);
+        QCOMPARE(fixture.valueOf(rail), QStringLiteral("p2"));
+        QCOMPARE(fixture.valueOf(firstChannel), 50);
     }
 
     // Without a switch, a list that every screen let go (a refresh replaced it) leaves the

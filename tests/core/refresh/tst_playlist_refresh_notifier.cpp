@@ -486,6 +486,64 @@ private Q_SLOTS:
         QCOMPARE(fx.frames.pending(), 1);
     }
 
+    // A profile whose playlist was replaced still holds the other playlist's catalog: from the
+    // start of the run the window hides it, as for a first load, until the new one arrives.
+    void aReplacedPlaylistHidesTheOldCatalog_data()
+    {
+        QTest::addColumn<bool>("m3u");
+        QTest::addColumn<bool>("fails");
+        QTest::addRow("Xtream") << false << false;
+        QTest::addRow("M3U") << true << false;
+        QTest::addRow("Xtream, the download fails") << false << true;
+    }
+
+    void aReplacedPlaylistHidesTheOldCatalog()
+    {
+        QFETCH(bool, m3u);
+        QFETCH(bool, fails);
+        Fixture fx;
+        const Credential credential
+            = m3u ? Credential::m3uList(QStringLiteral("http://lists.test/tv.m3u")) : xtreamAccount();
+        QVERIFY(fx.open(credential, /*withCatalog=*/true));
+        QVERIFY(runTask(fx.playlistState().setPlaylistCacheInvalidated(true, QStringLiteral("p1"))).ok());
+        if (fails)
+            fx.fakes->failWith = QStringLiteral("Cannot reach server");
+        TestGate hold;
+        fx.fakes->holdRefresh = &hold;
+        CatalogColdWindowNotifier *window = catalogColdWindowProvider(fx.scope());
+        ColdWindowFlag *hidden = coldWindowHidesEverything(fx.scope(), QStringLiteral("movies"));
+
+        auto done = fx.start(true);
+        // At once, before any turn of the event loop.
+        QVERIFY(window->isOpen());
+        QVERIFY(hidden->value());
+        QTRY_COMPARE(fx.fakes->xtreamCalls + fx.fakes->m3uCalls, 1);
+        QVERIFY(window->isOpen());
+        if (!m3u)
+            QVERIFY(fx.fakes->lastRunCold); // the screens follow the kinds as they arrive
+        hold.open();
+        QTRY_VERIFY(*done);
+        QVERIFY(!window->isOpen());
+        QVERIFY(!hidden->value());
+        QVERIFY(ColorExtractorSwitch::enabled());
+        QCOMPARE(fx.phase(), fails ? Phase::failed : Phase::completed);
+    }
+
+    // A profile with its own playlist's catalog refreshes it behind the screens.
+    void aDueRefreshKeepsTheCatalogShown()
+    {
+        Fixture fx;
+        QVERIFY(fx.open(xtreamAccount(), /*withCatalog=*/true));
+        TestGate hold;
+        fx.fakes->holdRefresh = &hold;
+        auto done = fx.start(true);
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
+        QVERIFY(!catalogColdWindowProvider(fx.scope())->isOpen());
+        QVERIFY(!fx.fakes->lastRunCold);
+        hold.open();
+        QTRY_VERIFY(*done);
+    }
+
     void anM3uPlaylistNeverOpensTheColdWindow()
     {
         Fixture fx;

@@ -146,6 +146,37 @@ private Q_SLOTS:
         QVERIFY(!provider.hasValue());
     }
 
+    // A run that stays loading keeps the previous value, unless that value must not be used.
+    void stayLoadingWithoutValueLetsGoOfThePrevious_data()
+    {
+        QTest::addColumn<bool>("withoutValue");
+        QTest::addRow("kept") << false;
+        QTest::addRow("let go") << true;
+    }
+    void stayLoadingWithoutValueLetsGoOfThePrevious()
+    {
+        QFETCH(bool, withoutValue);
+        bool stay = false;
+        ComputedProvider<int> provider([&]() -> QCoro::Task<int> {
+            if (stay)
+                throw StayLoading {withoutValue};
+            co_return 7;
+        });
+        QTRY_VERIFY(provider.hasValue());
+        QSignalSpy changed(&provider, &ProviderBase::changed);
+        stay = true;
+        provider.refresh();
+        QVERIFY(provider.isLoading());
+        QCOMPARE(provider.hasValue(), !withoutValue);
+        QCOMPARE(changed.count(), withoutValue ? 2 : 1);
+        // A settled provider never lets go of its value.
+        stay = false;
+        provider.refresh();
+        QTRY_VERIFY(!provider.isLoading());
+        provider.forgetValue();
+        QCOMPARE(provider.value().value_or(0), 7);
+    }
+
     void rebuildingProfileScopeRecreatesObjects()
     {
         ScopeHolder holder;

@@ -158,6 +158,71 @@ private Q_SLOTS:
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
         QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), checks);
     }
+
+    // Escape closes the dialog as soon as it shows, before any input was clicked; while the
+    // playlist is checked, neither Escape nor a click on the backdrop hides it.
+    void closingByEscapeAndBackdrop()
+    {
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        const QString id = QStringLiteral("p1");
+        const ViewerProfile demo = ActivationFixture::profile(id, kDemoRemoteId, false);
+        QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
+        activeProfileIdProvider(fx.scope())->activate(id, fx.storage());
+        std::unique_ptr<AppRouter> router(createRouter(fx.storage(), *fx.gate));
+        SessionPreparingServices services(fx.scope(), [&router](const QString &location) { router->go(location); });
+        RoutedWindow ui;
+        QVERIFY2(ui.open(router.get(), &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+
+        std::optional<bool> closed;
+        const auto open = [&] {
+            closed.reset();
+            runDetached(
+                [](QQuickItem *context, Scope &scope, ViewerProfile profile,
+                    std::optional<bool> *flag) -> QCoro::Task<> {
+                    auto shown = showEditProviderDialogForResult(context, scope, profile);
+                    *flag = co_await std::move(shown);
+                }(ui.window->contentItem(), fx.scope(), demo, &closed),
+                QStringLiteral("test"));
+        };
+        open();
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
+        QSignalSpy swapped(ui.window, &QQuickWindow::frameSwapped);
+        ui.window->update();
+        QVERIFY(swapped.wait(2000));
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(closed.has_value());
+
+        // The provider answers slowly: the check is under way long enough to click. A slow
+        // category keeps the download followed afterwards.
+        fx.xtream->setFault(QStringLiteral("action:"), FaultSwitch::delayed(1500).times(1));
+        fx.xtream->setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(4000).times(1));
+        open();
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
+        QPointer<_EditProviderDialogHostState> host = dialog->property("host").value<_EditProviderDialogHostState *>();
+        typeInto(ui.window, ui.find(QStringLiteral("providerServerField")), fx.xtream->serverUrl());
+        typeInto(ui.window, ui.find(QStringLiteral("providerUsernameField")), fx.xtream->username());
+        typeInto(ui.window, ui.find(QStringLiteral("providerPasswordField")), fx.xtream->password());
+        click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY(host->saving());
+        QTest::mouseClick(ui.window, Qt::LeftButton, {}, QPoint(8, 8)); // the backdrop, beside the card
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTest::qWait(100);
+        QVERIFY(host->saving());
+        QVERIFY(host->isShown());
+        QVERIFY(!closed.has_value());
+        // Once the save is done the dialog follows the download; Escape closes it then, though
+        // the input or button that held the keys was disabled meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(!host->saving(), 20000);
+        QVERIFY2(host->error().isEmpty(), qPrintable(host->error()));
+        QVERIFY(host->syncing());
+        QTest::keyClick(ui.window, Qt::Key_Escape);
+        QTRY_VERIFY(closed.has_value());
+        QTRY_VERIFY(!playlistBackgroundRefreshProvider(fx.scope())->isInFlight());
+    }
 };
 
 QTEST_MAIN(TestGuiPlaylistDialog)

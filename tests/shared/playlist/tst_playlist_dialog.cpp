@@ -13,6 +13,7 @@
 #include "shared/playlist/edit_provider_dialog.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -232,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(start.credential, want);
     }
 
+    // "Required" marks the inputs Save found blank, and only those: an input shown after a mode
+    // change was not left empty yet.
     void theFormRules()
     {
         ScopedLocalStorage s;
@@ -247,12 +250,23 @@ private Q_SLOTS:
         QCOMPARE(host.passwordError(), QStringLiteral("Required"));
         QCOMPARE(host.m3uError(), QString());
         QVERIFY(!host.saving());
+        // Typing clears a mark; an input that was filled at Save is not marked when emptied.
+        host.setUsername(QStringLiteral("ann"));
+        QCOMPARE(host.usernameError(), QString());
+        host.setServer(QString());
+        QCOMPARE(host.serverError(), QString());
         host.setModeValue(1);
         QCOMPARE(host.usernameError(), QString());
+        QCOMPARE(host.m3uError(), QString()); // not typed in yet
+        QCOMPARE(host.server(), QString()); // texts survive a mode change
+        QCOMPARE(host.username(), QStringLiteral("ann"));
+        QVERIFY(runTask(host._submit()).ok());
         QCOMPARE(host.m3uError(), QStringLiteral("Required"));
-        QCOMPARE(host.server(), QStringLiteral("panel.test")); // texts survive a mode change
         AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
         QCOMPARE(host.m3uError(), QStringLiteral("Obligatoire"));
+        host.setModeValue(0);
+        QCOMPARE(host.serverError(), QString());
+        QCOMPARE(host.passwordError(), QString());
     }
 
     // A plain M3U link is fetched before anything is saved: an address that answers with an
@@ -260,7 +274,7 @@ private Q_SLOTS:
     void checkingTheM3uLink_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("fault"); // "", "404", "500", "html", "blank", "refused"
+        QTest::addColumn<QString>("fault"); // "", "500", "blank", "whole", "refused"
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("error"); // empty: saved
         QTest::addRow("a playlist") << "/playlist.m3u"
@@ -308,6 +322,19 @@ private Q_SLOTS:
                                                                       << "whole"
                                                                       << "en"
                                                                       << "";
+        // The words an unreachable Xtream server gives, never the network's own English.
+        QTest::addRow("nothing listens there") << "/playlist.m3u"
+                                               << "refused"
+                                               << "en"
+                                               << "Cannot reach server";
+        QTest::addRow("nothing listens there, in French") << "/playlist.m3u"
+                                                          << "refused"
+                                                          << "fr"
+                                                          << "Impossible de joindre le serveur";
+        QTest::addRow("nothing listens there, in Spanish") << "/playlist.m3u"
+                                                           << "refused"
+                                                           << "es"
+                                                           << "No se puede conectar con el servidor";
     }
     void checkingTheM3uLink()
     {
@@ -334,6 +361,13 @@ private Q_SLOTS:
         QVERIFY(fx.signIn());
         const Credential starting = Credential::fromXtreamInput("old.test:9000", "old", "old");
         const ViewerProfile demo = ActivationFixture::profile(QStringLiteral("p1"), kDemoRemoteId, true);
+        QString link = m3u.playlistUrl(path);
+        if (fault == u"refused") {
+            // A port that was just free: nothing answers there.
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            link = QStringLiteral("http://127.0.0.1:%1%2").arg(closed.serverPort()).arg(path);
+        }
         QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
         activeProfileIdProvider(fx.scope())->activate(QStringLiteral("p1"), fx.storage());
         QVERIFY(runTask(fx.storage().saveCredential(starting, QStringLiteral("p1"))).ok());
@@ -343,7 +377,6 @@ private Q_SLOTS:
         _EditProviderDialogHostState host(fx.scope(), starting, demo);
         host.setRefreshStart([] { return noDownload(); });
         host.setMode(Mode::m3u);
-        const QString link = m3u.playlistUrl(path);
         host.setM3u(link);
         QSignalSpy closed(&host, &_EditProviderDialogHostState::closed);
         host.submit();
@@ -402,9 +435,11 @@ private Q_SLOTS:
             << "other profile, unreadable"
             << "Invalid server URL" << 0 << 0 << "start"
             << "" << false;
-        QTest::addRow("closed during the save") << "closed"
-                                                << "" << 1 << 1 << "new"
-                                                << "" << false;
+        // A stray click or Escape does not hide a save under way; once the download is followed
+        // the dialog closes and the download runs on.
+        QTest::addRow("backdrop waits for the save, closes while following") << "backdrop"
+                                                                             << "" << 1 << 1 << "new"
+                                                                             << "" << true;
         QTest::addRow("the download cannot start")
             << "refresh fails"
             << "" << 1 << 1 << "new"
@@ -461,7 +496,7 @@ private Q_SLOTS:
         const QString patchKey = QStringLiteral("PATCH /profiles/") + kDemoRemoteId;
         if (setup == u"account 500")
             fx.account->script(patchKey, FaultSwitch::withStatus(500, R"({"error":"Profile store down"})"));
-        if (setup == u"closed")
+        if (setup == u"backdrop")
             fx.account->script(patchKey, FaultSwitch::delayed(400));
 
         _EditProviderDialogHostState host(fx.scope(), other ? kidsStarting : starting, other ? kids : demo);
@@ -476,10 +511,12 @@ private Q_SLOTS:
         }
         host.submit();
         QVERIFY(host.saving() || setup == u"unchanged" || unreadable); // an unreadable link fails at once
-        if (setup == u"closed") {
+        if (setup == u"backdrop") {
             QTRY_COMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
+            QVERIFY(host.saving());
             host.dismiss();
-            QVERIFY(!host.isShown());
+            host.requestClose();
+            QVERIFY(host.isShown());
         }
         if (followed) {
             QTRY_VERIFY(host.syncing());
@@ -487,12 +524,16 @@ private Q_SLOTS:
             QTRY_COMPARE(host.syncLabel(), QStringLiteral("Loading live TV 1/4..."));
             QCOMPARE(host.syncProgress(), 0.2); // a first load: the download is 80 % of the bar
             QCOMPARE(downloads, 1);
+            if (setup == u"backdrop") {
+                host.dismiss();
+                QVERIFY(!host.isShown());
+            }
             hold.open();
         }
         if (error.isEmpty()) {
             QTRY_VERIFY(!host.isShown());
-            // A save closed before the download ends without touching the hidden dialog.
-            if (setup != u"closed")
+            // A dialog closed before the download ends is left alone by the rest of the save.
+            if (setup != u"backdrop")
                 QTRY_VERIFY(!host.syncing() && !host.saving());
         } else {
             QTRY_VERIFY(!host.error().isEmpty());
@@ -503,7 +544,7 @@ private Q_SLOTS:
                 setup == u"unchanged" ? starting.baseUrl()
                                       : (unreadable ? QStringLiteral("ftp://x") : typed.baseUrl()));
         }
-        QTest::qWait(setup == u"closed" ? 600 : 50);
+        QTest::qWait(50);
 
         QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), providerChecks);
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), patches);
@@ -524,8 +565,8 @@ private Q_SLOTS:
             // Its catalog is downloaded at its next start.
             QVERIFY(PlaylistState(fx.storage()).isPlaylistCacheInvalidated(QStringLiteral("p2")));
         }
-        if (setup == u"closed")
-            QCOMPARE(engine->state().phase, PlaylistRefreshPhase::idle);
+        if (setup == u"backdrop")
+            QTRY_COMPARE(engine->state().phase, PlaylistRefreshPhase::completed); // the download ran on
     }
 };
 

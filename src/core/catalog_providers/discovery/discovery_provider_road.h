@@ -307,7 +307,7 @@ template<typename Kind> struct Road {
         ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, Kind::catalogKind());
         run.watch(pending, &ColdWindowFlag::changed);
         if (pending->value())
-            throw StayLoading {};
+            throw StayLoading {true};
 
         const QString canonicalPath = store->canonicalPath(*profileId, Kind::catalogKind());
         if (!CatalogDiskStore::fileExists(canonicalPath))

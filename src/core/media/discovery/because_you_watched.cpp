@@ -189,7 +189,7 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
         ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, kind);
         run.watch(pending, &ColdWindowFlag::changed);
         if (pending->value())
-            throw StayLoading {};
+            throw StayLoading {true};
     }
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);

@@ -244,7 +244,7 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, kind);
         run.watch(pending, &ColdWindowFlag::changed);
         if (pending->value())
-            throw StayLoading {};
+            throw StayLoading {true};
     }
     if ((needed.movies && !CatalogDiskStore::fileExists(movieCanonical))
         || (needed.series && !CatalogDiskStore::fileExists(seriesCanonical)))

@@ -188,7 +188,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, Side::kind());
     run.watch(pending, &ColdWindowFlag::changed);
     if (pending->value())
-        throw StayLoading {};
+        throw StayLoading {true};
 
     const std::optional<QString> canonicalPath = _catalogDiskPathIfExists(store, profileId, Side::kind(), true);
     if (!canonicalPath)
