@@ -50,7 +50,7 @@ public:
 
     // Recompute now (previous data stays visible while loading).
     void refresh();
-    // Recompute whenever `input` changes; watching the same input again adds nothing.
+    // Recompute whenever `input` changes.
     void watch(ProviderBase *input);
     template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal)
     {
