@@ -28,6 +28,8 @@
 #include "core/catalog/search/search_query_state.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/gated_catalog.h"
+#include "core/utils/provider.h"
 #include "features/live/live_channel_list_model.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/movie_grid_model.h"
@@ -750,6 +752,115 @@ void browse(Road &road)
     road.end();
 }
 
+// The runs every provider of the application's scope has started so far.
+qint64 providerRuns()
+{
+    qint64 runs = 0;
+    for (const ProviderBase *provider : appRuntime().scope->findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
+        runs += provider->generation();
+    return runs;
+}
+
+// Waits until no provider starts a run for 1.5 s and the catalog gate is idle; the time from
+// `since` to the last run or gated job seen, or -1 when it never settled.
+double settledMs(const QElapsedTimer &since)
+{
+    qint64 last = providerRuns();
+    double lastWorkMs = since.nsecsElapsed() / 1e6;
+    QElapsedTimer quiet;
+    quiet.start();
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            const qint64 now = providerRuns();
+            if (now != last || catalogIsolateGate().active() > 0 || catalogIsolateGate().queued() > 0) {
+                last = now;
+                lastWorkMs = since.nsecsElapsed() / 1e6;
+                quiet.start();
+            }
+            return quiet.elapsed() >= 1500;
+        },
+        900000);
+    return settled ? lastWorkMs : -1;
+}
+
+struct SwitchFigure {
+    QString step;
+    double answeredMs;
+    double settledMs;
+    qint64 runs;
+};
+
+// A movie opened and played, five switches of the language from the appearance panel, then the
+// removal of the playlist from the profiles panel: the time each step takes to show and to
+// settle, and the provider runs it set off.
+QList<SwitchFigure> languageRoad(Road &road)
+{
+    QList<SwitchFigure> figures;
+    road.begin(QStringLiteral("open a movie, play 5 s"));
+    road.click(QStringLiteral("tab2"));
+    if (road.click(QStringLiteral("vodDiscoveryCard_"), true, 60000)
+        && road.waitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")); }, 15000, QStringLiteral("detail"))
+        && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
+        road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
+        QTest::qWait(5000);
+        road.click(QStringLiteral("playerBackButton"), false, 8000);
+        road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 10000, QStringLiteral("movies again"));
+        if (road.find(QStringLiteral("vodDetailDialog")))
+            QTest::keyClick(road.window(), Qt::Key_Escape);
+    }
+    road.click(QStringLiteral("settingsButton"));
+    road.click(QStringLiteral("settingsCategory_appearance"));
+    QElapsedTimer before;
+    before.start();
+    settledMs(before);
+    road.end();
+
+    QQuickItem *panel = road.find(QStringLiteral("appearancePanel"));
+    QObject *model = panel ? panel->property("model").value<QObject *>() : nullptr;
+    if (!model) {
+        road.fail(QStringLiteral("no appearance panel"));
+        return figures;
+    }
+    for (int i = 0; i < 5; ++i) {
+        const bool french = i % 2 == 0;
+        const QString step = QStringLiteral("language switch %1 to %2")
+                                 .arg(i + 1)
+                                 .arg(french ? QStringLiteral("French") : QStringLiteral("English"));
+        road.begin(step);
+        const qint64 runs = providerRuns();
+        const QString expected = french ? QStringLiteral("Automatique") : QStringLiteral("Automatic");
+        QElapsedTimer since;
+        since.start();
+        QMetaObject::invokeMethod(model, "setLanguage", Q_ARG(int, french ? 1 : 2));
+        road.waitFor([&] { return model->property("languageLabels").toStringList().value(0) == expected; }, 900000,
+            QStringLiteral("the panel in the new language"));
+        const double answered = since.nsecsElapsed() / 1e6;
+        figures.append({step, answered, settledMs(since), providerRuns() - runs});
+        road.end();
+    }
+
+    road.begin(QStringLiteral("remove the playlist"));
+    road.click(QStringLiteral("settingsCategory_subscription"));
+    road.waitFor([] { return appItem(QStringLiteral("subscriptionPanel")); }, 10000, QStringLiteral("the panel"));
+    // What the panel's remove row and its confirmation do (the row sits below the fold).
+    QQuickItem *subscription = appItem(QStringLiteral("subscriptionPanel"));
+    QObject *panelModel = subscription ? subscription->property("model").value<QObject *>() : nullptr;
+    if (panelModel) {
+        QMetaObject::invokeMethod(panelModel, "removePlaylist");
+        QTest::qWait(500);
+        const qint64 runs = providerRuns();
+        QElapsedTimer since;
+        since.start();
+        QMetaObject::invokeMethod(panelModel, "answerRemoval", Q_ARG(bool, true));
+        road.waitFor([] { return appItem(QStringLiteral("missingPlaylistCard")); }, 900000,
+            QStringLiteral("the panel without the playlist"));
+        const double answered = since.nsecsElapsed() / 1e6;
+        figures.append({QStringLiteral("remove the playlist"), answered, settledMs(since), providerRuns() - runs});
+    }
+    road.end();
+    return figures;
+}
+
 bool switchProfile(Road &road, const QString &profileId)
 {
     if (!road.click(QStringLiteral("avatarButton")))
@@ -857,13 +968,16 @@ int main(int argc, char *argv[])
         QStringLiteral("until"), QStringLiteral("Last phase (name prefix)."), QStringLiteral("phase"));
     const QCommandLineOption idleOption(QStringLiteral("frames-idle"),
         QStringLiteral("After the Xtream refresh, count the frames of 5 still seconds on Home, Live and Movies."));
+    const QCommandLineOption languageOption(QStringLiteral("language-switches"),
+        QStringLiteral("After the Xtream refresh, play a movie, switch the language five times and remove the "
+                       "playlist; the road ends there."));
     const QCommandLineOption perfControlOption(QStringLiteral("perf-control"),
         QStringLiteral("perf record's control FIFO (perf record -D -1 --control fifo:FIFO)."), QStringLiteral("fifo"));
     const QCommandLineOption perfPhaseOption(QStringLiteral("perf-phase"),
         QStringLiteral("Profile only the phases whose names start with this ('|' between several)."),
         QStringLiteral("phase"));
-    parser.addOptions(
-        {scaleOption, standinsOption, mediaOption, untilOption, idleOption, perfControlOption, perfPhaseOption});
+    parser.addOptions({scaleOption, standinsOption, mediaOption, untilOption, idleOption, languageOption,
+        perfControlOption, perfPhaseOption});
     parser.process(app);
     const Scale scale = scaleNamed(parser.value(scaleOption));
 
@@ -923,6 +1037,7 @@ int main(int argc, char *argv[])
     road.end();
 
     QList<QPair<QString, int>> idle;
+    QList<SwitchFigure> switches;
     try {
         road.begin(QStringLiteral("sign in, pick the profile"));
         road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
@@ -947,6 +1062,10 @@ int main(int argc, char *argv[])
 
         if (parser.isSet(idleOption)) {
             idle = idleFrames(road, frames);
+            throw StopRoad {};
+        }
+        if (parser.isSet(languageOption)) {
+            switches = languageRoad(road);
             throw StopRoad {};
         }
 
@@ -1020,6 +1139,12 @@ int main(int argc, char *argv[])
         for (const auto &[screen, count] : std::as_const(idle))
             out << ' ' << screen << ' ' << count;
         out << '\n';
+    }
+    if (!switches.isEmpty()) {
+        out << "\n| step | shown ms | settled ms | provider runs |\n|---|---|---|---|\n";
+        for (const SwitchFigure &figure : std::as_const(switches))
+            out << "| " << figure.step << " | " << QString::number(figure.answeredMs, 'f', 0) << " | "
+                << QString::number(figure.settledMs, 'f', 0) << " | " << figure.runs << " |\n";
     }
     out << "\npeak RSS over the road " << QString::number(peak, 'f', 0) << " MB, RssAnon "
         << QString::number(anonPeak, 'f', 0) << " MB; search results after the debounce:";

@@ -37,7 +37,10 @@ void ProviderBase::refresh()
 
 void ProviderBase::watch(ProviderBase *input)
 {
-    connect(input, &ProviderBase::changed, this, &ProviderBase::refresh);
+    // One dependency, however often it is declared: a computation that watches an input from
+    // inside its run would otherwise add a connection per run, and every change of the input
+    // would start as many runs, each adding another.
+    connect(input, &ProviderBase::changed, this, &ProviderBase::refresh, Qt::UniqueConnection);
 }
 
 void ProviderBase::start(bool isRetry)

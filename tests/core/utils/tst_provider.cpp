@@ -134,6 +134,33 @@ private Q_SLOTS:
         QTRY_COMPARE(doubled.value().value_or(0), 10);
     }
 
+    // A computation that declares its input from inside its run, as one waiting for another
+    // provider's value does: every change of the input starts one run, however many runs
+    // declared it.
+    void watchingFromInsideARunStaysOneDependency()
+    {
+        ComputedProvider<int> source([]() -> QCoro::Task<int> { co_return 1; });
+        QTRY_VERIFY(source.hasValue());
+        int runs = 0;
+        ComputedProvider<int> *self = nullptr;
+        ComputedProvider<int> reader(
+            [&]() -> QCoro::Task<int> {
+                ++runs;
+                self->watch(&source);
+                co_return runs;
+            },
+            nullptr, Clock::system(), false);
+        self = &reader;
+        reader.refresh();
+        QCOMPARE(runs, 1);
+        for (int i = 0; i < 5; ++i) {
+            source.refresh();
+            QTRY_VERIFY(!source.isLoading());
+        }
+        // Each refresh of the source tells of its loading and of its value.
+        QCOMPARE(runs, 1 + 5 * 2);
+    }
+
     void stayLoadingPublishesNothing()
     {
         ComputedProvider<int> provider([]() -> QCoro::Task<int> {
