@@ -16,6 +16,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -197,10 +198,19 @@ QCoro::Task<RawSummaries> writeCatalogFiles(
 // Without a disk store (or preferences) the lists go to the box cache as records.
 QCoro::Task<> saveToBoxCache(LocalStorage &storage, QString profileId, M3uDiskCatalog catalog)
 {
+    // A save that found the storage gone returns quietly; the next one must not start.
+    const QPointer<LocalStorage> stored(&storage);
+    const auto throwIfGone = [&stored] {
+        if (!stored)
+            throw OperationCancelled();
+    };
     CatalogCache cache(storage);
     co_await cache.saveCachedLiveStreams(decodeRows<StreamItem>(catalog.live), profileId);
+    throwIfGone();
     co_await cache.saveCachedVodMovies(decodeRows<Movie>(catalog.movies), profileId);
+    throwIfGone();
     co_await cache.saveCachedSeries(decodeRows<Series>(catalog.series), profileId);
+    throwIfGone();
     co_await saveCachedCategoryLists(storage, profileId, std::move(catalog.liveCategories),
         std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
 }
@@ -305,9 +315,22 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     if (catalog.live.isEmpty() && catalog.movies.isEmpty() && catalog.series.isEmpty())
         throw M3uRefreshFailure(QStringLiteral("no playable entries found in playlist"));
 
+    // The storage is checked again after every wait: the app may close it meanwhile.
+    const QPointer<LocalStorage> storage(in.storage);
+    const auto liveStorage = [&storage]() -> LocalStorage & {
+        if (!storage)
+            throw M3uRefreshCancelled();
+        return *storage;
+    };
     if (!in.diskStore || !in.preferences) {
         hooks.progress(0.9, refresh_labels::saving);
-        co_await saveToBoxCache(*in.storage, in.profileId, std::move(catalog));
+        try {
+            co_await saveToBoxCache(liveStorage(), in.profileId, std::move(catalog));
+        } catch (const OperationCancelled &) {
+            if (!storage)
+                throw M3uRefreshCancelled();
+            throw;
+        }
         co_return true;
     }
 
@@ -326,8 +349,7 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
         {in.hiddenLive, catalog.liveCategories, raw[0].contentHash, raw[0].lineCount},
         {in.hiddenMovies, catalog.vodCategories, raw[1].contentHash, raw[1].lineCount},
         {in.hiddenSeries, catalog.seriesCategories, raw[2].contentHash, raw[2].lineCount}, *in.preferences);
-    PlaylistState state(*in.storage);
-    if (state.getPlaylistContentSignature(in.profileId) == signature) {
+    if (PlaylistState(liveStorage()).getPlaylistContentSignature(in.profileId) == signature) {
         const bool derived = co_await store.hasDerivedCatalogArtifacts(in.profileId);
         if (derived) {
             hooks.progress(0.97, refresh_labels::saving);
@@ -344,12 +366,20 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     co_await pipeline.buildCanonicalLive(in.hiddenLive, *in.preferences, in.profileId);
 
     hooks.progress(0.97, refresh_labels::saving);
-    co_await saveCachedCategoryLists(*in.storage, in.profileId, std::move(catalog.liveCategories),
-        std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
-    StartupPruning pruning(*in.storage);
-    co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
-    co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);
-    co_await state.setPlaylistContentSignature(signature, in.profileId);
+    try {
+        co_await saveCachedCategoryLists(liveStorage(), in.profileId, std::move(catalog.liveCategories),
+            std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
+        StartupPruning pruning(liveStorage());
+        co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
+        co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);
+        PlaylistState state(liveStorage());
+        co_await state.setPlaylistContentSignature(signature, in.profileId);
+    } catch (const OperationCancelled &) {
+        // The storage went mid-way: the refresh was cut short, it did not fail.
+        if (!storage)
+            throw M3uRefreshCancelled();
+        throw;
+    }
     co_return true;
 }
 

@@ -2,7 +2,11 @@
 
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/local_storage.h"
+#include "core/utils/errors.h"
 #include "core/utils/gated_catalog.h"
+
+#include <QPointer>
 
 #include <utility>
 
@@ -29,10 +33,19 @@ QCoro::Task<> commitCatalogWriter(CatalogDiskWriter &writer)
 QCoro::Task<> saveCachedCategoryLists(
     LocalStorage &storage, QString profileId, QList<Category> live, QList<Category> vod, QList<Category> series)
 {
+    // A save that found the storage gone returns quietly; the next one must not start.
+    const QPointer<LocalStorage> stored(&storage);
+    const auto throwIfGone = [&stored] {
+        if (!stored)
+            throw OperationCancelled();
+    };
     CatalogCache cache(storage);
     co_await cache.saveCachedLiveCategories(std::move(live), profileId);
+    throwIfGone();
     co_await cache.saveCachedVodCategories(std::move(vod), profileId);
+    throwIfGone();
     co_await cache.saveCachedSeriesCategories(std::move(series), profileId);
+    throwIfGone();
 }
 
 } // namespace orvanel

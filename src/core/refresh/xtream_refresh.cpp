@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 
 #include <array>
@@ -175,13 +176,18 @@ private:
     QCoro::Task<> waitForBuilds();
     QCoro::Task<> abortWriters();
     QCoro::Task<> saveResults();
+    QCoro::Task<> storeResults();
     void throwIfCancelled() const;
+    // The storage is checked again after every wait: the app may close it meanwhile.
+    void throwIfStorageGone() const;
+    LocalStorage &storage() const;
 
     const QSet<QString> &hiddenForKind(int index) const;
     QList<Category> &categoriesForKind(int index) { return m_categories[index]; }
     CatalogDiskWriter *writerForKind(int index) const { return m_writers[index].get(); }
 
     XtreamRefreshInputs m_in;
+    QPointer<LocalStorage> m_storage;
     Clock &m_clock;
     std::optional<CatalogDiskPipeline> m_pipeline;
     std::optional<QString> m_fingerprint;
@@ -207,7 +213,7 @@ private:
 };
 
 XtreamRefreshRun::XtreamRefreshRun(XtreamRefreshInputs inputs)
-    : m_in(std::move(inputs)), m_clock(m_in.clock ? *m_in.clock : Clock::system())
+    : m_in(std::move(inputs)), m_storage(m_in.storage), m_clock(m_in.clock ? *m_in.clock : Clock::system())
 {
     if (m_in.diskStore && m_in.preferences) {
         m_pipeline = m_in.buildGate ? CatalogDiskPipeline(*m_in.diskStore, *m_in.buildGate)
@@ -228,6 +234,18 @@ void XtreamRefreshRun::throwIfCancelled() const
 {
     if (m_in.hooks.cancelled())
         throw _PlaylistRefreshCancelled();
+}
+
+void XtreamRefreshRun::throwIfStorageGone() const
+{
+    if (!m_storage)
+        throw _PlaylistRefreshCancelled();
+}
+
+LocalStorage &XtreamRefreshRun::storage() const
+{
+    throwIfStorageGone();
+    return *m_storage;
 }
 
 const QSet<QString> &XtreamRefreshRun::hiddenForKind(int index) const
@@ -336,7 +354,7 @@ QCoro::Task<> XtreamRefreshRun::publishCategoriesEarly(QString kind, QList<Categ
 {
     if (!m_in.hooks.onCategoriesPublished)
         co_return;
-    CatalogCache cache(*m_in.storage);
+    CatalogCache cache(storage());
     if (kind == catalog_kind::live)
         co_await cache.saveCachedLiveCategories(std::move(categories), m_in.profileId);
     else if (kind == catalog_kind::movies)
@@ -538,21 +556,35 @@ QCoro::Task<> XtreamRefreshRun::waitForBuilds()
 
 QCoro::Task<> XtreamRefreshRun::saveResults()
 {
+    try {
+        co_await storeResults();
+    } catch (const OperationCancelled &) {
+        // The storage went mid-way: the run was cut short, it did not fail.
+        if (!m_storage)
+            throw _PlaylistRefreshCancelled();
+        throw;
+    }
+}
+
+QCoro::Task<> XtreamRefreshRun::storeResults()
+{
     const QString &profile = m_in.profileId;
-    co_await saveCachedCategoryLists(*m_in.storage, profile, m_categories[0], m_categories[1], m_categories[2]);
+    co_await saveCachedCategoryLists(storage(), profile, m_categories[0], m_categories[1], m_categories[2]);
     if (m_in.diskStore) {
-        StartupPruning pruning(*m_in.storage);
+        StartupPruning pruning(storage());
         co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(profile);
         if (m_pipeline && m_failedBuilds.isEmpty())
             co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(profile);
     } else {
-        CatalogCache cache(*m_in.storage);
+        CatalogCache cache(storage());
         co_await cache.saveCachedLiveStreams(std::move(m_liveRows), profile);
+        throwIfStorageGone();
         co_await cache.saveCachedVodMovies(std::move(m_movieRows), profile);
+        throwIfStorageGone();
         co_await cache.saveCachedSeries(std::move(m_seriesRows), profile);
     }
     if (!m_newSignatures.isEmpty()) {
-        PlaylistState state(*m_in.storage);
+        PlaylistState state(storage());
         co_await state.setPlaylistContentSignature(encodePlaylistContentSignatures(m_newSignatures), profile);
     }
 }

@@ -299,6 +299,29 @@ private Q_SLOTS:
         QCOMPARE(storedSignature(), std::optional<QString>());
     }
 
+    // The app closes while the refresh clears the box copies of the lists: the storage goes
+    // between two deletions, and the refresh ends cancelled without touching what went with it.
+    void storageGoneWhileSavingEndsTheRun()
+    {
+        CatalogCache cache(*m_storage->get());
+        QVERIFY(runTask(cache.saveCachedLiveStreams({StreamItem {}}, kProfile)).ok());
+        QVERIFY(runTask(cache.saveCachedVodMovies({Movie {}}, kProfile)).ok());
+        Box &box = m_storage->box(box_names::playlistCatalogCache);
+        const QString firstDeleted = kProfile + QStringLiteral("|live_streams");
+        QVERIFY(box.get(firstDeleted).has_value());
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (m_storage->get() && !box.get(firstDeleted).has_value())
+                delete m_storage->release();
+        });
+        closer.start(0);
+        const auto result = refresh(inputs(url("/playlist.m3u")));
+        QVERIFY(!m_storage->get());
+        QVERIFY_THROWS_EXCEPTION(M3uRefreshCancelled, result.rethrow());
+        // The deletions stopped with the storage.
+        QVERIFY(box.get(kProfile + QStringLiteral("|vod_movies")).has_value());
+    }
+
     void malformedUtf8IsReplaced()
     {
         m_host->setPlaylist(QStringLiteral("/latin1.m3u"),

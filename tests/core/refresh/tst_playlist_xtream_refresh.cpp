@@ -415,6 +415,30 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
     }
 
+    // The app closes while the run clears the box copies of the lists: the storage goes between
+    // two deletions, and the run ends cancelled without touching what went with it.
+    void storageGoneWhileSavingEndsTheRun()
+    {
+        CatalogCache cache(*m_storage->get());
+        QVERIFY(runTask(cache.saveCachedLiveStreams({StreamItem {}}, kProfile)).ok());
+        QVERIFY(runTask(cache.saveCachedVodMovies({Movie {}}, kProfile)).ok());
+        Box &box = m_storage->box(box_names::playlistCatalogCache);
+        const QString firstDeleted = kProfile + QStringLiteral("|live_streams");
+        QVERIFY(box.get(firstDeleted).has_value());
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (m_storage->get() && !box.get(firstDeleted).has_value())
+                delete m_storage->release();
+        });
+        closer.start(0);
+        const auto result = refresh(inputs());
+        QVERIFY(!m_storage->get());
+        QVERIFY(!result.ok());
+        QVERIFY_THROWS_EXCEPTION(_PlaylistRefreshCancelled, result.rethrow());
+        // The deletions stopped with the storage.
+        QVERIFY(box.get(kProfile + QStringLiteral("|vod_movies")).has_value());
+    }
+
     void coldRunPublishesCategoriesAndStages()
     {
         QStringList events;

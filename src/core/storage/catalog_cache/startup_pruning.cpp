@@ -2,9 +2,21 @@
 
 #include "core/storage/local_storage.h"
 
+#include <QPointer>
+
 #include <exception>
 
 namespace orvanel {
+
+namespace {
+// The storage may go (the app closes) while a prune waits; the cache's state and its boxes went
+// with it, so the prune ends there.
+void throwIfGone(const QPointer<LocalStorage> &storage)
+{
+    if (!storage)
+        throw OperationCancelled();
+}
+} // namespace
 
 StartupPruning::StartupPruning(LocalStorage &storage, Clock &clock)
     : m_storage(&storage), m_cache(storage, clock), m_tmdb(storage, clock)
@@ -36,10 +48,15 @@ QCoro::Task<> StartupPruning::pruneDiskBackedPlaylistPayloadCache()
     const auto disk = m_cache._catalogDiskStore();
     if (!disk)
         co_return;
+    const QPointer<LocalStorage> storage(m_storage);
     for (const ViewerProfile &profile : m_storage->getViewerProfiles()) {
-        if (co_await disk->hasRawCatalog(profile.id))
+        const bool raw = co_await disk->hasRawCatalog(profile.id);
+        throwIfGone(storage);
+        if (raw)
             co_await deleteDiskBackedRawPlaylistCacheForProfile(profile.id);
-        if (co_await disk->hasCanonicalCatalog(profile.id))
+        const bool canonical = co_await disk->hasCanonicalCatalog(profile.id);
+        throwIfGone(storage);
+        if (canonical)
             co_await deleteDiskBackedCanonicalPlaylistCacheForProfile(profile.id);
     }
 }
@@ -50,9 +67,11 @@ QCoro::Task<> StartupPruning::deleteEntries(QString profileId, QStringList names
     if (!box || profileId.isEmpty())
         co_return;
     requireValidProfileId(profileId);
+    const QPointer<LocalStorage> storage(m_storage);
     for (const QString &name : names) {
         co_await m_cache._deleteCatalogCacheEntry(*box, profileId + QLatin1Char('|') + name);
         co_await yieldToEventLoop();
+        throwIfGone(storage);
     }
 }
 
