@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -64,6 +65,50 @@ struct WindowManager {
     }
 };
 
+// The first film of a small catalog opened on the player route, in a routed window.
+struct MovieOnThePlayer {
+    XtreamStandIn xtream {generateCatalog({8, 12, 4, 20261214})};
+    ScopedLocalStorage scoped;
+    ProfileSessionNotifier gate;
+    BackendSessionRevocationNotifier revoked;
+    AppRouter router {[] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked};
+    std::unique_ptr<SessionPreparingServices> session;
+    FakeCast cast;
+    CountingHealth health;
+    std::unique_ptr<PlayerScreenServices> services;
+    DrainOnExit drain;
+    RoutedWindow ui;
+    QString error;
+
+    bool open()
+    {
+        xtream.setMediaDir(playerMediaDir());
+        if (!xtream.listen() || !scoped.open(false, QStringLiteral("p1"))) {
+            error = QStringLiteral("no stand-in or storage");
+            return false;
+        }
+        Scope &scope = *scoped.scope;
+        credentialProvider(scope)->set(
+            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        gate.confirmSession();
+        session = std::make_unique<SessionPreparingServices>(scope, [](const QString &) {});
+        services = std::make_unique<PlayerScreenServices>(scope, cast, health);
+        router.go(QStringLiteral("/"));
+        const CatalogEntry movie = xtream.catalog().movies.at(0);
+        PlayerRouteRequest request;
+        request.type = QStringLiteral("movie");
+        request.id = QString::number(movie.id);
+        request.extension = movie.extension;
+        request.title = movie.name;
+        router.push(playerRouteLocation(request));
+        if (!ui.open(&router, session.get(), nullptr, services.get())) {
+            error = ui.error;
+            return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 class TestGuiPlayerFlow : public QObject {
@@ -80,35 +125,11 @@ private Q_SLOTS:
     void keysSeekFullScreenAndBack()
     {
         AppTheme::setLight(false);
-        XtreamStandIn xtream(generateCatalog({8, 12, 4, 20261214}));
-        xtream.setMediaDir(playerMediaDir());
-        QVERIFY(xtream.listen());
-        const CatalogEntry movie = xtream.catalog().movies.at(0);
-
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        credentialProvider(scope)->set(
-            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
-
-        router.go(QStringLiteral("/"));
-        PlayerRouteRequest request;
-        request.type = QStringLiteral("movie");
-        request.id = QString::number(movie.id);
-        request.extension = movie.extension;
-        request.title = movie.name;
-        router.push(playerRouteLocation(request));
-        RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        MovieOnThePlayer road;
+        QVERIFY2(road.open(), qPrintable(road.error));
+        Scope &scope = *road.scoped.scope;
+        AppRouter &router = road.router;
+        RoutedWindow &ui = road.ui;
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QObject *model = ui.find(QStringLiteral("playerScreenModel"));
         QVERIFY(model);
@@ -160,35 +181,11 @@ private Q_SLOTS:
         if (!manager.start())
             QSKIP("no window manager (openbox) to maximise the window");
         AppTheme::setLight(false);
-        XtreamStandIn xtream(generateCatalog({8, 12, 4, 20261214}));
-        xtream.setMediaDir(playerMediaDir());
-        QVERIFY(xtream.listen());
-        const CatalogEntry movie = xtream.catalog().movies.at(0);
-
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        credentialProvider(scope)->set(
-            Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
-
-        router.go(QStringLiteral("/"));
-        PlayerRouteRequest request;
-        request.type = QStringLiteral("movie");
-        request.id = QString::number(movie.id);
-        request.extension = movie.extension;
-        request.title = movie.name;
-        router.push(playerRouteLocation(request));
-        RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        MovieOnThePlayer road;
+        QVERIFY2(road.open(), qPrintable(road.error));
+        Scope &scope = *road.scoped.scope;
+        AppRouter &router = road.router;
+        RoutedWindow &ui = road.ui;
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         const QRect screen = ui.window->screen()->geometry();
         ui.window->showMaximized();
