@@ -200,6 +200,8 @@ private Q_SLOTS:
         QStringList sent = rangesSent();
         if (QSet<QString>(ranges.begin(), ranges.end()).size() == ranges.size())
             sent.removeDuplicates();
+        else if (sent.size() == ranges.size() + 1 && sent.at(0) == sent.at(1))
+            sent.removeFirst(); // a connection closed before its head reached the stack
         QCOMPARE(sent, ranges);
         QCOMPARE(QList<int>(clock.delays.begin(), clock.delays.end()), waits);
         if (result.ok()) {
