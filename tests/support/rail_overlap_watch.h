@@ -32,7 +32,7 @@ public:
         m_window = window;
         QObject::connect(
             window, &QQuickWindow::frameSwapped, this, &SlicePerFrameIncubation::step, Qt::QueuedConnection);
-        window->requestUpdate();
+        window->update();
     }
     bool idle() const { return incubatingObjectCount() == 0; }
 
@@ -40,7 +40,7 @@ protected:
     void incubatingObjectCountChanged(int count) override
     {
         if (count > 0 && m_window)
-            m_window->requestUpdate();
+            m_window->update();
     }
 
 private:
@@ -50,7 +50,7 @@ private:
             return;
         for (int slice = 0; slice < kSlicesPerFrame && !idle(); ++slice)
             incubateFor(0);
-        m_window->requestUpdate();
+        m_window->update();
     }
 
     static constexpr int kSlicesPerFrame = 50;
