@@ -39,6 +39,9 @@ Flickable {
                 required property var section
                 width: column.width
                 asynchronous: true
+                // The rail being built is already the Loader's child but the Loader is still 0
+                // high, so the column would place the next rails over it: it shows once built.
+                visible: status === Loader.Ready
                 sourceComponent: section.loading ? loadingRail : movieRail
                 readonly property var rail: section
             }

@@ -2,6 +2,7 @@
 // rails already on show keep their rows and their built rails; the arriving ones are inserted.
 
 #include "qml_test_support.h"
+#include "rail_overlap_watch.h"
 #include "test_gate.h"
 #include "test_support.h"
 
@@ -96,7 +97,8 @@ private Q_SLOTS:
 
     // One section's answer is held back until the others show; once it comes, the rows change by
     // inserts (and the removal of a loading rail it replaces), never by a reset, and every rail on
-    // show keeps its rail object and its built rail item.
+    // show keeps its rail object and its built rail item. In no frame, from the first rails on,
+    // do two rails draw over one another while one is still being built.
     void anArrivingSectionKeepsTheRailsShown_data()
     {
         QTest::addColumn<QString>("late");
@@ -137,6 +139,7 @@ private Q_SLOTS:
         // A window shorter than the body's top inset: the rails are built but no card shows, so
         // none asks for artwork.
         QQmlEngine engine;
+        SlicePerFrameIncubation incubation(engine);
         QString error;
         const std::unique_ptr<QObject> root = createQml(engine, R"(
 import QtQuick
@@ -160,6 +163,8 @@ Window {
             &error, {{QStringLiteral("services"), QVariant::fromValue(&services)}});
         QVERIFY2(root, qPrintable(error));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
+        incubation.attach(window);
+        const RailOverlapWatch overlaps(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *model = root->property("discoveryBody")
                           .value<QObject *>()
@@ -215,6 +220,11 @@ Window {
             QVERIFY2(railItems.value(title), qPrintable(title + QStringLiteral(": its rail was built again")));
             QCOMPARE(shownNow.value(title), railItems.value(title).data());
         }
+        QTRY_VERIFY_WITH_TIMEOUT(incubation.idle(), 10000);
+        const int framesBuilt = overlaps.frames();
+        window->update();
+        QTRY_VERIFY(overlaps.frames() > framesBuilt);
+        QVERIFY2(overlaps.firstOverlap().isEmpty(), qPrintable(overlaps.firstOverlap()));
     }
 };
 

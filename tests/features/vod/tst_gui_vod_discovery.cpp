@@ -1,9 +1,12 @@
 // The Movies tab in a real window opens on its discovery rails over a catalogue on disk whose
 // posters come from the TMDB image stand-in: "Must-watch", "New arrivals" and a popular-genre
-// rail show cards with posters, and a card opens the detail over its own rail's movies.
+// rail show cards with posters, and a card opens the detail over its own rail's movies. The rails
+// are built a slice per frame, as on a slow machine, and no frame draws two of them over one
+// another.
 
 #include "catalog_view_fixture.h"
 #include "qml_test_support.h"
+#include "rail_overlap_watch.h"
 #include "test_paths.h"
 #include "tmdb_stand_in.h"
 
@@ -29,6 +32,8 @@ class VodDiscoveryGuiTest : public QObject {
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
+    std::unique_ptr<SlicePerFrameIncubation> m_incubation;
+    std::unique_ptr<RailOverlapWatch> m_overlaps;
     QList<Movie> m_openedSequence;
     int m_openedIndex = -1;
 
@@ -97,15 +102,22 @@ Window {
 }
 )";
         m_engine = new QQmlEngine(this);
+        m_incubation = std::make_unique<SlicePerFrameIncubation>(*m_engine);
         QString error;
         m_root
             = createQml(*m_engine, qml, &error, {{QStringLiteral("services"), QVariant::fromValue(m_services.get())}});
         QVERIFY2(m_root, qPrintable(error));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());
+        m_incubation->attach(m_window);
+        m_overlaps = std::make_unique<RailOverlapWatch>(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
-    void cleanupTestCase() { m_root.reset(); }
+    void cleanupTestCase()
+    {
+        m_overlaps.reset();
+        m_root.reset();
+    }
 
     void opensOnItsRails()
     {
@@ -114,6 +126,11 @@ Window {
             (QStringList {QStringLiteral("Must-watch"), QStringLiteral("New arrivals"),
                 QStringLiteral("Popular Action"), QStringLiteral("Popular Comedy")}),
             10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_incubation->idle(), 10000);
+        const int framesBuilt = m_overlaps->frames();
+        m_window->update();
+        QTRY_VERIFY(m_overlaps->frames() > framesBuilt);
+        QVERIFY2(m_overlaps->firstOverlap().isEmpty(), qPrintable(m_overlaps->firstOverlap()));
         // Cards at 1280 wide are 270 wide; their posters load from the image stand-in.
         QTRY_VERIFY(find(QStringLiteral("vodDiscoveryCard_240")));
         QCOMPARE(find(QStringLiteral("vodDiscoveryCard_240"))->width(), 270.0);
