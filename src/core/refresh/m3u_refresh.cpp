@@ -8,6 +8,7 @@
 #include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/storage_presence.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
@@ -200,17 +201,13 @@ QCoro::Task<> saveToBoxCache(LocalStorage &storage, QString profileId, M3uDiskCa
 {
     // A save that found the storage gone returns quietly; the next one must not start.
     const QPointer<LocalStorage> stored(&storage);
-    const auto throwIfGone = [&stored] {
-        if (!stored)
-            throw OperationCancelled();
-    };
     CatalogCache cache(storage);
     co_await cache.saveCachedLiveStreams(decodeRows<StreamItem>(catalog.live), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
     co_await cache.saveCachedVodMovies(decodeRows<Movie>(catalog.movies), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
     co_await cache.saveCachedSeries(decodeRows<Series>(catalog.series), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
     co_await saveCachedCategoryLists(storage, profileId, std::move(catalog.liveCategories),
         std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
 }

@@ -2,11 +2,8 @@
 
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
-#include "core/storage/local_storage.h"
-#include "core/utils/errors.h"
+#include "core/storage/storage_presence.h"
 #include "core/utils/gated_catalog.h"
-
-#include <QPointer>
 
 #include <utility>
 
@@ -35,17 +32,13 @@ QCoro::Task<> saveCachedCategoryLists(
 {
     // A save that found the storage gone returns quietly; the next one must not start.
     const QPointer<LocalStorage> stored(&storage);
-    const auto throwIfGone = [&stored] {
-        if (!stored)
-            throw OperationCancelled();
-    };
     CatalogCache cache(storage);
     co_await cache.saveCachedLiveCategories(std::move(live), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
     co_await cache.saveCachedVodCategories(std::move(vod), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
     co_await cache.saveCachedSeriesCategories(std::move(series), profileId);
-    throwIfGone();
+    throwIfStorageGone(stored);
 }
 
 } // namespace orvanel

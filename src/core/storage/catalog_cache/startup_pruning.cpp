@@ -1,22 +1,11 @@
 #include "core/storage/catalog_cache/startup_pruning.h"
 
 #include "core/storage/local_storage.h"
-
-#include <QPointer>
+#include "core/storage/storage_presence.h"
 
 #include <exception>
 
 namespace orvanel {
-
-namespace {
-// The storage may go (the app closes) while a prune waits; the cache's state and its boxes went
-// with it, so the prune ends there.
-void throwIfGone(const QPointer<LocalStorage> &storage)
-{
-    if (!storage)
-        throw OperationCancelled();
-}
-} // namespace
 
 StartupPruning::StartupPruning(LocalStorage &storage, Clock &clock)
     : m_storage(&storage), m_cache(storage, clock), m_tmdb(storage, clock)
@@ -51,11 +40,11 @@ QCoro::Task<> StartupPruning::pruneDiskBackedPlaylistPayloadCache()
     const QPointer<LocalStorage> storage(m_storage);
     for (const ViewerProfile &profile : m_storage->getViewerProfiles()) {
         const bool raw = co_await disk->hasRawCatalog(profile.id);
-        throwIfGone(storage);
+        throwIfStorageGone(storage);
         if (raw)
             co_await deleteDiskBackedRawPlaylistCacheForProfile(profile.id);
         const bool canonical = co_await disk->hasCanonicalCatalog(profile.id);
-        throwIfGone(storage);
+        throwIfStorageGone(storage);
         if (canonical)
             co_await deleteDiskBackedCanonicalPlaylistCacheForProfile(profile.id);
     }
@@ -71,7 +60,7 @@ QCoro::Task<> StartupPruning::deleteEntries(QString profileId, QStringList names
     for (const QString &name : names) {
         co_await m_cache._deleteCatalogCacheEntry(*box, profileId + QLatin1Char('|') + name);
         co_await yieldToEventLoop();
-        throwIfGone(storage);
+        throwIfStorageGone(storage);
     }
 }
 
