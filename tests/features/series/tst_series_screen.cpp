@@ -429,8 +429,13 @@ private Q_SLOTS:
         QCOMPARE(s.model->grid()->count(), count);
 
         s.type(distinctTitle(count - 1));
-        // Below 2000 the filtering ends during the rebuild; from 2000 the ring shows first.
-        QCOMPARE(s.model->bodyState(), worker ? QStringLiteral("loading") : QStringLiteral("grid"));
+        // Below 2000 the filtering ends during the rebuild; from 2000 the ring shows while the
+        // worker searches, unless its thread answered before the screen came to wait for it.
+        const QString firstState = s.model->bodyState();
+        if (worker && firstState != QLatin1String("loading"))
+            QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), 1);
+        else
+            QCOMPARE(firstState, worker ? QStringLiteral("loading") : QStringLiteral("grid"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QVERIFY(!s.gridIds().isEmpty());
         QCOMPARE(s.gridIds().first(), std::int64_t(count));
