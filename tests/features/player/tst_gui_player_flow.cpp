@@ -137,14 +137,20 @@ private Q_SLOTS:
         QVERIFY(!model->property("covered").toBool());
         QTRY_VERIFY(ui.find(QStringLiteral("playerRootFocus"))->hasActiveFocus());
 
-        // Three skips: one badge at the right edge, reading 30 seconds.
-        for (int i = 0; i < 3; ++i)
-            QTest::keyClick(ui.window, Qt::Key_Right);
+        // Three skips: one badge at the right edge, reading 30 seconds. The badge shows for
+        // under a second: a slow frame may pass its whole life between two looks, so its
+        // highest opacity is what is checked.
         QQuickItem *forward = ui.find(QStringLiteral("seekFeedbackForward"));
         QQuickItem *backward = ui.find(QStringLiteral("seekFeedbackBackward"));
         QVERIFY(forward && backward);
+        qreal forwardShown = forward->opacity();
+        connect(forward, &QQuickItem::opacityChanged, this,
+            [&forwardShown, forward] { forwardShown = std::max(forwardShown, forward->opacity()); });
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(ui.window, Qt::Key_Right);
         QTRY_COMPARE(forward->property("label").toString(), QStringLiteral("30 seconds"));
-        QTRY_COMPARE(forward->opacity(), 1.0);
+        QTRY_COMPARE(forwardShown, 1.0);
+        disconnect(forward, &QQuickItem::opacityChanged, this, nullptr);
         QVERIFY(!backward->isVisible());
         QVERIFY(forward->x() > ui.window->width() / 2);
         QVERIFY(!ui.screenshot(QStringLiteral("player_seek_badge")).isNull());
