@@ -336,9 +336,8 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     const RawSummaries raw = co_await writeCatalogFiles(store, in.profileId, catalog);
     // The rows are written and the builds read the files: several hundred thousand of them took
     // the UI thread a long moment to free.
-    freeOffTheUiThread(
-        {std::make_shared<std::array<QList<M3uDiskRow>, 4>>(std::array<QList<M3uDiskRow>, 4> {std::move(catalog.live),
-            std::move(catalog.movies), std::move(catalog.series), std::move(catalog.seriesInfo)})});
+    freeOffTheUiThread(std::make_shared<std::array<QList<M3uDiskRow>, 4>>(std::array<QList<M3uDiskRow>, 4> {
+        std::move(catalog.live), std::move(catalog.movies), std::move(catalog.series), std::move(catalog.seriesInfo)}));
     if (hooks.cancelled())
         throw M3uRefreshCancelled();
 

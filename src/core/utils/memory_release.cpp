@@ -59,4 +59,11 @@ void freeOffTheUiThread(QList<std::shared_ptr<void>> values, std::function<void(
     });
 }
 
+void freeOffTheUiThread(std::shared_ptr<void> value, std::function<void()> afterwards)
+{
+    QList<std::shared_ptr<void>> values;
+    values.append(std::move(value));
+    freeOffTheUiThread(std::move(values), std::move(afterwards));
+}
+
 } // namespace orvanel

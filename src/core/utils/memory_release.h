@@ -20,5 +20,9 @@ void releaseFreedMemorySoon();
 // moment to free), then runs `afterwards` on the main thread and hands the memory back as
 // above. Whatever else still shares them is freed by its last owner, wherever that is.
 void freeOffTheUiThread(QList<std::shared_ptr<void>> values, std::function<void()> afterwards = {});
+// The same for one value. Pass it moved, not in braces: a braced list holds a copy until the
+// caller's statement ends, and when the catalog thread is done first that copy frees the value
+// on the UI thread.
+void freeOffTheUiThread(std::shared_ptr<void> value, std::function<void()> afterwards = {});
 
 } // namespace orvanel

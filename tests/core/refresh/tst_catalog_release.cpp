@@ -133,18 +133,20 @@ private Q_SLOTS:
         QVERIFY(*again.value > 0);
     }
 
-    // Values handed over are freed on a catalog thread; what follows runs on the UI thread
-    // once they are gone.
+    // Values handed over are freed on a catalog thread, also when that thread is done before
+    // the call's own statement ends (a loaded machine); what follows runs on the UI thread once
+    // they are gone.
     void freeOffTheUiThreadFreesFirstThenCallsBack()
     {
         auto values = std::make_shared<QList<Counted>>(countedList(2'000));
         Counted::diedOnUiThread = 0;
         bool calledBack = false;
-        freeOffTheUiThread({std::move(values)}, [&calledBack] {
+        const auto afterwards = [&calledBack] {
             QCOMPARE(Counted::alive.load(), 0);
             QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             calledBack = true;
-        });
+        };
+        (freeOffTheUiThread(std::move(values), afterwards), catalogThreadPool().waitForDone());
         QTRY_VERIFY(calledBack);
         QCOMPARE(Counted::diedOnUiThread.load(), 0);
     }

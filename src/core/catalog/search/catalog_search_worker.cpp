@@ -161,7 +161,7 @@ void CatalogSearchWorker::forget(int catalogId)
     m_loaded.remove(catalogId);
     // A list searched again after its eviction gets a new id (and is loaded again). Its copy
     // may be the list's last owner: a medium catalog takes the UI thread long to free.
-    freeOffTheUiThread({m_identities.take(catalogId).keepAlive});
+    freeOffTheUiThread(m_identities.take(catalogId).keepAlive);
     // The worker's copy of the texts goes with it.
     _forgetOnWorker(catalogId);
 }
