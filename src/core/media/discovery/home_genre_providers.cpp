@@ -15,6 +15,7 @@
 #include "core/storage/catalog_disk/derived_cache_file.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/storage_presence.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/signal_wait.h"
@@ -124,8 +125,11 @@ QCoro::Task<QList<QVariantMap>> historyEntries(QPointer<WatchHistoryNotifier> hi
     co_return history->entries();
 }
 
-QCoro::Task<HomeGenreCategoryNames> categoryNamesOf(LocalStorage *storage, std::optional<QString> profile, bool series)
+// The storage may have gone during an earlier wait (the application closing): the run ends.
+QCoro::Task<HomeGenreCategoryNames> categoryNamesOf(
+    QPointer<LocalStorage> storage, std::optional<QString> profile, bool series)
 {
+    throwIfStorageGone(storage);
     HomeGenreCategoryNames names;
     try {
         CatalogCache cache(*storage);
@@ -229,7 +233,7 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     const QList<QVariantMap> entries = co_await std::move(reading);
     if (!scope || run.isStale())
         co_return std::nullopt;
-    LocalStorage *storage = localStorageProvider(*scope);
+    const QPointer<LocalStorage> storage = localStorageProvider(*scope);
 
     const QList<HomeGenreHistoryItem> history
         = _homeGenreHistoryPayload(entries, homePersonalisationClock(*scope).nowMsSinceEpoch());
@@ -340,7 +344,7 @@ QCoro::Task<_HomeGenreComputationResult> computationRoad(QPointer<Scope> scope, 
     const QList<QVariantMap> entries = co_await std::move(reading);
     if (!scope)
         throw OperationCancelled();
-    LocalStorage *storage = localStorageProvider(*scope);
+    const QPointer<LocalStorage> storage = localStorageProvider(*scope);
 
     const QList<HomeGenreHistoryItem> history
         = _homeGenreHistoryPayload(entries, homePersonalisationClock(*scope).nowMsSinceEpoch());

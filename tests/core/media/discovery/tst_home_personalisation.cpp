@@ -498,6 +498,36 @@ private Q_SLOTS:
         QCOMPARE(railsText(rails()), QStringLiteral("drama:1 action:3,2,5 drama:10 action:12"));
     }
 
+    // The application closes while the rails read the category names of the first kind: the
+    // storage goes with the scope, and the second kind's names are never read from it.
+    void scopeGoneWhileNamingCategoriesEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("fromDisk");
+        QTest::addRow("catalog files on disk") << true;
+        QTest::addRow("catalog in memory") << false;
+    }
+    void scopeGoneWhileNamingCategoriesEndsTheRun()
+    {
+        QFETCH(bool, fromDisk);
+        if (fromDisk) {
+            fixture->writeItems(catalog_kind::movies, baseMovies(), true);
+            fixture->writeItems(catalog_kind::series, baseSeries(), true);
+        }
+        addHistory("movie", 1, "Alpha", 0.5);
+        addHistory("series", 501, "Some Show - S01E02", 0.5, 10);
+        reloadHistory();
+        QVERIFY(runTask(fixture->cache().saveCachedVodCategories(
+                            {Category {QStringLiteral("1"), QStringLiteral("Action")}}, kViewProfile))
+                    .ok());
+        QVERIFY(runTask(fixture->cache().saveCachedSeriesCategories(
+                            {Category {QStringLiteral("1"), QStringLiteral("Drama")}}, kViewProfile))
+                    .ok());
+        // Started, then the scope (and its storage) goes while the run waits for the first names.
+        fromDisk ? (void)_homeGenreDiskResultProvider(scope()) : (void)homeGenreRecommendationRowsProvider(scope());
+        fixture.reset();
+        CatalogViewFixture::settle(100);
+    }
+
     // The affinity is stored and pushed once; the same text again pushes nothing. The rails copy
     // keeps the last non-empty rails.
     void affinityPushedOnceAndRailsCopied()
