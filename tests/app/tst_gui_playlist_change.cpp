@@ -240,11 +240,13 @@ private Q_SLOTS:
         const auto switchTo = [this](const QString &id, bool toMarked) {
             QVERIFY(click(QStringLiteral("avatarButton")));
             QVERIFY(click(QStringLiteral("drawerTile_") + id));
-            // From the moment the other profile is open.
+            // From the event loop's turn after the other profile opened: the views let go of the
+            // closed profile's values in that turn (queued, once every provider has started over).
             QTRY_COMPARE_WITH_TIMEOUT(activeProfileIdProvider(*appRuntime().scope)->state(), std::optional(id), 10000);
             QElapsedTimer watched;
             watched.start();
             while (watched.elapsed() < 3000) {
+                QTest::qWait(20);
                 QStringList closed;
                 for (const auto &[name, title] : movieCards()) {
                     if (title.contains(kNewMark.trimmed(), Qt::CaseInsensitive) != toMarked)
@@ -255,7 +257,6 @@ private Q_SLOTS:
                     QFAIL(qPrintable(
                         QStringLiteral("the closed profile's cards after the switch: ") + closed.join(u", ")));
                 }
-                QTest::qWait(20);
             }
         };
         switchTo(demoId, true);
