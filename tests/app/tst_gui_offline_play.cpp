@@ -236,6 +236,15 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("tab2")));
 
         QVERIFY(openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")));
+        // Saved once the detail shows the film's own poster, which the download keeps (on a slow
+        // machine the official one comes a moment after the detail opens).
+        const auto shownPoster = [this] {
+            QQuickItem *dialog = find(QStringLiteral("vodDetailDialog"));
+            const auto *page = dialog ? dialog->property("currentPage").value<QQuickItem *>() : nullptr;
+            const QObject *pane = page ? page->property("model").value<QObject *>() : nullptr;
+            return pane ? pane->property("posterUrl").toString() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownPoster().startsWith(m_tmdb.baseUrl().toString()), 20000);
         QVERIFY(click(QStringLiteral("vodDetailDownload")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodDetailDownloadText"))
                 && find(QStringLiteral("vodDetailDownloadText"))->property("text").toString()
