@@ -298,14 +298,18 @@ QCoro::Task<> PlaylistState::_clearPlaylistArchive()
 
 QCoro::Task<> PlaylistState::_deletePlaylistCatalogCacheExcept()
 {
+    // The storage may go during a wait (the application closing): the clearing ends cancelled.
+    const QPointer<LocalStorage> storage(m_storage);
     if (const auto disk = m_cache._catalogDiskStore())
         co_await disk->deleteAllExcept(kPlaylistArchiveProfileId);
+    throwIfStorageGone(storage);
     if (Box *box = m_cache._playlistCatalogBox()) {
         for (const QString &key : box->keys()) {
             if (key.startsWith(kArchiveBoxPrefix))
                 continue;
             co_await box->remove(key);
             co_await yieldToEventLoop();
+            throwIfStorageGone(storage);
         }
     }
     m_cache._clearCatalogDeserializeMemo();

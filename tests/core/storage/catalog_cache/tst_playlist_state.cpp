@@ -470,18 +470,19 @@ void TestPlaylistState::accountWipeRunsTheInstalledStep()
 }
 
 // The application closes while a profile's catalog is copied (an adoption right after a profile
-// switch) or deleted: the storage goes at the first wait, and the work ends cancelled without
-// reaching the storage, its catalog state or its locks again.
+// switch), deleted, or cleared at sign-out: the storage goes at the first wait, and the work ends
+// cancelled without reaching the storage, its catalog state or its locks again.
 void TestPlaylistState::storageGoneMidWayEndsTheWork_data()
 {
-    QTest::addColumn<bool>("copying");
-    QTest::addRow("copy between profiles") << true;
-    QTest::addRow("playlist deletion") << false;
+    QTest::addColumn<QString>("work");
+    QTest::addRow("copy between profiles") << "copy";
+    QTest::addRow("playlist deletion") << "delete";
+    QTest::addRow("sign-out clearing") << "signOut";
 }
 
 void TestPlaylistState::storageGoneMidWayEndsTheWork()
 {
-    QFETCH(bool, copying);
+    QFETCH(QString, work);
     Fixture f;
     PlaylistState state(*f.storage);
     QVERIFY(runTask(fillCatalog(state.cache(), "p1")).ok());
@@ -489,19 +490,23 @@ void TestPlaylistState::storageGoneMidWayEndsTheWork()
     QVERIFY(runTask(f.storage->saveCredential(xtream(), QStringLiteral("p1"))).ok());
     Box &box = f.catalogBox(); // the store outlives the storage
     const qsizetype sourceKeys = keysOf(box, "p1").size();
-    StartedTask<bool> work(
-        copying ? state.copyPlaylistCatalogCacheFromProfile("p1", "p2") : [](PlaylistState &s) -> QCoro::Task<bool> {
-            co_await s.deletePlaylistForProfile(QStringLiteral("p1"));
-            co_return true;
-        }(state));
-    QVERIFY(!work.finished());
+    const auto run = [&]() -> QCoro::Task<> {
+        if (work == u"copy")
+            co_await state.copyPlaylistCatalogCacheFromProfile("p1", "p2");
+        else if (work == u"delete")
+            co_await state.deletePlaylistForProfile(QStringLiteral("p1"));
+        else
+            co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
+    };
+    StartedTask<void> running(run());
+    QVERIFY(!running.finished());
     // Gone with the application; the store itself stays open, as in the application.
     delete f.storage.release();
-    QTRY_VERIFY(work.finished());
-    QVERIFY(!work.result().ok());
-    QVERIFY_THROWS_EXCEPTION(OperationCancelled, work.result().rethrow());
+    QTRY_VERIFY(running.finished());
+    QVERIFY(!running.result().ok());
+    QVERIFY_THROWS_EXCEPTION(OperationCancelled, running.result().rethrow());
     // It stopped after its first step: one of the three lists copied, or one key deleted.
-    if (copying) {
+    if (work == u"copy") {
         const QStringList copied = keysOf(box, "p2").filter(QStringLiteral("_categories"));
         QCOMPARE(copied.size() - copied.filter(QStringLiteral("|chunk:")).size(), 1);
     } else {
