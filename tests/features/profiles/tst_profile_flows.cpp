@@ -4,6 +4,7 @@
 
 #include "activation_fixture.h"
 #include "sqlite_file.h"
+#include "started_task.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
@@ -66,6 +67,17 @@ public:
     {
         opened.append(profile.id);
         openedWithPlaylistFlag.append(profile.remoteHasCredentials);
+        co_return false;
+    }
+};
+
+// The playlist dialog that ends on a later turn without a save, as the real one does when its
+// window goes with the application.
+class ClosingPlaylistDialog final : public ProfilePlaylistDialog {
+public:
+    QCoro::Task<bool> showEditProviderDialog(std::shared_ptr<ProfileFlowHost>, ViewerProfile) override
+    {
+        co_await yieldToEventLoop();
         co_return false;
     }
 };
@@ -139,6 +151,7 @@ private Q_SLOTS:
     void editProfile();
     void playlistEditorRepairsAnUnreadableAccountPlaylist();
     void playlistEditorLoadFailure();
+    void playlistEditorEndsWithTheApplication();
     void deleteProfile_data();
     void deleteProfile();
     void resetProfile_data();
@@ -298,6 +311,19 @@ void TestProfileFlows::playlistEditorRepairsAnUnreadableAccountPlaylist()
     QVERIFY(!fx.storage().getViewerProfiles().first().remoteHasCredentials);
     QVERIFY(!credentialProvider(fx.scope())->state());
     QCOMPARE(lastSnack(), QStringLiteral("-"));
+}
+
+// The application closes while a profile's playlist dialog is open: the dialog ends after the
+// scope and its storage went, and the flow stops there.
+void TestProfileFlows::playlistEditorEndsWithTheApplication()
+{
+    fx.scope().override(kProfilePlaylistDialogKey, new ClosingPlaylistDialog);
+    StartedTask<void> editing(
+        openProfilePlaylistEditor(host(), ActivationFixture::profile(QStringLiteral("a"), std::nullopt, false)));
+    QVERIFY(!editing.finished());
+    fx.close();
+    QTRY_VERIFY(editing.finished());
+    QVERIFY2(editing.result().ok(), qPrintable(editing.result().errorText()));
 }
 
 void TestProfileFlows::playlistEditorLoadFailure()
