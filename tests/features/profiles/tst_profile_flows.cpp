@@ -152,6 +152,7 @@ private Q_SLOTS:
     void playlistEditorRepairsAnUnreadableAccountPlaylist();
     void playlistEditorLoadFailure();
     void playlistEditorEndsWithTheApplication();
+    void resetEndsWithTheApplication();
     void deleteProfile_data();
     void deleteProfile();
     void resetProfile_data();
@@ -479,6 +480,22 @@ void TestProfileFlows::resetProfile()
         "preferencePuts");
     QTEST(storage.getDirtyRemoteProfileIds().contains(target.id), "dirty");
     QCOMPARE(lastSnack(), QStringLiteral("History, favorites and preferences reset"));
+}
+
+// The application closes while a profile reset sends the emptied lists to the account: the
+// request ends with the scope and its storage, and the flow stops there.
+void TestProfileFlows::resetEndsWithTheApplication()
+{
+    QVERIFY(fx.signIn());
+    const ViewerProfile a = linked(QStringLiteral("a"), QStringLiteral("Anna"));
+    activeProfileIdProvider(fx.scope())->activate(a.id, fx.storage());
+    const QString favorites = QStringLiteral("/profiles/") + *a.remoteId + QStringLiteral("/favorites");
+    fx.account->script(QStringLiteral("PUT ") + favorites, FaultSwitch::delayed(3000));
+    StartedTask<void> resetting(confirmClearProfileData(host(), a));
+    QTRY_COMPARE(fx.accountRequests("PUT", favorites), 1);
+    fx.close();
+    QTRY_VERIFY(resetting.finished());
+    QVERIFY2(resetting.result().ok(), qPrintable(resetting.result().errorText()));
 }
 
 void TestProfileFlows::signOut_data()
