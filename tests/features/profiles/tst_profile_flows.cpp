@@ -30,6 +30,7 @@ public:
     std::optional<QString> typedName = QStringLiteral("Kid");
     NewProfilePlaylistMode mode = NewProfilePlaylistMode::newPlaylist;
     bool confirmAnswer = true;
+    bool answerLater = false; // the editor answers on a later turn (its window went)
     int editorsShown = 0;
     std::optional<ViewerProfile> lastEdited;
     std::optional<ViewerProfile> lastSource;
@@ -41,6 +42,8 @@ public:
         ++editorsShown;
         lastEdited = profile;
         lastSource = inheritSource;
+        if (answerLater)
+            co_await yieldToEventLoop();
         if (!typedName)
             co_return std::nullopt;
         ProfileEditorResult result;
@@ -153,6 +156,7 @@ private Q_SLOTS:
     void playlistEditorLoadFailure();
     void playlistEditorEndsWithTheApplication();
     void resetEndsWithTheApplication();
+    void addingEndsWithTheApplication();
     void deleteProfile_data();
     void deleteProfile();
     void resetProfile_data();
@@ -496,6 +500,26 @@ void TestProfileFlows::resetEndsWithTheApplication()
     fx.close();
     QTRY_VERIFY(resetting.finished());
     QVERIFY2(resetting.result().ok(), qPrintable(resetting.result().errorText()));
+}
+
+// The application closes while the profile editor is open over the profile selection: the editor
+// answers after the page, the scope and its storage went, and adding stops there.
+void TestProfileFlows::addingEndsWithTheApplication()
+{
+    dialogs->typedName.reset();
+    dialogs->answerLater = true;
+    ProfileScreenServices services(fx.scope(), [&](QObject *, ProfileDialogs *) {
+        auto h = std::make_shared<FakeFlowHost>(fx.scope());
+        h->dialogsShown = dialogs;
+        return h;
+    });
+    auto model = std::make_unique<ProfileSelectModel>();
+    model->setServices(&services);
+    model->addProfile();
+    QCOMPARE(dialogs->editorsShown, 1);
+    model.reset();
+    fx.close();
+    QTest::qWait(50);
 }
 
 void TestProfileFlows::signOut_data()
