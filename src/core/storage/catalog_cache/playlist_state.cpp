@@ -339,7 +339,8 @@ QCoro::Task<bool> PlaylistState::adoptArchivedPlaylistForProfile(QString profile
 }
 
 namespace {
-// The key's lock, shared with this frame: the storage, and its locks with it, may go while it waits.
+// The key's lock (made on first use), held by the copy's frame too: the storage, and its locks
+// with it, may go while the copy waits.
 std::shared_ptr<AsyncMutex> sharedCacheKeyLock(CatalogCache &cache, const QString &cacheKey)
 {
     cache._cacheKeyLock(cacheKey);
