@@ -79,9 +79,12 @@ QCoro::Task<> ProfileSelectModel::_addProfile()
 {
     QPointer<ProfileSelectModel> self(this);
     Scope &s = *scope();
+    const QPointer<Scope> owner(&s);
     try {
         co_await openProfileEditor(host(), std::nullopt);
-        viewerProfilesProvider(s)->refresh();
+        // The editor also ends when its window goes with the application, after the scope.
+        if (owner)
+            viewerProfilesProvider(s)->refresh();
     } catch (...) {
         if (self)
             self->setAddingProfile(false);

@@ -20,6 +20,7 @@
 #include "shared/widgets/app_snack_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace orvanel {
 namespace {
@@ -106,7 +107,11 @@ QCoro::Task<> confirmClearProfileData(std::shared_ptr<ProfileFlowHost> host, Vie
         co_return;
 
     Scope &scope = host->scope();
+    const QPointer<Scope> owner(&scope);
     co_await installOrvanelRemoteSyncService(scope)->clearProfileDataAndSync(profile);
+    // The account's request also ends when the application closes, after the scope went.
+    if (!owner)
+        co_return;
     if (activeProfileIdProvider(scope)->state() == profile.id)
         invalidateProfileScopedContent(scope);
     if (host->isMounted())

@@ -19,6 +19,7 @@
 #include "shared/widgets/app_snack_host.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace orvanel {
 namespace {
@@ -111,8 +112,11 @@ QCoro::Task<> openProfilePlaylistEditor(std::shared_ptr<ProfileFlowHost> host, V
     }
     if (!host->isMounted())
         co_return;
+    const QPointer<Scope> owner(&scope);
     co_await profilePlaylistDialogProvider(scope)->showEditProviderDialog(host, profile);
-    viewerProfilesProvider(scope)->refresh();
+    // The dialog also ends when its window goes with the application, after the scope.
+    if (owner)
+        viewerProfilesProvider(scope)->refresh();
 }
 
 QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::optional<ViewerProfile> profile)

@@ -4,6 +4,7 @@
 
 #include "activation_fixture.h"
 #include "sqlite_file.h"
+#include "started_task.h"
 
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
@@ -29,6 +30,7 @@ public:
     std::optional<QString> typedName = QStringLiteral("Kid");
     NewProfilePlaylistMode mode = NewProfilePlaylistMode::newPlaylist;
     bool confirmAnswer = true;
+    bool answerLater = false; // the editor answers on a later turn (its window went)
     int editorsShown = 0;
     std::optional<ViewerProfile> lastEdited;
     std::optional<ViewerProfile> lastSource;
@@ -40,6 +42,8 @@ public:
         ++editorsShown;
         lastEdited = profile;
         lastSource = inheritSource;
+        if (answerLater)
+            co_await yieldToEventLoop();
         if (!typedName)
             co_return std::nullopt;
         ProfileEditorResult result;
@@ -66,6 +70,17 @@ public:
     {
         opened.append(profile.id);
         openedWithPlaylistFlag.append(profile.remoteHasCredentials);
+        co_return false;
+    }
+};
+
+// The playlist dialog that ends on a later turn without a save, as the real one does when its
+// window goes with the application.
+class ClosingPlaylistDialog final : public ProfilePlaylistDialog {
+public:
+    QCoro::Task<bool> showEditProviderDialog(std::shared_ptr<ProfileFlowHost>, ViewerProfile) override
+    {
+        co_await yieldToEventLoop();
         co_return false;
     }
 };
@@ -139,6 +154,9 @@ private Q_SLOTS:
     void editProfile();
     void playlistEditorRepairsAnUnreadableAccountPlaylist();
     void playlistEditorLoadFailure();
+    void playlistEditorEndsWithTheApplication();
+    void resetEndsWithTheApplication();
+    void addingEndsWithTheApplication();
     void deleteProfile_data();
     void deleteProfile();
     void resetProfile_data();
@@ -300,6 +318,19 @@ void TestProfileFlows::playlistEditorRepairsAnUnreadableAccountPlaylist()
     QCOMPARE(lastSnack(), QStringLiteral("-"));
 }
 
+// The application closes while a profile's playlist dialog is open: the dialog ends after the
+// scope and its storage went, and the flow stops there.
+void TestProfileFlows::playlistEditorEndsWithTheApplication()
+{
+    fx.scope().override(kProfilePlaylistDialogKey, new ClosingPlaylistDialog);
+    StartedTask<void> editing(
+        openProfilePlaylistEditor(host(), ActivationFixture::profile(QStringLiteral("a"), std::nullopt, false)));
+    QVERIFY(!editing.finished());
+    fx.close();
+    QTRY_VERIFY(editing.finished());
+    QVERIFY2(editing.result().ok(), qPrintable(editing.result().errorText()));
+}
+
 void TestProfileFlows::playlistEditorLoadFailure()
 {
     QVERIFY(fx.signIn());
@@ -453,6 +484,42 @@ void TestProfileFlows::resetProfile()
         "preferencePuts");
     QTEST(storage.getDirtyRemoteProfileIds().contains(target.id), "dirty");
     QCOMPARE(lastSnack(), QStringLiteral("History, favorites and preferences reset"));
+}
+
+// The application closes while a profile reset sends the emptied lists to the account: the
+// request ends with the scope and its storage, and the flow stops there.
+void TestProfileFlows::resetEndsWithTheApplication()
+{
+    QVERIFY(fx.signIn());
+    const ViewerProfile a = linked(QStringLiteral("a"), QStringLiteral("Anna"));
+    activeProfileIdProvider(fx.scope())->activate(a.id, fx.storage());
+    const QString favorites = QStringLiteral("/profiles/") + *a.remoteId + QStringLiteral("/favorites");
+    fx.account->script(QStringLiteral("PUT ") + favorites, FaultSwitch::delayed(3000));
+    StartedTask<void> resetting(confirmClearProfileData(host(), a));
+    QTRY_COMPARE(fx.accountRequests("PUT", favorites), 1);
+    fx.close();
+    QTRY_VERIFY(resetting.finished());
+    QVERIFY2(resetting.result().ok(), qPrintable(resetting.result().errorText()));
+}
+
+// The application closes while the profile editor is open over the profile selection: the editor
+// answers after the page, the scope and its storage went, and adding stops there.
+void TestProfileFlows::addingEndsWithTheApplication()
+{
+    dialogs->typedName.reset();
+    dialogs->answerLater = true;
+    ProfileScreenServices services(fx.scope(), [&](QObject *, ProfileDialogs *) {
+        auto h = std::make_shared<FakeFlowHost>(fx.scope());
+        h->dialogsShown = dialogs;
+        return h;
+    });
+    auto model = std::make_unique<ProfileSelectModel>();
+    model->setServices(&services);
+    model->addProfile();
+    QCOMPARE(dialogs->editorsShown, 1);
+    model.reset();
+    fx.close();
+    QTest::qWait(50);
 }
 
 void TestProfileFlows::signOut_data()

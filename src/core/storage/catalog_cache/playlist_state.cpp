@@ -1,6 +1,8 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
+#include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/storage_presence.h"
 #include "core/utils/text.h"
 #include "core/values/preference_enums.h"
 
@@ -296,14 +298,18 @@ QCoro::Task<> PlaylistState::_clearPlaylistArchive()
 
 QCoro::Task<> PlaylistState::_deletePlaylistCatalogCacheExcept()
 {
+    // The storage may go during a wait (the application closing): the clearing ends cancelled.
+    const QPointer<LocalStorage> storage(m_storage);
     if (const auto disk = m_cache._catalogDiskStore())
         co_await disk->deleteAllExcept(kPlaylistArchiveProfileId);
+    throwIfStorageGone(storage);
     if (Box *box = m_cache._playlistCatalogBox()) {
         for (const QString &key : box->keys()) {
             if (key.startsWith(kArchiveBoxPrefix))
                 continue;
             co_await box->remove(key);
             co_await yieldToEventLoop();
+            throwIfStorageGone(storage);
         }
     }
     m_cache._clearCatalogDeserializeMemo();
@@ -333,24 +339,36 @@ QCoro::Task<bool> PlaylistState::adoptArchivedPlaylistForProfile(QString profile
 }
 
 namespace {
-// Steps 5 and 6 of a copy; any failure answers false in the caller.
+// The key's lock (made on first use), held by the copy's frame too: the storage, and its locks
+// with it, may go while the copy waits.
+std::shared_ptr<AsyncMutex> sharedCacheKeyLock(CatalogCache &cache, const QString &cacheKey)
+{
+    cache._cacheKeyLock(cacheKey);
+    return cache.state().locks.at(cacheKey);
+}
+
+// Steps 5 and 6 of a copy; any failure answers false in the caller, except the storage going
+// during a wait (the application closing), which ends it cancelled.
 QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<CatalogDiskFiles> disk, bool rawOnDisk,
     QString source, QString target, QList<CopyPlan> plan)
 {
+    const QPointer<LocalStorage> storage(&cache.storage());
     if (rawOnDisk && !co_await disk->copyProfile(source, target))
         co_return false;
+    throwIfStorageGone(storage);
     for (const CopyPlan &record : plan) {
         const QString sourceKey = source + QLatin1Char('|') + record.kind;
         const QString targetKey = target + QLatin1Char('|') + record.kind;
         // Both keys' locks, always in the same order, so no save or read of either cache
         // sees the copy half done.
-        AsyncMutex &sourceLock = cache._cacheKeyLock(sourceKey);
-        AsyncMutex &targetLock = cache._cacheKeyLock(targetKey);
+        const std::shared_ptr<AsyncMutex> sourceLock = sharedCacheKeyLock(cache, sourceKey);
+        const std::shared_ptr<AsyncMutex> targetLock = sharedCacheKeyLock(cache, targetKey);
         const bool sourceFirst = sourceKey < targetKey;
-        AsyncMutex &firstLock = sourceFirst ? sourceLock : targetLock;
-        AsyncMutex &secondLock = sourceFirst ? targetLock : sourceLock;
+        AsyncMutex &firstLock = sourceFirst ? *sourceLock : *targetLock;
+        AsyncMutex &secondLock = sourceFirst ? *targetLock : *sourceLock;
         auto first = co_await firstLock.lock();
         auto second = co_await secondLock.lock();
+        throwIfStorageGone(storage);
 
         QVariantMap header = record.root;
         if (record.chunkCount) {
@@ -361,8 +379,10 @@ QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<Catal
                 if (!chunk)
                     co_return false;
                 co_await box.put(prefix + kChunkMarker + QString::number(i), *chunk);
-                if ((i + 1) % CatalogCache::kDeleteYieldEvery == 0)
+                if ((i + 1) % CatalogCache::kDeleteYieldEvery == 0) {
                     co_await yieldToEventLoop();
+                    throwIfStorageGone(storage);
+                }
             }
             header.insert(QStringLiteral("chunks"), static_cast<qlonglong>(*record.chunkCount));
             header.insert(QStringLiteral("chunkPrefix"), prefix);
@@ -372,6 +392,7 @@ QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<Catal
         first.release();
         second.release();
         co_await yieldToEventLoop();
+        throwIfStorageGone(storage);
     }
     co_return rawOnDisk || !plan.isEmpty();
 }
@@ -413,6 +434,9 @@ QCoro::Task<bool> PlaylistState::copyPlaylistCatalogCacheFromProfile(QString sou
     auto write = writeCopy(m_cache, *box, disk, rawOnDisk, source, target, std::move(plan));
     try {
         co_return co_await std::move(write);
+    } catch (const OperationCancelled &) {
+        // The storage went: the caller must not read it either.
+        throw;
     } catch (const std::exception &error) {
         qCWarning(lcCatalogCache) << "[CATALOG] catalog copy between profiles failed:" << error.what();
         co_return false;
@@ -426,13 +450,17 @@ QCoro::Task<> PlaylistState::deletePlaylistCatalogCacheForProfile(QString profil
     const QString id = requiredProfileId(profileId);
     if (id.isEmpty())
         co_return;
+    // The storage may go during a wait (the application closing): the deletion ends cancelled.
+    const QPointer<LocalStorage> storage(m_storage);
     if (const auto disk = m_cache._catalogDiskStore())
         co_await disk->deleteProfile(id);
+    throwIfStorageGone(storage);
     if (Box *box = m_cache._playlistCatalogBox()) {
         m_cache._clearCatalogDeserializeMemoForProfile(id);
         for (const QString &key : box->keysWithPrefix(id + QLatin1Char('|'))) {
             co_await box->remove(key);
             co_await yieldToEventLoop();
+            throwIfStorageGone(storage);
         }
     }
 }

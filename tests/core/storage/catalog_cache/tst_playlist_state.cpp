@@ -5,6 +5,7 @@
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
 #include "fake_catalog_disk_files.h"
+#include "started_task.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void deletePlaylistForProfile();
     void hasAnyPlaylistCatalogContent();
     void accountWipeRunsTheInstalledStep();
+    void storageGoneMidWayEndsTheWork_data();
+    void storageGoneMidWayEndsTheWork();
 };
 
 void TestPlaylistState::signOutArchivesTheOpenProfile()
@@ -464,6 +467,51 @@ void TestPlaylistState::accountWipeRunsTheInstalledStep()
     QVERIFY(runTask(wipeLocalAccountState(accountStore), 20000).ok());
     QCOMPARE(f.catalogBox().size(), 0);
     QVERIFY(PlaylistState(*f.storage).isPlaylistCacheInvalidated(QStringLiteral("p1")));
+}
+
+// The application closes while a profile's catalog is copied (an adoption right after a profile
+// switch), deleted, or cleared at sign-out: the storage goes at the first wait, and the work ends
+// cancelled without reaching the storage, its catalog state or its locks again.
+void TestPlaylistState::storageGoneMidWayEndsTheWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addRow("copy between profiles") << "copy";
+    QTest::addRow("playlist deletion") << "delete";
+    QTest::addRow("sign-out clearing") << "signOut";
+}
+
+void TestPlaylistState::storageGoneMidWayEndsTheWork()
+{
+    QFETCH(QString, work);
+    Fixture f;
+    PlaylistState state(*f.storage);
+    QVERIFY(runTask(fillCatalog(state.cache(), "p1")).ok());
+    f.disk->addRaw("p1");
+    QVERIFY(runTask(f.storage->saveCredential(xtream(), QStringLiteral("p1"))).ok());
+    Box &box = f.catalogBox(); // the store outlives the storage
+    const qsizetype sourceKeys = keysOf(box, "p1").size();
+    const auto run = [&]() -> QCoro::Task<> {
+        if (work == u"copy")
+            co_await state.copyPlaylistCatalogCacheFromProfile("p1", "p2");
+        else if (work == u"delete")
+            co_await state.deletePlaylistForProfile(QStringLiteral("p1"));
+        else
+            co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
+    };
+    StartedTask<void> running(run());
+    QVERIFY(!running.finished());
+    // Gone with the application; the store itself stays open, as in the application.
+    delete f.storage.release();
+    QTRY_VERIFY(running.finished());
+    QVERIFY(!running.result().ok());
+    QVERIFY_THROWS_EXCEPTION(OperationCancelled, running.result().rethrow());
+    // It stopped after its first step: one of the three lists copied, or one key deleted.
+    if (work == u"copy") {
+        const QStringList copied = keysOf(box, "p2").filter(QStringLiteral("_categories"));
+        QCOMPARE(copied.size() - copied.filter(QStringLiteral("|chunk:")).size(), 1);
+    } else {
+        QCOMPARE(keysOf(box, "p1").size(), sourceKeys - 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistState)
