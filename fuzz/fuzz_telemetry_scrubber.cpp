@@ -7,6 +7,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace orvanel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -40,7 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // hold the secret once scrubbed ("?" and NULs from the input): nothing planted to find.
     if (carried.size() < 6 || text.contains(carried) || once.contains(carried))
         return 0;
-    const QString planted = text.left(mode % 32) + u' ' + forms[form] + u' ' + text.mid(mode % 32);
+    // Planted between two characters, never between the halves of a surrogate pair: split, the
+    // halves would turn into '?' and could spell the secret with the text beside them.
+    qsizetype at = std::min<qsizetype>(mode % 32, text.size());
+    if (at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
+        ++at;
+    const QString planted = text.left(at) + u' ' + forms[form] + u' ' + text.mid(at);
     const QString scrubbed = scrubSensitiveText(planted);
     if (scrubbed.contains(carried))
         fuzz::fail("a planted secret survived", planted);
