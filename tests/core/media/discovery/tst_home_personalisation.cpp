@@ -517,10 +517,10 @@ private Q_SLOTS:
         addHistory("series", 501, "Some Show - S01E02", 0.5, 10);
         reloadHistory();
         QVERIFY(runTask(fixture->cache().saveCachedVodCategories(
-                            {Category {QStringLiteral("1"), QStringLiteral("Action")}}, kViewProfile))
+                            {Category {QStringLiteral("1"), QStringLiteral("Action"), std::nullopt}}, kViewProfile))
                     .ok());
         QVERIFY(runTask(fixture->cache().saveCachedSeriesCategories(
-                            {Category {QStringLiteral("1"), QStringLiteral("Drama")}}, kViewProfile))
+                            {Category {QStringLiteral("1"), QStringLiteral("Drama"), std::nullopt}}, kViewProfile))
                     .ok());
         // Started, then the scope (and its storage) goes while the run waits for the first names.
         fromDisk ? (void)_homeGenreDiskResultProvider(scope()) : (void)homeGenreRecommendationRowsProvider(scope());
