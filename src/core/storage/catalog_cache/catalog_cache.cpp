@@ -206,9 +206,9 @@ std::shared_ptr<AsyncMutex> sharedKeyLock(CatalogCacheState &state, const QStrin
 }
 } // namespace
 
-AsyncMutex &CatalogCache::_cacheKeyLock(const QString &cacheKey)
+std::shared_ptr<AsyncMutex> CatalogCache::_cacheKeyLock(const QString &cacheKey)
 {
-    return *sharedKeyLock(*m_state, cacheKey);
+    return sharedKeyLock(*m_state, cacheKey);
 }
 
 qint64 CatalogCache::_nextGenerationMicros()

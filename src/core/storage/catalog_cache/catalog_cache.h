@@ -169,8 +169,9 @@ public:
     // Deletes the header, its generation, every chunk under the key, and the key's memo.
     QCoro::Task<> _deleteCatalogCacheEntry(Box &box, QString cacheKey);
     QCoro::Task<> _deleteCatalogChunksForCacheKey(Box &box, QString cacheKey);
-    // The lock that serialises saves, reads and deletions of one cache key.
-    AsyncMutex &_cacheKeyLock(const QString &cacheKey);
+    // The lock that serialises saves, reads and deletions of one cache key, made on first use.
+    // Shared: a frame that waits holds it, as the storage and its locks may go meanwhile.
+    std::shared_ptr<AsyncMutex> _cacheKeyLock(const QString &cacheKey);
     // Microseconds since the epoch, strictly increasing within this storage.
     qint64 _nextGenerationMicros();
 

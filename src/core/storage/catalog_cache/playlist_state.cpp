@@ -1,6 +1,5 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
-#include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/storage_presence.h"
 #include "core/utils/text.h"
@@ -339,14 +338,6 @@ QCoro::Task<bool> PlaylistState::adoptArchivedPlaylistForProfile(QString profile
 }
 
 namespace {
-// The key's lock (made on first use), held by the copy's frame too: the storage, and its locks
-// with it, may go while the copy waits.
-std::shared_ptr<AsyncMutex> sharedCacheKeyLock(CatalogCache &cache, const QString &cacheKey)
-{
-    cache._cacheKeyLock(cacheKey);
-    return cache.state().locks.at(cacheKey);
-}
-
 // Steps 5 and 6 of a copy; any failure answers false in the caller, except the storage going
 // during a wait (the application closing), which ends it cancelled.
 QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<CatalogDiskFiles> disk, bool rawOnDisk,
@@ -361,8 +352,8 @@ QCoro::Task<bool> writeCopy(CatalogCache &cache, Box &box, std::shared_ptr<Catal
         const QString targetKey = target + QLatin1Char('|') + record.kind;
         // Both keys' locks, always in the same order, so no save or read of either cache
         // sees the copy half done.
-        const std::shared_ptr<AsyncMutex> sourceLock = sharedCacheKeyLock(cache, sourceKey);
-        const std::shared_ptr<AsyncMutex> targetLock = sharedCacheKeyLock(cache, targetKey);
+        const std::shared_ptr<AsyncMutex> sourceLock = cache._cacheKeyLock(sourceKey);
+        const std::shared_ptr<AsyncMutex> targetLock = cache._cacheKeyLock(targetKey);
         const bool sourceFirst = sourceKey < targetKey;
         AsyncMutex &firstLock = sourceFirst ? *sourceLock : *targetLock;
         AsyncMutex &secondLock = sourceFirst ? *targetLock : *sourceLock;
