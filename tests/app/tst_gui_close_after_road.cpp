@@ -292,10 +292,8 @@ private Q_SLOTS:
 
         m_account = std::make_unique<AccountStandIn>();
         QVERIFY(m_account->listen());
-        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
-        const QByteArray env = "ORVANEL_BACKEND_URL=" + m_account->baseUrl().toString().toUtf8()
-            + "\nTMDB_API_URL=" + tmdb + "\nTMDB_IMAGE_URL=" + tmdb
-            + "\nORVANEL_CAST_SSDP_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->ssdpPort())
+        const QByteArray env = standInEnvLines(m_account->baseUrl(), m_tmdb.baseUrl())
+            + "ORVANEL_CAST_SSDP_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->ssdpPort())
             + "\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->mdnsPort())
             + "\nORVANEL_CAST_SSDP_RECEIVER_PORT=" + QByteArray::number(m_receiver->port()) + "\n";
         QProcess child;

@@ -77,10 +77,7 @@ private Q_SLOTS:
         QVERIFY(m_m3u.listen());
         m_tmdb.addCatalog(m_xtream.catalog());
         QVERIFY(m_tmdb.listen());
-        const QByteArray tmdb = m_tmdb.baseUrl().toString().toUtf8();
-        QVERIFY(launchAppInProcess(m_home,
-            "ORVANEL_BACKEND_URL=" + m_account.baseUrl().toString().toUtf8() + "\nTMDB_API_URL=" + tmdb
-                + "\nTMDB_IMAGE_URL=" + tmdb + "\n"));
+        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
         appRuntime().window->resize(1280, 800);
     }
 

@@ -17,10 +17,19 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cstdio>
 
 namespace orvanel::testing {
+
+// The `.env` lines that point the application at the account and TMDB stand-ins.
+inline QByteArray standInEnvLines(const QUrl &account, const QUrl &tmdb)
+{
+    const QByteArray tmdbUrl = tmdb.toString().toUtf8();
+    return "ORVANEL_BACKEND_URL=" + account.toString().toUtf8() + "\nTMDB_API_URL=" + tmdbUrl
+        + "\nTMDB_IMAGE_URL=" + tmdbUrl + "\n";
+}
 
 // `envLines`: "KEY=value" lines of the application's `.env`. False when it did not open its window.
 inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envLines)
