@@ -33,8 +33,30 @@ using namespace orvanel::testing;
 
 namespace {
 
-struct DrainOnExit {
-    ~DrainOnExit() { QTest::qWait(200); }
+// What a player window stands on: a profile's storage and scope, a confirmed session, the router
+// and the player's services over fakes. It lets the player's last work drain before it goes.
+struct PlayerRoom {
+    PlayerRoom()
+    {
+        opened = scoped.open(false, QStringLiteral("p1"));
+        if (!opened)
+            return;
+        gate.confirmSession();
+        router = std::make_unique<AppRouter>([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
+        session = std::make_unique<SessionPreparingServices>(*scoped.scope, [](const QString &) {});
+        services = std::make_unique<PlayerScreenServices>(*scoped.scope, cast, health);
+    }
+    ~PlayerRoom() { QTest::qWait(200); }
+
+    ScopedLocalStorage scoped;
+    bool opened = false;
+    ProfileSessionNotifier gate;
+    BackendSessionRevocationNotifier revoked;
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<SessionPreparingServices> session;
+    FakeCast cast;
+    CountingHealth health;
+    std::unique_ptr<PlayerScreenServices> services;
 };
 
 void click(QQuickWindow *window, QQuickItem *item)
@@ -66,9 +88,10 @@ private Q_SLOTS:
         xtream.setMediaDir(playerMediaDir());
         QVERIFY(xtream.listen());
 
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
+        PlayerRoom room;
+        QVERIFY(room.opened);
+        Scope &scope = *room.scoped.scope;
+        AppRouter &router = *room.router;
         credentialProvider(scope)->set(
             Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
         const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
@@ -76,19 +99,9 @@ private Q_SLOTS:
         const auto categories = runTask(service->getLiveCategories());
         const auto channels = runTask(service->getLiveStreams(QString()));
         QVERIFY(categories.ok() && channels.ok() && channels.value->size() > 3);
-        QVERIFY(runTask(CatalogCache(*scoped.local).saveCachedLiveCategories(*categories.value)).ok());
+        QVERIFY(runTask(CatalogCache(*room.scoped.local).saveCachedLiveCategories(*categories.value)).ok());
         FakeLiveCatalog liveCatalog(scope);
         liveCatalog.publish(*channels.value, *channels.value);
-
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
 
         const StreamItem playing = channels.value->at(1);
         const StreamItem next = channels.value->at(2);
@@ -99,7 +112,7 @@ private Q_SLOTS:
         request.title = playing.name;
         router.push(playerRouteLocation(request));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, room.session.get(), nullptr, room.services.get()), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QObject *model = ui.find(QStringLiteral("playerScreenModel"));
         QVERIFY(model);
@@ -185,18 +198,10 @@ private Q_SLOTS:
     void episodeTrayOpensOnThePlayingSeason()
     {
         AppTheme::setLight(false);
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
+        PlayerRoom room;
+        QVERIFY(room.opened);
+        Scope &scope = *room.scoped.scope;
+        AppRouter &router = *room.router;
 
         // The stills come from the stand-in's pictures.
         XtreamStandIn xtream(generateCatalog({4, 0, 0, 20261214}));
@@ -219,7 +224,7 @@ private Q_SLOTS:
         router.push(buildSeriesPlayerLocation(QStringLiteral("Episode 202"), QStringLiteral("mp4"), std::nullopt, 0, 9,
             QStringLiteral("Demo Show"), QStringLiteral("202")));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, room.session.get(), nullptr, room.services.get()), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QObject *model = ui.find(QStringLiteral("playerScreenModel"));
         QVERIFY(model);
@@ -254,18 +259,10 @@ private Q_SLOTS:
     void nextUpCardLeavesTheBarButtonsFree()
     {
         AppTheme::setLight(false);
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
+        PlayerRoom room;
+        QVERIFY(room.opened);
+        Scope &scope = *room.scoped.scope;
+        AppRouter &router = *room.router;
 
         XtreamStandIn xtream(generateCatalog({4, 0, 0, 20261214}));
         xtream.setMediaDir(playerMediaDir());
@@ -286,7 +283,7 @@ private Q_SLOTS:
         router.push(buildSeriesPlayerLocation(QStringLiteral("Episode 201"), QStringLiteral("mp4"), std::nullopt, 0, 9,
             QStringLiteral("Demo Show"), QStringLiteral("201")));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, room.session.get(), nullptr, room.services.get()), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QQuickItem *overlay = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((overlay = ui.find(QStringLiteral("nextUpOverlay"))) && overlay->isVisible(), 20000);
