@@ -5,6 +5,7 @@
 
 #include "fake_player_screen_services.h"
 #include "player_media.h"
+#include "player_room.h"
 #include "routed_window.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -66,10 +67,6 @@ QQuickItem *findShown(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-struct DrainOnExit {
-    ~DrainOnExit() { QTest::qWait(200); }
-};
-
 bool shows(QQuickItem *item)
 {
     return item && item->isVisible();
@@ -101,20 +98,12 @@ private Q_SLOTS:
         }
         QCOMPARE(copies.size(), 3);
 
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
+        PlayerRoom room;
+        QVERIFY(room.opened);
+        Scope &scope = room.scope();
+        AppRouter &router = *room.router;
         credentialProvider(scope)->set(
             Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
 
         PlayerRouteRequest request;
         request.type = QStringLiteral("movie");
@@ -123,7 +112,7 @@ private Q_SLOTS:
         request.title = copies.first().name;
         router.go(playerRouteLocation(request));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, room.session.get(), nullptr, room.services.get()), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         PlayerNotifier *player = playerProvider(scope);
         QTRY_VERIFY_WITH_TIMEOUT(player->state() && player->engine() && player->engine()->playing(), 20000);

@@ -5,6 +5,7 @@
 
 #include "fake_player_screen_services.h"
 #include "player_media.h"
+#include "player_room.h"
 #include "routed_window.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -63,10 +64,6 @@ void click(QQuickWindow *window, QQuickItem *item)
 }
 
 // Lets detached shutdown work finish while the scope still exists.
-struct DrainOnExit {
-    ~DrainOnExit() { QTest::qWait(200); }
-};
-
 bool shows(QQuickItem *item)
 {
     return item && item->isVisible();
@@ -89,25 +86,17 @@ private Q_SLOTS:
         const CatalogEntry movie = xtream.catalog().movies.at(0);
         const CatalogEntry other = xtream.catalog().movies.at(1);
 
-        ScopedLocalStorage scoped;
-        QVERIFY(scoped.open(false, QStringLiteral("p1")));
-        Scope &scope = *scoped.scope;
+        PlayerRoom room;
+        QVERIFY(room.opened);
+        Scope &scope = room.scope();
+        AppRouter &router = *room.router;
         credentialProvider(scope)->set(
             Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        ProfileSessionNotifier gate;
-        gate.confirmSession();
-        BackendSessionRevocationNotifier revoked;
-        AppRouter router([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        SessionPreparingServices session(scope, [](const QString &) {});
-        FakeCast cast;
-        CountingHealth health;
-        PlayerScreenServices services(scope, cast, health);
-        DrainOnExit drain;
 
         router.go(movieLocation(movie));
         QCOMPARE(router.screen(), QStringLiteral("PlayerScreen"));
         RoutedWindow ui;
-        QVERIFY2(ui.open(&router, &session, nullptr, &services), qPrintable(ui.error));
+        QVERIFY2(ui.open(&router, room.session.get(), nullptr, room.services.get()), qPrintable(ui.error));
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
         QCOMPARE(ui.window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
 
@@ -122,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(title->property("text").toString(), movie.name);
         QVERIFY(shows(ui.find(QStringLiteral("playerBackButton"))));
         QVERIFY(!ui.screenshot(QStringLiteral("player_movie")).isNull());
-        QCOMPARE(health.started, 1);
+        QCOMPARE(room.health.started, 1);
 
         // A tap on the centre hides the chrome; the next tap shows it again.
         QObject *model = ui.find(QStringLiteral("playerScreenModel"));
@@ -147,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(shows(retry));
         QTest::qWait(350);
         QVERIFY(!ui.screenshot(QStringLiteral("player_not_found")).isNull());
-        QCOMPARE(health.failed, 1);
+        QCOMPARE(room.health.failed, 1);
 
         // Retry plays once the provider answers again.
         xtream.clearFaults();
@@ -164,7 +153,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!model->property("controlsVisible").toBool());
         PlayerCastState connecting;
         connecting.connecting = true;
-        cast.set(connecting);
+        room.cast.set(connecting);
         QVERIFY(model->property("controlsVisible").toBool());
         QTRY_VERIFY(shows(ui.find(QStringLiteral("castConnectingRing"))));
         QTest::qWait(3600);
@@ -177,7 +166,7 @@ private Q_SLOTS:
         casting.casting = true;
         casting.castPlaying = true;
         casting.deviceName = QStringLiteral("Salon TV");
-        cast.set(casting);
+        room.cast.set(casting);
         QTRY_VERIFY(shows(ui.find(QStringLiteral("castingNotice"))));
         QVERIFY(!shows(ui.find(QStringLiteral("playerSurface"))));
         QCOMPARE(ui.find(QStringLiteral("castingLabel"))->property("text").toString(),
@@ -199,7 +188,7 @@ private Q_SLOTS:
         // not a black stage.
         PlayerCastState ended = casting;
         ended.casting = false;
-        cast.set(ended);
+        room.cast.set(ended);
         QTRY_VERIFY(shows(ui.find(QStringLiteral("playerSurface"))));
         QVERIFY(!shows(ui.find(QStringLiteral("castingNotice"))));
         QVERIFY(!playerProvider(scope)->state()->engine()->playing());
@@ -209,8 +198,8 @@ private Q_SLOTS:
         // cast.
         click(ui.window, ui.find(QStringLiteral("playerBackButton")));
         QTRY_COMPARE_WITH_TIMEOUT(router.path(), QStringLiteral("/"), 10000);
-        QTRY_COMPARE(health.ended, 1);
-        QTRY_VERIFY(!cast.state.casting);
+        QTRY_COMPARE(room.health.ended, 1);
+        QTRY_VERIFY(!room.cast.state.casting);
         QTRY_VERIFY(!playerProvider(scope)->state().has_value());
     }
 

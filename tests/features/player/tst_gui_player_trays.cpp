@@ -6,6 +6,7 @@
 #include "fake_live_catalog.h"
 #include "fake_player_screen_services.h"
 #include "player_media.h"
+#include "player_room.h"
 #include "routed_window.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -32,32 +33,6 @@ using namespace orvanel;
 using namespace orvanel::testing;
 
 namespace {
-
-// What a player window stands on: a profile's storage and scope, a confirmed session, the router
-// and the player's services over fakes. It lets the player's last work drain before it goes.
-struct PlayerRoom {
-    PlayerRoom()
-    {
-        opened = scoped.open(false, QStringLiteral("p1"));
-        if (!opened)
-            return;
-        gate.confirmSession();
-        router = std::make_unique<AppRouter>([] { return true; }, [] { return QStringLiteral("ts"); }, gate, revoked);
-        session = std::make_unique<SessionPreparingServices>(*scoped.scope, [](const QString &) {});
-        services = std::make_unique<PlayerScreenServices>(*scoped.scope, cast, health);
-    }
-    ~PlayerRoom() { QTest::qWait(200); }
-
-    ScopedLocalStorage scoped;
-    bool opened = false;
-    ProfileSessionNotifier gate;
-    BackendSessionRevocationNotifier revoked;
-    std::unique_ptr<AppRouter> router;
-    std::unique_ptr<SessionPreparingServices> session;
-    FakeCast cast;
-    CountingHealth health;
-    std::unique_ptr<PlayerScreenServices> services;
-};
 
 void click(QQuickWindow *window, QQuickItem *item)
 {
@@ -90,7 +65,7 @@ private Q_SLOTS:
 
         PlayerRoom room;
         QVERIFY(room.opened);
-        Scope &scope = *room.scoped.scope;
+        Scope &scope = room.scope();
         AppRouter &router = *room.router;
         credentialProvider(scope)->set(
             Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
@@ -200,7 +175,7 @@ private Q_SLOTS:
         AppTheme::setLight(false);
         PlayerRoom room;
         QVERIFY(room.opened);
-        Scope &scope = *room.scoped.scope;
+        Scope &scope = room.scope();
         AppRouter &router = *room.router;
 
         // The stills come from the stand-in's pictures.
@@ -261,7 +236,7 @@ private Q_SLOTS:
         AppTheme::setLight(false);
         PlayerRoom room;
         QVERIFY(room.opened);
-        Scope &scope = *room.scoped.scope;
+        Scope &scope = room.scope();
         AppRouter &router = *room.router;
 
         XtreamStandIn xtream(generateCatalog({4, 0, 0, 20261214}));
