@@ -61,7 +61,8 @@ public:
     void watch(ProviderBase *input);
     template<typename Sender, typename Signal> void watch(Sender *sender, Signal signal)
     {
-        connect(sender, signal, this, &ProviderBase::refresh);
+        // One dependency however often it is declared, as for a provider input.
+        connect(sender, signal, this, &ProviderBase::refresh, Qt::UniqueConnection);
     }
 
     void setRetryPolicy(RetryPolicy policy) { m_retry = std::move(policy); }

@@ -136,9 +136,16 @@ private Q_SLOTS:
 
     // A computation that declares its input from inside its run, as one waiting for another
     // provider's value does: every change of the input starts one run, however many runs
-    // declared it.
+    // declared it, whether it names the provider or a signal of its sender.
+    void watchingFromInsideARunStaysOneDependency_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::addRow("provider") << false;
+        QTest::addRow("sender and signal") << true;
+    }
     void watchingFromInsideARunStaysOneDependency()
     {
+        QFETCH(bool, bySignal);
         ComputedProvider<int> source([]() -> QCoro::Task<int> { co_return 1; });
         QTRY_VERIFY(source.hasValue());
         int runs = 0;
@@ -146,7 +153,10 @@ private Q_SLOTS:
         ComputedProvider<int> reader(
             [&]() -> QCoro::Task<int> {
                 ++runs;
-                self->watch(&source);
+                if (bySignal)
+                    self->watch(&source, &ProviderBase::changed);
+                else
+                    self->watch(&source);
                 co_return runs;
             },
             nullptr, Clock::system(), false);
