@@ -19,6 +19,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/gated_catalog.h"
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 #include "core/utils/provider_retry.h"
@@ -34,6 +35,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -41,10 +43,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <QOpenGLContext>
 
+#include <algorithm>
 #include <clocale>
 #include <memory>
 #include <thread>
@@ -53,6 +57,9 @@ Q_LOGGING_CATEGORY(lcApp, "orvanel.app", QtInfoMsg)
 
 namespace orvanel {
 namespace {
+
+// How long the close lets suspended work end before the window's objects are freed.
+constexpr Millis kCloseBound {2500};
 
 // The storage's own start-up pruning.
 class StoragePruner final : public StartupCachePruner {
@@ -126,9 +133,32 @@ struct AppRuntime {
     std::unique_ptr<AppBootstrap> bootstrap;
     std::unique_ptr<QQmlApplicationEngine> engine;
     std::unique_ptr<QtAppWindow> window;
+    bool screensClosed = false;
 
     ~AppRuntime()
     {
+        closeScreens();
+        bootstrap.reset();
+        lifecycle.reset();
+        scope.reset();
+    }
+
+    // Hidden at once: the viewer sees the window go while the work behind it ends.
+    void hideWindows()
+    {
+        if (!engine)
+            return;
+        for (QObject *root : engine->rootObjects()) {
+            if (auto *quickWindow = qobject_cast<QQuickWindow *>(root))
+                quickWindow->hide();
+        }
+    }
+
+    // The window and its screens go while the services their models hold are alive.
+    void closeScreens()
+    {
+        if (std::exchange(screensClosed, true))
+            return;
         // The cast ends first: what the receiver or FFmpeg report later reaches no screen.
         if (scope)
             shutdownCasting(*scope);
@@ -153,9 +183,6 @@ struct AppRuntime {
         // models hold are alive, not in the last turns after the scope has gone.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         uninstallArtworkColours();
-        bootstrap.reset();
-        lifecycle.reset();
-        scope.reset();
     }
 };
 
@@ -307,7 +334,32 @@ AppRuntimeView appRuntime()
 
 void stopApplication()
 {
-    runtime().reset();
+    std::unique_ptr<AppRuntime> &state = runtime();
+    if (state)
+        state->hideWindows();
+    // Suspended work ends while everything it uses still lives: first what the screens
+    // started, then what their going started (a position saved as the player closes).
+    beginClosing();
+    QElapsedTimer closing;
+    closing.start();
+    bool settled = settleDetachedTasks(kCloseBound);
+    if (state) {
+        state->closeScreens();
+        // Work left from before holds the screens just freed: the loop never turns for it again.
+        if (settled)
+            settled = settleDetachedTasks(std::max(Millis(0), kCloseBound - Millis(closing.elapsed())));
+    }
+    state.reset();
+    // Catalog jobs share nothing with what went; they end before the process does.
+    catalogThreadPool().waitForDone(int(kCloseBound.count()));
+    if (!settled || liveDetachedTasks() > 0) {
+        // Nothing may resume it now: what it holds is gone. Better kept than run.
+        qCWarning(lcApp).noquote() << "[App] Closed with" << liveDetachedTasks()
+                                   << "tasks still suspended:" << liveDetachedContexts().join(QStringLiteral(", "));
+        abandonSuspendedWork();
+        QThreadPool::globalInstance()->waitForDone(int(kCloseBound.count()));
+        return;
+    }
     finishSuspendedWork();
 }
 

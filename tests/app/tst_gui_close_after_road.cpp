@@ -4,6 +4,10 @@
 // playlist, starts a download, plays a movie and casts it to the Cast receiver stand-in, and is
 // closed through the X server as a window manager does while that work is in the row's state.
 // A crash or a sanitizer report anywhere in the teardown fails the row.
+//
+// Further rows close it at awkward moments right after a profile is picked, and others park
+// work on each kind of wait, holding an object the teardown frees, to see that it ends before
+// anything goes.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
@@ -14,9 +18,15 @@
 #include "core/cast/cast_notifier.h"
 #include "core/cast/cast_session.h"
 #include "core/offline/offline_download_repository.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
+#include "core/utils/clock.h"
+#include "core/utils/http_client.h"
+#include "core/utils/provider.h"
+#include "core/utils/signal_wait.h"
+#include "m3u_host.h"
 #include "player_media.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
@@ -26,6 +36,8 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -42,6 +54,8 @@ using namespace orvanel::testing;
 namespace {
 
 const char kRoadArgument[] = "--walk-road";
+const char kMomentArgument[] = "--close-at";
+const char kParkArgument[] = "--park-work";
 
 // The window manager's close request (WM_DELETE_WINDOW), as when the viewer clicks the window's
 // close button.
@@ -175,6 +189,242 @@ private:
     QString m_name;
 };
 
+// The child's side of an awkward moment: signed in, the demo profile (whose playlist the
+// account holds) is picked, and the window is closed at the row's moment.
+class Moment {
+public:
+    explicit Moment(QString name) : m_name(std::move(name)) { }
+
+    bool reach()
+    {
+        const bool picked
+            = typeIntoAppItem(QStringLiteral("emailField"), QString::fromLatin1(AccountStandIn::kDemoEmail))
+            && typeIntoAppItem(QStringLiteral("passwordField"), QString::fromLatin1(AccountStandIn::kDemoPassword))
+            && clickAppItem(QStringLiteral("primaryButton"))
+            && clickAppItem(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId));
+        if (!picked)
+            return fail("pick the profile");
+        if (m_name.startsWith(QLatin1String("start-up"))) {
+            QTest::qWait(qEnvironmentVariableIntValue("ORVANEL_CLOSE_DELAY_MS"));
+            return true;
+        }
+        if (!QTest::qWaitFor([] { return appItem(QStringLiteral("avatarButton")) != nullptr; }, 30000))
+            return fail("the shell");
+        if (m_name.startsWith(QLatin1String("title opened from Home"))) {
+            // The hero's first title, as soon as it can be opened.
+            if (!clickAppItem(QStringLiteral("homeHeroDetails"), false, 60000))
+                return fail("open the hero's title");
+            QTest::qWait(100);
+            return true;
+        }
+        if (m_name.startsWith(QLatin1String("during a refresh's save"))) {
+            Scope &scope = *appRuntime().scope;
+            const bool saving = QTest::qWaitFor(
+                [&scope] {
+                    return playlistBackgroundRefreshProvider(scope)->label().startsWith(QLatin1String("Saving"));
+                },
+                60000);
+            return saving || fail("a refresh saving");
+        }
+        if (m_name.startsWith(QLatin1String("right after a profile switch")))
+            return switchProfile();
+        // A film's detail from the Movies tab, once the catalog is in.
+        PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
+        if (!QTest::qWaitFor([refresh] { return !refresh->isInFlight(); }, 60000))
+            return fail("the catalog");
+        if (!clickAppItem(QStringLiteral("tab2"), false, 30000)
+            || !openAppCard(QStringLiteral("vodDiscoveryCard_"), true, QStringLiteral("vodDetailDialog")))
+            return fail("open a film's detail");
+        if (m_name.startsWith(QLatin1String("while a film opens"))) {
+            if (!clickAppItem(QStringLiteral("vodDetailPlay")))
+                return fail("play the film");
+            QTest::qWait(150);
+        }
+        return true;
+    }
+
+    QString broken;
+
+private:
+    // A second profile with the channels-only playlist, then the switch to it from the drawer.
+    bool switchProfile()
+    {
+        LocalStorage &storage = *localStorageProvider(*appRuntime().scope);
+        const bool added = clickAppItem(QStringLiteral("avatarButton")) && clickAppItem(QStringLiteral("drawerManage"))
+            && clickAppItem(QStringLiteral("addProfileCard"))
+            && typeIntoAppItem(QStringLiteral("profileNameField"), QStringLiteral("Kids"))
+            && clickAppItem(QStringLiteral("newPlaylistChoice")) && clickAppItem(QStringLiteral("editorSave"))
+            && clickAppItem(QStringLiteral("providerModeM3u"))
+            && typeIntoAppItem(QStringLiteral("providerM3uField"), qEnvironmentVariable("ORVANEL_ROAD_M3U"))
+            && clickAppItem(QStringLiteral("providerDialogSave"))
+            && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 60000);
+        if (!added)
+            return fail("add a second profile");
+        QString kidsId;
+        for (const ViewerProfile &profile : storage.getViewerProfiles()) {
+            if (profile.name == u"Kids")
+                kidsId = profile.id;
+        }
+        if (kidsId.isEmpty() || !clickAppItem(QStringLiteral("profilesBack"))
+            || !clickAppItem(QStringLiteral("avatarButton")) || !clickAppItem(QStringLiteral("drawerTile_") + kidsId))
+            return fail("switch profiles");
+        QTest::qWait(200);
+        return true;
+    }
+
+    bool fail(const char *step)
+    {
+        broken = QString::fromLatin1(step);
+        return false;
+    }
+
+    QString m_name;
+};
+
+// Freed with the application's scope: what parked work holds by a plain pointer. Its end
+// notes whether that work had ended before it and how much detached work was still running.
+class Canary : public QObject {
+public:
+    explicit Canary(QObject *parent) : QObject(parent) { }
+    ~Canary() override
+    {
+        s_freed = true;
+        s_endedBeforeFree = s_ended;
+        s_liveAtFree = liveDetachedTasks();
+    }
+    void touch() { ++m_touches; }
+
+    static inline bool s_freed = false;
+    static inline bool s_ended = false;
+    static inline bool s_endedBeforeFree = false;
+    static inline bool s_resumedAfterFree = false;
+    static inline int s_liveAtFree = -1;
+
+private:
+    int m_touches = 0;
+};
+
+// Holds the gate's slot or the mutex until its sleep ends, as work that owns them does.
+QCoro::Task<> holdFor(AsyncGate *gate, AsyncMutex *mutex)
+{
+    AsyncGate::Slot slot;
+    AsyncMutex::Guard guard;
+    if (gate)
+        slot = co_await gate->acquire();
+    if (mutex)
+        guard = co_await mutex->lock();
+    co_await sleepFor(Clock::system(), Millis(3600 * 1000));
+}
+
+// Waits on `kind` (a yield over and over: each one ends on the next turn), touching the
+// canary after each wait.
+QCoro::Task<> parkedWork(
+    QString kind, Canary *canary, AsyncGate *gate, AsyncMutex *mutex, HttpClient *http, QUrl silent)
+{
+    const auto ended = qScopeGuard([] { Canary::s_ended = true; });
+    do {
+        if (kind == u"yield") {
+            co_await yieldToEventLoop();
+        } else if (kind == u"gate slot") {
+            const AsyncGate::Slot slot = co_await gate->acquire();
+        } else if (kind == u"mutex hand-over") {
+            const AsyncMutex::Guard guard = co_await mutex->lock();
+        } else if (kind == u"provider signal") {
+            SignalWait changed = nextSignal(canary, &QObject::objectNameChanged);
+            co_await changed;
+        } else if (kind == u"sleep") {
+            co_await sleepFor(Clock::system(), Millis(3600 * 1000));
+        } else {
+            auto reply = http->get(silent);
+            co_await std::move(reply);
+        }
+        if (Canary::s_freed) {
+            Canary::s_resumedAfterFree = true;
+            co_return;
+        }
+        canary->touch();
+    } while (kind == u"yield");
+}
+
+// The application started, work parked on one kind of wait, then the teardown of main().
+int parkWork(int argc, char **argv, const QString &kind)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    qRemovePostRoutine(finishSuspendedWork);
+    QTemporaryDir home;
+    if (!launchAppInProcess(home, qgetenv("ORVANEL_ROAD_ENV"))) {
+        std::fprintf(stderr, "road broken at: launch\n");
+        stopApplication();
+        return 3;
+    }
+    // Accepts and never answers.
+    QTcpServer silent;
+    if (!silent.listen(QHostAddress::LocalHost)) {
+        std::fprintf(stderr, "road broken at: the silent server\n");
+        stopApplication();
+        return 3;
+    }
+    auto *canary = new Canary(appRuntime().scope);
+    auto *http = new HttpClient(canary);
+    static AsyncGate gate(1);
+    static AsyncMutex mutex;
+    if (kind == u"gate slot")
+        runDetached(holdFor(&gate, nullptr), QStringLiteral("holder"));
+    if (kind == u"mutex hand-over")
+        runDetached(holdFor(nullptr, &mutex), QStringLiteral("holder"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    runDetached(parkedWork(kind, canary, &gate, &mutex, http, url), QStringLiteral("parked"));
+    QTest::qWait(200);
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    const int code = app.exec();
+    stopApplication();
+    std::fprintf(stdout,
+        "parked work ended before the free: %d, resumed after the free: %d, live tasks at the free: %d\n",
+        int(Canary::s_endedBeforeFree), int(Canary::s_resumedAfterFree), Canary::s_liveAtFree);
+    std::fflush(stdout);
+    return code;
+}
+
+// main()'s own ending once the window manager asks the window to close.
+int closeThroughTheWindowManager(QGuiApplication &app, bool walked)
+{
+    QQuickWindow *window = appRuntime().window;
+    if (!requestClose(xcb_window_t(window->winId()))) {
+        std::fprintf(stderr, "road broken at: close request\n");
+        stopApplication();
+        return 3;
+    }
+    QTimer::singleShot(30000, &app, [] {
+        std::fprintf(stderr, "road broken at: the window did not close\n");
+        QCoreApplication::exit(4);
+    });
+    const int code = app.exec();
+    stopApplication();
+    std::fprintf(stdout, "road %s, event loop %d\n", walked ? "walked" : "broken", code);
+    std::fflush(stdout);
+    return walked ? code : 3;
+}
+
+int closeAtMoment(int argc, char **argv, const QString &name)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    qRemovePostRoutine(finishSuspendedWork);
+    QTemporaryDir home;
+    if (!launchAppInProcess(home, qgetenv("ORVANEL_ROAD_ENV"))) {
+        std::fprintf(stderr, "road broken at: launch\n");
+        stopApplication();
+        return 3;
+    }
+    appRuntime().window->resize(1280, 800);
+    Moment moment(name);
+    const bool reached = moment.reach();
+    if (!reached)
+        std::fprintf(stderr, "road broken at: %s\n", qPrintable(moment.broken));
+    return closeThroughTheWindowManager(app, reached);
+}
+
 // The application's main(), with the road walked before its event loop takes the close.
 int walkRoad(int argc, char **argv, const QString &name)
 {
@@ -203,21 +453,7 @@ int walkRoad(int argc, char **argv, const QString &name)
         return walked ? 0 : 3;
     }
     // Closed through the window manager: the event loop ends, then main() tears down.
-    QQuickWindow *window = appRuntime().window;
-    if (!requestClose(xcb_window_t(window->winId()))) {
-        std::fprintf(stderr, "road broken at: close request\n");
-        stopApplication();
-        return 3;
-    }
-    QTimer::singleShot(30000, &app, [] {
-        std::fprintf(stderr, "road broken at: the window did not close\n");
-        QCoreApplication::exit(4);
-    });
-    const int code = app.exec();
-    stopApplication();
-    std::fprintf(stdout, "road %s, event loop %d\n", walked ? "walked" : "broken", code);
-    std::fflush(stdout);
-    return walked ? code : 3;
+    return closeThroughTheWindowManager(app, walked);
 }
 
 } // namespace
@@ -228,6 +464,8 @@ class CloseAfterRoadGuiTest : public QObject {
     // Fresh for each row: the account keeps the profiles' playlists an earlier row attached.
     std::unique_ptr<AccountStandIn> m_account;
     XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261217})};
+    // A playlist of live channels only, large enough to take the first seconds to load.
+    M3uHost m_channels {generateCatalog({3000, 0, 0, 20261218})};
     TmdbStandIn m_tmdb;
     QTemporaryDir m_certificates;
     std::unique_ptr<CastReceiverStandIn> m_receiver;
@@ -264,6 +502,8 @@ private Q_SLOTS:
         QVERIFY(m_xtream.listen());
         m_tmdb.addCatalog(m_xtream.catalog());
         QVERIFY(m_tmdb.listen());
+        m_channels.setMediaDir(playerMediaDir());
+        QVERIFY(m_channels.listen());
         QVERIFY(startReceiver());
     }
 
@@ -292,29 +532,113 @@ private Q_SLOTS:
 
         m_account = std::make_unique<AccountStandIn>();
         QVERIFY(m_account->listen());
+        QProcessEnvironment environment = childEnvironment();
+        environment.insert(QStringLiteral("ORVANEL_ROAD_XTREAM"),
+            m_xtream.serverUrl() + QLatin1Char('\t') + m_xtream.username() + QLatin1Char('\t') + m_xtream.password());
+        QString out;
+        runChild(kRoadArgument, environment, out);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(out.contains(QLatin1String("road walked, event loop 0")), qPrintable(out));
+        m_xtream.clearFaults();
+    }
+
+    // Closed at an awkward moment after the demo profile is picked: each row exits 0 with no
+    // crash and no sanitizer report.
+    void closesAtAnAwkwardMoment_data()
+    {
+        // "channels": the account holds an M3U playlist of live channels only; "xtream": the
+        // Xtream stand-in's.
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<int>("delayMs");
+        for (const int ms : {0, 300, 700, 1200, 1800, 2500, 3000})
+            QTest::addRow("start-up with a channels-only M3U, closed at %d ms", ms) << QStringLiteral("channels") << ms;
+        QTest::addRow("title opened from Home while the catalog loads") << QStringLiteral("xtream") << 0;
+        QTest::addRow("right after a profile switch") << QStringLiteral("xtream") << 0;
+        QTest::addRow("while a film opens") << QStringLiteral("xtream") << 0;
+        QTest::addRow("during a refresh's save") << QStringLiteral("channels") << 0;
+        QTest::addRow("while a detail's recommendations load") << QStringLiteral("xtream") << 0;
+    }
+
+    void closesAtAnAwkwardMoment()
+    {
+        QFETCH(QString, playlist);
+        QFETCH(int, delayMs);
+        m_xtream.clearFaults();
+        m_account = std::make_unique<AccountStandIn>();
+        QVERIFY(m_account->listen());
+        const QByteArray credential = playlist == u"channels"
+            ? QStringLiteral(R"({"kind":"m3u","m3u_url":"%1"})").arg(m_channels.playlistUrl()).toUtf8()
+            : QStringLiteral(R"({"kind":"xtream","xtream_url":"%1","xtream_username":"%2","xtream_password":"%3"})")
+                  .arg(m_xtream.serverUrl(), m_xtream.username(), m_xtream.password())
+                  .toUtf8();
+        QVERIFY(m_account->setProfileCredentialsJson(QString::fromLatin1(AccountStandIn::kDemoEmail),
+            QString::fromLatin1(AccountStandIn::kDemoProfileId), credential));
+        QProcessEnvironment environment = childEnvironment();
+        environment.insert(QStringLiteral("ORVANEL_CLOSE_DELAY_MS"), QString::number(delayMs));
+        environment.insert(QStringLiteral("ORVANEL_ROAD_M3U"), m_channels.playlistUrl());
+        QString out;
+        runChild(kMomentArgument, environment, out);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(out.contains(QLatin1String("road walked, event loop 0")), qPrintable(out));
+    }
+
+    // Work parked on each kind of wait holds an object that the teardown frees: it ends
+    // (cancelled) before the free, never resumes after it, and no detached work is left when
+    // the application's objects go.
+    void parkedWorkEndsBeforeTheTeardownFrees_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"yield", "gate slot", "mutex hand-over", "provider signal", "sleep", "http reply"})
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind);
+    }
+
+    void parkedWorkEndsBeforeTheTeardownFrees()
+    {
+        m_account = std::make_unique<AccountStandIn>();
+        QVERIFY(m_account->listen());
+        QString out;
+        runChild(kParkArgument, childEnvironment(), out);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(out.contains(QLatin1String("parked work ended before the free: 1, resumed after the free: 0, "
+                                            "live tasks at the free: 0")),
+            qPrintable(out));
+    }
+
+private:
+    QProcessEnvironment childEnvironment() const
+    {
         const QByteArray env = standInEnvLines(m_account->baseUrl(), m_tmdb.baseUrl())
             + "ORVANEL_CAST_SSDP_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->ssdpPort())
             + "\nORVANEL_CAST_MDNS_TARGET=127.0.0.1:" + QByteArray::number(m_answerers->mdnsPort())
             + "\nORVANEL_CAST_SSDP_RECEIVER_PORT=" + QByteArray::number(m_receiver->port()) + "\n";
-        QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("ORVANEL_ROAD_ENV"), QString::fromUtf8(env));
-        environment.insert(QStringLiteral("ORVANEL_ROAD_XTREAM"),
-            m_xtream.serverUrl() + QLatin1Char('\t') + m_xtream.username() + QLatin1Char('\t') + m_xtream.password());
+        return environment;
+    }
+
+    // Runs this program as the row's child and fails the row on a crash, a sanitizer report
+    // or a non-zero exit; `out` gets what the child printed.
+    void runChild(const char *argument, const QProcessEnvironment &environment, QString &out)
+    {
+        QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
-            {QString::fromLatin1(kRoadArgument), QString::fromLatin1(QTest::currentDataTag())});
+            {QString::fromLatin1(argument), QString::fromLatin1(QTest::currentDataTag())});
         QVERIFY(child.waitForStarted());
         // The stand-ins answer from this process's event loop.
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 600000);
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        out = QString::fromUtf8(child.readAllStandardOutput());
         const QString err = QString::fromUtf8(child.readAllStandardError());
         // What went wrong first, then how the child's log ended.
         QString said = out;
         for (const QString &line : err.split(QLatin1Char('\n'))) {
             if (line.contains(QLatin1String("road broken")) || line.contains(QLatin1String("no click on"))
                 || line.contains(QLatin1String("Sanitizer")) || line.contains(QLatin1String("Segmentation"))
-                || line.contains(QLatin1String("QFATAL")) || line.contains(QLatin1String("first")))
+                || line.contains(QLatin1String("QFATAL")) || line.contains(QLatin1String("first"))
+                || line.contains(QLatin1String("still suspended")))
                 said += line + QLatin1Char('\n');
         }
         said += QStringLiteral("...\n") + err.right(1500);
@@ -322,8 +646,8 @@ private Q_SLOTS:
         QVERIFY2(!err.contains(QLatin1String("Sanitizer")), qPrintable(said));
         QVERIFY2(!err.contains(QLatin1String("QGuiApplication first")), qPrintable(said));
         QVERIFY2(child.exitCode() == 0, qPrintable(said));
-        QVERIFY2(out.contains(QLatin1String("road walked, event loop 0")), qPrintable(said));
-        m_xtream.clearFaults();
+        // Every piece of suspended work ended before the teardown freed what it holds.
+        QVERIFY2(!err.contains(QLatin1String("still suspended")), qPrintable(said));
     }
 };
 
@@ -332,6 +656,10 @@ int main(int argc, char **argv)
     for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], kRoadArgument) == 0)
             return walkRoad(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (qstrcmp(argv[i], kMomentArgument) == 0)
+            return closeAtMoment(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (qstrcmp(argv[i], kParkArgument) == 0)
+            return parkWork(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
     }
     QGuiApplication app(argc, argv);
     CloseAfterRoadGuiTest test;

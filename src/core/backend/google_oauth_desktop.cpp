@@ -2,14 +2,13 @@
 
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
+#include "core/utils/signal_wait.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-#include <qcoro/qcorosignal.h>
 
 namespace orvanel {
 namespace {
@@ -220,7 +219,20 @@ QCoro::Task<LoopbackRedirect> LoopbackRedirectListener::waitForRedirect(Millis w
             self->m_timedOut = true;
             self->finish();
         });
-        co_await qCoro(this, &LoopbackRedirectListener::finished);
+        // The application's close drops the timer and ends the wait with OperationCancelled.
+        SignalWait finished = nextSignal(this, &LoopbackRedirectListener::finished);
+        bool closing = false;
+        try {
+            co_await finished;
+        } catch (const OperationCancelled &) {
+            closing = true;
+        }
+        if (!self)
+            throw OperationCancelled();
+        if (closing) {
+            close();
+            throw OperationCancelled();
+        }
     }
     close();
     if (!m_result)

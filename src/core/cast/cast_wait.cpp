@@ -9,9 +9,12 @@ struct CastOneShotState : std::enable_shared_from_this<CastOneShotState> {
     std::coroutine_handle<> waiter;
     Clock *clock = nullptr;
     Clock::TimerId timer = 0;
+    // The application's close ends the wait as a time-out would: its timer is dropped then.
+    ClosingWake closing;
 
     void resumeWaiter()
     {
+        closing.withdraw();
         if (timer && clock)
             clock->cancel(std::exchange(timer, 0));
         if (auto h = std::exchange(waiter, nullptr))
@@ -34,6 +37,7 @@ void CastOneShot::fireNow() const
     if (m_state->fired)
         return;
     m_state->fired = true;
+    m_state->closing.withdraw();
     if (m_state->timer && m_state->clock)
         m_state->clock->cancel(std::exchange(m_state->timer, 0));
     if (auto h = std::exchange(m_state->waiter, nullptr))
@@ -63,6 +67,10 @@ void CastOneShot::Awaiter::await_suspend(std::coroutine_handle<> h)
             }
         });
     }
+    state->closing = ClosingWake([weak = state->weak_from_this()] {
+        if (auto s = weak.lock())
+            s->resumeWaiter();
+    });
 }
 
 bool CastOneShot::Awaiter::await_resume() const noexcept

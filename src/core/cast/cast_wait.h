@@ -31,7 +31,7 @@ public:
         std::optional<Millis> timeout;
         bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> h);
-        // True when the event came, false on time-out.
+        // True when the event came, false on time-out or when the application closes.
         bool await_resume() const noexcept;
     };
     // One waiter at a time. Without a time-out it waits for the event alone.

@@ -272,6 +272,8 @@ QCoro::Task<std::optional<QByteArray>> _download(QString url, Millis limit)
     // The manager deletes its replies without a finish when it goes.
     QObject::connect(reply, &QObject::destroyed, [race] { race->settle(false); });
     const Clock::TimerId timer = limit.count() > 0 ? clock().schedule(limit, [race] { race->settle(true); }) : 0;
+    // The application's close drops the time limit: it ends the wait as the limit would.
+    const ClosingWake closing([race] { race->settle(true); });
     RaceAwaiter wait {race.get()};
     co_await wait;
     if (timer)
@@ -305,6 +307,7 @@ QCoro::Task<std::optional<QColor>> _offThread(
     watcher->setFuture(QtConcurrent::run(&decodePool(), work, bytes, variant));
     const Clock::TimerId timer
         = variant.timeLimit.count() > 0 ? clock().schedule(variant.timeLimit, [race] { race->settle(true); }) : 0;
+    const ClosingWake closing([race] { race->settle(true); });
     RaceAwaiter wait {race.get()};
     co_await wait;
     if (timer)

@@ -35,12 +35,19 @@ QCoro::Task<> AppForegroundGate::waitUntilForeground()
 {
     if (!m_enabled || m_isForeground)
         co_return;
-    if (!m_waiter)
+    if (!m_waiter) {
         m_waiter = std::make_shared<Waiter>();
+        // The application's close ends the wait: the return may never come.
+        m_waiter->closing = ClosingWake([weak = std::weak_ptr<Waiter>(m_waiter)] {
+            if (auto waiter = weak.lock())
+                waiter->complete();
+        });
+    }
     // The awaiter holds its own reference: the gate drops the waiter when completing it. It is
     // named, not a temporary of the co_await: g++ 12 destroys such a temporary twice.
     WaiterAwaiter awaiter {m_waiter};
     co_await awaiter;
+    throwIfClosing();
 }
 
 AppForegroundGate &appForegroundGateProvider()

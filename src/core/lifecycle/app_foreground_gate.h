@@ -4,6 +4,8 @@
 // is in the background, and repeat a step that failed because the application went there.
 // The process's gate is created switched off, so it lets everything through at once.
 
+#include "core/utils/async.h"
+
 #include <QtGlobal>
 
 #include <coroutine>
@@ -35,7 +37,7 @@ public:
 
     // Completes when the application is in the foreground (at once when it is, or when the
     // gate is off). Every caller waits on the one shared waiter and resumes in the order it
-    // started waiting.
+    // started waiting. OperationCancelled when the application closes meanwhile.
     QCoro::Task<> waitUntilForeground();
 
 private:
@@ -43,6 +45,7 @@ private:
     struct Waiter {
         bool completed = false;
         std::vector<std::coroutine_handle<>> handles;
+        ClosingWake closing;
         void complete();
     };
     struct WaiterAwaiter {

@@ -6,7 +6,9 @@
 #include "core/utils/errors.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <coroutine>
 #include <cstdint>
 #include <deque>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -23,10 +26,53 @@ namespace orvanel {
 // Resumes a coroutine handle on the next turn of the current thread's event loop.
 void resumeLater(std::coroutine_handle<> h);
 
+// The application's close. Once it has begun, suspended work ends while everything it uses
+// still lives: a wait of ours that resumes throws OperationCancelled (a lock or gate slot that
+// was handed over is passed on first), new requests and sleeps end at once, and waits that
+// could last for ever (signals, replies, frames, timers) are woken through ClosingWake.
+void beginClosing();
+bool isClosing();
+// Throws OperationCancelled once the close has begun.
+void throwIfClosing();
+// Back to running, for a test program that closes its work and then goes on.
+void endClosing();
+
+// A long wait's wake-up: `wake` runs once when the close begins (inside beginClosing, or at
+// once when the close has already begun). It must not resume a coroutine inside the call:
+// resumeLater does it on a later turn. Dropping the object withdraws the wake-up.
+class ClosingWake {
+public:
+    ClosingWake() = default;
+    explicit ClosingWake(std::function<void()> wake);
+    ClosingWake(ClosingWake &&o) noexcept : m_id(std::exchange(o.m_id, 0)) { }
+    ClosingWake &operator=(ClosingWake &&o) noexcept;
+    ClosingWake(const ClosingWake &) = delete;
+    ClosingWake &operator=(const ClosingWake &) = delete;
+    ~ClosingWake() { withdraw(); }
+    void withdraw();
+
+private:
+    std::uint64_t m_id = 0;
+};
+
+// Work started through runDetached that has not ended yet, and the contexts it was started
+// under ("provider x3"), for the close's log.
+int liveDetachedTasks();
+QStringList liveDetachedContexts();
+
+// Runs the event loop until no detached task is left or `bound` has passed, and says whether
+// none is left. Called after beginClosing and before anything the work uses is freed.
+bool settleDetachedTasks(std::chrono::milliseconds bound);
+
+// Said when the close gave up on work that never ended: from then on nothing may resume it, as
+// what it holds is freed, so finishSuspendedWork gives the event queue no more turns.
+void abandonSuspendedWork();
+
 // At the end of the program, once its objects are gone: drops the process clock's pending timers
 // and gives the event queue its last turns, so work woken by what went (cancelled sleeps,
 // requests whose manager closed, waits on disposed providers) unwinds instead of staying
-// suspended, which LeakSanitizer would rightly report as lost frames.
+// suspended, which LeakSanitizer would rightly report as lost frames. Does nothing once a
+// close has abandoned work (abandonSuspendedWork).
 void finishSuspendedWork();
 
 // Lets the event loop run once before the coroutine continues (long catalog loops).
@@ -62,9 +108,15 @@ public:
 
     struct LockAwaiter {
         AsyncMutex &mutex;
+        bool waited = false;
         bool await_ready() noexcept;
-        void await_suspend(std::coroutine_handle<> h) { mutex.m_waiters.push_back(h); }
-        Guard await_resume() noexcept { return Guard(&mutex); }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            waited = true;
+            mutex.m_waiters.push_back(h);
+        }
+        // Handed over while the application closes: passed on, and the waiter ends cancelled.
+        Guard await_resume();
     };
 
     LockAwaiter lock() { return LockAwaiter {*this}; }
@@ -109,9 +161,11 @@ public:
     struct AcquireAwaiter {
         AsyncGate &gate;
         bool priority;
+        bool waited = false;
         bool await_ready() noexcept;
         void await_suspend(std::coroutine_handle<> h);
-        Slot await_resume() noexcept { return Slot(&gate); }
+        // Handed a slot while the application closes: passed on, and the waiter ends cancelled.
+        Slot await_resume();
     };
 
     explicit AsyncGate(int slots) : m_slots(slots < 1 ? 1 : slots) { }
@@ -207,9 +261,18 @@ private:
     };
     struct Waiter {
         Flight &flight;
+        bool waited = false;
         bool await_ready() const noexcept { return flight.done; }
-        void await_suspend(std::coroutine_handle<> h) { flight.waiters.push_back(h); }
-        void await_resume() const noexcept { }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            waited = true;
+            flight.waiters.push_back(h);
+        }
+        void await_resume() const
+        {
+            if (waited)
+                throwIfClosing();
+        }
     };
 
     struct Slot {

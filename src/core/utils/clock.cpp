@@ -67,27 +67,36 @@ private:
 // Wakes a waiter once: from its timer or frame, or, when the callback goes without running (its
 // clock was destroyed), with OperationCancelled on a later turn of the loop, so the waiter never
 // stays suspended for good.
+// The application's close cancels the wait the same way: a frame may never come again once
+// the window is hidden, and a fake clock's time may never move.
 class SleepWake {
 public:
-    SleepWake(std::coroutine_handle<> h, bool *cancelled) : m_waiter(h), m_cancelled(cancelled) { }
+    SleepWake(std::coroutine_handle<> h, bool *cancelled) : m_waiter(h), m_cancelled(cancelled)
+    {
+        m_closing = ClosingWake([this] { cancel(); });
+    }
     SleepWake(const SleepWake &) = delete;
     SleepWake &operator=(const SleepWake &) = delete;
-    ~SleepWake()
-    {
-        if (m_waiter) {
-            *m_cancelled = true;
-            resumeLater(m_waiter);
-        }
-    }
+    ~SleepWake() { cancel(); }
     void fire()
     {
+        m_closing.withdraw();
         if (auto h = std::exchange(m_waiter, {}))
             h.resume();
     }
 
 private:
+    void cancel()
+    {
+        if (auto h = std::exchange(m_waiter, {})) {
+            *m_cancelled = true;
+            resumeLater(h);
+        }
+    }
+
     std::coroutine_handle<> m_waiter;
     bool *m_cancelled;
+    ClosingWake m_closing;
 };
 
 struct SleepAwaiter {
@@ -104,6 +113,7 @@ struct SleepAwaiter {
     {
         if (cancelled)
             throw OperationCancelled();
+        throwIfClosing();
     }
 };
 
@@ -136,6 +146,7 @@ void NextFrame::await_resume() const
 {
     if (cancelled)
         throw OperationCancelled();
+    throwIfClosing();
 }
 
 QCoro::Task<> sleepFor(Clock &clock, Millis delay)

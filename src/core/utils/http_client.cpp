@@ -406,6 +406,15 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequestOptions &options
         if (options.cancel && cancelId)
             options.cancel->disconnect(cancelId);
     });
+    // The application's close aborts the request like a cancellation: an answer may be long
+    // in coming, and what the caller goes on with is about to be freed.
+    throwIfClosing();
+    const ClosingWake closing([weak] {
+        if (auto s = weak.lock()) {
+            s->cancelled = true;
+            s->wake();
+        }
+    });
 
     for (;;) {
         if (!url.isValid() || !isHttpScheme(url))

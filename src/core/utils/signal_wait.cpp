@@ -1,5 +1,7 @@
 #include "core/utils/signal_wait.h"
 
+#include "core/utils/async.h"
+
 #include <QTimer>
 
 #include <utility>
@@ -10,7 +12,10 @@ struct SignalWait::State : std::enable_shared_from_this<SignalWait::State> {
     bool signalled = false;
     bool senderGone = false;
     bool resumeQueued = false;
+    bool closed = false;
     std::coroutine_handle<> waiter;
+    // The application's close ends the wait: the signal may never come.
+    ClosingWake closing;
     // Receiver of both connections: they end with it.
     std::unique_ptr<QObject> context = std::make_unique<QObject>();
 
@@ -58,11 +63,20 @@ bool SignalWait::await_ready() const noexcept
 void SignalWait::await_suspend(std::coroutine_handle<> h) noexcept
 {
     m_state->waiter = h;
+    m_state->closing = ClosingWake([weak = m_state->weak_from_this()] {
+        if (auto state = weak.lock()) {
+            state->closed = true;
+            state->wake();
+        }
+    });
 }
 
 bool SignalWait::await_resume()
 {
+    m_state->closing.withdraw();
     m_state->context.reset();
+    if (m_state->closed)
+        throw OperationCancelled();
     return m_state->signalled;
 }
 

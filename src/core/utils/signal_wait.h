@@ -23,7 +23,8 @@ public:
     void await_suspend(std::coroutine_handle<> h) noexcept;
     // True when the signal came (the sender may have gone since), false when the sender was
     // destroyed first. The waiter resumes on a later turn of the event loop either way, never
-    // inside the emission or the destructor.
+    // inside the emission or the destructor. OperationCancelled when the application's close
+    // ended the wait.
     bool await_resume();
 
 private:

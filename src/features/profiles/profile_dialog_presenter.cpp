@@ -1,8 +1,8 @@
 #include "profile_dialog_presenter.h"
 
-#include <QTimer>
+#include "core/utils/signal_wait.h"
 
-#include <qcoro/qcorosignal.h>
+#include <QTimer>
 
 namespace orvanel {
 
@@ -17,10 +17,12 @@ void DialogAnswer::finish(bool value)
 
 namespace {
 
-// `finish` always posts the signal, so an answer given before the wait is not missed.
+// `finish` always posts the signal, so an answer given before the wait is not missed. The
+// application's close ends the wait with OperationCancelled: the dialog is never answered then.
 QCoro::Task<> waitFor(std::shared_ptr<DialogAnswer> answer)
 {
-    co_await qCoro(answer.get(), &DialogAnswer::finished);
+    SignalWait finished = nextSignal(answer.get(), &DialogAnswer::finished);
+    co_await finished;
 }
 
 } // namespace

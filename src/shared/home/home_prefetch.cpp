@@ -63,6 +63,7 @@ public:
         m_state->fired = true;
         m_state->clock->cancel(m_state->timer);
         m_state->relay.reset();
+        m_state->closing.withdraw();
     }
 
     bool await_ready() const noexcept { return false; }
@@ -73,6 +74,11 @@ public:
         state->arm(state);
         state->arm = nullptr;
         state->timer = state->clock->schedule(state->limit, [state] { fire(state); });
+        // The application's close drops the timer: the wait ends then.
+        state->closing = ClosingWake([weak = std::weak_ptr<State>(state)] {
+            if (auto live = weak.lock())
+                fire(live);
+        });
     }
     void await_resume() const noexcept { }
 
@@ -84,6 +90,7 @@ private:
         std::coroutine_handle<> handle;
         std::unique_ptr<QObject> relay;
         std::function<void(const std::shared_ptr<State> &)> arm;
+        ClosingWake closing;
         bool fired = false;
         bool abandoned = false;
     };
@@ -93,6 +100,7 @@ private:
         if (state->fired)
             return;
         state->fired = true;
+        state->closing.withdraw();
         state->clock->cancel(state->timer);
         // The relay may be the sender of this very call: let the loop delete it.
         if (QObject *relay = state->relay.release())

@@ -3,6 +3,7 @@
 #include "core/utils/signal_wait.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace orvanel;
@@ -234,6 +235,112 @@ private Q_SLOTS:
         else
             finishSuspendedWork();
         QTRY_COMPARE(seen, outcome);
+    }
+
+    // Work parked on each of our waits when the application's close begins ends with
+    // OperationCancelled in the turns that follow, while its objects live; a lock or slot
+    // handed over on the way is passed on, so the lock and the gate end free.
+    void parkedWaitsEndCancelledWhenTheApplicationCloses_data()
+    {
+        QTest::addColumn<QString>("wait");
+        for (const char *wait :
+            {"yield", "gate hand-over", "mutex hand-over", "single-flight", "signal", "fake clock", "frame"})
+            QTest::addRow("%s", wait) << QString::fromLatin1(wait);
+    }
+    void parkedWaitsEndCancelledWhenTheApplicationCloses()
+    {
+        QFETCH(QString, wait);
+        const auto reopen = qScopeGuard([] { endClosing(); });
+        FakeClock clock;
+        FakeFrameClock frames;
+        AsyncGate gate(1);
+        AsyncMutex mutex;
+        SingleFlight<int> flight;
+        QObject sender;
+        const int before = liveDetachedTasks();
+        // The holder keeps the gate, the lock or the flight until its fake clock moves.
+        auto holder = [](AsyncGate &gate, AsyncMutex &mutex, SingleFlight<int> &flight, Clock &clock,
+                          QString wait) -> QCoro::Task<> {
+            if (wait == u"single-flight") {
+                auto run = flight.run([&clock]() -> QCoro::Task<int> {
+                    co_await sleepFor(clock, Millis(1000));
+                    co_return 1;
+                });
+                co_await std::move(run);
+                co_return;
+            }
+            AsyncGate::Slot slot;
+            AsyncMutex::Guard guard;
+            if (wait == u"gate hand-over")
+                slot = co_await gate.acquire();
+            else
+                guard = co_await mutex.lock();
+            co_await sleepFor(clock, Millis(1000));
+        };
+        if (wait.endsWith(u"hand-over") || wait == u"single-flight")
+            runDetached(holder(gate, mutex, flight, clock, wait), QStringLiteral("holder"));
+        QString seen;
+        auto parked = [](QString wait, AsyncGate &gate, AsyncMutex &mutex, SingleFlight<int> &flight, QObject &sender,
+                          Clock &clock, FrameClock &frames, QString &seen) -> QCoro::Task<> {
+            try {
+                if (wait == u"yield") {
+                    for (;;)
+                        co_await yieldToEventLoop();
+                } else if (wait == u"gate hand-over") {
+                    const AsyncGate::Slot slot = co_await gate.acquire();
+                } else if (wait == u"mutex hand-over") {
+                    const AsyncMutex::Guard guard = co_await mutex.lock();
+                } else if (wait == u"single-flight") {
+                    auto run = flight.run([]() -> QCoro::Task<int> { co_return 2; });
+                    co_await std::move(run);
+                } else if (wait == u"signal") {
+                    SignalWait changed = nextSignal(&sender, &QObject::objectNameChanged);
+                    co_await changed;
+                } else if (wait == u"fake clock") {
+                    co_await sleepFor(clock, Millis(1000));
+                } else {
+                    co_await NextFrame {frames};
+                }
+                seen = QStringLiteral("resumed");
+            } catch (const OperationCancelled &) {
+                seen = QStringLiteral("cancelled");
+            }
+        };
+        runDetached(parked(wait, gate, mutex, flight, sender, clock, frames, seen), QStringLiteral("parked"));
+        QTest::qWait(20);
+        QVERIFY(seen.isEmpty());
+
+        beginClosing();
+        // A fake clock's time and a frame never come by themselves; the holders' waits end too.
+        QVERIFY(settleDetachedTasks(Millis(2000)));
+        QCOMPARE(seen, QStringLiteral("cancelled"));
+        QCOMPARE(liveDetachedTasks(), before);
+        QVERIFY(!mutex.isLocked());
+        QCOMPARE(gate.running(), 0);
+        QVERIFY(!flight.inFlight());
+    }
+
+    // Once the close has begun, a new sleep ends cancelled on the next turn instead of holding
+    // the close up, and a wake-up asked for then runs at once.
+    void newWaitsEndAtOnceWhileClosing()
+    {
+        const auto reopen = qScopeGuard([] { endClosing(); });
+        beginClosing();
+        QStringList seen;
+        auto sleeper = [](QStringList &seen) -> QCoro::Task<> {
+            try {
+                co_await sleepFor(Clock::system(), Millis(3600 * 1000));
+            } catch (const OperationCancelled &) {
+                seen << QStringLiteral("sleep");
+            }
+        };
+        runDetached(sleeper(seen), QStringLiteral("sleeper"));
+        QVERIFY(settleDetachedTasks(Millis(2000)));
+        QCOMPARE(seen, QStringList {QStringLiteral("sleep")});
+        // A wake-up asked for after the close began runs at once.
+        bool woken = false;
+        const ClosingWake wake([&woken] { woken = true; });
+        QVERIFY(woken);
     }
 
     void fakeClockFiresTimersInDueOrder()

@@ -8,13 +8,12 @@
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace orvanel {
 
@@ -533,8 +532,10 @@ TmdbIdProvider *seriesTmdbTvIdForEpisodesProvider(Scope &scope, const QString &s
                     // The series' own enrichment, read and awaited: one series is never
                     // enriched twice at once. Its failure counts as no id.
                     QPointer<EnrichmentProvider> series = enrichSeriesProvider(*scopePtr, seriesName);
-                    while (series && series->isLoading())
-                        co_await qCoro(series.data(), &ProviderBase::changed);
+                    while (series && series->isLoading()) {
+                        SignalWait changed = nextSignal(series.data(), &ProviderBase::changed);
+                        co_await changed;
+                    }
                     if (!scopePtr)
                         co_return std::nullopt;
                     if (series && !series->hasError() && series->value()) {

@@ -94,11 +94,10 @@ QCoro::Task<std::optional<QString>> firstNonEmptyArtworkUrl(std::vector<QCoro::T
         co_return std::nullopt;
     auto state = std::make_shared<FirstArtworkState>();
     state->open = static_cast<qsizetype>(lookups.size());
-    for (auto &lookup : lookups) {
-        // Dropping the watcher detaches it; it holds the state until its lookup ends.
-        auto watcher = watchLookup(state, std::move(lookup));
-        Q_UNUSED(watcher);
-    }
+    // Each watcher runs on its own and holds the state until its lookup ends; a detached root,
+    // so the application's close waits for it.
+    for (auto &lookup : lookups)
+        runDetached(watchLookup(state, std::move(lookup)), QStringLiteral("artwork.lookup"));
     co_await FirstArtworkAwaiter {state.get()};
     co_return static_cast<const std::optional<QString> &>(state->answer);
 }

@@ -287,11 +287,22 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
     // that fails (a 404, a refused connection, unreadable data) fails the open.
     auto wait = std::make_shared<LoadWait>();
     m_loadWait = wait;
+    // The application's close ends the wait: the file may never load, and the engine is about
+    // to go.
+    const ClosingWake closing([wait] {
+        if (wait->settled)
+            return;
+        wait->settled = true;
+        wait->closed = true;
+        if (const std::coroutine_handle<> waiting = std::exchange(wait->waiting, {}))
+            resumeLater(waiting);
+    });
     // Named: g++ 12 may destroy a temporary of a co_await operand twice.
     LoadWait::Awaiter loaded {wait};
     co_await loaded;
     if (wait->loaded)
         co_return;
+    throwIfClosing();
     // FFmpeg's own lines reach only one libmpv instance of the process, so the HTTP status of
     // a failed load is asked of the server itself. The engine may be gone by now: only the
     // frame's own values are used.
