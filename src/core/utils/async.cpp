@@ -13,7 +13,6 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <map>
 
