@@ -68,7 +68,9 @@ mkdir -p "$build/logs"
 
 # Rewrites target $1's checked-in corpus to the entries of it and of the folders after it that
 # add coverage: a merge into an empty folder holding only the named inputs, which then takes the
-# checked-in folder's place. A merge that fails leaves the checked-in corpus as it was.
+# checked-in folder's place. A merge that fails leaves the checked-in corpus as it was. The set
+# cover merge keeps the same features as -merge=1 with about half the entries: that one takes,
+# smallest first, every entry with a feature not seen yet, so many end up covered by later ones.
 minimize_corpus() {
   local t="$1"
   shift
@@ -80,7 +82,7 @@ minimize_corpus() {
   find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$fresh/" \;
   local before
   before=$(find "$corpus" -type f | wc -l)
-  if ! "$build/fuzz/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2560 "$fresh" "$corpus" "$@" \
+  if ! "$build/fuzz/fuzz_$t" -set_cover_merge=1 -timeout=5 -rss_limit_mb=2560 "$fresh" "$corpus" "$@" \
     >"$build/logs/$t.merge.log" 2>&1; then
     echo "$t: the merge failed (see $build/logs/$t.merge.log); its corpus stays as it was"
     return 1
