@@ -1,7 +1,9 @@
 #include "core/values/backend_models.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace orvanel;
@@ -115,6 +117,13 @@ private Q_SLOTS:
         QTest::addRow("other text") << QByteArray("{\"v\":\"x\"}") << qint64(0);
         QTest::addRow("null") << QByteArray("{\"v\":null}") << qint64(0);
         QTest::addRow("absent") << QByteArray("{}") << qint64(0);
+        // A number that no int64 holds means nothing.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (std::isfinite(c.number))
+                QTest::addRow("%s", c.name) << "{\"v\":" + testing::jsonNumber(c.number) + "}" << c.whole.value_or(0);
+        }
+        QTest::addRow("integer 2^63") << QByteArray("{\"v\":9223372036854775808}") << qint64(0);
+        QTest::addRow("integer above the signed range") << QByteArray("{\"v\":18446744073709551615}") << qint64(0);
     }
     void readInt()
     {
