@@ -276,8 +276,9 @@ void BackendHistoryEntry::writeJson(json::Writer &writer) const
     writer.key("duration_seconds").value(durationSeconds);
     if (seriesId && *seriesId > 0)
         writer.key("series_id").value(QString::number(*seriesId));
-    if (watchedAt && watchedAt->isValid())
-        writer.key("watched_at").value(isoUtc(*watchedAt));
+    // After the year 9999 an instant has no ISO 8601 text: it goes as unknown.
+    if (const QString text = watchedAt && watchedAt->isValid() ? isoUtc(*watchedAt) : QString(); !text.isEmpty())
+        writer.key("watched_at").value(text);
     writer.endObject();
 }
 

@@ -150,6 +150,12 @@ private Q_SLOTS:
             QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
                        "\"duration_seconds\":1200,\"series_id\":\"9\","
                        "\"watched_at\":\"2026-01-01T11:00:00.000Z\"}"));
+        // ISO 8601 text ends with the year 9999: a later watch time (a stored timestamp far out of
+        // range) goes as unknown, never as empty text.
+        e.watchedAt = QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc());
+        QCOMPARE(e.toJson(),
+            QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
+                       "\"duration_seconds\":1200,\"series_id\":\"9\"}"));
         const auto back = BackendHistoryEntry::fromJson(
             doc("{\"type\":\"vod\",\"item_id\":7,\"position_seconds\":\"7\",\"series_id\":\"x\","
                 "\"updated_at\":\"2026-02-02T00:00:00Z\"}"));
