@@ -37,9 +37,8 @@ qint64 readIntValue(const QVariant &value)
 {
     if (isIntegerType(value))
         return value.toLongLong();
-    if (value.typeId() == QMetaType::Double) {
+    if (value.typeId() == QMetaType::Double)
         return wholeNumber(value.toDouble()).value_or(0);
-    }
     if (!value.isValid())
         return 0;
     return sync_types::parseInteger(storedValueText(value)).value_or(0);
