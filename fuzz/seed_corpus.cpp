@@ -232,5 +232,33 @@ int main(int argc, char **argv)
         R"("order":0},7,null,{"id":"12","name":5,"character":null,"profile_path":3},{"id":1e300,"name":"Big"},)"
         R"([{"id":1}],{"id":-4.5,"name":"Neg","profile_path":""},{}],"crew":[]})");
     out.add(QStringLiteral("tmdb_cast_credits"), 0, R"({"cast":{"id":1}})");
+
+    // Stored records: profile lists (mode 0); settings, playlist state and a history entry
+    // (modes 1 to 3) as the box store encodes them.
+    const QString stored = QStringLiteral("stored_records");
+    out.add(stored, 0,
+        R"([{"id":"0f8fad5b-d9cb-469f-a165-70867728950e","name":"Ann","accentColor":4293227379,"emoji":"a03",)"
+        R"("remoteId":"r1","remoteHasCredentials":true}])");
+    out.add(stored, 0, R"([{"id":"x1","name":" Kids ","accentColor":4286141890.9,"emoji":"abcdefghij"},{"id":""},7])");
+    const BoxValueCodec plain;
+    for (const QVariant &setting : {QVariant(qlonglong(64)), QVariant(30.0), QVariant(QStringLiteral(" 42.5 ")),
+             QVariant(QStringLiteral("m3u8")), QVariant(false), QVariant(QStringLiteral("[\"12\",3]"))})
+        out.add(stored, 1, plain.encode(setting));
+    for (const QVariant &state : {QVariant(qlonglong(1767225600000)), QVariant(1767225600000.5),
+             QVariant(QStringLiteral(" TRUE ")), QVariant(QStringLiteral("weekly"))})
+        out.add(stored, 2, plain.encode(state));
+    const QVariantMap episode {{QStringLiteral("type"), QStringLiteral("series")},
+        {QStringLiteral("id"), qlonglong(101)}, {QStringLiteral("name"), QStringLiteral("Episode 1")},
+        {QStringLiteral("poster"), QVariant()}, {QStringLiteral("ext"), QStringLiteral("mkv")},
+        {QStringLiteral("progress"), 0.4}, {QStringLiteral("lastPositionMs"), qlonglong(600000)},
+        {QStringLiteral("durationMs"), qlonglong(1500000)}, {QStringLiteral("seriesId"), qlonglong(10)},
+        {QStringLiteral("timestamp"), qlonglong(1767225600000)}};
+    QVariantMap movie = episode;
+    movie.remove(QStringLiteral("seriesId"));
+    movie.insert(QStringLiteral("type"), QStringLiteral("movie"));
+    movie.insert(QStringLiteral("durationMs"), qlonglong(0));
+    movie.insert(QStringLiteral("lastPositionMs"), 61000.7);
+    for (const QVariant &entry : {QVariant(episode), QVariant(movie), QVariant(qlonglong(12))})
+        out.add(stored, 3, plain.encode(entry));
     return 0;
 }

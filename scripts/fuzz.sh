@@ -9,8 +9,9 @@
 # -jobs), for the slow ones; their figures add up. ORVANEL_FUZZ_TIMEOUT (1 s) is the time one
 # input may take: on a machine loaded past its cores, inputs that replay in milliseconds can pass it.
 # Each run starts from the checked-in corpus (fuzz/corpus/<t>) and the entries of earlier runs
-# (build-fuzz/corpus/<t>); afterwards the entries that add coverage are merged into the
-# checked-in corpus. Crashes land in build-fuzz/findings/<t>/.
+# (build-fuzz/corpus/<t>); afterwards the checked-in corpus is rewritten to the entries of both
+# that add coverage, as --minimize does, so it grows only with coverage. Crashes land in
+# build-fuzz/findings/<t>/.
 # Replay one: build-fuzz/fuzz/fuzz_<t> <file>  (or the normal build's build/fuzz/fuzz_<t> <file>).
 # --minimize rewrites each checked-in corpus to the entries that add coverage. Entries whose name
 # is not a 40-digit hash (seed-*, crash-*, timeout-*, found-*: the inputs of fixed findings) are
@@ -65,19 +66,35 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 mkdir -p "$build/logs"
 
+# Rewrites target $1's checked-in corpus to the entries of it and of the folders after it that
+# add coverage: a merge into an empty folder holding only the named inputs, which then takes the
+# checked-in folder's place. A merge that fails leaves the checked-in corpus as it was. The set
+# cover merge keeps the same features as -merge=1 with about half the entries: that one takes,
+# smallest first, every entry with a feature not seen yet, so many end up covered by later ones.
+minimize_corpus() {
+  local t="$1"
+  shift
+  local corpus="$root/fuzz/corpus/$t"
+  local fresh="$build/minimize/$t"
+  mkdir -p "$corpus"
+  rm -rf "$fresh"
+  mkdir -p "$fresh"
+  find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$fresh/" \;
+  local before
+  before=$(find "$corpus" -type f | wc -l)
+  if ! "$build/fuzz/fuzz_$t" -set_cover_merge=1 -timeout=5 -rss_limit_mb=2560 "$fresh" "$corpus" "$@" \
+    >"$build/logs/$t.merge.log" 2>&1; then
+    echo "$t: the merge failed (see $build/logs/$t.merge.log); its corpus stays as it was"
+    return 1
+  fi
+  rm -rf "$corpus"
+  mv "$fresh" "$corpus"
+  echo "$t: $before -> $(find "$corpus" -type f | wc -l) entries"
+}
+
 if [ "$minimize" = 1 ]; then
   for t in "${targets[@]}"; do
-    corpus="$root/fuzz/corpus/$t"
-    fresh="$build/minimize/$t"
-    rm -rf "$fresh"
-    mkdir -p "$fresh"
-    find "$corpus" -maxdepth 1 -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$fresh/" \;
-    before=$(find "$corpus" -type f | wc -l)
-    "$build/fuzz/fuzz_$t" -merge=1 -timeout=5 -rss_limit_mb=2560 "$fresh" "$corpus" \
-      >"$build/logs/$t.minimize.log" 2>&1
-    rm -rf "$corpus"
-    mv "$fresh" "$corpus"
-    echo "$t: $before -> $(find "$corpus" -type f | wc -l) entries"
+    minimize_corpus "$t"
   done
   exit 0
 fi
@@ -147,8 +164,9 @@ for t in "${targets[@]}"; do
   cov=$(sed -n 's/.*cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.*ft: \([0-9]*\).*/\1/p' <<<"$last")
   printf '%-22s %12s %8s %8s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}"
-  # Keep the entries that add coverage with the checked-in corpus.
-  "$build/fuzz/fuzz_$t" -merge=1 -timeout=5 "$root/fuzz/corpus/$t" "$build/corpus/$t" \
-    >"$build/logs/$t.merge.log" 2>&1 || true
+done
+# The checked-in corpus keeps what adds coverage, of its own entries and of this run's.
+for t in "${targets[@]}"; do
+  minimize_corpus "$t" "$build/corpus/$t" || status=1
 done
 exit $status

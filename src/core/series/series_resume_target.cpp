@@ -1,6 +1,7 @@
 #include "core/series/series_resume_target.h"
 
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <cmath>
 
@@ -16,9 +17,7 @@ std::optional<std::int64_t> integerOf(const QVariantMap &entry, const QString &k
         return std::nullopt;
     bool ok = false;
     const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(number));
+    return ok ? wholeNumber(number) : std::nullopt;
 }
 
 double realOf(const QVariantMap &entry, const QString &key)

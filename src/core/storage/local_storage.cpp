@@ -3,6 +3,7 @@
 #include "core/models/category_order.h"
 #include "core/storage/boxes/credential_box_adapter.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,12 +73,8 @@ std::optional<qint64> wholeNumber(const std::optional<QVariant> &v)
         return std::nullopt;
     if (isInteger(*v))
         return v->toLongLong();
-    if (isReal(*v)) {
-        const double d = v->toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
-    }
+    if (isReal(*v))
+        return orvanel::wholeNumber(v->toDouble());
     return std::nullopt;
 }
 

@@ -261,10 +261,9 @@ std::optional<std::int64_t> optInt(const Value *v)
 {
     if (!v)
         return std::nullopt;
+    // An unsigned integer that is no int64 is past the range, not a negative number.
     if (v->IsInt64())
         return v->GetInt64();
-    if (v->IsUint64())
-        return static_cast<std::int64_t>(v->GetUint64());
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/models/catalog_json.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QStringDecoder>
 #include <QTimeZone>
@@ -32,15 +33,9 @@ std::int64_t readInt(const json::Value *value)
 {
     if (value && value->IsInt64())
         return value->GetInt64();
-    if (value && value->IsUint64())
-        return static_cast<std::int64_t>(value->GetUint64());
-    if (value && value->IsNumber()) {
-        const double d = value->GetDouble();
-        // Beyond the 64-bit range (or not finite) the number means nothing here.
-        if (!std::isfinite(d) || d >= 9.2233720368547758e18 || d < -9.2233720368547758e18)
-            return 0;
-        return static_cast<std::int64_t>(std::trunc(d));
-    }
+    // Beyond the 64-bit range (an unsigned integer above it included) the number means nothing.
+    if (value && value->IsNumber())
+        return wholeNumber(value->GetDouble()).value_or(0);
     bool ok = false;
     const std::int64_t parsed = trimUnicode(textOf(value)).toLongLong(&ok, 10);
     return ok ? parsed : 0;
@@ -281,8 +276,9 @@ void BackendHistoryEntry::writeJson(json::Writer &writer) const
     writer.key("duration_seconds").value(durationSeconds);
     if (seriesId && *seriesId > 0)
         writer.key("series_id").value(QString::number(*seriesId));
-    if (watchedAt && watchedAt->isValid())
-        writer.key("watched_at").value(isoUtc(*watchedAt));
+    // After the year 9999 an instant has no ISO 8601 text: it goes as unknown.
+    if (const QString text = watchedAt && watchedAt->isValid() ? isoUtc(*watchedAt) : QString(); !text.isEmpty())
+        writer.key("watched_at").value(text);
     writer.endObject();
 }
 

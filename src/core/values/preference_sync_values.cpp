@@ -2,11 +2,10 @@
 
 #include "core/models/category_order.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 #include "core/values/backend_models.h"
 #include "core/values/preference_enums.h"
 #include "core/values/sync_types.h"
-
-#include <cmath>
 
 namespace orvanel::sync_values {
 
@@ -38,10 +37,8 @@ qint64 readIntValue(const QVariant &value)
 {
     if (isIntegerType(value))
         return value.toLongLong();
-    if (value.typeId() == QMetaType::Double) {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? static_cast<qint64>(std::trunc(d)) : 0;
-    }
+    if (value.typeId() == QMetaType::Double)
+        return wholeNumber(value.toDouble()).value_or(0);
     if (!value.isValid())
         return 0;
     return sync_types::parseInteger(storedValueText(value)).value_or(0);

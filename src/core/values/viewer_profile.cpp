@@ -1,10 +1,9 @@
 #include "core/values/viewer_profile.h"
 
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QRandomGenerator>
-
-#include <cmath>
 
 namespace orvanel {
 
@@ -15,8 +14,8 @@ std::int64_t readColor(const json::Value *value)
 {
     if (auto i = json::optInt(value))
         return *i;
-    if (auto d = json::optNumber(value); d && std::isfinite(*d))
-        return static_cast<std::int64_t>(std::trunc(*d));
+    if (auto d = json::optNumber(value))
+        return wholeNumber(*d).value_or(kDefaultAccent);
     return kDefaultAccent;
 }
 

@@ -1,5 +1,6 @@
 #include "vod_playback_info.h"
 
+#include "core/utils/whole_number.h"
 #include "shared/router/player_route.h"
 
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId
         if (!ok || id != streamId)
             continue;
         const QVariant position = entry.value(QStringLiteral("lastPositionMs"));
-        return position.isValid() && !position.isNull() ? qint64(position.toDouble()) : 0;
+        return position.isValid() && !position.isNull() ? wholeNumber(position.toDouble()).value_or(0) : 0;
     }
     return 0;
 }

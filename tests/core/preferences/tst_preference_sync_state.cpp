@@ -5,6 +5,7 @@
 
 #include "temp_local_storage.h"
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -390,6 +391,21 @@ private Q_SLOTS:
         QCOMPARE(readOptionalStringValue(QVariant(qlonglong(12))), std::optional<QString>("12"));
         QVERIFY(!readBoolValue(" true!"));
         QVERIFY(readBoolValue("\n true "));
+    }
+
+    // A real that no whole number holds reads as 0.
+    void integerReaderOfReals_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<qint64>("integer");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole.value_or(0);
+    }
+    void integerReaderOfReals()
+    {
+        QFETCH(double, number);
+        QFETCH(qint64, integer);
+        QCOMPARE(sync_values::readIntValue(QVariant(number)), integer);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/storage/local_storage.h"
 
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -159,6 +160,11 @@ private Q_SLOTS:
         QTest::addRow("folder trimmed") << Setting::offlineDir << QVariant(" /media/x ") << QVariant("/media/x");
         QTest::addRow("folder blank") << Setting::offlineDir << QVariant("   ") << none;
         QTest::addRow("folder not text") << Setting::offlineDir << QVariant(qlonglong(1)) << none;
+        // A real that no whole number holds is no setting.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            QTest::addRow("buffer %s", c.name) << Setting::bufferMb << QVariant(c.number) << QVariant(48);
+            QTest::addRow("skip %s", c.name) << Setting::skipSeconds << QVariant(c.number) << QVariant(10);
+        }
     }
     void gettersReadStoredValues()
     {

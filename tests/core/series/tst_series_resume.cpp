@@ -2,6 +2,7 @@
 // episode moves to the next one; another copy's entry resumes there only when started.
 
 #include "core/series/series_resume_target.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -99,6 +100,10 @@ private Q_SLOTS:
         movie.insert("type", "movie");
         QTest::addRow("movie entries are ignored") << QList<QVariantMap> {movie} << "none";
         QTest::addRow("an id of 0") << QList<QVariantMap> {entry(0, 10, 900, 0.5)} << "none";
+        // A position that no whole number holds is none: the episode starts over.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("position %s", c.name) << QList<QVariantMap> {entry(102, 10, c.number, 0.5)}
+                                                 << QStringLiteral("10/102/mkv/%1/Episode 2").arg(c.whole.value_or(0));
     }
     void resumeTarget()
     {

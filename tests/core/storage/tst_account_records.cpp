@@ -1,7 +1,9 @@
 #include "core/values/backend_models.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace orvanel;
@@ -115,6 +117,13 @@ private Q_SLOTS:
         QTest::addRow("other text") << QByteArray("{\"v\":\"x\"}") << qint64(0);
         QTest::addRow("null") << QByteArray("{\"v\":null}") << qint64(0);
         QTest::addRow("absent") << QByteArray("{}") << qint64(0);
+        // A number that no int64 holds means nothing.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (std::isfinite(c.number))
+                QTest::addRow("%s", c.name) << "{\"v\":" + testing::jsonNumber(c.number) + "}" << c.whole.value_or(0);
+        }
+        QTest::addRow("integer 2^63") << QByteArray("{\"v\":9223372036854775808}") << qint64(0);
+        QTest::addRow("integer above the signed range") << QByteArray("{\"v\":18446744073709551615}") << qint64(0);
     }
     void readInt()
     {
@@ -141,6 +150,12 @@ private Q_SLOTS:
             QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
                        "\"duration_seconds\":1200,\"series_id\":\"9\","
                        "\"watched_at\":\"2026-01-01T11:00:00.000Z\"}"));
+        // ISO 8601 text ends with the year 9999: a later watch time (a stored timestamp far out of
+        // range) goes as unknown, never as empty text.
+        e.watchedAt = QDateTime(QDate(10000, 1, 1), QTime(0, 0), QTimeZone::utc());
+        QCOMPARE(e.toJson(),
+            QByteArray("{\"type\":\"series\",\"item_id\":\"55\",\"position_seconds\":12,"
+                       "\"duration_seconds\":1200,\"series_id\":\"9\"}"));
         const auto back = BackendHistoryEntry::fromJson(
             doc("{\"type\":\"vod\",\"item_id\":7,\"position_seconds\":\"7\",\"series_id\":\"x\","
                 "\"updated_at\":\"2026-02-02T00:00:00Z\"}"));

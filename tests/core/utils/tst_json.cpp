@@ -45,6 +45,9 @@ private Q_SLOTS:
                                      << 0.0 << false;
         QTest::addRow("real is not an integer") << QByteArray("{\"i\":7.0,\"n\":7}") << "" << qint64(0) << 7.0 << false;
         QTest::addRow("not an object") << QByteArray("[1,2]") << "" << qint64(0) << 0.0 << false;
+        QTest::addRow("integer past the int64 range")
+            << QByteArray("{\"i\":9223372036854775808,\"n\":9223372036854775808}") << "" << qint64(0)
+            << 9223372036854775808.0 << false;
     }
     void tolerantReaders()
     {

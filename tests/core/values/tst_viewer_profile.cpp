@@ -1,9 +1,13 @@
 #include "core/values/viewer_profile.h"
+#include "whole_number_cases.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace orvanel;
+using namespace orvanel::testing;
 
 class ViewerProfileTest : public QObject {
     Q_OBJECT
@@ -49,6 +53,17 @@ private Q_SLOTS:
         QTest::addRow("credentials true")
             << QByteArray("{\"id\":\"x1\",\"remoteHasCredentials\":true}") << "Profile" << qint64(0xffe57373) << "a01"
             << "" << true;
+        // A colour no int64 holds is no colour.
+        for (const WholeNumberCase &c : wholeNumberCases()) {
+            if (!std::isfinite(c.number))
+                continue;
+            QTest::addRow("accent %s", c.name) << "{\"id\":\"x1\",\"accentColor\":" + jsonNumber(c.number) + "}"
+                                               << "Profile" << c.whole.value_or(0xffe57373) << "a01"
+                                               << "" << false;
+        }
+        QTest::addRow("accent integer 2^63") << QByteArray("{\"id\":\"x1\",\"accentColor\":9223372036854775808}")
+                                             << "Profile" << qint64(0xffe57373) << "a01"
+                                             << "" << false;
     }
     void readsTolerantly()
     {

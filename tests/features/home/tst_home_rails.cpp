@@ -18,6 +18,7 @@
 #include "l10n/app_translations.h"
 #include "shared/home/home_rail_sources.h"
 #include "shared/widgets/app_snack_host.h"
+#include "whole_number_cases.h"
 
 #include <QUrlQuery>
 #include <QtTest>
@@ -370,6 +371,26 @@ private Q_SLOTS:
         QCOMPARE(query.contains(QStringLiteral("extFromHistory")), !seriesId.isEmpty());
         if (entry.contains(QStringLiteral("poster")))
             QCOMPARE(query.value(QStringLiteral("poster")), entry.value(QStringLiteral("poster")).toString());
+    }
+
+    // A position or series id that no whole number holds is none.
+    void continueWatchingEntryNumbers_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        for (const WholeNumberCase &c : wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole;
+    }
+    void continueWatchingEntryNumbers()
+    {
+        QFETCH(double, number);
+        QFETCH(std::optional<qint64>, whole);
+        QVariantMap entry = historyEntry(QStringLiteral("series"), 30, QStringLiteral("Ep"), 0.2);
+        entry.insert(QStringLiteral("lastPositionMs"), number);
+        entry.insert(QStringLiteral("seriesId"), number);
+        const ContinueWatchingEntry read = _continueWatchingEntry(entry);
+        QCOMPARE(read.lastPositionMs, whole.value_or(0));
+        QCOMPARE(read.seriesId, whole);
     }
 
     void continueWatchingSubtitle_data()

@@ -2,8 +2,11 @@
 // parameters, HDR, which log messages reach the error stream, and the demuxer options.
 
 #include "features/player/engine/mpv_mapping.h"
+#include "whole_number_cases.h"
 
 #include <QTest>
+
+#include <cmath>
 
 using namespace orvanel;
 
@@ -71,6 +74,19 @@ private Q_SLOTS:
                                                  << ForcedSubtitleFlags {{QStringLiteral("sub:5"), true}};
         QTest::addRow("not a list") << QByteArray("{\"id\":1,\"type\":\"sub\"}") << ForcedSubtitleFlags {};
         QTest::addRow("not json") << QByteArray("[{") << ForcedSubtitleFlags {};
+        // An id that no whole number holds names no track.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (!std::isfinite(c.number))
+                continue;
+            ForcedSubtitleFlags flags;
+            if (c.whole)
+                flags.insert(QStringLiteral("sub:%1").arg(*c.whole), true);
+            QTest::addRow("id %s", c.name)
+                << "[{\"id\":" + testing::jsonNumber(c.number) + ",\"type\":\"sub\",\"forced\":true}]" << flags;
+        }
+        QTest::addRow("id integer 2^63") << QByteArray(
+            "[{\"id\":9223372036854775808,\"type\":\"sub\",\"forced\":true}]")
+                                         << ForcedSubtitleFlags {};
     }
 
     void forcedFlagsFromJson()
@@ -140,6 +156,14 @@ private Q_SLOTS:
                                              << PlaybackVideoParams {1024, 0, std::nullopt};
         QTest::addRow("nothing yet") << std::optional<qint64>() << std::optional<qint64>() << QVariantMap()
                                      << PlaybackVideoParams {};
+        // A real size that no whole number holds is no size.
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (!c.whole)
+                QTest::addRow("coded width %s", c.name)
+                    << std::optional<qint64>() << std::optional<qint64>()
+                    << QVariantMap {{QStringLiteral("w"), c.number}, {QStringLiteral("h"), 576LL}}
+                    << PlaybackVideoParams {std::nullopt, 576, std::nullopt};
+        }
     }
 
     void videoParams()

@@ -3,6 +3,7 @@
 
 #include "shared/widgets/cards/media_card_menu.h"
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QQuickItem>
 #include <QtTest>
@@ -348,6 +349,27 @@ private Q_SLOTS:
         QCOMPARE(t.lastPositionMs, 1500);
         QCOMPARE(MediaCardMenuTarget::fromVariant(t.toVariant()), t);
         QVERIFY(!MediaCardMenuTarget::fromVariant({{"kind", "series"}, {"id", 5}}).seriesId.has_value());
+    }
+
+    // A real, or the text of one, that no whole number holds is none.
+    void targetNumbersPastTheRange_data()
+    {
+        QTest::addColumn<QVariant>("number");
+        QTest::addColumn<std::optional<qint64>>("whole");
+        for (const WholeNumberCase &c : wholeNumberCases()) {
+            QTest::addRow("%s", c.name) << QVariant(c.number) << c.whole;
+            QTest::addRow("text of %s", c.name) << QVariant(QString::number(c.number, 'g', 17)) << c.whole;
+        }
+    }
+    void targetNumbersPastTheRange()
+    {
+        QFETCH(QVariant, number);
+        QFETCH(std::optional<qint64>, whole);
+        const auto t = MediaCardMenuTarget::fromVariant(
+            {{"kind", "series"}, {"id", number}, {"seriesId", number}, {"lastPositionMs", number}});
+        QCOMPARE(t.id, whole.value_or(0));
+        QCOMPARE(t.seriesId, whole);
+        QCOMPARE(t.lastPositionMs, whole.value_or(0));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "shared/detail/vod_playback_info.h"
 #include "shared/router/player_route.h"
 #include "shared/router/route_location.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -143,6 +144,21 @@ private Q_SLOTS:
         QCOMPARE(info.resumePositionMs, resume);
         QVERIFY(info.favorite);
         QCOMPARE(info.canPlay(service), service || download.has_value());
+    }
+
+    // A resume position that no whole number holds is none: the movie starts over.
+    void resumePositionPastTheRange_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<qint64>("resume");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole.value_or(0);
+    }
+    void resumePositionPastTheRange()
+    {
+        QFETCH(double, position);
+        QFETCH(qint64, resume);
+        QCOMPARE(_movieResumePositionMs({{{"type", "movie"}, {"id", 42}, {"lastPositionMs", position}}}, 42), resume);
     }
 
     void playerLocationRoundTrip()

@@ -2,6 +2,7 @@
 
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QHash>
 #include <QMetaType>
@@ -203,10 +204,8 @@ std::int64_t readInteger(const QVariant &value)
     case QMetaType::Short:
         return value.toLongLong();
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : 0;
-    }
+    case QMetaType::Float:
+        return wholeNumber(value.toDouble()).value_or(0);
     case QMetaType::QString: {
         bool ok = false;
         const auto parsed = value.toString().trimmed().toLongLong(&ok, 10);

@@ -6,6 +6,7 @@
 #include "core/catalog/discovery/genre_labels.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QHash>
 #include <QLocale>
@@ -444,14 +445,8 @@ std::int64_t _readIntValue(const json::Value *value)
         return 0;
     if (value->IsInt64())
         return value->GetInt64();
-    if (value->IsUint64())
-        return static_cast<std::int64_t>(value->GetUint64());
-    if (value->IsNumber()) {
-        const double number = value->GetDouble();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return 0;
-        return static_cast<std::int64_t>(std::trunc(number));
-    }
+    if (value->IsNumber())
+        return wholeNumber(value->GetDouble()).value_or(0);
     if (value->IsString()) {
         bool ok = false;
         const qlonglong parsed = trimUnicode(json::toQString(*value)).toLongLong(&ok);

@@ -3,11 +3,10 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/storage_presence.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 #include "core/values/preference_enums.h"
 
 #include <sodium.h>
-
-#include <cmath>
 
 namespace orvanel {
 
@@ -105,9 +104,7 @@ std::optional<QDateTime> PlaylistState::getPlaylistLastSuccessfulRefreshAt(
         if (isInteger(*value)) {
             ms = value->toLongLong();
         } else if (value->typeId() == QMetaType::Double) {
-            const double d = value->toDouble();
-            if (std::isfinite(d))
-                ms = static_cast<qint64>(std::trunc(d));
+            ms = wholeNumber(value->toDouble());
         } else if (value->typeId() == QMetaType::QString) {
             bool ok = false;
             const qint64 n = value->toString().toLongLong(&ok, 10);

@@ -2,6 +2,7 @@
 
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "core/utils/whole_number.h"
 #include "core/values/preference_enums.h"
 #include "core/values/preference_sync_values.h"
 
@@ -148,7 +149,7 @@ std::optional<BackendHistoryEntry> AccountSnapshots::historyMapToBackendEntry(co
     const double progress = sync_values::readDoubleValue(entry.value(QStringLiteral("progress")));
     // An entry saved before the duration was known: the duration follows from the fraction.
     if (duration < 1 && progress > 0 && position > 0)
-        duration = static_cast<qint64>(std::llround(static_cast<double>(position) / progress));
+        duration = wholeNumber(std::round(static_cast<double>(position) / progress)).value_or(0);
 
     BackendHistoryEntry out;
     out.type = type;

@@ -1,9 +1,10 @@
 #include "core/storage/profile_data/watch_history_store.h"
 
+#include "core/utils/whole_number.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcHistory, "orvanel.storage.history")
 
@@ -48,10 +49,7 @@ std::optional<qint64> truncatedNumber(const QVariant &v)
         return std::nullopt;
     if (v.typeId() != QMetaType::Double)
         return v.toLongLong();
-    const double d = v.toDouble();
-    if (!std::isfinite(d))
-        return std::nullopt;
-    return static_cast<qint64>(std::trunc(d));
+    return wholeNumber(v.toDouble());
 }
 
 // The stored entry under `key` when it is a map; a damaged or foreign value counts as none.

@@ -8,6 +8,7 @@
 #include "core/preferences/preference_notifiers.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 #include "l10n/app_translations.h"
 #include "shared/router/player_route.h"
 #include "shared/widgets/app_snack_host.h"
@@ -26,9 +27,7 @@ std::optional<qint64> integerOf(const QVariant &value)
         return std::nullopt;
     bool ok = false;
     const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    return ok ? wholeNumber(number) : std::nullopt;
 }
 
 QString safeExtension(const QString &ext)

@@ -1,6 +1,7 @@
 #include "features/player/engine/mpv_mapping.h"
 
 #include "core/utils/json.h"
+#include "core/utils/whole_number.h"
 
 #include <QStringList>
 
@@ -26,7 +27,7 @@ std::optional<qint64> optInteger(const QVariantMap &map, const char *key)
     case QMetaType::Int:
         return v.toLongLong();
     case QMetaType::Double:
-        return static_cast<qint64>(v.toDouble());
+        return wholeNumber(v.toDouble());
     default:
         return std::nullopt;
     }
@@ -109,8 +110,8 @@ ForcedSubtitleFlags forcedSubtitleFlagsFromJson(QByteArrayView json)
             key = QString::number(id->GetInt64());
         else if (id->IsString())
             key = json::toQString(*id);
-        else if (id->IsNumber())
-            key = QString::number(static_cast<qint64>(id->GetDouble()));
+        else if (const auto whole = id->IsNumber() ? wholeNumber(id->GetDouble()) : std::nullopt)
+            key = QString::number(*whole);
         else
             continue;
         flags.insert(QStringLiteral("sub:") + key, json::optBool(json::member(entry, "forced")) == true);

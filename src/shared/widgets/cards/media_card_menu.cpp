@@ -12,6 +12,7 @@
 #include "core/utils/async.h"
 #include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 #include "shared/cast/cast_device_picker.h"
 #include "shared/cast/send_to_tv_dialogs.h"
 #include "shared/utils/popup_choice.h"
@@ -37,11 +38,15 @@ std::optional<qint64> readId(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
+    // A real is truncated here: Qt's own conversion rounds it, and one past the int64 range
+    // has no integer at all.
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return wholeNumber(value.toDouble());
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
     if (!ok) {
         const double real = value.toDouble(&ok);
-        return ok ? std::optional<qint64>(static_cast<qint64>(real)) : std::nullopt;
+        return ok ? wholeNumber(real) : std::nullopt;
     }
     return id;
 }

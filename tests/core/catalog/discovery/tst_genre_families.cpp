@@ -1,4 +1,5 @@
 #include "core/catalog/discovery/discovery_genre.h"
+#include "whole_number_cases.h"
 
 #include <QThread>
 #include <QtTest>
@@ -199,6 +200,27 @@ private Q_SLOTS:
         QVERIFY(discoveryHistorySnapshotFromMaps(later) == discoveryHistorySnapshotFromMaps(earlier));
         const QList<QVariantMap> finished = {entry(QStringLiteral("movie"), 42, QStringLiteral("DUNE"), 0.92)};
         QVERIFY(!(discoveryHistorySnapshotFromMaps(later) == discoveryHistorySnapshotFromMaps(finished)));
+    }
+
+    // A real that no whole number holds reads as 0: a timestamp of 0, an id that drops the entry.
+    void historySnapshotNumbersPastTheRange_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<qint64>("timestamp");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole.value_or(0);
+    }
+    void historySnapshotNumbersPastTheRange()
+    {
+        QFETCH(double, number);
+        QFETCH(qint64, timestamp);
+        const auto snapshot = discoveryHistorySnapshotFromMaps(
+            {entry(QStringLiteral("movie"), 42, QStringLiteral("Dune"), 0.5, number)});
+        QCOMPARE(snapshot.entries().size(), 1);
+        QCOMPARE(snapshot.entries().first().timestamp, timestamp);
+        QVERIFY(discoveryHistorySnapshotFromMaps({entry(QStringLiteral("movie"), number, QStringLiteral("Dune"), 0.5)})
+                    .entries()
+                    .isEmpty());
     }
 };
 

@@ -15,10 +15,13 @@
 #include "core/storage/profile_data/watch_history_store.h"
 #include "recording_push_service.h"
 #include "tmdb_stand_in.h"
+#include "whole_number_cases.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -338,6 +341,26 @@ private Q_SLOTS:
         else
             QCOMPARE(*_readNullableString(v), text);
         QCOMPARE(_readIntValue(nullptr), 0);
+    }
+
+    // Stored JSON with a number that no whole number holds reads as 0.
+    void integerReaderOfReals_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<qint64>("integer");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (std::isfinite(c.number))
+                QTest::addRow("%s", c.name) << testing::jsonNumber(c.number) << c.whole.value_or(0);
+        }
+        QTest::addRow("integer 2^63") << QByteArray("9223372036854775808") << qint64(0);
+    }
+    void integerReaderOfReals()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(qint64, integer);
+        const std::optional<json::Document> doc = json::parse(QByteArray("[") + value + "]");
+        QVERIFY(doc);
+        QCOMPARE(_readIntValue(&(*doc)[0]), integer);
     }
 
     void genreLabels_data()

@@ -8,6 +8,7 @@
 #include "started_task.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -379,6 +380,11 @@ void TestPlaylistState::lastRefreshReading_data()
     QTest::newRow("zero") << QVariant(qlonglong(0)) << qlonglong(-1);
     QTest::newRow("negative") << QVariant(qlonglong(-5)) << qlonglong(-1);
     QTest::newRow("not a number") << QVariant(QStringLiteral("soon")) << qlonglong(-1);
+    // A real that no whole number holds is no time.
+    for (const WholeNumberCase &c : wholeNumberCases()) {
+        if (!c.whole)
+            QTest::addRow("real %s", c.name) << QVariant(c.number) << qlonglong(-1);
+    }
 }
 
 void TestPlaylistState::lastRefreshReading()

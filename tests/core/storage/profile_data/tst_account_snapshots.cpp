@@ -4,6 +4,7 @@
 
 #include "temp_local_storage.h"
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -104,6 +105,44 @@ private Q_SLOTS:
         QVERIFY(!records[1].seriesId);
         QVERIFY(!records[2].watchedAt);
         QVERIFY(!records[2].updatedAt);
+    }
+
+    // A position, or a duration worked out from the share watched, that no whole number holds
+    // is sent as 0.
+    void historyRecordNumbersPastTheRange_data()
+    {
+        QTest::addColumn<QVariant>("positionMs");
+        QTest::addColumn<QVariant>("durationMs");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<qint64>("positionSeconds");
+        QTest::addColumn<qint64>("durationSeconds");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (!c.whole)
+                QTest::addRow("position %s", c.name)
+                    << QVariant(c.number) << QVariant(qlonglong(10000)) << 0.1 << qint64(0) << qint64(10);
+        }
+        QTest::addRow("duration from a tiny share")
+            << QVariant(qlonglong(60000)) << QVariant(qlonglong(0)) << 1e-300 << qint64(60) << qint64(0);
+        QTest::addRow("duration from the least share")
+            << QVariant(qlonglong(60000)) << QVariant(qlonglong(0)) << 5e-324 << qint64(60) << qint64(0);
+        QTest::addRow("duration from a quarter")
+            << QVariant(qlonglong(60000)) << QVariant(qlonglong(0)) << 0.25 << qint64(60) << qint64(240);
+    }
+    void historyRecordNumbersPastTheRange()
+    {
+        QFETCH(QVariant, positionMs);
+        QFETCH(QVariant, durationMs);
+        QFETCH(double, progress);
+        QFETCH(qint64, positionSeconds);
+        QFETCH(qint64, durationSeconds);
+        QVariantMap entry = localEntry("movie", 7, 5000);
+        entry.insert("lastPositionMs", positionMs);
+        entry.insert("durationMs", durationMs);
+        entry.insert("progress", progress);
+        const std::optional<BackendHistoryEntry> record = AccountSnapshots::historyMapToBackendEntry(entry);
+        QVERIFY(record);
+        QCOMPARE(record->positionSeconds, positionSeconds);
+        QCOMPARE(record->durationSeconds, durationSeconds);
     }
 
     // An unreadable history must not be sent as an empty list: that would erase the

@@ -2,6 +2,7 @@
 
 #include "temp_local_storage.h"
 #include "test_support.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -228,6 +229,30 @@ private Q_SLOTS:
         const auto async = runTask(m_history->getWatchHistoryAsync());
         QVERIFY(async.ok());
         QCOMPARE(namesOf(*async.value), namesOf(m_history->getWatchHistory()));
+    }
+
+    // A real timestamp sorts by its whole part; one that no whole number holds counts as 0,
+    // between an entry of 1 and one of -1.
+    void realTimestampSortsByItsWholePart_data()
+    {
+        QTest::addColumn<double>("timestamp");
+        QTest::addColumn<QStringList>("names");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            const qint64 key = c.whole.value_or(0);
+            QTest::addRow("%s", c.name) << c.number
+                                        << (key > 1           ? QStringList {"Item 2", "Item 1", "Item 3"}
+                                                   : key < -1 ? QStringList {"Item 1", "Item 3", "Item 2"}
+                                                              : QStringList {"Item 1", "Item 2", "Item 3"});
+        }
+    }
+    void realTimestampSortsByItsWholePart()
+    {
+        QFETCH(double, timestamp);
+        QFETCH(QStringList, names);
+        QVERIFY(runTask(box().put("p1|movie_1", entryWith("movie", 1, qlonglong(1)))).ok());
+        QVERIFY(runTask(box().put("p1|movie_2", entryWith("movie", 2, timestamp))).ok());
+        QVERIFY(runTask(box().put("p1|movie_3", entryWith("movie", 3, qlonglong(-1)))).ok());
+        QCOMPARE(namesOf(m_history->getWatchHistory()), names);
     }
 
     // One unreadable record, or one with a timestamp of the wrong kind, must not empty the
