@@ -167,8 +167,9 @@ QCoro::Task<QList<CastSession::_LoadAttempt>> CastSession::_buildAudioTranscodeA
     if (!m_device || url.startsWith(u"file:", Qt::CaseInsensitive))
         co_return {};
     QPointer<CastSession> self(this);
+    const quint64 connection = m_connection;
     co_await _stopAudioTranscode();
-    if (!self)
+    if (!self || _closedSince(connection))
         co_return {};
     _log(QStringLiteral("Starting local Cast audio transcode"));
     const QString host = m_device->host;
@@ -181,7 +182,8 @@ QCoro::Task<QList<CastSession::_LoadAttempt>> CastSession::_buildAudioTranscodeA
             },
             m_transcodeSettings);
         std::shared_ptr<CastAudioTranscodeStream> stream = co_await std::move(start);
-        if (!self) {
+        // The session closed meanwhile: no relay may outlive it unseen.
+        if (!self || self->_closedSince(connection)) {
             auto stopping = stream->stop();
             co_await std::move(stopping);
             co_return {};
@@ -309,8 +311,10 @@ QCoro::Task<> CastSession::loadMedia(QString url, QString title, std::optional<Q
                                            "streams can be relayed to them.")
                                 .arg(scheme));
     QPointer<CastSession> self(this);
-    const auto gone = [&self] {
-        if (!self || self->m_closed)
+    // A disconnect meanwhile ends the load: its socket is closed.
+    const quint64 connection = m_connection;
+    const auto gone = [&self, connection] {
+        if (!self || self->_closedSince(connection))
             throw OperationCancelled();
     };
 

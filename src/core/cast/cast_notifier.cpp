@@ -195,23 +195,35 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
     });
     m_session = session;
 
-    if (previous && (previous->mediaLoaded() || previous->isConnected() || previous->isConnecting())) {
-        // A shutdown meanwhile closes it at once, as it does the current one.
-        m_closingSessions.push_back(previous);
-        try {
-            // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
-            auto closing = previous->disconnect();
-            co_await std::move(closing);
-        } catch (...) {
-        }
+    // One the viewer's disconnect already closes is waited for below.
+    if (previous && !previous->isClosing()
+        && (previous->mediaLoaded() || previous->isConnected() || previous->isConnecting())) {
+        auto closing = closeSession(previous);
+        co_await std::move(closing);
         if (!*alive)
             co_return;
-        std::erase_if(m_closingSessions,
-            [&previous](const std::weak_ptr<CastSession> &s) { return s.expired() || s.lock() == previous; });
-        // A newer cast took over while the previous session closed.
-        if (!current())
+    }
+    // Sessions that earlier casts or a disconnect began to close may close still (a third cast
+    // while the first one's closes): until they are done they talk to the receiver, and their
+    // STOP would end this cast's media.
+    for (;;) {
+        std::shared_ptr<CastSession> closing;
+        for (const std::weak_ptr<CastSession> &weakClosing : m_closingSessions) {
+            if (const auto s = weakClosing.lock(); s && s->isClosing()) {
+                closing = s;
+                break;
+            }
+        }
+        if (!closing)
+            break;
+        auto waiting = closing->closed();
+        co_await std::move(waiting);
+        if (!*alive)
             co_return;
     }
+    // A newer cast took over while the sessions closed.
+    if (!current())
+        co_return;
 
     std::optional<QString> error;
     try {
@@ -223,6 +235,9 @@ QCoro::Task<> CastNotifier::connectAndCast(CastDevice device, QString url, QStri
         co_await std::move(loading);
         if (!*alive)
             co_return;
+    } catch (const OperationCancelled &) {
+        // Closed under the cast: by a newer cast or the viewer's disconnect, which say what follows.
+        co_return;
     } catch (const CastException &e) {
         error = e.message();
     } catch (...) {
@@ -294,17 +309,30 @@ QCoro::Task<> CastNotifier::stopCasting()
     update(stopped);
 }
 
+QCoro::Task<> CastNotifier::closeSession(std::shared_ptr<CastSession> session)
+{
+    const auto alive = m_alive;
+    // A shutdown meanwhile closes it at once, as it does the current one.
+    m_closingSessions.push_back(session);
+    try {
+        // Named outside the co_await: g++ 12 can destroy such temporaries twice in a try.
+        auto closing = session->disconnect();
+        co_await std::move(closing);
+    } catch (...) {
+    }
+    if (!*alive)
+        co_return;
+    std::erase_if(m_closingSessions,
+        [&session](const std::weak_ptr<CastSession> &s) { return s.expired() || s.lock() == session; });
+}
+
 QCoro::Task<> CastNotifier::disconnect()
 {
     const auto alive = m_alive;
     if (!*alive)
         co_return;
-    const std::shared_ptr<CastSession> session = m_session;
-    try {
-        auto closing = session->disconnect();
-        co_await std::move(closing);
-    } catch (...) {
-    }
+    auto closing = closeSession(m_session);
+    co_await std::move(closing);
     if (!*alive)
         co_return;
     const CastStateChanges gone = castDisconnected();

@@ -138,10 +138,12 @@ private:
     void update(const CastStateChanges &changes) { setState(m_state.copyWith(changes)); }
     void _stopProgressPolling() { }
     void closeSessionsNow();
+    // Disconnects the session, listed among the closing ones meanwhile.
+    QCoro::Task<> closeSession(std::shared_ptr<CastSession> session);
 
     Services m_services;
     std::shared_ptr<CastSession> m_session;
-    // Sessions of superseded casts still closing.
+    // Sessions still closing: of superseded casts and of a disconnect.
     std::vector<std::weak_ptr<CastSession>> m_closingSessions;
     CastState m_state;
     int m_recasts = 0;

@@ -131,6 +131,7 @@ QCoro::Task<> CastSession::connect(CastDevice device)
                 Qt::QueuedConnection);
         });
     QPointer<CastSession> self(this);
+    const quint64 connection = m_connection;
     m_pendingSocket = socket.get();
     socket->connectToHostEncrypted(device.host, quint16(port));
     const bool answered = co_await _wait(settled, kConnectWait);
@@ -140,6 +141,9 @@ QCoro::Task<> CastSession::connect(CastDevice device)
     if (m_closed)
         throw OperationCancelled();
     socket->disconnect(socket.get());
+    // A disconnect ended the wait before the socket told of its close.
+    if (m_connection != connection && error->isEmpty())
+        *error = QStringLiteral("the connection was closed");
     if (!answered) {
         *error = QStringLiteral("no TLS connection within %1 s").arg(kConnectWait.count() / 1000);
         socket->abort();
@@ -255,11 +259,12 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_waitForReceiv
 QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_forceLaunchReceiver()
 {
     QPointer<CastSession> self(this);
+    const quint64 connection = m_connection;
     auto running = _waitForReceiverApp(kStatusWait);
     _log(QStringLiteral("GET_STATUS receiver app"));
     _sendJson(kSenderId, kReceiverId, kReceiver, withRequestId("GET_STATUS", _nextRequestId()));
     const std::optional<ReceiverApp> existing = co_await std::move(running);
-    if (!self || m_closed)
+    if (!self || _closedSince(connection))
         co_return std::nullopt;
     if (existing) {
         _log(QStringLiteral("STOP existing receiver app session=")
@@ -274,7 +279,7 @@ QCoro::Task<std::optional<CastSession::ReceiverApp>> CastSession::_forceLaunchRe
         }
         CastOneShot settle;
         co_await _wait(settle, kStopSettle);
-        if (!self || m_closed)
+        if (!self || _closedSince(connection))
             co_return std::nullopt;
     }
 
@@ -493,6 +498,9 @@ void CastSession::closeNow()
     // The waits end first, inside this call: after the teardown no event loop turns to resume
     // them, and a coroutine left waiting is never freed.
     m_closed = true;
+    ++m_connection;
+    m_closing = 0;
+    m_closeWaiters.clear();
     for (const CastOneShot &wait : std::exchange(m_waits, {}))
         wait.fireNow();
     m_onEnded = nullptr;
@@ -519,9 +527,15 @@ void CastSession::closeNow()
 QCoro::Task<> CastSession::disconnect()
 {
     QPointer<CastSession> self(this);
+    ++m_connection;
+    ++m_closing;
     // A handshake still running ends now, as a failed connect.
     if (m_pendingSocket)
         m_pendingSocket->abort();
+    // A launch or load under way stops at its next step instead of walking its ladder on a
+    // closed socket; the waits of `closed` look again.
+    for (const CastOneShot &wait : m_waits)
+        wait.fire();
     co_await stop();
     if (!self)
         co_return;
@@ -536,6 +550,20 @@ QCoro::Task<> CastSession::disconnect()
     m_mediaSessionId.reset();
     m_audioTrackId.reset();
     m_reader.clear();
+    if (m_closing > 0 && --m_closing == 0) {
+        for (const CastOneShot &waiter : std::exchange(m_closeWaiters, {}))
+            waiter.fire();
+    }
+}
+
+QCoro::Task<> CastSession::closed()
+{
+    QPointer<CastSession> self(this);
+    while (self && m_closing > 0 && !m_closed) {
+        CastOneShot done;
+        m_closeWaiters.push_back(done);
+        co_await _wait(done, std::nullopt);
+    }
 }
 
 } // namespace orvanel

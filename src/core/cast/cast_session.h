@@ -62,8 +62,11 @@ public:
     QCoro::Task<> connect(CastDevice device);
     // Stops the media and forgets the application; the connection stays.
     QCoro::Task<> stop();
-    // Closes everything (a connect still under way fails); the diagnostics stay readable.
+    // Closes everything (a connect, launch or load still under way ends without another word
+    // to the receiver); the diagnostics stay readable.
     QCoro::Task<> disconnect();
+    // Completes once no disconnect of this session runs any more; at once when none does.
+    QCoro::Task<> closed();
     // Closes everything at once without waiting for the receiver or FFmpeg, and reports
     // nothing more through the callbacks: the application is going.
     void closeNow();
@@ -98,6 +101,8 @@ public:
     bool isConnected() const;
     // A connect waits for its TLS handshake.
     bool isConnecting() const { return !m_pendingSocket.isNull(); }
+    // A disconnect runs (it may wait for the audio relay to exit).
+    bool isClosing() const { return m_closing > 0; }
     bool mediaLoaded() const { return m_mediaLoaded; }
     std::optional<QString> transportId() const { return m_transportId; }
     std::optional<qint64> mediaSessionId() const { return m_mediaSessionId; }
@@ -153,13 +158,20 @@ private:
     void _endCastWithError(const QString &text);
     QCoro::Task<> _stopAudioTranscode();
     void _stopAudioTranscodeSoon();
-    // A wait closeNow() ends at once.
+    // A wait closeNow() ends at once, and a disconnect soon.
     CastOneShot::Awaiter _wait(const CastOneShot &event, std::optional<Millis> timeout);
+    // The connection `connection` was closed since (or the session was).
+    bool _closedSince(quint64 connection) const { return m_closed || m_connection != connection; }
 
     Clock *m_clock;
     // Set by closeNow(): every wait still running ends, and what resumes stops there.
     bool m_closed = false;
+    // Moves on at each disconnect and closeNow(): a connect, launch or load that started on an
+    // earlier connection stops when it resumes.
+    quint64 m_connection = 0;
+    int m_closing = 0;
     std::vector<CastOneShot> m_waits;
+    std::vector<CastOneShot> m_closeWaiters;
     std::unique_ptr<QSslSocket> m_socket;
     // The socket of a connect still waiting for its handshake.
     QPointer<QSslSocket> m_pendingSocket;

@@ -1,5 +1,8 @@
 #include "core/offline/offline_download_record.h"
 
+#include "core/models/credential.h"
+
+#include <QCryptographicHash>
 #include <QMetaType>
 
 #include <cmath>
@@ -80,6 +83,7 @@ OfflineDownloadRecord OfflineDownloadRecord::fromJson(const QVariantMap &json, s
     r.totalBytes = readInteger(json, "totalBytes");
     r.error = readText(json, "error");
     r.updatedAtMs = readInteger(json, "updatedAtMs").value_or(nowMs);
+    r.playlistIdentity = readText(json, "playlistIdentity");
     return r;
 }
 
@@ -100,6 +104,7 @@ QVariantMap OfflineDownloadRecord::toJson() const
     json.insert(QStringLiteral("totalBytes"), orNull(totalBytes));
     json.insert(QStringLiteral("error"), orNull(error));
     json.insert(QStringLiteral("updatedAtMs"), static_cast<qlonglong>(updatedAtMs));
+    json.insert(QStringLiteral("playlistIdentity"), orNull(playlistIdentity));
     return json;
 }
 
@@ -133,6 +138,14 @@ OfflineDownloadRecord OfflineDownloadRecord::copyWith(std::int64_t time, const C
 QString OfflineDownloadRecord::innerKey() const
 {
     return contentKind == QLatin1String("vod") ? innerKeyVod(streamId) : innerKeySeriesEpisode(streamId);
+}
+
+QString offlinePlaylistIdentity(const Credential &credential)
+{
+    const QString account = credential.isM3u()
+        ? QStringLiteral("m3u|") + credential.m3uUrl.value_or(QString())
+        : QStringLiteral("xtream|") + credential.baseUrl().toLower() + QLatin1Char('|') + credential.username;
+    return QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace orvanel

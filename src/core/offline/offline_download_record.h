@@ -11,6 +11,8 @@
 
 namespace orvanel {
 
+struct Credential;
+
 struct OfflineDownloadRecord {
     QString contentKind = QStringLiteral("vod"); // "vod" or "series_episode"
     std::int64_t streamId = 0; // the movie's stream id or the episode id
@@ -27,11 +29,14 @@ struct OfflineDownloadRecord {
     // "hls_manifest", "interrupted", or the reason a transfer failed
     std::optional<QString> error;
     std::int64_t updatedAtMs = 0;
+    // The playlist the title was downloaded from (offlinePlaylistIdentity); none in records
+    // written before downloads kept it. Ids name titles only within one playlist.
+    std::optional<QString> playlistIdentity;
 
     // Tolerant: a value of the wrong type gives the field's default; a missing time is
     // `nowMs` (the reading time).
     static OfflineDownloadRecord fromJson(const QVariantMap &json, std::int64_t nowMs);
-    // All 14 keys, absent values as null.
+    // All 15 keys, absent values as null.
     QVariantMap toJson() const;
 
     // Optional arguments of copyWith: unset keeps the field, the clear flags win over a value.
@@ -47,7 +52,8 @@ struct OfflineDownloadRecord {
         bool clearError = false;
         bool clearPosterLocalPath = false;
     };
-    // Kind, ids, title, poster and extension are always kept; the time is always `updatedAtMs`.
+    // Kind, ids, title, poster, extension and playlist are always kept; the time is always
+    // `updatedAtMs`.
     OfflineDownloadRecord copyWith(std::int64_t updatedAtMs, const Changes &changes) const;
 
     bool isCompleted() const { return status == QLatin1String("completed") && localPath && !localPath->isEmpty(); }
@@ -68,5 +74,10 @@ struct OfflineDownloadRecord {
 
     bool operator==(const OfflineDownloadRecord &) const = default;
 };
+
+// Names a playlist without its secrets: a hash of the provider account (server and user name)
+// or of the M3U link. A new password for the same account names the same playlist, whose ids
+// mean the same titles.
+QString offlinePlaylistIdentity(const Credential &credential);
 
 } // namespace orvanel

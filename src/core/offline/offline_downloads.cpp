@@ -1,5 +1,6 @@
 #include "core/offline/offline_downloads.h"
 
+#include "core/models/credential_notifier.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_paths.h"
 #include "core/profiles/profile_providers.h"
@@ -135,6 +136,14 @@ std::optional<QString> OfflineDownloadsNotifier::_activeProfileId() const
     return id;
 }
 
+std::optional<QString> OfflineDownloadsNotifier::_activePlaylistIdentity() const
+{
+    if (!m_scope)
+        return std::nullopt;
+    const std::optional<Credential> &credential = credentialProvider(*m_scope)->state();
+    return credential ? std::optional<QString>(offlinePlaylistIdentity(*credential)) : std::nullopt;
+}
+
 std::shared_ptr<AsyncMutex> OfflineDownloadsNotifier::_lockFor(const QString &innerKey)
 {
     std::shared_ptr<AsyncMutex> &lock = m_locks[innerKey];
@@ -246,6 +255,7 @@ QCoro::Task<> OfflineDownloadsNotifier::startVodDownload(QString containerExtens
     request.poster = movie.streamIcon;
     request.ext = safeContainerExtension(containerExtension);
     request.url = url;
+    request.playlistIdentity = _activePlaylistIdentity();
     co_await _start(std::move(request));
 }
 
@@ -271,6 +281,7 @@ QCoro::Task<> OfflineDownloadsNotifier::startSeriesEpisodeDownload(std::int64_t 
     request.poster = std::move(posterUrl);
     request.ext = safeContainerExtension(containerExtension);
     request.url = url;
+    request.playlistIdentity = _activePlaylistIdentity();
     co_await _start(std::move(request));
 }
 
@@ -331,6 +342,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
     record.localPath = mediaPath;
     record.status = QStringLiteral("downloading");
     record.updatedAtMs = m_clock->nowMsSinceEpoch();
+    record.playlistIdentity = request.playlistIdentity;
     co_await repository.put(profileId, key, record);
     if (!self)
         co_return;

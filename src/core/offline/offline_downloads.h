@@ -102,6 +102,7 @@ private:
         std::optional<QString> poster;
         QString ext;
         QUrl url;
+        std::optional<QString> playlistIdentity;
     };
     struct Handle {
         CancelToken token;
@@ -117,6 +118,8 @@ private:
     // `startedRoot`: the download folder a running transfer started in, also trusted.
     QCoro::Task<> _deleteOwnedFile(QString profileId, std::optional<QString> path, QString startedRoot = {});
     std::optional<QString> _activeProfileId() const;
+    // The active playlist's identity: the one the stream URLs handed to a start come from.
+    std::optional<QString> _activePlaylistIdentity() const;
     std::shared_ptr<AsyncMutex> _lockFor(const QString &innerKey);
 
     void _patchProgressStateThrottled(const QString &innerKey, const OfflineDownloadRecord &record);

@@ -5,6 +5,10 @@
 #include "core/models/credential_notifier.h"
 #include "core/offline/offline_download_record.h"
 #include "core/offline/offline_downloads.h"
+#include "core/profiles/profile_providers.h"
+#include "core/series/series_providers.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/utils/signal_wait.h"
 #include "features/player/player_state.h"
 
 #include <QPointer>
@@ -27,11 +31,44 @@ std::optional<QString> httpUrl(const std::optional<QString> &url)
     return trimmed;
 }
 
-template<typename Item> QCoro::Task<std::optional<Item>> findIn(CatalogViewProvider<QList<Item>> *catalog, qint64 id)
+// The catalog's list once it has settled; none while it still loads after `bound`.
+template<typename T>
+QCoro::Task<std::optional<T>> settledWithin(CatalogViewProvider<T> *catalog, Clock &clock, Millis bound)
 {
-    auto wait = awaitProviderValue<QList<Item>>(catalog);
-    const QList<Item> items = co_await std::move(wait);
-    for (const Item &item : items) {
+    const QPointer<ProviderBase> alive(catalog);
+    bool due = false;
+    std::function<void()> wake;
+    ClockTimer timer(clock);
+    timer.start(bound, [&due, &wake] {
+        due = true;
+        if (wake)
+            wake();
+    });
+    while (catalog->isLoading()) {
+        if (due)
+            co_return std::nullopt;
+        SignalWait changed(catalog, [catalog, &wake](QObject *context, std::function<void()> fire) {
+            wake = fire;
+            QObject::connect(catalog, &ProviderBase::changed, context, [fire] { fire(); });
+        });
+        co_await changed;
+        wake = nullptr;
+        if (!alive)
+            throw OperationCancelled();
+    }
+    if (catalog->hasError())
+        std::rethrow_exception(catalog->error());
+    co_return static_cast<const T &>(*catalog->value()); // a copy: QCoro moves from lvalues
+}
+
+template<typename Item>
+QCoro::Task<std::optional<Item>> findIn(CatalogViewProvider<QList<Item>> *catalog, qint64 id, Clock &clock)
+{
+    auto wait = settledWithin<QList<Item>>(catalog, clock, kCastDownloadCatalogWait);
+    const std::optional<QList<Item>> items = co_await std::move(wait);
+    if (!items)
+        co_return std::nullopt;
+    for (const Item &item : *items) {
         if constexpr (requires { item.seriesId; }) {
             if (item.seriesId == id)
                 co_return item;
@@ -45,35 +82,61 @@ template<typename Item> QCoro::Task<std::optional<Item>> findIn(CatalogViewProvi
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> castStreamForDownload(Scope &scope, QString type, qint64 streamId, QString ext)
+QCoro::Task<std::optional<QString>> castStreamForDownload(
+    Scope &scope, QString type, qint64 streamId, QString ext, Clock &clock)
 {
     const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
-    if (!service)
+    const std::optional<Credential> credential = credentialProvider(scope)->state();
+    if (!service || !credential)
         co_return std::nullopt;
-    const bool m3u = credentialProvider(scope)->isM3u();
+    const bool m3u = credential->isM3u();
+    const bool movie = type == player_types::movie;
+    if (!movie && type != player_types::series)
+        co_return std::nullopt;
+
+    const QString key
+        = movie ? OfflineDownloadRecord::innerKeyVod(streamId) : OfflineDownloadRecord::innerKeySeriesEpisode(streamId);
+    std::optional<OfflineDownloadRecord> record;
+    for (const OfflineDownloadRecord &stored : offlineDownloadsProvider(scope)->state()) {
+        if (stored.innerKey() == key)
+            record = stored;
+    }
+    // A record written before downloads kept their playlist is taken to come from the
+    // connected one, as it always was.
+    if (record && record->playlistIdentity && *record->playlistIdentity != offlinePlaylistIdentity(*credential))
+        co_return std::nullopt;
+
     try {
-        if (type == player_types::movie) {
-            auto find = findIn(vodMoviesCatalogRawProvider(scope), streamId);
-            const std::optional<Movie> movie = co_await std::move(find);
-            if (!movie)
+        if (movie) {
+            auto find = findIn(vodMoviesCatalogRawProvider(scope), streamId, clock);
+            const std::optional<Movie> listed = co_await std::move(find);
+            if (!listed)
                 co_return std::nullopt;
-            co_return m3u ? httpUrl(movie->directUrl) : httpUrl(service->movieStreamUrl(streamId, ext));
+            co_return m3u ? httpUrl(listed->directUrl) : httpUrl(service->movieStreamUrl(streamId, ext));
         }
-        if (type == player_types::series && !m3u) {
-            // The download remembers the episode's series; the catalog lists series, not episodes.
-            std::optional<qint64> seriesId;
-            const QString key = OfflineDownloadRecord::innerKeySeriesEpisode(streamId);
-            for (const OfflineDownloadRecord &record : offlineDownloadsProvider(scope)->state()) {
-                if (record.innerKey() == key)
-                    seriesId = record.seriesId;
-            }
-            if (!seriesId)
-                co_return std::nullopt;
-            auto find = findIn(vodSeriesCatalogRawProvider(scope), *seriesId);
-            const std::optional<Series> series = co_await std::move(find);
-            if (!series)
-                co_return std::nullopt;
+        // The download remembers the episode's series; the catalog lists series, not episodes.
+        const std::optional<qint64> seriesId = record ? record->seriesId : std::nullopt;
+        if (!seriesId)
+            co_return std::nullopt;
+        const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
+        auto find = findIn(vodSeriesCatalogRawProvider(scope), *seriesId, clock);
+        const std::optional<Series> listed = co_await std::move(find);
+        if (!listed)
+            co_return std::nullopt;
+        if (!m3u)
             co_return httpUrl(service->seriesStreamUrl(streamId, ext));
+        // An M3U episode has no address of the provider's form: its own is in the series'
+        // details the playlist refresh stored.
+        auto read = _diskSeriesInfoForM3u(catalogDiskStoreProvider(), profileId, true, *seriesId);
+        const std::optional<SeriesInfo> info = co_await std::move(read);
+        if (!info)
+            co_return std::nullopt;
+        const QString wanted = QString::number(streamId);
+        for (const Season &season : info->seasons) {
+            for (const Episode &episode : season.episodes) {
+                if (episodeIdsMatch(episode.id, wanted))
+                    co_return httpUrl(episode.directUrl);
+            }
         }
     } catch (...) {
         // A catalog that cannot be read offers nothing.

@@ -2,6 +2,7 @@
 #include "core/cast/cast_session.h"
 
 #include "cast_receiver_stand_in.h"
+#include "log_capture.h"
 #include "started_task.h"
 
 #include <QFile>
@@ -47,6 +48,8 @@ class CastNotifierTest : public QObject {
         QString ffmpeg;
         std::unique_ptr<CastNotifier> notifier;
         QList<CastState> states;
+        // Every session the notifier made, in order.
+        QList<QPointer<CastSession>> sessions;
 
         CastDevice device() const { return {"Salon", "127.0.0.1", receiver.port()}; }
 
@@ -56,6 +59,23 @@ class CastNotifierTest : public QObject {
             drive(clock, started);
         }
     };
+
+    // An FFmpeg stand-in that serves a one-segment playlist and ignores the termination
+    // signal: the relay exits only when killed, after its grace period on the rig's clock.
+    QString stubbornFfmpeg()
+    {
+        const QString ffmpeg = m_dir.filePath(QStringLiteral("stubborn-ffmpeg.sh"));
+        QFile script(ffmpeg);
+        if (!script.open(QIODevice::WriteOnly))
+            return {};
+        script.write("#!/bin/sh\ntrap '' TERM\nfor last; do :; done\ndir=$(dirname \"$last\")\n"
+                     "printf 'x' > \"$dir/seg0.ts\"\n"
+                     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:2\\n#EXTINF:2.0,\\nseg0.ts\\n' > \"$dir/index.m3u8\"\n"
+                     "exec sleep 30\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        return ffmpeg;
+    }
 
     std::unique_ptr<Rig> rig()
     {
@@ -82,6 +102,7 @@ class CastNotifierTest : public QObject {
             settings.searchPaths = QStringList {QStringLiteral("/nonexistent")};
             settings.applicationDir = QStringLiteral("/nonexistent");
             session->setTranscodeSettings(settings);
+            raw->sessions.append(session.get());
             return session;
         };
         services.skipStep = [] { return std::chrono::seconds(30); };
@@ -254,16 +275,8 @@ private Q_SLOTS:
     {
         auto r = rig();
         QVERIFY(r);
-        const QString ffmpeg = m_dir.filePath(QStringLiteral("stubborn-ffmpeg.sh"));
-        QFile script(ffmpeg);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\ntrap '' TERM\nfor last; do :; done\ndir=$(dirname \"$last\")\n"
-                     "printf 'x' > \"$dir/seg0.ts\"\n"
-                     "printf '#EXTM3U\\n#EXT-X-TARGETDURATION:2\\n#EXTINF:2.0,\\nseg0.ts\\n' > \"$dir/index.m3u8\"\n"
-                     "exec sleep 30\n");
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        r->ffmpeg = ffmpeg;
+        r->ffmpeg = stubbornFfmpeg();
+        QVERIFY(!r->ffmpeg.isEmpty());
         auto &receiver = r->receiver;
         receiver.options().answerLoads = false;
 
@@ -304,6 +317,94 @@ private Q_SLOTS:
         QVERIFY2(s.casting, qPrintable(s.error.value_or("")));
         for (qsizetype i = newerFrom; i < r->states.size(); ++i)
             QVERIFY2(!r->states[i].error, qPrintable(r->states[i].error.value_or(QString())));
+    }
+
+    // Three quick casts to one receiver. A cast connects only once every session of the earlier
+    // ones has closed: here the first one's, still waiting for its audio relay to exit when the
+    // third comes, or the second one's, closed by the third in the middle of its load. A closed
+    // session says nothing more (no LOAD walks on down its ladder), and the third plays.
+    void threeQuickCasts_data()
+    {
+        QTest::addColumn<bool>("relay");
+        QTest::addColumn<bool>("secondLoads");
+        QTest::newRow("the third comes while the first one's session closes") << true << false;
+        QTest::newRow("the third comes while the second one loads") << false << true;
+    }
+
+    void threeQuickCasts()
+    {
+        QFETCH(bool, relay);
+        QFETCH(bool, secondLoads);
+        LogCapture log({QByteArrayLiteral("CastSession")});
+        auto r = rig();
+        QVERIFY(r);
+        if (relay) {
+            r->ffmpeg = stubbornFfmpeg();
+            QVERIFY(!r->ffmpeg.isEmpty());
+        }
+        auto &receiver = r->receiver;
+        // Whenever the receiver takes a connection: how many other sessions are still open (a
+        // closing one keeps its socket to the end).
+        QList<int> othersAtConnect;
+        QObject::connect(&receiver, &CastReceiverStandIn::clientConnected, &receiver, [&] {
+            int others = 0;
+            for (const QPointer<CastSession> &session : std::as_const(r->sessions)) {
+                if (session && session != r->sessions.last() && session->isConnected())
+                    ++others;
+            }
+            othersAtConnect.append(others);
+        });
+        const auto loadTitles = [&receiver] {
+            QStringList titles;
+            for (const CastMessage &m : receiver.receivedOn(cast_ns::kMedia)) {
+                if (m.payloadType() == QLatin1String("LOAD"))
+                    titles.append(m.payload.section(QStringLiteral("\"title\":\""), 1).section(u'"', 0, 0));
+            }
+            return titles;
+        };
+
+        r->run(r->notifier->connectAndCast(r->device(), "http://h/movie/1.mp4", "First", std::nullopt));
+        QVERIFY2(r->notifier->state().casting, qPrintable(r->notifier->state().error.value_or("")));
+
+        receiver.options().answerLoads = !secondLoads;
+        StartedTask<void> second(
+            r->notifier->connectAndCast(r->device(), "http://h/movie/2.mp4", "Second", std::nullopt));
+        if (secondLoads) {
+            for (int i = 0; i < 400 && !loadTitles().contains("Second"); ++i) {
+                r->clock.advance(Millis(50));
+                QTest::qWait(10);
+            }
+            QVERIFY2(loadTitles().contains("Second"), qPrintable(loadTitles().join(", ")));
+            receiver.options().answerLoads = true;
+        }
+        StartedTask<void> third(
+            r->notifier->connectAndCast(r->device(), "http://h/movie/3.mp4", "Third", std::nullopt));
+        // With the clock still, a closing relay cannot exit: nothing may connect meanwhile.
+        QTest::qWait(300);
+        drive(r->clock, third);
+        drive(r->clock, second);
+        QVERIFY(third.finished());
+        QVERIFY(second.finished());
+        // The second cast's ladder would have gone on for 15 s a rung.
+        for (int i = 0; i < 160; ++i) {
+            r->clock.advance(Millis(250));
+            QTest::qWait(5);
+        }
+
+        QCOMPARE(othersAtConnect, QList<int>(othersAtConnect.size(), 0));
+        QCOMPARE(log.count(QStringLiteral("Send error")), 0);
+        const CastState s = r->notifier->state();
+        QVERIFY2(s.casting, qPrintable(s.error.value_or("")));
+        QCOMPARE(s.connectedDevice, r->device());
+        const QStringList titles = loadTitles();
+        QVERIFY(!titles.isEmpty());
+        QCOMPARE(titles.last(), QStringLiteral("Third"));
+        // Nothing stopped the third one's media after its LOAD.
+        const QList<CastMessage> media = receiver.receivedOn(cast_ns::kMedia);
+        const auto lastLoad = std::find_if(media.rbegin(), media.rend(),
+            [](const CastMessage &m) { return m.payloadType() == QLatin1String("LOAD"); });
+        QVERIFY(std::none_of(
+            media.rbegin(), lastLoad, [](const CastMessage &m) { return m.payloadType() == QLatin1String("STOP"); }));
     }
 
     // The application going: the receiver connection closes at once in every state of a cast,

@@ -62,7 +62,7 @@ private Q_SLOTS:
         const QVariantMap defaults {{"contentKind", "vod"}, {"streamId", 0LL}, {"seriesId", QVariant()}, {"title", ""},
             {"poster", QVariant()}, {"posterLocalPath", QVariant()}, {"ext", "mp4"}, {"localPath", QVariant()},
             {"status", "queued"}, {"progress", 0.0}, {"receivedBytes", 0LL}, {"totalBytes", QVariant()},
-            {"error", QVariant()}, {"updatedAtMs", qlonglong(kNow)}};
+            {"error", QVariant()}, {"updatedAtMs", qlonglong(kNow)}, {"playlistIdentity", QVariant()}};
         QTest::addRow("empty map: defaults, reading time") << QVariantMap() << defaults;
 
         QVariantMap wrong {{"contentKind", QVariantList {1}}, {"streamId", "812"}, {"seriesId", "3"},
@@ -109,7 +109,8 @@ private Q_SLOTS:
         r.receivedBytes = 2500;
         r.totalBytes = 10000;
         r.error = "x";
-        QCOMPARE(r.toJson().size(), 14);
+        r.playlistIdentity = "5f0c";
+        QCOMPARE(r.toJson().size(), 15);
         QCOMPARE(OfflineDownloadRecord::fromJson(r.toJson(), 1), r);
         QCOMPARE(r.innerKey(), QStringLiteral("ep_40512"));
     }

@@ -7,9 +7,11 @@
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/offline/offline_playback_args.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/player_cast_bar.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtTest>
 
@@ -169,57 +172,195 @@ private Q_SLOTS:
         QCOMPARE(f.cast.pickerUrls.size(), 1);
     }
 
-    // A downloaded movie or episode is cast from the playlist while its catalog still lists the
-    // movie (the episode's series); otherwise the picker gets the file, which it tells cannot be
-    // cast. Either way the local film stays where it was.
+    // A downloaded movie or episode is cast from the playlist it was downloaded from while its
+    // catalog still lists the movie (the episode's series); an M3U title from its own address,
+    // an M3U episode's from its series' stored details. Otherwise the picker gets the file,
+    // which it tells cannot be cast: the catalog no longer lists the title, another playlist that
+    // reuses its id replaced the one it came from, or the catalog still loads a few seconds
+    // later. Either way the local film stays where it was.
     void castButtonForADownload_data()
     {
         QTest::addColumn<QString>("type");
-        QTest::addColumn<bool>("listed");
-        QTest::addRow("the playlist offers the movie") << "movie" << true;
-        QTest::addRow("the playlist no longer offers the movie") << "movie" << false;
-        QTest::addRow("the playlist offers the episode's series") << "series" << true;
-        QTest::addRow("the playlist no longer offers the series") << "series" << false;
+        QTest::addColumn<QString>("playlist"); // "xtream" or "m3u"
+        QTest::addColumn<QString>("catalog"); // "listed", "unlisted" or "loading"
+        // Since the download: "" nothing, "replaced" another playlist took the profile's place,
+        // "password" the same account got a new password, "older" its record is one written
+        // before downloads kept their playlist.
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<QString>("cast"); // "stream", "direct" (the title's own address) or "file"
+        QTest::addRow("the playlist offers the movie") << "movie"
+                                                       << "xtream"
+                                                       << "listed"
+                                                       << ""
+                                                       << "stream";
+        QTest::addRow("the playlist no longer offers the movie") << "movie"
+                                                                 << "xtream"
+                                                                 << "unlisted"
+                                                                 << ""
+                                                                 << "file";
+        QTest::addRow("the playlist offers the episode's series") << "series"
+                                                                  << "xtream"
+                                                                  << "listed"
+                                                                  << ""
+                                                                  << "stream";
+        QTest::addRow("the playlist no longer offers the series") << "series"
+                                                                  << "xtream"
+                                                                  << "unlisted"
+                                                                  << ""
+                                                                  << "file";
+        QTest::addRow("another playlist reusing the movie's id") << "movie"
+                                                                 << "xtream"
+                                                                 << "listed"
+                                                                 << "replaced"
+                                                                 << "file";
+        QTest::addRow("another playlist reusing the series' id") << "series"
+                                                                 << "xtream"
+                                                                 << "listed"
+                                                                 << "replaced"
+                                                                 << "file";
+        QTest::addRow("a new password for the same account") << "movie"
+                                                             << "xtream"
+                                                             << "listed"
+                                                             << "password"
+                                                             << "stream";
+        QTest::addRow("a download kept before playlists were named") << "movie"
+                                                                     << "xtream"
+                                                                     << "listed"
+                                                                     << "older"
+                                                                     << "stream";
+        QTest::addRow("the movie catalog stays loading") << "movie"
+                                                         << "xtream"
+                                                         << "loading"
+                                                         << ""
+                                                         << "file";
+        QTest::addRow("the series catalog stays loading") << "series"
+                                                          << "xtream"
+                                                          << "loading"
+                                                          << ""
+                                                          << "file";
+        QTest::addRow("an M3U movie") << "movie"
+                                      << "m3u"
+                                      << "listed"
+                                      << ""
+                                      << "direct";
+        QTest::addRow("an M3U episode") << "series"
+                                        << "m3u"
+                                        << "listed"
+                                        << ""
+                                        << "direct";
+        QTest::addRow("another M3U playlist reusing the episode's id") << "series"
+                                                                       << "m3u"
+                                                                       << "listed"
+                                                                       << "replaced"
+                                                                       << "file";
     }
 
     void castButtonForADownload()
     {
         QFETCH(QString, type);
-        QFETCH(bool, listed);
+        QFETCH(QString, playlist);
+        QFETCH(QString, catalog);
+        QFETCH(QString, since);
+        QFETCH(QString, cast);
         FlowFixture f;
         QVERIFY(f.open());
+        // A refresh that never ends, for the catalog that stays loading.
+        FakeClock stalled;
         const bool movie = type == u"movie";
+        const bool m3u = playlist == u"m3u";
         Scope &scope = f.scope();
+        const QString direct = QStringLiteral("http://127.0.0.1:9/media/201.mkv");
+        if (m3u)
+            credentialProvider(scope)->set(Credential::m3uList(QStringLiteral("http://127.0.0.1:9/list.m3u")));
         if (movie) {
             Movie item;
-            item.streamId = listed ? 201 : 202;
+            item.streamId = catalog == u"unlisted" ? 202 : 201;
             item.name = QStringLiteral("Le Grand Voyage");
+            if (m3u)
+                item.directUrl = direct;
             const QList<Movie> movies {item};
+            const bool loads = catalog == u"loading";
             scope.override(catalog_view_keys::vodMoviesCatalogRaw,
-                new MovieListProvider([movies](ViewRun) -> QCoro::Task<QList<Movie>> { co_return movies; }, &scope));
+                new MovieListProvider(
+                    [movies, loads, &stalled](ViewRun) -> QCoro::Task<QList<Movie>> {
+                        if (loads)
+                            co_await sleepFor(stalled, Millis(1));
+                        co_return movies;
+                    },
+                    &scope));
         } else {
             Series item;
-            item.seriesId = listed ? 301 : 302;
+            item.seriesId = catalog == u"unlisted" ? 302 : 301;
             item.name = QStringLiteral("Les Collines");
             const QList<Series> series {item};
+            const bool loads = catalog == u"loading";
             scope.override(catalog_view_keys::vodSeriesCatalogRaw,
-                new SeriesListProvider([series](ViewRun) -> QCoro::Task<QList<Series>> { co_return series; }, &scope));
-            OfflineDownloadRecord record;
-            record.contentKind = QStringLiteral("series_episode");
-            record.streamId = 201;
-            record.seriesId = 301;
-            record.ext = QStringLiteral("mkv");
-            record.status = QStringLiteral("completed");
-            auto *downloads = new OfflineDownloadsNotifier();
-            downloads->setState({record});
-            scope.override(QStringLiteral("offlineDownloadsProvider"), downloads);
+                new SeriesListProvider(
+                    [series, loads, &stalled](ViewRun) -> QCoro::Task<QList<Series>> {
+                        if (loads)
+                            co_await sleepFor(stalled, Millis(1));
+                        co_return series;
+                    },
+                    &scope));
+            // The details an M3U refresh stores for the series.
+            const QString shard = catalogDiskStoreProvider()->categoryShardPath(
+                QStringLiteral("p1"), QStringLiteral("series_info"), QStringLiteral("301"));
+            QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
+            QFile details(shard);
+            QVERIFY(details.open(QIODevice::WriteOnly));
+            details.write(R"({"info":{"series_id":301,"name":"Les Collines"},"episodes":{"1":[{"id":"201",)"
+                          R"("episode_num":1,"title":"Pilot","container_extension":"mkv","season":1,)"
+                          R"("direct_url":"http://127.0.0.1:9/media/201.mkv"}]}})"
+                          "\n");
         }
-        const QString path
-            = defaultOfflineMediaRootPath() + (movie ? QStringLiteral("/vod_201.mkv") : QStringLiteral("/ep_201.mkv"));
-        QVERIFY(QDir().mkpath(defaultOfflineMediaRootPath()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+
+        // The title is downloaded from the profile's playlist, as the detail dialogs start it.
+        OfflineDownloadsNotifier::Transfers transfers;
+        transfers.stream = [](CancelToken, QString path, DownloadProgress, QUrl,
+                               StreamDownloadOptions) -> QCoro::Task<std::int64_t> {
+            QFile file(path);
+            co_return file.open(QIODevice::WriteOnly) ? file.write("media") : 0;
+        };
+        transfers.image = [](QString, QUrl) -> QCoro::Task<bool> { co_return false; };
+        auto *downloads = new OfflineDownloadsNotifier(scope, f.clock, transfers);
+        scope.override(QStringLiteral("offlineDownloadsProvider"), downloads);
+        const auto service = xtreamServiceProvider(scope)->service();
+        QVERIFY(service);
+        if (movie) {
+            Movie item;
+            item.streamId = 201;
+            item.name = QStringLiteral("Le Grand Voyage");
+            QVERIFY(runTask(downloads->startVodDownload(
+                                QStringLiteral("mkv"), item, m3u ? direct : service->movieStreamUrl(201, u"mkv")))
+                        .ok());
+        } else {
+            QVERIFY(runTask(
+                downloads->startSeriesEpisodeDownload(201, QStringLiteral("Pilot"), QStringLiteral("mkv"), std::nullopt,
+                    301, QStringLiteral("Les Collines"), m3u ? direct : service->seriesStreamUrl(201, u"mkv")))
+                        .ok());
+        }
+        QCOMPARE(downloads->state().size(), 1);
+        const OfflineDownloadRecord downloaded = downloads->state().first();
+        QVERIFY(downloaded.isCompleted());
+        const QString path = *downloaded.localPath;
+
+        if (since == u"replaced") {
+            credentialProvider(scope)->set(m3u ? Credential::m3uList(QStringLiteral("http://127.0.0.1:10/other.m3u"))
+                                               : Credential::fromXtreamInput(QStringLiteral("http://127.0.0.1:10"),
+                                                   QStringLiteral("viewer"), QStringLiteral("s3cret")));
+        } else if (since == u"password") {
+            credentialProvider(scope)->set(Credential::fromXtreamInput(
+                QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("n3w")));
+        } else if (since == u"older") {
+            QVariantMap older = downloaded.toJson();
+            older.remove(QStringLiteral("playlistIdentity"));
+            QVERIFY(runTask(OfflineDownloadRepository(*f.scoped.local, f.clock)
+                                .put(QStringLiteral("p1"), downloaded.innerKey(),
+                                    OfflineDownloadRecord::fromJson(older, downloaded.updatedAtMs)))
+                        .ok());
+            QVERIFY(runTask(downloads->reloadNow()).ok());
+        }
+
         auto screen = f.screen(QStringLiteral("/player/%1/201?ext=mkv&title=Voyage").arg(type), true,
             QVariant::fromValue(OfflinePlaybackArgs(path, type, 201, QStringLiteral("Voyage"), std::nullopt, 0)));
         QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
@@ -234,10 +375,20 @@ private Q_SLOTS:
             co_await bar._tapCast(nullptr);
             done = true;
         }(bar, done);
+        if (catalog == u"loading") {
+            // No answer while the catalog may still come, the file's answer a few seconds on.
+            QTest::qWait(50);
+            QVERIFY(!done);
+            f.clock.advance(Millis(4000));
+            QTest::qWait(50);
+            QVERIFY(!done);
+            f.clock.advance(Millis(1000));
+        }
         QVERIFY(FlowFixture::settle([&] { return done; }));
-        const auto service = xtreamServiceProvider(scope)->service();
-        const QString stream = movie ? service->movieStreamUrl(201, u"mkv") : service->seriesStreamUrl(201, u"mkv");
-        QCOMPARE(f.cast.pickerUrls, QStringList {listed ? stream : played});
+        const auto now = xtreamServiceProvider(scope)->service();
+        const QString stream = movie ? now->movieStreamUrl(201, u"mkv") : now->seriesStreamUrl(201, u"mkv");
+        const QString expected = cast == u"stream" ? stream : cast == u"direct" ? direct : played;
+        QCOMPARE(f.cast.pickerUrls, QStringList {expected});
         QCOMPARE(f.engine()->position(), PlaybackMicros(40'000'000));
         QVERIFY(f.engine()->playing());
         QCOMPARE(f.player->state()->url(), played);

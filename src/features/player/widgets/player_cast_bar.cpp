@@ -95,7 +95,8 @@ QCoro::Task<> PlayerCastBar::_tapCast(QPointer<QQuickItem> context)
     const std::optional<QString> poster = state.poster();
     // A downloaded copy is cast from the playlist; without it the picker tells it cannot be.
     if (QUrl(url).isLocalFile()) {
-        auto find = castStreamForDownload(player->scope(), state.type(), state.streamId(), state.ext());
+        auto find
+            = castStreamForDownload(player->scope(), state.type(), state.streamId(), state.ext(), player->clock());
         const std::optional<QString> stream = co_await std::move(find);
         if (!link)
             co_return;
