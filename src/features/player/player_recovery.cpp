@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -36,6 +37,9 @@ constexpr qint64 kVodJumpBackMs = 5000;
 constexpr qint64 kVodJumpForwardMs = 10000;
 constexpr qint64 kVodJumpSlackMs = 5000;
 constexpr qint64 kVodFakeEofMarginMs = 15000;
+// A reopen that runs out of data this close to where the last engine did has met the film's
+// own end: its stated length was longer than the film.
+constexpr qint64 kVodSameEndMs = 2000;
 
 qint64 wholeMs(PlaybackMicros value)
 {
@@ -62,6 +66,13 @@ bool isSameSource(const std::optional<PlayerState> &current, const PlayerState &
 {
     return current && current->type() == remembered.type() && current->streamId() == remembered.streamId()
         && current->url() == remembered.url();
+}
+
+// Where a stopped engine stands: the last plausible position, else the engine's own.
+qint64 stoppedAtMs(const PlayerNotifier &player, const PlaybackEngine &engine)
+{
+    const qint64 known = player.vodLastKnownPositionMs();
+    return known > 0 ? known : wholeMs(engine.position());
 }
 
 const char *statusName(StreamConnectivityStatus status)
@@ -593,10 +604,23 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
         return false;
     const qint64 duration = wholeMs(engine->duration());
     const qint64 known = player.vodLastKnownPositionMs();
-    // Its data ran out before the end (the connection was closed): false however near the end.
+    // Its data ran out before the end (the connection was closed): false however near the end,
+    // unless a reopen ran out at the same place again.
     if (engine->endedShort())
-        return known > 0;
+        return known > 0 && !_stoppedWhereItStoppedBefore(player);
     return duration > 0 && known > 0 && duration - known > kVodFakeEofMarginMs;
+}
+
+bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const
+{
+    const PlaybackEngine *engine = player.engine();
+    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort() || !player.state())
+        return false;
+    const PlayerState &state = *player.state();
+    if (state.type() != m_vodShortEnd->type || state.streamId() != m_vodShortEnd->streamId
+        || state.url() != m_vodShortEnd->url)
+        return false;
+    return std::abs(stoppedAtMs(player, *engine) - m_vodShortEnd->atMs) <= kVodSameEndMs;
 }
 
 void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
@@ -608,6 +632,12 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
     if (player.vodPausedByUser()) {
         m_vodStallCheckPositionMs = position;
         m_vodStalledTicks = 0;
+        return;
+    }
+    // Stopped at the film's own end, short of the length it states: nothing to recover.
+    if (_stoppedWhereItStoppedBefore(player)) {
+        m_vodStallCheckPositionMs = position;
+        _markVodRecoveryHealthy();
         return;
     }
     if (_looksLikeVodFakeEof(player)) {
@@ -658,6 +688,7 @@ void PlaybackRecovery::_resetVodRecoveryAttempts()
     m_vodReopenAttempts = 0;
     m_vodOfflineRetryAttempts = 0;
     m_lastVodRecoveryAt.reset();
+    m_vodShortEnd.reset();
 }
 
 void PlaybackRecovery::_requestVodRecovery(PlayerNotifier &player)
@@ -806,6 +837,8 @@ QCoro::Task<bool> PlaybackRecovery::_reopenCurrentVodSource(PlayerNotifier &play
         co_return false;
     const PlayerState state = *player.state();
     const ReopenTarget target = _liveSourceOptionFromState(state);
+    if (const PlaybackEngine *engine = player.engine(); engine && engine->endedShort())
+        m_vodShortEnd = ShortEnd {state.type(), state.streamId(), state.url(), stoppedAtMs(player, *engine)};
     try {
         // A failing open must answer false here, so the walk can go on to another source.
         auto open = player._openVodSourceOption(target.option, state.poster(), resumeMs, target.index, target.options,

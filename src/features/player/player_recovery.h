@@ -57,6 +57,10 @@ public:
     void vodStallConfirmed(PlayerNotifier &player) override;
     void livePausedByViewer(PlayerNotifier &player) override;
     void markLiveHealthy(PlayerNotifier &) override { _markLiveRecoveryHealthy(); }
+    bool vodStoppedAtItsEnd(const PlayerNotifier &player) const override
+    {
+        return _stoppedWhereItStoppedBefore(player);
+    }
 
     // Live.
     QCoro::Task<bool> _handleLivePlaybackProblem(PlayerNotifier &player, _LivePlaybackProblemReason reason);
@@ -71,6 +75,8 @@ public:
     QCoro::Task<bool> _tryNextMovieSource(PlayerNotifier &player, qint64 resumeMs);
     void _trackVodLastKnownPosition(PlayerNotifier &player, qint64 positionMs);
     bool _looksLikeVodFakeEof(const PlayerNotifier &player) const;
+    // The engine ran out of data where the one before the last reopen of this source did.
+    bool _stoppedWhereItStoppedBefore(const PlayerNotifier &player) const;
     void _checkVodStall(PlayerNotifier &player);
     void _markVodInterrupted(PlayerNotifier &player);
     void _markVodRecoveryHealthy();
@@ -143,6 +149,14 @@ private:
     qint64 m_vodDurationMs = 0;
     bool m_vodPlaybackStarted = false;
     bool m_vodStallConfirmed = false;
+    // Where the engine that a reopen replaced had run out of data, for the source it played.
+    struct ShortEnd {
+        QString type;
+        qint64 streamId = 0;
+        QString url;
+        qint64 atMs = 0;
+    };
+    std::optional<ShortEnd> m_vodShortEnd;
 };
 
 } // namespace orvanel

@@ -86,6 +86,8 @@ public:
     virtual void livePausedByViewer(PlayerNotifier &) { }
     // The return to the live edge brought playback back.
     virtual void markLiveHealthy(PlayerNotifier &) { }
+    // The movie or episode stopped short of its stated length at what proved to be its own end.
+    virtual bool vodStoppedAtItsEnd(const PlayerNotifier &) const { return false; }
 };
 
 namespace player_seam_keys {

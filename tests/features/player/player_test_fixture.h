@@ -72,6 +72,7 @@ class FakeRecovery final : public PlayerRecovery {
 public:
     bool interrupted = false;
     bool takesOverPlay = false;
+    bool stoppedAtItsEnd = false;
     int livePauses = 0;
     int liveWatchdogs = 0;
     int vodWatchdogs = 0;
@@ -89,6 +90,7 @@ public:
     bool takeOverPlayPause(PlayerNotifier &) override { return takesOverPlay; }
     void livePausedByViewer(PlayerNotifier &) override { ++livePauses; }
     void vodStallConfirmed(PlayerNotifier &) override { ++stallsConfirmed; }
+    bool vodStoppedAtItsEnd(const PlayerNotifier &) const override { return stoppedAtItsEnd; }
 };
 
 struct PlayerFixture {

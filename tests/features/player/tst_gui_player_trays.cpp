@@ -1,7 +1,8 @@
 // The trays in a real window. Against the Xtream stand-in, Down on a live channel opens the
 // channel tray with counted chips; "Guide" shows the rows with their programme blocks; a row's
 // click switches channel in place and closes the tray. On an episode of a two-season queue, Down
-// opens the episode tray on the playing season; a card plays its episode.
+// opens the episode tray on the playing season, its season pills in the screen's language; a
+// card plays its episode.
 
 #include "fake_live_catalog.h"
 #include "fake_player_screen_services.h"
@@ -20,6 +21,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "features/player/player_screen_services.h"
+#include "l10n/app_translations.h"
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/player_route.h"
 #include "shared/theme/app_theme.h"
@@ -55,6 +57,7 @@ class TestGuiPlayerTrays : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+    void cleanup() { AppTranslations::instance().install(AppLocale(QStringLiteral("en"))); }
 
     void channelTrayOpensCountsAndSwitches()
     {
@@ -168,10 +171,24 @@ private Q_SLOTS:
         QTRY_VERIFY(!ui.find(QStringLiteral("liveChannelTray")));
     }
 
-    // Down on an episode of a queue spanning two seasons: the tray with both pills, the playing
-    // episode's season shown and its card marked; a card plays its episode in place.
+    // Down on an episode of a queue spanning two seasons: the tray with both pills, in the
+    // screen's language, the playing episode's season shown and its card marked; a card plays
+    // its episode in place.
+    void episodeTrayOpensOnThePlayingSeason_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("season1Label");
+        QTest::addColumn<QString>("season2Label");
+        QTest::addRow("English") << QStringLiteral("en") << QStringLiteral("Season 1") << QStringLiteral("Season 2");
+        QTest::addRow("French") << QStringLiteral("fr") << QStringLiteral("Saison 1") << QStringLiteral("Saison 2");
+        QTest::addRow("Spanish") << QStringLiteral("es") << QStringLiteral("Season 1") << QStringLiteral("Season 2");
+    }
     void episodeTrayOpensOnThePlayingSeason()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, season1Label);
+        QFETCH(QString, season2Label);
+        AppTranslations::instance().install(AppLocale(language));
         AppTheme::setLight(false);
         PlayerRoom room;
         QVERIFY(room.opened);
@@ -210,14 +227,16 @@ private Q_SLOTS:
         QTRY_VERIFY(ui.find(QStringLiteral("seriesEpisodeTray")));
         QQuickItem *season1 = nullptr;
         QTRY_VERIFY((season1 = ui.find(QStringLiteral("episodeTraySeason_1"))));
+        QQuickItem *season2Pill = ui.find(QStringLiteral("episodeTraySeason_2"));
         QVERIFY(!season1->property("selected").toBool());
-        QVERIFY(ui.find(QStringLiteral("episodeTraySeason_2"))->property("selected").toBool());
-        QCOMPARE(season1->property("label").toString(), QStringLiteral("Season 1"));
+        QVERIFY(season2Pill->property("selected").toBool());
+        QCOMPARE(season1->property("label").toString(), season1Label);
+        QCOMPARE(season2Pill->property("label").toString(), season2Label);
         QTRY_COMPARE(countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayCard")), 2);
         // Both stills load: no fallback box is left.
         QTRY_COMPARE_WITH_TIMEOUT(
             countNamed(ui.window->contentItem(), QStringLiteral("episodeTrayThumbFallback")), 0, 8000);
-        QVERIFY(!ui.screenshot(QStringLiteral("player_episode_tray")).isNull());
+        QVERIFY(!ui.screenshot(QStringLiteral("player_episode_tray_") + language).isNull());
 
         // Season 1's only card plays episode 101 in place and closes the tray.
         click(ui.window, season1);

@@ -11,6 +11,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <bit>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -199,6 +202,41 @@ private Q_SLOTS:
         // A seek leaves it.
         engine->seek(5s);
         QVERIFY(!engine->endedShort());
+    }
+
+    // A container that states a longer length than its film (padded metadata): the film's own
+    // end looks cut short, and an engine opened again where it stopped stops at the same place,
+    // which is what tells recovery that it met the end.
+    void statedLengthLongerThanTheFilm()
+    {
+        QFile file(m_media + QStringLiteral("/multitrack.mkv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray data = file.readAll();
+        // The segment's Duration, an 8-byte float of milliseconds: 8 s more than the film.
+        const qsizetype at = data.indexOf(QByteArray::fromHex("448988"));
+        QVERIFY(at > 0);
+        const quint64 bits = qFromBigEndian<quint64>(data.constData() + at + 3);
+        const double statedMs = std::bit_cast<double>(bits) + 8000.0;
+        qToBigEndian(std::bit_cast<quint64>(statedMs), data.data() + at + 3);
+        m_server.route(QStringLiteral("/long.mkv"),
+            [data](const HttpRequest &request) { return HttpReply::ranged(request, data, "video/x-matroska"); });
+
+        auto engine = makeEngine();
+        open(*engine, url(QStringLiteral("/long.mkv")), 6s);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 7s, 10000);
+        QVERIFY(engine->duration() > 17s);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
+        QVERIFY(engine->endedShort());
+        QVERIFY(!engine->playedToEnd());
+        const PlaybackMicros stoppedAt = engine->position();
+        QVERIFY2(stoppedAt > 9s && stoppedAt < 11s, qPrintable(QString::number(stoppedAt.count())));
+        engine->dispose();
+
+        auto again = makeEngine();
+        open(*again, url(QStringLiteral("/long.mkv")), stoppedAt);
+        QTRY_VERIFY_WITH_TIMEOUT(again->endedShort() && !again->playing(), 20000);
+        const PlaybackMicros difference = again->position() - stoppedAt;
+        QVERIFY2(difference < 2s && difference > -2s, qPrintable(QString::number(again->position().count())));
     }
 
     void reportsTracksWithForcedSubtitle()

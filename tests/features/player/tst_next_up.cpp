@@ -1,6 +1,6 @@
 // The next-up prompt on the fake clock: which card an episode gets from the queue, the 30 s
 // countdown that plays the next episode, dismissal, withdrawal by a seek back, the jump
-// guard, casting, and an engine that a reopen replaces mid-episode.
+// guard, casting, a card a tray held back, and an engine that a reopen replaces mid-episode.
 
 #include "player_test_fixture.h"
 
@@ -289,6 +289,62 @@ private Q_SLOTS:
         QCOMPARE(n.monitor.secondsLeft(), 25);
         n.trayShown = false;
         n.monitor.setCardAllowed(true);
+        QVERIFY(n.monitor.cardVisible());
+        QCOMPARE(n.monitor.secondsLeft(), secondsLeft);
+        n.f.clock.advance(std::chrono::seconds(secondsLeft - 1));
+        QVERIFY(n.played.isEmpty());
+        n.f.clock.advance(1s);
+        QCOMPARE(n.played, QList<int> {1});
+    }
+
+    // A card held back by a tray comes when the tray closes, counting only what is left of the
+    // episode: an episode that ended under the tray (at its stated length, or at an own end
+    // short of it) plays the next one a second later.
+    void lateCardCountsWhatIsLeft_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("end"); // "playing", "ended" or "ended short"
+        QTest::addColumn<int>("closeAtS"); // remaining when the tray closes
+        QTest::addColumn<int>("secondsLeft");
+        QTest::addRow("no tray: the card comes at 30 s") << false << "playing" << 40 << 30;
+        QTest::addRow("tray closes with 40 s left") << true << "playing" << 40 << 30;
+        QTest::addRow("tray closes with 10 s left") << true << "playing" << 10 << 10;
+        QTest::addRow("tray closes after the end") << true << "ended" << 0 << 1;
+        QTest::addRow("tray closes after an own end 8 s short of the stated length") << true << "ended short" << 8 << 1;
+    }
+    void lateCardCountsWhatIsLeft()
+    {
+        QFETCH(bool, tray);
+        QFETCH(QString, end);
+        QFETCH(int, closeAtS);
+        QFETCH(int, secondsLeft);
+        const std::chrono::seconds close(closeAtS);
+        NextUpFixture n;
+        QVERIFY(n.open(101));
+        n.at(60s);
+        if (tray) {
+            n.trayShown = true;
+            n.monitor.setCardAllowed(false);
+        }
+        n.f.clock.advance(60s - close);
+        if (end == QLatin1String("ended")) {
+            n.f.engine()->reachEnd();
+        } else if (end == QLatin1String("ended short")) {
+            n.f.engine()->endShort(600s - close);
+            n.f.recovery->stoppedAtItsEnd = true;
+        } else {
+            n.f.engine()->reportPosition(600s - close);
+        }
+        if (tray) {
+            QVERIFY(!n.monitor.shown());
+            n.trayShown = false;
+            n.monitor.setCardAllowed(true);
+        }
+        if (end == QLatin1String("playing")) {
+            n.at(close - 250ms, 250ms);
+            if (closeAtS > 30)
+                n.at(30s, close - 30s - 250ms);
+        }
         QVERIFY(n.monitor.cardVisible());
         QCOMPARE(n.monitor.secondsLeft(), secondsLeft);
         n.f.clock.advance(std::chrono::seconds(secondsLeft - 1));

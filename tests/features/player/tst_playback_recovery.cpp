@@ -1,6 +1,7 @@
 // Automatic recovery on the fake clock: the live watchdogs and decision (cooldown, probe,
 // reopen limits, the offline ladder, the next source), the connectivity probe against the
-// stand-in, and the on-demand stall tick, position tracker, false end of file and source walk.
+// stand-in, and the on-demand stall tick, position tracker, false end of file (and the film's
+// own end short of its stated length) and source walk.
 
 #include "player_test_fixture.h"
 
@@ -200,6 +201,8 @@ private Q_SLOTS:
     void positionTracker();
     void fakeEndOfFile_data();
     void fakeEndOfFile();
+    void reopenThatStopsShortAgain_data();
+    void reopenThatStopsShortAgain();
     void movieWalksItsSources();
     void episodeGivesUpAfterTwoReopens();
     void firstOpenFailureDecidesAtOnce();
@@ -630,6 +633,67 @@ void TestPlaybackRecovery::fakeEndOfFile()
     QCOMPARE(f.engine()->toggles, 1);
     QVERIFY(f.engine()->playing());
     QVERIFY(!f.interrupted());
+}
+
+// A stated length longer than the film (estimated from the bit rate, padded metadata) makes
+// its own end look cut short. The reopen there stops at the same place again: that is the
+// end, left alone, with no walk to the other copy. A real cut plays past the place, or stops
+// somewhere else, and is recovered as before.
+void TestPlaybackRecovery::reopenThatStopsShortAgain_data()
+{
+    QTest::addColumn<qint64>("againAtMs"); // where the reopen stops short, of a stated 100 s
+    QTest::addColumn<bool>("theEnd");
+    QTest::addRow("stated 8 s too long: stops at the same place") << qint64(92000) << true;
+    QTest::addRow("stops 1.5 s after the same place") << qint64(93500) << true;
+    QTest::addRow("a real cut: plays 5 s past it, stops short there") << qint64(97000) << false;
+}
+
+void TestPlaybackRecovery::reopenThatStopsShortAgain()
+{
+    QFETCH(qint64, againAtMs);
+    QFETCH(bool, theEnd);
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openVod(player_types::movie, {1, 2}));
+    f.playingAt(88000);
+    f.clock.advance(Millis(4000));
+    f.engine()->endShort(msToMicros(92000));
+    f.advance(Millis(5000));
+    QCOMPARE(f.probe->calls(), 1);
+    QCOMPARE(f.engines.made.size(), 2);
+    QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(92000)));
+
+    // The first copy runs out of data at `againAtMs` on every reopen (a real cut only on this
+    // one: the next plays on); the other copy plays.
+    qsizetype handled = 1;
+    for (int step = 0; step < 80; ++step) {
+        FakePlaybackEngine *engine = f.engine();
+        if (f.engines.made.size() > handled && engine && engine->playing() && f.streamId() == 1
+            && (theEnd || handled == 1)) {
+            handled = f.engines.made.size();
+            engine->setDuration(msToMicros(100000));
+            engine->reportPosition(msToMicros(92000));
+            engine->endShort(msToMicros(againAtMs));
+        }
+        f.advance(Millis(500));
+    }
+    QCOMPARE(f.streamId(), qint64(1));
+    QVERIFY(f.player->failedMovieSourceIds().isEmpty());
+    if (!theEnd) {
+        QCOMPARE(f.probe->calls(), 2);
+        QCOMPARE(f.engines.made.size(), 3);
+        QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(againAtMs)));
+        return;
+    }
+    QCOMPARE(f.probe->calls(), 1);
+    QCOMPARE(f.engines.made.size(), 2);
+    QVERIFY(!f.interrupted());
+    QCOMPARE(f.rec->vodStalledTicks(), 0);
+    // Play at the end is a play press, as at any end: no reopen.
+    f.player->togglePlayPause();
+    spinEventLoop(10);
+    QCOMPARE(f.engines.made.size(), 2);
+    QCOMPARE(f.engine()->toggles, 1);
 }
 
 void TestPlaybackRecovery::movieWalksItsSources()

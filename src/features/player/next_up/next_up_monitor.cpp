@@ -2,11 +2,13 @@
 
 #include "features/player/engine/playback_engine.h"
 #include "features/player/player_notifier.h"
+#include "features/player/player_seams.h"
 #include "features/player/player_state.h"
 #include "shared/router/player_route.h"
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace orvanel {
 
@@ -128,8 +130,10 @@ void NextUpMonitor::_evaluateNextUp()
     const PlayerState &state = *m_player->state();
     if (state.type() != player_types::series || !state.seriesId())
         return;
-    if (m_host.trayShown && m_host.trayShown())
+    if (m_host.trayShown && m_host.trayShown()) {
+        m_heldByTray = true;
         return;
+    }
     if (m_host.casting && m_host.casting()) {
         if (m_prompt)
             setPrompt(std::nullopt);
@@ -158,6 +162,7 @@ void NextUpMonitor::_evaluateNextUp()
             if (noRecentSeek && dropped > elapsed + kJumpSlackMs && dropped > kJumpMinimumMs)
                 return;
         }
+        const bool late = std::exchange(m_heldByTray, false);
         if (!m_prompt && m_promptedStreamId != streamId) {
             std::optional<NextUpPrompt> prompt
                 = _buildNextUpPrompt(seriesPlaybackQueueProvider(m_player->scope())->state(), state);
@@ -165,11 +170,16 @@ void NextUpMonitor::_evaluateNextUp()
             if (prompt) {
                 if (m_host.hideControls)
                     m_host.hideControls();
-                setPrompt(std::move(prompt));
+                // Made late, the count promises no more than the episode has left.
+                int seconds = kNextUpCountdownSeconds;
+                if (late && prompt->kind == NextUpKind::autoNext)
+                    seconds = std::clamp(secondsLeftOfEpisode().value_or(seconds), 1, kNextUpCountdownSeconds);
+                setPrompt(std::move(prompt), seconds);
             }
         }
         return;
     }
+    m_heldByTray = false;
     if (m_prompt && !m_dismissed) {
         m_promptedStreamId.reset();
         setPrompt(std::nullopt);
@@ -179,6 +189,7 @@ void NextUpMonitor::_evaluateNextUp()
 void NextUpMonitor::_resetNextUp()
 {
     m_dismissed = false;
+    m_heldByTray = false;
     m_promptedStreamId.reset();
     m_lastEvaluatedAt.reset();
     m_lastRemainingMs.reset();
@@ -221,8 +232,32 @@ void NextUpMonitor::setCardAllowed(bool allowed)
     } else {
         resumeCountdown();
     }
-    if (m_prompt)
+    if (m_prompt) {
         Q_EMIT promptChanged();
+        return;
+    }
+    // A tray that held the card back closes: the card is made now, not at the next position,
+    // which an episode that ended meanwhile never reports.
+    if (allowed)
+        _evaluateNextUp();
+}
+
+std::optional<int> NextUpMonitor::secondsLeftOfEpisode() const
+{
+    if (!m_engine)
+        return std::nullopt;
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    const std::int64_t durationMs = duration_cast<milliseconds>(m_engine->duration()).count();
+    const std::int64_t positionMs = duration_cast<milliseconds>(m_engine->position()).count();
+    if (durationMs <= 0)
+        return std::nullopt;
+    // Stopped at its own end before the length it states: nothing is left.
+    if (const PlayerRecovery *recovery = m_player ? playerRecovery(m_player->scope()) : nullptr;
+        recovery && recovery->vodStoppedAtItsEnd(*m_player))
+        return 0;
+    const std::int64_t remainingMs = std::max<std::int64_t>(0, durationMs - positionMs);
+    return int((remainingMs + 999) / 1000);
 }
 
 // A card that comes back goes on from where its count stopped, but never promises more time
@@ -233,17 +268,8 @@ void NextUpMonitor::resumeCountdown()
     if (!m_prompt || m_prompt->kind != NextUpKind::autoNext)
         return;
     int seconds = std::clamp(m_secondsLeft, 1, kNextUpCountdownSeconds);
-    if (m_engine) {
-        using std::chrono::duration_cast;
-        using std::chrono::milliseconds;
-        const std::int64_t durationMs = duration_cast<milliseconds>(m_engine->duration()).count();
-        const std::int64_t positionMs = duration_cast<milliseconds>(m_engine->position()).count();
-        if (durationMs > 0) {
-            const std::int64_t remainingMs = std::max<std::int64_t>(0, durationMs - positionMs);
-            const int remaining = int((remainingMs + 999) / 1000);
-            seconds = std::clamp(std::min(seconds, remaining), 1, kNextUpCountdownSeconds);
-        }
-    }
+    if (const std::optional<int> left = secondsLeftOfEpisode())
+        seconds = std::clamp(std::min(seconds, *left), 1, kNextUpCountdownSeconds);
     if (seconds != m_secondsLeft) {
         m_secondsLeft = seconds;
         Q_EMIT secondsLeftChanged();
@@ -253,7 +279,7 @@ void NextUpMonitor::resumeCountdown()
         std::chrono::seconds(1), [this] { onCountdownTick(); }, true);
 }
 
-void NextUpMonitor::setPrompt(std::optional<NextUpPrompt> prompt)
+void NextUpMonitor::setPrompt(std::optional<NextUpPrompt> prompt, int seconds)
 {
     const bool restart
         = !prompt || !m_prompt || prompt->kind != m_prompt->kind || prompt->nextIndex != m_prompt->nextIndex;
@@ -261,15 +287,15 @@ void NextUpMonitor::setPrompt(std::optional<NextUpPrompt> prompt)
         return;
     m_prompt = std::move(prompt);
     if (restart)
-        _maybeStartCountdown();
+        _maybeStartCountdown(seconds);
     Q_EMIT promptChanged();
 }
 
-void NextUpMonitor::_maybeStartCountdown()
+void NextUpMonitor::_maybeStartCountdown(int seconds)
 {
     m_countdown.reset();
-    if (m_secondsLeft != kNextUpCountdownSeconds) {
-        m_secondsLeft = kNextUpCountdownSeconds;
+    if (m_secondsLeft != seconds) {
+        m_secondsLeft = seconds;
         Q_EMIT secondsLeftChanged();
     }
     if (!m_prompt || m_prompt->kind != NextUpKind::autoNext || !m_cardAllowed)

@@ -120,8 +120,11 @@ Q_SIGNALS:
 private:
     void listenTo(PlaybackEngine *engine);
     void followPlayerEngine();
-    void setPrompt(std::optional<NextUpPrompt> prompt);
-    void _maybeStartCountdown();
+    void setPrompt(std::optional<NextUpPrompt> prompt, int seconds = kNextUpCountdownSeconds);
+    void _maybeStartCountdown(int seconds = kNextUpCountdownSeconds);
+    // Whole seconds left of the episode (0 once it stopped at its own end); none while its
+    // length is unknown.
+    std::optional<int> secondsLeftOfEpisode() const;
     void resumeCountdown();
     void onCountdownTick();
     Clock &clock() const;
@@ -137,6 +140,8 @@ private:
     std::optional<QString> m_promptedStreamId;
     std::optional<std::int64_t> m_lastEvaluatedAt;
     std::optional<std::int64_t> m_lastRemainingMs;
+    // A tray held an evaluation back: a card made next comes late.
+    bool m_heldByTray = false;
 
     std::unique_ptr<ClockTimer> m_countdown;
     int m_secondsLeft = kNextUpCountdownSeconds;
