@@ -52,6 +52,8 @@ struct WindowManager {
             error = QStringLiteral("openbox is not installed (scripts/install-deps.sh installs it)");
             return false;
         }
+        // It says on either channel that another window manager has the display.
+        process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, {QStringLiteral("--sm-disable")});
         if (!process.waitForStarted(5000)) {
             error = QStringLiteral("openbox did not start: ") + process.errorString();
@@ -60,10 +62,10 @@ struct WindowManager {
         QTest::qWait(800); // it takes over the display
         if (process.state() == QProcess::Running)
             return true;
-        const QString output = QString::fromLocal8Bit(process.readAllStandardError());
+        const QString output = QString::fromLocal8Bit(process.readAll());
         if (output.contains(QLatin1String("window manager is already running")))
             return true;
-        error = QStringLiteral("openbox ended at once: ") + output.trimmed();
+        error = program + QStringLiteral(" ended at once: ") + output.trimmed();
         return false;
     }
     ~WindowManager()
