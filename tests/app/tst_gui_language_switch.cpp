@@ -24,6 +24,11 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <limits>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -84,6 +89,22 @@ bool settled()
 
 // A generous bound on a step answering: a switch re-evaluates every text of the window.
 constexpr int kAnswerMs = 3000 * kAppSlowdown;
+
+// The heap's bytes in use once the window is quiet: the least of ten reads over a second, so
+// what a frame or a timer holds for a moment does not count.
+qint64 heapInUse()
+{
+    qint64 least = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 10; ++i) {
+        QTest::qWait(100);
+        const struct mallinfo2 info = mallinfo2();
+        least = std::min(least, qint64(info.uordblks) + qint64(info.hblkhd));
+    }
+    return least;
+}
+// Both languages were met once by the second switch; after it the heap stays where it was, give
+// or take 16 MiB seen between switches (about 215 MiB in all): twice that is allowed.
+constexpr qint64 kHeapDriftBytes = qint64(32) << 20;
 
 } // namespace
 
@@ -167,7 +188,8 @@ private Q_SLOTS:
     }
 
     // After a film was opened and played, five switches of the language, then the removal of
-    // the playlist: each answers at once, and a switch sets off as much work as the one before.
+    // the playlist: each answers at once, a switch sets off as much work as the one before, and
+    // the switches after the second leave the heap where it was.
     // A switch used to set off eight times the provider runs of the previous one, until the
     // window froze for minutes and the removal after it never finished.
     void fiveSwitchesThenRemovingThePlaylistAnswer()
@@ -201,6 +223,7 @@ private Q_SLOTS:
 
         UiHeartbeat heartbeat;
         QList<qint64> runs;
+        QList<qint64> heap;
         for (int i = 0; i < 5; ++i) {
             const bool french = i % 2 == 0;
             const qint64 before = providerRuns();
@@ -210,6 +233,7 @@ private Q_SLOTS:
                 automaticLabel(), french ? QStringLiteral("Automatique") : QStringLiteral("Automatic"), kAnswerMs);
             QVERIFY(settled());
             runs.append(providerRuns() - before);
+            heap.append(heapInUse());
             const qint64 stalled = heartbeat.longestMs();
             QVERIFY2(stalled < kAnswerMs,
                 qPrintable(
@@ -219,6 +243,11 @@ private Q_SLOTS:
                                .arg(i + 1)
                                .arg(runs.last())
                                .arg(runs.first())));
+            QVERIFY2(i < 2 || heap.last() - heap.at(1) <= kHeapDriftBytes,
+                qPrintable(QStringLiteral("switch %1: the heap holds %2 KiB, after the second switch %3 KiB")
+                               .arg(i + 1)
+                               .arg(heap.last() / 1024)
+                               .arg(heap.at(1) / 1024)));
         }
 
         // Settings, Profiles & playlists, remove, confirm.
@@ -243,12 +272,15 @@ private Q_SLOTS:
         const qint64 stalled = heartbeat.longestMs();
         QVERIFY2(
             stalled < kAnswerMs, qPrintable(QStringLiteral("the removal stopped the window for %1 ms").arg(stalled)));
-        qInfo("provider runs per switch: %s; for the removal: %lld",
-            qPrintable(
-                QStringList({QString::number(runs.at(0)), QString::number(runs.at(1)), QString::number(runs.at(2)),
-                                QString::number(runs.at(3)), QString::number(runs.at(4))})
-                    .join(QStringLiteral(", "))),
-            static_cast<long long>(providerRuns() - before));
+        const auto joined = [](const QList<qint64> &figures, qint64 unit) {
+            QStringList out;
+            for (const qint64 figure : figures)
+                out.append(QString::number(figure / unit));
+            return out.join(QStringLiteral(", "));
+        };
+        qInfo("provider runs per switch: %s; for the removal: %lld; heap after each switch (KiB): %s",
+            qPrintable(joined(runs, 1)), static_cast<long long>(providerRuns() - before),
+            qPrintable(joined(heap, 1024)));
     }
 };
 

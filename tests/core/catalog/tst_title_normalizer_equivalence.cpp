@@ -837,25 +837,49 @@ QString describe(const QString &s)
     return QLatin1Char('"') + escaped(s) + QLatin1Char('"');
 }
 
-// Compares the reference and the new result of every operation on one input; returns the
-// differences found.
-QStringList compareOperations(const QString &raw, const QString &other)
+// Compares the reference and the new result of an operation on one input; adds each difference.
+template<typename T>
+void compare(QStringList &out, const char *what, const QString &raw, const T &expected, const T &actual)
+{
+    if (!(expected == actual)) {
+        out.append(QStringLiteral("%1(%2): expected %3, got %4")
+                       .arg(QLatin1String(what), describe(raw), describe(expected), describe(actual)));
+    }
+}
+
+std::optional<QString> extensionFor(const QString &other)
+{
+    return other.size() % 3 == 0
+        ? std::nullopt
+        : std::optional<QString>(other.size() % 3 == 1 ? QStringLiteral("mkv") : QStringLiteral("mp4"));
+}
+
+// The operations that run the normaliser on the title (its result, the TMDB search title, the
+// episode split and the variant signals from its tags): the country code before a colon reaches
+// them.
+QStringList compareNormalizerBuilt(const QString &raw, const QString &other)
 {
     QStringList out;
-    const auto check = [&](const char *what, const auto &expected, const auto &actual) {
-        if (!(expected == actual)) {
-            out.append(QStringLiteral("%1(%2): expected %3, got %4")
-                           .arg(QLatin1String(what), describe(raw), describe(expected), describe(actual)));
-        }
-    };
     const NormalizedTitle expected = reference::normalizeVodTitle(raw);
-    check("normalizeVodTitle", expected, normalizeVodTitle(raw));
-    check("normalizeForComparison", reference::normalizeForComparison(raw), normalizeForComparison(raw));
-    check("normalizeForComparison of the title", reference::normalizeForComparison(expected.title),
-        normalizeForComparison(expected.title));
-    check("titleForTmdbSearch", reference::titleForTmdbSearch(raw), titleForTmdbSearch(raw));
-    check("parseIptvEpisodeTitleParts", reference::parseIptvEpisodeTitleParts(raw, other),
+    compare(out, "normalizeVodTitle", raw, expected, normalizeVodTitle(raw));
+    compare(out, "titleForTmdbSearch", raw, reference::titleForTmdbSearch(raw), titleForTmdbSearch(raw));
+    compare(out, "parseIptvEpisodeTitleParts", raw, reference::parseIptvEpisodeTitleParts(raw, other),
         parseIptvEpisodeTitleParts(raw, other));
+    const std::optional<QString> extension = extensionFor(other);
+    compare(out, "detectCatalogVariantSignals", raw,
+        reference::detectCatalogVariantSignalsFromTags(raw, expected.tags, extension),
+        detectCatalogVariantSignals(raw, extension));
+    return out;
+}
+
+// Every other operation: given the reference's own keys and tags, or the raw title alone.
+QStringList compareTheRest(const QString &raw, const QString &other)
+{
+    QStringList out;
+    const NormalizedTitle expected = reference::normalizeVodTitle(raw);
+    compare(out, "normalizeForComparison", raw, reference::normalizeForComparison(raw), normalizeForComparison(raw));
+    compare(out, "normalizeForComparison of the title", raw, reference::normalizeForComparison(expected.title),
+        normalizeForComparison(expected.title));
     // Same-film test on the keys of this title and the other one, and on near variants of its own
     // key (words repeated, moved, added), which are the pairs close to the threshold.
     const NormalizedTitle otherTitle = reference::normalizeVodTitle(other);
@@ -865,40 +889,51 @@ QStringList compareOperations(const QString &raw, const QString &other)
     std::rotate(keyWords.begin(), keyWords.begin() + (keyWords.size() > 1 ? 1 : 0), keyWords.end());
     for (const QString &candidate : {otherKey, keyWords.join(u' '), key + QStringLiteral(" ") + keyWords.first(),
              key + QStringLiteral(" xy"), keyWords.mid(1).join(u' ')}) {
-        check("titlesRepresentSameFilm",
+        compare(out, "titlesRepresentSameFilm", raw,
             reference::titlesRepresentSameFilm(key, candidate, expected.year, otherTitle.year),
             titlesRepresentSameFilm(key, candidate, expected.year, otherTitle.year));
     }
 
-    const std::optional<QString> extension = other.size() % 3 == 0
-        ? std::nullopt
-        : std::optional<QString>(other.size() % 3 == 1 ? QStringLiteral("mkv") : QStringLiteral("mp4"));
-    check("detectCatalogVariantSignalsFromTags",
+    const std::optional<QString> extension = extensionFor(other);
+    compare(out, "detectCatalogVariantSignalsFromTags", raw,
         reference::detectCatalogVariantSignalsFromTags(raw, expected.tags, extension),
         detectCatalogVariantSignalsFromTags(raw, expected.tags, extension));
-    check("detectCatalogVariantSignals", reference::detectCatalogVariantSignalsFromTags(raw, expected.tags, extension),
-        detectCatalogVariantSignals(raw, extension));
     const QStringList liveTags = reference::collectLiveTags(raw);
-    check("_collectLiveTags", liveTags, _collectLiveTags(raw));
-    check("detectCatalogVariantSignals (live)",
+    compare(out, "_collectLiveTags", raw, liveTags, _collectLiveTags(raw));
+    compare(out, "detectCatalogVariantSignals (live)", raw,
         reference::detectCatalogVariantSignalsFromTags(raw, liveTags, extension),
         detectCatalogVariantSignals(raw, extension, true));
     return out;
 }
 
-// The reference has no country code before a colon. Where the two differ over a title with a
-// colon, its colons are read as semicolons, which that rule never takes, so the rest of the
-// title is still compared.
+// Two capitals before a colon, at the start of a word, in the title or in what is left of it
+// once the episode split took its code out: where the normaliser may take a country code.
+bool mayHoldACountryCode(const QString &text)
+{
+    static const QRegularExpression code = ecmaRegex(u"(?:^|[^\\p{L}\\p{N}])[A-Z]{2}\\s*:");
+    if (code.match(text).hasMatch())
+        return true;
+    QString rest = text;
+    for (const char *episodeCode : {"_sxeCode", "_nxCode", "_leadingEpisodeMarker"})
+        rest.replace(reference::productionPattern(episodeCode), QStringLiteral(" "));
+    return code.match(rest).hasMatch();
+}
+
+// The reference has no country code before a colon. Where the normaliser-built operations differ
+// over a title that may hold one, its colons are read as semicolons, which that rule never takes,
+// so the rest of the title is still compared; every other operation compares the title as it is.
 QStringList differences(const QString &raw, const QString &other)
 {
-    QStringList found = compareOperations(raw, other);
-    if (found.isEmpty() || (!raw.contains(u':') && !other.contains(u':')))
-        return found;
-    QString rawWithout = raw;
-    QString otherWithout = other;
-    rawWithout.replace(u':', u';');
-    otherWithout.replace(u':', u';');
-    return compareOperations(rawWithout, otherWithout);
+    QStringList found = compareTheRest(raw, other);
+    QStringList built = compareNormalizerBuilt(raw, other);
+    if (!built.isEmpty() && (mayHoldACountryCode(raw) || mayHoldACountryCode(other))) {
+        QString rawWithout = raw;
+        QString otherWithout = other;
+        rawWithout.replace(u':', u';');
+        otherWithout.replace(u':', u';');
+        built = compareNormalizerBuilt(rawWithout, otherWithout);
+    }
+    return found + built;
 }
 
 } // namespace

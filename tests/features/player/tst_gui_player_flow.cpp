@@ -1,7 +1,7 @@
 // The player page's keys in a real window, against the Xtream stand-in serving the demo
 // catalog's media: Right three times shows one badge reading 30 seconds at the right edge; F
 // goes full screen, Escape leaves it, a second Escape returns to the page underneath. Under a
-// window manager, a maximised window comes back maximised from the mini player.
+// window manager (openbox), a maximised window comes back maximised from the mini player.
 
 #include "fake_player_screen_services.h"
 #include "player_media.h"
@@ -40,19 +40,33 @@ struct DrainOnExit {
 };
 
 // A window manager on the test's display for one test: maximising is its work, and it is the
-// one that drops a maximised window's state when the window is resized.
+// one that drops a maximised window's state when the window is resized. The test set-up
+// installs openbox; one already managing the display serves as well.
 struct WindowManager {
     QProcess process;
+    QString error;
     bool start()
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (program.isEmpty())
+        if (program.isEmpty()) {
+            error = QStringLiteral("openbox is not installed (scripts/install-deps.sh installs it)");
             return false;
+        }
+        // It says on either channel that another window manager has the display.
+        process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, {QStringLiteral("--sm-disable")});
-        if (!process.waitForStarted(5000))
+        if (!process.waitForStarted(5000)) {
+            error = QStringLiteral("openbox did not start: ") + process.errorString();
             return false;
+        }
         QTest::qWait(800); // it takes over the display
-        return process.state() == QProcess::Running;
+        if (process.state() == QProcess::Running)
+            return true;
+        const QString output = QString::fromLocal8Bit(process.readAll());
+        if (output.contains(QLatin1String("window manager is already running")))
+            return true;
+        error = program + QStringLiteral(" ended at once: ") + output.trimmed();
+        return false;
     }
     ~WindowManager()
     {
@@ -184,8 +198,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, escape);
         WindowManager manager;
-        if (!manager.start())
-            QSKIP("no window manager (openbox) to maximise the window");
+        QVERIFY2(manager.start(), qPrintable(manager.error));
         AppTheme::setLight(false);
         MovieOnThePlayer road;
         QVERIFY2(road.open(), qPrintable(road.error));

@@ -16,6 +16,11 @@
 #include "features/series/series_screen_model.h"
 #include "shared/widgets/series/series_tile_state.h"
 
+#include <QSemaphore>
+
+#include <memory>
+#include <utility>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -62,6 +67,29 @@ QCoro::Task<QList<Series>> rawRun(std::shared_ptr<bool> healthy, QList<Series> s
         throw AppException(QStringLiteral("panel unreachable"));
     co_return series;
 }
+
+// Holds the search worker's thread from `hold()` until `release()` (or its own end, which comes
+// before the worker's): every message sent meanwhile waits, so the screen waits for its answer.
+class WorkerHold {
+public:
+    explicit WorkerHold(CatalogSearchWorker &worker) : m_worker(worker) { }
+    ~WorkerHold() { release(); }
+    void hold()
+    {
+        m_held = true;
+        m_worker._runOnWorker([gate = m_gate] { gate->acquire(); });
+    }
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            m_gate->release();
+    }
+
+private:
+    CatalogSearchWorker &m_worker;
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_held = false;
+};
 
 void installFailingRawView(Scope &scope, QList<Series> series, std::shared_ptr<bool> healthy)
 {
@@ -422,20 +450,22 @@ private Q_SLOTS:
         series.append(seriesIn(90000, QStringLiteral("Quiet Harbour"), QStringLiteral("2"))); // other category
         s.fx.writeItems(catalog_kind::series, series);
         CatalogSearchWorker searchWorker;
+        WorkerHold held(searchWorker);
         s.start();
         s.services->searchWorker = &searchWorker;
         s.model->_selectCatalogCategory(QStringLiteral("1"));
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QCOMPARE(s.model->grid()->count(), count);
 
+        // Below 2000 the filtering ends during the rebuild; from 2000 the ring shows for as long
+        // as the worker has not answered (held here), then the grid.
+        held.hold();
         s.type(distinctTitle(count - 1));
-        // Below 2000 the filtering ends during the rebuild; from 2000 the ring shows while the
-        // worker searches, unless its thread answered before the screen came to wait for it.
-        const QString firstState = s.model->bodyState();
-        if (worker && firstState != QLatin1String("loading"))
-            QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), 1);
-        else
-            QCOMPARE(firstState, worker ? QStringLiteral("loading") : QStringLiteral("grid"));
+        QCOMPARE(s.model->bodyState(), worker ? QStringLiteral("loading") : QStringLiteral("grid"));
+        CatalogViewFixture::settle(200);
+        QCOMPARE(s.model->bodyState(), worker ? QStringLiteral("loading") : QStringLiteral("grid"));
+        QCOMPARE(searchWorker.messageLog().filter(QStringLiteral("query")).size(), worker ? 1 : 0);
+        held.release();
         QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
         QVERIFY(!s.gridIds().isEmpty());
         QCOMPARE(s.gridIds().first(), std::int64_t(count));
@@ -450,10 +480,10 @@ private Q_SLOTS:
     // The whole catalogue's search waits for the search index; an index that cannot load
     // answers nothing, and the search then falls back to the memoizer. A screen destroyed during
     // that wait (a profile switch) leaves the search nothing of its own to read: it ends quietly
-    // (clean under the address sanitizer).
+    // (clean under the address sanitizer), and leaves the search service to the next screen.
     void screenDestroyedWhileTheIndexLoads()
     {
-        LogCapture log({QByteArrayLiteral("orvanel.homesearch")});
+        LogCapture log({QByteArrayLiteral("orvanel.homesearch"), QByteArrayLiteral("default")});
         Screen s;
         QVERIFY(s.open());
         s.fx.setShowRaw(false);
@@ -484,6 +514,20 @@ private Q_SLOTS:
         s.model.reset();
         QTRY_COMPARE(log.count(QStringLiteral("search index load failed")), 2);
         QCOMPARE(homeSearch.loadsStarted(), 2);
+        CatalogViewFixture::settle(100);
+        QCOMPARE(log.count(QStringLiteral("search could not finish")), 0);
+        QCOMPARE(log.count(QStringLiteral("Unhandled error")), 0);
+        QVERIFY(!homeSearch.loadedSignature());
+
+        // The next screen searches the same text: a load of its own, then its (empty) grid.
+        s.model = std::make_unique<SeriesScreenModel>();
+        s.model->setFrameClock(&s.frames);
+        s.model->setServices(s.services.get());
+        QCOMPARE(s.model->bodyState(), QStringLiteral("loading"));
+        QTRY_COMPARE(s.model->bodyState(), QStringLiteral("grid"));
+        QCOMPARE(homeSearch.loadsStarted(), 3);
+        QCOMPARE(log.count(QStringLiteral("search index load failed")), 3);
+        QVERIFY(s.gridIds().isEmpty());
     }
 
     // The search restarts for another list object or text, not for an equal rebuild.

@@ -259,4 +259,9 @@ void CatalogSearchWorker::_forgetOnWorker(int catalogId)
     post(side, [side, catalogId] { side->forget(catalogId); });
 }
 
+void CatalogSearchWorker::_runOnWorker(std::function<void()> fn)
+{
+    post(m_side, std::move(fn));
+}
+
 } // namespace orvanel

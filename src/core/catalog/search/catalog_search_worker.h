@@ -81,6 +81,9 @@ public:
     QCoro::Task<QList<int>> workerLru();
     // Drops a catalog on the worker side only, as if the two sides had drifted apart (tests).
     void _forgetOnWorker(int catalogId);
+    // Runs `fn` on the worker thread after the messages sent before it (tests: a blocking `fn`
+    // holds every later message back).
+    void _runOnWorker(std::function<void()> fn);
 
 private:
     struct Load;

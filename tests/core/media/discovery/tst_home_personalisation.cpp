@@ -545,10 +545,19 @@ private Q_SLOTS:
         QVERIFY(runTask(fixture->cache().saveCachedSeriesCategories(
                             {Category {QStringLiteral("1"), QStringLiteral("Drama"), std::nullopt}}, kViewProfile))
                     .ok());
+        LogCapture log({QByteArrayLiteral("orvanel.catalog.home"), QByteArrayLiteral("orvanel.gate"),
+            QByteArrayLiteral("default")});
+        const int computed = _homeGenreDiskComputeCount();
         // Started, then the scope (and its storage) goes while the run waits for the first names.
         fromDisk ? (void)_homeGenreDiskResultProvider(scope()) : (void)homeGenreRecommendationRowsProvider(scope());
         fixture.reset();
-        CatalogViewFixture::settle(100);
+        CatalogViewFixture::settle(200);
+        // The run ended there: no rails worked out (nor their file written), no error left over.
+        QCOMPARE(_homeGenreDiskComputeCount(), computed);
+        QCOMPARE(log.count(home_genre_names::diskLabel), 0);
+        QCOMPARE(log.count(home_genre_names::gateLabel), 0);
+        QCOMPARE(log.count(QStringLiteral("disk road failed")), 0);
+        QCOMPARE(log.count(QStringLiteral("Unhandled error")), 0);
     }
 
     // The affinity is stored and pushed once; the same text again pushes nothing. The rails copy
