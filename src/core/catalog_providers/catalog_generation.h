@@ -39,6 +39,16 @@ struct CatalogGeneration {
 // active one) and its stamp. Empty for an empty id or one that may not name keys.
 CatalogGeneration catalogGenerationOf(LocalStorage &storage, const QString &profileId);
 
+// Whether something built under `key` from the profile's catalog may be stored now: `key` is
+// still the profile's generation, and the catalog the profile holds is that generation's (not
+// a replaced playlist's catalog still on disk, nor the new one half downloaded).
+bool catalogGenerationHolds(LocalStorage &storage, const QString &profileId, const QString &key);
+
+// `signature` bound to the generation `key`: a signature of another generation never matches.
+QString generationSignature(const QString &key, const QString &signature);
+// Whether `stored` was made by generationSignature under `key`.
+bool isGenerationSignature(const QString &stored, const QString &key);
+
 // The open profile's generation, in the application scope. It recomputes when another profile
 // opens, when the active credential changes and when a profile's catalog stamp moves; `changed`
 // fires only when the value really changed.
@@ -67,6 +77,21 @@ private:
     Scope *m_scope;
     CatalogGeneration m_state;
     int m_serial = 0;
+};
+
+// Tells, for one storage, that a profile's catalog stamp moved (its catalog was marked
+// replaced). A child object of the storage, made on first use.
+class CatalogStampSignals : public QObject {
+    Q_OBJECT
+
+public:
+    static CatalogStampSignals &of(LocalStorage &storage);
+
+Q_SIGNALS:
+    void stampMoved(const QString &profileId);
+
+private:
+    using QObject::QObject;
 };
 
 inline const QString kCatalogGenerationKey = QStringLiteral("catalogGenerationProvider");
