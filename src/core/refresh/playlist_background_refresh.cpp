@@ -746,14 +746,19 @@ void PlaylistBackgroundRefreshNotifier::onCatalogGenerationChanged()
 {
     if (supersedeIfGenerationGone() || m_inFlight)
         return;
-    // The open profile's catalog on disk is another playlist's: hidden from now on, not only
-    // once the run that replaces it starts.
-    const std::optional<QString> id = activeProfileIdProvider(*m_scope)->state();
-    if (!id || id->isEmpty())
-        return;
+    // No run: the window is open exactly while the open profile's catalog on disk is another
+    // playlist's, hidden from now on, not only once the run that replaces it starts; another
+    // profile opened meanwhile is not left behind a window opened for this one.
+    LocalStorage &storage = *localStorageProvider(*m_scope);
+    const CatalogGeneration generation
+        = catalogGenerationOf(storage, activeProfileIdProvider(*m_scope)->activeProfileId());
+    const bool hidden
+        = !generation.playlist.isEmpty() && PlaylistState(storage).isPlaylistCatalogReplaced(generation.profileId);
     CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
-    if (!window->isOpen() && PlaylistState(*localStorageProvider(*m_scope)).isPlaylistCatalogReplaced(*id))
+    if (hidden && !window->isOpen())
         window->open();
+    else if (!hidden && window->isOpen())
+        window->close();
 }
 
 bool PlaylistBackgroundRefreshNotifier::supersedeIfGenerationGone()
