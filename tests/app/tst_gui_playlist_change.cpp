@@ -475,6 +475,12 @@ private Q_SLOTS:
         m_tmdb.addCatalog(m_first.catalog());
         QVERIFY(m_tmdb.listen());
 
+        // Every title the old panel sends carries the word the road looks for.
+        for (const QList<CatalogEntry> *entries :
+            {&m_old.catalog().live, &m_old.catalog().movies, &m_old.catalog().series}) {
+            for (const CatalogEntry &entry : *entries)
+                QVERIFY2(entry.json.contains(kOldWord.toUtf8()), entry.json.constData());
+        }
         m_old.setMediaDir(playerMediaDir());
         m_m3u.setMediaDir(playerMediaDir());
         QVERIFY(m_old.listen());
