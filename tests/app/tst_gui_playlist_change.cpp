@@ -13,6 +13,8 @@
 #include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/media/trending/trending_providers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
@@ -113,6 +115,13 @@ struct ChildRoad {
     QString file(const QString &name) const { return QDir(home).filePath(name); }
 };
 
+// The hero's model, while Home shows.
+QObject *heroBanner()
+{
+    QQuickItem *hero = appItem(QStringLiteral("homeHero"));
+    return hero ? hero->property("banner").value<QObject *>() : nullptr;
+}
+
 // The titles of the old catalog the window shows: every visible text, and the hero's slides
 // (a slide's title shows only while it is the active one).
 QStringList oldCatalogTexts()
@@ -131,7 +140,7 @@ QStringList oldCatalogTexts()
             visit(child);
     };
     visit(window->contentItem());
-    if (QObject *banner = window->contentItem()->findChild<QObject *>(QStringLiteral("homeHeroBanner"))) {
+    if (QObject *banner = heroBanner()) {
         for (const QVariant &slide : banner->property("items").toList()) {
             const QVariantMap map = slide.toMap();
             if (map.value(QStringLiteral("title")).toString().contains(kOldWord, Qt::CaseInsensitive))
@@ -162,8 +171,7 @@ bool showsWord(const QString &word)
 
 bool heroShowsMatchedTitles()
 {
-    QQuickWindow *window = appRuntime().window;
-    QObject *banner = window ? window->contentItem()->findChild<QObject *>(QStringLiteral("homeHeroBanner")) : nullptr;
+    QObject *banner = heroBanner();
     if (!banner)
         return false;
     for (const QVariant &slide : banner->property("items").toList()) {
@@ -171,6 +179,31 @@ bool heroShowsMatchedTitles()
             return true;
     }
     return false;
+}
+
+// What the hero shows and what it is built from, for a road that breaks there.
+QString heroState()
+{
+    QStringList out;
+    if (QObject *banner = heroBanner()) {
+        for (const QVariant &slide : banner->property("items").toList())
+            out << slide.toMap().value(QStringLiteral("id")).toString() + u'='
+                    + slide.toMap().value(QStringLiteral("title")).toString();
+    }
+    Scope &scope = *appRuntime().scope;
+    const auto *trending = trendingMoviesProvider(scope);
+    QStringList titles;
+    for (const TmdbMovie &movie : trending->value().value_or(QList<TmdbMovie> {}))
+        titles << movie.title;
+    const auto *matched = matchedTrendingMoviesProvider(scope);
+    const auto *canonical = vodMoviesCanonicalCatalogProvider(scope);
+    QStringList names;
+    for (const Movie &movie : canonical->value().value_or(QList<Movie> {}))
+        names << movie.name + QStringLiteral(" (") + movie.year.value_or(QString()) + u')';
+    return QStringLiteral("slides [%1]; trending [%2]; matched %3 (%4); canonical [%5]")
+        .arg(out.join(u", "), titles.join(u", "))
+        .arg(matched->value() ? matched->value()->size() : -1)
+        .arg(matched->source(), names.join(u", "));
 }
 
 class PlaylistChangeChild {
@@ -233,7 +266,7 @@ private:
         if (!QTest::qWaitFor([] { return !refreshEngine()->isInFlight(); }, 120000))
             return QStringLiteral("road broken at: the old playlist's download did not end");
         if (!clickAppItem(QStringLiteral("tab0")) || !QTest::qWaitFor(heroShowsMatchedTitles, 60000))
-            return QStringLiteral("road broken at: the old catalog's titles never showed in the hero");
+            return QStringLiteral("road broken at: the old catalog's titles never showed in the hero: ") + heroState();
         if (!clickAppItem(QStringLiteral("tab2")) || !QTest::qWaitFor([] { return showsWord(kOldWord); }, 60000))
             return QStringLiteral("road broken at: the old catalog's movies never showed");
         for (const QString &tab : {QStringLiteral("tab3"), QStringLiteral("tab1")}) {

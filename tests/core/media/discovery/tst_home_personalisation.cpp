@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(cachePath()).toUtf8(), oldFile);
 
         // The new catalog lands: its rails are computed and kept under the new generation.
-        fixture->writeItems(catalog_kind::movies, {film(21, "Golf", "Drama", 8.0)}, true);
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {film(21, "Golf", "Drama", 8.0)}, true);
         QVERIFY(runTask(PlaylistState(fixture->storage())
                             .setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
                     .ok());
