@@ -452,14 +452,17 @@ private Q_SLOTS:
         QCOMPARE(readAll(cachePath()).toUtf8(), oldFile);
 
         // The new catalog lands: its rails are computed and kept under the new generation.
-        fixture->writeItems(catalog_kind::movies, QList<Movie> {film(21, "Golf", "Drama", 8.0)}, true);
+        QList<Movie> landed = baseMovies();
+        for (Movie &movie : landed)
+            movie.streamId += 20;
+        fixture->writeItems(catalog_kind::movies, landed, true);
         QVERIFY(runTask(PlaylistState(fixture->storage())
                             .setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
                     .ok());
         invalidateHomeGenreDiskResult(scope());
         QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
         const QString fresh = railsText(rails());
-        QVERIFY2(fresh.contains(u"21"), qPrintable(fresh));
+        QVERIFY2(fresh.startsWith(QStringLiteral("action:23,22,25")), qPrintable(fresh));
         QTRY_COMPARE(railsText(cachedRails()), fresh);
         QVERIFY(readAll(cachePath()).contains(catalogGenerationProvider(scope())->key()));
     }

@@ -1,5 +1,6 @@
 #include "catalog_view_fixture.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/media/trending/home_hero_backdrop.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/models/credential_notifier.h"
