@@ -15,6 +15,7 @@
 #include "catalog_generator.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
@@ -40,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -122,24 +124,47 @@ QObject *heroBanner()
     return hero ? hero->property("banner").value<QObject *>() : nullptr;
 }
 
-// The titles of the old catalog the window shows: every visible text, and the hero's slides
-// (a slide's title shows only while it is the active one).
-QStringList oldCatalogTexts()
+// The texts the window shows: every visible text, where a list or grid counts only the
+// delegates it holds for its rows. Views reuse delegates: one put back in the pool keeps its
+// old texts while it is not drawn.
+QStringList shownTexts()
 {
-    QStringList found;
+    QStringList texts;
     QQuickWindow *window = appRuntime().window;
     if (!window)
-        return found;
-    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        return texts;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
         if (!item->isVisible() || item->opacity() <= 0.0)
             return;
+        if (item->inherits("QQuickItemView")) {
+            const int count = item->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *delegate = nullptr;
+                QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
+                if (delegate)
+                    visit(delegate);
+            }
+            return;
+        }
         const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString && text.toString().contains(kOldWord, Qt::CaseInsensitive))
-            found << item->objectName() + QStringLiteral(" \"") + text.toString() + u'"';
+        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+            texts << text.toString();
         for (QQuickItem *child : item->childItems())
             visit(child);
     };
     visit(window->contentItem());
+    return texts;
+}
+
+// The titles of the old catalog the window shows, and those of the hero's slides (a slide's
+// title shows only while it is the active one).
+QStringList oldCatalogTexts()
+{
+    QStringList found;
+    for (const QString &text : shownTexts()) {
+        if (text.contains(kOldWord, Qt::CaseInsensitive))
+            found << u'"' + text + u'"';
+    }
     if (QObject *banner = heroBanner()) {
         for (const QVariant &slide : banner->property("items").toList()) {
             const QVariantMap map = slide.toMap();
@@ -148,25 +173,16 @@ QStringList oldCatalogTexts()
                         + QStringLiteral(" \"") + map.value(QStringLiteral("title")).toString() + u'"';
         }
     }
+    found.removeDuplicates();
     return found;
 }
 
 // Whether the window shows a text with `word` (the catalog's cards are there).
 bool showsWord(const QString &word)
 {
-    bool seen = false;
-    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (seen || !item->isVisible())
-            return;
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString && text.toString().contains(word, Qt::CaseInsensitive))
-            seen = true;
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    if (QQuickWindow *window = appRuntime().window)
-        visit(window->contentItem());
-    return seen;
+    const QStringList texts = shownTexts();
+    return std::any_of(texts.cbegin(), texts.cend(),
+        [&word](const QString &text) { return text.contains(word, Qt::CaseInsensitive); });
 }
 
 bool heroShowsMatchedTitles()
@@ -299,13 +315,22 @@ private:
     {
         const bool saved = clickAppItem(QStringLiteral("avatarButton")) && clickAppItem(QStringLiteral("drawerManage"))
             && clickAppItem(QStringLiteral("actionPlaylist")) && clickAppItem(QStringLiteral("providerModeM3u"))
-            && typeIntoAppItem(QStringLiteral("providerM3uField"), m_road.m3u)
-            && clickAppItem(QStringLiteral("providerDialogSave"))
+            && retypeM3uLink() && clickAppItem(QStringLiteral("providerDialogSave"))
             && QTest::qWaitFor([] { return appItem(QStringLiteral("providerSyncProgress")) != nullptr; }, 30000)
             && clickAppItem(QStringLiteral("providerDialogClose"))
             && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 10000)
             && clickAppItem(QStringLiteral("profilesBack"));
         return saved ? QString() : QStringLiteral("road broken at: save the M3U playlist");
+    }
+
+    // The field starts with the current playlist's own link: it is emptied first.
+    bool retypeM3uLink()
+    {
+        if (!clickAppItem(QStringLiteral("providerM3uField")))
+            return false;
+        QTest::keyClick(appRuntime().window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(appRuntime().window, Qt::Key_Backspace);
+        return typeIntoAppItem(QStringLiteral("providerM3uField"), m_road.m3u);
     }
 
     // Home, Movies, Series and Live in turn, each watched for a few seconds.
@@ -427,6 +452,11 @@ class PlaylistChangeGuiTest : public QObject {
         }
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         const QString err = QString::fromUtf8(child.readAllStandardError());
+        // The child's whole log beside the screenshots, for a road that went wrong.
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        QFile log(binaryPath(u"/screenshots/playlist_change_") + phase + QStringLiteral(".log"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            log.write((out + u'\n' + err).toUtf8());
         if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
             && out.contains(QLatin1String("child road walked")))
             return QString();
