@@ -516,9 +516,9 @@ QCoro::Task<> PlaylistState::deletePlaylistForProfile(QString profileId)
         co_return;
     co_await deletePlaylistCatalogCacheForProfile(id);
     co_await m_storage->deleteCredential(id);
-    // The stamp stays: a later playlist of the profile must not take up an earlier generation.
+    // The generation keys go too: what was built under them went with the catalog.
     for (const QString &key : {keys::refreshFrequency, keys::lastSuccessfulRefreshAt, keys::cacheInvalidated,
-             keys::contentSignature, keys::adoptedGeneration})
+             keys::contentSignature, keys::adoptedGeneration, keys::catalogStamp})
         co_await removePref(*m_storage->profilePreferenceKey(key, id));
 }
 
