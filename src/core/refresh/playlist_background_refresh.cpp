@@ -289,6 +289,10 @@ struct PlaylistRefreshEngine {
             self->m_queuedForce = false;
             runDetached(self->start(force, Millis(0)), QStringLiteral("playlist refresh"));
         }
+        // Only a run holds the window open: one a superseded run opened is not left behind when
+        // no run follows it (the profile closed meanwhile).
+        if (!self->m_inFlight && self->m_scope)
+            catalogColdWindowProvider(*self->m_scope)->close();
     }
 
     static QCoro::Task<QSet<QString>> runRefreshAfterDelay(Self self, RunArgs args)
@@ -744,21 +748,10 @@ void PlaylistBackgroundRefreshNotifier::watchCatalogGeneration()
 
 void PlaylistBackgroundRefreshNotifier::onCatalogGenerationChanged()
 {
-    if (supersedeIfGenerationGone() || m_inFlight)
-        return;
-    // No run: the window is open exactly while the open profile's catalog on disk is another
-    // playlist's, hidden from now on, not only once the run that replaces it starts; another
-    // profile opened meanwhile is not left behind a window opened for this one.
-    LocalStorage &storage = *localStorageProvider(*m_scope);
-    const CatalogGeneration generation
-        = catalogGenerationOf(storage, activeProfileIdProvider(*m_scope)->activeProfileId());
-    const bool hidden
-        = !generation.playlist.isEmpty() && PlaylistState(storage).isPlaylistCatalogReplaced(generation.profileId);
-    CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
-    if (hidden && !window->isOpen())
-        window->open();
-    else if (!hidden && window->isOpen())
-        window->close();
+    // With no run in flight the next start hides a replaced catalog (the save that replaced it
+    // starts one at once); opening the window here would leave it open over a catalog that is
+    // adopted again without a run (the sign-out archive).
+    supersedeIfGenerationGone();
 }
 
 bool PlaylistBackgroundRefreshNotifier::supersedeIfGenerationGone()
