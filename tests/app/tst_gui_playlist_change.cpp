@@ -2,16 +2,25 @@
 // two Xtream stand-ins: once the new playlist is saved, the Movies tab shows the loading state
 // until the new catalog's movies arrive, never a card of the old catalog (such a card opened a
 // film the new playlist cannot play); then the new catalog's cards open their detail.
+//
+// And an Xtream playlist replaced by a small M3U one, with and without a refresh of the old
+// playlist running, in an application run in a child process: no title of the old catalog on
+// Home (hero, trending, rails), Movies, Series or Live after the change, nor after a restart of
+// the application on the same data folder (a second child process).
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
 #include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/utils/async.h"
 #include "features/vod/vod_discovery_body.h"
 #include "player_media.h"
 #include "test_paths.h"
@@ -19,13 +28,21 @@
 #include "tmdb_stand_in.h"
 #include "xtream_stand_in.h"
 
+#include "m3u_host.h"
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace orvanel;
@@ -48,6 +65,323 @@ XtreamCatalog markedCatalog()
     return catalog;
 }
 
+// --- The playlist change road in a child process -------------------------------------------
+
+const char kChildArgument[] = "--playlist-change-child";
+// Every title of the catalog replaced carries this word, every title of the new one the other.
+const QString kOldWord = QStringLiteral("Oldmark");
+const QString kNewWord = QStringLiteral("Nova");
+
+// The name with `word` put before the title, after a language prefix ("FR | ", "[EN] ", ...),
+// so that titles still match their TMDB titles.
+QString markedName(const QString &name, const QString &word)
+{
+    static const QRegularExpression lead(
+        QStringLiteral(R"(^(?:[A-Z]{2} \| |\|[A-Z]{2}\| |[A-Z]{2}: |\[[A-Z]{2}\] |[A-Z]{2} - ))"));
+    const QRegularExpressionMatch match = lead.match(name);
+    const qsizetype at = match.hasMatch() ? match.capturedLength() : 0;
+    return name.left(at) + word + u' ' + name.mid(at);
+}
+
+XtreamCatalog markedEverywhere(XtreamCatalog catalog, const QString &word)
+{
+    for (QList<CatalogEntry> *entries : {&catalog.live, &catalog.movies, &catalog.series}) {
+        for (CatalogEntry &entry : *entries) {
+            const QString marked = markedName(entry.name, word);
+            entry.json.replace("\"name\":\"" + entry.name.toUtf8() + '"', "\"name\":\"" + marked.toUtf8() + '"');
+            entry.name = marked;
+        }
+    }
+    catalog.buildIndex();
+    return catalog;
+}
+
+// What the child is told by the parent, through its environment.
+struct ChildRoad {
+    QString phase; // "change" or "restart"
+    bool refreshRunning = false; // a refresh of the old playlist runs when the new one is saved
+    QString home; // the application's data folder, kept across both children
+    QStringList xtream; // server, user name, password of the old playlist
+    QString m3u; // the new playlist's address
+
+    static ChildRoad fromEnvironment()
+    {
+        ChildRoad road;
+        road.phase = qEnvironmentVariable("ORVANEL_CHANGE_PHASE");
+        road.refreshRunning = qEnvironmentVariable("ORVANEL_CHANGE_REFRESHING") == u"1";
+        road.home = qEnvironmentVariable("ORVANEL_CHANGE_HOME");
+        road.xtream = qEnvironmentVariable("ORVANEL_CHANGE_XTREAM").split(u'\t');
+        road.m3u = qEnvironmentVariable("ORVANEL_CHANGE_M3U");
+        return road;
+    }
+    QString file(const QString &name) const { return QDir(home).filePath(name); }
+};
+
+// The hero's model, while Home shows.
+QObject *heroBanner()
+{
+    QQuickItem *hero = appItem(QStringLiteral("homeHero"));
+    return hero ? hero->property("banner").value<QObject *>() : nullptr;
+}
+
+// The texts the window shows: every visible text, where a list or grid counts only the
+// delegates it holds for its rows. Views reuse delegates: one put back in the pool keeps its
+// old texts while it is not drawn.
+QStringList shownTexts()
+{
+    QStringList texts;
+    QQuickWindow *window = appRuntime().window;
+    if (!window)
+        return texts;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return;
+        if (item->inherits("QQuickItemView")) {
+            const int count = item->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *delegate = nullptr;
+                QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
+                if (delegate)
+                    visit(delegate);
+            }
+            return;
+        }
+        const QVariant text = item->property("text");
+        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+            texts << text.toString();
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(window->contentItem());
+    return texts;
+}
+
+// The titles of the old catalog the window shows, and those of the hero's slides (a slide's
+// title shows only while it is the active one).
+QStringList oldCatalogTexts()
+{
+    QStringList found;
+    for (const QString &text : shownTexts()) {
+        if (text.contains(kOldWord, Qt::CaseInsensitive))
+            found << u'"' + text + u'"';
+    }
+    if (QObject *banner = heroBanner()) {
+        for (const QVariant &slide : banner->property("items").toList()) {
+            const QVariantMap map = slide.toMap();
+            if (map.value(QStringLiteral("title")).toString().contains(kOldWord, Qt::CaseInsensitive))
+                found << QStringLiteral("hero slide ") + map.value(QStringLiteral("id")).toString()
+                        + QStringLiteral(" \"") + map.value(QStringLiteral("title")).toString() + u'"';
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+// Whether the window shows a text with `word` (the catalog's cards are there).
+bool showsWord(const QString &word)
+{
+    const QStringList texts = shownTexts();
+    return std::any_of(texts.cbegin(), texts.cend(),
+        [&word](const QString &text) { return text.contains(word, Qt::CaseInsensitive); });
+}
+
+bool heroShowsMatchedTitles()
+{
+    QObject *banner = heroBanner();
+    if (!banner)
+        return false;
+    for (const QVariant &slide : banner->property("items").toList()) {
+        if (slide.toMap().value(QStringLiteral("id")).toString().startsWith(QLatin1String("matched_")))
+            return true;
+    }
+    return false;
+}
+
+// What the hero shows and what it is built from, for a road that breaks there.
+QString heroState()
+{
+    QStringList out;
+    if (QObject *banner = heroBanner()) {
+        for (const QVariant &slide : banner->property("items").toList())
+            out << slide.toMap().value(QStringLiteral("id")).toString() + u'='
+                    + slide.toMap().value(QStringLiteral("title")).toString();
+    }
+    Scope &scope = *appRuntime().scope;
+    const auto *trending = trendingMoviesProvider(scope);
+    QStringList titles;
+    for (const TmdbMovie &movie : trending->value().value_or(QList<TmdbMovie> {}))
+        titles << movie.title;
+    const auto *matched = matchedTrendingMoviesProvider(scope);
+    const auto *canonical = vodMoviesCanonicalCatalogProvider(scope);
+    QStringList names;
+    for (const Movie &movie : canonical->value().value_or(QList<Movie> {}))
+        names << movie.name + QStringLiteral(" (") + movie.year.value_or(QString()) + u')';
+    return QStringLiteral("slides [%1]; trending [%2]; matched %3 (%4); canonical [%5]")
+        .arg(out.join(u", "), titles.join(u", "))
+        .arg(matched->value() ? matched->value()->size() : -1)
+        .arg(matched->source(), names.join(u", "));
+}
+
+class PlaylistChangeChild {
+public:
+    explicit PlaylistChangeChild(ChildRoad road) : m_road(std::move(road)) { }
+
+    // What went wrong (empty: the road was walked and nothing of the old catalog showed).
+    QString walk()
+    {
+        if (m_road.phase == u"change") {
+            if (!signInToDemoProfile())
+                return QStringLiteral("road broken at: sign in");
+            if (const QString broken = attachOldPlaylist(); !broken.isEmpty())
+                return broken;
+            if (m_road.refreshRunning) {
+                if (const QString broken = startASlowRefresh(); !broken.isEmpty())
+                    return broken;
+            }
+            if (const QString broken = saveTheM3uPlaylist(); !broken.isEmpty())
+                return broken;
+            if (const QString seen = watchTabs(QStringLiteral("after the change")); !seen.isEmpty())
+                return seen;
+            if (!QTest::qWaitFor([] { return !refreshEngine()->isInFlight(); }, 180000))
+                return QStringLiteral("road broken at: the new playlist's download did not end");
+            if (!clickAppItem(QStringLiteral("tab2")) || !QTest::qWaitFor([] { return showsWord(kNewWord); }, 60000))
+                return QStringLiteral("road broken at: the new catalog's movies did not show");
+            return watchTabs(QStringLiteral("once the new catalog landed"));
+        }
+        if (!clickAppItem(QStringLiteral("profileCircle_") + QString::fromLatin1(AccountStandIn::kDemoProfileId))
+            || !clickAppItem(QStringLiteral("avatarButton"), false, 30000))
+            return QStringLiteral("road broken at: open the profile after the restart");
+        if (const QString seen = watchTabs(QStringLiteral("after a restart")); !seen.isEmpty())
+            return seen;
+        if (!QTest::qWaitFor([] { return !refreshEngine()->isInFlight(); }, 120000))
+            return QStringLiteral("road broken at: a refresh after the restart did not end");
+        return watchTabs(QStringLiteral("after a restart, a while later"));
+    }
+
+private:
+    static PlaylistBackgroundRefreshNotifier *refreshEngine()
+    {
+        return playlistBackgroundRefreshProvider(*appRuntime().scope);
+    }
+
+    QString attachOldPlaylist()
+    {
+        if (m_road.xtream.size() != 3)
+            return QStringLiteral("road broken at: the old playlist's arguments");
+        const bool attached = clickAppItem(QStringLiteral("drawerManage"))
+            && clickAppItem(QStringLiteral("actionPlaylist"))
+            && typeIntoAppItem(QStringLiteral("providerServerField"), m_road.xtream[0])
+            && typeIntoAppItem(QStringLiteral("providerUsernameField"), m_road.xtream[1])
+            && typeIntoAppItem(QStringLiteral("providerPasswordField"), m_road.xtream[2])
+            && clickAppItem(QStringLiteral("providerDialogSave"))
+            && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 90000)
+            && clickAppItem(QStringLiteral("profilesBack"));
+        if (!attached)
+            return QStringLiteral("road broken at: attach the old playlist");
+        // The old catalog everywhere, so that each place kept what it builds from it.
+        if (!QTest::qWaitFor([] { return !refreshEngine()->isInFlight(); }, 120000))
+            return QStringLiteral("road broken at: the old playlist's download did not end");
+        if (!clickAppItem(QStringLiteral("tab0")) || !QTest::qWaitFor(heroShowsMatchedTitles, 60000))
+            return QStringLiteral("road broken at: the old catalog's titles never showed in the hero: ") + heroState();
+        if (!clickAppItem(QStringLiteral("tab2")) || !QTest::qWaitFor([] { return showsWord(kOldWord); }, 60000))
+            return QStringLiteral("road broken at: the old catalog's movies never showed");
+        for (const QString &tab : {QStringLiteral("tab3"), QStringLiteral("tab1")}) {
+            if (!clickAppItem(tab))
+                return QStringLiteral("road broken at: open ") + tab;
+            // A tab whose cards show no title text still built its lists meanwhile.
+            static_cast<void>(QTest::qWaitFor([] { return showsWord(kOldWord); }, 20000));
+        }
+        return clickAppItem(QStringLiteral("tab0")) ? QString() : QStringLiteral("road broken at: back home");
+    }
+
+    // Asks the parent to hold the old panel's next movie list for a while, then refreshes the
+    // old playlist, which waits for that list.
+    QString startASlowRefresh()
+    {
+        QFile ask(m_road.file(QStringLiteral("hold-please")));
+        if (!ask.open(QIODevice::WriteOnly))
+            return QStringLiteral("road broken at: ask for the hold");
+        ask.close();
+        if (!QTest::qWaitFor([this] { return QFile::exists(m_road.file(QStringLiteral("hold-set"))); }, 10000))
+            return QStringLiteral("road broken at: the hold was not set");
+        refreshEngine()->startDetached(true, 0);
+        if (!QTest::qWaitFor([] { return refreshEngine()->isRefreshing(); }, 10000))
+            return QStringLiteral("road broken at: the old playlist's refresh did not start");
+        QTest::qWait(1500);
+        return refreshEngine()->isInFlight() ? QString() : QStringLiteral("road broken at: the refresh ended at once");
+    }
+
+    QString saveTheM3uPlaylist()
+    {
+        const bool saved = clickAppItem(QStringLiteral("avatarButton")) && clickAppItem(QStringLiteral("drawerManage"))
+            && clickAppItem(QStringLiteral("actionPlaylist")) && clickAppItem(QStringLiteral("providerModeM3u"))
+            && retypeM3uLink() && clickAppItem(QStringLiteral("providerDialogSave"))
+            && QTest::qWaitFor([] { return appItem(QStringLiteral("providerSyncProgress")) != nullptr; }, 30000)
+            && clickAppItem(QStringLiteral("providerDialogClose"))
+            && QTest::qWaitFor([] { return appItem(QStringLiteral("editProviderDialog")) == nullptr; }, 10000)
+            && clickAppItem(QStringLiteral("profilesBack"));
+        return saved ? QString() : QStringLiteral("road broken at: save the M3U playlist");
+    }
+
+    // The field starts with the current playlist's own link: it is emptied first.
+    bool retypeM3uLink()
+    {
+        if (!clickAppItem(QStringLiteral("providerM3uField")))
+            return false;
+        QTest::keyClick(appRuntime().window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(appRuntime().window, Qt::Key_Backspace);
+        return typeIntoAppItem(QStringLiteral("providerM3uField"), m_road.m3u);
+    }
+
+    // Home, Movies, Series and Live in turn, each watched for a few seconds.
+    QString watchTabs(const QString &when)
+    {
+        const QList<QPair<QString, QString>> tabs {{QStringLiteral("tab0"), QStringLiteral("Home")},
+            {QStringLiteral("tab2"), QStringLiteral("Movies")}, {QStringLiteral("tab3"), QStringLiteral("Series")},
+            {QStringLiteral("tab1"), QStringLiteral("Live")}};
+        for (const auto &[tab, name] : tabs) {
+            if (!clickAppItem(tab))
+                return QStringLiteral("road broken at: open ") + name + u' ' + when;
+            QElapsedTimer watched;
+            watched.start();
+            while (watched.elapsed() < 3000) {
+                const QStringList old = oldCatalogTexts();
+                if (!old.isEmpty()) {
+                    QDir().mkpath(binaryPath(u"/screenshots"));
+                    appRuntime().window->grabWindow().save(binaryPath(u"/screenshots/playlist_change_old_titles.png"));
+                    return QStringLiteral("the old catalog on %1 %2: %3").arg(name, when, old.join(u", "));
+                }
+                QTest::qWait(50);
+            }
+        }
+        return QString();
+    }
+
+    ChildRoad m_road;
+};
+
+// The application's main() in the child: the road, then the teardown of a normal exit.
+int childMain(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    // main() has no last turns of the event loop while the application object goes.
+    qRemovePostRoutine(finishSuspendedWork);
+    const ChildRoad road = ChildRoad::fromEnvironment();
+    QFile env(road.file(QStringLiteral("child.env")));
+    if (!env.open(QIODevice::ReadOnly) || !launchAppInProcess(road.home, env.readAll())) {
+        std::fprintf(stderr, "road broken at: launch\n");
+        stopApplication();
+        return 3;
+    }
+    appRuntime().window->resize(1280, 800);
+    const QString said = PlaylistChangeChild(road).walk();
+    stopApplication();
+    std::fprintf(stdout, "%s\n", said.isEmpty() ? "child road walked" : qPrintable(QStringLiteral("child: ") + said));
+    std::fflush(stdout);
+    return said.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 class PlaylistChangeGuiTest : public QObject {
@@ -58,6 +392,81 @@ class PlaylistChangeGuiTest : public QObject {
     XtreamStandIn m_second {markedCatalog()};
     TmdbStandIn m_tmdb;
     QTemporaryDir m_home;
+    bool m_launched = false;
+
+    // The child road's panels: an Xtream playlist whose titles all carry the old word, a small
+    // M3U playlist whose titles carry the new one, and a TMDB that knows the old catalog's
+    // titles (so its trending titles match the old catalog only) and a few trending titles of
+    // its own, ranked first, that neither catalog has.
+    XtreamStandIn m_old {markedEverywhere(generateCatalog({6, 12, 3, 20261301}), kOldWord)};
+    M3uHost m_m3u {markedEverywhere(generateCatalog({5, 8, 2, 20261302}), kNewWord)};
+    TmdbStandIn m_changeTmdb;
+
+    bool launched()
+    {
+        if (!m_launched) {
+            m_launched = launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl()));
+            if (m_launched)
+                window()->resize(1280, 800);
+        }
+        return m_launched;
+    }
+
+    // One child process of the road; its failure, with how its log ended, or empty.
+    QString runChild(const QString &phase, bool refreshRunning, const QString &home)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ORVANEL_CHANGE_PHASE"), phase);
+        environment.insert(QStringLiteral("ORVANEL_CHANGE_REFRESHING"), refreshRunning ? "1" : "0");
+        environment.insert(QStringLiteral("ORVANEL_CHANGE_HOME"), home);
+        environment.insert(QStringLiteral("ORVANEL_CHANGE_XTREAM"),
+            m_old.serverUrl() + u'\t' + m_old.username() + u'\t' + m_old.password());
+        environment.insert(QStringLiteral("ORVANEL_CHANGE_M3U"), m_m3u.playlistUrl());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArgument)});
+        if (!child.waitForStarted())
+            return QStringLiteral("the child did not start");
+        // The stand-ins answer from this process's event loop; the child asks for the hold of
+        // the old panel's movie list through a file.
+        const QString ask = QDir(home).filePath(QStringLiteral("hold-please"));
+        const QString set = QDir(home).filePath(QStringLiteral("hold-set"));
+        QElapsedTimer running;
+        running.start();
+        while (child.state() != QProcess::NotRunning && running.elapsed() < 600000) {
+            if (QFile::exists(ask) && !QFile::exists(set)) {
+                m_old.setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(15000).times(1));
+                QFile file(set);
+                if (file.open(QIODevice::WriteOnly))
+                    file.close();
+            }
+            QTest::qWait(50);
+        }
+        m_old.clearFaults();
+        QFile::remove(ask);
+        QFile::remove(set);
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+            return QStringLiteral("the child's road did not end");
+        }
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        // The child's whole log beside the screenshots, for a road that went wrong.
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        QFile log(binaryPath(u"/screenshots/playlist_change_") + phase + QStringLiteral(".log"));
+        if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            log.write((out + u'\n' + err).toUtf8());
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+            && out.contains(QLatin1String("child road walked")))
+            return QString();
+        QString said = out.trimmed();
+        for (const QString &line : err.split(u'\n')) {
+            if (line.contains(QLatin1String("road broken")) || line.contains(QLatin1String("no click on")))
+                said += u'\n' + line;
+        }
+        return said + QStringLiteral("\n...\n") + err.right(1500);
+    }
 
     QQuickWindow *window() const { return appRuntime().window; }
     QQuickItem *find(const QString &name, bool prefix = false) const { return appItem(name, prefix); }
@@ -128,18 +537,68 @@ private Q_SLOTS:
         QVERIFY(m_second.listen());
         m_tmdb.addCatalog(m_first.catalog());
         QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        window()->resize(1280, 800);
+
+        // Every title the old panel sends carries the word the road looks for.
+        for (const QList<CatalogEntry> *entries :
+            {&m_old.catalog().live, &m_old.catalog().movies, &m_old.catalog().series}) {
+            for (const CatalogEntry &entry : *entries)
+                QVERIFY2(entry.json.contains(kOldWord.toUtf8()), entry.json.constData());
+        }
+        m_old.setMediaDir(playerMediaDir());
+        m_m3u.setMediaDir(playerMediaDir());
+        QVERIFY(m_old.listen());
+        QVERIFY(m_m3u.listen());
+        for (int i = 0; i < 10; ++i) {
+            TmdbSeedTitle title;
+            title.id = 880000 + i;
+            title.title = title.originalTitle = QStringLiteral("Weekly Pick %1").arg(i + 1);
+            title.date = QStringLiteral("2024-05-0%1").arg(i % 9 + 1);
+            title.genres = {18};
+            title.vote = 9.9;
+            title.overview = QStringLiteral("A film neither playlist has.");
+            m_changeTmdb.addTitle(title);
+        }
+        m_changeTmdb.addCatalog(m_old.catalog());
+        QVERIFY(m_changeTmdb.listen());
     }
 
     void cleanupTestCase()
     {
-        stopApplication();
+        if (m_launched)
+            stopApplication();
         LocalStorage::closeSharedStore();
+    }
+
+    // An Xtream playlist replaced by a small M3U one whose titles no trending title matches,
+    // the application restarted afterwards: nothing built from the old catalog shows again.
+    void noTitleOfTheOldCatalogAfterAChangeNorARestart_data()
+    {
+        QTest::addColumn<bool>("refreshRunning");
+        QTest::addRow("no refresh running") << false;
+        QTest::addRow("a refresh of the old playlist running") << true;
+    }
+
+    void noTitleOfTheOldCatalogAfterAChangeNorARestart()
+    {
+        QFETCH(bool, refreshRunning);
+        // The account keeps the profile's playlist: a fresh one per row.
+        AccountStandIn account;
+        QVERIFY(account.listen());
+        QTemporaryDir home;
+        QFile env(home.filePath(QStringLiteral("child.env")));
+        QVERIFY(env.open(QIODevice::WriteOnly));
+        env.write(standInEnvLines(account.baseUrl(), m_changeTmdb.baseUrl()));
+        env.close();
+
+        const QString changed = runChild(QStringLiteral("change"), refreshRunning, home.path());
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        const QString restarted = runChild(QStringLiteral("restart"), false, home.path());
+        QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
     }
 
     void aChangedPlaylistNeverShowsTheOldCards()
     {
+        QVERIFY(launched());
         QVERIFY(signInToDemoProfile());
         QVERIFY(attachXtreamPlaylist(m_first));
         QVERIFY(click(QStringLiteral("profilesBack")));
@@ -201,6 +660,7 @@ private Q_SLOTS:
     // tab shows the loading state or the opened profile's cards, never the closed profile's.
     void aProfileSwitchNeverShowsTheClosedProfilesCards()
     {
+        QVERIFY(launched());
         LocalStorage &storage = *localStorageProvider(*appRuntime().scope);
         const QString demoId = storage.activeProfileScope().value_or(QString());
         QVERIFY(!demoId.isEmpty());
@@ -266,5 +726,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PlaylistChangeGuiTest)
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], kChildArgument) == 0)
+            return childMain(argc, argv);
+    }
+    QGuiApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PlaylistChangeGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_gui_playlist_change.moc"

@@ -9,6 +9,7 @@
 #include "xtream_stand_in.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -31,9 +32,12 @@ inline QByteArray standInEnvLines(const QUrl &account, const QUrl &tmdb)
         + "\nTMDB_IMAGE_URL=" + tmdbUrl + "\n";
 }
 
-// `envLines`: "KEY=value" lines of the application's `.env`. False when it did not open its window.
-inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envLines)
+// `envLines`: "KEY=value" lines of the application's `.env`; `homePath` the folder that holds
+// its data, settings and caches (a later launch on the same folder is a restart). False when
+// it did not open its window.
+inline bool launchAppInProcess(const QString &homePath, const QByteArray &envLines)
 {
+    const QDir home(homePath);
     QFile env(home.filePath(QStringLiteral(".env")));
     if (!env.open(QIODevice::WriteOnly))
         return false;
@@ -56,6 +60,11 @@ inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envL
     if (!QTest::qWaitFor([] { return appRuntime().window && appRuntime().bootstrap->isReady(); }, timeoutMs))
         return false;
     return QTest::qWaitForWindowExposed(appRuntime().window);
+}
+
+inline bool launchAppInProcess(const QTemporaryDir &home, const QByteArray &envLines)
+{
+    return launchAppInProcess(home.path(), envLines);
 }
 
 // The visible item named `name` below `item` (or whose name starts with it), depth first.

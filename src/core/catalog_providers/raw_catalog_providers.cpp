@@ -194,10 +194,10 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
-            if (!items.isEmpty()) {
-                run.setSource(catalog_view_sources::file);
-                co_return items;
-            }
+            // The file is the catalog, also when nothing in it is visible: a playlist without
+            // films has none, whatever an older catalog left in the box cache.
+            run.setSource(catalog_view_sources::file);
+            co_return items;
         } catch (const std::exception &error) {
             // Not reported: the box cache stands in for an unreadable file.
             qCDebug(lcCatalogViews) << "[CATALOG] raw" << kind << "file unreadable:" << error.what();

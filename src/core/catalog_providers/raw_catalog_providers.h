@@ -2,8 +2,9 @@
 
 // The open profile's catalog of one kind as it was downloaded, minus what the viewer must not
 // see: hidden categories and, for movies and series, titles that look like adult content. The
-// raw JSON-lines file is read on a catalog job behind the gate; when it is missing, fails or
-// yields nothing the box cache is filtered instead, on the UI thread in slices.
+// raw JSON-lines file is read on a catalog job behind the gate; an existing file is the catalog
+// even when nothing in it is visible. Only when it is missing or unreadable is the box cache
+// filtered instead, on the UI thread in slices.
 //
 // The providers live in the application scope, are made on first read and never disposed.
 // Kinds are the words of `catalog_kind`.

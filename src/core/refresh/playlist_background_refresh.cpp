@@ -115,6 +115,8 @@ struct PlaylistRefreshWaitBreaker {
 };
 
 struct PlaylistBackgroundRefreshNotifier::Flight {
+    // The run's number: the flight is stale once the engine's number moved past it.
+    std::int64_t number = 0;
     bool done = false;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -144,6 +146,7 @@ struct PlaylistRefreshEngine {
         // The catalog on disk is another playlist's: the run is cold, its window opened by start.
         bool replacesCatalog = false;
         std::int64_t number = 0;
+        CatalogGeneration generation;
         Millis initialDelay {0};
         QDateTime now;
         QString profileId;
@@ -161,6 +164,16 @@ struct PlaylistRefreshEngine {
     }
 
     static QCoro::Task<> awaitFlight(std::shared_ptr<Flight> flight) { co_await Flight::Awaiter {*flight}; }
+
+    // The stale run's end, then the run that was queued behind it (started by its end).
+    static QCoro::Task<> awaitSuccessor(Self self, std::shared_ptr<Flight> flight)
+    {
+        co_await Flight::Awaiter {*flight};
+        if (!self || !self->m_inFlight || self->m_inFlight == flight)
+            co_return;
+        const std::shared_ptr<Flight> next = self->m_inFlight;
+        co_await Flight::Awaiter {*next};
+    }
 
     // Waits for `work` at most `limit` (none: no limit) or until `breaker` fires.
     static QCoro::Task<Race::Outcome> race(QCoro::Task<> work, Clock &clock, std::optional<Millis> limit,
@@ -269,12 +282,17 @@ struct PlaylistRefreshEngine {
         // The run's download, parse and builds freed hundreds of megabytes on worker threads.
         releaseFreedMemorySoon();
         self->m_runningProfileId.reset();
+        self->m_runningGeneration = {};
         if (self->m_queued) {
             const bool force = self->m_queuedForce;
             self->m_queued = false;
             self->m_queuedForce = false;
             runDetached(self->start(force, Millis(0)), QStringLiteral("playlist refresh"));
         }
+        // Only a run holds the window open: one a superseded run opened is not left behind when
+        // no run follows it (the profile closed meanwhile).
+        if (!self->m_inFlight && self->m_scope)
+            catalogColdWindowProvider(*self->m_scope)->close();
     }
 
     static QCoro::Task<QSet<QString>> runRefreshAfterDelay(Self self, RunArgs args)
@@ -309,7 +327,7 @@ struct PlaylistRefreshEngine {
             const bool adopted = co_await std::move(adoption);
             if (adopted) {
                 // The adopted catalog is this playlist's: nothing is hidden any more.
-                if (args.replacesCatalog && args.scope)
+                if (args.replacesCatalog && args.scope && !cancelled())
                     catalogColdWindowProvider(*args.scope)->close();
                 if (!cancelled()) {
                     auto rails = awaitHomeRails(
@@ -339,6 +357,7 @@ struct PlaylistRefreshEngine {
         run.isCancelled = cancelled;
         run.profileId = args.profileId;
         run.service = args.service;
+        run.generation = args.generation;
         if (cold) {
             QPointer<Scope> scope = args.scope;
             run.onCategoriesPublished = [self, number, scope](const QString &kind) {
@@ -388,7 +407,10 @@ struct PlaylistRefreshEngine {
             co_await std::move(rails);
         }
         if (cold && self && args.scope) {
-            catalogColdWindowProvider(*args.scope)->close();
+            // A superseded run leaves the window to the run that follows it: the catalog on disk
+            // may now be neither playlist's.
+            if (!cancelled())
+                catalogColdWindowProvider(*args.scope)->close();
             ColorExtractorSwitch::setEnabled(ambientBackgroundHoverEnabledProvider(*args.scope)->state());
         }
         if (error)
@@ -515,6 +537,9 @@ struct PlaylistRefreshEngine {
             }
             if (!copied)
                 continue;
+            // Stale meanwhile (cancelled, or the playlist replaced): the copy is not published.
+            if (!isCurrent(self, args.number))
+                co_return false;
             if (self && storage && args.scope) {
                 PlaylistState target(*storage);
                 auto stamp = target.setPlaylistLastSuccessfulRefreshAt(*last, id);
@@ -602,6 +627,12 @@ struct PlaylistRefreshEngine {
         // A destroyed engine's run stops here: its scope and storage may be gone.
         if (!self || !scope || !storage)
             throw _PlaylistRefreshCancelled();
+        // A stale run, or one whose playlist was replaced meanwhile, downloaded a catalog that
+        // is no longer the profile's: it neither publishes it nor clears the replaced mark.
+        if (run.isCancelled && run.isCancelled())
+            throw _PlaylistRefreshCancelled();
+        if (!run.generation.isEmpty() && catalogGenerationOf(*storage, run.profileId) != run.generation)
+            throw _PlaylistRefreshCancelled();
         co_await PlaylistState(*storage).setPlaylistLastSuccessfulRefreshAt(clockOf(*deps).now(), run.profileId);
         if (!self || !scope)
             throw _PlaylistRefreshCancelled();
@@ -619,6 +650,7 @@ PlaylistBackgroundRefreshNotifier::PlaylistBackgroundRefreshNotifier(
       m_deps(std::make_shared<const PlaylistRefreshDependencies>(std::move(dependencies))),
       m_waitBreaker(std::make_shared<PlaylistRefreshWaitBreaker>())
 {
+    watchCatalogGeneration();
 }
 
 PlaylistBackgroundRefreshNotifier::~PlaylistBackgroundRefreshNotifier()
@@ -639,7 +671,7 @@ bool PlaylistBackgroundRefreshNotifier::_shouldRefreshForProfile(const QString &
 {
     LocalStorage &storage = *localStorageProvider(*m_scope);
     PlaylistState state(storage);
-    if (state.isPlaylistCacheInvalidated(profileId))
+    if (state.isPlaylistCatalogReplaced(profileId))
         return true;
     return playlist_refresh_frequency::shouldRefresh(
         getPlaylistRefreshFrequency(storage, profileId), state.getPlaylistLastSuccessfulRefreshAt(profileId), now);
@@ -651,22 +683,28 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
     std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*m_scope)->service();
     if (!id || id->isEmpty() || !service)
         return completed();
+    watchCatalogGeneration();
     Clock &clock = PlaylistRefreshEngine::clockOf(*m_deps);
     const QDateTime now = clock.now();
     if (!force && !_shouldRefreshForProfile(*id, now))
         return completed();
-    const PlaylistState playlists(*localStorageProvider(*m_scope));
+    LocalStorage &storage = *localStorageProvider(*m_scope);
+    const PlaylistState playlists(storage);
     const bool hasLastRefresh = playlists.getPlaylistLastSuccessfulRefreshAt(*id).has_value();
     // The profile's playlist was replaced: what is on disk is the other playlist's catalog. The
     // screens show the cold catalog's loading state from now on, never a card of the old one,
     // until the new catalog arrives.
-    const bool replacesCatalog = playlists.isPlaylistCacheInvalidated(*id);
+    const bool replacesCatalog = playlists.isPlaylistCatalogReplaced(*id);
 
     if (m_inFlight) {
+        supersedeIfGenerationGone();
         if (m_runningProfileId != id || force) {
             m_queued = true;
             m_queuedForce = m_queuedForce || force;
         }
+        // A stale run's caller waits for the run queued behind it.
+        if (m_queued && m_inFlight->number != m_generation)
+            return PlaylistRefreshEngine::awaitSuccessor(QPointer(this), m_inFlight);
         return PlaylistRefreshEngine::awaitFlight(m_inFlight);
     }
 
@@ -674,6 +712,7 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
         catalogColdWindowProvider(*m_scope)->open();
     const std::int64_t number = ++m_generation;
     m_runningProfileId = id;
+    m_runningGeneration = catalogGenerationOf(storage, *id);
     setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, number});
 
     PlaylistRefreshEngine::RunArgs args;
@@ -682,6 +721,7 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
     args.awaitInitialCatalog = hasLastRefresh && !force && !replacesCatalog;
     args.replacesCatalog = replacesCatalog;
     args.number = number;
+    args.generation = m_runningGeneration;
     args.initialDelay = initialDelay;
     args.now = now;
     args.profileId = *id;
@@ -690,10 +730,52 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
     args.scope = m_scope;
     args.breaker = m_waitBreaker;
     auto flight = std::make_shared<Flight>();
+    flight->number = number;
     m_inFlight = flight;
     runDetached(
         PlaylistRefreshEngine::runChain(QPointer(this), flight, std::move(args)), QStringLiteral("playlist refresh"));
     return PlaylistRefreshEngine::awaitFlight(flight);
+}
+
+void PlaylistBackgroundRefreshNotifier::watchCatalogGeneration()
+{
+    if (m_watchingGeneration)
+        return;
+    m_watchingGeneration = true;
+    connect(catalogGenerationProvider(*m_scope), &CatalogGenerationNotifier::changed, this,
+        &PlaylistBackgroundRefreshNotifier::onCatalogGenerationChanged);
+}
+
+void PlaylistBackgroundRefreshNotifier::onCatalogGenerationChanged()
+{
+    // With no run in flight the next start hides a replaced catalog (the save that replaced it
+    // starts one at once); opening the window here would leave it open over a catalog that is
+    // adopted again without a run (the sign-out archive).
+    supersedeIfGenerationGone();
+}
+
+bool PlaylistBackgroundRefreshNotifier::supersedeIfGenerationGone()
+{
+    if (!m_inFlight || m_inFlight->number != m_generation || !m_runningProfileId || m_runningGeneration.isEmpty())
+        return false;
+    // A run for a profile that was closed goes on: the catalog it downloads stays that profile's.
+    if (activeProfileIdProvider(*m_scope)->state() != m_runningProfileId)
+        return false;
+    LocalStorage &storage = *localStorageProvider(*m_scope);
+    if (catalogGenerationOf(storage, *m_runningProfileId) == m_runningGeneration)
+        return false;
+    qCInfo(lcPlaylistRefresh).noquote() << QStringLiteral("[CATALOG] refresh superseded: the playlist was replaced");
+    ++m_generation;
+    m_waitBreaker->fire();
+    m_waitBreaker = std::make_shared<PlaylistRefreshWaitBreaker>();
+    m_runningGeneration = {};
+    // The new playlist's catalog is downloaded right after the stale run has unwound.
+    m_queued = true;
+    m_queuedForce = true;
+    if (PlaylistState(storage).isPlaylistCatalogReplaced(*m_runningProfileId))
+        catalogColdWindowProvider(*m_scope)->open();
+    setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, m_generation});
+    return true;
 }
 
 void PlaylistBackgroundRefreshNotifier::startDetached(bool force, int initialDelayMs)
@@ -708,6 +790,7 @@ void PlaylistBackgroundRefreshNotifier::cancel()
     m_queued = false;
     m_queuedForce = false;
     ++m_generation;
+    m_runningGeneration = {};
     m_waitBreaker->fire();
     m_waitBreaker = std::make_shared<PlaylistRefreshWaitBreaker>();
     catalogColdWindowProvider(*m_scope)->close();

@@ -12,6 +12,7 @@
 
 #include "core/api/xtream_service.h"
 #include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/refresh/xtream_refresh.h"
 #include "core/utils/clock.h"
@@ -99,6 +100,9 @@ struct PlaylistRefreshRun {
     std::function<void(double progress, const QString &label)> onProgress;
     QString profileId;
     std::shared_ptr<const XtreamService> service;
+    // The catalog generation the run downloads for (empty: not checked). A run whose
+    // generation has gone by its end publishes nothing and leaves the replaced mark alone.
+    CatalogGeneration generation;
 };
 
 class PlaylistBackgroundRefreshNotifier : public QObject {
@@ -135,7 +139,9 @@ public:
 
     // Completes (never with an error) when the run in flight ends; at once when nothing is due.
     // A start while a run is in flight joins it, and queues one more run when it is for another
-    // profile or forced.
+    // profile or forced. A run of the open profile whose catalog generation has gone (its
+    // playlist was replaced) is superseded: it becomes stale at once, the replaced catalog is
+    // hidden, and the caller waits for the run that follows it.
     QCoro::Task<> start(bool force = false, Millis initialDelay = kDefaultInitialDelay);
     // Not awaited (QML, the shell's timers).
     Q_INVOKABLE void startDetached(bool force, int initialDelayMs);
@@ -155,6 +161,11 @@ private:
     friend struct PlaylistRefreshEngine;
 
     void setState(PlaylistRefreshState state);
+    // Follows the open profile's catalog generation.
+    void watchCatalogGeneration();
+    void onCatalogGenerationChanged();
+    // Makes the run in flight stale and queues a forced run after it; true when it did.
+    bool supersedeIfGenerationGone();
 
     Scope *m_scope;
     std::shared_ptr<const PlaylistRefreshDependencies> m_deps;
@@ -163,6 +174,8 @@ private:
     struct Flight;
     std::shared_ptr<Flight> m_inFlight;
     std::optional<QString> m_runningProfileId;
+    CatalogGeneration m_runningGeneration;
+    bool m_watchingGeneration = false;
     bool m_queued = false;
     bool m_queuedForce = false;
     std::int64_t m_generation = 0;

@@ -2,12 +2,14 @@
 
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/models/catalog_json.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 #include "core/utils/json.h"
 #include "core/utils/text.h"
@@ -418,6 +420,12 @@ namespace {
 
 std::optional<HomeSearchConfig> configFor(Scope &scope)
 {
+    // The index files on disk are another catalog generation's (a replaced playlist's, or the
+    // new one half written): no search answers from them.
+    const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
+    if (profileId && !profileId->isEmpty()
+        && !catalogGenerationHolds(*localStorageProvider(scope), *profileId, catalogGenerationProvider(scope)->key()))
+        return std::nullopt;
     return buildHomeSearchConfig(catalogDiskStoreProvider(), activeProfileIdProvider(scope)->state(),
         hiddenVodCategoryIdsProvider(scope)->state(), hiddenSeriesCategoryIdsProvider(scope)->state(),
         hiddenLiveCategoryIdsProvider(scope)->state());
@@ -438,6 +446,7 @@ HomeSearchConfigProvider *homeSearchServiceConfigProvider(Scope &scope)
                 },
                 &owner);
             provider->watch(activeProfileIdProvider(owner), &ActiveProfileIdNotifier::changed);
+            provider->watch(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed);
             provider->watch(hiddenVodCategoryIdsProvider(owner), &StateNotifier::changed);
             provider->watch(hiddenSeriesCategoryIdsProvider(owner), &StateNotifier::changed);
             provider->watch(hiddenLiveCategoryIdsProvider(owner), &StateNotifier::changed);

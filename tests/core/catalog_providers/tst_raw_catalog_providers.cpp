@@ -99,12 +99,14 @@ private Q_SLOTS:
                                       << catalog_view_sources::boxCache;
         QTest::addRow("non-JSON line") << (good + QList<QByteArray> {"{not json"}) << true << QList<std::int64_t> {1, 3}
                                        << catalog_view_sources::boxCache;
+        // The file is the catalog even when nothing in it shows: the box cache holds an older
+        // catalog (a playlist before this one), whose titles this playlist cannot play.
         QTest::addRow("all hidden") << QList<QByteArray> {line(catalog_kind::movies, 60, QStringLiteral("Hidden"),
                                                               QStringLiteral("9")),
             line(catalog_kind::movies, 61, QStringLiteral("xxx Adult"), QStringLiteral("1"))}
-                                    << true << QList<std::int64_t> {1, 3} << catalog_view_sources::boxCache;
-        QTest::addRow("empty file") << QList<QByteArray> {} << true << QList<std::int64_t> {1, 3}
-                                    << catalog_view_sources::boxCache;
+                                    << true << QList<std::int64_t> {} << catalog_view_sources::file;
+        QTest::addRow("empty file (a playlist without films)")
+            << QList<QByteArray> {} << true << QList<std::int64_t> {} << catalog_view_sources::file;
     }
     void fallsBackToTheBoxCache()
     {

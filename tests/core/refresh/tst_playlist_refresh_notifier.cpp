@@ -44,6 +44,8 @@ struct Fakes {
     TestGate *holdInitial = nullptr; // the initial catalog wait never ends without it
     TestGate *holdRail0 = nullptr;
     std::optional<QString> failWith;
+    // The refresh had passed its last cancellation check when it was held.
+    bool ignoreCancel = false;
     Kinds result {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")};
     QList<QPair<double, QString>> progress {{0.5, QStringLiteral("Loading movies...")}};
     QList<QPair<double, QString>> coldSeen; // state progress while the cold window was open
@@ -64,7 +66,7 @@ QCoro::Task<QSet<QString>> fakeXtream(std::shared_ptr<Fakes> f, XtreamRefreshInp
     }
     if (f->holdRefresh)
         co_await TestGate::wait(f->holdRefresh);
-    if (in.hooks.cancelled())
+    if (!f->ignoreCancel && in.hooks.cancelled())
         throw _PlaylistRefreshCancelled();
     if (f->failWith)
         throw AppException(*f->failWith);
@@ -527,6 +529,66 @@ private Q_SLOTS:
         QVERIFY(!hidden->value());
         QVERIFY(ColorExtractorSwitch::enabled());
         QCOMPARE(fx.phase(), fails ? Phase::failed : Phase::completed);
+    }
+
+    // A playlist saved while a slow refresh of the old one runs (the dialog's save: the new
+    // credential, the replaced mark, the active credential, a forced start). The old run is
+    // superseded at once: the old catalog is hidden from the save on, nothing the old run
+    // downloaded is published, its end leaves the replaced mark, and the window stays open
+    // until the new playlist's catalog has landed.
+    void aPlaylistSavedDuringARefreshSupersedesIt_data()
+    {
+        QTest::addColumn<bool>("oldRunSeesTheCancel");
+        QTest::addRow("the old refresh stops at its next check") << true;
+        QTest::addRow("the old refresh had passed its last check") << false;
+    }
+
+    void aPlaylistSavedDuringARefreshSupersedesIt()
+    {
+        QFETCH(bool, oldRunSeesTheCancel);
+        Fixture fx;
+        QVERIFY(fx.open(xtreamAccount(), /*withCatalog=*/true));
+        const QString p1 = QStringLiteral("p1");
+        QVERIFY(fx.setLastRefresh(p1, fx.clock.now().addDays(-1)));
+        fx.fakes->ignoreCancel = !oldRunSeesTheCancel;
+        TestGate holdOld;
+        fx.fakes->holdRefresh = &holdOld;
+        CatalogColdWindowNotifier *window = catalogColdWindowProvider(fx.scope());
+        auto old = fx.start(false);
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
+        QVERIFY(!window->isOpen());
+
+        const Credential replacement = xtreamAccount(QStringLiteral("carol"));
+        QVERIFY(runTask(fx.storage().saveCredential(replacement, p1)).ok());
+        QVERIFY(runTask(fx.playlistState().setPlaylistCacheInvalidated(true, p1)).ok());
+        credentialProvider(fx.scope())->set(replacement);
+        auto saved = fx.start(true);
+        QVERIFY2(window->isOpen(), "the old catalog is still shown after the save");
+
+        // The old run ends while the new one is held.
+        TestGate holdNew;
+        fx.fakes->holdRefresh = &holdNew;
+        holdOld.open();
+        QTRY_VERIFY(*old);
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 2);
+        settle();
+        QVERIFY2(!*saved, "the save's caller waits for the new playlist's run");
+        QCOMPARE(fx.frames.pending(), 0); // the old run published nothing
+        for (const PlaylistRefreshState &state : fx.states)
+            QVERIFY2(state.phase != Phase::completed, qPrintable(state.label));
+        QVERIFY2(fx.playlistState().isPlaylistCacheInvalidated(p1), "the old run cleared the replaced mark");
+        QCOMPARE(fx.playlistState().getPlaylistLastSuccessfulRefreshAt(p1),
+            std::optional<QDateTime>(fx.clock.now().addDays(-1)));
+        QVERIFY(fx.fakes->lastRunCold);
+        QVERIFY(window->isOpen());
+        QVERIFY(fx.reports.isEmpty());
+
+        holdNew.open();
+        QTRY_VERIFY(*saved);
+        QVERIFY(!window->isOpen());
+        QVERIFY(!fx.playlistState().isPlaylistCacheInvalidated(p1));
+        QCOMPARE(fx.phase(), Phase::completed);
+        QCOMPARE(fx.frames.pending(), 1);
     }
 
     // A profile with its own playlist's catalog refreshes it behind the screens.

@@ -1,5 +1,7 @@
+#include "core/models/credential_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/search/home_search_service.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -255,6 +257,35 @@ private Q_SLOTS:
         invalidateHomeSearchIndex(*s.scope);
         QTRY_VERIFY(!config->isLoading() && config->value()->has_value());
         QCOMPARE((*config->value())->liveIndexPath, file.fileName());
+    }
+
+    // The index files of a playlist that was replaced are the old catalog's: no search answers
+    // from them until the new playlist's catalog has landed (and rewritten them).
+    void configProviderAnswersNothingFromAReplacedPlaylist()
+    {
+        ScopedLocalStorage s;
+        QVERIFY(s.open(true, QStringLiteral("p1")));
+        store = catalogDiskStoreProvider();
+        QVERIFY(store && QDir().mkpath(store->catalogDir()));
+        write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("Old Film"), QStringLiteral("10"))});
+        HomeSearchConfigProvider *config = homeSearchServiceConfigProvider(*s.scope);
+        QTRY_VERIFY(config->hasValue() && config->value()->has_value());
+
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://other.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(s.local->saveCredential(other, QStringLiteral("p1"))).ok());
+        QVERIFY(runTask(PlaylistState(*s.local).setPlaylistCacheInvalidated(true, QStringLiteral("p1"))).ok());
+        credentialProvider(*s.scope)->set(other);
+        invalidateHomeSearchIndex(*s.scope);
+        QTRY_VERIFY(!config->isLoading());
+        QVERIFY2(!config->value()->has_value(), "a search would answer from the replaced playlist's index");
+
+        write(QStringLiteral("movies"), {movieRow(2, QStringLiteral("New Film"), QStringLiteral("10"))});
+        QVERIFY(runTask(PlaylistState(*s.local).setPlaylistLastSuccessfulRefreshAt(
+                            QDateTime::currentDateTime(), QStringLiteral("p1")))
+                    .ok());
+        invalidateHomeSearchIndex(*s.scope);
+        QTRY_VERIFY(!config->isLoading() && config->value()->has_value());
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/category.h"
 #include "core/preferences/preference_notifiers.h"
@@ -15,6 +16,7 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/derived_cache_file.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/async.h"
 #include "core/utils/errors.h"
 #include "core/utils/gated_catalog.h"
@@ -303,6 +305,11 @@ template<typename Kind> struct Road {
         const std::optional<QString> profileId = profile->state();
         if (!profileId || profileId->isEmpty())
             co_return std::nullopt;
+        // The cache file is its catalog generation's: another generation's rails (a replaced
+        // playlist's) are never shown, not even stale.
+        CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+        run.watch(generation, &CatalogGenerationNotifier::changed);
+        const QString generationKey = generation->key();
 
         ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, Kind::catalogKind());
         run.watch(pending, &ColdWindowFlag::changed);
@@ -328,26 +335,31 @@ template<typename Kind> struct Road {
         args.scoringPath = store->scoringIndexPath(*profileId, Kind::catalogKind());
         args.cachePath = store->derivedPath(*profileId, label("_discovery"));
         args.language = language->state();
-        args.signature = diskSignature(args.language, canonicalPath, categoryNames, snapshot.signature());
+        args.signature = generationSignature(
+            generationKey, diskSignature(args.language, canonicalPath, categoryNames, snapshot.signature()));
         args.categoryNames = categoryNames;
         args.history = snapshot.entries();
         args.nowYear = QDate::currentDate().year();
-        noteCurrentSignature(args.cachePath, args.signature);
+        // The catalog on disk is not the generation's (a replaced playlist's, or the new one half
+        // downloaded): rails are computed from it for now, but no file is written under it.
+        const bool holds = catalogGenerationHolds(*localStorageProvider(*scope), *profileId, generationKey);
+        noteCurrentSignature(args.cachePath, holds ? args.signature : QString());
 
         try {
             const std::optional<QByteArray> cached = readCacheFile(args.cachePath);
             std::optional<json::Document> document;
             if (cached)
                 document = json::parse(*cached);
-            if (!document || !document->IsObject()) {
+            const json::Value *stored
+                = document && document->IsObject() ? json::member(*document, "signature") : nullptr;
+            const QString storedSignature = stored && stored->IsString() ? json::toQString(*stored) : QString();
+            if (!document || !document->IsObject() || !isGenerationSignature(storedSignature, generationKey)) {
                 auto computing = runDiskCompute(std::move(args));
                 co_return co_await std::move(computing);
             }
             DiskResult result = resultFromRaw(*document);
-            const json::Value *stored = json::member(*document, "signature");
-            const QString storedSignature = stored && stored->IsString() ? json::toQString(*stored) : QString();
             QString &last = lastRevalidateSignature();
-            if (storedSignature != args.signature && last != args.signature) {
+            if (holds && storedSignature != args.signature && last != args.signature) {
                 last = args.signature;
                 // Shown stale now; the fresh rails appear at the provider's next rebuild.
                 runDetached(

@@ -3,6 +3,7 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -195,6 +196,10 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     // The profile these rows are for: every store below goes to it, and none once it closed.
     const std::optional<QString> profileId = profile->state();
+    // Rows of another catalog generation are another playlist's titles.
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
+    const QString generationKey = generation->key();
     HomeHistorySnapshotNotifier *history = _homeHistorySnapshotProvider(*scope);
     run.watch(history, &HomeHistorySnapshotNotifier::changed);
     const DiscoveryHistorySnapshot snapshot = history->state();
@@ -203,8 +208,10 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
 
     LocalStorage *storage = localStorageProvider(*scope);
     const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
-    const std::optional<QString> signature
+    std::optional<QString> signature
         = _becauseYouWatchedSignature(catalogDiskStoreProvider(), profileId, snapshot.signature());
+    if (signature)
+        signature = generationSignature(generationKey, *signature);
     if (signature
         && CatalogCache(*storage).getHomeComputeSignature(kBecauseYouWatchedName, cacheProfile) == signature) {
         auto reading = settledValue(cachedHomeBecauseYouWatchedProvider(*scope));
@@ -299,12 +306,13 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
     }
     run.setSource(QStringLiteral("computed"));
 
-    if (!rows.isEmpty() && cacheProfile && isOpenProfile(*scope, profileId)) {
+    if (!rows.isEmpty() && cacheProfile && isOpenProfile(*scope, profileId) && !run.isStale()
+        && catalogGenerationHolds(*storage, *cacheProfile, generationKey)) {
         QList<QVariantMap> maps;
         for (const BecauseYouWatchedRow &row : std::as_const(rows))
             maps.append(_rowToJson(row));
         CatalogCache cache(*storage);
-        auto storing = cache.saveCachedHomeBecauseYouWatched(std::move(maps), cacheProfile);
+        auto storing = cache.saveCachedHomeBecauseYouWatched(std::move(maps), cacheProfile, generationKey);
         co_await std::move(storing);
         if (signature) {
             auto signing = cache.setHomeComputeSignature(kBecauseYouWatchedName, *signature, cacheProfile);
@@ -324,10 +332,12 @@ QCoro::Task<Rows> readStoredRows(QPointer<Scope> scope, ViewRun run)
 {
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
     QList<QVariantMap> maps;
     try {
         CatalogCache cache(*localStorageProvider(*scope));
-        auto reading = cache.getCachedHomeBecauseYouWatched(catalogCacheProfileId(profile->state()));
+        auto reading = cache.getCachedHomeBecauseYouWatched(catalogCacheProfileId(profile->state()), generation->key());
         maps = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcBecauseYouWatched) << "[CATALOG] stored because-you-watched rows unreadable:" << error.what();

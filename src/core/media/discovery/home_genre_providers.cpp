@@ -3,6 +3,7 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/discovery/discovery_rail_picking.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -177,24 +178,27 @@ void persistGenreAffinity(QPointer<Scope> scope, const ViewRun &run, const std::
         QStringLiteral("home genre affinity"));
 }
 
-// The rails copy of the profile the run computed for; an empty list stores nothing.
-void persistCachedGenreRows(
-    QPointer<Scope> scope, const std::optional<QString> &profileId, const QList<HomeGenreRecommendationRow> &rails)
+// The rails copy of the profile the run computed for, under the catalog generation it was
+// computed in; an empty list stores nothing, nor does a catalog that is not the generation's.
+void persistCachedGenreRows(QPointer<Scope> scope, const std::optional<QString> &profileId, const QString &generation,
+    const QList<HomeGenreRecommendationRow> &rails)
 {
     if (!scope || rails.isEmpty() || !profileId || !isValidProfileId(*profileId) || !isOpenProfile(*scope, profileId))
+        return;
+    if (!catalogGenerationHolds(*localStorageProvider(*scope), *profileId, generation))
         return;
     QList<QVariantMap> maps;
     maps.reserve(rails.size());
     for (const HomeGenreRecommendationRow &rail : rails)
         maps.append(_genreRowToJson(rail));
     runDetached(
-        [](QPointer<LocalStorage> store, QList<QVariantMap> items, QString profile) -> QCoro::Task<> {
+        [](QPointer<LocalStorage> store, QList<QVariantMap> items, QString profile, QString key) -> QCoro::Task<> {
             if (!store)
                 co_return;
             CatalogCache cache(*store); // its coroutines use the handle: it must outlive them
-            auto saving = cache.saveCachedHomeGenreRows(std::move(items), profile);
+            auto saving = cache.saveCachedHomeGenreRows(std::move(items), profile, std::move(key));
             co_await std::move(saving);
-        }(QPointer<LocalStorage>(localStorageProvider(*scope)), std::move(maps), *profileId),
+        }(QPointer<LocalStorage>(localStorageProvider(*scope)), std::move(maps), *profileId, generation),
         QStringLiteral("home genre rows copy"));
 }
 
@@ -225,6 +229,10 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     const std::optional<QString> profileId = profile->state();
     if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
         co_return std::nullopt;
+    // The cache file is its catalog generation's: a replaced playlist's rails never show.
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
+    const QString generationKey = generation->key();
 
     TmdbContentLanguageNotifier *languageNotifier = tmdbContentLanguageProvider(*scope);
     run.watch(languageNotifier, &TmdbContentLanguageNotifier::changed);
@@ -273,15 +281,27 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     args.movieScoringPath = needed.movies ? store->scoringIndexPath(*profileId, catalog_kind::movies) : QString();
     args.seriesScoringPath = needed.series ? store->scoringIndexPath(*profileId, catalog_kind::series) : QString();
     args.cachePath = store->derivedPath(*profileId, home_genre_names::diskFile);
-    args.signature = _homeGenreDiskSignature(language, args.movieCanonicalPath, args.seriesCanonicalPath,
-        movieCategories, seriesCategories, snapshot->state().signature());
+    args.signature = generationSignature(generationKey,
+        _homeGenreDiskSignature(language, args.movieCanonicalPath, args.seriesCanonicalPath, movieCategories,
+            seriesCategories, snapshot->state().signature()));
+    // A catalog that is not the generation's (a replaced playlist's still on disk, or the new
+    // one half downloaded) gives rails for now, never a file under the generation.
+    const bool holds = catalogGenerationHolds(*storage, *profileId, generationKey);
+    if (!holds)
+        args.cachePath.clear();
     args.movieCategories = std::move(movieCategories);
     args.seriesCategories = std::move(seriesCategories);
     args.history = history;
     args.language = language;
 
     try {
-        std::optional<json::Document> cached = _readHomeGenreCacheFile(args.cachePath);
+        std::optional<json::Document> cached
+            = _readHomeGenreCacheFile(store->derivedPath(*profileId, home_genre_names::diskFile));
+        if (cached) {
+            const json::Value *stored = json::member(*cached, "signature");
+            if (!stored || !stored->IsString() || !isGenerationSignature(json::toQString(*stored), generationKey))
+                cached.reset();
+        }
         if (!cached) {
             auto computing = _runHomeGenreDiskCompute(std::move(args));
             const QByteArray bytes = co_await std::move(computing);
@@ -299,7 +319,7 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         const json::Value *stored = json::member(*cached, "signature");
         const QString storedSignature = stored && stored->IsString() ? json::toQString(*stored) : QString();
         QString &last = lastHomeGenreRevalidateSignature();
-        if (storedSignature != args.signature && last != args.signature) {
+        if (holds && storedSignature != args.signature && last != args.signature) {
             last = args.signature;
             // Shown stale now; the fresh rails appear at the provider's next run.
             runDetached(
@@ -415,14 +435,16 @@ QCoro::Task<_HomeGenreComputationResult> computationRoad(QPointer<Scope> scope, 
 
 QCoro::Task<QList<HomeGenreRecommendationRow>> rowsRoad(QPointer<Scope> scope, ViewRun run)
 {
-    // The profile these rails are for: read now, so a later switch cannot redirect the copy.
+    // The profile and generation these rails are for: read now, so a later switch cannot
+    // redirect the copy.
     const std::optional<QString> profileId = activeProfileIdProvider(*scope)->state();
+    const QString generationKey = catalogGenerationProvider(*scope)->key();
     auto waitingDisk = watchProviderValue(run, _homeGenreDiskResultProvider(*scope));
     const std::optional<_HomeGenreDiskResult> disk = co_await std::move(waitingDisk);
     if (disk) {
         run.setSource(QStringLiteral("disk"));
         if (!run.isStale())
-            persistCachedGenreRows(scope, profileId, disk->rows);
+            persistCachedGenreRows(scope, profileId, generationKey, disk->rows);
         co_return disk->rows;
     }
     if (!scope)
@@ -466,7 +488,7 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> rowsRoad(QPointer<Scope> scope, V
             rails.append(std::move(rail));
     }
     if (!run.isStale())
-        persistCachedGenreRows(scope, profileId, rails);
+        persistCachedGenreRows(scope, profileId, generationKey, rails);
     co_return rails;
 }
 
@@ -476,11 +498,13 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> cachedRoad(QPointer<Scope> scope,
     run.watch(languageNotifier, &TmdbContentLanguageNotifier::changed);
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
     const QString language = languageNotifier->state();
     QList<QVariantMap> maps;
     try {
         CatalogCache cache(*localStorageProvider(*scope));
-        auto reading = cache.getCachedHomeGenreRows(catalogCacheProfileId(profile->state()));
+        auto reading = cache.getCachedHomeGenreRows(catalogCacheProfileId(profile->state()), generation->key());
         maps = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcHomeGenre) << "[CATALOG] stored genre rails unreadable:" << error.what();
@@ -857,7 +881,9 @@ QByteArray _homeGenreDiskCompute(const _HomeGenreDiskArgs &args)
     }
     writer.endArray().endObject();
     const QByteArray bytes = writer.data();
-    writeDerivedCacheFile(args.cachePath, bytes);
+    // No path: the rails are not to be kept (see the disk road).
+    if (!args.cachePath.isEmpty())
+        writeDerivedCacheFile(args.cachePath, bytes);
     diskComputeCount.fetchAndAddRelaxed(1);
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
@@ -70,13 +71,15 @@ struct MovieSide {
     {
         return _filterWatchableTrendingMovies(pairs, languages);
     }
-    static QCoro::Task<> store(CatalogCache cache, QList<QVariantMap> maps, std::optional<QString> profileId)
+    static QCoro::Task<> store(
+        CatalogCache cache, QList<QVariantMap> maps, std::optional<QString> profileId, QString generation)
     {
-        co_await cache.saveCachedHomeHeroTrendingMovies(std::move(maps), std::move(profileId));
+        co_await cache.saveCachedHomeHeroTrendingMovies(std::move(maps), std::move(profileId), std::move(generation));
     }
-    static QCoro::Task<QList<QVariantMap>> stored(CatalogCache cache, std::optional<QString> profileId)
+    static QCoro::Task<QList<QVariantMap>> stored(
+        CatalogCache cache, std::optional<QString> profileId, QString generation)
     {
-        co_return co_await cache.getCachedHomeHeroTrendingMovies(std::move(profileId));
+        co_return co_await cache.getCachedHomeHeroTrendingMovies(std::move(profileId), std::move(generation));
     }
 };
 
@@ -117,13 +120,15 @@ struct ShowSide {
     {
         return _filterWatchableTrendingShows(pairs, languages);
     }
-    static QCoro::Task<> store(CatalogCache cache, QList<QVariantMap> maps, std::optional<QString> profileId)
+    static QCoro::Task<> store(
+        CatalogCache cache, QList<QVariantMap> maps, std::optional<QString> profileId, QString generation)
     {
-        co_await cache.saveCachedHomeHeroTrendingShows(std::move(maps), std::move(profileId));
+        co_await cache.saveCachedHomeHeroTrendingShows(std::move(maps), std::move(profileId), std::move(generation));
     }
-    static QCoro::Task<QList<QVariantMap>> stored(CatalogCache cache, std::optional<QString> profileId)
+    static QCoro::Task<QList<QVariantMap>> stored(
+        CatalogCache cache, std::optional<QString> profileId, QString generation)
     {
-        co_return co_await cache.getCachedHomeHeroTrendingShows(std::move(profileId));
+        co_return co_await cache.getCachedHomeHeroTrendingShows(std::move(profileId), std::move(generation));
     }
 };
 
@@ -184,6 +189,10 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     const std::optional<QString> profileId = profile->state();
     if (!profileId || profileId->isEmpty())
         co_return std::nullopt;
+    // The pairs and their signature are the generation's: a replaced playlist's never answer.
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
+    const QString generationKey = generation->key();
 
     ColdWindowFlag *pending = coldWindowCanonicalPending(*scope, Side::kind());
     run.watch(pending, &ColdWindowFlag::changed);
@@ -207,14 +216,14 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     tmdbIds.reserve(trending.size());
     for (const auto &item : trending)
         tmdbIds.append(Side::tmdbId(item));
-    const QString signature = _trendingDiskSignature(*canonicalPath, tmdbIds);
+    const QString signature = generationSignature(generationKey, _trendingDiskSignature(*canonicalPath, tmdbIds));
     LocalStorage *storage = localStorageProvider(*scope);
     const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
     try {
         CatalogCache cache(*storage);
         if (cache.getHomeComputeSignature(Side::signatureName(), cacheProfile) == signature) {
             // The stored pairs themselves: the cached provider may still hold an older list.
-            auto reading = Side::stored(cache, cacheProfile);
+            auto reading = Side::stored(cache, cacheProfile, generationKey);
             const Pairs stored = decodeStored<Side>(co_await std::move(reading));
             if (!stored.isEmpty()) {
                 run.setSource(trending_sources::signatureHit);
@@ -236,9 +245,11 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
                 continue;
             pairs.append(typename Side::Pair {trending.at(result.tmdbIndex), result.iptv});
         }
-        if (!pairs.isEmpty()) {
+        // Stored only while the catalog read is the generation's (a run made stale by a new
+        // generation read the catalog being replaced).
+        if (!pairs.isEmpty() && !run.isStale() && catalogGenerationHolds(*storage, *profileId, generationKey)) {
             // Every pair, so that a signature hit answers what this computation answered.
-            auto storing = Side::store(cache, cacheMaps<Side>(pairs, pairs.size()), cacheProfile);
+            auto storing = Side::store(cache, cacheMaps<Side>(pairs, pairs.size()), cacheProfile, generationKey);
             co_await std::move(storing);
             auto signing = cache.setHomeComputeSignature(Side::signatureName(), signature, cacheProfile);
             co_await std::move(signing);
@@ -272,6 +283,7 @@ QCoro::Task<QList<typename Side::Pair>> matchedPath(
 
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
+    const QString generationKey = catalogGenerationProvider(*scope)->key();
     auto awaitingTrending = watchProviderValue(run, Side::trending(*scope));
     const QList<typename Side::Tmdb> trending = co_await std::move(awaitingTrending);
     if (!scope)
@@ -307,13 +319,17 @@ QCoro::Task<QList<typename Side::Pair>> matchedPath(
     }
     const Pairs pairs = pairsOfMatches<Side>(matches, trending, catalog);
 
-    if (Side::memoryStored > 0 && !pairs.isEmpty()) {
-        CatalogCache cache(*localStorageProvider(*scope));
-        const std::optional<QString> cacheProfile = catalogCacheProfileId(profile->state());
-        // A stored signature marks the disk path's full list: a few pairs must not replace it,
-        // nor become what a later signature hit answers.
-        if (!cache.getHomeComputeSignature(Side::signatureName(), cacheProfile)) {
-            auto storing = Side::store(cache, cacheMaps<Side>(pairs, Side::memoryStored), cacheProfile);
+    const std::optional<QString> profileId = profile->state();
+    LocalStorage *storage = localStorageProvider(*scope);
+    if (Side::memoryStored > 0 && !pairs.isEmpty() && profileId && !run.isStale()
+        && catalogGenerationHolds(*storage, *profileId, generationKey)) {
+        CatalogCache cache(*storage);
+        const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
+        // A stored signature of this generation marks the disk path's full list: a few pairs
+        // must not replace it, nor become what a later signature hit answers.
+        const std::optional<QString> stored = cache.getHomeComputeSignature(Side::signatureName(), cacheProfile);
+        if (!stored || !isGenerationSignature(*stored, generationKey)) {
+            auto storing = Side::store(cache, cacheMaps<Side>(pairs, Side::memoryStored), cacheProfile, generationKey);
             co_await std::move(storing);
         }
     }
@@ -326,11 +342,14 @@ template<typename Side> QCoro::Task<QList<typename Side::Pair>> cachedPath(QPoin
     run.watch(preferences, &CatalogProfilePreferencesNotifier::changed);
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
+    // Another generation's pairs are another catalog's titles: a new generation reads nothing.
+    CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
+    run.watch(generation, &CatalogGenerationNotifier::changed);
     const QStringList languages = preferences->state().preferredLanguages;
     QList<QVariantMap> maps;
     try {
-        auto reading
-            = Side::stored(CatalogCache(*localStorageProvider(*scope)), catalogCacheProfileId(profile->state()));
+        auto reading = Side::stored(
+            CatalogCache(*localStorageProvider(*scope)), catalogCacheProfileId(profile->state()), generation->key());
         maps = co_await std::move(reading);
     } catch (const std::exception &error) {
         qCDebug(lcTrending) << "[CATALOG] stored trending" << Side::kind() << "unreadable:" << error.what();

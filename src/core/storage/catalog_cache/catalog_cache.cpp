@@ -22,6 +22,7 @@ const QString kChunkPrefix = QStringLiteral("chunkPrefix");
 const QString kItems = QStringLiteral("items");
 const QString kSignature = QStringLiteral("signature");
 const QString kChunkMarker = QStringLiteral("|chunk:");
+const QString kGeneration = QStringLiteral("generation");
 const QString kStateName = QStringLiteral("orvanel_catalog_cache_state");
 
 bool isMap(const QVariant &v)
@@ -291,7 +292,8 @@ QStringList CatalogCache::_memoKeys() const
 // --- Chunked lists -----------------------------------------------------------------------
 
 template<typename T>
-QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optional<QString> profileId)
+QCoro::Task<> CatalogCache::saveChunked(
+    QString name, QList<T> items, std::optional<QString> profileId, std::optional<QString> generation)
 {
     Box *box = _playlistCatalogBox();
     const auto key = _catalogCacheKey(name, profileId);
@@ -315,6 +317,8 @@ QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optio
     header.insert(kUpdatedAt, static_cast<qlonglong>(m_clock->nowMsSinceEpoch()));
     header.insert(kChunks, static_cast<qlonglong>(chunks));
     header.insert(kChunkPrefix, prefix);
+    if (generation)
+        header.insert(kGeneration, *generation);
     co_await box->put(*key, header);
     // A save within the same millisecond as the memoised one must not be answered from it.
     _forgetCatalogDeserializeMemo(*key);
@@ -327,7 +331,8 @@ QCoro::Task<> CatalogCache::saveChunked(QString name, QList<T> items, std::optio
 namespace {
 // The work of a chunked read; failures reach the wrapper, which answers an empty list.
 template<typename T>
-QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheState &state, Box &box, QString key)
+QCoro::Task<QList<T>> readChunkedUnguarded(
+    CatalogCache &cache, CatalogCacheState &state, Box &box, QString key, std::optional<QString> generation)
 {
     // Taken before any wait: a decode yields, and the storage, with the state and its memo, may
     // go meanwhile.
@@ -336,6 +341,13 @@ QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheStat
     if (!header || !header->isValid())
         co_return QList<T> {};
     const QVariantMap fields = mapOf(header);
+    // A list another catalog generation stored (or one stored before generations were kept)
+    // reads as absent: its titles belong to a catalog that has gone.
+    if (generation) {
+        const QVariant stored = fields.value(kGeneration);
+        if (stored.typeId() != QMetaType::QString || stored.toString() != *generation)
+            co_return QList<T> {};
+    }
     std::optional<qint64> updatedAt;
     if (isInteger(fields.value(kUpdatedAt)))
         updatedAt = fields.value(kUpdatedAt).toLongLong();
@@ -385,7 +397,9 @@ QCoro::Task<QList<T>> readChunkedUnguarded(CatalogCache &cache, CatalogCacheStat
 }
 } // namespace
 
-template<typename T> QCoro::Task<QList<T>> CatalogCache::readChunked(QString name, std::optional<QString> profileId)
+template<typename T>
+QCoro::Task<QList<T>> CatalogCache::readChunked(
+    QString name, std::optional<QString> profileId, std::optional<QString> generation)
 {
     std::optional<QString> key;
     try {
@@ -402,7 +416,7 @@ template<typename T> QCoro::Task<QList<T>> CatalogCache::readChunked(QString nam
     auto guard = co_await keyLock->lock();
     if (!stored)
         co_return QList<T> {};
-    auto task = readChunkedUnguarded<T>(*this, *m_state, *box, *key);
+    auto task = readChunkedUnguarded<T>(*this, *m_state, *box, *key, std::move(generation));
     try {
         co_return co_await std::move(task);
     } catch (const OperationCancelled &) {
@@ -530,12 +544,27 @@ ORVANEL_CHUNKED_CACHE(Series, Series, catalog_cache_names::series)
 ORVANEL_CHUNKED_CACHE(LiveCategories, Category, catalog_cache_names::liveCategories)
 ORVANEL_CHUNKED_CACHE(VodCategories, Category, catalog_cache_names::vodCategories)
 ORVANEL_CHUNKED_CACHE(SeriesCategories, Category, catalog_cache_names::seriesCategories)
-ORVANEL_CHUNKED_CACHE(HomeHeroTrendingMovies, QVariantMap, catalog_cache_names::homeHeroTrendingMovies)
-ORVANEL_CHUNKED_CACHE(HomeHeroTrendingShows, QVariantMap, catalog_cache_names::homeHeroTrendingShows)
-ORVANEL_CHUNKED_CACHE(HomeBecauseYouWatched, QVariantMap, catalog_cache_names::homeBecauseYouWatched)
-ORVANEL_CHUNKED_CACHE(HomeGenreRows, QVariantMap, catalog_cache_names::homeGenreRows)
 
 #undef ORVANEL_CHUNKED_CACHE
+
+#define ORVANEL_HOME_CACHE(Suffix, Name)                                                                               \
+    QCoro::Task<> CatalogCache::saveCached##Suffix(                                                                    \
+        QList<QVariantMap> items, std::optional<QString> profileId, std::optional<QString> generation)                 \
+    {                                                                                                                  \
+        co_await saveChunked<QVariantMap>(Name, std::move(items), std::move(profileId), std::move(generation));        \
+    }                                                                                                                  \
+    QCoro::Task<QList<QVariantMap>> CatalogCache::getCached##Suffix(                                                   \
+        std::optional<QString> profileId, std::optional<QString> generation)                                           \
+    {                                                                                                                  \
+        co_return co_await readChunked<QVariantMap>(Name, std::move(profileId), std::move(generation));                \
+    }
+
+ORVANEL_HOME_CACHE(HomeHeroTrendingMovies, catalog_cache_names::homeHeroTrendingMovies)
+ORVANEL_HOME_CACHE(HomeHeroTrendingShows, catalog_cache_names::homeHeroTrendingShows)
+ORVANEL_HOME_CACHE(HomeBecauseYouWatched, catalog_cache_names::homeBecauseYouWatched)
+ORVANEL_HOME_CACHE(HomeGenreRows, catalog_cache_names::homeGenreRows)
+
+#undef ORVANEL_HOME_CACHE
 
 std::optional<qint64> CatalogCache::getCachedLiveStreamsVersion(const std::optional<QString> &profileId) const
 {

@@ -124,17 +124,25 @@ public:
     QCoro::Task<> saveCachedSeriesCategories(QList<Category> items, std::optional<QString> profileId = std::nullopt);
     QCoro::Task<QList<Category>> getCachedSeriesCategories(std::optional<QString> profileId = std::nullopt);
 
-    QCoro::Task<> saveCachedHomeHeroTrendingMovies(
-        QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingMovies(std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<> saveCachedHomeHeroTrendingShows(
-        QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingShows(std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<> saveCachedHomeBecauseYouWatched(
-        QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeBecauseYouWatched(std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<> saveCachedHomeGenreRows(QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeGenreRows(std::optional<QString> profileId = std::nullopt);
+    // The four home lists are built from the catalog: a save records the catalog generation
+    // it was built under (its key), and a read that names a generation answers an empty list
+    // for a list of any other (or of none).
+    QCoro::Task<> saveCachedHomeHeroTrendingMovies(QList<QVariantMap> items,
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingMovies(
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<> saveCachedHomeHeroTrendingShows(QList<QVariantMap> items,
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingShows(
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<> saveCachedHomeBecauseYouWatched(QList<QVariantMap> items,
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeBecauseYouWatched(
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<> saveCachedHomeGenreRows(QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt,
+        std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeGenreRows(
+        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
 
     // --- Canonical lists (failures of a save are dropped) ---
     QCoro::Task<> saveCachedCanonicalLiveStreams(
@@ -185,8 +193,12 @@ public:
     CatalogCacheState &state() const { return *m_state; }
 
 private:
-    template<typename T> QCoro::Task<> saveChunked(QString name, QList<T> items, std::optional<QString> profileId);
-    template<typename T> QCoro::Task<QList<T>> readChunked(QString name, std::optional<QString> profileId);
+    template<typename T>
+    QCoro::Task<> saveChunked(QString name, QList<T> items, std::optional<QString> profileId,
+        std::optional<QString> generation = std::nullopt);
+    template<typename T>
+    QCoro::Task<QList<T>> readChunked(
+        QString name, std::optional<QString> profileId, std::optional<QString> generation = std::nullopt);
     template<typename T>
     QCoro::Task<> saveCanonical(QString name, QString signature, QList<T> items, std::optional<QString> profileId);
     template<typename T>

@@ -1,5 +1,6 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/storage_presence.h"
 #include "core/utils/text.h"
@@ -126,6 +127,14 @@ QCoro::Task<> PlaylistState::setPlaylistLastSuccessfulRefreshAt(QDateTime at, st
         co_return;
     co_await prefs().put(*key, static_cast<qlonglong>(at.toMSecsSinceEpoch()));
     co_await setPlaylistCacheInvalidated(false, profileId);
+    // The catalog now held is the current generation's (callers check that it still is).
+    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
+    if (!id)
+        co_return;
+    const CatalogGeneration generation = catalogGenerationOf(*m_storage, *id);
+    if (const auto adopted = m_storage->profilePreferenceKey(keys::adoptedGeneration, *id);
+        adopted && !generation.isEmpty())
+        co_await prefs().put(*adopted, generation.key());
 }
 
 bool PlaylistState::isPlaylistCacheInvalidated(const std::optional<QString> &profileId) const
@@ -147,10 +156,54 @@ QCoro::Task<> PlaylistState::setPlaylistCacheInvalidated(bool invalidated, std::
     const auto key = m_storage->profilePreferenceKey(keys::cacheInvalidated, profileId);
     if (!key)
         co_return;
-    if (invalidated)
-        co_await prefs().put(*key, true);
-    else
+    if (!invalidated) {
         co_await prefs().remove(*key);
+        co_return;
+    }
+    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
+    if (const auto stampKey = m_storage->profilePreferenceKey(keys::catalogStamp, id)) {
+        const qint64 next = getPlaylistCatalogStamp(*id) + 1;
+        co_await prefs().put(*stampKey, static_cast<qlonglong>(next));
+    }
+    co_await prefs().put(*key, true);
+    if (id)
+        Q_EMIT CatalogStampSignals::of(*m_storage).stampMoved(*id);
+}
+
+qint64 PlaylistState::getPlaylistCatalogStamp(const QString &profileId) const
+{
+    try {
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::catalogStamp, profileId));
+        if (!value)
+            return 0;
+        bool ok = false;
+        const qint64 stamp = value->toLongLong(&ok);
+        return ok && stamp > 0 ? stamp : 0;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+std::optional<QString> PlaylistState::getAdoptedCatalogGeneration(const QString &profileId) const
+{
+    try {
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::adoptedGeneration, profileId));
+        if (!value || value->typeId() != QMetaType::QString || value->toString().isEmpty())
+            return std::nullopt;
+        return value->toString();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+bool PlaylistState::isPlaylistCatalogReplaced(const QString &profileId) const
+{
+    if (isPlaylistCacheInvalidated(profileId))
+        return true;
+    // A profile refreshed before generations were recorded has no adopted key: only its mark
+    // tells.
+    const std::optional<QString> adopted = getAdoptedCatalogGeneration(profileId);
+    return adopted && *adopted != catalogGenerationOf(*m_storage, profileId).key();
 }
 
 std::optional<QString> PlaylistState::getPlaylistContentSignature(const std::optional<QString> &profileId) const
@@ -460,8 +513,9 @@ QCoro::Task<> PlaylistState::deletePlaylistForProfile(QString profileId)
         co_return;
     co_await deletePlaylistCatalogCacheForProfile(id);
     co_await m_storage->deleteCredential(id);
-    for (const QString &key :
-        {keys::refreshFrequency, keys::lastSuccessfulRefreshAt, keys::cacheInvalidated, keys::contentSignature})
+    // The generation keys go too: what was built under them went with the catalog.
+    for (const QString &key : {keys::refreshFrequency, keys::lastSuccessfulRefreshAt, keys::cacheInvalidated,
+             keys::contentSignature, keys::adoptedGeneration, keys::catalogStamp})
         co_await removePref(*m_storage->profilePreferenceKey(key, id));
 }
 

@@ -28,6 +28,10 @@ namespace playlist_state_keys {
 inline const QString lastSuccessfulRefreshAt = QStringLiteral("playlist_last_successful_refresh_at");
 inline const QString cacheInvalidated = QStringLiteral("playlist_cache_invalidated");
 inline const QString contentSignature = QStringLiteral("playlist_content_signature");
+// The profile's catalog stamp (an integer that only grows) and the generation key of the
+// catalog it holds.
+inline const QString catalogStamp = QStringLiteral("playlist_catalog_stamp");
+inline const QString adoptedGeneration = QStringLiteral("playlist_adopted_generation");
 inline const QString refreshFrequency = QStringLiteral("playlist_refresh_frequency");
 // Device-wide.
 inline const QString archiveFingerprintHash = QStringLiteral("playlist_archive_fingerprint_hash");
@@ -43,10 +47,20 @@ public:
     // --- State keys (optional ids fall back to the open profile) ---
     std::optional<QDateTime> getPlaylistLastSuccessfulRefreshAt(
         const std::optional<QString> &profileId = std::nullopt) const;
-    // Also clears the profile's invalidated flag.
+    // Also clears the profile's invalidated flag, and records that its catalog is the one of
+    // its current generation.
     QCoro::Task<> setPlaylistLastSuccessfulRefreshAt(QDateTime at, std::optional<QString> profileId = std::nullopt);
     bool isPlaylistCacheInvalidated(const std::optional<QString> &profileId = std::nullopt) const;
+    // Marking moves the profile's catalog stamp, so everything built from its catalog so far
+    // belongs to a generation that has gone.
     QCoro::Task<> setPlaylistCacheInvalidated(bool invalidated, std::optional<QString> profileId = std::nullopt);
+    // The profile's catalog stamp (0 until first marked).
+    qint64 getPlaylistCatalogStamp(const QString &profileId) const;
+    // The generation key of the catalog the profile holds; none before its first refresh.
+    std::optional<QString> getAdoptedCatalogGeneration(const QString &profileId) const;
+    // The catalog the profile holds is not its current generation's: marked replaced, or
+    // adopted for another playlist (a credential saved without the mark) or another stamp.
+    bool isPlaylistCatalogReplaced(const QString &profileId) const;
     std::optional<QString> getPlaylistContentSignature(const std::optional<QString> &profileId = std::nullopt) const;
     QCoro::Task<> setPlaylistContentSignature(QString signature, std::optional<QString> profileId = std::nullopt);
     QCoro::Task<> markPlaylistCacheInvalidatedForKnownProfiles();

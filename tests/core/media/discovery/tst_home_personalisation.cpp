@@ -5,13 +5,16 @@
 
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_test_support.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/discovery/home_genre_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "recording_push_service.h"
 #include "tmdb_stand_in.h"
@@ -99,6 +102,12 @@ QString compute(const QList<Movie> &movies, const QList<Series> &series, const Q
     const QByteArray message = _homeGenreInputMessage(movies, series, movieCategories, {}, history, "en-US");
     const std::optional<json::Document> doc = json::parse(message);
     return summary(_homeGenreComputationInBackground(*doc));
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // A small catalog: two action films, one action-comedy, one comedy, one drama, and a film whose
@@ -440,6 +449,47 @@ private Q_SLOTS:
             != _homeGenreDiskSignature("es-ES", movies, QString(), cats, {}, "sig"));
     }
 
+    // The rails belong to the catalog generation they were computed in. Once the profile's
+    // playlist is replaced, neither the stored copy nor the cache file (current or stale) gives
+    // the old catalog's rails, and the old catalog still on disk writes no file for the new
+    // generation; once the new catalog has landed, its rails are kept again.
+    void aReplacedPlaylistsRailsNeverShow()
+    {
+        fixture->writeItems(catalog_kind::movies, baseMovies(), true);
+        fixture->writeItems(catalog_kind::series, baseSeries(), true);
+        const QString old = railsText(rails());
+        QVERIFY(!old.isEmpty());
+        QTRY_COMPARE(railsText(cachedRails()), old);
+        const QByteArray oldFile = readAll(cachePath()).toUtf8();
+
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://other.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(fixture->storage().saveCredential(other, kViewProfile)).ok());
+        QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        credentialProvider(scope())->set(other);
+        invalidateHomeGenreDiskResult(scope());
+        QTRY_VERIFY(!_homeGenreDiskResultProvider(scope())->isLoading());
+        CatalogViewFixture::settle(100);
+        QVERIFY2(cachedRails().isEmpty(), qPrintable(railsText(cachedRails())));
+        QCOMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("worker"));
+        QCOMPARE(readAll(cachePath()).toUtf8(), oldFile);
+
+        // The new catalog lands: its rails are computed and kept under the new generation.
+        QList<Movie> landed = baseMovies();
+        for (Movie &movie : landed)
+            movie.streamId += 20;
+        fixture->writeItems(catalog_kind::movies, landed, true);
+        QVERIFY(runTask(PlaylistState(fixture->storage())
+                            .setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+                    .ok());
+        invalidateHomeGenreDiskResult(scope());
+        QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
+        const QString fresh = railsText(rails());
+        QVERIFY2(fresh.startsWith(QStringLiteral("action:23,22,25")), qPrintable(fresh));
+        QTRY_COMPARE(railsText(cachedRails()), fresh);
+        QVERIFY(readAll(cachePath()).contains(catalogGenerationProvider(scope())->key()));
+    }
+
     // The disk road: first start computes and writes the file; an unchanged run reads it; a new
     // history shows the old file once and revalidates it once; broken files count as missing.
     void diskCache()
@@ -476,7 +526,8 @@ private Q_SLOTS:
         QByteArray bytes = file.readAll();
         file.close();
         const std::optional<json::Document> stored = json::parse(bytes);
-        bytes.replace(json::string(json::member(*stored, "signature")).toUtf8(), "0");
+        bytes.replace(json::string(json::member(*stored, "signature")).toUtf8(),
+            generationSignature(catalogGenerationProvider(scope())->key(), QStringLiteral("0")).toUtf8());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();
@@ -752,7 +803,8 @@ private Q_SLOTS:
         QCOMPARE(runTask(fixture->cache().getCachedHomeBecauseYouWatched(kViewProfile)).value->size(), 1);
         const std::optional<QString> signature
             = fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, kViewProfile);
-        QVERIFY(signature && signature->startsWith(QStringLiteral("v1|")));
+        QVERIFY(
+            signature && signature->startsWith(generationSignature(catalogGenerationProvider(scope())->key(), "v1|")));
 
         standIn.clearFaults();
         standIn.clearLog();

@@ -4,6 +4,7 @@
 
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/series_discovery_ranking.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/series/discovery/series_discovery_providers.h"
 
 #include <QtTest>
@@ -288,8 +289,12 @@ private Q_SLOTS:
         QTest::addRow("half-length file rebuilt") << "{\"signature\":\"v3|en-US\",\"mustWa"
                                                   << "18 135 Comedy:12 Drama:18" << 1;
         QTest::addRow("stale shown, one revalidation")
-            << R"({"signature":"v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})"
+            << R"({"signature":"%GEN%v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})"
             << "1 100" << 1;
+        // A replaced playlist's rails are never shown, not even stale.
+        QTest::addRow("another generation's file rebuilt")
+            << R"({"signature":"p1|gone|0#v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})"
+            << "18 135 Comedy:12 Drama:18" << 1;
     }
     void brokenOrStaleCache()
     {
@@ -298,6 +303,7 @@ private Q_SLOTS:
         QFETCH(int, computations);
         fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
         cache.replace(QStringLiteral("%S"), QString::fromUtf8(seriesIn(100, "Old").toJson()));
+        cache.replace(QStringLiteral("%GEN%"), generationSignature(catalogGenerationProvider(scope())->key(), {}));
         CatalogViewFixture::writeFile(cachePath(), {cache.toUtf8()});
         LogCapture log({"orvanel.catalog.discovery"});
         QCOMPARE(rails(), shown);
@@ -336,7 +342,8 @@ private Q_SLOTS:
         if (brokenScoring)
             CatalogViewFixture::writeFile(fixture->store().scoringIndexPath(kViewProfile, catalog_kind::series), {"{"});
         QString cache
-            = QStringLiteral(R"({"signature":"v3|old","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})");
+            = QStringLiteral(R"({"signature":"%1","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})")
+                  .arg(generationSignature(catalogGenerationProvider(scope())->key(), QStringLiteral("v3|old")));
         cache.replace(QStringLiteral("%S"), QString::fromUtf8(seriesIn(100, "Old").toJson()));
         CatalogViewFixture::writeFile(cachePath(), {cache.toUtf8()});
         LogCapture log({"orvanel.catalog.discovery"});

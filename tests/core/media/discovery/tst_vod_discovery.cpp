@@ -4,6 +4,7 @@
 
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/utils/gated_catalog.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
 #include "test_gate.h"
@@ -93,12 +94,15 @@ class VodDiscoveryTest : public QObject {
         return out.join(u' ');
     }
     // The signature the provider computes now.
-    QString currentSignature()
+    // The signature of the current inputs, and that of the same inputs in another catalog
+    // generation (a playlist that was replaced).
+    QString currentSignature(const QString &generation = QString())
     {
         const DiscoveryCategoryNames names = fixture->valueOf(_vodDiscoveryCategoryNamesProvider(scope()));
-        return _vodDiscoveryDiskSignature(tmdbContentLanguageProvider(scope())->state(),
-            fixture->store().canonicalPath(kViewProfile, catalog_kind::movies), names,
-            _vodDiscoveryHistorySnapshotProvider(scope())->state().signature());
+        return generationSignature(generation.isEmpty() ? catalogGenerationProvider(scope())->key() : generation,
+            _vodDiscoveryDiskSignature(tmdbContentLanguageProvider(scope())->state(),
+                fixture->store().canonicalPath(kViewProfile, catalog_kind::movies), names,
+                _vodDiscoveryHistorySnapshotProvider(scope())->state().signature()));
     }
     void rebuildDiskResult()
     {
@@ -308,7 +312,9 @@ private Q_SLOTS:
 
     void cacheRows_data()
     {
-        QTest::addColumn<QString>("cache"); // "%SIG%" becomes the current signature
+        // "%SIG%" becomes the current signature, "%GONE%" the same inputs' signature in a
+        // generation that has gone.
+        QTest::addColumn<QString>("cache");
         QTest::addColumn<int>("computations");
         QTest::addColumn<int>("mustWatchCount");
         QTest::addColumn<QString>("genres");
@@ -320,6 +326,9 @@ private Q_SLOTS:
             << R"({"signature":"%SIG%","mustWatch":[],"newArrivals":[],"popularGenres":[{"genre":"Action","movies":[]},{"genre":"Comedy","movies":[%M]},{"movies":[%M]}]})"
             << 0 << 0 << "Comedy:100";
         QTest::addRow("invalid json recomputes") << "{\"signature\": " << 1 << 18 << "*";
+        // The rails of a replaced playlist's catalog are never shown, not even stale.
+        QTest::addRow("another generation's file recomputes")
+            << R"({"signature":"%GONE%","mustWatch":[%M],"newArrivals":[],"popularGenres":[]})" << 1 << 18 << "*";
         QTest::addRow("not an object recomputes") << "[1,2]" << 1 << 18 << "*";
     }
     void cacheRows()
@@ -330,6 +339,7 @@ private Q_SLOTS:
         QFETCH(QString, genres);
         fixture->writeItems(catalog_kind::movies, cacheCatalog(), true);
         cache.replace(QStringLiteral("%SIG%"), currentSignature());
+        cache.replace(QStringLiteral("%GONE%"), currentSignature(kViewProfile + QStringLiteral("|gone|0")));
         cache.replace(QStringLiteral("%M"), QString::fromUtf8(movieIn(100, "Kept").toJson()));
         CatalogViewFixture::writeFile(cachePath(), {cache.toUtf8()});
 
@@ -350,9 +360,10 @@ private Q_SLOTS:
     void staleCacheShowsOldRailsAndRevalidatesOnce()
     {
         fixture->writeItems(catalog_kind::movies, cacheCatalog(), true);
-        const QString old
-            = QStringLiteral(R"({"signature":"v3|en-US|0|0|{}|","mustWatch":[%1],"newArrivals":[],"popularGenres":[]})")
-                  .arg(QString::fromUtf8(movieIn(100, "Old").toJson()));
+        const QString old = QStringLiteral(R"({"signature":"%1","mustWatch":[%2],"newArrivals":[],"popularGenres":[]})")
+                                .arg(generationSignature(
+                                         catalogGenerationProvider(scope())->key(), QStringLiteral("v3|en-US|0|0|{}|")),
+                                    QString::fromUtf8(movieIn(100, "Old").toJson()));
         CatalogViewFixture::writeFile(cachePath(), {old.toUtf8()});
 
         // Every slot of the catalog gate is held, so the revalidation waits while the provider

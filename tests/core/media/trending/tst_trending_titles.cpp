@@ -1,8 +1,11 @@
 #include "catalog_view_fixture.h"
 #include "core/catalog/grouping/variant_signals.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/media/trending/home_hero_backdrop.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/profile_scope_invalidation.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 
 #include <QtTest>
 
@@ -280,9 +283,52 @@ private Q_SLOTS:
         // The cached provider skips a damaged map and keeps the others.
         const QVariantMap good {{"tmdb", QVariantMap {{"id", 11}, {"title", "Night Train"}}},
             {"iptv", QVariantMap {{"stream_id", 4}, {"name", "Night Train"}}}};
-        QVERIFY(runTask(fixture->cache().saveCachedHomeHeroTrendingMovies({map, good}, kViewProfile)).ok());
+        QVERIFY(runTask(fixture->cache().saveCachedHomeHeroTrendingMovies(
+                            {map, good}, kViewProfile, catalogGenerationProvider(scope())->key()))
+                    .ok());
         QCOMPARE(pairsText(fixture->valueOf(cachedMatchedTrendingMoviesProvider(scope()))),
             accepted ? QStringLiteral("10=3 11=4") : QStringLiteral("11=4"));
+    }
+
+    // The pairs stored for a playlist belong to its catalog generation: once the profile's
+    // playlist is replaced, the stored copy the hero falls back on answers nothing, at once and
+    // at the next read (a restart), and a signature hit never answers the old pairs either.
+    void aReplacedPlaylistsPairsNeverAnswer()
+    {
+        const QList<Movie> catalog = distinctMovies(30);
+        writeCanonical(catalog);
+        setMovies(trendingOf(catalog, 6, 3));
+        const QString old = pairsText(matched());
+        QCOMPARE(matched().size(), 6);
+        MatchedTrendingMoviesProvider *cached = cachedMatchedTrendingMoviesProvider(scope());
+        QCOMPARE(pairsText(fixture->valueOf(cached)), old);
+
+        // Another playlist is saved for the profile; its catalog has not landed.
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://other.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(fixture->storage().saveCredential(other, kViewProfile)).ok());
+        QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        credentialProvider(scope())->set(other);
+        CatalogViewFixture::settle();
+        QVERIFY2(fixture->valueOf(cached).isEmpty(), qPrintable(pairsText(fixture->valueOf(cached))));
+        cached->refresh();
+        QVERIFY2(fixture->valueOf(cached).isEmpty(), qPrintable(pairsText(fixture->valueOf(cached))));
+
+        // The new catalog lands (the same titles under other ids): only its pairs show and stay.
+        writeCanonical(distinctMovies(30, 500));
+        QVERIFY(runTask(PlaylistState(fixture->storage())
+                            .setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+                    .ok());
+        invalidateHomeTrendingDiskResults(scope());
+        QTRY_VERIFY(!matchedTrendingMoviesProvider(scope())->isLoading());
+        const auto fromNewCatalog = [](const QList<MatchedTrendingMovie> &pairs) {
+            return !pairs.isEmpty() && std::all_of(pairs.cbegin(), pairs.cend(), [](const auto &pair) {
+                return pair.iptv.streamId >= 500;
+            });
+        };
+        QVERIFY2(fromNewCatalog(matched()), qPrintable(pairsText(matched())));
+        cached->refresh();
+        QVERIFY2(fromNewCatalog(fixture->valueOf(cached)), qPrintable(pairsText(fixture->valueOf(cached))));
     }
 
     void coldWindowKeepsLoading()

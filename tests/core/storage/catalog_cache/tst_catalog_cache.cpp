@@ -88,6 +88,8 @@ private Q_SLOTS:
     void readDuringSaveAnswersAWholeList();
     void overlappingSavesLeaveNoOrphanedChunks();
     void mapCachesKeepTheirMaps();
+    void homeListsAreTheirGenerations_data();
+    void homeListsAreTheirGenerations();
     void readWhoseStorageGoesAnswersNothing_data();
     void readWhoseStorageGoesAnswersNothing();
 };
@@ -384,6 +386,45 @@ void TestCatalogCache::mapCachesKeepTheirMaps()
             {QStringLiteral("tags"), QVariantList {QStringLiteral("a"), true}}});
     QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1)).ok());
     QCOMPARE(*runTask(cache.getCachedHomeBecauseYouWatched(kP1)).value, rows);
+}
+
+// A home list read for a catalog generation answers only the list stored under it: another
+// generation's, or one stored before generations were kept, reads as nothing (and is not
+// memoised in the place of the right one).
+void TestCatalogCache::homeListsAreTheirGenerations_data()
+{
+    QTest::addColumn<QString>("stored"); // empty: none recorded
+    QTest::addColumn<QString>("asked"); // empty: any
+    QTest::addColumn<bool>("answers");
+    QTest::addRow("the same generation") << "p1|a|1"
+                                         << "p1|a|1" << true;
+    QTest::addRow("another stamp") << "p1|a|1"
+                                   << "p1|a|2" << false;
+    QTest::addRow("another playlist") << "p1|a|1"
+                                      << "p1|b|1" << false;
+    QTest::addRow("stored before generations") << ""
+                                               << "p1|a|1" << false;
+    QTest::addRow("read without asking") << "p1|a|1"
+                                         << "" << true;
+}
+
+void TestCatalogCache::homeListsAreTheirGenerations()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, answers);
+    TempLocalStorage storage;
+    CatalogCache cache(*storage);
+    const auto generation = [](const QString &key) { return key.isEmpty() ? std::nullopt : std::optional(key); };
+    const QList<QVariantMap> rows {itemMap(1), itemMap(2)};
+    QVERIFY(runTask(cache.saveCachedHomeHeroTrendingMovies(rows, kP1, generation(stored))).ok());
+    QVERIFY(runTask(cache.saveCachedHomeGenreRows(rows, kP1, generation(stored))).ok());
+    for (int read = 0; read < 2; ++read) {
+        QCOMPARE(runTask(cache.getCachedHomeHeroTrendingMovies(kP1, generation(asked))).value->size(), answers ? 2 : 0);
+        QCOMPARE(runTask(cache.getCachedHomeGenreRows(kP1, generation(asked))).value->size(), answers ? 2 : 0);
+    }
+    // The list itself is there for the generation that stored it.
+    QCOMPARE(runTask(cache.getCachedHomeGenreRows(kP1, generation(stored))).value->size(), 2);
 }
 
 void TestCatalogCache::readWhoseStorageGoesAnswersNothing_data()
