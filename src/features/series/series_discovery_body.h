@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/series.h"
 #include "core/series/discovery/series_discovery_providers.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/series/series_services.h"
 
@@ -92,6 +93,9 @@ public:
     int count() const { return static_cast<int>(m_data.cards.size()); }
     const SeriesRailData &data() const { return m_data; }
     const SeriesDiscoveryCard *card(int index) const;
+    // The catalog generation its series were handed over in; its cards open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -100,6 +104,7 @@ public:
 private:
     SeriesRailData m_data;
     bool m_loading;
+    CardGeneration m_generation;
 };
 
 class SeriesDiscoveryBodyModel : public QObject {

@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/movie.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/vod_services.h"
 
@@ -88,6 +89,9 @@ public:
     int count() const { return static_cast<int>(m_data.cards.size()); }
     const VodMovieRailData &data() const { return m_data; }
     const VodDiscoveryMovieCard *card(int index) const;
+    // The catalog generation its movies were handed over in; its cards open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -96,6 +100,7 @@ public:
 private:
     VodMovieRailData m_data;
     bool m_loading;
+    CardGeneration m_generation;
 };
 
 class VodDiscoveryBodyModel : public QObject {

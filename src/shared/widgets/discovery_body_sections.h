@@ -7,6 +7,7 @@
 
 #include "core/media/discovery/because_you_watched.h"
 #include "core/utils/provider.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QList>
 #include <QObject>
@@ -88,6 +89,15 @@ void keepOrMakeRail(const QList<Rail *> &current, QList<Rail *> &out, const Data
         }
     }
     out.append(new Rail(data, loading, parent));
+}
+
+// The rails are handed over again in the generation open now (kept ones too: their titles are
+// this generation's as much as a new rail's would be).
+template<typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
+{
+    const CardGeneration generation = handOverCardGeneration(scope);
+    for (Rail *rail : rails)
+        rail->setGeneration(generation);
 }
 
 // Takes `next` as the sections; the rails it leaves out go. False when nothing changed.
