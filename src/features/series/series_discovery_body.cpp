@@ -221,6 +221,7 @@ void SeriesDiscoveryBodyModel::connectInputs()
 void SeriesDiscoveryBodyModel::rebuild()
 {
     QList<SeriesDiscoveryRail *> next;
+    bool noSeries = false;
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
@@ -228,6 +229,11 @@ void SeriesDiscoveryBodyModel::rebuild()
             discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
         });
         discovery_body::handOverRails(next, scope);
+        noSeries = discovery_body::hasNoTitles<SeriesSections>(scope, next.size());
+    }
+    if (noSeries != m_noSeries) {
+        m_noSeries = noSeries;
+        Q_EMIT noSeriesChanged();
     }
     if (!discovery_body::replaceSections(m_sections, next))
         return;

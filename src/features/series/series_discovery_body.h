@@ -113,6 +113,8 @@ class SeriesDiscoveryBodyModel : public QObject {
     Q_PROPERTY(orvanel::SeriesServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
     Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
+    // Every section settled and none has a series: the profile has no series at all.
+    Q_PROPERTY(bool noSeries READ hasNoSeries NOTIFY noSeriesChanged)
 
 public:
     explicit SeriesDiscoveryBodyModel(QObject *parent = nullptr);
@@ -122,6 +124,7 @@ public:
     QList<QObject *> sectionObjects() const;
     const QList<SeriesDiscoveryRail *> &sections() const { return m_sections; }
     DiscoverySectionRows *sectionRows() const { return m_rows; }
+    bool hasNoSeries() const { return m_noSeries; }
 
     // {railHeight, cardWidth, cardHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -129,6 +132,7 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void sectionsChanged();
+    void noSeriesChanged();
 
 private:
     void connectInputs();
@@ -138,6 +142,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<SeriesDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
+    bool m_noSeries = false;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

@@ -206,6 +206,7 @@ void VodDiscoveryBodyModel::connectInputs()
 void VodDiscoveryBodyModel::rebuild()
 {
     QList<VodDiscoveryRail *> next;
+    bool noMovies = false;
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
@@ -213,6 +214,11 @@ void VodDiscoveryBodyModel::rebuild()
             discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
         });
         discovery_body::handOverRails(next, scope);
+        noMovies = discovery_body::hasNoTitles<MovieSections>(scope, next.size());
+    }
+    if (noMovies != m_noMovies) {
+        m_noMovies = noMovies;
+        Q_EMIT noMoviesChanged();
     }
     if (!discovery_body::replaceSections(m_sections, next))
         return;

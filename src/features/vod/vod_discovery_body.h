@@ -109,6 +109,8 @@ class VodDiscoveryBodyModel : public QObject {
     Q_PROPERTY(orvanel::VodServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
     Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
+    // Every section settled and none has a movie: the profile has no movies at all.
+    Q_PROPERTY(bool noMovies READ hasNoMovies NOTIFY noMoviesChanged)
 
 public:
     explicit VodDiscoveryBodyModel(QObject *parent = nullptr);
@@ -118,6 +120,7 @@ public:
     QList<QObject *> sectionObjects() const;
     const QList<VodDiscoveryRail *> &sections() const { return m_sections; }
     DiscoverySectionRows *sectionRows() const { return m_rows; }
+    bool hasNoMovies() const { return m_noMovies; }
 
     // {railHeight, cardWidth, posterHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -125,6 +128,7 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void sectionsChanged();
+    void noMoviesChanged();
 
 private:
     void connectInputs();
@@ -134,6 +138,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<VodDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
+    bool m_noMovies = false;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

@@ -100,6 +100,19 @@ template<typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &sc
         rail->setGeneration(generation);
 }
 
+// No rail, and every section's provider settled without failing: the kind has no titles at
+// all (a playlist of channels only), which the body says instead of showing a blank page.
+template<typename Kind> bool hasNoTitles(Scope &scope, qsizetype rails)
+{
+    if (rails > 0)
+        return false;
+    for (const ProviderBase *input : inputs<Kind>(scope)) {
+        if (input->isLoading() || input->hasError())
+            return false;
+    }
+    return true;
+}
+
 // Takes `next` as the sections; the rails it leaves out go. False when nothing changed.
 template<typename Rail> bool replaceSections(QList<Rail *> &sections, const QList<Rail *> &next)
 {

@@ -1,7 +1,8 @@
 // The Movies tab's Discovery body without a window: which sections show for loading, failing
 // and empty providers, their titles and caps, the rail metrics by window width, the card
-// subtitles and years, a card's artwork requests once it shows, and that a card opens only in
-// the catalog generation its rail was handed over in.
+// subtitles and years, a card's artwork requests once it shows, that a card opens only in the
+// catalog generation its rail was handed over in, and the body that knows the profile has no
+// movies at all.
 
 #include "temp_local_storage.h"
 #include "test_gate.h"
@@ -210,6 +211,38 @@ private Q_SLOTS:
             QTest::qWait(20);
             QCOMPARE(model.sections().first(), first);
         }
+    }
+
+    // Only a body whose every section settled without a movie says the profile has none: a
+    // loading or failing section may still have some.
+    void noMoviesOnlyWhenEverySectionSettledEmpty_data()
+    {
+        QTest::addColumn<State>("catalog");
+        QTest::addColumn<int>("movies");
+        QTest::addColumn<bool>("noMovies");
+        QTest::addRow("settled, no movie") << State::data << 0 << true;
+        QTest::addRow("settled with movies") << State::data << 3 << false;
+        QTest::addRow("still loading") << State::loading << 0 << false;
+        QTest::addRow("failing") << State::failing << 0 << false;
+    }
+    void noMoviesOnlyWhenEverySectionSettledEmpty()
+    {
+        QFETCH(State, catalog);
+        QFETCH(int, movies);
+        QFETCH(bool, noMovies);
+        Scope scope;
+        fixed(scope, trending_keys::matchedMovies, State::data, QList<MatchedTrendingMovie> {});
+        fixed(scope, vod_discovery_keys::mustWatch, catalog, films(movies));
+        fixed(scope, vod_discovery_keys::newArrivals, State::data, QList<Movie> {});
+        fixed(scope, vod_discovery_keys::popularGenres, State::data, QList<VodGenreDiscoveryRail> {});
+        installBecauseYouWatched(scope, {});
+        VodServices services(scope);
+        VodDiscoveryBodyModel model;
+        QSignalSpy changed(&model, &VodDiscoveryBodyModel::noMoviesChanged);
+        model.setServices(&services);
+        QTest::qWait(30);
+        QCOMPARE(model.hasNoMovies(), noMovies);
+        QCOMPARE(changed.size(), noMovies ? 1 : 0);
     }
 
     // The rows follow each new list by moves, inserts and removals: a rail in both lists is
