@@ -278,6 +278,7 @@ private Q_SLOTS:
                     .arg(visibleItems(cards).size());
             }
             QTest::qWait(1500);
+            shot(QStringLiteral("catalog_switch_channels_only_") + tab);
             return shown() ? QString() : tab + QStringLiteral(": the empty state went");
         };
         QString shown = notEmpty(QStringLiteral("tab2"), QStringLiteral("vodGridEmpty"), kMovieCards);
