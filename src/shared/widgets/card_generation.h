@@ -56,7 +56,7 @@ public:
     bool admits(CardGeneration generation);
 
     // A profile switch starts (the viewer chose another profile) and ends (its activation
-    // returned). Nested starts need as many ends; the last one counts one turn later.
+    // returned). Nested starts need as many ends, each of which takes effect one turn later.
     void beginSwitch();
     void endSwitch();
 
