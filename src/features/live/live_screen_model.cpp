@@ -186,6 +186,8 @@ void LiveScreenModel::setBodyState(const QString &state)
 void LiveScreenModel::showChannels(const QList<StreamItem> &channels)
 {
     m_channels->setChannels(channels);
+    if (m_services)
+        m_channelsGeneration = handOverCardGeneration(m_services->scope());
     setBodyState(channels.isEmpty() ? QStringLiteral("empty") : QStringLiteral("channels"));
 }
 
@@ -217,6 +219,7 @@ void LiveScreenModel::rebuildBody()
             }
             if (preview->hasValue() && !preview->value()->isEmpty()) {
                 m_channels->setChannels(*preview->value());
+                m_channelsGeneration = handOverCardGeneration(scope);
                 setBodyState(QStringLiteral("preview"));
                 return;
             }
@@ -359,7 +362,7 @@ void LiveScreenModel::toggleFavorite(qint64 streamId)
 
 void LiveScreenModel::openChannel(qint64 streamId, const QString &name, const QString &icon)
 {
-    if (m_services)
+    if (m_services && cardMayOpen(&m_services->scope(), m_channelsGeneration))
         m_services->push(liveChannelLocation(streamId, name, icon));
 }
 

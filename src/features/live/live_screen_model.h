@@ -8,6 +8,7 @@
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/utils/clock.h"
 #include "features/live/live_channel_list_model.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -144,6 +145,8 @@ private:
     QString m_bodyState = QStringLiteral("loading");
     QString m_searchText;
     LiveChannelListModel *m_channels;
+    // The catalog generation the channels were handed over in; a channel opens only in it.
+    CardGeneration m_channelsGeneration;
     FuzzySearchMemoizer<StreamItem> m_memoizer;
     FrameClock *m_frameClock = nullptr;
     CatalogSearchWorker *m_worker = nullptr;

@@ -98,6 +98,7 @@ Item {
         }
 
         Loader {
+            id: discovery
             objectName: "seriesDiscoveryLoader"
             anchors.fill: parent
             active: model.bodyState === "discovery"
@@ -108,10 +109,13 @@ Item {
             }
         }
 
+        // Discovery without a series at all (a playlist of channels only) shows the empty grid's
+        // message, not a blank page.
         SeriesGrid {
             objectName: "seriesGrid"
             anchors.fill: parent
             visible: model.bodyState === "grid"
+                || (model.bodyState === "discovery" && discovery.item !== null && discovery.item.bodyModel.noSeries)
             series: model.grid
             services: screen.services
             topInset: header.height

@@ -221,12 +221,19 @@ void SeriesDiscoveryBodyModel::connectInputs()
 void SeriesDiscoveryBodyModel::rebuild()
 {
     QList<SeriesDiscoveryRail *> next;
+    bool noSeries = false;
     if (m_services) {
+        Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        discovery_body::collectSections<SeriesSections>(
-            m_services->scope(), titles, [&](const SeriesRailData &data, bool loading) {
-                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
-            });
+        discovery_body::collectSections<SeriesSections>(scope, titles, [&](const SeriesRailData &data, bool loading) {
+            discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+        });
+        discovery_body::handOverRails(next, scope);
+        noSeries = discovery_body::hasNoTitles<SeriesSections>(scope, next.size());
+    }
+    if (noSeries != m_noSeries) {
+        m_noSeries = noSeries;
+        Q_EMIT noSeriesChanged();
     }
     if (!discovery_body::replaceSections(m_sections, next))
         return;
@@ -443,6 +450,8 @@ QCoro::Task<> SeriesDiscoveryCardState::askVariant(QPointer<SeriesDiscoveryCardS
 void SeriesDiscoveryCardState::open()
 {
     if (!m_card || !m_rail || !m_services || !m_services->showSeriesDetailDialog)
+        return;
+    if (!cardMayOpen(&m_services->scope(), m_rail->generation()))
         return;
     m_services->showSeriesDetailDialog(m_card->series, m_rail->data().sequence, m_card->index);
 }

@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/series.h"
 #include "core/series/discovery/series_discovery_providers.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/series/series_services.h"
 
@@ -92,6 +93,9 @@ public:
     int count() const { return static_cast<int>(m_data.cards.size()); }
     const SeriesRailData &data() const { return m_data; }
     const SeriesDiscoveryCard *card(int index) const;
+    // The catalog generation its series were handed over in; its cards open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -100,6 +104,7 @@ public:
 private:
     SeriesRailData m_data;
     bool m_loading;
+    CardGeneration m_generation;
 };
 
 class SeriesDiscoveryBodyModel : public QObject {
@@ -108,6 +113,8 @@ class SeriesDiscoveryBodyModel : public QObject {
     Q_PROPERTY(orvanel::SeriesServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
     Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
+    // Every section settled and none has a series: the profile has no series at all.
+    Q_PROPERTY(bool noSeries READ hasNoSeries NOTIFY noSeriesChanged)
 
 public:
     explicit SeriesDiscoveryBodyModel(QObject *parent = nullptr);
@@ -117,6 +124,7 @@ public:
     QList<QObject *> sectionObjects() const;
     const QList<SeriesDiscoveryRail *> &sections() const { return m_sections; }
     DiscoverySectionRows *sectionRows() const { return m_rows; }
+    bool hasNoSeries() const { return m_noSeries; }
 
     // {railHeight, cardWidth, cardHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -124,6 +132,7 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void sectionsChanged();
+    void noSeriesChanged();
 
 private:
     void connectInputs();
@@ -133,6 +142,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<SeriesDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
+    bool m_noSeries = false;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

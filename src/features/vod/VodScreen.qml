@@ -98,6 +98,7 @@ Item {
         }
 
         Loader {
+            id: discovery
             objectName: "vodDiscoveryLoader"
             anchors.fill: parent
             active: model.bodyState === "discovery"
@@ -107,10 +108,13 @@ Item {
             }
         }
 
+        // Discovery without a movie at all (a playlist of channels only) shows the empty grid's
+        // message, not a blank page.
         MovieGrid {
             objectName: "vodGrid"
             anchors.fill: parent
             visible: model.bodyState === "grid"
+                || (model.bodyState === "discovery" && discovery.item !== null && discovery.item.bodyModel.noMovies)
             movies: model.grid
             services: screen.services
         }

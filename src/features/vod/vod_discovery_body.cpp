@@ -206,12 +206,19 @@ void VodDiscoveryBodyModel::connectInputs()
 void VodDiscoveryBodyModel::rebuild()
 {
     QList<VodDiscoveryRail *> next;
+    bool noMovies = false;
     if (m_services) {
+        Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        discovery_body::collectSections<MovieSections>(
-            m_services->scope(), titles, [&](const VodMovieRailData &data, bool loading) {
-                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
-            });
+        discovery_body::collectSections<MovieSections>(scope, titles, [&](const VodMovieRailData &data, bool loading) {
+            discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+        });
+        discovery_body::handOverRails(next, scope);
+        noMovies = discovery_body::hasNoTitles<MovieSections>(scope, next.size());
+    }
+    if (noMovies != m_noMovies) {
+        m_noMovies = noMovies;
+        Q_EMIT noMoviesChanged();
     }
     if (!discovery_body::replaceSections(m_sections, next))
         return;
@@ -439,6 +446,8 @@ QCoro::Task<> VodDiscoveryCardState::askVariant(QPointer<VodDiscoveryCardState> 
 void VodDiscoveryCardState::open()
 {
     if (!m_card || !m_rail || !m_services || !m_services->showVodDetailDialog)
+        return;
+    if (!cardMayOpen(&m_services->scope(), m_rail->generation()))
         return;
     m_services->showVodDetailDialog(m_card->movie, m_rail->data().sequence, m_card->index);
 }

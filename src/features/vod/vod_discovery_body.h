@@ -11,6 +11,7 @@
 #include "core/media/trending/trending_matching.h"
 #include "core/models/movie.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/discovery_section_rows.h"
 #include "shared/widgets/vod_services.h"
 
@@ -88,6 +89,9 @@ public:
     int count() const { return static_cast<int>(m_data.cards.size()); }
     const VodMovieRailData &data() const { return m_data; }
     const VodDiscoveryMovieCard *card(int index) const;
+    // The catalog generation its movies were handed over in; its cards open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -96,6 +100,7 @@ public:
 private:
     VodMovieRailData m_data;
     bool m_loading;
+    CardGeneration m_generation;
 };
 
 class VodDiscoveryBodyModel : public QObject {
@@ -104,6 +109,8 @@ class VodDiscoveryBodyModel : public QObject {
     Q_PROPERTY(orvanel::VodServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QList<QObject *> sections READ sectionObjects NOTIFY sectionsChanged)
     Q_PROPERTY(orvanel::DiscoverySectionRows *sectionRows READ sectionRows CONSTANT)
+    // Every section settled and none has a movie: the profile has no movies at all.
+    Q_PROPERTY(bool noMovies READ hasNoMovies NOTIFY noMoviesChanged)
 
 public:
     explicit VodDiscoveryBodyModel(QObject *parent = nullptr);
@@ -113,6 +120,7 @@ public:
     QList<QObject *> sectionObjects() const;
     const QList<VodDiscoveryRail *> &sections() const { return m_sections; }
     DiscoverySectionRows *sectionRows() const { return m_rows; }
+    bool hasNoMovies() const { return m_noMovies; }
 
     // {railHeight, cardWidth, posterHeight} for a window width.
     Q_INVOKABLE QVariantMap metricsFor(double windowWidth) const;
@@ -120,6 +128,7 @@ public:
 Q_SIGNALS:
     void servicesChanged();
     void sectionsChanged();
+    void noMoviesChanged();
 
 private:
     void connectInputs();
@@ -129,6 +138,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     QList<VodDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
+    bool m_noMovies = false;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

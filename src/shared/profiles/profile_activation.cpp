@@ -24,6 +24,7 @@
 #include "l10n/translate_in.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/app_snack_host.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QLocale>
 #include <QSet>
@@ -174,6 +175,8 @@ QCoro::Task<bool> activateViewerProfileSession(
     CredentialNotifier *credentials = credentialProvider(scope);
     const bool remoteHasCredentials = profile.remoteHasCredentials;
 
+    // Until the activation is over, no card opens: the views still hold the closed profile's.
+    const CardSwitchGuard switching(scope);
     activeProfileIdProvider(scope)->activate(profile.id, storage);
     appSearchQueryProvider(scope)->clear();
     searchSessionActiveProvider(scope)->set(false);

@@ -22,14 +22,16 @@ namespace {
 const QString kFavoritesPill = QStringLiteral("__favorites__");
 const QString kDownloadedPill = QStringLiteral("__downloaded__");
 
-void showIn(MovieGridModel *grid, const QList<Movie> &movies)
+void showIn(MovieGridModel *grid, const QList<Movie> &movies, CardGeneration generation)
 {
     grid->setMovies(movies);
+    grid->setGeneration(generation);
 }
 
-void showIn(SeriesGridModel *grid, const QList<Series> &series)
+void showIn(SeriesGridModel *grid, const QList<Series> &series, CardGeneration generation)
 {
     grid->setSeries(series);
+    grid->setGeneration(generation);
 }
 
 // The typed half of one kind: T the item, Grid its grid model.
@@ -49,7 +51,7 @@ public:
 
     void clear(bool forget) override
     {
-        showIn(m_grid, {});
+        showIn(m_grid, {}, {});
         m_searchKey.reset();
         if (!forget)
             return;
@@ -101,7 +103,8 @@ private:
 
     void showGrid(const QList<T> &items)
     {
-        showIn(m_grid, items);
+        // Shown again on every rebuild, so the tiles open in the generation open now.
+        showIn(m_grid, items, m_screen->scope() ? handOverCardGeneration(*m_screen->scope()) : CardGeneration());
         m_screen->showGridBody(items.isEmpty());
     }
 

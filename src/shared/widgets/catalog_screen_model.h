@@ -142,6 +142,7 @@ public:
     // The grid shows its items (none: "loading" while the catalog is still arriving).
     void showGridBody(bool empty);
     const QString &logTag() const { return m_kind.logTag; }
+    Scope *scope() const { return m_scope; }
 
 Q_SIGNALS:
     void stateChanged();

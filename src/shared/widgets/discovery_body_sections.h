@@ -7,6 +7,7 @@
 
 #include "core/media/discovery/because_you_watched.h"
 #include "core/utils/provider.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QList>
 #include <QObject>
@@ -88,6 +89,28 @@ void keepOrMakeRail(const QList<Rail *> &current, QList<Rail *> &out, const Data
         }
     }
     out.append(new Rail(data, loading, parent));
+}
+
+// The rails are handed over again in the generation open now (kept ones too: their titles are
+// this generation's as much as a new rail's would be).
+template<typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
+{
+    const CardGeneration generation = handOverCardGeneration(scope);
+    for (Rail *rail : rails)
+        rail->setGeneration(generation);
+}
+
+// No rail, and every section's provider settled without failing: the kind has no titles at
+// all (a playlist of channels only), which the body says instead of showing a blank page.
+template<typename Kind> bool hasNoTitles(Scope &scope, qsizetype rails)
+{
+    if (rails > 0)
+        return false;
+    for (const ProviderBase *input : inputs<Kind>(scope)) {
+        if (input->isLoading() || input->hasError())
+            return false;
+    }
+    return true;
 }
 
 // Takes `next` as the sections; the rails it leaves out go. False when nothing changed.

@@ -5,6 +5,7 @@
 
 #include "core/models/movie.h"
 #include "core/utils/keyed_list_model.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QList>
 #include <QtQml/qqmlregistration.h>
@@ -55,6 +56,9 @@ public:
     // Replaces the rows by ranges (a reset only for a list sharing no end with the old one),
     // unless it is the same list (same shared data).
     void setMovies(const QList<Movie> &movies);
+    // The catalog generation the rows were handed over in; the tiles open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     Q_INVOKABLE double columnsFor(double availableWidth) const { return movieGridMetrics(availableWidth).columns; }
     Q_INVOKABLE double cellWidthFor(double availableWidth) const { return movieGridMetrics(availableWidth).cellWidth; }
@@ -70,6 +74,7 @@ Q_SIGNALS:
 
 private:
     QList<Movie> m_movies;
+    CardGeneration m_generation;
 };
 
 } // namespace orvanel

@@ -172,6 +172,8 @@ void MovieTileState::open()
 {
     if (!m_services || !m_grid || !m_hasMovie || !m_services->showVodDetailDialog)
         return;
+    if (!cardMayOpen(&m_services->scope(), m_grid->generation()))
+        return;
     // A copy: the dialog keeps stepping through the list it was opened on.
     const QList<Movie> items = m_grid->movies();
     m_services->showVodDetailDialog(m_movie, items, m_row);

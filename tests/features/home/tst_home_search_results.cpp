@@ -1,12 +1,14 @@
 // The home search view without a window: short texts, full groups, groups arriving apart,
-// failures against no results, the in-memory search with raw sources, and the worker's live
-// answers (three rows, none without a live index).
+// failures against no results, the in-memory search with raw sources, the worker's live
+// answers (three rows, none without a live index), and the channels found before the playlist
+// changed, which play nothing.
 
 #include "catalog_view_fixture.h"
 
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/json.h"
@@ -238,6 +240,34 @@ private Q_SLOTS:
         QTRY_COMPARE(results->live().size(), 1);
         results->playLive(0);
         QCOMPARE(pushed, (QStringList {QStringLiteral("/player/live/1?title=Abc%20News%201")}));
+    }
+
+    // Found in the catalog of the playlist before: its id means another channel, or none, to the
+    // new one. A channel found again after the change plays.
+    void channelFoundBeforeThePlaylistChangedPlaysNothing_data()
+    {
+        QTest::addColumn<bool>("foundAgain");
+        QTest::addColumn<int>("plays");
+        QTest::addRow("the results not rebuilt") << false << 0;
+        QTest::addRow("found again") << true << 1;
+    }
+    void channelFoundBeforeThePlaylistChangedPlaysNothing()
+    {
+        QFETCH(bool, foundAgain);
+        QFETCH(int, plays);
+        installLists({}, {}, channels(1));
+        QStringList pushed;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        auto results = searchFor(QStringLiteral("abc"));
+        QTRY_COMPARE(results->live().size(), 1);
+        credentialProvider(scope())->set(Credential::fromXtreamInput("other.test", "bob", "pw2"));
+        QTest::qWait(20);
+        if (foundAgain) {
+            results = searchFor(QStringLiteral("abc"));
+            QTRY_COMPARE(results->live().size(), 1);
+        }
+        results->playLive(0);
+        QCOMPARE(pushed.size(), plays);
     }
 };
 

@@ -1,11 +1,15 @@
 // The Movies tab's Discovery body without a window: which sections show for loading, failing
 // and empty providers, their titles and caps, the rail metrics by window width, the card
-// subtitles and years, and a card's artwork requests once it shows.
+// subtitles and years, a card's artwork requests once it shows, that a card opens only in the
+// catalog generation its rail was handed over in, and the body that knows the profile has no
+// movies at all.
 
+#include "temp_local_storage.h"
 #include "test_gate.h"
 #include "test_support.h"
 
 #include "core/media/trending/trending_providers.h"
+#include "core/models/credential_notifier.h"
 #include "features/vod/vod_discovery_body.h"
 
 #include <QAbstractItemModelTester>
@@ -209,6 +213,38 @@ private Q_SLOTS:
         }
     }
 
+    // Only a body whose every section settled without a movie says the profile has none: a
+    // loading or failing section may still have some.
+    void noMoviesOnlyWhenEverySectionSettledEmpty_data()
+    {
+        QTest::addColumn<State>("catalog");
+        QTest::addColumn<int>("movies");
+        QTest::addColumn<bool>("noMovies");
+        QTest::addRow("settled, no movie") << State::data << 0 << true;
+        QTest::addRow("settled with movies") << State::data << 3 << false;
+        QTest::addRow("still loading") << State::loading << 0 << false;
+        QTest::addRow("failing") << State::failing << 0 << false;
+    }
+    void noMoviesOnlyWhenEverySectionSettledEmpty()
+    {
+        QFETCH(State, catalog);
+        QFETCH(int, movies);
+        QFETCH(bool, noMovies);
+        Scope scope;
+        fixed(scope, trending_keys::matchedMovies, State::data, QList<MatchedTrendingMovie> {});
+        fixed(scope, vod_discovery_keys::mustWatch, catalog, films(movies));
+        fixed(scope, vod_discovery_keys::newArrivals, State::data, QList<Movie> {});
+        fixed(scope, vod_discovery_keys::popularGenres, State::data, QList<VodGenreDiscoveryRail> {});
+        installBecauseYouWatched(scope, {});
+        VodServices services(scope);
+        VodDiscoveryBodyModel model;
+        QSignalSpy changed(&model, &VodDiscoveryBodyModel::noMoviesChanged);
+        model.setServices(&services);
+        QTest::qWait(30);
+        QCOMPARE(model.hasNoMovies(), noMovies);
+        QCOMPARE(changed.size(), noMovies ? 1 : 0);
+    }
+
     // The rows follow each new list by moves, inserts and removals: a rail in both lists is
     // never removed (its delegate stays), and only the rails left out go.
     void sectionRowsFollowTheList_data()
@@ -336,6 +372,65 @@ private Q_SLOTS:
         card.open();
         QCOMPARE(opened, 1);
         QCOMPARE(openedSequence.size(), 2);
+    }
+
+    // A click queued behind a switch of profile or playlist lands on a rail the body has not
+    // rebuilt yet: its card belongs to the closed catalog and opens nothing, in the turn of the
+    // change and after it. Handed over again by the body, the rail's cards open.
+    void aCardOpensOnlyInTheGenerationOfItsRail_data()
+    {
+        QTest::addColumn<QString>("change"); // "", "profile" or "playlist"
+        QTest::addColumn<bool>("sameTurn"); // clicked before the event loop turns
+        QTest::addColumn<bool>("handedOverAgain");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("nothing changed") << "" << false << false << true;
+        QTest::addRow("another profile, clicked in the same turn") << "profile" << true << false << false;
+        QTest::addRow("another profile, the rail not rebuilt") << "profile" << false << false << false;
+        QTest::addRow("another playlist, the rail not rebuilt") << "playlist" << false << false << false;
+        QTest::addRow("another profile, the rail handed over again") << "profile" << false << true << true;
+    }
+    void aCardOpensOnlyInTheGenerationOfItsRail()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, sameTurn);
+        QFETCH(bool, handedOverAgain);
+        QFETCH(bool, opens);
+        ScopedLocalStorage env;
+        QVERIFY(env.open(false, QStringLiteral("p1")));
+        Scope &scope = *env.scope;
+        credentialProvider(scope)->set(Credential::fromXtreamInput("panel.test", "ann", "pw"));
+        fixed(scope, trending_keys::matchedMovies, State::data, QList<MatchedTrendingMovie> {});
+        fixed(scope, vod_discovery_keys::mustWatch, State::data, films(3));
+        fixed(scope, vod_discovery_keys::newArrivals, State::data, QList<Movie> {});
+        fixed(scope, vod_discovery_keys::popularGenres, State::data, QList<VodGenreDiscoveryRail> {});
+        installBecauseYouWatched(scope, {});
+
+        VodServices services(scope);
+        QList<qint64> opened;
+        services.showVodDetailDialog
+            = [&](const Movie &movie, const QList<Movie> &, int) { opened.append(movie.streamId); };
+        VodDiscoveryBodyModel model;
+        model.setServices(&services);
+        QTRY_COMPARE(titlesOf(model), QStringList {"Must-watch"});
+        VodDiscoveryCardState card;
+        card.cachedOfficialFor = [](const Movie &) { return std::optional<EnrichedContent>(); };
+        card.setRail(model.sections().first());
+        card.setIndex(0);
+        card.setServices(&services);
+
+        if (change == u"profile")
+            activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
+        else if (change == u"playlist")
+            credentialProvider(scope)->set(Credential::fromXtreamInput("other.test", "bob", "pw2"));
+        if (!sameTurn)
+            QTest::qWait(20);
+        if (handedOverAgain) {
+            vodDiscoveryNewArrivalsProvider(scope)->refresh();
+            QTest::qWait(20);
+            QCOMPARE(model.sections().first(), card.rail()); // the same rail, kept
+        }
+        card.open();
+        QCOMPARE(opened, opens ? QList<qint64> {1} : QList<qint64> {});
     }
 
     void lateAnswerForAnotherMovieIsDropped()

@@ -1,9 +1,12 @@
 // The navigation shell's decisions without a window: the drawer's states on a fake frame
 // clock and fake time (the generation makes an older opening's or closing's delayed step
 // lapse; one drawer action at a time), the widths that change the bar, the active profile's
-// avatar, the search field kept in step with the app-wide text, and the refresh start.
+// avatar, the search field kept in step with the app-wide text, the refresh start, and the
+// cards that open nothing while a profile chosen in the drawer opens.
 
 #include "core/catalog/search/search_query_state.h"
+#include "shared/widgets/movie_grid_model.h"
+#include "shared/widgets/movie_tile_state.h"
 #include "shared/widgets/top_nav/nav_search_control.h"
 #include "shared/widgets/top_nav_shell/top_nav_shell_model.h"
 #include "shell_fixture.h"
@@ -156,6 +159,46 @@ private Q_SLOTS:
         QVERIFY(!model->isDrawerActionQueued());
         run({"open", "frame"});
         QVERIFY(model->isDrawerVisible());
+    }
+
+    // A click on a card queued behind the one on another profile's tile (or made while that
+    // profile opens) lands on a card of the profile being closed: it opens nothing until the
+    // switch is over.
+    void cardsOpenNothingWhileAChosenProfileOpens_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("the drawer open") << QStringList {"open", "frame"} << true;
+        QTest::addRow("just after another profile was chosen") << QStringList {"open", "frame", "choose:p2"} << false;
+        QTest::addRow("while the drawer closes") << QStringList {"open", "frame", "choose:p2", "wait:100"} << false;
+        QTest::addRow("while the profile opens")
+            << QStringList {"open", "frame", "choose:p2", "wait:220", "frame", "wait:500"} << false;
+        QTest::addRow("once it opened") << QStringList {"open", "frame", "choose:p2", "wait:220", "frame", "wait:1000"}
+                                        << true;
+        QTest::addRow("the open profile's tile only closes")
+            << QStringList {"open", "frame", "choose:p1", "wait:220", "frame"} << true;
+    }
+    void cardsOpenNothingWhileAChosenProfileOpens()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, opens);
+        makeShell();
+        VodServices vod(*f->env.scope);
+        int opened = 0;
+        vod.showVodDetailDialog = [&](const Movie &, const QList<Movie> &, int) { ++opened; };
+        MovieGridModel grid;
+        Movie movie;
+        movie.streamId = 7;
+        movie.name = QStringLiteral("Seven");
+        grid.setMovies({movie});
+        MovieTileState tile;
+        tile.setServices(&vod);
+        tile.setGrid(&grid);
+        tile.setRow(0);
+
+        run(steps);
+        tile.open();
+        QCOMPARE(opened, opens ? 1 : 0);
     }
 
     void widths_data()

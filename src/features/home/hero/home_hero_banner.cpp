@@ -18,6 +18,7 @@
 #include "shared/platform/window_frame_clock.h"
 #include "shared/router/player_route.h"
 #include "shared/widgets/app_snack_host.h"
+#include "shared/widgets/card_generation.h"
 
 namespace orvanel {
 
@@ -112,6 +113,8 @@ void HomeHeroBanner::buildMatched(const QList<MatchedTrendingMovie> &list, bool 
     const QList<QVariantMap> history = watchHistoryProvider(scope)->entries();
     const bool precached = homeHeroSessionBackdropPrecachedProvider(scope)->isDone() || fromCache;
     QPointer<HomeServices> services = m_services;
+    // The slides' titles are this generation's: their buttons open nothing in another.
+    const CardGeneration generation = handOverCardGeneration(scope);
     QList<HomeHeroItem> items;
     QStringList ids;
     for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), kHeroMatchedItems); ++i) {
@@ -133,12 +136,12 @@ void HomeHeroBanner::buildMatched(const QList<MatchedTrendingMovie> &list, bool 
         item.tmdbGenreIds = QList<qint64>(match.tmdb.genreIds.begin(), match.tmdb.genreIds.end());
         const std::optional<QString> poster = item.posterUrl;
         const qint64 resumeMs = _movieResumePositionMs(history, movie.streamId);
-        item.onPlay = [services, movie, poster, resumeMs] {
-            if (services && services->pushRoute)
+        item.onPlay = [services, movie, poster, resumeMs, generation] {
+            if (services && services->pushRoute && cardMayOpen(&services->scope(), generation))
                 services->pushRoute(_playHomeHeroMovieLocation(movie, poster, resumeMs));
         };
-        item.onDetails = [services, movie] {
-            if (services && services->showVodDetailDialog)
+        item.onDetails = [services, movie, generation] {
+            if (services && services->showVodDetailDialog && cardMayOpen(&services->scope(), generation))
                 services->showVodDetailDialog(movie, {}, -1);
         };
         items.append(std::move(item));

@@ -212,6 +212,7 @@ void ContinueWatchingSection::rebuild()
     const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
         indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
     m_entries.clear();
+    m_generation = handOverCardGeneration(scope);
     QVariantList cards;
     for (const QVariantMap &map : entries) {
         const ContinueWatchingEntry entry = _continueWatchingEntry(map);
@@ -235,6 +236,8 @@ void ContinueWatchingSection::rebuild()
 void ContinueWatchingSection::play(int index) const
 {
     if (!m_services || index < 0 || index >= m_entries.size())
+        return;
+    if (!cardMayOpen(&m_services->scope(), m_generation))
         return;
     const ContinueWatchingEntry &entry = m_entries.at(index);
     // The file plays without a playlist or a network, as the detail's Play does.

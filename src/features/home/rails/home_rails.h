@@ -128,6 +128,7 @@ private:
 
     QList<ContinueWatchingEntry> m_entries;
     QVariantList m_cards;
+    CardGeneration m_generation;
 };
 
 class TrendingSeriesSection : public HomeRailSection {

@@ -4,6 +4,8 @@ namespace orvanel {
 
 void HomeTitleList::setMovies(const QList<Movie> &movies)
 {
+    if (m_services)
+        m_generation = handOverCardGeneration(m_services->scope());
     if (!m_isSeries && m_movies == movies)
         return;
     m_isSeries = false;
@@ -14,6 +16,8 @@ void HomeTitleList::setMovies(const QList<Movie> &movies)
 
 void HomeTitleList::setSeries(const QList<Series> &series)
 {
+    if (m_services)
+        m_generation = handOverCardGeneration(m_services->scope());
     if (m_isSeries && m_series == series)
         return;
     m_isSeries = true;
@@ -56,7 +60,7 @@ qint64 HomeTitleList::idAt(int index) const
 
 void HomeTitleList::open(int index) const
 {
-    if (!m_services)
+    if (!m_services || !cardMayOpen(&m_services->scope(), m_generation))
         return;
     if (const Movie *movie = movieAt(index)) {
         if (m_services->showVodDetailDialog)

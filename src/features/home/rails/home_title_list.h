@@ -8,6 +8,7 @@
 #include "core/models/series.h"
 #include "features/home/home_services.h"
 #include "shared/home/home_rail_sources.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QList>
 #include <QObject>
@@ -28,7 +29,8 @@ public:
 
     void setServices(HomeServices *services) { m_services = services; }
     HomeServices *services() const { return m_services; }
-    // Each signals only when the list changed.
+    // Each signals only when the list changed; either hands the titles over again in the
+    // generation open now, in which alone the cards open.
     void setMovies(const QList<Movie> &movies);
     void setSeries(const QList<Series> &series);
     // The faces the cards show instead of the titles' own (one per title, or none).
@@ -45,6 +47,8 @@ public:
     // The face of the card at `index`; null when it shows the title's own.
     const HomeTitleFace *faceAt(int index) const;
 
+    CardGeneration generation() const { return m_generation; }
+
     Q_INVOKABLE void open(int index) const;
 
 Q_SIGNALS:
@@ -56,6 +60,7 @@ private:
     QList<Movie> m_movies;
     QList<Series> m_series;
     QList<HomeTitleFace> m_faces;
+    CardGeneration m_generation;
 };
 
 } // namespace orvanel

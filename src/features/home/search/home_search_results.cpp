@@ -287,6 +287,8 @@ void HomeSearchResults::rebuild()
     m_movies->setMovies(movies);
     m_series->setSeries(series);
     m_liveItems = live;
+    if (m_services)
+        m_liveGeneration = handOverCardGeneration(m_services->scope());
     QVariantList cards;
     for (const StreamItem &item : live) {
         const QString logo = item.streamIcon.value_or(QString());
@@ -318,6 +320,8 @@ void HomeSearchResults::rebuild()
 void HomeSearchResults::playLive(int index) const
 {
     if (!m_services || !m_services->pushRoute || index < 0 || index >= m_liveItems.size())
+        return;
+    if (!cardMayOpen(&m_services->scope(), m_liveGeneration))
         return;
     const StreamItem &item = m_liveItems.at(index);
     m_services->pushRoute(QStringLiteral("/player/live/") + QString::number(item.streamId) + QStringLiteral("?title=")

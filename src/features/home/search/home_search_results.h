@@ -100,6 +100,8 @@ private:
     HomeTitleList *m_movies;
     HomeTitleList *m_series;
     QList<StreamItem> m_liveItems;
+    // The catalog generation the channels were found in; they play only in it.
+    CardGeneration m_liveGeneration;
     QVariantList m_live;
     std::unique_ptr<QObject> m_searches;
     HomeSearchMoviesProvider *m_moviesSearch = nullptr;

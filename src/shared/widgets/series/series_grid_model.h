@@ -4,6 +4,7 @@
 // each tile reads its series by row through its own state (`SeriesTileState`).
 
 #include "core/models/series.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     const Series *seriesAt(int row) const;
     // Replaces the rows unless it is the same list (same shared data).
     void setSeries(const QList<Series> &series);
+    // The catalog generation the rows were handed over in; the tiles open only in it.
+    CardGeneration generation() const { return m_generation; }
+    void setGeneration(CardGeneration generation) { m_generation = generation; }
 
     Q_INVOKABLE double columnsFor(double availableWidth) const { return seriesGridMetrics(availableWidth).columns; }
     Q_INVOKABLE double cellWidthFor(double availableWidth) const { return seriesGridMetrics(availableWidth).cellWidth; }
@@ -66,6 +70,7 @@ Q_SIGNALS:
 
 private:
     QList<Series> m_series;
+    CardGeneration m_generation;
 };
 
 } // namespace orvanel

@@ -234,6 +234,8 @@ void SeriesTileState::open()
 {
     if (!m_services || !m_grid || !m_hasSeries || !m_services->showSeriesDetailDialog)
         return;
+    if (!cardMayOpen(&m_services->scope(), m_grid->generation()))
+        return;
     // A copy: the dialog keeps stepping through the list it was opened on.
     const QList<Series> items = m_grid->series();
     m_services->showSeriesDetailDialog(m_series, items, m_row);

@@ -6,6 +6,7 @@
 #include "core/utils/signal_wait.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/router/app_router.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/top_nav/nav_search_control.h"
 
 #include <algorithm>
@@ -157,6 +158,11 @@ QCoro::Task<> TopNavShellModel::_queueProfileSwitchFromDrawer(ViewerProfile prof
 {
     if (m_profileSwitchRunning || m_drawerActionQueued)
         co_return;
+    // From the choice on, the open profile's cards open nothing: a click already queued behind
+    // the one on the profile would land on a card of the profile being closed.
+    std::optional<CardSwitchGuard> switching;
+    if (services())
+        switching.emplace(services()->scope());
     m_drawerActionQueued = true;
     m_pendingProfile = std::move(profile);
     m_pendingProfileSettings = false;
