@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -143,6 +144,50 @@ private Q_SLOTS:
         QTRY_COMPARE(shownTitle(), QStringLiteral("Ronin"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!dialog());
+    }
+
+    // The trailer is found a moment after the pane opens: the buttons already shown keep their
+    // places, so a click aimed at Download does not land on the favourite.
+    void theActionRowKeepsItsPlacesWhenTheTrailerArrives()
+    {
+        auto trailer = std::make_shared<std::optional<ResolvedYoutubeTrailer>>();
+        auto downloads = std::make_shared<int>(0);
+        services.youtubeTrailer = [trailer](TrailerMediaType, std::optional<qint64>, const QString &,
+                                      const std::optional<QString> &) { return *trailer; };
+        services.startMovieDownload = [downloads](const Movie &, const QString &, const QString &) { ++*downloads; };
+        const auto restore = qScopeGuard([this] {
+            services.youtubeTrailer = nullptr;
+            services.startMovieDownload = nullptr;
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!dialog());
+        });
+        open(QSize(1280, 800));
+        const QStringList names {QStringLiteral("vodDetailPlay"), QStringLiteral("vodDetailCopyLink"),
+            QStringLiteral("vodDetailExternalPlayer"), QStringLiteral("vodDetailFavorite"),
+            QStringLiteral("vodDetailDownload")};
+        const auto places = [&] {
+            QList<QPoint> out;
+            for (const QString &name : names) {
+                QQuickItem *item = find(name.toLatin1().constData());
+                out.append(item && item->isVisible() ? centre(item) : QPoint(-1, -1));
+            }
+            return out;
+        };
+        QTRY_VERIFY(find("vodDetailDownload") && find("vodDetailDownload")->isVisible());
+        QTest::qWait(100);
+        const QList<QPoint> before = places();
+        QVERIFY(!before.contains(QPoint(-1, -1)));
+
+        ResolvedYoutubeTrailer found;
+        found.key = QStringLiteral("abcdefghijk");
+        *trailer = found;
+        Q_EMIT services.changed();
+        QTRY_VERIFY(find("vodDetailTrailer") && find("vodDetailTrailer")->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(places(), before);
+        // A click where Download was still downloads.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, before.last());
+        QCOMPARE(*downloads, 1);
     }
 
     void smallWindowOpensTheSheetAndPlayCloses()
