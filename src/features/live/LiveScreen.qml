@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Orvanel.Shared
 import Orvanel.Features.Live
 
@@ -87,7 +88,10 @@ Item {
         GridView {
             id: channelGrid
             objectName: "liveGrid"
-            readonly property real tileHeight: liveModel.gridTileHeight(screen.height)
+            // From the window's height: the page's own shrinks while the shell's status pills
+            // show below it, and the tiles must not move under the pointer then.
+            readonly property real tileHeight:
+                liveModel.gridTileHeight(Window.height > 0 ? Window.height : screen.height)
             anchors.fill: parent
             anchors.leftMargin: 28
             anchors.rightMargin: 14

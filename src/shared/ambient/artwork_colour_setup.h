@@ -10,7 +10,9 @@ namespace orvanel {
 
 class LocalStorage;
 
-// Before the engine loads anything.
+// Before the engine loads anything: the engine's images go through the disk-cached managers.
+void installArtworkNetwork(QQmlEngine &engine);
+// Before the engine loads anything; installs the artwork network too.
 void installArtworkColours(LocalStorage &storage, QQmlEngine &engine);
 // Before the storage goes.
 void uninstallArtworkColours();

@@ -30,11 +30,11 @@ RowLayout {
                 iconSize: 32
                 visible: posterImage.status !== Image.Ready
             }
-            Image {
+            NetworkArtworkImage {
                 id: posterImage
                 objectName: "seriesDetailPoster"
                 anchors.fill: parent
-                source: header.model.posterUrl
+                address: header.model.posterUrl
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
                 sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)

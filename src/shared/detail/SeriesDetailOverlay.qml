@@ -117,19 +117,19 @@ Item {
                         iconSize: 32
                         visible: bannerImage.status !== Image.Ready && fallbackBannerImage.status !== Image.Ready
                     }
-                    Image {
+                    NetworkArtworkImage {
                         id: fallbackBannerImage
                         anchors.fill: parent
-                        source: bannerImage.status === Image.Error ? paneModel.bannerFallbackUrl : ""
+                        address: bannerImage.status === Image.Error ? paneModel.bannerFallbackUrl : ""
                         fillMode: Image.PreserveAspectCrop
                         verticalAlignment: Image.AlignVCenter
                         asynchronous: true
                     }
-                    Image {
+                    NetworkArtworkImage {
                         id: bannerImage
                         objectName: "seriesDetailBanner"
                         anchors.fill: parent
-                        source: paneModel.bannerUrl
+                        address: paneModel.bannerUrl
                         fillMode: Image.PreserveAspectCrop
                         // Posters and covers keep their focus just above the centre.
                         verticalAlignment: paneModel.bannerWithoutBackdrop ? Image.AlignVCenter : Image.AlignTop

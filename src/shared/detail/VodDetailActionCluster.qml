@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel.Shared
 
-// Play, then the trailer when the title has one, and the quick actions on the stream: copy its link, open it in an outside player,
-// toggle the favourite and download (cancel, retry, remove), with the download's status below.
-// Stacked below 280 px.
+// Play, then the quick actions on the stream: copy its link, open it in an outside player, toggle
+// the favourite and download (cancel, retry, remove), with the download's status below; the
+// trailer comes last, when the title has one. It is found after the pane opens: first in the
+// row, its arrival moved every button under the pointer. Stacked below 280 px.
 GridLayout {
     id: cluster
 
@@ -55,16 +56,6 @@ GridLayout {
         visible: cluster.model.showQuickActions || cluster.model.hasTrailer
         spacing: 8
         GlassIconButton {
-            id: trailer
-            objectName: "vodDetailTrailer"
-            visible: cluster.model.hasTrailer
-            icon: "smart_display"
-            onPressed: cluster.model.openTrailer()
-            ToolTip.visible: trailer.hovered
-            ToolTip.delay: 500
-            ToolTip.text: qsTr("Watch the trailer")
-        }
-        GlassIconButton {
             objectName: "vodDetailCopyLink"
             visible: cluster.model.showQuickActions
             icon: "link"
@@ -109,6 +100,16 @@ GridLayout {
                 ToolTip.delay: 500
                 ToolTip.text: qsTr("Remove download from this device")
             }
+        }
+        GlassIconButton {
+            id: trailer
+            objectName: "vodDetailTrailer"
+            visible: cluster.model.hasTrailer
+            icon: "smart_display"
+            onPressed: cluster.model.openTrailer()
+            ToolTip.visible: trailer.hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Watch the trailer")
         }
     }
 

@@ -86,19 +86,19 @@ Item {
                     iconSize: 32
                     visible: bannerImage.status !== Image.Ready && fallbackBannerImage.status !== Image.Ready
                 }
-                Image {
+                NetworkArtworkImage {
                     id: fallbackBannerImage
                     anchors.fill: parent
-                    source: bannerImage.status === Image.Error ? paneModel.fallbackBannerUrl : ""
+                    address: bannerImage.status === Image.Error ? paneModel.fallbackBannerUrl : ""
                     fillMode: Image.PreserveAspectCrop
                     verticalAlignment: Image.AlignVCenter
                     asynchronous: true
                 }
-                Image {
+                NetworkArtworkImage {
                     id: bannerImage
                     objectName: "vodDetailBanner"
                     anchors.fill: parent
-                    source: paneModel.bannerUrl
+                    address: paneModel.bannerUrl
                     fillMode: Image.PreserveAspectCrop
                     verticalAlignment: paneModel.bannerFromPoster ? Image.AlignVCenter : Image.AlignTop
                     asynchronous: true
@@ -136,11 +136,11 @@ Item {
                         iconSize: 32
                         visible: posterImage.status !== Image.Ready
                     }
-                    Image {
+                    NetworkArtworkImage {
                         id: posterImage
                         objectName: "vodDetailPoster"
                         anchors.fill: parent
-                        source: paneModel.posterUrl
+                        address: paneModel.posterUrl
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         // Decoded at the size it is shown, not the provider's full poster.

@@ -2,6 +2,7 @@
 // dialog or a bottom sheet by the window's size, a drag past 72 px shows the next movie, a tap
 // beside the pane closes it, and Play closes it before the player location is pushed.
 
+#include "shared/ambient/artwork_colour_setup.h"
 #include "shared/detail/detail_services.h"
 #include "shared/theme/app_theme.h"
 #include "test_paths.h"
@@ -13,6 +14,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -94,7 +97,11 @@ private Q_SLOTS:
             return QStringLiteral("http://127.0.0.1:9/movie/u/p/%1.%2").arg(id).arg(ext);
         };
         services.pushLocation = [this](const QString &location) { pushed.append(location); };
+        // Images through the application's disk-cached network, in a cache of the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
         engine = new QQmlEngine(this);
+        installArtworkNetwork(*engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine);
         component.setData("import QtQuick\nimport Orvanel.Shared\n"
@@ -143,6 +150,95 @@ private Q_SLOTS:
         QTRY_COMPARE(shownTitle(), QStringLiteral("Ronin"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!dialog());
+    }
+
+    // The trailer is found a moment after the pane opens: the buttons already shown keep their
+    // places, so a click aimed at Download does not land on the favourite.
+    void theActionRowKeepsItsPlacesWhenTheTrailerArrives()
+    {
+        auto trailer = std::make_shared<std::optional<ResolvedYoutubeTrailer>>();
+        auto downloads = std::make_shared<int>(0);
+        services.youtubeTrailer = [trailer](TrailerMediaType, std::optional<qint64>, const QString &,
+                                      const std::optional<QString> &) { return *trailer; };
+        services.startMovieDownload = [downloads](const Movie &, const QString &, const QString &) { ++*downloads; };
+        const auto restore = qScopeGuard([this] {
+            services.youtubeTrailer = nullptr;
+            services.startMovieDownload = nullptr;
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!dialog());
+        });
+        open(QSize(1280, 800));
+        const QStringList names {QStringLiteral("vodDetailPlay"), QStringLiteral("vodDetailCopyLink"),
+            QStringLiteral("vodDetailExternalPlayer"), QStringLiteral("vodDetailFavorite"),
+            QStringLiteral("vodDetailDownload")};
+        const auto places = [&] {
+            QList<QPoint> out;
+            for (const QString &name : names) {
+                QQuickItem *item = find(name.toLatin1().constData());
+                out.append(item && item->isVisible() ? centre(item) : QPoint(-1, -1));
+            }
+            return out;
+        };
+        QTRY_VERIFY(find("vodDetailDownload") && find("vodDetailDownload")->isVisible());
+        QTest::qWait(100);
+        const QList<QPoint> before = places();
+        QVERIFY(!before.contains(QPoint(-1, -1)));
+
+        ResolvedYoutubeTrailer found;
+        found.key = QStringLiteral("abcdefghijk");
+        *trailer = found;
+        Q_EMIT services.changed();
+        QTRY_VERIFY(find("vodDetailTrailer") && find("vodDetailTrailer")->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(places(), before);
+        // A click where Download was still downloads.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, before.last());
+        QCOMPARE(*downloads, 1);
+    }
+
+    // Slow images: the pane's own request for its poster is answered late, while the same
+    // poster arrives for a card of the film elsewhere (before or after the pane opened). The
+    // pane shows it then, not only once its own answer comes.
+    void aPosterThatArrivedElsewhereShowsAtOnce_data()
+    {
+        QTest::addColumn<bool>("cardFirst");
+        QTest::addRow("the card's poster arrives while the pane waits") << false;
+        QTest::addRow("the pane opens after the card's poster arrived") << true;
+    }
+    void aPosterThatArrivedElsewhereShowsAtOnce()
+    {
+        QFETCH(bool, cardFirst);
+        static int film = 20;
+        const Movie late = movie(++film, QStringLiteral("Late"));
+        const QString poster = late.streamIcon.value_or(QString());
+        const QString path = QUrl(poster).path();
+        QQuickItem *card = nullptr;
+        const auto restore = qScopeGuard([&] {
+            tmdb.clearFaults();
+            delete card;
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_VERIFY(!dialog());
+        });
+        // The card's request is answered after 1.5 s, every later one for this poster after 10 s.
+        tmdb.setFault(path, FaultSwitch::delayed(1500).times(1));
+        QQmlComponent cardComponent(engine);
+        cardComponent.setData("import QtQuick\nImage { width: 46; height: 69; asynchronous: true }", QUrl());
+        card = qobject_cast<QQuickItem *>(cardComponent.create());
+        QVERIFY(card);
+        card->setProperty("sourceSize", QSize(92, 138));
+        card->setProperty("source", QUrl(poster));
+        card->setParentItem(window->contentItem());
+        QTRY_COMPARE(tmdb.requestCount(path), 1);
+        tmdb.setFault(path, FaultSwitch::delayed(10000));
+        if (cardFirst)
+            QTRY_COMPARE(card->property("status").toInt(), 1); // Image.Ready
+
+        window->resize(1280, 800);
+        services.setWindowSize(1280, 800);
+        services.showVodDetailDialog(late, MovieDetailSequence {{late}, 0});
+        QTRY_COMPARE(shownTitle(), QStringLiteral("Late"));
+        QTRY_COMPARE_WITH_TIMEOUT(card->property("status").toInt(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(find("vodDetailPoster")->property("status").toInt(), 1, 2000);
     }
 
     void smallWindowOpensTheSheetAndPlayCloses()

@@ -6,6 +6,7 @@
 #include "activation_fixture.h"
 #include "routed_window.h"
 
+#include "core/models/credential_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "l10n/app_translations.h"
@@ -157,6 +158,65 @@ private Q_SLOTS:
         QCOMPARE(*closed, false);
         QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 1);
         QCOMPARE(fx.xtream->requestCount(QStringLiteral("/player_api.php")), checks);
+    }
+
+    // An Xtream profile's dialog on the M3U tab shows the provider's export link: an address the
+    // viewer clicks in and types lands inside the link's password. Saved from that tab, the link
+    // reads as that Xtream account and is checked with the provider as the Xtream tab checks it;
+    // the provider refusing keeps the stored playlist and says so in the Xtream tab's words.
+    void anAddressTypedIntoTheExportLinkIsCheckedWithTheProvider()
+    {
+        ActivationFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(fx.signIn());
+        const QString id = QStringLiteral("p1");
+        const ViewerProfile demo = ActivationFixture::profile(id, kDemoRemoteId, true);
+        const Credential starting = fx.xtreamCredential();
+        QVERIFY(runTask(fx.storage().upsertViewerProfile(demo)).ok());
+        activeProfileIdProvider(fx.scope())->activate(id, fx.storage());
+        QVERIFY(runTask(fx.storage().saveCredential(starting, id)).ok());
+        credentialProvider(fx.scope())->set(starting);
+        std::unique_ptr<AppRouter> router(createRouter(fx.storage(), *fx.gate));
+        SessionPreparingServices services(fx.scope(), [&router](const QString &location) { router->go(location); });
+        RoutedWindow ui;
+        QVERIFY2(ui.open(router.get(), &services), qPrintable(ui.error));
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+
+        std::optional<bool> closed;
+        runDetached(
+            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
+                auto shown = showEditProviderDialogForResult(context, scope, profile);
+                *flag = co_await std::move(shown);
+            }(ui.window->contentItem(), fx.scope(), demo, &closed),
+            QStringLiteral("test"));
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
+        auto *host = dialog->property("host").value<_EditProviderDialogHostState *>();
+        QVERIFY(host);
+        click(ui.window, ui.find(QStringLiteral("providerModeM3u")));
+        QTRY_COMPARE(host->mode(), _PlaylistCredentialInputMode::m3u);
+        QCOMPARE(host->m3u(), starting.m3uPlusPlaylistUrl(u"ts"));
+        const QString typed = QStringLiteral("http://lists.test/tv.m3u");
+        typeInto(ui.window, ui.find(QStringLiteral("providerM3uField")), typed);
+        const Credential read = _readCredential(_PlaylistCredentialInputMode::m3u, {}, {}, {}, host->m3u());
+        QVERIFY(!read.isM3u());
+        QVERIFY2(read.password.contains(typed), qPrintable(host->m3u()));
+
+        fx.xtream->clearLog();
+        fx.xtream->setFault(QStringLiteral("/player_api.php"), FaultSwitch::withStatus(500));
+        click(ui.window, ui.find(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!host->saving() && !host->error().isEmpty(), 20000);
+        QCOMPARE(host->error(), QStringLiteral("Server error: 500"));
+        QCOMPARE(ui.find(QStringLiteral("providerDialogErrorText"))->property("text").toString(), host->error());
+        const QList<HttpRequest> checks = fx.xtream->requests();
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(checks.first().path, QStringLiteral("/player_api.php"));
+        QCOMPARE(checks.first().queryValue(QStringLiteral("password")), read.password);
+        QTest::qWait(100);
+        QVERIFY(!closed.has_value());
+        QCOMPARE(fx.accountRequests("PATCH", "/profiles/" + kDemoRemoteId), 0);
+        QCOMPARE(fx.storage().getCredential(id), std::optional(starting));
+        QCOMPARE(credentialProvider(fx.scope())->state(), std::optional(starting));
     }
 
     // Escape closes the dialog as soon as it shows, before any input was clicked; while the

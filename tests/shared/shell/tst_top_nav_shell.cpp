@@ -326,12 +326,9 @@ private Q_SLOTS:
     {
         makeShell();
         QSignalSpy changed(model.get(), &TopNavShellModel::currentBranchIndexChanged);
-        QCOMPARE(model->statusPillsY(), 74.0);
         model->goBranch(1);
         QCOMPARE(model->currentBranchIndex(), 1);
-        QCOMPARE(model->statusPillsY(), 74.0);
         model->goBranch(3);
-        QCOMPARE(model->statusPillsY(), 74.0);
         model->goBranch(1);
         QCOMPARE(f->router->path(), QStringLiteral("/live"));
         QCOMPARE(changed.count(), 3);

@@ -109,10 +109,15 @@ Item {
         }
     }
 
+    // Takes every click, with an action or without: none goes through to what lies below.
     MouseArea {
+        readonly property bool actionable: typeof bubble.tapAction === "function"
         anchors.fill: parent
-        enabled: typeof bubble.tapAction === "function"
-        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-        onClicked: bubble.tapAction()
+        acceptedButtons: Qt.AllButtons
+        cursorShape: actionable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: (mouse) => {
+            if (actionable && mouse.button === Qt.LeftButton)
+                bubble.tapAction()
+        }
     }
 }

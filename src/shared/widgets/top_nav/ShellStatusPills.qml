@@ -3,13 +3,15 @@ import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Orvanel.Shared
 
-// The column of status pills under the right end of the top bar: the background refresh, the
+// The column of status pills at the bottom right of the shell: the background refresh, the
 // provider's reachability and a published update.
 Column {
     id: pills
 
     property TopNavShellServices services: null
     property real windowWidth: 1280
+    // The blur the pills' frost copies from (the shell's band behind them).
+    property Item frostedBackdrop: null
     readonly property alias model: model
 
     spacing: 0
@@ -129,6 +131,11 @@ Column {
                     color: AppTheme.chromeSurface(0.82, 0.46)
                     borderColor: AppTheme.monoOverlay(0.12)
                     borderWidth: 1
+                }
+                // A click on the pill stays on it.
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.AllButtons
                 }
                 Row {
                     id: content

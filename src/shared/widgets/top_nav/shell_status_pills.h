@@ -1,6 +1,6 @@
 #pragma once
 
-// The decisions of the status pills under the top bar: the refresh pill drawn from the
+// The decisions of the shell's status pills: the refresh pill drawn from the
 // refresh state (keyed by run and phase), the health pill (a new notice count explains an
 // outage for 20 s and then shrinks to a badge, a return is told for 10 s; a count seen before
 // the pill existed is never announced), the update pill (20 s after each announcement of a

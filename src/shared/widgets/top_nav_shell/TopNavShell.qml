@@ -3,8 +3,8 @@ import QtQuick.Controls
 import Orvanel.Shared
 
 // The page around the four main branches: the background, the branch pages under a floating
-// top bar (logo, tabs, search, AI search, settings, avatar), the status pills under its right
-// end, and the profile drawer sliding in from the right edge.
+// top bar (logo, tabs, search, AI search, settings, avatar), the status pills at the bottom
+// right, and the profile drawer sliding in from the right edge.
 Item {
     id: shell
 
@@ -45,14 +45,28 @@ Item {
         readonly property Item frostedBackdrop: shellBlur
         anchors.fill: parent
 
+        // The band at the bottom that the status pills take while any is shown: the pages end
+        // above it, so a pill never lies over a page's controls or rows, however tall the
+        // column grows. Its top follows the column's height, which the pills change as they come
+        // and go.
+        readonly property real statusDockHeight: pills.height > 0 ? Math.ceil(pills.height) + 16 : 0
+        property real shownDockHeight: statusDockHeight
+        Behavior on shownDockHeight { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+
         SharedBackdropBlur {
             id: shellBlur
             backdrop: backdropLayer
             sigma: 18
-            // Only the band under the bar and the pills, with room for the blur's reach (in
-            // steps, so a pill growing does not resize the buffers at every frame).
-            region: Qt.rect(0, 0, content.width,
-                            Math.ceil((Math.max(bar.y + bar.height, pills.y + pills.height) + 40) / 64) * 64)
+            // Only the band under the bar, with room for the blur's reach.
+            region: Qt.rect(0, 0, content.width, Math.ceil((bar.y + bar.height + 40) / 64) * 64)
+        }
+        // The pills' frost: only the background lies behind them.
+        SharedBackdropBlur {
+            id: dockBlur
+            backdrop: content.statusDockHeight > 0 ? shellBackground : null
+            sigma: 18
+            region: Qt.rect(0, Math.max(0, content.height - content.statusDockHeight - 40), content.width,
+                            Math.min(content.height, content.statusDockHeight + 40))
         }
 
         Item {
@@ -61,13 +75,18 @@ Item {
 
             // Washed with the colour of the artwork under the pointer (or the hero's).
             AppShellAmbientBackgroundLayer {
+                id: shellBackground
                 objectName: "shellBackground"
                 anchors.fill: parent
             }
 
             Item {
                 id: branchLayer
+                objectName: "branchLayer"
                 anchors.fill: parent
+                anchors.bottomMargin: content.shownDockHeight
+                // Nothing of a page reaches into the pills' band, to the eye or to the pointer.
+                clip: true
             }
         }
 
@@ -234,9 +253,11 @@ Item {
             objectName: "statusPills"
             anchors.right: parent.right
             anchors.rightMargin: 20
-            y: model.statusPillsY
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 16
             services: shell.services
             windowWidth: shell.width
+            frostedBackdrop: dockBlur
         }
     }
 

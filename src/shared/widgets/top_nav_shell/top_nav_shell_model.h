@@ -37,9 +37,6 @@ class TopNavShellModel : public ShellServicesItem {
     Q_PROPERTY(bool drawerActionQueued READ isDrawerActionQueued NOTIFY drawerChanged)
     Q_PROPERTY(bool profileSwitchRunning READ isProfileSwitchRunning NOTIFY drawerChanged)
     Q_PROPERTY(int currentBranchIndex READ currentBranchIndex NOTIFY currentBranchIndexChanged)
-    // The top of the status pills' column: under the top bar, and on the Live TV page under
-    // its header row, whose view switch sits right there.
-    Q_PROPERTY(double statusPillsY READ statusPillsY NOTIFY currentBranchIndexChanged)
     // The field's text (the search controller).
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     // The profiles for the drawer: [{id, name, avatarId, accentColor, active}], in order.
@@ -80,9 +77,6 @@ public:
     bool hasPendingProfileSettings() const { return m_pendingProfileSettings; }
     int drawerGeneration() const { return m_drawerGeneration; }
     int currentBranchIndex() const;
-    // Under the bar on every branch: lower, a pill would sit over the Live page's category row.
-    static constexpr double kStatusPillsY = 74;
-    double statusPillsY() const { return kStatusPillsY; }
 
     QString searchText() const { return m_searchText; }
     QVariantList profiles() const;
