@@ -3,6 +3,7 @@
 // A LocalStorage on a fresh store in a temporary folder, with fixed system locales so the
 // automatic language does not depend on the machine. One per test function.
 
+#include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/local_storage.h"
@@ -83,5 +84,15 @@ struct ScopedLocalStorage {
         push = nullptr;
     }
 };
+
+// Gives the open profile `profileId` another playlist as the playlist dialog does: stored first,
+// then open, so what reads the stored playlist (the catalog generation) sees it too.
+inline bool usePlaylist(Scope &scope, const QString &profileId, const Credential &credential)
+{
+    if (!runTask(localStorageProvider(scope)->saveCredential(credential, profileId)).ok())
+        return false;
+    credentialProvider(scope)->set(credential);
+    return true;
+}
 
 } // namespace orvanel::testing

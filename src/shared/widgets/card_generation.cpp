@@ -1,10 +1,7 @@
 #include "shared/widgets/card_generation.h"
 
-#include "core/models/credential_notifier.h"
-#include "core/profiles/profile_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/utils/provider.h"
-
-#include <QCryptographicHash>
 
 namespace orvanel {
 
@@ -12,40 +9,18 @@ namespace {
 const QString kGateKey = QStringLiteral("cardGenerationGate");
 } // namespace
 
-QByteArray _cardGenerationIdentity(Scope &scope)
-{
-    // A digest: the playlist's password stays out of one more copy.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto add = [&hash](const QString &text) {
-        hash.addData(text.toUtf8());
-        hash.addData(QByteArrayView("\0", 1));
-    };
-    add(activeProfileIdProvider(scope)->state().value_or(QString()));
-    if (const std::optional<Credential> &credential = credentialProvider(scope)->state()) {
-        add(QStringLiteral("playlist"));
-        add(credential->serverUrl);
-        add(credential->username);
-        add(credential->password);
-        add(credential->port ? QString::number(*credential->port) : QString());
-        add(credential->sourceKind.value_or(QString()));
-        add(credential->m3uUrl.value_or(QString()));
-    }
-    return hash.result();
-}
-
 CardGenerationGate::CardGenerationGate(Scope &scope, QObject *parent)
-    : QObject(parent), m_scope(&scope), m_identity(_cardGenerationIdentity(scope))
+    : QObject(parent), m_scope(&scope), m_identity(catalogGenerationProvider(scope)->key())
 {
-    // At once, not queued: a card must not open in the turn the profile or the playlist changed.
-    connect(activeProfileIdProvider(scope), &ActiveProfileIdNotifier::changed, this, &CardGenerationGate::follow);
-    connect(credentialProvider(scope), &CredentialNotifier::changed, this, &CardGenerationGate::follow);
+    // At once, not queued: a card must not open in the turn the catalog's generation changed.
+    connect(catalogGenerationProvider(scope), &CatalogGenerationNotifier::changed, this, &CardGenerationGate::follow);
 }
 
 void CardGenerationGate::follow()
 {
     if (!m_scope)
         return;
-    QByteArray identity = _cardGenerationIdentity(*m_scope);
+    QString identity = catalogGenerationProvider(*m_scope)->key();
     if (identity == m_identity)
         return;
     m_identity = std::move(identity);

@@ -1,28 +1,24 @@
 #pragma once
 
 // Which catalog a card belongs to. Everything a screen builds from a catalog belongs to one
-// generation: the open profile with its playlist. A card container (a discovery rail, a grid, a
-// home row, the channel list) keeps the generation in which its titles were handed to it, and a
-// click or key on a card whose generation has gone opens nothing: input queued at the moment of
-// a switch must not open the closed profile's title, whose id means nothing (or another film) to
-// the new playlist.
+// catalog generation (`catalogGenerationProvider`: the open profile, its playlist and its
+// catalog stamp). A card container (a discovery rail, a grid, a home row, the channel list)
+// keeps the generation in which its titles were handed to it, and a click or key on a card
+// whose generation has gone opens nothing: input queued at the moment of a switch must not open
+// the closed profile's title, whose id means nothing (or another film) to the new playlist.
 //
 // While a profile switch runs (from the choice of the profile until its activation has ended
 // and the views had one more turn to let go of the closed profile's lists) no card opens at
 // all, and neither in the turn in which the generation changed.
 
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QtGlobal>
 
 namespace orvanel {
 
 class Scope;
-
-// The open generation's identity (the open profile and its playlist), behind this one function
-// so that the core's catalog generation can take its place.
-QByteArray _cardGenerationIdentity(Scope &scope);
 
 // A container's generation. The default, unstamped, is that of a container no screen handed
 // titles to (one made by hand): it opens.
@@ -47,7 +43,7 @@ class CardGenerationGate : public QObject {
 public:
     explicit CardGenerationGate(Scope &scope, QObject *parent = nullptr);
 
-    // The open generation's number: it grows whenever the identity changes.
+    // The open generation's number: it grows whenever the catalog generation changes.
     quint64 current();
     bool isSwitching() const { return m_switches > 0; }
     // The generation of titles handed to a container now.
@@ -64,7 +60,7 @@ private:
     void follow();
 
     QPointer<Scope> m_scope;
-    QByteArray m_identity;
+    QString m_identity;
     quint64 m_current = 1;
     int m_switches = 0;
 };

@@ -243,12 +243,13 @@ private Q_SLOTS:
     }
 
     // Found in the catalog of the playlist before: its id means another channel, or none, to the
-    // new one. A channel found again after the change plays.
+    // new one. Clicked in the turn of the change (the search has not run again yet), it plays
+    // nothing; a channel found again after the change plays.
     void channelFoundBeforeThePlaylistChangedPlaysNothing_data()
     {
         QTest::addColumn<bool>("foundAgain");
         QTest::addColumn<int>("plays");
-        QTest::addRow("the results not rebuilt") << false << 0;
+        QTest::addRow("clicked in the turn of the change") << false << 0;
         QTest::addRow("found again") << true << 1;
     }
     void channelFoundBeforeThePlaylistChangedPlaysNothing()
@@ -260,9 +261,9 @@ private Q_SLOTS:
         services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
         auto results = searchFor(QStringLiteral("abc"));
         QTRY_COMPARE(results->live().size(), 1);
-        credentialProvider(scope())->set(Credential::fromXtreamInput("other.test", "bob", "pw2"));
-        QTest::qWait(20);
+        QVERIFY(usePlaylist(scope(), kViewProfile, Credential::fromXtreamInput("other.test", "bob", "pw2")));
         if (foundAgain) {
+            QTest::qWait(20);
             results = searchFor(QStringLiteral("abc"));
             QTRY_COMPARE(results->live().size(), 1);
         }

@@ -10,6 +10,7 @@
 
 #include "core/media/trending/trending_providers.h"
 #include "core/models/credential_notifier.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "features/vod/vod_discovery_body.h"
 
 #include <QAbstractItemModelTester>
@@ -379,7 +380,7 @@ private Q_SLOTS:
     // change and after it. Handed over again by the body, the rail's cards open.
     void aCardOpensOnlyInTheGenerationOfItsRail_data()
     {
-        QTest::addColumn<QString>("change"); // "", "profile" or "playlist"
+        QTest::addColumn<QString>("change"); // "", "profile", "playlist" or "replaced"
         QTest::addColumn<bool>("sameTurn"); // clicked before the event loop turns
         QTest::addColumn<bool>("handedOverAgain");
         QTest::addColumn<bool>("opens");
@@ -387,6 +388,8 @@ private Q_SLOTS:
         QTest::addRow("another profile, clicked in the same turn") << "profile" << true << false << false;
         QTest::addRow("another profile, the rail not rebuilt") << "profile" << false << false << false;
         QTest::addRow("another playlist, the rail not rebuilt") << "playlist" << false << false << false;
+        QTest::addRow("the same playlist's catalog replaced, the rail not rebuilt")
+            << "replaced" << false << false << false;
         QTest::addRow("another profile, the rail handed over again") << "profile" << false << true << true;
     }
     void aCardOpensOnlyInTheGenerationOfItsRail()
@@ -398,7 +401,7 @@ private Q_SLOTS:
         ScopedLocalStorage env;
         QVERIFY(env.open(false, QStringLiteral("p1")));
         Scope &scope = *env.scope;
-        credentialProvider(scope)->set(Credential::fromXtreamInput("panel.test", "ann", "pw"));
+        QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("panel.test", "ann", "pw")));
         fixed(scope, trending_keys::matchedMovies, State::data, QList<MatchedTrendingMovie> {});
         fixed(scope, vod_discovery_keys::mustWatch, State::data, films(3));
         fixed(scope, vod_discovery_keys::newArrivals, State::data, QList<Movie> {});
@@ -421,7 +424,9 @@ private Q_SLOTS:
         if (change == u"profile")
             activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
         else if (change == u"playlist")
-            credentialProvider(scope)->set(Credential::fromXtreamInput("other.test", "bob", "pw2"));
+            QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", "bob", "pw2")));
+        else if (change == u"replaced")
+            QVERIFY(runTask(PlaylistState(*env.local).setPlaylistCacheInvalidated(true, QStringLiteral("p1"))).ok());
         if (!sameTurn)
             QTest::qWait(20);
         if (handedOverAgain) {
