@@ -58,11 +58,7 @@ class CatalogSwitchGuiTest : public QObject {
     {
         return clickAppItem(name, prefix, timeoutMs);
     }
-    void shot(const QString &name)
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     LocalStorage &storage() const { return *localStorageProvider(*appRuntime().scope); }
     PlaylistBackgroundRefreshNotifier *refresh() const
     {

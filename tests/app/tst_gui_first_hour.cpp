@@ -40,11 +40,7 @@ class FirstHourGuiTest : public QObject {
         return clickAppItem(name, prefix, timeoutMs);
     }
     bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
-    void shot(const QString &name)
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     // The settings page from the top bar's gear, on top of the shell.
     bool openSettings()
     {
@@ -60,15 +56,7 @@ class FirstHourGuiTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        appRuntime().window->resize(1280, 800);
-    }
+    void initTestCase() { QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb)); }
 
     void cleanupTestCase()
     {

@@ -84,12 +84,7 @@ class IdleFramesGuiTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        window()->resize(1280, 800);
+        QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb));
         // Counted on the thread that swaps, as the frames happen.
         connect(
             window(), &QQuickWindow::frameSwapped, &m_counting, [this] { ++m_frames; }, Qt::DirectConnection);

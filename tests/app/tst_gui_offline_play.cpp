@@ -53,11 +53,7 @@ class OfflinePlayGuiTest : public QObject {
         return clickAppItem(name, prefix, timeoutMs);
     }
     bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
-    void shot(const QString &name)
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     qint64 positionMs() const
     {
         const PlaybackEngine *engine = player()->engine();
@@ -211,12 +207,7 @@ private Q_SLOTS:
     {
         QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
         m_xtream.setMediaDir(playerMediaDir());
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        appRuntime().window->resize(1280, 800);
+        QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb));
     }
 
     void cleanupTestCase()

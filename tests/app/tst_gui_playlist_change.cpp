@@ -474,11 +474,7 @@ class PlaylistChangeGuiTest : public QObject {
     {
         return clickAppItem(name, prefix, timeoutMs);
     }
-    void shot(const QString &name)
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     // The Movies tab's visible cards (discovery rails and grid), each with its movie's title.
     QList<QPair<QString, QString>> movieCards() const
     {

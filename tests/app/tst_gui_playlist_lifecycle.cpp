@@ -52,11 +52,7 @@ class PlaylistLifecycleGuiTest : public QObject {
     }
     bool type(const QString &field, const QString &text) { return typeIntoAppItem(field, text); }
     LocalStorage &storage() const { return *localStorageProvider(*appRuntime().scope); }
-    void shot(const QString &name)
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     bool openSettingsCategory(const QString &key)
     {
         if (!click(QStringLiteral("settingsButton")))
@@ -99,12 +95,7 @@ private Q_SLOTS:
     {
         QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
         m_xtream.setMediaDir(playerMediaDir());
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        window()->resize(1280, 800);
+        QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb));
     }
 
     void cleanupTestCase()

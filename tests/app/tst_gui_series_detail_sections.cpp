@@ -61,15 +61,7 @@ class SeriesDetailSectionsGuiTest : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        appRuntime().window->resize(1280, 800);
-    }
+    void initTestCase() { QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb)); }
 
     void cleanupTestCase()
     {

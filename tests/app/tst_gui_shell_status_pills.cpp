@@ -102,11 +102,7 @@ class ShellStatusPillsGuiTest : public QObject {
 
     QQuickWindow *window() const { return appRuntime().window; }
     Scope &scope() const { return *appRuntime().scope; }
-    void shot(const QString &name) const
-    {
-        QDir().mkpath(binaryPath(u"/screenshots"));
-        window()->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
-    }
+    void shot(const QString &name) const { saveAppShot(name); }
     // The pills drawn now, by their names: the refresh pill and the health bubble.
     QRectF pillRect(const QString &name) const
     {
@@ -117,12 +113,7 @@ class ShellStatusPillsGuiTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        window()->resize(1280, 800);
+        QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb));
         QVERIFY(runTask(appLanguageModeProvider(scope())->setMode(AppLanguageMode::french)).ok());
         QVERIFY(signInToDemoProfile());
         QVERIFY(attachXtreamPlaylist(m_xtream));

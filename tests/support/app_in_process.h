@@ -6,6 +6,8 @@
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
 #include "app_start.h"
+#include "test_paths.h"
+#include "tmdb_stand_in.h"
 #include "xtream_stand_in.h"
 
 #include <QByteArray>
@@ -81,11 +83,36 @@ inline QQuickItem *visibleItem(QQuickItem *item, const QString &name, bool prefi
     return nullptr;
 }
 
+// Starts the account, Xtream and TMDB stand-ins (TMDB knowing the panel's titles) and the
+// application against them, its window 1280×800 unless `resize` is false.
+inline bool launchAppWithStandIns(
+    const QTemporaryDir &home, AccountStandIn &account, XtreamStandIn &xtream, TmdbStandIn &tmdb, bool resize = true)
+{
+    if (!account.listen() || !xtream.listen())
+        return false;
+    tmdb.addCatalog(xtream.catalog());
+    if (!tmdb.listen() || !launchAppInProcess(home, standInEnvLines(account.baseUrl(), tmdb.baseUrl())))
+        return false;
+    if (resize)
+        appRuntime().window->resize(1280, 800);
+    return true;
+}
+
 // The visible item of the application's window named `name` (or starting with it).
 inline QQuickItem *appItem(const QString &name, bool prefix = false)
 {
     QQuickWindow *window = appRuntime().window;
     return window ? visibleItem(window->contentItem(), name, prefix) : nullptr;
+}
+
+// Saves what the application's window shows as screenshots/<name>.png beside the test binary,
+// for a road that went wrong.
+inline void saveAppShot(const QString &name)
+{
+    if (QQuickWindow *window = appRuntime().window) {
+        QDir().mkpath(binaryPath(u"/screenshots"));
+        window->grabWindow().save(binaryPath(u"/screenshots/") + name + QStringLiteral(".png"));
+    }
 }
 
 // Waits for the named item to show and settle where it will be drawn, then clicks its centre.

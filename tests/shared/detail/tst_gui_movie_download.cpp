@@ -51,12 +51,7 @@ private Q_SLOTS:
     {
         QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)");
         m_xtream.setMediaDir(playerMediaDir());
-        QVERIFY(m_account.listen());
-        QVERIFY(m_xtream.listen());
-        m_tmdb.addCatalog(m_xtream.catalog());
-        QVERIFY(m_tmdb.listen());
-        QVERIFY(launchAppInProcess(m_home, standInEnvLines(m_account.baseUrl(), m_tmdb.baseUrl())));
-        appRuntime().window->resize(1280, 800);
+        QVERIFY(launchAppWithStandIns(m_home, m_account, m_xtream, m_tmdb));
     }
 
     void cleanupTestCase()

@@ -47,6 +47,19 @@ void typeInto(QQuickWindow *window, QQuickItem *field, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// Shows the playlist dialog for `profile` as a screen does, without waiting for it; `closed` gets
+// its answer when it closes.
+void showDialog(QQuickWindow *window, Scope &scope, const ViewerProfile &profile, std::optional<bool> *closed)
+{
+    closed->reset();
+    runDetached(
+        [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
+            auto shown = showEditProviderDialogForResult(context, scope, profile);
+            *flag = co_await std::move(shown);
+        }(window->contentItem(), scope, profile, closed),
+        QStringLiteral("test"));
+}
+
 } // namespace
 
 class TestGuiPlaylistDialog : public QObject {
@@ -77,12 +90,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
 
         std::optional<bool> closed;
-        runDetached(
-            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
-                auto shown = showEditProviderDialogForResult(context, scope, profile);
-                *flag = co_await std::move(shown);
-            }(ui.window->contentItem(), fx.scope(), demo, &closed),
-            QStringLiteral("test"));
+        showDialog(ui.window, fx.scope(), demo, &closed);
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))));
         auto *host = dialog->property("host").value<_EditProviderDialogHostState *>();
@@ -142,13 +150,7 @@ private Q_SLOTS:
         // Saving the same playlist again sends nothing and closes at once.
         const std::optional<ViewerProfile> saved = fx.storage().getViewerProfile(id);
         QVERIFY(saved && saved->remoteHasCredentials);
-        closed.reset();
-        runDetached(
-            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
-                auto shown = showEditProviderDialogForResult(context, scope, profile);
-                *flag = co_await std::move(shown);
-            }(ui.window->contentItem(), fx.scope(), *saved, &closed),
-            QStringLiteral("test"));
+        showDialog(ui.window, fx.scope(), *saved, &closed);
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         host = dialog->property("host").value<_EditProviderDialogHostState *>();
         QCOMPARE(host->username(), fx.xtream->username());
@@ -183,12 +185,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
 
         std::optional<bool> closed;
-        runDetached(
-            [](QQuickItem *context, Scope &scope, ViewerProfile profile, std::optional<bool> *flag) -> QCoro::Task<> {
-                auto shown = showEditProviderDialogForResult(context, scope, profile);
-                *flag = co_await std::move(shown);
-            }(ui.window->contentItem(), fx.scope(), demo, &closed),
-            QStringLiteral("test"));
+        showDialog(ui.window, fx.scope(), demo, &closed);
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         auto *host = dialog->property("host").value<_EditProviderDialogHostState *>();
@@ -237,17 +234,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(ui.window));
 
         std::optional<bool> closed;
-        const auto open = [&] {
-            closed.reset();
-            runDetached(
-                [](QQuickItem *context, Scope &scope, ViewerProfile profile,
-                    std::optional<bool> *flag) -> QCoro::Task<> {
-                    auto shown = showEditProviderDialogForResult(context, scope, profile);
-                    *flag = co_await std::move(shown);
-                }(ui.window->contentItem(), fx.scope(), demo, &closed),
-                QStringLiteral("test"));
-        };
-        open();
+        showDialog(ui.window, fx.scope(), demo, &closed);
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         QSignalSpy swapped(ui.window, &QQuickWindow::frameSwapped);
@@ -260,7 +247,7 @@ private Q_SLOTS:
         // category keeps the download followed afterwards.
         fx.xtream->setFault(QStringLiteral("action:"), FaultSwitch::delayed(1500).times(1));
         fx.xtream->setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(4000).times(1));
-        open();
+        showDialog(ui.window, fx.scope(), demo, &closed);
         QTRY_VERIFY((dialog = ui.find(QStringLiteral("editProviderDialog"))) && dialog->isVisible());
         QPointer<_EditProviderDialogHostState> host = dialog->property("host").value<_EditProviderDialogHostState *>();
         typeInto(ui.window, ui.find(QStringLiteral("providerServerField")), fx.xtream->serverUrl());
