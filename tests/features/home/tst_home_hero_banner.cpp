@@ -184,6 +184,9 @@ private Q_SLOTS:
         QTest::addRow("20 trending: 8") << 0 << 0 << 20 << 1 << "hero" << 8 << "tmdb_500" << 5;
         QTest::addRow("catalog check failed: TMDB") << 0 << 0 << 2 << -1 << "hero" << 2 << "tmdb_500" << 2;
         QTest::addRow("no movies: no hero") << 0 << 0 << 20 << 0 << "none" << 0 << "" << 0;
+        // A refresh of the same playlist left no movie: the pairs stored before it are titles
+        // the catalog no longer holds.
+        QTest::addRow("no movies, pairs stored before: no hero") << 0 << 4 << 20 << 0 << "none" << 0 << "" << 0;
         QTest::addRow("TMDB unreachable: empty frame") << 0 << 0 << -1 << 1 << "frame" << 0 << "" << 0;
         QTest::addRow("TMDB empty: empty frame") << -1 << 0 << 0 << 1 << "frame" << 0 << "" << 0;
     }
