@@ -361,17 +361,21 @@ template<typename Kind> struct Road {
             QString &last = lastRevalidateSignature();
             if (holds && storedSignature != args.signature && last != args.signature) {
                 last = args.signature;
-                // Shown stale now; the fresh rails appear at the provider's next rebuild.
+                // Shown stale now; once the fresh file is written the rails are read again, or a
+                // refresh that emptied the catalog would keep its old titles until a restart.
                 runDetached(
-                    [](DiskArgs input) -> QCoro::Task<> {
+                    [](DiskArgs input, QPointer<Scope> owner) -> QCoro::Task<> {
                         try {
                             auto computing = runDiskCompute(std::move(input));
                             co_await std::move(computing);
                         } catch (const std::exception &error) {
                             qCDebug(Kind::log)
                                 << "[CATALOG]" << Kind::name << "discovery revalidation failed:" << error.what();
+                            co_return;
                         }
-                    }(std::move(args)),
+                        if (owner)
+                            Kind::diskResultProvider(*owner)->refresh();
+                    }(std::move(args), scope),
                     QLatin1String(Kind::name) + QLatin1String(" discovery revalidation"));
             }
             co_return result;

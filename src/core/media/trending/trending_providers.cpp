@@ -246,13 +246,16 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
             pairs.append(typename Side::Pair {trending.at(result.tmdbIndex), result.iptv});
         }
         // Stored only while the catalog read is the generation's (a run made stale by a new
-        // generation read the catalog being replaced).
-        if (!pairs.isEmpty() && !run.isStale() && catalogGenerationHolds(*storage, *profileId, generationKey)) {
+        // generation read the catalog being replaced). An empty match is stored too: a refresh
+        // of the same playlist that left none of these titles must not keep showing the old pairs.
+        if (!run.isStale() && catalogGenerationHolds(*storage, *profileId, generationKey)) {
             // Every pair, so that a signature hit answers what this computation answered.
             auto storing = Side::store(cache, cacheMaps<Side>(pairs, pairs.size()), cacheProfile, generationKey);
             co_await std::move(storing);
             auto signing = cache.setHomeComputeSignature(Side::signatureName(), signature, cacheProfile);
             co_await std::move(signing);
+            if (pairs.isEmpty() && scope)
+                Side::cached(*scope)->refresh();
         }
         run.setSource(trending_sources::disk);
         co_return pairs;

@@ -99,7 +99,11 @@ void HomeHeroBanner::rebuild()
     MatchedTrendingMoviesProvider *cached = cachedMatchedTrendingMoviesProvider(scope);
     if (fresh->hasValue() && !fresh->value()->isEmpty())
         return buildMatched(*fresh->value(), false);
-    if (cached->hasValue() && !cached->value()->isEmpty())
+    // Stored pairs name titles of the catalog they were matched in: none of them is left once
+    // the catalog is known to hold no movie.
+    BoolViewProvider *hasMovies = homeHasMoviesProvider(scope);
+    const bool noMovies = !hasMovies->hasError() && hasMovies->hasValue() && !*hasMovies->value();
+    if (cached->hasValue() && !cached->value()->isEmpty() && !noMovies)
         return buildMatched(*cached->value(), true);
     const bool freshEnded = fresh->hasError() || (fresh->hasValue() && !fresh->isLoading());
     if (freshEnded && !cached->isLoading())

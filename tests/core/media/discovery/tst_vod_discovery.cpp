@@ -395,9 +395,10 @@ private Q_SLOTS:
         const QString signature = currentSignature();
         QTRY_VERIFY(readAll(cachePath()).contains(signature));
         QCOMPARE(log.count(QStringLiteral("vod discovery pass 1")), 1);
-        // The fresh rails appear at the next rebuild, and nothing is computed again.
-        rebuildDiskResult();
-        QCOMPARE(mustWatch().size(), 18);
+        // The fresh rails replace the stale ones once written, with no rebuild asked for (a
+        // refresh that emptied the catalog must not leave its old titles shown), and nothing is
+        // computed again.
+        QTRY_COMPARE(mustWatch().size(), 18);
         QCOMPARE(log.count(QStringLiteral("vod discovery pass 1")), 1);
         // No temporary file is left behind.
         const QStringList left = QDir(fixture->store().catalogDir()).entryList({QStringLiteral("*.tmp")});

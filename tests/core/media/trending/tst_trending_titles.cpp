@@ -192,6 +192,29 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("[GATE] trending_movies waited")), 2);
     }
 
+    // A refresh of the same playlist left none of the trending titles: the empty match replaces
+    // the stored pairs, and the stored list the hero falls back to follows at once.
+    void aMatchThatFindsNothingReplacesTheStoredPairs()
+    {
+        const QList<Movie> catalog = distinctMovies(300);
+        writeCanonical(catalog);
+        setMovies(trendingOf(catalog, 24, 7));
+        QCOMPARE(matched().size(), 24);
+        QCOMPARE(storedMovies().size(), 24);
+        QCOMPARE(fixture->valueOf(cachedMatchedTrendingMoviesProvider(scope())).size(), 24);
+
+        Movie other;
+        other.streamId = 999999;
+        other.name = QStringLiteral("Nothing Trending Here");
+        writeCanonical({other});
+        invalidateHomeTrendingDiskResults(scope());
+        QTRY_VERIFY(!matchedTrendingMoviesProvider(scope())->isLoading());
+        QVERIFY(matched().isEmpty());
+        QCOMPARE(matchedSource(), trending_sources::disk);
+        QVERIFY(storedMovies().isEmpty());
+        QTRY_VERIFY(fixture->valueOf(cachedMatchedTrendingMoviesProvider(scope())).isEmpty());
+    }
+
     // With the canonical file gone the memory path serves; it leaves the disk path's full list.
     void memoryPathKeepsTheDiskList()
     {
