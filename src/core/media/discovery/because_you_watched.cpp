@@ -306,7 +306,11 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
     }
     run.setSource(QStringLiteral("computed"));
 
-    if (!rows.isEmpty() && cacheProfile && isOpenProfile(*scope, profileId) && !run.isStale()
+    // No rows from recommendations that did come back: the catalog holds none of them (a refresh
+    // of the same playlist may have taken the old ones away), so the empty list is stored too.
+    // Without recommendations (TMDB unreachable) the stored rows stay.
+    const bool matched = !rows.isEmpty() || !movies.isEmpty() || !shows.isEmpty();
+    if (matched && cacheProfile && isOpenProfile(*scope, profileId) && !run.isStale()
         && catalogGenerationHolds(*storage, *cacheProfile, generationKey)) {
         QList<QVariantMap> maps;
         for (const BecauseYouWatchedRow &row : std::as_const(rows))

@@ -179,11 +179,13 @@ void persistGenreAffinity(QPointer<Scope> scope, const ViewRun &run, const std::
 }
 
 // The rails copy of the profile the run computed for, under the catalog generation it was
-// computed in; an empty list stores nothing, nor does a catalog that is not the generation's.
+// computed in; a catalog that is not the generation's stores nothing. An empty list is stored
+// too, and the stored copy read again: a refresh of the same playlist that left none of the old
+// titles must not keep showing them from the copy.
 void persistCachedGenreRows(QPointer<Scope> scope, const std::optional<QString> &profileId, const QString &generation,
     const QList<HomeGenreRecommendationRow> &rails)
 {
-    if (!scope || rails.isEmpty() || !profileId || !isValidProfileId(*profileId) || !isOpenProfile(*scope, profileId))
+    if (!scope || !profileId || !isValidProfileId(*profileId) || !isOpenProfile(*scope, profileId))
         return;
     if (!catalogGenerationHolds(*localStorageProvider(*scope), *profileId, generation))
         return;
@@ -192,13 +194,17 @@ void persistCachedGenreRows(QPointer<Scope> scope, const std::optional<QString> 
     for (const HomeGenreRecommendationRow &rail : rails)
         maps.append(_genreRowToJson(rail));
     runDetached(
-        [](QPointer<LocalStorage> store, QList<QVariantMap> items, QString profile, QString key) -> QCoro::Task<> {
+        [](QPointer<Scope> owner, QPointer<LocalStorage> store, QList<QVariantMap> items, QString profile,
+            QString key) -> QCoro::Task<> {
             if (!store)
                 co_return;
+            const bool empty = items.isEmpty();
             CatalogCache cache(*store); // its coroutines use the handle: it must outlive them
             auto saving = cache.saveCachedHomeGenreRows(std::move(items), profile, std::move(key));
             co_await std::move(saving);
-        }(QPointer<LocalStorage>(localStorageProvider(*scope)), std::move(maps), *profileId, generation),
+            if (empty && owner)
+                cachedHomeGenreRowsProvider(*owner)->refresh();
+        }(scope, QPointer<LocalStorage>(localStorageProvider(*scope)), std::move(maps), *profileId, generation),
         QStringLiteral("home genre rows copy"));
 }
 

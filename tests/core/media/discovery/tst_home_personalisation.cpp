@@ -5,8 +5,10 @@
 
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_test_support.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/discovery/home_genre_providers.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -636,6 +638,26 @@ private Q_SLOTS:
         QCOMPARE(cached.at(1).score.label, QStringLiteral("Comedy"));
     }
 
+    // A refresh of the same playlist left none of the titles: the empty rails replace the stored
+    // copy, which Home falls back to, and that copy follows without being asked to.
+    void railsThatCameOutEmptyReplaceTheStoredCopy()
+    {
+        fixture->writeItems(catalog_kind::movies, baseMovies(), true);
+        fixture->writeItems(catalog_kind::series, baseSeries(), true);
+        addHistory("movie", 2, "Bravo", 0.95);
+        reloadHistory();
+        QCOMPARE(rails().size(), 2);
+        QTRY_COMPARE(cachedRails().size(), 2);
+
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {}, true);
+        fixture->writeItems(catalog_kind::series, QList<Series> {}, true);
+        QVERIFY(QFile::remove(cachePath())); // as the refresh's new catalog signature makes it stale
+        invalidateHomeGenreDiskResult(scope());
+        QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
+        QVERIFY2(rails().isEmpty(), qPrintable(railsText(rails())));
+        QTRY_VERIFY(fixture->valueOf(cachedHomeGenreRowsProvider(scope())).isEmpty());
+    }
+
     void cachedRailMaps_data()
     {
         QTest::addColumn<QVariantMap>("map");
@@ -829,6 +851,22 @@ private Q_SLOTS:
         QCOMPARE(*provider->value(), fresh);
         QCOMPARE(static_cast<CatalogViewProvider<QList<BecauseYouWatchedRow>> *>(provider)->source(),
             QStringLiteral("signature hit"));
+
+        // A refresh of the same playlist left none of the recommended titles: no rows, and the
+        // stored rows Home falls back to are emptied too.
+        QList<Movie> others;
+        for (int i = 0; i < 3; ++i)
+            others.append(movieIn(i + 1, QStringLiteral("Unrelated %1").arg(i)));
+        fixture->writeItems(catalog_kind::movies, others, true);
+        QVERIFY(runTask(fixture->cache().saveCachedVodMovies(others, kViewProfile)).ok());
+        vodMoviesCanonicalCatalogProvider(scope())->refresh();
+        allMoviesProvider(scope())->refresh();
+        invalidateHomeBecauseYouWatched(scope());
+        QTRY_VERIFY(!provider->isLoading());
+        QVERIFY(provider->value()->isEmpty());
+        QTRY_VERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(kViewProfile)).value->isEmpty());
+        BecauseYouWatchedProvider *stored = cachedHomeBecauseYouWatchedProvider(scope());
+        QTRY_VERIFY(!stored->isLoading() && stored->hasValue() && stored->value()->isEmpty());
     }
 
     // A profile switch while seeds are looked up: nothing lands in either profile.
