@@ -458,8 +458,13 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> rowsRoad(QPointer<Scope> scope, V
     auto waitingComputation = watchProviderValue(run, _homeGenreComputationProvider(*scope));
     const _HomeGenreComputationResult computed = co_await std::move(waitingComputation);
     run.setSource(QStringLiteral("memory"));
-    if (computed.rows.isEmpty() || !scope)
+    if (!scope)
         co_return QList<HomeGenreRecommendationRow> {};
+    if (computed.rows.isEmpty()) {
+        if (!run.isStale())
+            persistCachedGenreRows(scope, profileId, generationKey, {});
+        co_return QList<HomeGenreRecommendationRow> {};
+    }
 
     QList<std::int64_t> movieIds;
     QList<std::int64_t> seriesIds;
