@@ -327,16 +327,20 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         QString &last = lastHomeGenreRevalidateSignature();
         if (holds && storedSignature != args.signature && last != args.signature) {
             last = args.signature;
-            // Shown stale now; the fresh rails appear at the provider's next run.
+            // Shown stale now; once the fresh file is written the rails are read again, or a
+            // refresh that emptied the catalog would keep its old titles until a restart.
             runDetached(
-                [](_HomeGenreDiskArgs input) -> QCoro::Task<> {
+                [](_HomeGenreDiskArgs input, QPointer<Scope> owner) -> QCoro::Task<> {
                     try {
                         auto computing = _runHomeGenreDiskCompute(std::move(input));
                         co_await std::move(computing);
                     } catch (const std::exception &error) {
                         qCDebug(lcHomeGenre) << "[CATALOG] genre rails revalidation failed:" << error.what();
+                        co_return;
                     }
-                }(std::move(args)),
+                    if (owner)
+                        invalidateHomeGenreDiskResult(*owner);
+                }(std::move(args), scope),
                 QStringLiteral("genre rails revalidation"));
         }
         run.setSource(storedSignature == args.signature ? QStringLiteral("file") : QStringLiteral("stale file"));

@@ -509,17 +509,15 @@ private Q_SLOTS:
         QCOMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("file"));
         QCOMPARE(_homeGenreDiskComputeCount(), before + 1);
 
-        // A finished drama: the old rails show at once, one revalidation rewrites the file.
+        // A finished drama: the old rails show at once, one revalidation rewrites the file, and
+        // the rails follow it without being asked to.
         addHistory("movie", 1, "Alpha", 0.95);
         reloadHistory();
-        CatalogViewFixture::settle(100);
-        QCOMPARE(railsText(rails()), QStringLiteral("action:3,2,5 comedy:3,4 action:12 comedy:11"));
-        QCOMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("stale file"));
         QTRY_COMPARE(_homeGenreDiskComputeCount(), before + 2);
-        invalidateHomeGenreDiskResult(scope());
-        QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
-        QCOMPARE(railsText(rails()), QStringLiteral("drama:1 action:3,2,5"));
-        QCOMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("file"));
+        QTRY_COMPARE(railsText(rails()), QStringLiteral("drama:1 action:3,2,5"));
+        QTRY_COMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("file"));
+        CatalogViewFixture::settle(100);
+        QCOMPARE(_homeGenreDiskComputeCount(), before + 2);
 
         // A file whose signature is not current, met twice: one revalidation.
         _resetHomeGenreRevalidation();
@@ -651,10 +649,9 @@ private Q_SLOTS:
 
         fixture->writeItems(catalog_kind::movies, QList<Movie> {}, true);
         fixture->writeItems(catalog_kind::series, QList<Series> {}, true);
-        QVERIFY(QFile::remove(cachePath())); // as the refresh's new catalog signature makes it stale
+        // The stored file is stale now: shown at once, then replaced by the revalidation.
         invalidateHomeGenreDiskResult(scope());
-        QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());
-        QVERIFY2(rails().isEmpty(), qPrintable(railsText(rails())));
+        QTRY_VERIFY2(rails().isEmpty(), qPrintable(railsText(rails())));
         QTRY_VERIFY(fixture->valueOf(cachedHomeGenreRowsProvider(scope())).isEmpty());
     }
 
