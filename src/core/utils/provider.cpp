@@ -47,6 +47,7 @@ void ProviderBase::start(bool isRetry)
 {
     Q_UNUSED(isRetry);
     const int generation = ++m_generation;
+    m_runTag = m_tagScope ? m_tagScope->catalogTag() : QString();
     const bool wasLoading = m_loading;
     m_loading = true;
     if (!wasLoading)
@@ -59,6 +60,7 @@ void ProviderBase::finishWithData(int generation)
 {
     if (!isCurrent(generation))
         return;
+    m_valueTag = m_runTag;
     m_loading = false;
     m_error = nullptr;
     m_retryCount = 0;
@@ -87,6 +89,14 @@ void Scope::adopt(const QString &key, QObject *object)
     if (auto old = m_objects.value(key))
         old->deleteLater();
     object->setParent(this);
+    if (auto *provider = qobject_cast<ProviderBase *>(object)) {
+        provider->m_tagScope = this;
+        // Made and started before the scope held it: its first run is tagged now.
+        if (provider->m_runTag.isEmpty())
+            provider->m_runTag = catalogTag();
+        if (provider->m_valueTag.isEmpty() && !provider->isLoading())
+            provider->m_valueTag = provider->m_runTag;
+    }
     m_objects.insert(key, object);
 }
 

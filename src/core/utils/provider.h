@@ -37,6 +37,8 @@ struct StayLoading {
 
 using RetryPolicy = std::function<std::optional<Millis>(int retryCount, const std::exception_ptr &)>;
 
+class Scope;
+
 class ProviderBase : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool loading READ isLoading NOTIFY changed)
@@ -51,6 +53,10 @@ public:
     std::exception_ptr error() const { return m_error; }
     QString errorText() const;
     int generation() const { return m_generation; }
+    // The catalog generation the published value was computed under (its scope's tag when its
+    // run started); empty for a provider outside a scope or one that has published nothing.
+    // Cards are stamped with it, not with the generation open when they are handed over.
+    const QString &catalogTag() const { return m_valueTag; }
 
     // Recompute now (previous data stays visible while loading).
     void refresh();
@@ -81,8 +87,12 @@ protected:
     bool isCurrent(int generation) const { return generation == m_generation; }
 
 private:
+    friend class Scope;
     void start(bool isRetry);
 
+    QPointer<Scope> m_tagScope;
+    QString m_runTag;
+    QString m_valueTag;
     Clock &m_clock;
     RetryPolicy m_retry;
     ClockTimer m_retryTimer;
@@ -170,10 +180,16 @@ public:
     // so work still running on it ends safely, and the next read makes a new one.
     void forget(const QString &key) { m_objects.remove(key); }
 
+    // What the scope's providers tag each run with: the catalog generation open when the run
+    // starts (the catalog layer installs it). Empty until installed.
+    void setCatalogTagSource(std::function<QString()> source) { m_tagSource = std::move(source); }
+    QString catalogTag() const { return m_tagSource ? m_tagSource() : QString(); }
+
 private:
     void adopt(const QString &key, QObject *object);
 
     QHash<QString, QPointer<QObject>> m_objects;
+    std::function<QString()> m_tagSource;
 };
 
 // A computed provider kept in `scope` under `key`: ComputedProvider has no meta-object of its

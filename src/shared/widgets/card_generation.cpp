@@ -24,23 +24,24 @@ void CardGenerationGate::follow()
     if (identity == m_identity)
         return;
     m_identity = std::move(identity);
-    ++m_current;
     // Nor in this turn: a click delivered with the change lands on a card not rebuilt yet.
     beginSwitch();
     endSwitch();
 }
 
-quint64 CardGenerationGate::current()
+QString CardGenerationGate::current()
 {
     follow();
-    return m_current;
+    return m_identity;
 }
 
-bool CardGenerationGate::admits(CardGeneration generation)
+bool CardGenerationGate::admits(const CardGeneration &generation)
 {
+    // Read first: a change seen now starts the turn in which nothing opens.
+    const QString open = current();
     if (isSwitching())
         return false;
-    return !generation.isStamped() || generation.value() == current();
+    return !generation.isStamped() || (!open.isEmpty() && generation.key() == open);
 }
 
 void CardGenerationGate::beginSwitch()
@@ -66,12 +67,20 @@ CardGenerationGate *cardGenerationGate(Scope &scope)
     return scope.get<CardGenerationGate>(kGateKey, [](Scope &owner) { return new CardGenerationGate(owner, &owner); });
 }
 
-CardGeneration handOverCardGeneration(Scope &scope)
+CardGeneration cardGenerationOf(Scope &scope, const ProviderBase *source)
 {
-    return cardGenerationGate(scope)->handOver();
+    // A value published before the scope tagged runs: read under the generation open now.
+    if (!source || source->catalogTag().isEmpty())
+        return handOverCardGeneration(scope);
+    return CardGeneration::of(source->catalogTag());
 }
 
-bool cardMayOpen(Scope *scope, CardGeneration generation)
+CardGeneration handOverCardGeneration(Scope &scope)
+{
+    return CardGeneration::of(cardGenerationGate(scope)->current());
+}
+
+bool cardMayOpen(Scope *scope, const CardGeneration &generation)
 {
     return !scope || cardGenerationGate(*scope)->admits(generation);
 }

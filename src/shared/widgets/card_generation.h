@@ -3,7 +3,8 @@
 // Which catalog a card belongs to. Everything a screen builds from a catalog belongs to one
 // catalog generation (`catalogGenerationProvider`: the open profile, its playlist and its
 // catalog stamp). A card container (a discovery rail, a grid, a home row, the channel list)
-// keeps the generation in which its titles were handed to it, and a click or key on a card
+// keeps the generation its titles were read under (the tag of the provider value they came
+// from, not the generation open when they were handed over), and a click or key on a card
 // whose generation has gone opens nothing: input queued at the moment of a switch must not open
 // the closed profile's title, whose id means nothing (or another film) to the new playlist.
 //
@@ -18,22 +19,25 @@
 
 namespace orvanel {
 
+class ProviderBase;
 class Scope;
 
-// A container's generation. The default, unstamped, is that of a container no screen handed
+// A container's generation: the catalog generation its titles were read under (the key of
+// `catalogGenerationProvider`). The default, unstamped, is that of a container no screen handed
 // titles to (one made by hand): it opens.
 class CardGeneration {
 public:
     CardGeneration() = default;
-    static CardGeneration of(quint64 value) { return CardGeneration(value); }
+    static CardGeneration of(QString catalogKey) { return CardGeneration(std::move(catalogKey)); }
 
-    bool isStamped() const { return m_value != 0; }
-    quint64 value() const { return m_value; }
+    bool isStamped() const { return m_stamped; }
+    const QString &key() const { return m_key; }
     bool operator==(const CardGeneration &) const = default;
 
 private:
-    explicit CardGeneration(quint64 value) : m_value(value) { }
-    quint64 m_value = 0;
+    explicit CardGeneration(QString key) : m_key(std::move(key)), m_stamped(true) { }
+    QString m_key;
+    bool m_stamped = false;
 };
 
 // One per application scope (`cardGenerationGate`).
@@ -43,13 +47,11 @@ class CardGenerationGate : public QObject {
 public:
     explicit CardGenerationGate(Scope &scope, QObject *parent = nullptr);
 
-    // The open generation's number: it grows whenever the catalog generation changes.
-    quint64 current();
+    // The open catalog generation's key.
+    QString current();
     bool isSwitching() const { return m_switches > 0; }
-    // The generation of titles handed to a container now.
-    CardGeneration handOver() { return CardGeneration::of(current()); }
     // Whether a card of `generation` may open now.
-    bool admits(CardGeneration generation);
+    bool admits(const CardGeneration &generation);
 
     // A profile switch starts (the viewer chose another profile) and ends (its activation
     // returned). Nested starts need as many ends, each of which takes effect one turn later.
@@ -61,18 +63,22 @@ private:
 
     QPointer<Scope> m_scope;
     QString m_identity;
-    quint64 m_current = 1;
     int m_switches = 0;
 };
 
 // The scope's gate, made on first use.
 CardGenerationGate *cardGenerationGate(Scope &scope);
-// The generation of titles handed to a container of `scope` now.
+// The generation of titles read from `source`'s value: the catalog generation that value was
+// computed under. A value of a generation that has gone stays stamped with it, so its cards
+// open nothing even when it is handed over again after the change.
+CardGeneration cardGenerationOf(Scope &scope, const ProviderBase *source);
+// The generation of titles handed to a container of `scope` now, for titles that came from no
+// provider of the scope (read under the generation open now).
 CardGeneration handOverCardGeneration(Scope &scope);
 
 // The one guard every card activation passes: false (nothing opens) when the card's generation
 // has gone or a switch runs. Without a scope there is nothing to compare against: true.
-bool cardMayOpen(Scope *scope, CardGeneration generation);
+bool cardMayOpen(Scope *scope, const CardGeneration &generation);
 
 // Marks a profile switch for as long as it lives.
 class CardSwitchGuard {

@@ -1,6 +1,6 @@
 #include "core/storage/catalog_cache/playlist_state.h"
 
-#include "core/catalog_providers/catalog_generation.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/storage_presence.h"
 #include "core/utils/text.h"

@@ -1,0 +1,81 @@
+#include "core/storage/catalog_cache/catalog_generation.h"
+
+#include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/local_storage.h"
+
+namespace orvanel {
+
+namespace {
+// Enough of the keyed hash to tell playlists apart; the rest adds nothing to a key.
+constexpr int kPlaylistHashLength = 16;
+} // namespace
+
+CatalogStampSignals &CatalogStampSignals::of(LocalStorage &storage)
+{
+    static const QString name = QStringLiteral("orvanel_catalog_stamp_signals");
+    if (auto *found = storage.findChild<CatalogStampSignals *>(name, Qt::FindDirectChildrenOnly))
+        return *found;
+    auto *made = new CatalogStampSignals(&storage);
+    made->setObjectName(name);
+    return *made;
+}
+
+QString CatalogGeneration::key() const
+{
+    if (profileId.isEmpty())
+        return QString();
+    return profileId + QLatin1Char('|') + playlist + QLatin1Char('|') + QString::number(stamp);
+}
+
+CatalogGeneration catalogGenerationOf(LocalStorage &storage, const QString &profileId)
+{
+    if (profileId.isEmpty() || !isValidProfileId(profileId))
+        return {};
+    CatalogGeneration generation;
+    generation.profileId = profileId;
+    try {
+        PlaylistState state(storage);
+        generation.stamp = state.getPlaylistCatalogStamp(profileId);
+        // The credential a refresh of the profile downloads with.
+        std::optional<Credential> credential = storage.getCredential(profileId);
+        if (!credential)
+            credential = storage.getCredential(std::nullopt);
+        if (credential) {
+            if (const auto hash = state._playlistFingerprintHashHex(*credential))
+                generation.playlist = hash->left(kPlaylistHashLength);
+        }
+    } catch (const std::exception &) {
+        // Storage not open: the generation is the profile's alone until it is.
+    }
+    return generation;
+}
+
+bool profileCatalogReadable(LocalStorage &storage, const QString &profileId)
+{
+    if (profileId.isEmpty() || !isValidProfileId(profileId))
+        return false;
+    try {
+        return !PlaylistState(storage).isPlaylistCatalogReplaced(profileId);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool catalogGenerationHolds(LocalStorage &storage, const QString &profileId, const QString &key)
+{
+    if (key.isEmpty() || catalogGenerationOf(storage, profileId).key() != key)
+        return false;
+    return profileCatalogReadable(storage, profileId);
+}
+
+QString generationSignature(const QString &key, const QString &signature)
+{
+    return key + QLatin1Char('#') + signature;
+}
+
+bool isGenerationSignature(const QString &stored, const QString &key)
+{
+    return !key.isEmpty() && stored.startsWith(key + QLatin1Char('#'));
+}
+
+} // namespace orvanel
