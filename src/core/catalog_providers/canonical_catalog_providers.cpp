@@ -208,7 +208,7 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
 
-    if (const auto path = _catalogDiskPathIfExists(catalogDiskStoreProvider(), profileId, kind, true)) {
+    if (const auto path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
         try {
             auto task = Kind::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
@@ -262,7 +262,7 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     const QSet<QString> hiddenIds = hidden->stateSet();
 
     if (!prefs.showRawIptvSources) {
-        if (const auto path = _catalogDiskPathIfExists(catalogDiskStoreProvider(), profileId, kind, true)) {
+        if (const auto path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
             try {
                 auto task = _readDiskLive(*path, hiddenIds);
                 QList<StreamItem> items = co_await std::move(task);

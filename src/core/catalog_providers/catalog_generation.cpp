@@ -39,6 +39,12 @@ void CatalogGenerationNotifier::recompute()
     Q_EMIT changed();
 }
 
+void watchCatalogAdoption(const ViewRun &run, Scope &scope)
+{
+    run.watch(catalogGenerationProvider(scope), &CatalogGenerationNotifier::changed);
+    run.watch(&CatalogStampSignals::of(*localStorageProvider(scope)), &CatalogStampSignals::catalogAdopted);
+}
+
 CatalogGenerationNotifier *catalogGenerationProvider(Scope &scope)
 {
     return scope.get<CatalogGenerationNotifier>(kCatalogGenerationKey, [](Scope &owner) {

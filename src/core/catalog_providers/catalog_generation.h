@@ -3,6 +3,7 @@
 // The open profile's catalog generation, followed as it moves (see the storage's
 // catalog_generation.h for what a generation is and what belongs to it).
 
+#include "core/catalog_providers/catalog_view_provider.h"
 #include "core/storage/catalog_cache/catalog_generation.h"
 
 #include <QObject>
@@ -41,6 +42,10 @@ private:
     CatalogGeneration m_state;
     int m_serial = 0;
 };
+
+// A view that reads the profile's catalog reads again when the open generation moves or a
+// catalog is adopted: what it read (or found unreadable) belonged to the generation before.
+void watchCatalogAdoption(const ViewRun &run, Scope &scope);
 
 inline const QString kCatalogGenerationKey = QStringLiteral("catalogGenerationProvider");
 // The application scope's notifier, made on first read. It also tags every run of the scope's

@@ -5,6 +5,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/gated_catalog.h"
 
 #include <QHash>
@@ -140,7 +141,7 @@ QCoro::Task<bool> buildHasMovies(Scope *scope, ViewRun run)
     const QSet<QString> hiddenIds = hidden->stateSet();
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     for (const bool canonical : {true, false}) {
-        const auto path = _catalogDiskPathIfExists(store, profileId, catalog_kind::movies, canonical);
+        const auto path = _catalogDiskPathIfExists(*localStorageProvider(*scope), store, profileId, catalog_kind::movies, canonical);
         if (!path)
             continue;
         try {
@@ -177,7 +178,8 @@ QCoro::Task<QList<StreamItem>> buildLivePreview(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
 
     const bool rawFile = preferences->state().showRawIptvSources || servesRaw->value();
-    const auto path = _catalogDiskPathIfExists(catalogDiskStoreProvider(), profile->state(), kind, !rawFile);
+    const auto path = _catalogDiskPathIfExists(
+        *localStorageProvider(*scope), catalogDiskStoreProvider(), profile->state(), kind, !rawFile);
     // Only the chosen file: the other one is not tried.
     if (!path) {
         run.setSource(catalog_view_sources::none);

@@ -7,6 +7,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
@@ -189,7 +190,7 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
 
-    const std::optional<QString> path = _catalogDiskPathIfExists(catalogDiskStoreProvider(), profileId, kind, false);
+    const std::optional<QString> path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, false);
     if (path) {
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);
@@ -242,13 +243,13 @@ LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope)
     return rawProvider<StreamItem>(scope, catalog_view_keys::liveStreamsCatalogRaw);
 }
 
-std::optional<QString> _catalogDiskPathIfExists(const std::optional<CatalogDiskStore> &store,
+std::optional<QString> _catalogDiskPathIfExists(LocalStorage &storage, const std::optional<CatalogDiskStore> &store,
     const std::optional<QString> &profileId, const QString &kind, bool canonical)
 {
     if (!store || !profileId || profileId->isEmpty())
         return std::nullopt;
     // The path builders check nothing, so only ids that may name files reach them.
-    if (!isValidProfileId(*profileId))
+    if (!isValidProfileId(*profileId) || !profileCatalogReadable(storage, *profileId))
         return std::nullopt;
     const QString path = canonical ? store->canonicalPath(*profileId, kind) : store->_path(*profileId, kind);
     if (!CatalogDiskStore::fileExists(path))

@@ -1,10 +1,12 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 
 #include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/preferences/state_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/gated_catalog.h"
 
 namespace orvanel {
@@ -47,9 +49,13 @@ QCoro::Task<SourceVariantIndex> buildVariantIndex(Scope *scope, ViewRun run, QSt
 {
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
+    watchCatalogAdoption(run, *scope);
     const std::optional<QString> profileId = profile->state();
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        co_return std::nullopt;
+    // Another playlist's index still on disk reads as none.
+    if (!profileCatalogReadable(*localStorageProvider(*scope), *profileId))
         co_return std::nullopt;
     const QString path = store->variantIndexPath(*profileId, kind);
     if (!CatalogDiskStore::fileExists(path))

@@ -212,13 +212,19 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
     Scope *scope = m_scope;
     CatalogIsolateGate *gate = m_gate;
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
+    const QPointer<LocalStorage> storage = localStorageProvider(*scope);
+    const auto catalogFile = [&](const QString &kind) -> std::optional<QString> {
+        if (!storage)
+            return std::nullopt;
+        return _catalogDiskPathIfExists(*storage, store, profileId, kind, false);
+    };
 
     std::optional<QHash<qint64, Movie>> movies;
     std::optional<QHash<qint64, Series>> series;
     try {
         if (movieIds.isEmpty()) {
             movies.emplace();
-        } else if (const auto path = _catalogDiskPathIfExists(store, profileId, catalog_kind::movies, false)) {
+        } else if (const auto path = catalogFile(catalog_kind::movies)) {
             ByIdsRead request {*path, QSet<std::int64_t>(movieIds.cbegin(), movieIds.cend()), hiddenMovies};
             auto reading = readDiskByIds<Movie>(
                 std::move(request), QStringLiteral("stream_id"), QStringLiteral("read_disk_movies_by_ids"), gate);
@@ -239,7 +245,7 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
 
         if (seriesIds.isEmpty()) {
             series.emplace();
-        } else if (const auto path = _catalogDiskPathIfExists(store, profileId, catalog_kind::series, false)) {
+        } else if (const auto path = catalogFile(catalog_kind::series)) {
             ByIdsRead request {*path, QSet<std::int64_t>(seriesIds.cbegin(), seriesIds.cend()), hiddenSeries};
             auto reading = readDiskByIds<Series>(
                 std::move(request), QStringLiteral("series_id"), QStringLiteral("read_disk_series_by_ids"), gate);

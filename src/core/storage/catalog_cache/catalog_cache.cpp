@@ -1,6 +1,8 @@
 #include "core/storage/catalog_cache/catalog_cache.h"
 
 #include "core/storage/catalog_cache/catalog_cache_disk_files.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/gated_catalog.h"
@@ -177,6 +179,13 @@ std::optional<QString> CatalogCache::_catalogCacheKey(
     const QString &cacheName, const std::optional<QString> &profileId) const
 {
     return m_storage->catalogCacheKey(cacheName, profileId);
+}
+
+bool CatalogCache::readableFor(const std::optional<QString> &profileId) const
+{
+    // A key without a profile is the store's from before profiles: nothing to compare.
+    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
+    return !id || *id == kPlaylistArchiveProfileId || profileCatalogReadable(*m_storage, *id);
 }
 
 std::optional<QString> CatalogCache::_readChunkPrefix(const std::optional<QVariant> &header)
@@ -408,7 +417,7 @@ QCoro::Task<QList<T>> CatalogCache::readChunked(
         co_return QList<T> {};
     }
     Box *box = _playlistCatalogBox();
-    if (!box || !key)
+    if (!box || !key || !readableFor(profileId))
         co_return QList<T> {};
     const QPointer<QObject> stored(m_state);
     // Held by this frame too: the storage, and its locks with it, may go while this waits.
@@ -433,7 +442,7 @@ std::optional<qint64> CatalogCache::_readCachedCatalogVersion(
     try {
         Box *box = _playlistCatalogBox();
         const auto key = _catalogCacheKey(name, profileId);
-        if (!box || !key)
+        if (!box || !key || !readableFor(profileId))
             return std::nullopt;
         const QVariant updatedAt = mapOf(box->get(*key)).value(kUpdatedAt);
         if (isInteger(updatedAt))
@@ -510,7 +519,7 @@ QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanon
     try {
         Box *box = _playlistCatalogBox();
         const auto key = _catalogCacheKey(name, profileId);
-        if (!box || !key)
+        if (!box || !key || !readableFor(profileId))
             co_return Result {};
         if (std::optional<QByteArray> bytes = box->encodedBytes(*key)) {
             // Not decoded yet: the large value is decoded and converted off the UI thread.

@@ -193,6 +193,8 @@ public:
     CatalogCacheState &state() const { return *m_state; }
 
 private:
+    // The profile's lists are read only under the generation that adopted them.
+    bool readableFor(const std::optional<QString> &profileId) const;
     template<typename T>
     QCoro::Task<> saveChunked(QString name, QList<T> items, std::optional<QString> profileId,
         std::optional<QString> generation = std::nullopt);

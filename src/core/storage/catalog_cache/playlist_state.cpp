@@ -125,16 +125,20 @@ QCoro::Task<> PlaylistState::setPlaylistLastSuccessfulRefreshAt(QDateTime at, st
     const auto key = m_storage->profilePreferenceKey(keys::lastSuccessfulRefreshAt, profileId);
     if (!key)
         co_return;
+    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
+    const bool wasReplaced = id && isPlaylistCatalogReplaced(*id);
     co_await prefs().put(*key, static_cast<qlonglong>(at.toMSecsSinceEpoch()));
     co_await setPlaylistCacheInvalidated(false, profileId);
     // The catalog now held is the current generation's (callers check that it still is).
-    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
     if (!id)
         co_return;
     const CatalogGeneration generation = catalogGenerationOf(*m_storage, *id);
     if (const auto adopted = m_storage->profilePreferenceKey(keys::adoptedGeneration, *id);
         adopted && !generation.isEmpty())
         co_await prefs().put(*adopted, generation.key());
+    // The catalog files may be read from now on: views that found them unreadable read again.
+    if (wasReplaced)
+        Q_EMIT CatalogStampSignals::of(*m_storage).catalogAdopted(*id);
 }
 
 bool PlaylistState::isPlaylistCacheInvalidated(const std::optional<QString> &profileId) const
