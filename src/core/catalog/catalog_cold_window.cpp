@@ -43,6 +43,13 @@ std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(const QString &
     return it.value();
 }
 
+std::optional<QString> CatalogColdWindowState::failureFor(const QString &generation) const
+{
+    if (open || failure.isEmpty() || generation.isEmpty() || generation != failureGeneration)
+        return std::nullopt;
+    return failure;
+}
+
 void CatalogColdWindowNotifier::publish(CatalogColdWindowState state)
 {
     m_state = std::move(state);
@@ -78,6 +85,15 @@ void CatalogColdWindowNotifier::close()
         return;
     qCInfo(lcCold).noquote() << "[COLD] close";
     publish(CatalogColdWindowState::closed());
+}
+
+void CatalogColdWindowNotifier::fail(const QString &failure, const QString &generation)
+{
+    qCInfo(lcCold).noquote() << "[COLD] failed";
+    CatalogColdWindowState next;
+    next.failure = failure.isEmpty() ? QStringLiteral("Playlist refresh failed") : failure;
+    next.failureGeneration = generation;
+    publish(std::move(next));
 }
 
 CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope)

@@ -5,6 +5,8 @@
 // or serve the canonical lists by the predicates below; visual effects stay off while the
 // window is open.
 
+#include "core/utils/provider.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -22,11 +24,17 @@ QString coldCatalogStageName(ColdCatalogStage stage);
 struct CatalogColdWindowState {
     bool open = false;
     QHash<QString, ColdCatalogStage> stages;
+    // The first load of a playlist failed: its text (English; screens localise it) and the
+    // catalog generation it was loading. Kept, closed, until the next load opens the window.
+    QString failure;
+    QString failureGeneration;
 
     // The closed state: not open, no stages.
     static CatalogColdWindowState closed() { return {}; }
     // The kind's stage while the window is open; none otherwise or for an unknown kind.
     std::optional<ColdCatalogStage> stageFor(const QString &kind) const;
+    // The failure of the first load of `generation`; none for any other generation.
+    std::optional<QString> failureFor(const QString &generation) const;
     bool operator==(const CatalogColdWindowState &) const = default;
 };
 
@@ -45,6 +53,8 @@ public:
     // Advances one kind; does nothing while closed or when the kind is already there.
     void mark(const QString &kind, ColdCatalogStage stage);
     void close();
+    // The first load of `generation` ended in `failure`: the window closes and keeps it.
+    void fail(const QString &failure, const QString &generation);
 
 Q_SIGNALS:
     // Every change publishes a new state; a call that changes nothing publishes nothing.
@@ -56,6 +66,13 @@ private:
 };
 
 CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope);
+
+// What a catalog view of a generation whose first load failed publishes: the load's own failure
+// text. Not retried by the view; the viewer retries the load.
+class CatalogLoadFailed : public ProviderDependencyError {
+public:
+    using ProviderDependencyError::ProviderDependencyError;
+};
 
 // One boolean derived from the window for one kind; `changed` fires only when the boolean
 // changes, so a provider that watches it is rebuilt only then.

@@ -2,6 +2,7 @@
 
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -207,8 +208,10 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
+    requireReadableCatalog(run, *scope, profileId);
 
-    if (const auto path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
+    if (const auto path
+        = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
         try {
             auto task = Kind::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
@@ -260,9 +263,11 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     const std::optional<QString> profileId = profile->state();
     const CatalogProfilePreferences prefs = preferences->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
+    requireReadableCatalog(run, *scope, profileId);
 
     if (!prefs.showRawIptvSources) {
-        if (const auto path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
+        if (const auto path = _catalogDiskPathIfExists(
+                *localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
             try {
                 auto task = _readDiskLive(*path, hiddenIds);
                 QList<StreamItem> items = co_await std::move(task);

@@ -1,5 +1,6 @@
 #include "core/catalog_providers/catalog_generation.h"
 
+#include "core/catalog/catalog_cold_window.h"
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
@@ -43,6 +44,20 @@ void watchCatalogAdoption(const ViewRun &run, Scope &scope)
 {
     run.watch(catalogGenerationProvider(scope), &CatalogGenerationNotifier::changed);
     run.watch(&CatalogStampSignals::of(*localStorageProvider(scope)), &CatalogStampSignals::catalogAdopted);
+}
+
+void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optional<QString> &profileId)
+{
+    watchCatalogAdoption(run, scope);
+    if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId)
+        || profileCatalogReadable(*localStorageProvider(scope), *profileId))
+        return;
+    CatalogColdWindowNotifier *window = catalogColdWindowProvider(scope);
+    run.watch(window, &CatalogColdWindowNotifier::changed);
+    if (const auto failure = window->state().failureFor(catalogGenerationProvider(scope)->key()))
+        throw CatalogLoadFailed(*failure);
+    // Another playlist's catalog is still on disk: nothing of it may show meanwhile.
+    throw StayLoading {true};
 }
 
 CatalogGenerationNotifier *catalogGenerationProvider(Scope &scope)

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace orvanel {
 
 class Scope;
@@ -46,6 +48,12 @@ private:
 // A view that reads the profile's catalog reads again when the open generation moves or a
 // catalog is adopted: what it read (or found unreadable) belonged to the generation before.
 void watchCatalogAdoption(const ViewRun &run, Scope &scope);
+
+// For a view about to read the profile's catalog: returns when it may be read (see
+// profileCatalogReadable); otherwise the catalog is not there yet and the run ends with the
+// failure of the generation's first load (CatalogLoadFailed) or, while it loads or has not
+// started, stays loading without a value. Watches what changes the answer.
+void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optional<QString> &profileId);
 
 inline const QString kCatalogGenerationKey = QStringLiteral("catalogGenerationProvider");
 // The application scope's notifier, made on first read. It also tags every run of the scope's

@@ -1,5 +1,6 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_memos.h"
 
 #include "core/catalog/adult_title_filter.h"
@@ -189,8 +190,10 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
+    requireReadableCatalog(run, *scope, profileId);
 
-    const std::optional<QString> path = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, false);
+    const std::optional<QString> path
+        = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, false);
     if (path) {
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);

@@ -1,9 +1,9 @@
 #include "core/storage/catalog_cache/catalog_cache.h"
 
 #include "core/storage/catalog_cache/catalog_cache_disk_files.h"
+#include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
-#include "core/storage/catalog_cache/catalog_cache_state.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/json.h"
