@@ -223,9 +223,15 @@ struct PlaylistRefreshEngine {
         } catch (...) {
             error = std::current_exception();
         }
-        // Whatever ended the run, the other playlist's catalog is not hidden for ever.
-        if (args.replacesCatalog && isCurrent(self, args.number) && args.scope)
-            catalogColdWindowProvider(*args.scope)->close();
+        // The window closes whatever ended the run; a failed first load stays on the screens,
+        // with its reason, in place of a catalog (the other playlist's is never shown).
+        if (args.replacesCatalog && isCurrent(self, args.number) && args.scope) {
+            CatalogColdWindowNotifier *window = catalogColdWindowProvider(*args.scope);
+            if (error && !isRefreshCancellation(error))
+                window->fail(scrubSensitiveText(exceptionText(error)), args.generation.key());
+            else
+                window->close();
+        }
         if (error)
             onFailed(self, args, error);
         else

@@ -4,6 +4,8 @@
 #include "core/api/xtream_service.h"
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
+#include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/models/credential_notifier.h"
 #include "core/observability/telemetry_scrubber.h"
 #include "core/profiles/profile_providers.h"
@@ -60,6 +62,18 @@ public:
 
 // What the error box shows: the error's text without "Exception: ", with no URL, user name or
 // password left in it, in the current language.
+// The open generation's first load failed (its reason, localised), or the refresh that followed
+// the save ended failed.
+std::optional<QString> firstLoadFailure(Scope &scope)
+{
+    const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
+    if (const auto failure = window.failureFor(catalogGenerationProvider(scope)->key()))
+        return localizedErrorText(*failure);
+    if (playlistBackgroundRefreshProvider(scope)->state().phase == PlaylistRefreshPhase::failed)
+        return localizedPlaylistRefreshLabel(refresh_labels::failed);
+    return std::nullopt;
+}
+
 QString shownErrorText(const std::exception_ptr &error)
 {
     QString text = scrubSensitiveText(exceptionText(error));
@@ -463,22 +477,25 @@ QCoro::Task<> _EditProviderDialogHostState::_submit()
         co_return;
     }
 
-    // 13. Follow the download of the open profile's new playlist.
-    bool refreshFailed = false;
+    // 13. Follow the download of the open profile's new playlist. Its run reports a failure
+    // through the refresh state, not by throwing: a first load that failed is said as such.
+    std::optional<QString> refreshFailure;
     if (isOpenProfile && scope) {
         try {
             auto follow
                 = refreshStart ? refreshStart() : playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
             co_await std::move(follow);
+            if (scope)
+                refreshFailure = firstLoadFailure(*scope);
         } catch (...) {
-            refreshFailed = true;
-            if (shown()) {
-                Q_EMIT self->snackRequested(
-                    QCoreApplication::translate("EditProviderDialog", "Saved, but active playlist refresh failed: %1")
-                        .arg(shownErrorText(std::current_exception())));
-            }
+            refreshFailure = shownErrorText(std::current_exception());
         }
     }
+    if (refreshFailure && shown())
+        Q_EMIT self->snackRequested(
+            QCoreApplication::translate("EditProviderDialog", "Saved, but active playlist refresh failed: %1")
+                .arg(*refreshFailure));
+    const bool refreshFailed = refreshFailure.has_value();
     // 14.
     if (!shown())
         co_return;
