@@ -67,6 +67,7 @@ template<typename Provider> HomeTitleRows freshElseStored(Provider *fresh, Provi
                 out.rows.append(std::move(title));
         }
         out.loading = false;
+        out.generation = provider->catalogTag();
         break;
     }
     return out;

@@ -54,10 +54,15 @@ void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optiona
         return;
     CatalogColdWindowNotifier *window = catalogColdWindowProvider(scope);
     run.watch(window, &CatalogColdWindowNotifier::changed);
-    if (const auto failure = window->state().failureFor(catalogGenerationProvider(scope)->key()))
+    if (const auto failure = openCatalogLoadFailure(scope))
         throw CatalogLoadFailed(*failure);
     // Another playlist's catalog is still on disk: nothing of it may show meanwhile.
     throw StayLoading {true};
+}
+
+std::optional<QString> openCatalogLoadFailure(Scope &scope)
+{
+    return catalogColdWindowProvider(scope)->state().failureFor(catalogGenerationProvider(scope)->key());
 }
 
 CatalogGenerationNotifier *catalogGenerationProvider(Scope &scope)

@@ -55,6 +55,9 @@ void watchCatalogAdoption(const ViewRun &run, Scope &scope);
 // started, stays loading without a value. Watches what changes the answer.
 void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optional<QString> &profileId);
 
+// The failure of the open generation's first load (English), while its catalog is not there.
+std::optional<QString> openCatalogLoadFailure(Scope &scope);
+
 inline const QString kCatalogGenerationKey = QStringLiteral("catalogGenerationProvider");
 // The application scope's notifier, made on first read. It also tags every run of the scope's
 // providers with the generation open when the run starts (ProviderBase::catalogTag).

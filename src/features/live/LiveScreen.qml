@@ -65,7 +65,8 @@ Item {
             title: liveModel.bodyState === "error" ? qsTr("Live TV could not load")
                  : liveModel.bodyState === "searchFailed" ? qsTr("Search could not finish")
                  : qsTr("No channels found")
-            message: liveModel.bodyState === "error" ? qsTr("Check the provider connection, then try opening Live TV again.")
+            message: liveModel.bodyState === "error" ? (liveModel.loadFailure !== "" ? liveModel.loadFailure
+                                                                                  : qsTr("Check the provider connection, then try opening Live TV again."))
                    : liveModel.bodyState === "searchFailed" ? qsTr("The live catalogue could not be filtered right now.")
                    : qsTr("Try another search, or choose a different category.")
             actionLabel: liveModel.bodyState === "error" ? qsTr("Retry") : ""

@@ -15,6 +15,7 @@
 #include "features/live/live_view_metrics.h"
 #include "shared/platform/window_frame_clock.h"
 #include "shared/playlist/edit_provider_dialog.h"
+#include "shared/widgets/catalog_load_failure.h"
 
 #include <QLoggingCategory>
 
@@ -180,14 +181,16 @@ void LiveScreenModel::rebuildCategories()
 void LiveScreenModel::setBodyState(const QString &state)
 {
     m_bodyState = state;
+    m_loadFailure = m_services ? shownCatalogLoadFailure(m_services->scope()) : QString();
     Q_EMIT bodyStateChanged();
 }
 
 void LiveScreenModel::showChannels(const QList<StreamItem> &channels)
 {
     m_channels->setChannels(channels);
+    // The channels (or the ones a search found among them) are the list's, read under its generation.
     if (m_services)
-        m_channelsGeneration = handOverCardGeneration(m_services->scope());
+        m_channelsGeneration = cardGenerationOf(m_services->scope(), liveStreamsProvider(m_services->scope()));
     setBodyState(channels.isEmpty() ? QStringLiteral("empty") : QStringLiteral("channels"));
 }
 
@@ -219,7 +222,7 @@ void LiveScreenModel::rebuildBody()
             }
             if (preview->hasValue() && !preview->value()->isEmpty()) {
                 m_channels->setChannels(*preview->value());
-                m_channelsGeneration = handOverCardGeneration(scope);
+                m_channelsGeneration = cardGenerationOf(scope, preview);
                 setBodyState(QStringLiteral("preview"));
                 return;
             }
@@ -234,6 +237,7 @@ void LiveScreenModel::rebuildBody()
         return;
     }
     if (state == QLatin1String("error") || !streams->hasValue()) {
+        m_channels->setChannels({});
         setBodyState(QStringLiteral("error"));
         return;
     }
@@ -348,7 +352,8 @@ void LiveScreenModel::openPlaylistDialog()
 
 void LiveScreenModel::retry()
 {
-    if (m_services)
+    // A failed first load is retried by loading the playlist again, not by reading its lists.
+    if (m_services && !retryFailedCatalogLoad(m_services->scope()))
         retryLiveStreams(m_services->scope());
 }
 

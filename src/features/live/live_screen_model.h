@@ -76,6 +76,8 @@ class LiveScreenModel : public QQuickItem {
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY bodyStateChanged)
     Q_PROPERTY(orvanel::LiveChannelListModel *channels READ channels CONSTANT)
     Q_PROPERTY(QString searchText READ searchText NOTIFY bodyStateChanged)
+    // The playlist's first load failed (its reason, localised); empty otherwise.
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY bodyStateChanged)
 
 public:
     explicit LiveScreenModel(QQuickItem *parent = nullptr);
@@ -94,6 +96,7 @@ public:
     QString bodyState() const { return m_bodyState; }
     LiveChannelListModel *channels() const { return m_channels; }
     QString searchText() const { return m_searchText; }
+    QString loadFailure() const { return m_loadFailure; }
 
     // Tests drive frames and the search worker by hand.
     void setFrameClock(FrameClock *clock) { m_frameClock = clock; }
@@ -144,6 +147,7 @@ private:
     QVariantList m_categoryPills;
     QString m_bodyState = QStringLiteral("loading");
     QString m_searchText;
+    QString m_loadFailure;
     LiveChannelListModel *m_channels;
     // The catalog generation the channels were handed over in; a channel opens only in it.
     CardGeneration m_channelsGeneration;

@@ -69,7 +69,8 @@ Item {
             maxWidth: 420
             icon: "cloud_off"
             title: qsTr("Series could not load")
-            message: qsTr("Check the provider connection, then try opening Series again.")
+            message: model.loadFailure !== "" ? model.loadFailure
+                                              : qsTr("Check the provider connection, then try opening Series again.")
             actionLabel: qsTr("Retry")
             actionIcon: "refresh"
             action: function() { model.retry() }

@@ -69,7 +69,8 @@ Item {
             maxWidth: 420
             icon: "cloud_off"
             title: qsTr("Movies could not load")
-            message: qsTr("Check the provider connection, then try opening Movies again.")
+            message: model.loadFailure !== "" ? model.loadFailure
+                                              : qsTr("Check the provider connection, then try opening Movies again.")
             actionLabel: qsTr("Retry")
             actionIcon: "refresh"
             action: function() { model.retry() }

@@ -47,6 +47,8 @@ struct HomeTitleRow {
 struct HomeTitleRows {
     bool loading = false;
     QList<HomeTitleRow> rows;
+    // The catalog generation the rows were read under (empty: not known).
+    QString generation;
     bool operator==(const HomeTitleRows &) const = default;
 };
 

@@ -4,7 +4,6 @@
 #include "core/api/xtream_service.h"
 #include "core/backend/backend_providers.h"
 #include "core/backend/remote_sync_service.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/models/credential_notifier.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -66,8 +65,7 @@ public:
 // the save ended failed.
 std::optional<QString> firstLoadFailure(Scope &scope)
 {
-    const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
-    if (const auto failure = window.failureFor(catalogGenerationProvider(scope)->key()))
+    if (const auto failure = openCatalogLoadFailure(scope))
         return localizedErrorText(*failure);
     if (playlistBackgroundRefreshProvider(scope)->state().phase == PlaylistRefreshPhase::failed)
         return localizedPlaylistRefreshLabel(refresh_labels::failed);

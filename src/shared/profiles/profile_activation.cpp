@@ -15,6 +15,7 @@
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
@@ -273,9 +274,14 @@ QCoro::Task<> _syncProfileStateAfterOpen(
             const std::optional<Credential> remote = co_await sync->loadRemoteCredentials(profile);
             if (!scope)
                 co_return;
-            // A playlist changed on another device replaces the local one.
-            if (remote)
+            // A playlist changed on another device replaces the local one. Its catalog is
+            // another playlist's from now on: the new one loads at once, not after the sync,
+            // and nothing of the old one shows meanwhile (its files are no longer read).
+            if (remote) {
                 credentialProvider(*scope)->set(remote);
+                if (!profileCatalogReadable(storage, profile.id))
+                    playlistBackgroundRefreshStarterProvider(*scope)->start(false, Millis(0));
+            }
         }
         if (storage.getDirtyRemoteProfileIds().contains(profile.id)) {
             co_await sync->mergeProfileStateBeforePush(profile);

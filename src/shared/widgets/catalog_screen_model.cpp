@@ -4,6 +4,7 @@
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -11,6 +12,7 @@
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "shared/platform/window_frame_clock.h"
+#include "shared/widgets/catalog_load_failure.h"
 #include "shared/widgets/movie_grid_model.h"
 #include "shared/widgets/series/series_grid_model.h"
 
@@ -65,6 +67,10 @@ public:
     {
         // The whole catalogue is searched by the worker: the list is not loaded into the screen.
         const QList<T> items = wholeCatalog ? QList<T> {} : *m_search.list(scope)->value();
+        // What is shown is read under the generation of what it came from: the list, or the
+        // search index whose configuration the worker reads.
+        m_shownGeneration = wholeCatalog ? cardGenerationOf(scope, homeSearchServiceConfigProvider(scope))
+                                         : cardGenerationOf(scope, m_search.list(scope));
         if (query.isEmpty()) {
             m_searchKey.reset();
             showGrid(items);
@@ -103,8 +109,7 @@ private:
 
     void showGrid(const QList<T> &items)
     {
-        // Shown again on every rebuild, so the tiles open in the generation open now.
-        showIn(m_grid, items, m_screen->scope() ? handOverCardGeneration(*m_screen->scope()) : CardGeneration());
+        showIn(m_grid, items, m_shownGeneration);
         m_screen->showGridBody(items.isEmpty());
     }
 
@@ -135,6 +140,7 @@ private:
 
     CatalogScreenModel *m_screen;
     Grid *m_grid;
+    CardGeneration m_shownGeneration;
     CatalogScreenSearch<T> m_search;
     // Shared with the running filter, which may end after the screen is gone.
     std::shared_ptr<FuzzySearchMemoizer<T>> m_memoizer;
@@ -205,6 +211,7 @@ void CatalogScreenModel::connectInputs()
     watch(homeSearchServiceConfigProvider(scope), &ProviderBase::changed);
     watch(credentialProvider(scope), &CredentialNotifier::changed);
     watch(playlistBackgroundRefreshProvider(scope), &PlaylistBackgroundRefreshNotifier::stateChanged);
+    watch(catalogGenerationProvider(scope), &CatalogGenerationNotifier::changed);
     m_connections.append(
         connect(m_kind.hidden(scope), &HiddenCategoriesNotifier::changed, this, &CatalogScreenModel::onHiddenChanged));
     rebuild();
@@ -261,8 +268,19 @@ void CatalogScreenModel::enterCatalog(const QString &id)
 
 void CatalogScreenModel::retry()
 {
-    if (m_scope)
+    if (!m_scope)
+        return;
+    // A failed first load is retried by loading the playlist again, not by reading its lists.
+    if (!retryFailedCatalogLoad(*m_scope))
         m_kind.retry(*m_scope);
+}
+
+void CatalogScreenModel::setLoadFailure(const QString &text)
+{
+    if (m_loadFailure == text)
+        return;
+    m_loadFailure = text;
+    Q_EMIT bodyChanged();
 }
 
 void CatalogScreenModel::openPlaylistDialog()
@@ -318,11 +336,17 @@ void CatalogScreenModel::rebuild()
             searchConfig = *config->value();
     }
 
+    // The playlist's first load failed: that failure, never another playlist's titles.
+    setLoadFailure(shownCatalogLoadFailure(scope));
+
     // Downloaded titles play from their files: their pill needs no playlist.
     if (!credentialProvider(scope)->hasCredential() && !downloadsSelected()) {
         // Nothing to load or search without a playlist: the way to add one instead.
         m_items->clear(false);
         setBody(QStringLiteral("noPlaylist"));
+    } else if (!m_loadFailure.isEmpty() && !downloadsSelected()) {
+        m_items->clear(true);
+        setBody(QStringLiteral("error"));
     } else if (!showCatalog()) {
         // Discovery without a query: the rails body reads its own providers.
         m_items->clear(false);

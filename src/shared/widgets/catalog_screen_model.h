@@ -107,6 +107,8 @@ class CatalogScreenModel : public QQuickItem {
     // {id, name, selected} per visible category, in the saved order.
     Q_PROPERTY(QVariantList categoryPills READ categoryPills NOTIFY categoryPillsChanged)
     Q_PROPERTY(QString bodyState READ bodyState NOTIFY bodyChanged)
+    // The playlist's first load failed (its reason, localised); empty otherwise.
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY bodyChanged)
 
 public:
     ~CatalogScreenModel() override;
@@ -124,6 +126,7 @@ public:
     bool downloadsSelected() const;
     QVariantList categoryPills() const { return m_categoryPills; }
     QString bodyState() const { return m_bodyState; }
+    QString loadFailure() const { return m_loadFailure; }
     // Filterings started so far (the search body restarts only when its inputs change).
     int searchRuns() const { return m_items->searchRuns(); }
     // Whether the screen follows the pill's list (it does not for a whole-catalog worker search).
@@ -174,6 +177,7 @@ private:
     bool isSpecialPill(const std::optional<QString> &selected) const;
     bool catalogArriving() const;
     bool showList(const ProviderBase *provider, bool hasValue);
+    void setLoadFailure(const QString &text);
     FrameClock &frameClock() const;
 
     CatalogScreenKind m_kind;
@@ -184,6 +188,7 @@ private:
     bool m_coldLandingScheduled = false;
     QVariantList m_categoryPills;
     QString m_bodyState = QStringLiteral("loading");
+    QString m_loadFailure;
     QList<QMetaObject::Connection> m_connections;
     bool m_listConnected = false;
     bool m_inRebuild = false;

@@ -117,8 +117,10 @@ void HomeHeroBanner::buildMatched(const QList<MatchedTrendingMovie> &list, bool 
     const QList<QVariantMap> history = watchHistoryProvider(scope)->entries();
     const bool precached = homeHeroSessionBackdropPrecachedProvider(scope)->isDone() || fromCache;
     QPointer<HomeServices> services = m_services;
-    // The slides' titles are this generation's: their buttons open nothing in another.
-    const CardGeneration generation = handOverCardGeneration(scope);
+    // The slides' titles are the generation they were matched in: their buttons open nothing in another.
+    const ProviderBase *source = fromCache ? static_cast<ProviderBase *>(cachedMatchedTrendingMoviesProvider(scope))
+                                           : matchedTrendingMoviesProvider(scope);
+    const CardGeneration generation = cardGenerationOf(scope, source);
     QList<HomeHeroItem> items;
     QStringList ids;
     for (qsizetype i = 0; i < std::min<qsizetype>(list.size(), kHeroMatchedItems); ++i) {

@@ -328,10 +328,14 @@ void TrendingSeriesSection::rebuild()
     MatchedTrendingShowsProvider *fresh = matchedTrendingShowsProvider(scope);
     MatchedTrendingShowsProvider *cached = cachedMatchedTrendingShowsProvider(scope);
     QList<MatchedTrendingShow> shows;
-    if (fresh->hasValue() && !fresh->hasError() && !fresh->value()->isEmpty())
+    CardGeneration generation;
+    if (fresh->hasValue() && !fresh->hasError() && !fresh->value()->isEmpty()) {
         shows = *fresh->value();
-    else if (cached->hasValue() && !cached->hasError())
+        generation = cardGenerationOf(scope, fresh);
+    } else if (cached->hasValue() && !cached->hasError()) {
         shows = *cached->value();
+        generation = cardGenerationOf(scope, cached);
+    }
     shows = shows.mid(0, kTrendingSeriesCards);
 
     QList<Series> series;
@@ -347,7 +351,7 @@ void TrendingSeriesSection::rebuild()
                     {QStringLiteral("name"), show.tmdb.name}, {QStringLiteral("poster"), poster},
                     {QStringLiteral("lastPositionMs"), 0}}}});
     }
-    m_list->setSeries(series);
+    m_list->setSeries(series, generation);
     if (cards != m_cards) {
         m_cards = cards;
         Q_EMIT cardsChanged();
@@ -418,10 +422,12 @@ void HomeTitleRowsSection::rebuild()
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const HomeTitleRow &row = rows.at(i);
         HomeTitleList *list = m_lists.at(i);
+        const CardGeneration generation
+            = snapshot.generation.isEmpty() ? CardGeneration() : CardGeneration::of(snapshot.generation);
         if (row.isSeries)
-            list->setSeries(row.series);
+            list->setSeries(row.series, generation);
         else
-            list->setMovies(row.movies);
+            list->setMovies(row.movies, generation);
         list->setFaces(row.faces);
         out.append(
             QVariantMap {{QStringLiteral("title"), rowTitle(m_kind, row, tmdbContentLanguageProvider(scope)->state())},

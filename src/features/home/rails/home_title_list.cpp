@@ -2,10 +2,17 @@
 
 namespace orvanel {
 
-void HomeTitleList::setMovies(const QList<Movie> &movies)
+void HomeTitleList::stamp(const CardGeneration &generation)
 {
-    if (m_services)
+    if (generation.isStamped())
+        m_generation = generation;
+    else if (m_services)
         m_generation = handOverCardGeneration(m_services->scope());
+}
+
+void HomeTitleList::setMovies(const QList<Movie> &movies, const CardGeneration &generation)
+{
+    stamp(generation);
     if (!m_isSeries && m_movies == movies)
         return;
     m_isSeries = false;
@@ -14,10 +21,9 @@ void HomeTitleList::setMovies(const QList<Movie> &movies)
     Q_EMIT changed();
 }
 
-void HomeTitleList::setSeries(const QList<Series> &series)
+void HomeTitleList::setSeries(const QList<Series> &series, const CardGeneration &generation)
 {
-    if (m_services)
-        m_generation = handOverCardGeneration(m_services->scope());
+    stamp(generation);
     if (m_isSeries && m_series == series)
         return;
     m_isSeries = true;

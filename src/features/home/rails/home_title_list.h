@@ -31,8 +31,9 @@ public:
     HomeServices *services() const { return m_services; }
     // Each signals only when the list changed; either hands the titles over again in the
     // generation open now, in which alone the cards open.
-    void setMovies(const QList<Movie> &movies);
-    void setSeries(const QList<Series> &series);
+    // `generation`: the catalog generation the titles were read under; unstamped, the one open now.
+    void setMovies(const QList<Movie> &movies, const CardGeneration &generation = {});
+    void setSeries(const QList<Series> &series, const CardGeneration &generation = {});
     // The faces the cards show instead of the titles' own (one per title, or none).
     void setFaces(const QList<HomeTitleFace> &faces);
 
@@ -55,6 +56,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void stamp(const CardGeneration &generation);
+
     QPointer<HomeServices> m_services;
     bool m_isSeries = false;
     QList<Movie> m_movies;
