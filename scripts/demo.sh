@@ -85,6 +85,7 @@ OrvanelTV demo (stand-ins log: $log)
   Sign in with     $(value DEMO_EMAIL)  /  $(value DEMO_PASSWORD)
   Xtream playlist  server $(value XTREAM_SERVER)  user $(value XTREAM_USER)  password $(value XTREAM_PASSWORD)
   or M3U playlist  $(value M3U_URL)
+  another account  on the same server, user:password $(value XTREAM_SECOND_ACCOUNT) (the same ids, other titles)
 Close the window to stop the demo.
 
 EOF
