@@ -208,10 +208,9 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId);
+    requireReadableCatalog(run, *scope, profileId, kind, true);
 
-    if (const auto path
-        = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
+    if (const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, true)) {
         try {
             auto task = Kind::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
@@ -263,7 +262,7 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     const std::optional<QString> profileId = profile->state();
     const CatalogProfilePreferences prefs = preferences->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId);
+    requireReadableCatalog(run, *scope, profileId, kind, true);
 
     if (!prefs.showRawIptvSources) {
         if (const auto path = _catalogDiskPathIfExists(

@@ -46,14 +46,31 @@ void watchCatalogAdoption(const ViewRun &run, Scope &scope)
     run.watch(&CatalogStampSignals::of(*localStorageProvider(scope)), &CatalogStampSignals::catalogAdopted);
 }
 
-void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optional<QString> &profileId)
+bool catalogFilesReadable(Scope &scope, const QString &profileId, const QString &kind, bool canonical)
+{
+    if (profileCatalogReadable(*localStorageProvider(scope), profileId))
+        return true;
+    if (activeProfileIdProvider(scope)->state() != profileId)
+        return false;
+    const std::optional<ColdCatalogStage> stage = catalogColdWindowProvider(scope)->state().stageFor(kind);
+    if (!stage)
+        return false;
+    return canonical ? *stage == ColdCatalogStage::canonicalReady : *stage != ColdCatalogStage::downloading;
+}
+
+void requireReadableCatalog(
+    const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical)
 {
     watchCatalogAdoption(run, scope);
-    if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId)
-        || profileCatalogReadable(*localStorageProvider(scope), *profileId))
-        return;
     CatalogColdWindowNotifier *window = catalogColdWindowProvider(scope);
+    if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        return;
+    if (profileCatalogReadable(*localStorageProvider(scope), *profileId))
+        return;
+    // Not adopted yet: whether the running first load has written the files moves with the window.
     run.watch(window, &CatalogColdWindowNotifier::changed);
+    if (catalogFilesReadable(scope, *profileId, kind, canonical))
+        return;
     if (const auto failure = openCatalogLoadFailure(scope))
         throw CatalogLoadFailed(*failure);
     // Another playlist's catalog is still on disk: nothing of it may show meanwhile.

@@ -49,11 +49,17 @@ private:
 // catalog is adopted: what it read (or found unreadable) belonged to the generation before.
 void watchCatalogAdoption(const ViewRun &run, Scope &scope);
 
-// For a view about to read the profile's catalog: returns when it may be read (see
-// profileCatalogReadable); otherwise the catalog is not there yet and the run ends with the
-// failure of the generation's first load (CatalogLoadFailed) or, while it loads or has not
-// started, stays loading without a value. Watches what changes the answer.
-void requireReadableCatalog(const ViewRun &run, Scope &scope, const std::optional<QString> &profileId);
+// Whether the profile's files of the kind (raw, or canonical) may be read now: its catalog was
+// adopted by its current generation (profileCatalogReadable), or the first load of the open
+// profile's playlist has written them in this run (the cold window moved the kind past them).
+bool catalogFilesReadable(Scope &scope, const QString &profileId, const QString &kind, bool canonical);
+
+// For a view about to read the profile's files of the kind: returns when they may be read;
+// otherwise the catalog is not there yet and the run ends with the failure of the generation's
+// first load (CatalogLoadFailed) or, while it loads or has not started, stays loading without a
+// value. Watches what changes the answer.
+void requireReadableCatalog(
+    const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);
 
 // The failure of the open generation's first load (English), while its catalog is not there.
 std::optional<QString> openCatalogLoadFailure(Scope &scope);

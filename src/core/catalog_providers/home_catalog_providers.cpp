@@ -179,8 +179,7 @@ QCoro::Task<QList<StreamItem>> buildLivePreview(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
 
     const bool rawFile = preferences->state().showRawIptvSources || servesRaw->value();
-    const auto path = _catalogDiskPathIfExists(
-        *localStorageProvider(*scope), catalogDiskStoreProvider(), profile->state(), kind, !rawFile);
+    const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profile->state(), kind, !rawFile);
     // Only the chosen file: the other one is not tried.
     if (!path) {
         run.setSource(catalog_view_sources::none);

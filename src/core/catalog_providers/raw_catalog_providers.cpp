@@ -190,10 +190,10 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId);
+    requireReadableCatalog(run, *scope, profileId, kind, false);
 
     const std::optional<QString> path
-        = _catalogDiskPathIfExists(*localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, false);
+        = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, false);
     if (path) {
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);
@@ -246,13 +246,13 @@ LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope)
     return rawProvider<StreamItem>(scope, catalog_view_keys::liveStreamsCatalogRaw);
 }
 
-std::optional<QString> _catalogDiskPathIfExists(LocalStorage &storage, const std::optional<CatalogDiskStore> &store,
+std::optional<QString> _catalogDiskPathIfExists(Scope &scope, const std::optional<CatalogDiskStore> &store,
     const std::optional<QString> &profileId, const QString &kind, bool canonical)
 {
     if (!store || !profileId || profileId->isEmpty())
         return std::nullopt;
     // The path builders check nothing, so only ids that may name files reach them.
-    if (!isValidProfileId(*profileId) || !profileCatalogReadable(storage, *profileId))
+    if (!isValidProfileId(*profileId) || !catalogFilesReadable(scope, *profileId, kind, canonical))
         return std::nullopt;
     const QString path = canonical ? store->canonicalPath(*profileId, kind) : store->_path(*profileId, kind);
     if (!CatalogDiskStore::fileExists(path))

@@ -26,7 +26,6 @@
 
 namespace orvanel {
 
-class LocalStorage;
 class Scope;
 
 Q_DECLARE_LOGGING_CATEGORY(lcCatalogViews)
@@ -74,11 +73,11 @@ MovieListProvider *vodMoviesCatalogRawProvider(Scope &scope);
 SeriesListProvider *vodSeriesCatalogRawProvider(Scope &scope);
 LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope);
 
-// The path of the profile's raw (or canonical) file of the kind when it exists and may be read:
-// the profile's catalog is the one its current generation adopted (another playlist's catalog
-// still on disk reads as none). None without a store, for a blank profile id (without touching
-// the disk) and for an id that may not name files.
-std::optional<QString> _catalogDiskPathIfExists(LocalStorage &storage, const std::optional<CatalogDiskStore> &store,
+// The path of the profile's raw (or canonical) file of the kind when it exists and may be read
+// (catalogFilesReadable: another playlist's catalog still on disk reads as none). None without
+// a store, for a blank profile id (without touching the disk) and for an id that may not name
+// files.
+std::optional<QString> _catalogDiskPathIfExists(Scope &scope, const std::optional<CatalogDiskStore> &store,
     const std::optional<QString> &profileId, const QString &kind, bool canonical);
 
 // The visible items of a catalog file, read on a catalog job behind the gate (labels

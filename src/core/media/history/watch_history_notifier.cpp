@@ -212,11 +212,11 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
     Scope *scope = m_scope;
     CatalogIsolateGate *gate = m_gate;
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-    const QPointer<LocalStorage> storage = localStorageProvider(*scope);
+    const QPointer<Scope> scopeAlive(scope);
     const auto catalogFile = [&](const QString &kind) -> std::optional<QString> {
-        if (!storage)
+        if (!scopeAlive)
             return std::nullopt;
-        return _catalogDiskPathIfExists(*storage, store, profileId, kind, false);
+        return _catalogDiskPathIfExists(*scopeAlive, store, profileId, kind, false);
     };
 
     std::optional<QHash<qint64, Movie>> movies;

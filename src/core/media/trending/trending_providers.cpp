@@ -199,8 +199,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     if (pending->value())
         throw StayLoading {true};
 
-    const std::optional<QString> canonicalPath
-        = _catalogDiskPathIfExists(*localStorageProvider(*scope), store, profileId, Side::kind(), true);
+    const std::optional<QString> canonicalPath = _catalogDiskPathIfExists(*scope, store, profileId, Side::kind(), true);
     if (!canonicalPath)
         co_return std::nullopt;
 
