@@ -1,5 +1,8 @@
 #include "catalog_view_fixture.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/models/credential_notifier.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -13,6 +16,35 @@ QList<std::int64_t> rawIdsOf(CatalogViewFixture &fx, const QString &kind)
     if (kind == catalog_kind::series)
         return seriesIds(fx.valueOf(vodSeriesCatalogRawProvider(fx.scope())));
     return channelIds(fx.valueOf(liveStreamsCatalogRawProvider(fx.scope())));
+}
+
+ProviderBase *rawProviderOf(CatalogViewFixture &fx, const QString &kind)
+{
+    if (kind == catalog_kind::movies)
+        return vodMoviesCatalogRawProvider(fx.scope());
+    if (kind == catalog_kind::series)
+        return vodSeriesCatalogRawProvider(fx.scope());
+    return liveStreamsCatalogRawProvider(fx.scope());
+}
+
+void usePlaylist(CatalogViewFixture &fx, const QString &user)
+{
+    const Credential credential
+        = Credential::fromXtreamInput(QStringLiteral("http://panel.test:8080"), user, QStringLiteral("s3cret"));
+    QVERIFY(runTask(fx.storage().saveCredential(credential, kViewProfile)).ok());
+    credentialProvider(fx.scope())->set(credential);
+}
+
+void cacheOne(CatalogViewFixture &fx, const QString &kind, std::int64_t id)
+{
+    bool saved = false;
+    if (kind == catalog_kind::movies)
+        saved = runTask(fx.cache().saveCachedVodMovies({movieIn(id, QStringLiteral("Cached"))}, kViewProfile)).ok();
+    else if (kind == catalog_kind::series)
+        saved = runTask(fx.cache().saveCachedSeries({seriesIn(id, QStringLiteral("Cached"))}, kViewProfile)).ok();
+    else
+        saved = runTask(fx.cache().saveCachedLiveStreams({channelIn(id, QStringLiteral("Cached"))}, kViewProfile)).ok();
+    QVERIFY(saved);
 }
 
 CategoryKind categoryKindOf(const QString &kind)
@@ -147,6 +179,67 @@ private Q_SLOTS:
                     .ok());
         QCOMPARE(seriesIds(fx.valueOf(vodSeriesCatalogRawProvider(fx.scope()))), (QList<std::int64_t> {8}));
         QCOMPARE(channelIds(fx.valueOf(liveStreamsCatalogRawProvider(fx.scope()))), (QList<std::int64_t> {5}));
+    }
+
+    // A catalog is read only under the playlist that adopted it. Once another playlist is saved,
+    // the old one still on disk (file or box cache) shows nothing: not while the new one loads,
+    // not after its first load failed (that failure shows instead), and the new playlist's files
+    // show as its load reaches them.
+    void anotherPlaylistsCatalogIsNeverRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inBoxCache");
+        for (const QString &kind : catalog_kind::all()) {
+            QTest::addRow("%s file", qPrintable(kind)) << kind << false;
+            QTest::addRow("%s box cache", qPrintable(kind)) << kind << true;
+        }
+    }
+
+    void anotherPlaylistsCatalogIsNeverRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inBoxCache);
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        usePlaylist(fx, QStringLiteral("alice"));
+        if (inBoxCache)
+            cacheOne(fx, kind, 1);
+        else
+            fx.writeLines(kind, {line(kind, 1, QStringLiteral("Old"), QStringLiteral("1"))});
+        QVERIFY(runTask(
+            PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+                    .ok());
+        QCOMPARE(rawIdsOf(fx, kind), (QList<std::int64_t> {1}));
+
+        usePlaylist(fx, QStringLiteral("bob"));
+        ProviderBase *raw = rawProviderOf(fx, kind);
+        QVERIFY(CatalogViewFixture::staysLoading(raw));
+        QVERIFY(!raw->hasError());
+
+        fx.coldWindow()->open();
+        fx.coldWindow()->fail(QStringLiteral("Cannot reach server"), catalogGenerationProvider(fx.scope())->key());
+        CatalogViewFixture::settle();
+        QVERIFY(!raw->isLoading());
+        QVERIFY(raw->hasError());
+        QCOMPARE(raw->errorText(), QStringLiteral("Cannot reach server"));
+
+        // Retried: loading again, then the new playlist's file as the load reaches it.
+        fx.coldWindow()->open();
+        QVERIFY(CatalogViewFixture::staysLoading(raw));
+        fx.writeLines(kind, {line(kind, 2, QStringLiteral("New"), QStringLiteral("1"))});
+        fx.coldWindow()->mark(kind, ColdCatalogStage::rawReady);
+        QCOMPARE(rawIdsOf(fx, kind), (QList<std::int64_t> {2}));
+    }
+
+    // A catalog written before generations were recorded is the profile's current one.
+    void aCatalogFromBeforeGenerationsIsRead()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        usePlaylist(fx, QStringLiteral("alice"));
+        fx.writeLines(
+            catalog_kind::movies, {line(catalog_kind::movies, 1, QStringLiteral("Old"), QStringLiteral("1"))});
+        QCOMPARE(rawIdsOf(fx, catalog_kind::movies), (QList<std::int64_t> {1}));
     }
 
     void noProfileReadsNoFile()
