@@ -9,6 +9,7 @@
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/backend/backend_providers.h"
 #include "core/cast/cast_notifier.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/lifecycle/app_lifecycle_state.h"
 #include "core/observability/crash_report_client.h"
@@ -246,6 +247,8 @@ QCoro::Task<> startApplication()
     ProviderBase::setDefaultRetryPolicy(appProviderRetry);
     auto *storage = new LocalStorage();
     installLocalStorage(*state->scope, storage);
+    // Before any provider runs: every run is tagged with the catalog generation it reads under.
+    catalogGenerationProvider(*state->scope);
     ColorExtractorSwitch::setEnabled(storage->isAmbientBackgroundHoverEnabled());
     auto *profileGate = new ProfileSessionNotifier();
     installProfileSessionGate(*state->scope, profileGate);

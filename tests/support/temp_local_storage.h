@@ -3,6 +3,7 @@
 // A LocalStorage on a fresh store in a temporary folder, with fixed system locales so the
 // automatic language does not depend on the machine. One per test function.
 
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
@@ -68,6 +69,8 @@ struct ScopedLocalStorage {
         scope = std::make_unique<Scope>();
         local = storage->release();
         installLocalStorage(*scope, local);
+        // As the application does: every provider run is tagged with its catalog generation.
+        catalogGenerationProvider(*scope);
         if (recordPushes) {
             push = new RecordingPushService;
             installRemoteSyncService(*scope, push);

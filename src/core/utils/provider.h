@@ -57,6 +57,8 @@ public:
     // run started); empty for a provider outside a scope or one that has published nothing.
     // Cards are stamped with it, not with the generation open when they are handed over.
     const QString &catalogTag() const { return m_valueTag; }
+    // Whether a value is held (whatever its type).
+    virtual bool holdsValue() const { return false; }
 
     // Recompute now (previous data stays visible while loading).
     void refresh();
@@ -117,6 +119,7 @@ public:
 
     const std::optional<T> &value() const { return m_value; }
     bool hasValue() const { return m_value.has_value(); }
+    bool holdsValue() const override { return m_value.has_value(); }
     void forgetValue() override
     {
         if (!isLoading() || !m_value)

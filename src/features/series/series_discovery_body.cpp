@@ -228,7 +228,7 @@ void SeriesDiscoveryBodyModel::rebuild()
         discovery_body::collectSections<SeriesSections>(scope, titles, [&](const SeriesRailData &data, bool loading) {
             discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
         });
-        discovery_body::handOverRails(next, scope);
+        discovery_body::handOverRails<SeriesSections>(next, scope);
         noSeries = discovery_body::hasNoTitles<SeriesSections>(scope, next.size());
     }
     if (noSeries != m_noSeries) {

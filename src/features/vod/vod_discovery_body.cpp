@@ -213,7 +213,7 @@ void VodDiscoveryBodyModel::rebuild()
         discovery_body::collectSections<MovieSections>(scope, titles, [&](const VodMovieRailData &data, bool loading) {
             discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
         });
-        discovery_body::handOverRails(next, scope);
+        discovery_body::handOverRails<MovieSections>(next, scope);
         noMovies = discovery_body::hasNoTitles<MovieSections>(scope, next.size());
     }
     if (noMovies != m_noMovies) {

@@ -91,11 +91,21 @@ void keepOrMakeRail(const QList<Rail *> &current, QList<Rail *> &out, const Data
     out.append(new Rail(data, loading, parent));
 }
 
-// The rails are handed over again in the generation open now (kept ones too: their titles are
-// this generation's as much as a new rail's would be).
-template<typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
+// The rails are stamped with the generation their titles were read under. While any section
+// still holds a value read under another generation (a provider not rebuilt yet after a change),
+// every rail carries that one: a card clicked in that moment opens nothing.
+template<typename Kind, typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
 {
-    const CardGeneration generation = handOverCardGeneration(scope);
+    CardGeneration generation = handOverCardGeneration(scope);
+    for (const ProviderBase *input : inputs<Kind>(scope)) {
+        if (!input->holdsValue() || input->hasError())
+            continue;
+        const CardGeneration read = cardGenerationOf(scope, input);
+        if (read != generation) {
+            generation = read;
+            break;
+        }
+    }
     for (Rail *rail : rails)
         rail->setGeneration(generation);
 }

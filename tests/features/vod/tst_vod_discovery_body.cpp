@@ -380,7 +380,7 @@ private Q_SLOTS:
     // change and after it. Handed over again by the body, the rail's cards open.
     void aCardOpensOnlyInTheGenerationOfItsRail_data()
     {
-        QTest::addColumn<QString>("change"); // "", "profile", "playlist" or "replaced"
+        QTest::addColumn<QString>("change"); // "", "profile", "profile reread", "playlist" or "replaced"
         QTest::addColumn<bool>("sameTurn"); // clicked before the event loop turns
         QTest::addColumn<bool>("handedOverAgain");
         QTest::addColumn<bool>("opens");
@@ -390,7 +390,10 @@ private Q_SLOTS:
         QTest::addRow("another playlist, the rail not rebuilt") << "playlist" << false << false << false;
         QTest::addRow("the same playlist's catalog replaced, the rail not rebuilt")
             << "replaced" << false << false << false;
-        QTest::addRow("another profile, the rail handed over again") << "profile" << false << true << true;
+        // Its titles are still the ones read under the closed profile: handed over again, they
+        // open nothing; read again under the open one, they do.
+        QTest::addRow("another profile, the old rail handed over again") << "profile" << false << true << false;
+        QTest::addRow("another profile, the rail read again") << "profile reread" << false << true << true;
     }
     void aCardOpensOnlyInTheGenerationOfItsRail()
     {
@@ -421,7 +424,7 @@ private Q_SLOTS:
         card.setIndex(0);
         card.setServices(&services);
 
-        if (change == u"profile")
+        if (change.startsWith(u"profile"))
             activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
         else if (change == u"playlist")
             QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", "bob", "pw2")));
@@ -430,6 +433,11 @@ private Q_SLOTS:
         if (!sameTurn)
             QTest::qWait(20);
         if (handedOverAgain) {
+            if (change.endsWith(u"reread")) {
+                for (const QString &key : {trending_keys::matchedMovies, vod_discovery_keys::mustWatch,
+                         vod_discovery_keys::popularGenres, because_you_watched_keys::rows})
+                    qobject_cast<ProviderBase *>(scope.find(key))->refresh();
+            }
             vodDiscoveryNewArrivalsProvider(scope)->refresh();
             QTest::qWait(20);
             QCOMPARE(model.sections().first(), card.rail()); // the same rail, kept
