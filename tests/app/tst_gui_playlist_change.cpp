@@ -390,6 +390,8 @@ class PlaylistChangeGuiTest : public QObject {
     AccountStandIn m_account;
     XtreamStandIn m_first {generateCatalog({6, 10, 2, 20261214})};
     XtreamStandIn m_second {markedCatalog()};
+    // A panel that answers the dialog's check, then goes silent.
+    XtreamStandIn m_silent {markedCatalog()};
     TmdbStandIn m_tmdb;
     QTemporaryDir m_home;
     bool m_launched = false;
@@ -528,9 +530,11 @@ private Q_SLOTS:
         m_first.setMediaDir(playerMediaDir());
         m_second.setMediaDir(playerMediaDir());
         m_second.setCredentials(QStringLiteral("other"), QStringLiteral("secret2"));
+        m_silent.setCredentials(QStringLiteral("silent"), QStringLiteral("secret3"));
         QVERIFY(m_account.listen());
         QVERIFY(m_first.listen());
         QVERIFY(m_second.listen());
+        QVERIFY(m_silent.listen());
         m_tmdb.addCatalog(m_first.catalog());
         QVERIFY(m_tmdb.listen());
 
@@ -719,6 +723,56 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
         switchTo(kidsId, false);
         QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
+    }
+
+    // The new playlist's panel answers the dialog's check and then goes silent: the dialog says
+    // the first load failed (not that the playlist was updated), and every tab shows that failure
+    // with its retry, never the replaced playlist's titles.
+    void aFailedFirstLoadShowsItsFailureNotTheOldCatalog()
+    {
+        QVERIFY(launched());
+        QVERIFY(click(QStringLiteral("tab2")));
+        QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 60000);
+        const int requestsBefore = m_silent.requests().size();
+
+        QVERIFY(click(QStringLiteral("avatarButton")));
+        QVERIFY(click(QStringLiteral("drawerManage")));
+        QVERIFY(click(QStringLiteral("actionPlaylist")));
+        QVERIFY(retype(QStringLiteral("providerServerField"), m_silent.serverUrl()));
+        QVERIFY(retype(QStringLiteral("providerUsernameField"), m_silent.username()));
+        QVERIFY(retype(QStringLiteral("providerPasswordField"), m_silent.password()));
+        m_silent.refuseAfter(1);
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        // The dialog follows the first load to its end and says how it ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsWord(QStringLiteral("refresh failed")), 10000);
+        shot(QStringLiteral("playlist_first_load_failed_snack"));
+        QVERIFY2(!showsWord(QStringLiteral("Playlist updated")), qPrintable(shownTexts().join(u" | ")));
+        QCOMPARE(m_silent.requests().size() - requestsBefore, 1);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+
+        const QList<QPair<QString, QString>> tabs {{QStringLiteral("tab2"), QStringLiteral("vodLoadError")},
+            {QStringLiteral("tab3"), QStringLiteral("seriesLoadError")},
+            {QStringLiteral("tab1"), QStringLiteral("liveStatus")}, {QStringLiteral("tab0"), QString()}};
+        for (const auto &[tab, failure] : tabs) {
+            QVERIFY(click(tab));
+            if (!failure.isEmpty()) {
+                QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownTexts().join(u" | ")), 20000);
+                QVERIFY2(showsWord(QStringLiteral("Cannot reach server")), qPrintable(shownTexts().join(u" | ")));
+            }
+            QElapsedTimer watched;
+            watched.start();
+            while (watched.elapsed() < 2000) {
+                const QList<QPair<QString, QString>> cards = movieCards();
+                if (!cards.isEmpty() || find(QStringLiteral("liveTile_"), true)) {
+                    shot(QStringLiteral("playlist_first_load_failed_old_titles"));
+                    QFAIL(
+                        qPrintable(tab + QStringLiteral(": the replaced playlist's titles after a failed first load")));
+                }
+                QTest::qWait(50);
+            }
+        }
+        shot(QStringLiteral("playlist_first_load_failed_home"));
     }
 };
 
