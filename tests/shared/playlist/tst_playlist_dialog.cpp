@@ -440,6 +440,12 @@ private Q_SLOTS:
         QTest::addRow("backdrop waits for the save, closes while following") << "backdrop"
                                                                              << "" << 1 << 1 << "new"
                                                                              << "" << true;
+        // The provider answered the check, then went silent: the playlist is saved, and its
+        // first load failed, which the dialog says with the load's own reason.
+        QTest::addRow("the first download fails")
+            << "download fails"
+            << "" << 1 << 1 << "new"
+            << "Saved, but active playlist refresh failed: Cannot reach server" << true;
         QTest::addRow("the download cannot start")
             << "refresh fails"
             << "" << 1 << 1 << "new"
@@ -481,10 +487,13 @@ private Q_SLOTS:
         TestGate hold;
         PlaylistRefreshDependencies deps;
         int downloads = 0;
-        deps.refreshXtream = [&downloads, &hold](XtreamRefreshInputs in) -> QCoro::Task<QSet<QString>> {
+        const bool downloadFails = setup == u"download fails";
+        deps.refreshXtream = [&downloads, &hold, downloadFails](XtreamRefreshInputs in) -> QCoro::Task<QSet<QString>> {
             ++downloads;
             in.hooks.progress(0.25, QStringLiteral("Loading live TV 1/4..."));
             co_await TestGate::wait(&hold);
+            if (downloadFails)
+                throw AppException(QStringLiteral("Cannot reach server"));
             co_return QSet<QString> {QStringLiteral("live")};
         };
         deps.awaitHomeRail = [](int) -> QCoro::Task<> { co_return; };
