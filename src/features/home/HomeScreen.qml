@@ -85,6 +85,28 @@ Item {
                 }
             }
 
+            // The playlist's first load failed: its reason and a retry, in place of its rails.
+            Item {
+                width: parent.width
+                height: loadFailed.visible ? loadFailed.height + 56 : 0
+                AppStatusMessage {
+                    id: loadFailed
+                    objectName: "homeLoadError"
+                    visible: model.loadFailure !== ""
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 28
+                    width: Math.min(420, parent.width - 56)
+                    compact: true
+                    maxWidth: 420
+                    icon: "cloud_off"
+                    title: qsTr("Playlist refresh failed")
+                    message: model.loadFailure
+                    actionLabel: qsTr("Retry")
+                    actionIcon: "refresh"
+                    action: function() { model.retryLoad() }
+                }
+            }
+
             HomeDeferredSection {
                 width: parent.width
                 services: screen.services

@@ -1,12 +1,15 @@
 #include "home_screen_model.h"
 
+#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/utils/async.h"
 #include "shared/home/home_prefetch.h"
 #include "shared/platform/window_frame_clock.h"
+#include "shared/widgets/catalog_load_failure.h"
 
 #include <QQmlEngine>
 
@@ -77,6 +80,10 @@ void HomeScreenModel::connectInputs()
         searchSessionActiveProvider(scope), &SearchSessionActiveNotifier::changed, this, &HomeScreenModel::readFace));
     m_connections.append(
         connect(credentialProvider(scope), &CredentialNotifier::changed, this, &HomeScreenModel::readPlaylist));
+    m_connections.append(connect(
+        catalogColdWindowProvider(scope), &CatalogColdWindowNotifier::changed, this, &HomeScreenModel::readPlaylist));
+    m_connections.append(connect(
+        catalogGenerationProvider(scope), &CatalogGenerationNotifier::changed, this, &HomeScreenModel::readPlaylist));
     readFace();
     readPlaylist();
     if (!m_frameRequested) {
@@ -106,10 +113,18 @@ void HomeScreenModel::readFace()
 void HomeScreenModel::readPlaylist()
 {
     const bool has = m_services && credentialProvider(m_services->scope())->hasCredential();
-    if (has == m_hasPlaylist)
+    const QString failure = has ? shownCatalogLoadFailure(m_services->scope()) : QString();
+    if (has == m_hasPlaylist && failure == m_loadFailure)
         return;
     m_hasPlaylist = has;
+    m_loadFailure = failure;
     Q_EMIT hasPlaylistChanged();
+}
+
+void HomeScreenModel::retryLoad()
+{
+    if (m_services)
+        retryFailedCatalogLoad(m_services->scope());
 }
 
 void HomeScreenModel::openPlaylistDialog()

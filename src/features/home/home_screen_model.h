@@ -63,6 +63,8 @@ class HomeScreenModel : public QQuickItem {
     Q_PROPERTY(QString query READ query NOTIFY faceChanged)
     // False while the open profile has no playlist: the page offers to add one.
     Q_PROPERTY(bool hasPlaylist READ hasPlaylist NOTIFY hasPlaylistChanged)
+    // The playlist's first load failed (its reason, localised); empty otherwise.
+    Q_PROPERTY(QString loadFailure READ loadFailure NOTIFY hasPlaylistChanged)
 
 public:
     explicit HomeScreenModel(QQuickItem *parent = nullptr);
@@ -73,6 +75,9 @@ public:
     bool isSearchView() const { return m_searchView; }
     QString query() const { return m_query; }
     bool hasPlaylist() const { return m_hasPlaylist; }
+    QString loadFailure() const { return m_loadFailure; }
+    // Loads the playlist again after its first load failed.
+    Q_INVOKABLE void retryLoad();
     // The playlist dialog for the open profile (the way out of a page without a playlist).
     Q_INVOKABLE void openPlaylistDialog();
     bool warmupStarted() const { return m_warmupStarted; }
@@ -97,6 +102,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     bool m_searchView = false;
     bool m_hasPlaylist = true;
+    QString m_loadFailure;
     QString m_query;
     bool m_warmupStarted = false;
     bool m_frameRequested = false;

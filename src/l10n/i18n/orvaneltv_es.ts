@@ -724,6 +724,17 @@
         </message>
     </context>
     <context>
+        <name>HomeScreen</name>
+        <message>
+            <source>Playlist refresh failed</source>
+            <translation>Error al actualizar la lista</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Reintentar</translation>
+        </message>
+    </context>
+    <context>
         <name>HomeSearchSeeAllCard</name>
         <message>
             <source>See all</source>

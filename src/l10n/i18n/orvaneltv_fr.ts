@@ -724,6 +724,17 @@
         </message>
     </context>
     <context>
+        <name>HomeScreen</name>
+        <message>
+            <source>Playlist refresh failed</source>
+            <translation>Échec de l'actualisation</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Réessayer</translation>
+        </message>
+    </context>
+    <context>
         <name>HomeSearchSeeAllCard</name>
         <message>
             <source>See all</source>
