@@ -265,8 +265,7 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     requireReadableCatalog(run, *scope, profileId, kind, true);
 
     if (!prefs.showRawIptvSources) {
-        if (const auto path = _catalogDiskPathIfExists(
-                *localStorageProvider(*scope), catalogDiskStoreProvider(), profileId, kind, true)) {
+        if (const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, true)) {
             try {
                 auto task = _readDiskLive(*path, hiddenIds);
                 QList<StreamItem> items = co_await std::move(task);

@@ -141,8 +141,7 @@ QCoro::Task<bool> buildHasMovies(Scope *scope, ViewRun run)
     const QSet<QString> hiddenIds = hidden->stateSet();
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     for (const bool canonical : {true, false}) {
-        const auto path = _catalogDiskPathIfExists(
-            *localStorageProvider(*scope), store, profileId, catalog_kind::movies, canonical);
+        const auto path = _catalogDiskPathIfExists(*scope, store, profileId, catalog_kind::movies, canonical);
         if (!path)
             continue;
         try {
