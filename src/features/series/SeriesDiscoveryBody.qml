@@ -12,6 +12,8 @@ Flickable {
     property real topInset: 194
     readonly property alias bodyModel: model
     readonly property var metrics: model.metricsFor(Window.width > 0 ? Window.width : width)
+    // A rail's height: its title line, 14, its strip and 32 below (as the rail component).
+    readonly property real rowHeight: titleLine.implicitHeight + 14 + metrics.railHeight + 32
 
     objectName: "seriesDiscoveryBody"
     clip: false
@@ -25,6 +27,16 @@ Flickable {
         services: body.services
     }
 
+    // The title line of a rail, as SectionRow sets it, measured.
+    Text {
+        id: titleLine
+        visible: false
+        text: "Ag"
+        font.family: AppTheme.fontFamily
+        font.weight: Font.Medium
+        font.pixelSize: 20
+    }
+
     Column {
         id: column
         y: body.topInset + 22
@@ -36,15 +48,22 @@ Flickable {
         Repeater {
             model: model.sectionRows
 
-            delegate: Loader {
+            // Every row is one rail high, loading or built: a rail arriving in place of a loading
+            // rail, or built a few frames after the rows below it, moves nothing on the page.
+            delegate: Item {
+                id: row
                 required property var section
                 width: column.width
-                asynchronous: true
-                // The rail being built is already the Loader's child but the Loader is still 0
-                // high, so the column would place the next rails over it: it shows once built.
-                visible: status === Loader.Ready
-                sourceComponent: section.loading ? loadingRail : seriesRail
-                readonly property var rail: section
+                height: body.rowHeight
+
+                Loader {
+                    width: row.width
+                    asynchronous: true
+                    // Shown once built, not half built.
+                    visible: status === Loader.Ready
+                    sourceComponent: row.section.loading ? loadingRail : seriesRail
+                    readonly property var rail: row.section
+                }
             }
         }
     }

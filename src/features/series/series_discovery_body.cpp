@@ -225,9 +225,10 @@ void SeriesDiscoveryBodyModel::rebuild()
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        discovery_body::collectSections<SeriesSections>(scope, titles, [&](const SeriesRailData &data, bool loading) {
-            discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
-        });
+        discovery_body::collectSections<SeriesSections>(
+            scope, titles, m_genreOrder, [&](const SeriesRailData &data, bool loading) {
+                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+            });
         discovery_body::handOverRails<SeriesSections>(next, scope);
         noSeries = discovery_body::hasNoTitles<SeriesSections>(scope, next.size());
     }

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -143,6 +144,8 @@ private:
     QList<SeriesDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noSeries = false;
+    // The genre labels in the order shown, kept while the genre rails show.
+    QStringList m_genreOrder;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

@@ -11,6 +11,8 @@ Flickable {
     required property VodServices services
     readonly property alias bodyModel: model
     readonly property var metrics: model.metricsFor(Window.width > 0 ? Window.width : width)
+    // A rail's height: its title line, 14, its strip and 32 below (as the rail component).
+    readonly property real rowHeight: titleLine.implicitHeight + 14 + metrics.railHeight + 32
 
     objectName: "vodDiscoveryBody"
     clip: false
@@ -24,6 +26,16 @@ Flickable {
         services: body.services
     }
 
+    // The title line of a rail, as SectionRow sets it, measured.
+    Text {
+        id: titleLine
+        visible: false
+        text: "Ag"
+        font.family: AppTheme.fontFamily
+        font.weight: Font.Medium
+        font.pixelSize: 20
+    }
+
     Column {
         id: column
         y: 194 + 22
@@ -35,15 +47,22 @@ Flickable {
         Repeater {
             model: model.sectionRows
 
-            delegate: Loader {
+            // Every row is one rail high, loading or built: a rail arriving in place of a loading
+            // rail, or built a few frames after the rows below it, moves nothing on the page.
+            delegate: Item {
+                id: row
                 required property var section
                 width: column.width
-                asynchronous: true
-                // The rail being built is already the Loader's child but the Loader is still 0
-                // high, so the column would place the next rails over it: it shows once built.
-                visible: status === Loader.Ready
-                sourceComponent: section.loading ? loadingRail : movieRail
-                readonly property var rail: section
+                height: body.rowHeight
+
+                Loader {
+                    width: row.width
+                    asynchronous: true
+                    // Shown once built, not half built.
+                    visible: status === Loader.Ready
+                    sourceComponent: row.section.loading ? loadingRail : movieRail
+                    readonly property var rail: row.section
+                }
             }
         }
     }

@@ -210,9 +210,10 @@ void VodDiscoveryBodyModel::rebuild()
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        discovery_body::collectSections<MovieSections>(scope, titles, [&](const VodMovieRailData &data, bool loading) {
-            discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
-        });
+        discovery_body::collectSections<MovieSections>(
+            scope, titles, m_genreOrder, [&](const VodMovieRailData &data, bool loading) {
+                discovery_body::keepOrMakeRail(m_sections, next, data, loading, this);
+            });
         discovery_body::handOverRails<MovieSections>(next, scope);
         noMovies = discovery_body::hasNoTitles<MovieSections>(scope, next.size());
     }

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -139,6 +140,8 @@ private:
     QList<VodDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noMovies = false;
+    // The genre labels in the order shown, kept while the genre rails show.
+    QStringList m_genreOrder;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

@@ -2,8 +2,9 @@
 
 // How a Discovery body (Movies or Series) picks its sections, from top to bottom: the trending
 // rail, "Must-watch", "New arrivals", the popular-genre rails and the "Because you watched"
-// rails. A failing or loading section shows nothing, apart from the two loading rails. A
-// `Kind` struct gives one tab's providers and rail builders. Included only by the bodies' .cpp.
+// rails. A failing section shows nothing; a loading one shows a loading rail in its place (the
+// body makes every row one rail high, so a rail arriving there moves nothing). A `Kind` struct
+// gives one tab's providers and rail builders. Included only by the bodies' .cpp.
 
 #include "core/media/discovery/because_you_watched.h"
 #include "core/utils/provider.h"
@@ -12,7 +13,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -43,36 +46,74 @@ template<typename Kind> QList<ProviderBase *> inputs(Scope &scope)
         Kind::genresProvider(scope), homeBecauseYouWatchedProvider(scope)};
 }
 
-// Hands each section to `add` in order, with whether it is a loading rail.
+// The genre rails are ranked once, when the body shows them: a later answer (the history or the
+// catalog read again) brings new movies to the genres on show, in their places, but no genre
+// that would push the rails below them down. `shown` holds the genres on show, in order; an
+// answer without any of them (another language's labels) is ranked afresh.
+template<typename Rail> QList<Rail> inShownOrder(QStringList &shown, QList<Rail> rails)
+{
+    QList<Rail> ordered;
+    for (const QString &label : std::as_const(shown)) {
+        const auto it = std::find_if(rails.begin(), rails.end(), [&](const Rail &rail) { return rail.genre == label; });
+        if (it != rails.end())
+            ordered.append(*it);
+    }
+    if (ordered.isEmpty())
+        ordered = std::move(rails);
+    shown.clear();
+    for (const Rail &rail : std::as_const(ordered))
+        shown.append(rail.genre);
+    return ordered;
+}
+
+// Hands each section to `add` in order, with whether it is a loading rail. A catalog section
+// still loading shows its loading rail and nothing below it shows yet: its answer may bring
+// several rails or none, and a rail already shown must not move for it. The trending rail, one
+// rail at most and waiting on TMDB, holds its place while the catalog rails show below it.
+// `genreOrder` keeps the genre rails' order between calls.
 template<typename Kind>
-void collectSections(
-    Scope &scope, const Titles &titles, const std::function<void(const typename Kind::Data &, bool)> &add)
+void collectSections(Scope &scope, const Titles &titles, QStringList &genreOrder,
+    const std::function<void(const typename Kind::Data &, bool)> &add)
 {
     using Data = typename Kind::Data;
     auto *trending = Kind::trendingProvider(scope);
-    if (hasData(trending)) {
+    if (showsLoading(trending)) {
+        add(Data {}, true);
+    } else if (hasData(trending)) {
         if (const std::optional<Data> rail = Kind::trendingSection(*trending->value()))
             add(*rail, false);
     }
     auto *mustWatch = Kind::mustWatchProvider(scope);
-    if (showsLoading(mustWatch))
-        add(Data {}, true);
-    else if (hasData(mustWatch) && !mustWatch->value()->isEmpty())
-        add(Kind::catalogRail(titles.mustWatch, *mustWatch->value()), false);
     auto *newArrivals = Kind::newArrivalsProvider(scope);
+    auto *genres = Kind::genresProvider(scope);
+    const auto stopsHere = [&](const auto *provider) {
+        if (!showsLoading(provider))
+            return false;
+        add(Data {}, true);
+        return true;
+    };
+    if (stopsHere(mustWatch))
+        return;
+    if (hasData(mustWatch) && !mustWatch->value()->isEmpty())
+        add(Kind::catalogRail(titles.mustWatch, *mustWatch->value()), false);
+    if (stopsHere(newArrivals))
+        return;
     if (hasData(newArrivals) && !newArrivals->value()->isEmpty())
         add(Kind::catalogRail(titles.newArrivals, *newArrivals->value()), false);
-    auto *genres = Kind::genresProvider(scope);
-    if (showsLoading(genres)) {
-        add(Data {}, true);
-    } else if (hasData(genres)) {
-        for (const auto &rail : *genres->value()) {
-            if (!Kind::genreItems(rail).isEmpty())
-                add(Kind::catalogRail(titles.popular + rail.genre, Kind::genreItems(rail)), false);
-        }
+    if (!hasData(genres))
+        genreOrder.clear(); // shown again, they are ranked again
+    if (stopsHere(genres))
+        return;
+    if (hasData(genres)) {
+        auto shown = *genres->value();
+        shown.removeIf([](const auto &rail) { return Kind::genreItems(rail).isEmpty(); });
+        for (const auto &rail : inShownOrder(genreOrder, std::move(shown)))
+            add(Kind::catalogRail(titles.popular + rail.genre, Kind::genreItems(rail)), false);
     }
     auto *history = homeBecauseYouWatchedProvider(scope);
-    if (hasData(history)) {
+    if (showsLoading(history)) {
+        add(Data {}, true);
+    } else if (hasData(history)) {
         for (const Data &rail : Kind::historySections(*history->value()))
             add(rail, false);
     }

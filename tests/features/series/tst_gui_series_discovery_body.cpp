@@ -1,5 +1,6 @@
 // The Series tab's Discovery body in a window while its rails arrive one section at a time: the
-// rails already on show keep their rows and their built rails; the arriving ones are inserted.
+// rails already on show keep their rows, their built rails and their places in the window; the
+// arriving ones are inserted.
 
 #include "qml_test_support.h"
 #include "rail_overlap_watch.h"
@@ -11,6 +12,7 @@
 #include "features/series/series_discovery_body.h"
 
 #include <QAbstractItemModelTester>
+#include <QMutex>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -98,7 +100,8 @@ private Q_SLOTS:
     // One section's answer is held back until the others show; once it comes, the rows change by
     // inserts (and the removal of a loading rail it replaces), never by a reset, and every rail on
     // show keeps its rail object and its built rail item. In no frame, from the first rails on,
-    // do two rails draw over one another while one is still being built.
+    // do two rails draw over one another while one is still being built, nor does a rail on show
+    // leave its place in the window.
     void anArrivingSectionKeepsTheRailsShown_data()
     {
         QTest::addColumn<QString>("late");
@@ -106,12 +109,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("after");
         const QStringList all {"Trending series", "Must-watch", "New arrivals", "Popular Drama", "Popular Comedy",
             "Because you watched Dark"};
-        QTest::addRow("history at the end") << "history" << all.mid(0, 5) << all;
-        QTest::addRow("trending at the top") << "trending" << all.mid(1) << all;
+        QTest::addRow("history at the end") << "history" << all.mid(0, 5) + QStringList {"<loading>"} << all;
+        QTest::addRow("trending at the top") << "trending" << QStringList {"<loading>"} + all.mid(1) << all;
+        // The history, already answered, waits below the genres' loading rail.
         QTest::addRow("genres in place of their loading rail")
-            << "genres"
-            << QStringList {"Trending series", "Must-watch", "New arrivals", "<loading>", "Because you watched Dark"}
-            << all;
+            << "genres" << QStringList {"Trending series", "Must-watch", "New arrivals", "<loading>"} << all;
     }
     void anArrivingSectionKeepsTheRailsShown()
     {
@@ -165,6 +167,25 @@ Window {
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         incubation.attach(window);
         const RailOverlapWatch overlaps(window);
+        // Each frame, where every rail on show sits; the first place of each is its place.
+        QMutex placesMutex;
+        QHash<QString, qreal> places;
+        QString firstMove;
+        const QMetaObject::Connection placesWatch = connect(
+            window, &QQuickWindow::beforeSynchronizing, window,
+            [&] {
+                QMutexLocker lock(&placesMutex);
+                for (const auto &[title, item] : railsShown(window->contentItem())) {
+                    if (title == u"<loading>" || !item->isVisible())
+                        continue;
+                    const qreal y = item->mapToScene(QPointF(0, 0)).y();
+                    if (places.contains(title) && places.value(title) != y && firstMove.isEmpty())
+                        firstMove
+                            = QStringLiteral("%1 went from y %2 to %3").arg(title).arg(places.value(title)).arg(y);
+                    places.insert(title, y);
+                }
+            },
+            Qt::DirectConnection);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *model = root->property("discoveryBody")
                           .value<QObject *>()
@@ -225,6 +246,9 @@ Window {
         window->update();
         QTRY_VERIFY(overlaps.frames() > framesBuilt);
         QVERIFY2(overlaps.firstOverlap().isEmpty(), qPrintable(overlaps.firstOverlap()));
+        disconnect(placesWatch);
+        QMutexLocker lock(&placesMutex);
+        QVERIFY2(firstMove.isEmpty(), qPrintable(firstMove));
     }
 };
 

@@ -221,9 +221,12 @@ private Q_SLOTS:
         QTest::addRow("everything") << State::data << State::data << false
                                     << QStringList {"Trending series", "Must-watch", "New arrivals", "Popular Drama",
                                            "Because you watched Dark"};
+        // The first catalog section loading stands for the sections below it.
         QTest::addRow("loading catalog rails")
-            << State::data << State::loading << false
-            << QStringList {"Trending series", "<loading>", "<loading>", "Because you watched Dark"};
+            << State::data << State::loading << false << QStringList {"Trending series", "<loading>"};
+        QTest::addRow("loading trending rail")
+            << State::loading << State::data << false
+            << QStringList {"<loading>", "Must-watch", "New arrivals", "Popular Drama", "Because you watched Dark"};
         QTest::addRow("failing sections show nothing")
             << State::failing << State::failing << false << QStringList {"Because you watched Dark"};
         QTest::addRow("movie-only history")
@@ -254,8 +257,9 @@ private Q_SLOTS:
         SeriesDiscoveryBodyModel model;
         model.setServices(&services);
         QTRY_COMPARE(titlesOf(model), titles);
-        // A rail rebuilt with the same series keeps its object.
-        if (!model.sections().isEmpty()) {
+        // A rail rebuilt with the same series keeps its object. (A failed section asked again
+        // loads, and stands for the sections below it meanwhile.)
+        if (!model.sections().isEmpty() && catalog != State::failing) {
             const SeriesDiscoveryRail *first = model.sections().first();
             seriesDiscoveryNewArrivalsProvider(scope)->refresh();
             QTest::qWait(20);

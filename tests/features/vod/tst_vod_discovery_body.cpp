@@ -1,8 +1,8 @@
 // The Movies tab's Discovery body without a window: which sections show for loading, failing
-// and empty providers, their titles and caps, the rail metrics by window width, the card
-// subtitles and years, a card's artwork requests once it shows, that a card opens only in the
-// catalog generation its rail was handed over in, and the body that knows the profile has no
-// movies at all.
+// and empty providers, their titles and caps, that a rail on show keeps its place whatever order
+// the sections settle in, the rail metrics by window width, the card subtitles and years, a
+// card's artwork requests once it shows, that a card opens only in the catalog generation its
+// rail was handed over in, and the body that knows the profile has no movies at all.
 
 #include "temp_local_storage.h"
 #include "test_gate.h"
@@ -75,6 +75,43 @@ void installBecauseYouWatched(Scope &scope, QList<BecauseYouWatchedRow> rows)
         &scope);
     scope.override(because_you_watched_keys::rows, provider);
 }
+
+// A section's provider that loads until the test settles it, then answers what it was given; a
+// later answer comes as the provider's next run (the last one shown meanwhile).
+template<typename T> QCoro::Task<T> settledAnswer(std::shared_ptr<std::optional<T>> answer)
+{
+    if (!*answer)
+        throw StayLoading {};
+    co_return **answer;
+}
+
+template<typename T> class Settling {
+public:
+    void install(Scope &scope, const QString &key)
+    {
+        const auto answer = m_answer;
+        auto *provider = new CatalogViewProvider<T>([answer](ViewRun) { return settledAnswer<T>(answer); }, &scope);
+        scope.override(key, provider);
+        m_provider = provider;
+    }
+    void installHistory(Scope &scope)
+    {
+        const auto answer = m_answer;
+        auto *provider = new BecauseYouWatchedProvider([answer]() { return settledAnswer<T>(answer); }, &scope);
+        scope.override(because_you_watched_keys::rows, provider);
+        m_provider = provider;
+    }
+    void settle(T value)
+    {
+        *m_answer = std::move(value);
+        m_provider->refresh();
+    }
+    ProviderBase *provider() const { return m_provider; }
+
+private:
+    std::shared_ptr<std::optional<T>> m_answer = std::make_shared<std::optional<T>>();
+    ProviderBase *m_provider = nullptr;
+};
 
 QStringList titlesOf(const VodDiscoveryBodyModel &model)
 {
@@ -172,9 +209,12 @@ private Q_SLOTS:
         QTest::addRow("everything") << State::data << State::data << false
                                     << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
                                            "Because you watched Dune"};
+        // The first catalog section loading stands for the sections below it.
         QTest::addRow("loading catalog rails")
-            << State::data << State::loading << false
-            << QStringList {"Trending movies", "<loading>", "<loading>", "Because you watched Dune"};
+            << State::data << State::loading << false << QStringList {"Trending movies", "<loading>"};
+        QTest::addRow("loading trending rail")
+            << State::loading << State::data << false
+            << QStringList {"<loading>", "Must-watch", "New arrivals", "Popular Action", "Because you watched Dune"};
         QTest::addRow("failing sections show nothing")
             << State::failing << State::failing << false << QStringList {"Because you watched Dune"};
         QTest::addRow("series-only history")
@@ -205,13 +245,114 @@ private Q_SLOTS:
         VodDiscoveryBodyModel model;
         model.setServices(&services);
         QTRY_COMPARE(titlesOf(model), titles);
-        // A rail rebuilt with the same movies keeps its object.
-        if (!model.sections().isEmpty()) {
+        // A rail rebuilt with the same movies keeps its object. (A failed section asked again
+        // loads, and stands for the sections below it meanwhile.)
+        if (!model.sections().isEmpty() && catalog != State::failing) {
             const VodDiscoveryRail *first = model.sections().first();
             vodDiscoveryNewArrivalsProvider(scope)->refresh();
             QTest::qWait(20);
             QCOMPARE(model.sections().first(), first);
         }
+    }
+
+    // The sections settle in any order, and the genre rails come again in another rank with one
+    // genre more: from the first rail shown on, no rail on show changes its row (every row is one
+    // rail high, so its row is its place on the page), and the first one keeps its title and
+    // first card. At the end every section shows in its order, the genres as first shown.
+    void aShownRailKeepsItsPlace_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList firstRank {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
+            "Popular Comedy", "Because you watched Dune"};
+        QTest::addRow("history and genres before trending and must-watch")
+            << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << firstRank;
+        QTest::addRow("catalog first, trending last")
+            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << firstRank;
+        QTest::addRow("trending first, history before the catalog")
+            << QStringList {"trending", "history", "genres", "mustWatch", "newArrivals", "genres again"} << firstRank;
+        // Ranked again before the page showed them: the page shows the later rank.
+        QTest::addRow("genres ranked again while held")
+            << QStringList {"genres", "genres again", "history", "trending", "newArrivals", "mustWatch"}
+            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Horror", "Popular Comedy",
+                   "Popular Action", "Because you watched Dune"};
+    }
+    void aShownRailKeepsItsPlace()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, titles);
+        Scope scope;
+        Settling<QList<MatchedTrendingMovie>> trending;
+        Settling<QList<Movie>> mustWatch;
+        Settling<QList<Movie>> newArrivals;
+        Settling<QList<VodGenreDiscoveryRail>> genres;
+        Settling<QList<BecauseYouWatchedRow>> history;
+        trending.install(scope, trending_keys::matchedMovies);
+        mustWatch.install(scope, vod_discovery_keys::mustWatch);
+        newArrivals.install(scope, vod_discovery_keys::newArrivals);
+        genres.install(scope, vod_discovery_keys::popularGenres);
+        history.installHistory(scope);
+
+        VodServices services(scope);
+        VodDiscoveryBodyModel model;
+        QHash<QString, int> rowOf; // each title's row when first shown
+        QString firstTitle;
+        qint64 firstCard = 0;
+        QStringList moves;
+        connect(&model, &VodDiscoveryBodyModel::sectionsChanged, this, [&] {
+            const QList<VodDiscoveryRail *> &rails = model.sections();
+            for (int row = 0; row < rails.size(); ++row) {
+                const VodDiscoveryRail *rail = rails.at(row);
+                if (rail->isLoading())
+                    continue;
+                if (firstTitle.isEmpty()) {
+                    firstTitle = rail->title();
+                    firstCard = rail->card(0)->movie.streamId;
+                }
+                const int was = rowOf.value(rail->title(), row);
+                if (was != row)
+                    moves.append(QStringLiteral("%1: row %2 to %3").arg(rail->title()).arg(was).arg(row));
+                rowOf.insert(rail->title(), row);
+            }
+            if (!firstTitle.isEmpty()) {
+                const int row = rowOf.value(firstTitle);
+                const VodDiscoveryRail *rail = row < rails.size() ? rails.at(row) : nullptr;
+                if (!rail || rail->isLoading() || rail->title() != firstTitle
+                    || rail->card(0)->movie.streamId != firstCard)
+                    moves.append(QStringLiteral("first rail %1 left row %2").arg(firstTitle).arg(row));
+            }
+        });
+        model.setServices(&services);
+
+        const QList<VodGenreDiscoveryRail> firstGenres {
+            {QStringLiteral("Action"), films(8, 60)}, {QStringLiteral("Comedy"), films(8, 70)}};
+        const QList<VodGenreDiscoveryRail> genresAgain {{QStringLiteral("Horror"), films(8, 80)},
+            {QStringLiteral("Comedy"), films(8, 71)}, {QStringLiteral("Action"), films(8, 60)}};
+        for (const QString &step : std::as_const(steps)) {
+            ProviderBase *settling = nullptr;
+            if (step == u"trending") {
+                trending.settle({MatchedTrendingMovie {tmdb(9), film(9)}, MatchedTrendingMovie {tmdb(8), film(8)}});
+                settling = trending.provider();
+            } else if (step == u"mustWatch") {
+                mustWatch.settle(films(18));
+                settling = mustWatch.provider();
+            } else if (step == u"newArrivals") {
+                newArrivals.settle(films(3, 40));
+                settling = newArrivals.provider();
+            } else if (step == u"genres" || step == u"genres again") {
+                genres.settle(step == u"genres" ? firstGenres : genresAgain);
+                settling = genres.provider();
+            } else if (step == u"history") {
+                history.settle({BecauseYouWatchedRow {
+                    QStringLiteral("Dune"), {MatchedRecommendedMovie {tmdb(77, 6.5), film(77)}}, {}}});
+                settling = history.provider();
+            }
+            QVERIFY2(settling, qPrintable(step));
+            QTRY_VERIFY2(!settling->isLoading(), qPrintable(step));
+        }
+        QVERIFY2(moves.isEmpty(), qPrintable(moves.join(u"; ")));
+        QCOMPARE(titlesOf(model), titles);
+        QVERIFY(!firstTitle.isEmpty());
     }
 
     // Only a body whose every section settled without a movie says the profile has none: a
