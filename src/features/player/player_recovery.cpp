@@ -442,7 +442,7 @@ QCoro::Task<bool> PlaybackRecovery::_handleLivePlaybackProblem(PlayerNotifier &p
         failure = std::current_exception();
     }
     // A player that closed meanwhile cleared the flag itself; it may be a newer decision's now.
-    if (owner && self && m_playerClosings == closings)
+    if (owner && (!self || m_playerClosings == closings))
         owner->setLiveRecoveryInFlight(false);
     if (failure)
         std::rethrow_exception(failure);
