@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
+
+#include <bit>
 
 namespace orvanel::testing {
 
@@ -39,6 +42,19 @@ inline bool ensurePlayerMedia()
     make.start(QStringLiteral("bash"), {orvanel::testing::sourcePath(u"/scripts/make-media.sh"), dir});
     make.waitForFinished(300000);
     return complete();
+}
+
+// A Matroska file whose segment states `extraMs` more than its film (padded metadata): its own
+// end looks cut short. Empty when the file has no segment duration.
+inline QByteArray withStatedLengthLonger(QByteArray mkv, double extraMs)
+{
+    // The segment's Duration element: its id, an 8-byte size, then a big-endian double of ms.
+    const qsizetype at = mkv.indexOf(QByteArray::fromHex("448988"));
+    if (at <= 0)
+        return {};
+    const double statedMs = std::bit_cast<double>(qFromBigEndian<quint64>(mkv.constData() + at + 3)) + extraMs;
+    qToBigEndian(std::bit_cast<quint64>(statedMs), mkv.data() + at + 3);
+    return mkv;
 }
 
 inline QByteArray mediaContentType(const QString &path)

@@ -654,6 +654,9 @@ QCoro::Task<> PlayerNotifier::disposePlayer()
     // The notifier may go with its scope while this waits (an unawaited dispose at teardown).
     const QPointer<PlayerNotifier> self(this);
     const int generation = ++m_openGeneration;
+    // Before any wait: a recovery decision resuming in one must not reopen what is closing.
+    if (PlayerRecovery *seam = recovery())
+        seam->playerClosing(*this);
     const QString notedType = m_state ? m_state->type() : QString();
     _rememberCurrentEngineVolume();
     co_await _flushRememberedPlaybackVolume();

@@ -37,8 +37,9 @@ constexpr qint64 kVodJumpBackMs = 5000;
 constexpr qint64 kVodJumpForwardMs = 10000;
 constexpr qint64 kVodJumpSlackMs = 5000;
 constexpr qint64 kVodFakeEofMarginMs = 15000;
-// A reopen that runs out of data this close to where the last engine did has met the film's
-// own end: its stated length was longer than the film.
+// A reopen that runs out of data this close to where the last engine did, within the fake end
+// margin of the stated length, has met the film's own end: its stated length was longer than
+// the film. One that plays further than this past where it resumed got past what broke.
 constexpr qint64 kVodSameEndMs = 2000;
 
 qint64 wholeMs(PlaybackMicros value)
@@ -241,6 +242,15 @@ void PlaybackRecovery::retargetVodInterruption(qint64 resumeMs)
     m_interruption->retarget(resumeMs);
 }
 
+void PlaybackRecovery::playerClosing(PlayerNotifier &player)
+{
+    // Decisions waiting on a probe, a reopen or a save see the count move and stop there.
+    ++m_playerClosings;
+    detachAll(player);
+    m_vodRecoveryInFlight = false;
+    player.setLiveRecoveryInFlight(false);
+}
+
 void PlaybackRecovery::livePausedByViewer(PlayerNotifier &)
 {
     m_liveNotPlayingTimer.stop();
@@ -420,7 +430,9 @@ QCoro::Task<bool> PlaybackRecovery::_handleLivePlaybackProblem(PlayerNotifier &p
     player.setLiveRecoveryInFlight(true);
     m_lastLiveRecoveryAt = m_clock.monotonicMs();
 
+    const QPointer<PlaybackRecovery> self(this);
     const QPointer<PlayerNotifier> owner(&player);
+    const int closings = m_playerClosings;
     bool answer = false;
     std::exception_ptr failure;
     try {
@@ -429,7 +441,8 @@ QCoro::Task<bool> PlaybackRecovery::_handleLivePlaybackProblem(PlayerNotifier &p
     } catch (...) {
         failure = std::current_exception();
     }
-    if (owner)
+    // A player that closed meanwhile cleared the flag itself; it may be a newer decision's now.
+    if (owner && (!self || m_playerClosings == closings))
         owner->setLiveRecoveryInFlight(false);
     if (failure)
         std::rethrow_exception(failure);
@@ -443,10 +456,12 @@ QCoro::Task<bool> PlaybackRecovery::liveDecision(PlayerNotifier &player)
     const PlayerState remembered = *player.state();
     const QPointer<PlaybackRecovery> self(this);
     const QPointer<PlayerNotifier> owner(&player);
+    const int closings = m_playerClosings;
+    const auto playerLeft = [&] { return !self || !owner || m_playerClosings != closings; };
 
     auto probe = m_probe->_checkStreamConnectivity(remembered.url());
     const StreamConnectivityStatus status = co_await std::move(probe);
-    if (!self || !owner)
+    if (playerLeft())
         co_return true;
     qCInfo(lcRecovery).noquote() << "[RECOVERY] live" << remembered.streamId() << "probe" << statusName(status);
     // The viewer switched meanwhile: the new source is left alone.
@@ -462,7 +477,7 @@ QCoro::Task<bool> PlaybackRecovery::liveDecision(PlayerNotifier &player)
         ++m_liveReopenAttempts;
         auto reopen = _reopenCurrentLiveSource(player);
         const bool reopened = co_await std::move(reopen);
-        if (!self || !owner)
+        if (playerLeft())
             co_return true;
         if (reopened)
             co_return true;
@@ -527,6 +542,9 @@ QCoro::Task<bool> PlaybackRecovery::_tryNextLiveSource(PlayerNotifier &player)
 void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
 {
     _detachVodRecoveryWatchdog();
+    // Another source (the next copy, the viewer's switch, another title) starts its own count.
+    if (m_vodReopenedAt && !playsSourceOf(player, *m_vodReopenedAt))
+        m_vodReopenedAt.reset();
     PlaybackEngine *engine = player.engine();
     if (!engine)
         return;
@@ -594,6 +612,11 @@ void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64
             return;
     }
     player.setVodLastKnownPositionMs(positionMs);
+    // Played on past where the last reopen resumed, with a picture: that reopen mended it.
+    if (m_vodReopenedAt && positionMs > m_vodReopenedAt->atMs + kVodSameEndMs && hasDecodedVideo(player.engine())) {
+        m_vodReopenedAt.reset();
+        m_vodReopenAttempts = 0;
+    }
 }
 
 bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
@@ -614,13 +637,23 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
 bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const
 {
     const PlaybackEngine *engine = player.engine();
-    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort() || !player.state())
+    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort())
         return false;
-    const PlayerState &state = *player.state();
-    if (state.type() != m_vodShortEnd->type || state.streamId() != m_vodShortEnd->streamId
-        || state.url() != m_vodShortEnd->url)
+    if (!playsSourceOf(player, *m_vodShortEnd))
         return false;
-    return std::abs(stoppedAtMs(player, *engine) - m_vodShortEnd->atMs) <= kVodSameEndMs;
+    const qint64 at = stoppedAtMs(player, *engine);
+    // Only an end near the stated length can be the film's own: a copy cut mid-film runs out
+    // at its cut on every reopen, and is recovered like any other stop far from the end.
+    const qint64 duration = wholeMs(engine->duration());
+    if (duration <= 0 || duration - at > kVodFakeEofMarginMs)
+        return false;
+    return std::abs(at - m_vodShortEnd->atMs) <= kVodSameEndMs;
+}
+
+bool PlaybackRecovery::playsSourceOf(const PlayerNotifier &player, const SourcePlace &place) const
+{
+    const std::optional<PlayerState> &state = player.state();
+    return state && state->type() == place.type && state->streamId() == place.streamId && state->url() == place.url;
 }
 
 void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
@@ -676,7 +709,8 @@ void PlaybackRecovery::_markVodInterrupted(PlayerNotifier &player)
 
 void PlaybackRecovery::_markVodRecoveryHealthy()
 {
-    m_vodReopenAttempts = 0;
+    if (!m_vodReopenedAt)
+        m_vodReopenAttempts = 0;
     m_vodOfflineRetryAttempts = 0;
     m_vodStalledTicks = 0;
     m_vodStallConfirmed = false;
@@ -689,6 +723,7 @@ void PlaybackRecovery::_resetVodRecoveryAttempts()
     m_vodOfflineRetryAttempts = 0;
     m_lastVodRecoveryAt.reset();
     m_vodShortEnd.reset();
+    m_vodReopenedAt.reset();
 }
 
 void PlaybackRecovery::_requestVodRecovery(PlayerNotifier &player)
@@ -769,6 +804,7 @@ QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &pl
     m_lastVodRecoveryAt = m_clock.monotonicMs();
 
     const QPointer<PlaybackRecovery> self(this);
+    const int closings = m_playerClosings;
     bool answer = false;
     std::exception_ptr failure;
     try {
@@ -777,7 +813,8 @@ QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &pl
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
+    // A player that closed meanwhile cleared the flag itself; it may be a newer decision's now.
+    if (self && m_playerClosings == closings)
         m_vodRecoveryInFlight = false;
     if (failure)
         std::rethrow_exception(failure);
@@ -789,10 +826,12 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
     const PlayerState remembered = *player.state();
     const QPointer<PlaybackRecovery> self(this);
     const QPointer<PlayerNotifier> owner(&player);
+    const int closings = m_playerClosings;
+    const auto playerLeft = [&] { return !self || !owner || m_playerClosings != closings; };
 
     auto probe = m_probe->_checkStreamConnectivity(remembered.url());
     const StreamConnectivityStatus status = co_await std::move(probe);
-    if (!self || !owner)
+    if (playerLeft())
         co_return true;
     qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "probe"
                                  << statusName(status);
@@ -807,7 +846,7 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
         ++m_vodReopenAttempts;
         auto reopen = _reopenCurrentVodSource(player, player._effectiveVodResumeMs());
         const bool reopened = co_await std::move(reopen);
-        if (!self || !owner)
+        if (playerLeft())
             co_return true;
         if (reopened)
             co_return true;
@@ -816,12 +855,12 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
         player.markMovieSourceFailed(remembered.streamId());
         auto save = player._saveProgressNow(remembered.type(), remembered.streamId());
         co_await std::move(save);
-        if (!self || !owner)
+        if (playerLeft())
             co_return true;
         if (isSameSource(player.state(), remembered)) {
             auto next = _tryNextMovieSource(player, player._effectiveVodResumeMs());
             const bool switched = co_await std::move(next);
-            if (!self || !owner)
+            if (playerLeft())
                 co_return true;
             if (switched)
                 co_return true;
@@ -838,7 +877,8 @@ QCoro::Task<bool> PlaybackRecovery::_reopenCurrentVodSource(PlayerNotifier &play
     const PlayerState state = *player.state();
     const ReopenTarget target = _liveSourceOptionFromState(state);
     if (const PlaybackEngine *engine = player.engine(); engine && engine->endedShort())
-        m_vodShortEnd = ShortEnd {state.type(), state.streamId(), state.url(), stoppedAtMs(player, *engine)};
+        m_vodShortEnd = SourcePlace {state.type(), state.streamId(), state.url(), stoppedAtMs(player, *engine)};
+    m_vodReopenedAt = SourcePlace {state.type(), state.streamId(), state.url(), resumeMs};
     try {
         // A failing open must answer false here, so the walk can go on to another source.
         auto open = player._openVodSourceOption(target.option, state.poster(), resumeMs, target.index, target.options,

@@ -56,6 +56,7 @@ public:
     bool takeOverPlayPause(PlayerNotifier &player) override;
     void vodStallConfirmed(PlayerNotifier &player) override;
     void livePausedByViewer(PlayerNotifier &player) override;
+    void playerClosing(PlayerNotifier &player) override;
     void markLiveHealthy(PlayerNotifier &) override { _markLiveRecoveryHealthy(); }
     bool vodStoppedAtItsEnd(const PlayerNotifier &player) const override
     {
@@ -75,7 +76,8 @@ public:
     QCoro::Task<bool> _tryNextMovieSource(PlayerNotifier &player, qint64 resumeMs);
     void _trackVodLastKnownPosition(PlayerNotifier &player, qint64 positionMs);
     bool _looksLikeVodFakeEof(const PlayerNotifier &player) const;
-    // The engine ran out of data where the one before the last reopen of this source did.
+    // The engine ran out of data where the one before the last reopen of this source did, near
+    // the stated end.
     bool _stoppedWhereItStoppedBefore(const PlayerNotifier &player) const;
     void _checkVodStall(PlayerNotifier &player);
     void _markVodInterrupted(PlayerNotifier &player);
@@ -149,14 +151,21 @@ private:
     qint64 m_vodDurationMs = 0;
     bool m_vodPlaybackStarted = false;
     bool m_vodStallConfirmed = false;
-    // Where the engine that a reopen replaced had run out of data, for the source it played.
-    struct ShortEnd {
+    // A place in one source: its type, stream id and URL, and a position.
+    struct SourcePlace {
         QString type;
         qint64 streamId = 0;
         QString url;
         qint64 atMs = 0;
     };
-    std::optional<ShortEnd> m_vodShortEnd;
+    bool playsSourceOf(const PlayerNotifier &player, const SourcePlace &place) const;
+    // Where the engine that a reopen replaced had run out of data, for the source it played.
+    std::optional<SourcePlace> m_vodShortEnd;
+    // Where the last reopen resumed. Its picture alone proves nothing (a copy cut there shows
+    // one, then stops again): its reopens keep counting until playback gets past that place.
+    std::optional<SourcePlace> m_vodReopenedAt;
+    // How often a player closed: a decision that sees it move has lost its player.
+    int m_playerClosings = 0;
 };
 
 } // namespace orvanel

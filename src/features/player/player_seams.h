@@ -82,6 +82,9 @@ public:
     virtual bool takeOverPlayPause(PlayerNotifier &player) = 0;
     // The video layer confirmed a stall.
     virtual void vodStallConfirmed(PlayerNotifier &player) = 0;
+    // The player closes or turns to another title: nothing recovery started for what played
+    // acts after this, not even a decision still waiting on its probe.
+    virtual void playerClosing(PlayerNotifier &) { }
     // The viewer paused a playing live channel: its not-playing watchdog stands down.
     virtual void livePausedByViewer(PlayerNotifier &) { }
     // The return to the live edge brought playback back.

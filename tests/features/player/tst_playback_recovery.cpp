@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace orvanel;
@@ -207,6 +208,8 @@ private Q_SLOTS:
     void episodeGivesUpAfterTwoReopens();
     void firstOpenFailureDecidesAtOnce();
     void playAndSeekWhileInterrupted();
+    void leavingThePlayerEndsItsRecovery_data();
+    void leavingThePlayerEndsItsRecovery();
 };
 
 void TestPlaybackRecovery::interruptionNotifier()
@@ -638,44 +641,69 @@ void TestPlaybackRecovery::fakeEndOfFile()
 // A stated length longer than the film (estimated from the bit rate, padded metadata) makes
 // its own end look cut short. The reopen there stops at the same place again: that is the
 // end, left alone, with no walk to the other copy. A real cut plays past the place, or stops
-// somewhere else, and is recovered as before.
+// somewhere else, and is recovered as before. A copy whose file is cut short mid-film stops
+// at the cut on every reopen too, but far from the stated end: that copy is broken, and after
+// two reopens the other one plays.
 void TestPlaybackRecovery::reopenThatStopsShortAgain_data()
 {
-    QTest::addColumn<qint64>("againAtMs"); // where the reopen stops short, of a stated 100 s
-    QTest::addColumn<bool>("theEnd");
-    QTest::addRow("stated 8 s too long: stops at the same place") << qint64(92000) << true;
-    QTest::addRow("stops 1.5 s after the same place") << qint64(93500) << true;
-    QTest::addRow("a real cut: plays 5 s past it, stops short there") << qint64(97000) << false;
+    QTest::addColumn<qint64>("firstAtMs"); // where the first engine runs out of data, of a stated 100 s
+    QTest::addColumn<qint64>("againAtMs"); // where a reopen runs out of data
+    QTest::addColumn<QString>("outcome"); // "the end", "plays on" (only one reopen stops) or "next copy"
+    QTest::addRow("stated 8 s too long: stops at the same place") << qint64(92000) << qint64(92000) << "the end";
+    QTest::addRow("stops 1.5 s after the same place") << qint64(92000) << qint64(93500) << "the end";
+    QTest::addRow("a real cut: plays 5 s past it, stops short there") << qint64(92000) << qint64(97000) << "plays on";
+    QTest::addRow("stops 15 s before the stated end, twice") << qint64(85000) << qint64(85000) << "the end";
+    QTest::addRow("stops 15.5 s before the stated end, twice") << qint64(84500) << qint64(84500) << "next copy";
+    QTest::addRow("copy cut mid-film: stops at the cut on every reopen")
+        << qint64(40000) << qint64(40000) << "next copy";
 }
 
 void TestPlaybackRecovery::reopenThatStopsShortAgain()
 {
+    QFETCH(qint64, firstAtMs);
     QFETCH(qint64, againAtMs);
-    QFETCH(bool, theEnd);
+    QFETCH(QString, outcome);
+    const bool theEnd = outcome == QLatin1String("the end");
+    const bool nextCopy = outcome == QLatin1String("next copy");
     RecoveryFixture f;
     QVERIFY(f.open());
     QVERIFY(f.openVod(player_types::movie, {1, 2}));
-    f.playingAt(88000);
+    f.playingAt(firstAtMs - 4000);
     f.clock.advance(Millis(4000));
-    f.engine()->endShort(msToMicros(92000));
+    f.engine()->endShort(msToMicros(firstAtMs));
     f.advance(Millis(5000));
     QCOMPARE(f.probe->calls(), 1);
     QCOMPARE(f.engines.made.size(), 2);
-    QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(92000)));
+    QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(firstAtMs)));
 
     // The first copy runs out of data at `againAtMs` on every reopen (a real cut only on this
-    // one: the next plays on); the other copy plays.
+    // one: the next plays on), each time after showing a picture; the other copy plays.
     qsizetype handled = 1;
+    std::optional<bool> interruptedAtSecondReopen;
     for (int step = 0; step < 80; ++step) {
         FakePlaybackEngine *engine = f.engine();
         if (f.engines.made.size() > handled && engine && engine->playing() && f.streamId() == 1
-            && (theEnd || handled == 1)) {
+            && (theEnd || nextCopy || handled == 1)) {
             handled = f.engines.made.size();
+            // As a real engine does, the reopened one shows its picture before it stops.
+            engine->setVideo(1280, 720);
             engine->setDuration(msToMicros(100000));
-            engine->reportPosition(msToMicros(92000));
+            engine->reportPosition(msToMicros(firstAtMs));
             engine->endShort(msToMicros(againAtMs));
         }
         f.advance(Millis(500));
+        if (f.engines.made.size() == 3 && !interruptedAtSecondReopen)
+            interruptedAtSecondReopen = f.interrupted();
+    }
+    if (nextCopy) {
+        // Two reopens of the first copy, still shown as interrupted, then the other copy there.
+        QCOMPARE(f.probe->calls(), 3);
+        QCOMPARE(f.engines.made.size(), 4);
+        QCOMPARE(interruptedAtSecondReopen, std::optional<bool>(true));
+        QCOMPARE(f.streamId(), qint64(2));
+        QCOMPARE(f.player->failedMovieSourceIds(), (QSet<qint64> {1}));
+        QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(againAtMs)));
+        return;
     }
     QCOMPARE(f.streamId(), qint64(1));
     QVERIFY(f.player->failedMovieSourceIds().isEmpty());
@@ -774,6 +802,56 @@ void TestPlaybackRecovery::playAndSeekWhileInterrupted()
     QCOMPARE(f.engines.made.size(), engines + 1);
     QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(50000)));
     QCOMPARE(f.engine()->toggles, 0);
+}
+
+// The viewer leaves while a movie is being recovered, its host offline: whatever the decision
+// was doing, nothing of it goes on for the player that closed (no probe, no reopen, no retry).
+void TestPlaybackRecovery::leavingThePlayerEndsItsRecovery_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addRow("while the offline ladder waits") << "waiting";
+    QTest::addRow("while the probe runs") << "probing";
+    QTest::addRow("as the probe answers") << "answering";
+}
+
+void TestPlaybackRecovery::leavingThePlayerEndsItsRecovery()
+{
+    QFETCH(QString, when);
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openVod(player_types::movie, {1, 2}));
+    f.probe->fallback = Status::offline;
+    f.probe->hold = when != QLatin1String("waiting");
+    f.playingAt(30000);
+    f.advance(Millis(10000)); // a tick with progress, then a stalled one
+    f.engine()->reportPosition(msToMicros(30000));
+    f.advance(Millis(5000)); // the second stalled tick starts the decision
+    QCOMPARE(f.probe->calls(), 1);
+    QCOMPARE(f.rec->vodRetryPending(), when == QLatin1String("waiting"));
+
+    const qsizetype engines = f.engines.made.size();
+    // The host answers again while the player closes, before the dispose's first wait ends.
+    if (when == QLatin1String("answering")) {
+        f.probe->answers = {Status::online};
+        f.probe->release();
+    }
+    QVERIFY(runTask(f.player->disposePlayer()).ok());
+    if (when == QLatin1String("probing"))
+        f.probe->release();
+    spinEventLoop(10);
+    // The host stays down: an engine still there would make no progress.
+    if (FakePlaybackEngine *engine = f.engine()) {
+        engine->setDuration(msToMicros(100000));
+        engine->reportPosition(msToMicros(30000));
+    }
+    f.advance(Millis(120000), Millis(1000));
+
+    QCOMPARE(f.probe->calls(), 1);
+    QCOMPARE(f.engines.made.size(), engines);
+    QVERIFY(!f.player->state());
+    QVERIFY(!f.player->engine());
+    QVERIFY(!f.rec->vodRetryPending());
+    QVERIFY(!f.interrupted());
 }
 
 QTEST_MAIN(TestPlaybackRecovery)

@@ -1,7 +1,9 @@
 // The player notifier on the libmpv engine (null video and audio) against the Xtream stand-in
 // and the account stand-in: a movie at a resume position, a live channel, an episode of an M3U
 // playlist and a downloaded file each play with a growing position; leaving leaves no engine
-// and pushes the history to the account.
+// and pushes the history to the account. Recovery on the real engine: a copy whose file is cut
+// short mid-film is reopened twice, then the other copy plays; a film whose container states a
+// few seconds more than it holds ends at its end.
 
 #include "account_stand_in.h"
 #include "player_media.h"
@@ -14,10 +16,16 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "features/player/engine/mpv_playback_engine.h"
+#include "features/player/player_recovery.h"
+#include "features/player/state/vod_interruption.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <functional>
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -54,6 +62,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void playsAndLeaves_data();
     void playsAndLeaves();
+    void copyCutShort_data();
+    void copyCutShort();
 };
 
 void TestPlayerNotifierMedia::playsAndLeaves_data()
@@ -187,6 +197,123 @@ void TestPlayerNotifierMedia::playsAndLeaves()
         QTest::qWait(300);
         QCOMPARE(historyPuts(), 0);
     }
+}
+
+// Two copies of a movie; the first is broken in one of two ways. "cut": its file (movie.mp4,
+// 20 s) ends at a fixed byte while its headers still state the whole file, so that every
+// engine runs out there, far from the stated end. "overstated": its container (multitrack.mkv)
+// states a length 8 s longer than its film, so that its own end looks cut short.
+void TestPlayerNotifierMedia::copyCutShort_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<qint64>("resumeMs");
+    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0);
+    QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000);
+}
+
+void TestPlayerNotifierMedia::copyCutShort()
+{
+    QFETCH(QString, fault);
+    QFETCH(qint64, resumeMs);
+    const bool cut = fault == QLatin1String("cut");
+
+    FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
+    ScopedLocalStorage scoped;
+    QVERIFY(scoped.open(true, kPlayerProfile));
+    Scope &scope = *scoped.scope;
+    XtreamStandIn xtream;
+    xtream.setMediaDir(playerMediaDir());
+    QVERIFY(xtream.listen());
+    credentialProvider(scope)->set(
+        Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+    TestHttpServer overstating;
+
+    QList<PlaybackSourceOption> copies;
+    for (const qint64 id : {201, 202}) {
+        PlaybackSourceOption option;
+        option.streamId = id;
+        option.name = QStringLiteral("Copy ") + QString::number(id);
+        option.ext = QStringLiteral("mp4");
+        option.url = xtream.streamUrl(QStringLiteral("movie"), id, QStringLiteral("mp4"));
+        copies.append(option);
+    }
+    if (cut) {
+        // An eighth of the bytes: about 2.5 s of the 20.
+        const qint64 size = QFileInfo(playerMediaDir() + QStringLiteral("/movie.mp4")).size();
+        QVERIFY(size > 0);
+        xtream.setFault(QStringLiteral("/movie/201"), FaultSwitch::cutAt(size / 8));
+    } else {
+        QFile file(playerMediaDir() + QStringLiteral("/multitrack.mkv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = withStatedLengthLonger(file.readAll(), 8000);
+        QVERIFY(!data.isEmpty());
+        overstating.route(QStringLiteral("/long.mkv"),
+            [data](const HttpRequest &request) { return HttpReply::ranged(request, data, "video/x-matroska"); });
+        QVERIFY(overstating.listen());
+        copies[0].ext = QStringLiteral("mkv");
+        copies[0].url = overstating.baseUrl().resolved(QUrl(QStringLiteral("/long.mkv"))).toString();
+    }
+
+    MpvEngines engines;
+    auto *player = new PlayerNotifier(scope, engines.factory(), clock);
+    scope.override(playerProviderKey, player);
+    auto *recovery = new PlaybackRecovery(scope, clock);
+    installPlayerRecovery(scope, recovery);
+    const auto opened = runTask(player->_openVodSourceOption(copies.first(), std::nullopt, resumeMs, 0, copies,
+                                    QStringLiteral("Title"), QStringLiteral("movie")),
+        20000);
+    QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+
+    // The clock keeps pace with real time while the picture moves, and runs ahead while
+    // playback is stopped or its picture has stood still for a second (libmpv waiting on a
+    // server that sends nothing more), so that the watchdog's ticks and the cooldown pass
+    // without waiting for them.
+    const PlaybackEngine *watched = nullptr;
+    PlaybackMicros lastPosition {0};
+    QElapsedTimer still;
+    still.start();
+    const auto driveUntil = [&](const std::function<bool()> &done, int realMs) {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < realMs) {
+            QTest::qWait(20);
+            const PlaybackEngine *engine = player->engine();
+            if (engine != watched || (engine && engine->position() != lastPosition)) {
+                watched = engine;
+                lastPosition = engine ? engine->position() : PlaybackMicros {0};
+                still.restart();
+            }
+            const bool standing = engine && engine->videoParams().hasVideo() && still.elapsed() >= 1000;
+            clock.advance(Millis(engine && engine->playing() && !standing ? 20 : 250));
+        }
+        return done();
+    };
+    const auto streamId = [player] { return player->state() ? player->state()->streamId() : -1; };
+
+    if (cut) {
+        QVERIFY(driveUntil([&] { return streamId() == 202; }, 30000));
+        QCOMPARE(engines.made.size(), 4); // the open, two reopens at the cut, the other copy
+        QCOMPARE(player->failedMovieSourceIds(), (QSet<qint64> {201}));
+        // The other copy plays on from the cut.
+        PlaybackEngine *engine = player->engine();
+        QVERIFY(driveUntil([&] { return engine->position() > 4s; }, 15000));
+        QVERIFY(engine->playing());
+        return;
+    }
+
+    // Its data ends at the film's end, before the stated length: reopened once, that engine
+    // stops at the same place, and is left there (no notice, no other copy).
+    QVERIFY(driveUntil([&] { return player->engine() && player->engine()->endedShort(); }, 20000));
+    const PlaybackMicros endAt = player->engine()->position();
+    QVERIFY(driveUntil([&] { return engines.made.size() == 2 && player->engine()->endedShort(); }, 20000));
+    const PlaybackMicros difference = player->engine()->position() - endAt;
+    QVERIFY2(difference < 2s && difference > -2s, qPrintable(QString::number(difference.count())));
+    driveUntil([] { return false; }, 1500); // some 18 s on the clock: three ticks and the cooldown
+    QCOMPARE(engines.made.size(), 2);
+    QCOMPARE(streamId(), qint64(201));
+    QVERIFY(player->failedMovieSourceIds().isEmpty());
+    QVERIFY(!vodInterruptionProvider(scope)->state().active);
+    QVERIFY(recovery->vodStoppedAtItsEnd(*player));
 }
 
 QTEST_GUILESS_MAIN(TestPlayerNotifierMedia)
