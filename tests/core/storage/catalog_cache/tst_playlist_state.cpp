@@ -101,6 +101,7 @@ private Q_SLOTS:
     void lastRefreshReading_data();
     void lastRefreshReading();
     void lastRefreshClearsInvalidated();
+    void replacementTimeIsKeptPerProfile();
     void deletePlaylistForProfile();
     void hasAnyPlaylistCatalogContent();
     void accountWipeRunsTheInstalledStep();
@@ -411,6 +412,22 @@ void TestPlaylistState::lastRefreshClearsInvalidated()
     QVERIFY(f.prefs().contains("profile:p2:playlist_cache_invalidated"));
     QVERIFY(runTask(state.setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), QStringLiteral("p2"))).ok());
     QVERIFY(!f.prefs().contains("profile:p2:playlist_cache_invalidated"));
+}
+
+// The mark keeps when the profile's playlist was replaced; clearing the mark (a refresh) keeps
+// it, since the history written before still holds the former playlist's ids.
+void TestPlaylistState::replacementTimeIsKeptPerProfile()
+{
+    Fixture f;
+    PlaylistState state(*f.storage, f.clock);
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::nullopt);
+    QVERIFY(runTask(state.setPlaylistCacheInvalidated(true, QStringLiteral("p2"))).ok());
+    const qint64 marked = f.clock.nowMsSinceEpoch();
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::optional<qint64>(marked));
+    f.clock.advance(Millis(5000));
+    QVERIFY(runTask(state.setPlaylistLastSuccessfulRefreshAt(f.clock.now(), QStringLiteral("p2"))).ok());
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::optional<qint64>(marked));
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p3")), std::nullopt);
 }
 
 void TestPlaylistState::deletePlaylistForProfile()
