@@ -459,9 +459,9 @@ void TestPlaylistState::deletePlaylistForProfile()
     QVERIFY(!keysOf(f.catalogBox(), "p10").isEmpty());
     QVERIFY(f.disk->files.contains("p10"));
     QVERIFY(f.storage->getCredential(QStringLiteral("p10")));
-    // Its refresh frequency, last refresh and content signature, and the catalog stamp the mark
-    // moved and the generation its refresh recorded.
-    QCOMPARE(f.prefs().keysWithPrefix("profile:p10:").size(), 5);
+    // Its refresh frequency, last refresh and content signature, the catalog stamp the mark
+    // moved and the time it was marked replaced, and the generation its refresh recorded.
+    QCOMPARE(f.prefs().keysWithPrefix("profile:p10:").size(), 6);
 }
 
 void TestPlaylistState::hasAnyPlaylistCatalogContent()
