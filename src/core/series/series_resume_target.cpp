@@ -1,5 +1,6 @@
 #include "core/series/series_resume_target.h"
 
+#include "core/media/history/history_title_match.h"
 #include "core/utils/text.h"
 #include "core/utils/whole_number.h"
 
@@ -46,6 +47,20 @@ std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, 
     return std::nullopt;
 }
 
+std::optional<QVariantMap> _lastWatchedEntry(
+    const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds, const QString &seriesName)
+{
+    for (const QVariantMap &entry : history) {
+        if (!isSeriesEntry(entry))
+            continue;
+        const std::optional<std::int64_t> seriesId = integerOf(entry, QStringLiteral("seriesId"));
+        // An entry of another playlist may carry a series id that names another show here.
+        if (seriesId && groupSeriesIds.contains(*seriesId) && historyEntryNamesTitle(entry, seriesName))
+            return entry;
+    }
+    return std::nullopt;
+}
+
 bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds)
 {
     return !groupSeriesIds.isEmpty() && _lastWatchedEntry(history, groupSeriesIds).has_value();
@@ -80,7 +95,7 @@ std::optional<SeriesResumeTarget> resolveSeriesResumeTarget(const QSet<qint64> &
 {
     if (seriesId <= 0)
         return std::nullopt;
-    const std::optional<QVariantMap> entry = _lastWatchedEntry(history, groupSeriesIds);
+    const std::optional<QVariantMap> entry = _lastWatchedEntry(history, groupSeriesIds, info.series.name);
     if (!entry)
         return std::nullopt;
     const std::optional<std::int64_t> episodeId = integerOf(*entry, QStringLiteral("id"));

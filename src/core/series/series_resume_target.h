@@ -1,8 +1,9 @@
 #pragma once
 
 // Where a series resumes: the newest series entry of the watch history among the show's copies
-// decides the episode and the position. Pure functions over the history's entry maps (newest
-// first), the shown series' details and the ids of the show's copies.
+// whose name names the shown show decides the episode and the position. Pure functions over
+// the history's entry maps (newest first), the shown series' details and the ids of the show's
+// copies.
 
 #include "core/models/series.h"
 
@@ -40,6 +41,9 @@ bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64>
 
 // The first series entry, in list order, whose series id is in the group.
 std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
+// The same among the entries whose name names the show `seriesName` (the shown series).
+std::optional<QVariantMap> _lastWatchedEntry(
+    const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds, const QString &seriesName);
 SeriesResumeTarget _targetInThisSource(std::int64_t seriesId, const Episode &episode, std::int64_t positionMs);
 // The entry's "ext" trimmed; "mp4" when absent, blank or "null" in any case.
 QString _historyExtension(const QVariantMap &entry);

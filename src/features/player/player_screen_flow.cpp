@@ -3,6 +3,7 @@
 // the keys.
 
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/media/history/history_title_match.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/series/series_providers.h"
 #include "core/utils/async.h"
@@ -301,15 +302,14 @@ qint64 PlayerScreenModel::_resumeMsSeriesFromHistory(qint64 episodeId) const
 {
     if (!m_services)
         return 0;
+    // The episodes come from the queue of this series; its name says which entries are this
+    // show's (another playlist may reuse the episode id). Without the queue nothing resumes.
+    const std::optional<SeriesPlaybackQueueState> queue = m_queue ? m_queue->state() : std::nullopt;
+    if (!queue || !m_args.seriesId || queue->seriesId != *m_args.seriesId)
+        return 0;
     // Whatever is loaded now; a history still loading counts as empty.
     const QList<QVariantMap> entries = watchHistoryProvider(m_services->scope())->entries();
-    for (const QVariantMap &entry : entries) {
-        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("series")
-            || entry.value(QStringLiteral("id")).toLongLong() != episodeId)
-            continue;
-        return entry.value(QStringLiteral("lastPositionMs")).toLongLong();
-    }
-    return 0;
+    return historyEpisodeResumeMs(entries, episodeId, queue->seriesName);
 }
 
 bool PlayerScreenModel::_seriesEpisodeQueueActive() const

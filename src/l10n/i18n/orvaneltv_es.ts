@@ -2519,6 +2519,10 @@
     <context>
         <name>orvanel::ContinueWatchingSection</name>
         <message>
+            <source>Not in this playlist</source>
+            <translation>No está en esta lista</translation>
+        </message>
+        <message>
             <source>Removed from Continue watching</source>
             <translation>Quitado de Seguir viendo</translation>
         </message>

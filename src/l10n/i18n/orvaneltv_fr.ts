@@ -2519,6 +2519,10 @@
     <context>
         <name>orvanel::ContinueWatchingSection</name>
         <message>
+            <source>Not in this playlist</source>
+            <translation>Absent de cette playlist</translation>
+        </message>
+        <message>
             <source>Removed from Continue watching</source>
             <translation>Retiré de la reprise</translation>
         </message>

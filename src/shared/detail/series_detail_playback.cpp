@@ -1,7 +1,7 @@
 #include "series_detail_playback.h"
 
 #include "core/catalog/title_normalizer.h"
-#include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_match.h"
 #include "core/utils/text.h"
 #include "shared/player/series_playback_queue.h"
 #include "shared/utils/meaningful_synopsis.h"
@@ -133,13 +133,8 @@ EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int 
         p.streamUrl = streamUrl(episode, p.streamId, p.containerExtension);
     if (p.streamId >= 1)
         p.download = _completedOnly(_findSeriesEpisodeDownload(downloads, p.streamId), &p.localPath);
-    for (const QVariantMap &entry : history) {
-        if (entry.value(history_entry::type).toString() == history_entry::series
-            && history_entry::integerOf(entry.value(history_entry::id)) == p.streamId) {
-            p.resumePositionMs = history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
-            break;
-        }
-    }
+    // Only an entry that names this show: another playlist may reuse the episode id.
+    p.resumePositionMs = historyEpisodeResumeMs(history, p.streamId, seriesName);
     return p;
 }
 

@@ -1,25 +1,15 @@
 #include "vod_playback_info.h"
 
-#include "core/utils/whole_number.h"
+#include "core/media/history/history_title_match.h"
 #include "shared/router/player_route.h"
 
 #include <QRegularExpression>
 
 namespace orvanel {
 
-qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId)
+qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &movie)
 {
-    for (const QVariantMap &entry : history) {
-        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("movie"))
-            continue;
-        bool ok = false;
-        const qint64 id = entry.value(QStringLiteral("id")).toLongLong(&ok);
-        if (!ok || id != streamId)
-            continue;
-        const QVariant position = entry.value(QStringLiteral("lastPositionMs"));
-        return position.isValid() && !position.isNull() ? wholeNumber(position.toDouble()).value_or(0) : 0;
-    }
-    return 0;
+    return historyMovieResumeMs(history, movie.streamId, movie.name);
 }
 
 QString vodContainerExtension(const Movie &movie)
@@ -43,7 +33,7 @@ VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
     if (movieStreamUrl)
         info.streamUrl = movieStreamUrl(movie.streamId, info.containerExtension);
     info.localPath = completedDownloadPath;
-    info.resumePositionMs = _movieResumePositionMs(history, movie.streamId);
+    info.resumePositionMs = _movieResumePositionMs(history, movie);
     info.favorite = favoriteKeys.contains(QStringLiteral("vod_%1").arg(movie.streamId));
     return info;
 }

@@ -31,8 +31,9 @@ struct VodPlaybackInfo {
 // digits also becomes "mp4", so a provider's text cannot add parameters to the route or URL.
 QString vodContainerExtension(const Movie &movie);
 
-// The "lastPositionMs" of the first movie entry of `history` with this id, truncated; 0 without one.
-qint64 _movieResumePositionMs(const QList<QVariantMap> &history, qint64 streamId);
+// The "lastPositionMs" of the movie entry with the movie's id whose name names the movie,
+// truncated; 0 without one (an entry of another playlist may reuse the id for another film).
+qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &movie);
 
 // `movieStreamUrl`: the service's URL builder, empty without a service. `history`: the open
 // profile's entries. `completedDownloadPath`: the local file of a completed download.

@@ -1,7 +1,9 @@
 // Where a series resumes: the newest series entry of the show's copies decides; a watched
-// episode moves to the next one; another copy's entry resumes there only when started.
+// episode moves to the next one; another copy's entry resumes there only when started; an
+// entry that names another show (another playlist's, under a reused id) does not count.
 
 #include "core/series/series_resume_target.h"
+#include "reused_ids_catalog.h"
 #include "whole_number_cases.h"
 
 #include <QtTest>
@@ -16,6 +18,7 @@ SeriesInfo tenEpisodes()
 {
     SeriesInfo info;
     info.series.seriesId = 10;
+    info.series.name = QStringLiteral("The Lake House");
     Season second;
     second.seasonNumber = 2;
     Season first;
@@ -37,7 +40,7 @@ SeriesInfo tenEpisodes()
 }
 
 QVariantMap entry(QVariant episodeId, qint64 seriesId, QVariant positionMs, double progress, QVariant ext = {},
-    const QString &name = QStringLiteral(" Other copy "))
+    const QString &name = QStringLiteral(" The Lake House - Other copy "))
 {
     QVariantMap map {
         {"type", "series"}, {"id", episodeId}, {"seriesId", seriesId}, {"progress", progress}, {"name", name}};
@@ -87,10 +90,10 @@ private Q_SLOTS:
         QTest::addRow("42.0 in the history matches")
             << QList<QVariantMap> {entry(102.0, 10, 1200.7, 0.5)} << "10/102/mkv/1200/Episode 2";
         QTest::addRow("an episode not in the series") << QList<QVariantMap> {entry(999, 10, 1000, 0.5)} << "none";
-        QTest::addRow("another copy with a position")
-            << QList<QVariantMap> {entry(7001, 20, 4000, 0.3, "mkv")} << "20/7001/mkv/4000/-Other copy";
+        QTest::addRow("another copy with a position") << QList<QVariantMap> {entry(7001, 20, 4000, 0.3, "mkv")}
+                                                      << "20/7001/mkv/4000/-The Lake House - Other copy";
         QTest::addRow("another copy without an extension")
-            << QList<QVariantMap> {entry(7001, 20, 4000, 0.3)} << "20/7001/mp4/4000/-Other copy";
+            << QList<QVariantMap> {entry(7001, 20, 4000, 0.3)} << "20/7001/mp4/4000/-The Lake House - Other copy";
         QTest::addRow("another copy at 0") << QList<QVariantMap> {entry(7001, 20, 0, 0.3, "mkv")} << "none";
         QTest::addRow("newest entry wins over a larger position")
             << QList<QVariantMap> {entry(102, 10, 100, 0.1), entry(106, 10, 90000, 0.5)} << "10/102/mkv/100/Episode 2";
@@ -112,6 +115,37 @@ private Q_SLOTS:
         const QSet<qint64> group {10, 20};
         QCOMPARE(describe(resolveSeriesResumeTarget(group, history, tenEpisodes(), 10)), expected);
         QCOMPARE(resolveSeriesResumeTarget(group, history, tenEpisodes(), 0), std::nullopt);
+    }
+
+    // Playlist B reuses A's series and episode ids for another show: A's entry resumes
+    // nothing there, neither in the shown copy nor through another copy of the group.
+    void entryOfAnotherShowUnderReusedIds_data()
+    {
+        using namespace testing::reused_ids;
+        QTest::addColumn<qint64>("shown");
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QString>("expected");
+        const QString series = QStringLiteral("series");
+        QTest::addRow("same series id, another show") << qint64(kValleyId) << valleyPilotOfA() << "none";
+        QTest::addRow("another copy's id, another show") << qint64(kMoonsCopyInB) << valleyPilotOfA() << "none";
+        QTest::addRow("same series id, this show")
+            << qint64(kValleyId)
+            << watched(series, kValleyPilot + 1, kMoons + QStringLiteral(" - Two"), 600000, kValleyId)
+            << "300/3002/mkv/600000/Paper Moons S01E02";
+        QTest::addRow("another copy of this show")
+            << qint64(kMoonsCopyInB)
+            << watched(series, kValleyPilot, kMoons + QStringLiteral(" - Pilot"), 600000, kValleyId)
+            << "300/3001/mkv/600000/-Paper Moons - Pilot";
+    }
+    void entryOfAnotherShowUnderReusedIds()
+    {
+        using namespace testing::reused_ids;
+        QFETCH(qint64, shown);
+        QFETCH(QVariantMap, entry);
+        QFETCH(QString, expected);
+        // B's two copies of the show form its group.
+        const QSet<qint64> group {kValleyId, kMoonsCopyInB};
+        QCOMPARE(describe(resolveSeriesResumeTarget(group, {entry}, moonsInB(shown), shown)), expected);
     }
 
     void episodeWithoutExtensionResumesAsMp4()

@@ -287,21 +287,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ext");
         QTest::addColumn<QString>("expectedExt");
-        QTest::addColumn<bool>("watched");
+        // The history entry's name (none: never watched) and the resume it gives.
+        QTest::addColumn<QString>("watchedAs");
+        QTest::addColumn<QString>("resume");
         QTest::addRow("history resume") << "mkv"
-                                        << "mkv" << true;
-        QTest::addRow("never watched, no extension") << QString() << "mp4" << false;
+                                        << "mkv" << QStringLiteral("Film & Co 1") << QStringLiteral("61000");
+        QTest::addRow("never watched, no extension") << QString() << "mp4" << QString() << QStringLiteral("0");
         QTest::addRow("unsafe extension") << "mp4&x=1"
-                                          << "mp4" << true;
+                                          << "mp4" << QStringLiteral("Film & Co 1") << QStringLiteral("61000");
+        // Another playlist's film under the same id is not this film's history.
+        QTest::addRow("another film under the same id")
+            << "mkv"
+            << "mkv" << QStringLiteral("Crimson Tide Rising") << QStringLiteral("0");
     }
     void matchedActions()
     {
         QFETCH(QString, ext);
         QFETCH(QString, expectedExt);
-        QFETCH(bool, watched);
+        QFETCH(QString, watchedAs);
+        QFETCH(QString, resume);
+        const bool watched = !watchedAs.isEmpty();
         if (watched) {
             const QVariantMap entry {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("id"), 1},
-                {QStringLiteral("name"), QStringLiteral("Film")}, {QStringLiteral("lastPositionMs"), 61000.7},
+                {QStringLiteral("name"), watchedAs}, {QStringLiteral("lastPositionMs"), 61000.7},
                 {QStringLiteral("progress"), 0.3}};
             fixture->storage()
                 .box(box_names::watchHistory)
@@ -324,7 +332,7 @@ private Q_SLOTS:
         const QHash<QString, QString> query = queryOf(pushed.first());
         QCOMPARE(query.value(QStringLiteral("ext")), expectedExt);
         QCOMPARE(query.value(QStringLiteral("title")), QStringLiteral("Film & Co 1"));
-        QCOMPARE(query.value(QStringLiteral("resume")), watched ? QStringLiteral("61000") : QStringLiteral("0"));
+        QCOMPARE(query.value(QStringLiteral("resume")), resume);
         QCOMPARE(query.value(QStringLiteral("poster")), QStringLiteral("https://image.tmdb.org/t/p/w500/p1.jpg"));
         banner.details(1);
         QCOMPARE(details.size(), 1);

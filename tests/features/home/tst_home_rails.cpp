@@ -6,6 +6,7 @@
 #include "catalog_view_fixture.h"
 
 #include "app/home_rail_sources_wiring.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
@@ -16,6 +17,7 @@
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
 #include "l10n/app_translations.h"
+#include "reused_ids_catalog.h"
 #include "shared/home/home_rail_sources.h"
 #include "shared/widgets/app_snack_host.h"
 #include "whole_number_cases.h"
@@ -443,6 +445,10 @@ private Q_SLOTS:
     {
         putHistory(historyEntry(QStringLiteral("series"), 501, QStringLiteral("Show S1E1"), 0.2, 50));
         putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(9, QStringLiteral("Nine"))});
+        fixture->writeItems(catalog_kind::series, QList<Series> {seriesIn(50, QStringLiteral("Show S1E1"))});
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
         QStringList pushed;
         services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
         ContinueWatchingSection section;
@@ -459,6 +465,79 @@ private Q_SLOTS:
         QCOMPARE(section.entries().first().type, QStringLiteral("movie"));
         QTRY_COMPARE(snacks.count(), 1);
         QCOMPARE(snacks.first().first().toString(), QStringLiteral("Removed from Continue watching"));
+    }
+
+    // The profile's playlist was replaced by one that reuses the old ids for other titles: a
+    // card plays the open playlist's copy of its title, by its own id only when that id still
+    // names it, else the copy found by name; a title the playlist lacks says so and asks
+    // nothing of the provider. The card's menu acts on the same copy.
+    void continueWatchingAfterAPlaylistChange_data()
+    {
+        using namespace testing::reused_ids;
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<qint64>("detail");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("menu");
+        const QString movieType = QStringLiteral("movie");
+        QTest::addRow("same id, same title")
+            << watched(movieType, kLightsId, kLights) << "/player/movie/100002?ext=mkv" << qint64(0) << "40%"
+            << "movie/100002/-/mkv/playable";
+        QTest::addRow("same id, another title: the copy found by name")
+            << watched(movieType, kHarbourId, kHarbour) << "/player/movie/200009?ext=mp4" << qint64(0) << "40%"
+            << "movie/200009/-/mp4/playable";
+        QTest::addRow("not in this playlist")
+            << watched(movieType, kMeadowId, kMeadow) << "" << qint64(0) << "Not in this playlist"
+            << "movie/100003/-/mkv/unplayable";
+        QTest::addRow("show under another id: its detail") << valleyPilotOfA() << "" << qint64(kValleyInB) << "40%"
+                                                           << "series/0/500/mkv/playable";
+        QTest::addRow("show under the same id")
+            << watched(QStringLiteral("series"), kCoastFirst, kCoast + QStringLiteral(" - Dawn"), 600000, kCoastId)
+            << "/player/series/3011?ext=mkv" << qint64(0) << "40%"
+            << "series/3011/301/mkv/playable";
+    }
+    void continueWatchingAfterAPlaylistChange()
+    {
+        using namespace testing::reused_ids;
+        QFETCH(QVariantMap, entry);
+        QFETCH(QString, route);
+        QFETCH(qint64, detail);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, menu);
+        fixture->writeItems(catalog_kind::movies, moviesOfB());
+        fixture->writeItems(catalog_kind::series, seriesOfB());
+        putHistory(entry);
+        QStringList pushed;
+        QList<qint64> details;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        services->showSeriesDetailDialog
+            = [&details](const Series &series, const QList<Series> &, int) { details.append(series.seriesId); };
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
+        QTRY_COMPARE(section.cards().size(), 1);
+        const auto card = [&section] { return section.cards().first().toMap(); };
+        QTRY_COMPARE(card().value(QStringLiteral("subtitle")).toString(), subtitle);
+        const QVariantMap target = card().value(QStringLiteral("menuTarget")).toMap();
+        const QString shownMenu = QStringList {target.value(QStringLiteral("kind")).toString(),
+            target.value(QStringLiteral("id")).toString(),
+            target.contains(QStringLiteral("seriesId")) ? target.value(QStringLiteral("seriesId")).toString()
+                                                        : QStringLiteral("-"),
+            target.value(QStringLiteral("containerExtension")).toString(),
+            target.value(QStringLiteral("playable"), true).toBool() ? QStringLiteral("playable")
+                                                                    : QStringLiteral("unplayable")}
+                                      .join(QLatin1Char('/'));
+        QCOMPARE(shownMenu, menu);
+
+        section.play(0);
+        QCOMPARE(pushed.size(), route.isEmpty() ? 0 : 1);
+        if (!route.isEmpty()) {
+            QCOMPARE(pushed.first().section(QLatin1Char('&'), 0, 0), route);
+            QCOMPARE(queryOf(pushed.first()).value(QStringLiteral("resume")),
+                QString::number(entry.value("lastPositionMs").toLongLong()));
+        }
+        QCOMPARE(details, detail > 0 ? QList<qint64> {detail} : QList<qint64> {});
     }
 
     // A title with a completed download plays its file (no playlist or network needed); an

@@ -502,8 +502,8 @@ private Q_SLOTS:
         FlowFixture f;
         QVERIFY(f.open());
         WatchHistoryStore history(*f.scoped.local, f.clock);
-        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Deux"), std::nullopt,
-                            QStringLiteral("mkv"), 301))
+        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Lake - Deux"),
+                            std::nullopt, QStringLiteral("mkv"), 301))
                     .ok());
         QVERIFY(runTask(history.updateProgress(QStringLiteral("series"), 1201, 0.5, 61000, 122000)).ok());
         QVERIFY(FlowFixture::settle([&] { return watchHistoryProvider(f.scope())->hasValue(); }));

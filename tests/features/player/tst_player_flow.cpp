@@ -424,21 +424,27 @@ private Q_SLOTS:
     void episodeFromTray_data()
     {
         QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("watchedAs");
         QTest::addColumn<QString>("resume");
-        QTest::addRow("with history") << 1 << QStringLiteral("125000");
-        QTest::addRow("without history") << 0 << QStringLiteral("0");
-        QTest::addRow("out of range") << 2 << QString();
-        QTest::addRow("negative") << -1 << QString();
+        const QString lake = QStringLiteral("La Maison du Lac - Deux");
+        QTest::addRow("with history") << 1 << lake << QStringLiteral("125000");
+        QTest::addRow("without history") << 0 << lake << QStringLiteral("0");
+        // Another playlist's show under the same episode id is not this episode's history.
+        QTest::addRow("another show under the same id")
+            << 1 << QStringLiteral("Glass Valley - Pilot") << QStringLiteral("0");
+        QTest::addRow("out of range") << 2 << lake << QString();
+        QTest::addRow("negative") << -1 << lake << QString();
     }
     void episodeFromTray()
     {
         QFETCH(int, index);
+        QFETCH(QString, watchedAs);
         QFETCH(QString, resume);
         FlowFixture f;
         QVERIFY(f.open());
         WatchHistoryStore history(*f.scoped.local, f.clock);
-        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Deux"), std::nullopt,
-                            QStringLiteral("mkv"), 301))
+        QVERIFY(runTask(
+            history.addToHistory(QStringLiteral("series"), 1201, watchedAs, std::nullopt, QStringLiteral("mkv"), 301))
                     .ok());
         QVERIFY(runTask(history.updateProgress(QStringLiteral("series"), 1201, 0.5, 125000, 250000)).ok());
         WatchHistoryNotifier *notifier = watchHistoryProvider(f.scope());

@@ -338,6 +338,20 @@ private Q_SLOTS:
         QCOMPARE(actionNames(chosen.shownEntries).last(), QStringLiteral("remove"));
     }
 
+    // A continue-watching card whose title the open playlist lacks carries another
+    // playlist's ids: its menu favours, sends and casts nothing, it only removes.
+    void unplayableTargetOnlyRemoves()
+    {
+        QVariantMap plain = target(QStringLiteral("movie"), 100003, std::nullopt).toVariant();
+        plain.insert(QStringLiteral("playable"), false);
+        const MediaCardMenuTarget t = MediaCardMenuTarget::fromVariant(plain);
+        QCOMPARE(t.toVariant().value(QStringLiteral("playable"), true).toBool(), false);
+        FakeMenuServices services;
+        services.provider = true;
+        runMenu(services, t, [] {});
+        QCOMPARE(actionNames(services.shownEntries), QStringList {QStringLiteral("remove")});
+    }
+
     void targetReadsThePlainObject()
     {
         const QVariantMap map {{"kind", "series"}, {"id", 303.0}, {"seriesId", 9}, {"containerExtension", ""},

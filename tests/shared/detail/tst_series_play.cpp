@@ -6,6 +6,7 @@
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/offline/offline_playback_args.h"
+#include "reused_ids_catalog.h"
 #include "shared/detail/series_detail_overlay_model.h"
 #include "shared/detail/series_detail_playback.h"
 #include "shared/detail/series_detail_playback_model.h"
@@ -50,11 +51,13 @@ SeriesInfo _info(qint64 seriesId, const QString &name, int count, int seasonNumb
     return info;
 }
 
-QVariantMap _historyEntry(qint64 seriesId, const QString &episodeId, qint64 positionMs)
+// Named as the player names an episode of "Lake".
+QVariantMap _historyEntry(
+    qint64 seriesId, const QString &episodeId, qint64 positionMs, const QString &name = QStringLiteral("Lake - Ep"))
 {
     return {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("id"), episodeId},
         {QStringLiteral("seriesId"), seriesId}, {QStringLiteral("lastPositionMs"), positionMs},
-        {QStringLiteral("ext"), QStringLiteral("mkv")}, {QStringLiteral("name"), QStringLiteral("Show - Ep")},
+        {QStringLiteral("ext"), QStringLiteral("mkv")}, {QStringLiteral("name"), name},
         {QStringLiteral("progress"), 0.3}};
 }
 
@@ -441,6 +444,29 @@ private Q_SLOTS:
         QTEST(p.episodeNumber, "number");
         QTEST(p.seasonNumber, "season");
         QTEST(p.title, "shown");
+    }
+
+    // An episode card's progress comes from an entry of this show only: another playlist may
+    // have left an entry of another show under the same episode id.
+    void cardProgressOfThisShowOnly_data()
+    {
+        using namespace testing::reused_ids;
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<qint64>("resume");
+        QTest::addRow("another show under the same episode id") << valleyPilotOfA() << qint64(0);
+        QTest::addRow("this show") << watched(
+            QStringLiteral("series"), kValleyPilot, kMoons + QStringLiteral(" - Pilot"), 600000, kValleyId)
+                                   << qint64(600000);
+        QTest::addRow("this show, completed with its name")
+            << watched(QStringLiteral("series"), kValleyPilot, kMoons, 600000, kValleyId) << qint64(600000);
+    }
+    void cardProgressOfThisShowOnly()
+    {
+        using namespace testing::reused_ids;
+        QFETCH(QVariantMap, entry);
+        const SeriesInfo moons = moonsInB();
+        const Episode pilot = moons.seasons.first().episodes.first();
+        QTEST(_resolveEpisodePresentation(pilot, 1, kMoons, {}, {}, {entry}).resumePositionMs, "resume");
     }
 
     void pictureChain()

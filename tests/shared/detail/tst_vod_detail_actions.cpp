@@ -47,7 +47,7 @@ struct FakeDetailServices {
                 : QString();
         };
         services.history = [] {
-            return QList<QVariantMap> {{{"type", "movie"}, {"id", 42}, {"lastPositionMs", 61000}}};
+            return QList<QVariantMap> {{{"type", "movie"}, {"id", 42}, {"name", "Heat"}, {"lastPositionMs", 61000}}};
         };
         services.favoriteKeys = [this] { return favorites; };
         services.toggleMovieFavorite = [this](qint64 id) {

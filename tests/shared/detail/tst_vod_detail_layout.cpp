@@ -1,3 +1,4 @@
+#include "reused_ids_catalog.h"
 #include "shared/detail/vod_detail_metrics.h"
 #include "shared/detail/vod_playback_info.h"
 #include "shared/router/player_route.h"
@@ -133,8 +134,8 @@ private Q_SLOTS:
         movie.name = QStringLiteral("A & B");
         movie.containerExtension = extension;
         const QList<QVariantMap> history {
-            {{"type", "series"}, {"id", 42}, {"lastPositionMs", 1}},
-            {{"type", "movie"}, {"id", "42"}, {"lastPositionMs", 90500.7}},
+            {{"type", "series"}, {"id", 42}, {"name", "A & B"}, {"lastPositionMs", 1}},
+            {{"type", "movie"}, {"id", "42"}, {"name", "A & B"}, {"lastPositionMs", 90500.7}},
         };
         const auto info = resolveVodPlaybackInfo(movie,
             service ? std::function<QString(qint64, const QString &)>(_fakeStreamUrl) : nullptr, history,
@@ -158,7 +159,45 @@ private Q_SLOTS:
     {
         QFETCH(double, position);
         QFETCH(qint64, resume);
-        QCOMPARE(_movieResumePositionMs({{{"type", "movie"}, {"id", 42}, {"lastPositionMs", position}}}, 42), resume);
+        Movie movie;
+        movie.streamId = 42;
+        movie.name = QStringLiteral("Blue Harbour");
+        const QList<QVariantMap> history {
+            {{"type", "movie"}, {"id", 42}, {"name", "Blue Harbour"}, {"lastPositionMs", position}}};
+        QCOMPARE(resolveVodPlaybackInfo(movie, nullptr, history, {}, std::nullopt).resumePositionMs, resume);
+    }
+
+    // The detail's (and the hero's) resume: an entry counts for the film only when its name
+    // names it. After a playlist change another film of the old playlist may carry the id.
+    void resumeOnlyForTheSameTitle_data()
+    {
+        using namespace testing::reused_ids;
+        QTest::addColumn<qint64>("shownId");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<qint64>("resume");
+        const QString movieType = QStringLiteral("movie");
+        QTest::addRow("same id, same title")
+            << qint64(kLightsId) << kLights << watched(movieType, kLightsId, kLights) << kSavedMs;
+        QTest::addRow("same title, cleaned alike")
+            << qint64(kHarbourInB) << QStringLiteral("FR | The Silent Harbor (2019)")
+            << watched(movieType, kHarbourInB, kHarbour) << kSavedMs;
+        QTest::addRow("same id, another film of the old playlist")
+            << qint64(kHarbourId) << QStringLiteral("Crimson Tide Rising") << watched(movieType, kHarbourId, kHarbour)
+            << qint64(0);
+        QTest::addRow("same name, another year") << qint64(kHarbourId) << QStringLiteral("The Silent Harbor (1961)")
+                                                 << watched(movieType, kHarbourId, kHarbour) << qint64(0);
+        QTest::addRow("placeholder name") << qint64(kLightsId) << kLights
+                                          << watched(movieType, kLightsId, QStringLiteral("Movie 100002")) << qint64(0);
+    }
+    void resumeOnlyForTheSameTitle()
+    {
+        QFETCH(qint64, shownId);
+        QFETCH(QString, shownName);
+        QFETCH(QVariantMap, entry);
+        QFETCH(qint64, resume);
+        const Movie shown = testing::reused_ids::movie(shownId, shownName);
+        QCOMPARE(resolveVodPlaybackInfo(shown, nullptr, {entry}, {}, std::nullopt).resumePositionMs, resume);
     }
 
     void playerLocationRoundTrip()

@@ -10,6 +10,7 @@
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/local_storage.h"
@@ -159,9 +160,13 @@ QCoro::Task<> WatchHistoryNotifier::build()
     if (!self || generation != m_generation)
         co_return;
 
+    // Entries written before the playlist was replaced carry the former playlist's ids: the
+    // open catalog's title of that id is not theirs.
+    const std::optional<qint64> replacedAt
+        = PlaylistState(*localStorageProvider(scope)).getPlaylistReplacedAtMs(profileId);
     QList<QVariantMap> incomplete;
     for (const QVariantMap &entry : std::as_const(entries)) {
-        if (_needsEnrichment(entry))
+        if (_needsEnrichment(entry) && _completableById(entry, replacedAt))
             incomplete.append(entry);
     }
     if (incomplete.isEmpty()) {
@@ -199,14 +204,14 @@ QCoro::Task<> WatchHistoryNotifier::build()
     const QSet<QString> hiddenMovies = hiddenVodCategoryIdsProvider(scope)->stateSet();
     const QSet<QString> hiddenSeries = hiddenSeriesCategoryIdsProvider(scope)->stateSet();
     publish(entries);
-    runDetached(enrichInBackground(generation, std::move(entries), profileId, std::move(movieIds), std::move(seriesIds),
-                    hiddenMovies, hiddenSeries),
+    runDetached(enrichInBackground(generation, std::move(entries), profileId, replacedAt, std::move(movieIds),
+                    std::move(seriesIds), hiddenMovies, hiddenSeries),
         QStringLiteral("watch_history_enrichment"));
 }
 
 QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVariantMap> entries,
-    std::optional<QString> profileId, QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies,
-    QSet<QString> hiddenSeries)
+    std::optional<QString> profileId, std::optional<qint64> replacedAt, QSet<qint64> movieIds, QSet<qint64> seriesIds,
+    QSet<QString> hiddenMovies, QSet<QString> hiddenSeries)
 {
     QPointer<WatchHistoryNotifier> self(this);
     Scope *scope = m_scope;
@@ -298,7 +303,8 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
                               std::move(type), id, std::move(name), std::move(poster), std::move(ext)),
                   QStringLiteral("watch_history_patch"));
           };
-    QList<QVariantMap> enriched = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch);
+    QList<QVariantMap> enriched
+        = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch, replacedAt);
 
     if (m_stageObserver)
         m_stageObserver(WatchHistoryEnrichmentStage::enriched);
@@ -326,17 +332,27 @@ bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
     return textOf(entry.value(keys::type)) == keys::movie && _isBlankMetadata(entry.value(keys::ext));
 }
 
+bool WatchHistoryNotifier::_completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs)
+{
+    return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
+}
+
 QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)
 {
     return textOf(entry.value(keys::type)) + QLatin1Char('_') + QString::number(integerOf(entry.value(keys::id)));
 }
 
 QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariantMap> &entries,
-    const QHash<qint64, Movie> &movies, const QHash<qint64, Series> &series, const MetadataPatch &patch)
+    const QHash<qint64, Movie> &movies, const QHash<qint64, Series> &series, const MetadataPatch &patch,
+    std::optional<qint64> playlistReplacedAtMs)
 {
     QList<QVariantMap> out;
     out.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
+        if (!_completableById(entry, playlistReplacedAtMs)) {
+            out.append(entry);
+            continue;
+        }
         const QString type = textOf(entry.value(keys::type));
         const qint64 id = integerOf(entry.value(keys::id));
         const QString name = textOf(entry.value(keys::name));

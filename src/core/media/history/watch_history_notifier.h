@@ -86,12 +86,17 @@ public:
     static bool _isBlankMetadata(const QVariant &value) { return !_cleanHistoryMetadata(value).has_value(); }
     static bool _needsEnrichment(const QVariantMap &entry);
     static QString entryKey(const QVariantMap &entry);
+    // Whether the catalog title of the entry's id may complete it: not when the entry was
+    // written before the profile's playlist was replaced (its id is the former playlist's).
+    static bool _completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs);
     // Completes the entries from the catalog titles; each changed entry's stored metadata is
-    // patched without waiting (`patch` gets id, name, poster, type, ext).
+    // patched without waiting (`patch` gets id, name, poster, type, ext). Entries older than
+    // the playlist's replacement stay as they are.
     using MetadataPatch = std::function<void(
         qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext)>;
     static QList<QVariantMap> _enrichFromCatalog(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &movies,
-        const QHash<qint64, Series> &series, const MetadataPatch &patch);
+        const QHash<qint64, Series> &series, const MetadataPatch &patch,
+        std::optional<qint64> playlistReplacedAtMs = std::nullopt);
     QList<QVariantMap> _withRepairedPosters(const QList<QVariantMap> &entries) const;
 
 Q_SIGNALS:
@@ -102,7 +107,8 @@ private:
     // Awaits the storage change, then refresh, then the history push.
     QCoro::Task<> finishRemoval(QCoro::Task<> removal);
     QCoro::Task<> enrichInBackground(int generation, QList<QVariantMap> entries, std::optional<QString> profileId,
-        QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries);
+        std::optional<qint64> replacedAt, QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies,
+        QSet<QString> hiddenSeries);
     void publish(QList<QVariantMap> entries);
     void connectBuildInputs(bool coldWindow, bool enrichmentInputs);
     void logEnrichment(const std::optional<QString> &profileId, const QString &message) const;

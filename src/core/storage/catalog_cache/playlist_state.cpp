@@ -170,8 +170,24 @@ QCoro::Task<> PlaylistState::setPlaylistCacheInvalidated(bool invalidated, std::
         co_await prefs().put(*stampKey, static_cast<qlonglong>(next));
     }
     co_await prefs().put(*key, true);
+    if (const auto replacedKey = m_storage->profilePreferenceKey(keys::replacedAt, id))
+        co_await prefs().put(*replacedKey, static_cast<qlonglong>(m_cache.clock().nowMsSinceEpoch()));
     if (id)
         Q_EMIT CatalogStampSignals::of(*m_storage).stampMoved(*id);
+}
+
+std::optional<qint64> PlaylistState::getPlaylistReplacedAtMs(const std::optional<QString> &profileId) const
+{
+    try {
+        const auto value = readPref(m_storage->profilePreferenceKey(keys::replacedAt, profileId));
+        if (!value)
+            return std::nullopt;
+        bool ok = false;
+        const qint64 at = value->toLongLong(&ok);
+        return ok && at > 0 ? std::optional(at) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 qint64 PlaylistState::getPlaylistCatalogStamp(const QString &profileId) const
@@ -519,7 +535,7 @@ QCoro::Task<> PlaylistState::deletePlaylistForProfile(QString profileId)
     co_await m_storage->deleteCredential(id);
     // The generation keys go too: what was built under them went with the catalog.
     for (const QString &key : {keys::refreshFrequency, keys::lastSuccessfulRefreshAt, keys::cacheInvalidated,
-             keys::contentSignature, keys::adoptedGeneration, keys::catalogStamp})
+             keys::contentSignature, keys::adoptedGeneration, keys::catalogStamp, keys::replacedAt})
         co_await removePref(*m_storage->profilePreferenceKey(key, id));
 }
 

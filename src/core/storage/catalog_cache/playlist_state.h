@@ -33,6 +33,9 @@ inline const QString contentSignature = QStringLiteral("playlist_content_signatu
 inline const QString catalogStamp = QStringLiteral("playlist_catalog_stamp");
 inline const QString adoptedGeneration = QStringLiteral("playlist_adopted_generation");
 inline const QString refreshFrequency = QStringLiteral("playlist_refresh_frequency");
+// When the profile's playlist was last replaced (ms since the epoch): history written before it
+// holds the former playlist's ids.
+inline const QString replacedAt = QStringLiteral("playlist_replaced_at");
 // Device-wide.
 inline const QString archiveFingerprintHash = QStringLiteral("playlist_archive_fingerprint_hash");
 inline const QString archiveFingerprintKey = QStringLiteral("playlist_archive_fingerprint_key");
@@ -54,6 +57,8 @@ public:
     // Marking moves the profile's catalog stamp, so everything built from its catalog so far
     // belongs to a generation that has gone.
     QCoro::Task<> setPlaylistCacheInvalidated(bool invalidated, std::optional<QString> profileId = std::nullopt);
+    // When the profile's catalog was last marked replaced; none before the first mark.
+    std::optional<qint64> getPlaylistReplacedAtMs(const std::optional<QString> &profileId = std::nullopt) const;
     // The profile's catalog stamp (0 until first marked).
     qint64 getPlaylistCatalogStamp(const QString &profileId) const;
     // The generation key of the catalog the profile holds; none before its first refresh.

@@ -141,7 +141,7 @@ void HomeHeroBanner::buildMatched(const QList<MatchedTrendingMovie> &list, bool 
         item.duration = movie.duration;
         item.tmdbGenreIds = QList<qint64>(match.tmdb.genreIds.begin(), match.tmdb.genreIds.end());
         const std::optional<QString> poster = item.posterUrl;
-        const qint64 resumeMs = _movieResumePositionMs(history, movie.streamId);
+        const qint64 resumeMs = _movieResumePositionMs(history, movie);
         item.onPlay = [services, movie, poster, resumeMs, generation] {
             if (services && services->pushRoute && cardMayOpen(&services->scope(), generation))
                 services->pushRoute(_playHomeHeroMovieLocation(movie, poster, resumeMs));

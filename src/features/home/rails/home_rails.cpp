@@ -1,6 +1,7 @@
 #include "home_rails.h"
 
 #include "core/catalog/discovery/discovery_genre.h"
+#include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/offline/offline_downloads.h"
@@ -129,6 +130,29 @@ QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry)
     return target;
 }
 
+std::optional<ContinueWatchingEntry> _continueWatchingPlayable(
+    const ContinueWatchingEntry &entry, const std::optional<HistoryPlayItem> &item)
+{
+    if (!item)
+        return std::nullopt;
+    if (!item->byName)
+        return entry;
+    ContinueWatchingEntry moved = entry;
+    moved.id = item->id;
+    moved.seriesId = item->seriesId;
+    moved.name = item->name;
+    if (item->containerExtension)
+        moved.ext = *item->containerExtension;
+    return moved;
+}
+
+QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &entry)
+{
+    QVariantMap target = _continueWatchingMenuTarget(entry);
+    target.insert(QStringLiteral("playable"), false);
+    return target;
+}
+
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
 {
@@ -201,6 +225,9 @@ void ContinueWatchingSection::connectInputs(Scope &scope)
     watchSignal(watchHistoryProvider(scope), SIGNAL(changed()));
     watchSignal(movieSourceVariantIndexProvider(scope), SIGNAL(changed()));
     watchSignal(seriesSourceVariantIndexProvider(scope), SIGNAL(changed()));
+    // The open catalog decides what each card plays.
+    watchSignal(vodMoviesCatalogRawProvider(scope), SIGNAL(changed()));
+    watchSignal(vodSeriesCatalogRawProvider(scope), SIGNAL(changed()));
 }
 
 void ContinueWatchingSection::rebuild()
@@ -212,16 +239,29 @@ void ContinueWatchingSection::rebuild()
     const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
         indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
     m_entries.clear();
+    m_playable.clear();
     m_generation = handOverCardGeneration(scope);
+    MovieListProvider *movies = vodMoviesCatalogRawProvider(scope);
+    SeriesListProvider *series = vodSeriesCatalogRawProvider(scope);
+    const bool catalogKnown = movies->hasValue() && series->hasValue();
     QVariantList cards;
     for (const QVariantMap &map : entries) {
         const ContinueWatchingEntry entry = _continueWatchingEntry(map);
         m_entries.append(entry);
+        // The stored id is the playlist's of the day it was watched: the title decides.
+        std::optional<std::optional<ContinueWatchingEntry>> playable;
+        if (catalogKnown)
+            playable = _continueWatchingPlayable(entry, resolveOnce(map, *movies->value(), *series->value()));
+        m_playable.append(playable);
+        const bool absent = playable && !*playable;
         cards.append(QVariantMap {{QStringLiteral("poster"), entry.poster.value_or(QString())},
             {QStringLiteral("name"), entry.name},
-            {QStringLiteral("subtitle"), _continueWatchingSubtitle(entry.progress)},
+            {QStringLiteral("subtitle"),
+                absent ? tr("Not in this playlist") : _continueWatchingSubtitle(entry.progress)},
             {QStringLiteral("progress"), entry.progress}, {QStringLiteral("isLive"), entry.type == u"live"},
-            {QStringLiteral("menuTarget"), _continueWatchingMenuTarget(entry)}});
+            {QStringLiteral("menuTarget"),
+                playable && *playable ? _continueWatchingMenuTarget(**playable)
+                                      : _continueWatchingUnplayableMenuTarget(entry)}});
     }
     if (cards != m_cards) {
         m_cards = cards;
@@ -231,6 +271,29 @@ void ContinueWatchingSection::rebuild()
         setState(QStringLiteral("rail"));
     else
         setState(history->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
+}
+
+std::optional<HistoryPlayItem> ContinueWatchingSection::resolveOnce(
+    const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series)
+{
+    // A lookup by name walks the catalog: the answers last while the catalog lists do, so the
+    // rebuilds that progress saves cause cost nothing.
+    // The lists held (shared, not copied) keep their blocks from being reused by another list.
+    if (movies.constData() != m_resolvedMovies.constData() || series.constData() != m_resolvedSeries.constData()
+        || movies.size() != m_resolvedMovies.size() || series.size() != m_resolvedSeries.size()) {
+        m_resolved.clear();
+        m_resolvedMovies = movies;
+        m_resolvedSeries = series;
+    }
+    const QString key = entry.value(QStringLiteral("type")).toString() + QLatin1Char('|')
+        + entry.value(QStringLiteral("id")).toString() + QLatin1Char('|')
+        + entry.value(QStringLiteral("seriesId")).toString() + QLatin1Char('|')
+        + entry.value(QStringLiteral("name")).toString();
+    if (const auto it = m_resolved.constFind(key); it != m_resolved.cend())
+        return *it;
+    const std::optional<HistoryPlayItem> item = resolveHistoryEntry(entry, movies, series);
+    m_resolved.insert(key, item);
+    return item;
 }
 
 void ContinueWatchingSection::play(int index) const
@@ -249,8 +312,26 @@ void ContinueWatchingSection::play(int index) const
             return;
         }
     }
+    // Nothing is asked of the provider before the open catalog says what the card is there.
+    const std::optional<std::optional<ContinueWatchingEntry>> &playable = m_playable.at(index);
+    if (!playable || !*playable)
+        return;
+    const ContinueWatchingEntry &target = **playable;
+    if (target.type == u"series" && target.id <= 0) {
+        // A copy of the show under another id: its episodes are its own, chosen in its detail.
+        SeriesListProvider *series = vodSeriesCatalogRawProvider(m_services->scope());
+        if (!m_services->showSeriesDetailDialog || !series->hasValue())
+            return;
+        for (const Series &show : *series->value()) {
+            if (target.seriesId && qint64(show.seriesId) == *target.seriesId) {
+                m_services->showSeriesDetailDialog(show, {}, -1);
+                return;
+            }
+        }
+        return;
+    }
     if (m_services->pushRoute)
-        m_services->pushRoute(_continueWatchingRoute(entry));
+        m_services->pushRoute(_continueWatchingRoute(target));
 }
 
 void ContinueWatchingSection::remove(int index)

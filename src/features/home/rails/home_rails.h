@@ -8,12 +8,14 @@
 
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/history/continue_watching.h"
+#include "core/media/history/history_title_match.h"
 #include "core/offline/offline_download_record.h"
 #include "core/offline/offline_playback_args.h"
 #include "features/home/home_services.h"
 #include "features/home/rails/home_title_list.h"
 #include "shared/home/home_rail_sources.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -52,6 +54,13 @@ QString _continueWatchingRoute(const ContinueWatchingEntry &entry);
 std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
     const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads);
 QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry);
+// The card's entry moved onto what the open catalog plays for it (`resolveHistoryEntry`): the
+// copy's id, extension and name when it was found by name; none when the catalog holds no copy
+// of the title. A series copy found by name has no episode yet (id 0).
+std::optional<ContinueWatchingEntry> _continueWatchingPlayable(
+    const ContinueWatchingEntry &entry, const std::optional<HistoryPlayItem> &item);
+// The menu of a card that plays nothing here: no favourite, sending or casting, only removal.
+QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &entry);
 // The visible entries, variant copies folded into one where an index is given, at most 15.
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
@@ -107,7 +116,9 @@ public:
     QVariantList cards() const { return m_cards; }
     const QList<ContinueWatchingEntry> &entries() const { return m_entries; }
 
-    // Pushes the player at the saved position; a downloaded title plays its file.
+    // Pushes the player at the saved position on the open catalog's copy of the title (a show
+    // found under another id opens its detail); a downloaded title plays its file. A title the
+    // open catalog does not hold plays nothing.
     Q_INVOKABLE void play(int index) const;
     // Removes the entry (its movie or series group), then says so.
     Q_INVOKABLE void remove(int index);
@@ -127,6 +138,14 @@ private:
         QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, ContinueWatchingEntry entry);
 
     QList<ContinueWatchingEntry> m_entries;
+    // Per entry: what it plays in the open catalog; none inside while the catalog has no copy
+    // of the title; none outside while the catalog is not known yet.
+    QList<std::optional<std::optional<ContinueWatchingEntry>>> m_playable;
+    std::optional<HistoryPlayItem> resolveOnce(
+        const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series);
+    QHash<QString, std::optional<HistoryPlayItem>> m_resolved;
+    QList<Movie> m_resolvedMovies;
+    QList<Series> m_resolvedSeries;
     QVariantList m_cards;
     CardGeneration m_generation;
 };

@@ -65,6 +65,7 @@ MediaCardMenuTarget MediaCardMenuTarget::fromVariant(const QVariantMap &map)
     target.name = map.value(QStringLiteral("name")).toString();
     target.poster = map.value(QStringLiteral("poster")).toString();
     target.lastPositionMs = readId(map.value(QStringLiteral("lastPositionMs"))).value_or(0);
+    target.playable = map.value(QStringLiteral("playable"), true).toBool();
     return target;
 }
 
@@ -75,6 +76,8 @@ QVariantMap MediaCardMenuTarget::toVariant() const
         {QStringLiteral("poster"), poster}, {QStringLiteral("lastPositionMs"), lastPositionMs}};
     if (seriesId)
         map.insert(QStringLiteral("seriesId"), *seriesId);
+    if (!playable)
+        map.insert(QStringLiteral("playable"), false);
     return map;
 }
 
@@ -125,6 +128,13 @@ QList<MediaCardMenuEntry> mediaCardMenuEntries(
     const MediaCardMenuTarget &target, bool isFavorite, bool hasProvider, bool hasRemove)
 {
     QList<MediaCardMenuEntry> entries;
+    if (!target.playable) {
+        if (hasRemove)
+            entries.append({MediaCardMenuAction::remove,
+                menuText(QT_TRANSLATE_NOOP("MediaCardMenu", "Remove from Continue watching")),
+                QStringLiteral("delete_outline")});
+        return entries;
+    }
     if (target.canFavorite()) {
         entries.append(isFavorite
                 ? MediaCardMenuEntry {MediaCardMenuAction::favorite,

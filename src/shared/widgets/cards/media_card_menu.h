@@ -32,7 +32,7 @@ namespace orvanel {
 class Scope;
 
 // What a card's menu acts on. In QML a plain object with the same keys:
-// {kind, id, seriesId, containerExtension, name, poster, lastPositionMs}.
+// {kind, id, seriesId, containerExtension, name, poster, lastPositionMs, playable}.
 struct MediaCardMenuTarget {
     // "live", "movie" or "series"; anything else counts as a movie.
     QString kind;
@@ -43,6 +43,9 @@ struct MediaCardMenuTarget {
     QString name;
     QString poster;
     qint64 lastPositionMs = 0;
+    // False for a continue-watching card whose title the open playlist does not hold: its ids
+    // are another playlist's, so only its removal is offered.
+    bool playable = true;
 
     static MediaCardMenuTarget fromVariant(const QVariantMap &map);
     QVariantMap toVariant() const;
@@ -69,7 +72,8 @@ struct MediaCardMenuEntry {
 };
 
 // The entries in order: favourite (when the target can be one), send, cast (with a provider),
-// remove (with a remove action). Labels in the current language.
+// remove (with a remove action); a target that is not playable offers only the removal.
+// Labels in the current language.
 QList<MediaCardMenuEntry> mediaCardMenuEntries(
     const MediaCardMenuTarget &target, bool isFavorite, bool hasProvider, bool hasRemove);
 QString mediaCardMenuNoEpisodesText();

@@ -2,6 +2,7 @@
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
 #include "recording_push_service.h"
@@ -185,6 +186,25 @@ private Q_SLOTS:
                 + log.count(QStringLiteral("[HISTORY] unresolved ids: movies=[13, 12] series=[77]")),
             1);
         QCOMPARE(log.count(QStringLiteral("read_disk_movies_by_ids")), fromDisk ? 1 : 0);
+    }
+
+    // After the profile's playlist was replaced, an entry written before is another playlist's:
+    // the open catalog's title of its id is not its own and never completes it. An entry
+    // written since is completed as before.
+    void completionOnlySinceThePlaylistChange()
+    {
+        writeCatalog();
+        FakeClock clock(QDateTime::fromMSecsSinceEpoch(3500, Qt::UTC));
+        QVERIFY(runTask(PlaylistState(fixture->storage(), clock).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        putEntry(historyEntry("movie", 10, "Movie 10", QVariant(), "mkv", QVariant(), 6000));
+        putEntry(historyEntry("movie", 11, "Movie 11", QVariant(), "mkv", QVariant(), 2000));
+        putEntry(historyEntry("series", 501, "Episode 501", "", QVariant(), 50, 1000));
+
+        WatchHistoryNotifier *notifier = settled();
+        const QString expected = QStringLiteral("movie_10:Blue Harbour:") + kPoster10
+            + QStringLiteral(":mkv | movie_11:Movie 11::mkv | series_501:Episode 501::");
+        QTRY_COMPARE(describe(notifier->entries()), expected);
+        QTRY_COMPARE(describe(stored()), expected);
     }
 
     void noResolvableIdLogsOnce()

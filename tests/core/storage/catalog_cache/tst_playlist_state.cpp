@@ -101,6 +101,7 @@ private Q_SLOTS:
     void lastRefreshReading_data();
     void lastRefreshReading();
     void lastRefreshClearsInvalidated();
+    void replacementTimeIsKeptPerProfile();
     void deletePlaylistForProfile();
     void hasAnyPlaylistCatalogContent();
     void accountWipeRunsTheInstalledStep();
@@ -413,6 +414,22 @@ void TestPlaylistState::lastRefreshClearsInvalidated()
     QVERIFY(!f.prefs().contains("profile:p2:playlist_cache_invalidated"));
 }
 
+// The mark keeps when the profile's playlist was replaced; clearing the mark (a refresh) keeps
+// it, since the history written before still holds the former playlist's ids.
+void TestPlaylistState::replacementTimeIsKeptPerProfile()
+{
+    Fixture f;
+    PlaylistState state(*f.storage, f.clock);
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::nullopt);
+    QVERIFY(runTask(state.setPlaylistCacheInvalidated(true, QStringLiteral("p2"))).ok());
+    const qint64 marked = f.clock.nowMsSinceEpoch();
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::optional<qint64>(marked));
+    f.clock.advance(Millis(5000));
+    QVERIFY(runTask(state.setPlaylistLastSuccessfulRefreshAt(f.clock.now(), QStringLiteral("p2"))).ok());
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p2")), std::optional<qint64>(marked));
+    QCOMPARE(state.getPlaylistReplacedAtMs(QStringLiteral("p3")), std::nullopt);
+}
+
 void TestPlaylistState::deletePlaylistForProfile()
 {
     Fixture f;
@@ -442,9 +459,9 @@ void TestPlaylistState::deletePlaylistForProfile()
     QVERIFY(!keysOf(f.catalogBox(), "p10").isEmpty());
     QVERIFY(f.disk->files.contains("p10"));
     QVERIFY(f.storage->getCredential(QStringLiteral("p10")));
-    // Its refresh frequency, last refresh and content signature, and the catalog stamp the mark
-    // moved and the generation its refresh recorded.
-    QCOMPARE(f.prefs().keysWithPrefix("profile:p10:").size(), 5);
+    // Its refresh frequency, last refresh and content signature, the catalog stamp the mark
+    // moved and the time it was marked replaced, and the generation its refresh recorded.
+    QCOMPARE(f.prefs().keysWithPrefix("profile:p10:").size(), 6);
 }
 
 void TestPlaylistState::hasAnyPlaylistCatalogContent()
