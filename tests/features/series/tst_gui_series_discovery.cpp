@@ -8,7 +8,6 @@
 #include "test_paths.h"
 #include "tmdb_stand_in.h"
 
-#include "core/media/trending/trending_providers.h"
 #include "core/series/discovery/series_discovery_providers.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/series/series_services.h"
@@ -75,11 +74,6 @@ private Q_SLOTS:
         credentialProvider(m_fx.scope())
             ->set(Credential::fromXtreamInput(
                 QStringLiteral("http://127.0.0.1:9"), QStringLiteral("viewer"), QStringLiteral("secret")));
-        // No trending shows (the stand-ins serve no TMDB lists): the rails start at the top.
-        m_fx.scope().override(trending_keys::matchedShows,
-            new MatchedTrendingShowsProvider(
-                [](ViewRun) -> QCoro::Task<QList<MatchedTrendingShow>> { co_return QList<MatchedTrendingShow> {}; },
-                &m_fx.scope()));
         m_services = std::make_unique<SeriesServices>(m_fx.scope());
         m_services->showSeriesDetailDialog = [this](const Series &, const QList<Series> &items, int index) {
             m_openedSequence = items;
@@ -123,6 +117,8 @@ Window {
             (QStringList {QStringLiteral("Must-watch"), QStringLiteral("New arrivals"),
                 QStringLiteral("Popular Comedy"), QStringLiteral("Popular Drama")}),
             10000);
+        // Without a TMDB key the trending section fails and keeps no place above them.
+        QTRY_VERIFY(!find(QStringLiteral("seriesDiscoveryLoadingRail")));
         // Cards at 1280 wide are 270 wide; their covers load from the image stand-in.
         QTRY_VERIFY(find(QStringLiteral("seriesDiscoveryCard_240")));
         QCOMPARE(find(QStringLiteral("seriesDiscoveryCard_240"))->width(), 270.0);

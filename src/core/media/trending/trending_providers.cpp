@@ -177,6 +177,23 @@ struct DiskArgs {
     QList<TrendingTmdbRow> tmdb;
 };
 
+// The value of an input this run watches. An input's failure (TMDB's list after TMDB gave up)
+// is passed on as a failure of this input, which the provider does not retry: the input has
+// retried already, and the sections waiting on the trending rail must see it fail now.
+template<typename T> QCoro::Task<T> inputValue(ViewRun run, ComputedProvider<T> *provider)
+{
+    auto waiting = watchProviderValue(run, provider);
+    try {
+        co_return co_await std::move(waiting);
+    } catch (const OperationCancelled &) {
+        throw;
+    } catch (const ProviderDependencyError &) {
+        throw;
+    } catch (...) {
+        throw ProviderDependencyError(exceptionText(std::current_exception()));
+    }
+}
+
 template<typename Side>
 QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> scope, ViewRun run)
 {
@@ -203,7 +220,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     if (!canonicalPath)
         co_return std::nullopt;
 
-    auto waiting = watchProviderValue(run, Side::trending(*scope));
+    auto waiting = inputValue(run, Side::trending(*scope));
     const QList<typename Side::Tmdb> trending = co_await std::move(waiting);
     if (!scope)
         co_return std::nullopt;
@@ -275,7 +292,7 @@ QCoro::Task<QList<typename Side::Pair>> matchedPath(
     run.watch(preferences, &CatalogProfilePreferencesNotifier::changed);
     const QStringList languages = preferences->state().preferredLanguages;
 
-    auto awaitingDisk = watchProviderValue(run, disk);
+    auto awaitingDisk = inputValue(run, disk);
     const std::optional<Pairs> fromDisk = co_await std::move(awaitingDisk);
     if (fromDisk) {
         run.setSource(disk->source());
@@ -287,11 +304,11 @@ QCoro::Task<QList<typename Side::Pair>> matchedPath(
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     const QString generationKey = catalogGenerationProvider(*scope)->key();
-    auto awaitingTrending = watchProviderValue(run, Side::trending(*scope));
+    auto awaitingTrending = inputValue(run, Side::trending(*scope));
     const QList<typename Side::Tmdb> trending = co_await std::move(awaitingTrending);
     if (!scope)
         co_return Pairs {};
-    auto awaitingCatalog = watchProviderValue(run, Side::canonical(*scope));
+    auto awaitingCatalog = inputValue(run, Side::canonical(*scope));
     const QList<typename Side::Iptv> catalog = co_await std::move(awaitingCatalog);
     run.setSource(trending_sources::memory);
     if (!scope || trending.isEmpty() || catalog.isEmpty())

@@ -1,4 +1,5 @@
 #include "catalog_view_fixture.h"
+#include "core/api/tmdb/tmdb_service.h"
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/media/trending/home_hero_backdrop.h"
@@ -6,6 +7,8 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/utils/async.h"
+#include "core/utils/http_client.h"
 
 #include <QtTest>
 
@@ -352,6 +355,75 @@ private Q_SLOTS:
         QVERIFY2(fromNewCatalog(matched()), qPrintable(pairsText(matched())));
         cached->refresh();
         QVERIFY2(fromNewCatalog(fixture->valueOf(cached)), qPrintable(pairsText(fixture->valueOf(cached))));
+    }
+
+    // TMDB's list failing (no key, TMDB out of reach) fails the matched list as soon as the list
+    // gave up: its failure is not retried again on the way, so the trending section holds no
+    // place once TMDB has failed.
+    void failingTrendingListFailsTheMatchedList_data()
+    {
+        QTest::addColumn<bool>("shows");
+        QTest::addColumn<bool>("canonicalFile");
+        QTest::addColumn<bool>("unreachable");
+        QTest::addRow("movies from disk, no key") << false << true << false;
+        QTest::addRow("movies in memory, TMDB unreachable") << false << false << true;
+        QTest::addRow("shows from disk, TMDB unreachable") << true << true << true;
+        QTest::addRow("shows in memory, no key") << true << false << false;
+    }
+    void failingTrendingListFailsTheMatchedList()
+    {
+        QFETCH(bool, shows);
+        QFETCH(bool, canonicalFile);
+        QFETCH(bool, unreachable);
+        // Fails an event-loop turn after it started, as a request does; it has given up already
+        // (its own retries are TMDB's client's business).
+        const auto failLater = [unreachable]() -> QCoro::Task<> {
+            co_await yieldToEventLoop();
+            if (unreachable)
+                throw HttpError(HttpErrorKind::Connection, QStringLiteral("Connection refused"));
+            throw TmdbKeyUnavailable();
+        };
+        ProviderBase *trending = nullptr;
+        if (shows) {
+            trending = new TrendingShowsProvider([failLater]() -> QCoro::Task<QList<TmdbShow>> {
+                co_await failLater();
+                co_return QList<TmdbShow> {};
+            });
+        } else {
+            trending = new TrendingMoviesProvider([failLater]() -> QCoro::Task<QList<TmdbMovie>> {
+                co_await failLater();
+                co_return QList<TmdbMovie> {};
+            });
+        }
+        trending->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
+        scope().override(shows ? trending_keys::trendingShows : trending_keys::trendingMovies, trending);
+
+        if (shows) {
+            const QList<Series> catalog {seriesIn(50, QStringLiteral("The Lake House"))};
+            if (canonicalFile)
+                fixture->writeItems(catalog_kind::series, catalog, /*canonical=*/true);
+            else
+                QVERIFY(runTask(fixture->cache().saveCachedSeries(catalog, kViewProfile)).ok());
+        } else if (canonicalFile) {
+            writeCanonical(distinctMovies(5));
+        } else {
+            QVERIFY(runTask(fixture->cache().saveCachedVodMovies(distinctMovies(5), kViewProfile)).ok());
+        }
+
+        ProviderBase *disk = shows ? static_cast<ProviderBase *>(_matchedTrendingShowsDiskProvider(scope()))
+                                   : _matchedTrendingMoviesDiskProvider(scope());
+        ProviderBase *matched = shows ? static_cast<ProviderBase *>(matchedTrendingShowsProvider(scope()))
+                                      : matchedTrendingMoviesProvider(scope());
+        // Event-loop turns, no waiting: a retry timer never comes due in them.
+        for (int turn = 0; turn < 50 && matched->isLoading(); ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(trending->hasError());
+        QVERIFY2(!matched->isLoading(), "the matched list still loads after TMDB's list failed");
+        QCOMPARE(matched->errorText(), trending->errorText());
+        if (canonicalFile)
+            QCOMPARE(disk->errorText(), trending->errorText());
+        else
+            QVERIFY(!disk->isLoading() && !disk->hasError());
     }
 
     void coldWindowKeepsLoading()
