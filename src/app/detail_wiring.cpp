@@ -22,6 +22,7 @@
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
 #include "shared/utils/safe_url_launch.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/vod_services.h"
 
 #include <QPointer>
@@ -257,8 +258,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
+        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
+        const std::optional<QString> playlist = openOfflinePlaylistIdentity(*scopeGuard);
         for (const OfflineDownloadRecord &record : downloads->state()) {
-            if (record.contentKind == QLatin1String("vod") && record.streamId == movie.streamId && record.isCompleted())
+            if (record.isCompleted() && offlineDownloadPairsWith(record, title, playlist))
                 return record.localPath;
         }
         return std::nullopt;
@@ -268,9 +271,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
-        const QString key = OfflineDownloadRecord::innerKeyVod(movie.streamId);
+        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
+        const std::optional<QString> playlist = openOfflinePlaylistIdentity(*scopeGuard);
         for (const OfflineDownloadRecord &record : downloads->state()) {
-            if (record.innerKey() == key)
+            if (offlineDownloadPairsWith(record, title, playlist))
                 return record;
         }
         return std::nullopt;
@@ -298,6 +302,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         if (routerGuard)
             routerGuard->push(location);
     };
+    services->openGeneration
+        = [scopeGuard]() { return scopeGuard ? handOverCardGeneration(*scopeGuard) : CardGeneration(); };
+    services->mayOpen
+        = [scopeGuard](const CardGeneration &generation) { return scopeGuard && cardMayOpen(scopeGuard, generation); };
     return services;
 }
 

@@ -22,6 +22,7 @@
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
 #include "shared/widgets/artwork_color_extractor.h"
+#include "shared/widgets/card_generation.h"
 #include "shared/widgets/series/series_services.h"
 
 #include <QPointer>
@@ -99,6 +100,9 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         QObject::connect(downloads, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
         return downloads->state();
+    };
+    services->openPlaylist = [scopeGuard]() -> std::optional<QString> {
+        return scopeGuard ? openOfflinePlaylistIdentity(*scopeGuard) : std::nullopt;
     };
     services->underOfflineRoot = [scopeGuard](const QString &path) {
         if (!scopeGuard)
@@ -260,6 +264,10 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         services->seriesInfo(series.seriesId);
         services->officialArtwork(seriesArtworkKey(series));
     };
+    services->openGeneration
+        = [scopeGuard]() { return scopeGuard ? handOverCardGeneration(*scopeGuard) : CardGeneration(); };
+    services->mayOpen
+        = [scopeGuard](const CardGeneration &generation) { return scopeGuard && cardMayOpen(scopeGuard, generation); };
     return services;
 }
 

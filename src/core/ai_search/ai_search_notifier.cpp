@@ -6,6 +6,7 @@
 
 #include "core/backend/backend_client.h"
 #include "core/backend/backend_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/observability/external_api_alert.h"
 #include "core/observability/stack_trace.h"
@@ -40,8 +41,31 @@ template<typename T> QList<T> decodeRows(const QList<QByteArray> &rows)
 } // namespace
 
 AiSearchNotifier::AiSearchNotifier(AiSearchBackend backend, Clock &clock, QObject *parent)
-    : QObject(parent), m_backend(std::move(backend)), m_clock(&clock)
+    : QObject(parent), m_backend(std::move(backend)), m_clock(&clock), m_catalogKey(openCatalogKey())
 {
+}
+
+QString AiSearchNotifier::openCatalogKey() const
+{
+    return m_backend.catalogGeneration ? m_backend.catalogGeneration() : QString();
+}
+
+bool AiSearchNotifier::current(int generation)
+{
+    followCatalogGeneration();
+    return m_generation == generation;
+}
+
+void AiSearchNotifier::followCatalogGeneration()
+{
+    QString open = openCatalogKey();
+    if (open == m_catalogKey)
+        return;
+    m_catalogKey = std::move(open);
+    // Every step of a running search drops its result.
+    ++m_generation;
+    if (!std::holds_alternative<AiSearchIdle>(m_state))
+        setState(AiSearchIdle {});
 }
 
 AiSearchNotifier::~AiSearchNotifier()
@@ -75,6 +99,8 @@ QCoro::Task<> AiSearchNotifier::search(QString prompt)
     if (trimmed.isEmpty())
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
+    // A move not told yet ends what belongs to the closed generation first.
+    followCatalogGeneration();
     const int generation = ++m_generation;
     setState(AiSearchLoading {AiSearchPhase::understanding});
 
@@ -353,7 +379,14 @@ AiSearchNotifier *aiSearchProvider(Scope &scope)
             runDetached(reportExternalApiFailure(ExternalApi::aiSuggestions, error, currentStackTrace(), context),
                 QStringLiteral("ai_search.alert"));
         };
-        return new AiSearchNotifier(std::move(backend), Clock::system(), &owner);
+        CatalogGenerationNotifier *catalogGeneration = catalogGenerationProvider(owner);
+        backend.catalogGeneration
+            = [scopePtr]() { return scopePtr ? catalogGenerationProvider(*scopePtr)->key() : QString(); };
+        auto *notifier = new AiSearchNotifier(std::move(backend), Clock::system(), &owner);
+        // At once: the screen must not show the closed generation's hits for a turn.
+        QObject::connect(catalogGeneration, &CatalogGenerationNotifier::changed, notifier,
+            &AiSearchNotifier::followCatalogGeneration);
+        return notifier;
     });
 }
 

@@ -75,6 +75,9 @@ struct AiSearchBackend {
     std::function<QCoro::Task<QStringList>(AiSuggestion suggestion, QString locale)> extraTitles;
     // Sends a failure report (the application's is rate-limited per context).
     std::function<void(std::exception_ptr error, QString context)> report;
+    // The key of the catalog generation open now (the profile, its playlist and catalog stamp).
+    // Unset: one generation for ever.
+    std::function<QString()> catalogGeneration;
 };
 
 class AiSearchNotifier : public QObject {
@@ -89,11 +92,18 @@ public:
     ~AiSearchNotifier() override;
 
     const AiSearchState &state() const { return m_state; }
+    // The catalog generation the state belongs to: the one its search ran under (its hits are
+    // that generation's titles).
+    const QString &catalogKey() const { return m_catalogKey; }
 
     // Completes when the search has ended or was dropped; never throws. A blank prompt does nothing.
     QCoro::Task<> search(QString prompt);
     // Drops the running search and goes back to idle; nothing when no search runs.
     void cancel();
+    // The catalog generation may have moved: the hits, failure or running search of another
+    // generation are dropped and the state goes back to idle (ids of another playlist's titles
+    // name nothing, or other titles, in the open one).
+    void followCatalogGeneration();
 
     // The counters sent with the next request (tests and diagnostics).
     std::optional<int> previousKept() const { return m_previousKept; }
@@ -106,7 +116,10 @@ Q_SIGNALS:
 private:
     void setState(AiSearchState state);
     void fail(int generation, AiSearchFailure failure);
-    bool current(int generation) const { return m_generation == generation; }
+    // Still the newest search, and its catalog generation still the open one (a move seen
+    // here is followed at once).
+    bool current(int generation);
+    QString openCatalogKey() const;
 
     QCoro::Task<AiCrossingResult> crossWithCatalog(
         QList<AiSuggestion> suggestions, QString locale, qsizetype modelCount, int generation);
@@ -118,13 +131,15 @@ private:
     Clock *m_clock;
     AiSearchState m_state = AiSearchIdle {};
     int m_generation = 0;
+    QString m_catalogKey;
     std::optional<int> m_previousKept;
     std::optional<int> m_previousReturned;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The application's notifier, over the account client, the profile's catalog and the TMDB
-// service; created on first use and never reset.
+// service; created on first use. It follows the catalog generation: another profile or playlist
+// drops what the search of the closed one found or is finding.
 AiSearchNotifier *aiSearchProvider(Scope &scope);
 
 } // namespace orvanel

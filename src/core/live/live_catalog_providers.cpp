@@ -1,6 +1,7 @@
 #include "core/live/live_catalog_providers.h"
 
 #include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/models/category_order.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -136,14 +137,21 @@ LiveCategoriesProvider *liveCategoriesProvider(Scope &scope)
             auto *provider = new LiveCategoriesProvider([guarded] { return readCategories(guarded); }, &owner);
             provider->watch(activeProfileIdProvider(owner), &ActiveProfileIdNotifier::changed);
             provider->watch(liveCategoryOrderIdsProvider(owner), &StateNotifier::changed);
+            // The cached list is the open generation's only: a new playlist reads it again.
+            provider->watch(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed);
             return provider;
         });
 }
 
 SelectedLiveCategoryNotifier *selectedLiveCategoryProvider(Scope &scope)
 {
-    return scope.get<SelectedLiveCategoryNotifier>(live_provider_keys::selectedLiveCategory,
-        [](Scope &owner) { return new SelectedLiveCategoryNotifier(&owner); });
+    return scope.get<SelectedLiveCategoryNotifier>(live_provider_keys::selectedLiveCategory, [](Scope &owner) {
+        auto *selected = new SelectedLiveCategoryNotifier(&owner);
+        // A category id names a category of one playlist only: another catalog starts on all.
+        QObject::connect(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed, selected,
+            [selected] { selected->set(std::nullopt); });
+        return selected;
+    });
 }
 
 LiveListProvider *liveStreamsForCategoryProvider(Scope &scope, const std::optional<QString> &categoryId)

@@ -1,5 +1,6 @@
 #include "core/offline/offline_download_record.h"
 
+#include "core/catalog/title_normalizer.h"
 #include "core/models/credential.h"
 
 #include <QCryptographicHash>
@@ -146,6 +147,66 @@ QString offlinePlaylistIdentity(const Credential &credential)
         ? QStringLiteral("m3u|") + credential.m3uUrl.value_or(QString())
         : QStringLiteral("xtream|") + credential.baseUrl().toLower() + QLatin1Char('|') + credential.username;
     return QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+namespace {
+
+// A film's name without the provider's noise, and its year when the name gives one.
+std::pair<QString, std::optional<QString>> filmKey(const QString &name)
+{
+    const NormalizedTitle normalized = normalizeVodTitle(name);
+    const QString key = normalizeForComparison(normalized.title);
+    return {key.isEmpty() ? normalizeForComparison(name) : key, normalized.year};
+}
+
+bool titlesAgree(const OfflineDownloadRecord &record, const OfflineCatalogTitle &title)
+{
+    switch (title.kind) {
+    case OfflineCatalogTitle::Kind::movie: {
+        const auto [recordKey, recordYear] = filmKey(record.title);
+        const auto [titleKey, titleYear] = filmKey(title.title);
+        if (recordKey.isEmpty() || recordKey != titleKey)
+            return false;
+        return !recordYear || !titleYear || *recordYear == *titleYear;
+    }
+    case OfflineCatalogTitle::Kind::episode: {
+        const QString key = normalizeForComparison(record.title);
+        return !key.isEmpty() && key == normalizeForComparison(title.title);
+    }
+    case OfflineCatalogTitle::Kind::series: {
+        // An episode's download is named after its series first.
+        const QString key = normalizeForComparison(record.title);
+        const QString series = normalizeForComparison(title.title);
+        return !series.isEmpty()
+            && (key == series || (key.startsWith(series) && key.at(series.size()) == QLatin1Char(' ')));
+    }
+    }
+    return false;
+}
+
+} // namespace
+
+bool offlineDownloadPairsWith(
+    const OfflineDownloadRecord &record, const OfflineCatalogTitle &title, const std::optional<QString> &openPlaylist)
+{
+    const bool movie = record.contentKind == QLatin1String("vod");
+    switch (title.kind) {
+    case OfflineCatalogTitle::Kind::movie:
+        if (!movie || record.streamId != title.id)
+            return false;
+        break;
+    case OfflineCatalogTitle::Kind::episode:
+        if (movie || record.streamId != title.id)
+            return false;
+        break;
+    case OfflineCatalogTitle::Kind::series:
+        if (movie || record.seriesId != title.id)
+            return false;
+        break;
+    }
+    if (record.playlistIdentity && openPlaylist && *record.playlistIdentity == *openPlaylist)
+        return true;
+    return titlesAgree(record, title);
 }
 
 } // namespace orvanel

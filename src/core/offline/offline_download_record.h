@@ -75,6 +75,26 @@ struct OfflineDownloadRecord {
     bool operator==(const OfflineDownloadRecord &) const = default;
 };
 
+// A catalog title a download may be the file of.
+struct OfflineCatalogTitle {
+    enum class Kind { movie, episode, series };
+    Kind kind = Kind::movie;
+    // The movie's stream id, the episode's id or the series id.
+    std::int64_t id = 0;
+    // The movie's name; for an episode the series name, " - " and the episode's title (as a
+    // download names it); for a series its name.
+    QString title;
+};
+
+// Whether `record` is the download of `title` as the open playlist lists it (`openPlaylist`:
+// offlinePlaylistIdentity of the active credential, none without one). Ids name titles within
+// one playlist only: a record of the open playlist pairs by its id; any other (another
+// playlist's, or one written before records kept their playlist) pairs only when the titles
+// agree as well, so another playlist's film that reuses the id is not taken for the download,
+// while the download listed as itself still finds its file.
+bool offlineDownloadPairsWith(
+    const OfflineDownloadRecord &record, const OfflineCatalogTitle &title, const std::optional<QString> &openPlaylist);
+
 // Names a playlist without its secrets: a hash of the provider account (server and user name)
 // or of the M3U link. A new password for the same account names the same playlist, whose ids
 // mean the same titles.

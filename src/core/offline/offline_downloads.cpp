@@ -138,9 +138,12 @@ std::optional<QString> OfflineDownloadsNotifier::_activeProfileId() const
 
 std::optional<QString> OfflineDownloadsNotifier::_activePlaylistIdentity() const
 {
-    if (!m_scope)
-        return std::nullopt;
-    const std::optional<Credential> &credential = credentialProvider(*m_scope)->state();
+    return m_scope ? openOfflinePlaylistIdentity(*m_scope) : std::nullopt;
+}
+
+std::optional<QString> openOfflinePlaylistIdentity(Scope &scope)
+{
+    const std::optional<Credential> &credential = credentialProvider(scope)->state();
     return credential ? std::optional<QString>(offlinePlaylistIdentity(*credential)) : std::nullopt;
 }
 

@@ -147,6 +147,10 @@ private:
 
 OfflineDownloadsNotifier *offlineDownloadsProvider(Scope &scope);
 
+// The open playlist's identity (offlinePlaylistIdentity of the active credential), what the
+// downloads pair with catalog titles under; none without a credential.
+std::optional<QString> openOfflinePlaylistIdentity(Scope &scope);
+
 // A container extension that may name a file: 1 to 8 ASCII letters or digits, else "mp4".
 QString safeContainerExtension(const QString &extension);
 

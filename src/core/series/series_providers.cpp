@@ -5,6 +5,7 @@
 #include "core/api/xtream_service.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
@@ -177,7 +178,8 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
         auto filtered = _filterSeriesCooperatively(
             std::move(catalog), [downloadIds](const Series &series) { return downloadIds.contains(series.seriesId); });
         const QList<Series> fromCatalog = co_await std::move(filtered);
-        QList<Series> picked = _withDownloadedSeries(fromCatalog, downloadIds, downloadRecords);
+        QList<Series> picked
+            = _withDownloadedSeries(fromCatalog, downloadIds, downloadRecords, openOfflinePlaylistIdentity(*scope));
         if (picked.isEmpty())
             co_return picked;
         auto grouped = rawOrCanonical(std::move(picked), preferences);
@@ -208,6 +210,8 @@ QCoro::Task<QList<Category>> buildSeriesCategories(Scope *scope, ViewRun run)
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     CategoryOrderNotifier *order = seriesCategoryOrderIdsProvider(*scope);
     run.watch(order, &CategoryOrderNotifier::changed);
+    // The cached list is the open generation's only: a new playlist reads it again.
+    run.watch(catalogGenerationProvider(*scope), &CatalogGenerationNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QStringList orderIds = order->state();
     if (!profileId || profileId->isEmpty())
@@ -427,13 +431,25 @@ std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
     return info;
 }
 
-QList<Series> _withDownloadedSeries(
-    const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records)
+QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids,
+    const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist)
 {
-    QList<Series> out = fromCatalog;
+    // The catalog's series only when it is the downloaded one: another playlist's ids may name
+    // other shows.
+    const auto paired = [&](const Series &series) {
+        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::series, series.seriesId, series.name};
+        return std::any_of(records.cbegin(), records.cend(), [&](const OfflineDownloadRecord &record) {
+            return _visibleInSeriesDownloadsCategory(record) && offlineDownloadPairsWith(record, title, openPlaylist);
+        });
+    };
+    QList<Series> out;
     QSet<std::int64_t> listed;
-    for (const Series &series : fromCatalog)
+    for (const Series &series : fromCatalog) {
+        if (!paired(series))
+            continue;
+        out.append(series);
         listed.insert(series.seriesId);
+    }
     QList<std::int64_t> missing;
     for (const std::int64_t id : ids) {
         if (!listed.contains(id))
@@ -450,8 +466,13 @@ QList<Series> _withDownloadedSeries(
 
 SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope)
 {
-    return scope.get<SelectedSeriesCategoryNotifier>(series_provider_keys::selectedSeriesCategory,
-        [](Scope &owner) { return new SelectedSeriesCategoryNotifier(&owner); });
+    return scope.get<SelectedSeriesCategoryNotifier>(series_provider_keys::selectedSeriesCategory, [](Scope &owner) {
+        auto *selected = new SelectedSeriesCategoryNotifier(&owner);
+        // A category id names a category of one playlist only: another catalog starts on all.
+        QObject::connect(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed, selected,
+            [selected] { selected->set(std::nullopt); });
+        return selected;
+    });
 }
 
 SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope)

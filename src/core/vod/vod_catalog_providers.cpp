@@ -5,6 +5,7 @@
 #include "core/api/xtream_service.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
@@ -70,20 +71,35 @@ QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records)
     return ids.join(u',');
 }
 
-QList<Movie> _withDownloadedMovies(
-    const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records)
+QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids,
+    const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist)
 {
     QHash<std::int64_t, const Movie *> catalog;
     for (const Movie &movie : fromCatalog)
         catalog.insert(movie.streamId, &movie);
     QHash<std::int64_t, const OfflineDownloadRecord *> completed;
+    QHash<std::int64_t, QList<const OfflineDownloadRecord *>> visible;
     for (const OfflineDownloadRecord &record : records) {
-        if (record.contentKind == QLatin1String("vod") && record.isCompleted() && !completed.contains(record.streamId))
+        if (record.contentKind != QLatin1String("vod"))
+            continue;
+        if (record.isCompleted() && !completed.contains(record.streamId))
             completed.insert(record.streamId, &record);
+        if (_visibleInVodDownloadsCategory(record))
+            visible[record.streamId].append(&record);
     }
+    // The catalog's movie only when it is the downloaded one: another playlist's ids may name
+    // other films.
+    const auto paired = [&](const Movie &movie) {
+        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
+        const QList<const OfflineDownloadRecord *> candidates = visible.value(movie.streamId);
+        return std::any_of(candidates.cbegin(), candidates.cend(), [&](const OfflineDownloadRecord *record) {
+            return offlineDownloadPairsWith(*record, title, openPlaylist);
+        });
+    };
     QList<Movie> movies;
     for (const std::int64_t id : ids) {
-        if (const Movie *movie = catalog.value(id)) {
+        const Movie *movie = catalog.value(id);
+        if (movie && paired(*movie)) {
             movies.append(*movie);
         } else if (const OfflineDownloadRecord *record = completed.value(id)) {
             Movie movie;
@@ -223,7 +239,8 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
             co_return QList<Movie> {};
         auto task = _moviesByIdsCooperatively(std::move(catalog), ids);
         const QList<Movie> fromCatalog = co_await std::move(task);
-        QList<Movie> picked = _withDownloadedMovies(fromCatalog, ids, downloadRecords);
+        QList<Movie> picked
+            = _withDownloadedMovies(fromCatalog, ids, downloadRecords, openOfflinePlaylistIdentity(*scope));
         auto grouped = rawOrCanonical(std::move(picked), preferences);
         co_return co_await std::move(grouped);
     }
@@ -251,6 +268,8 @@ QCoro::Task<QList<Category>> buildVodCategories(Scope *scope, ViewRun run)
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     CategoryOrderNotifier *order = vodCategoryOrderIdsProvider(*scope);
     run.watch(order, &CategoryOrderNotifier::changed);
+    // The cached list is the open generation's only: a new playlist reads it again.
+    run.watch(catalogGenerationProvider(*scope), &CatalogGenerationNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QStringList orderIds = order->state();
     if (!profileId || profileId->isEmpty())
@@ -374,8 +393,13 @@ QCoro::Task<QList<Movie>> _moviesByIdsCooperatively(QList<Movie> movies, QList<s
 
 SelectedVodCategoryNotifier *selectedVodCategoryProvider(Scope &scope)
 {
-    return scope.get<SelectedVodCategoryNotifier>(
-        vod_provider_keys::selectedVodCategory, [](Scope &owner) { return new SelectedVodCategoryNotifier(&owner); });
+    return scope.get<SelectedVodCategoryNotifier>(vod_provider_keys::selectedVodCategory, [](Scope &owner) {
+        auto *selected = new SelectedVodCategoryNotifier(&owner);
+        // A category id names a category of one playlist only: another catalog starts on all.
+        QObject::connect(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed, selected,
+            [selected] { selected->set(std::nullopt); });
+        return selected;
+    });
 }
 
 VodDownloadIdsKeyNotifier *vodDownloadIdsKeyProvider(Scope &scope)

@@ -110,10 +110,11 @@ void retryVodStreams(Scope &scope);
 QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records);
 bool _visibleInVodDownloadsCategory(const OfflineDownloadRecord &record);
 QList<std::int64_t> _decodeDownloadIdsKey(const QString &key);
-// The downloads pill in key order: the catalog's movie where it has one, else a movie made from
-// the completed download (id, title, poster, extension); unfinished ones need the catalog.
-QList<Movie> _withDownloadedMovies(
-    const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids, const QList<OfflineDownloadRecord> &records);
+// The downloads pill in key order: the catalog's movie where a download pairs with it
+// (offlineDownloadPairsWith under `openPlaylist`), else a movie made from the completed download
+// (id, title, poster, extension); unfinished ones need the catalog's movie.
+QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids,
+    const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);
 // Ids of the "vod_<integer>" keys.
 QSet<std::int64_t> _favoriteVodIds(const QSet<QString> &keys);
 // The category's shard read off the UI thread; none without a store or profile, for a

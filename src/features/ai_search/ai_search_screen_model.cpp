@@ -84,9 +84,17 @@ void AiSearchScreenModel::readState()
         }
     }
     // The grids keep the last results while a new search runs; they are shown only with hits.
+    // Their titles are the catalog generation's the search ran under, and open only in it.
     if (status == QLatin1String("results") || status == QLatin1String("empty")) {
+        const CardGeneration generation = CardGeneration::of(m_notifier->catalogKey());
+        m_movies->setGeneration(generation);
+        m_series->setGeneration(generation);
         m_movies->setMovies(movies);
         m_series->setSeries(series);
+    } else if (status == QLatin1String("idle")) {
+        // Another generation (or a cancelled search): nothing of the old results stays behind.
+        m_movies->setMovies({});
+        m_series->setSeries({});
     }
     if (status == m_status && phase == m_phase)
         return;

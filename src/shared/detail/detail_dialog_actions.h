@@ -5,11 +5,13 @@
 // outside a dialog finds none and cannot do any of it.
 
 #include "detail_sequence.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace orvanel {
@@ -87,8 +89,24 @@ public:
     // that carries a dialog's actions in its "detailDialogActions" property; null when none.
     static DetailDialogActions *maybeOf(const QObject *object);
 
+    // The catalog generation of the list the dialog was opened from, and the cards' guard
+    // (cardMayOpen). Every title inside the dialog (its neighbours, recommendations, other
+    // copies, a person's titles, episodes) belongs to that generation and opens or plays only
+    // while the guard admits it. Without a guard everything opens.
+    void setGeneration(CardGeneration generation, std::function<bool(const CardGeneration &)> mayOpen)
+    {
+        m_generation = std::move(generation);
+        m_mayOpen = std::move(mayOpen);
+    }
+    const CardGeneration &generation() const { return m_generation; }
+    bool entriesMayOpen() const { return !m_mayOpen || m_mayOpen(m_generation); }
+
 Q_SIGNALS:
     void actionsChanged();
+
+private:
+    CardGeneration m_generation;
+    std::function<bool(const CardGeneration &)> m_mayOpen;
 };
 
 // Enter and exit timings of a detail page inside the dialog's own navigator.

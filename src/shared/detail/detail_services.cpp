@@ -24,6 +24,8 @@ void DetailServices::showVodDetailDialog(const Movie &movie, std::optional<Movie
     const bool sheet = VodDetailDialogForm::useBottomSheet(m_windowWidth, m_windowHeight);
     // The dialog layer deletes the host when the dialog closes.
     auto *host = new MovieDetailDialogHost(movie, std::move(sequence), sheet, this);
+    if (openGeneration)
+        host->setGeneration(openGeneration(), mayOpen);
     Q_EMIT vodDialogRequested(host);
 }
 

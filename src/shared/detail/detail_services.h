@@ -104,6 +104,12 @@ public:
     std::function<void(const QString &innerKey)> cancelDownload;
     std::function<void(const QString &innerKey)> removeDownload;
 
+    // The catalog generation open now, and the cards' guard (cardMayOpen). A dialog belongs to
+    // the generation it opened in (that of the card that opened it, which had just passed the
+    // guard); empty: dialogs are not stamped.
+    std::function<CardGeneration()> openGeneration;
+    std::function<bool(const CardGeneration &)> mayOpen;
+
     // Opens the movie detail: a dialog, or a bottom sheet on small windows.
     void showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence);
 

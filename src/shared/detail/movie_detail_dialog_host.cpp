@@ -37,6 +37,8 @@ DetailNavigationPreview MovieDetailDialogHost::nextPreview() const
 
 bool MovieDetailDialogHost::previous()
 {
+    if (!entriesMayOpen())
+        return false;
     const auto movie = _previous();
     if (!movie)
         return false;
@@ -46,6 +48,8 @@ bool MovieDetailDialogHost::previous()
 
 bool MovieDetailDialogHost::next()
 {
+    if (!entriesMayOpen())
+        return false;
     const auto movie = _next();
     if (!movie)
         return false;
@@ -55,18 +59,24 @@ bool MovieDetailDialogHost::next()
 
 void MovieDetailDialogHost::openActor(qint64 personId, const QString &name)
 {
+    if (!entriesMayOpen())
+        return;
     const int token = _addPage(_Actor {personId, name});
     Q_EMIT pageRequested(token, int(PageKind::Actor), 0, false);
 }
 
 void MovieDetailDialogHost::replaceWithMovie(const Movie &movie, std::optional<MovieDetailSequence> sequence)
 {
+    if (!entriesMayOpen())
+        return;
     _showMovie(movie, DetailSlideDirection::None, std::move(sequence));
 }
 
 void MovieDetailDialogHost::replaceWithSeries(const Series &series, std::optional<SeriesDetailSequence> sequence)
 {
     Q_UNUSED(sequence); // the series dialog's own host steps through series
+    if (!entriesMayOpen())
+        return;
     _currentMovie.reset();
     Q_EMIT actionsChanged();
     const int token = _addPage(series);

@@ -40,6 +40,8 @@ DetailNavigationPreview SeriesDetailDialogHost::nextPreview() const
 
 bool SeriesDetailDialogHost::previous()
 {
+    if (!entriesMayOpen())
+        return false;
     const auto series = _previousSeries();
     if (!series)
         return false;
@@ -49,6 +51,8 @@ bool SeriesDetailDialogHost::previous()
 
 bool SeriesDetailDialogHost::next()
 {
+    if (!entriesMayOpen())
+        return false;
     const auto series = _nextSeries();
     if (!series)
         return false;
@@ -69,11 +73,15 @@ void SeriesDetailDialogHost::_showSeries(
 
 void SeriesDetailDialogHost::_replaceSeries(const Series &series, std::optional<SeriesDetailSequence> sequence)
 {
+    if (!entriesMayOpen())
+        return;
     _showSeries(series, DetailSlideDirection::None, std::move(sequence));
 }
 
 void SeriesDetailDialogHost::_replaceMovie(const Movie &movie)
 {
+    if (!entriesMayOpen())
+        return;
     _currentSeries.reset();
     Q_EMIT actionsChanged();
     const int token = _addPage(movie);
@@ -88,6 +96,8 @@ void SeriesDetailDialogHost::replaceWithMovie(const Movie &movie, std::optional<
 
 void SeriesDetailDialogHost::_openActor(qint64 personId, const QString &name)
 {
+    if (!entriesMayOpen())
+        return;
     const int token = _addPage(_Actor {personId, name});
     Q_EMIT pageRequested(token, int(PageKind::Actor), 0, false);
 }

@@ -38,6 +38,7 @@ void SeriesDetailOverlayModel::setHost(SeriesDetailDialogHost *host)
     if (m_host == host)
         return;
     m_host = host;
+    m_dialog = host;
     Q_EMIT hostChanged();
     setPageToken(m_pageToken ? m_pageToken : (host ? host->initialPage() : 0));
 }
@@ -57,9 +58,15 @@ void SeriesDetailOverlayModel::setPageToken(int token)
 void SeriesDetailOverlayModel::showMovieDialogSeriesPage(QObject *movieHost, int token)
 {
     if (auto *host = qobject_cast<MovieDetailDialogHost *>(movieHost)) {
+        m_dialog = host;
         if (const auto series = host->seriesPage(token))
             setSeries(*series);
     }
+}
+
+bool SeriesDetailOverlayModel::entriesMayOpen() const
+{
+    return !m_dialog || m_dialog->entriesMayOpen();
 }
 
 void SeriesDetailOverlayModel::setSeries(const Series &series)

@@ -73,6 +73,9 @@ public:
     bool trailerLoading() const { return m_presentation.trailerLoading; }
     const SeriesDetailPresentation &presentation() const { return m_presentation; }
     const SeriesInfoState &seriesInfoState() const { return m_info; }
+    // Whether the pane's episodes may play now: its dialog's generation is still the open one
+    // (DetailDialogActions::entriesMayOpen); a pane outside a dialog may.
+    bool entriesMayOpen() const;
 
     // Opens the trailer's page; a desktop that cannot open it gives "Could not open YouTube.".
     Q_INVOKABLE void openTrailer();
@@ -88,6 +91,8 @@ private:
 
     QPointer<SeriesDetailServices> m_services;
     QPointer<SeriesDetailDialogHost> m_host;
+    // The dialog the pane is shown in: its own series host, or the movie dialog it replaced.
+    QPointer<DetailDialogActions> m_dialog;
     int m_pageToken = 0;
     Series m_series;
     bool m_hasSeries = false;

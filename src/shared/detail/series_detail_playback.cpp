@@ -57,18 +57,23 @@ std::optional<Episode> firstEpisodeInSeries(const SeriesInfo &info)
 }
 
 std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
-    const QList<OfflineDownloadRecord> &records, std::int64_t episodeId)
+    const EpisodeDownloads &downloads, std::int64_t episodeId, const QString &seriesName, const QString &episodeTitle)
 {
-    for (const OfflineDownloadRecord &record : records) {
-        if (record.contentKind == QLatin1String("series_episode") && record.streamId == episodeId)
+    // Named as a download names an episode: another playlist's episode that reuses the id is
+    // not this one.
+    const OfflineCatalogTitle title {
+        OfflineCatalogTitle::Kind::episode, episodeId, seriesName + QStringLiteral(" - ") + episodeTitle};
+    for (const OfflineDownloadRecord &record : downloads.records) {
+        if (record.contentKind == QLatin1String("series_episode")
+            && offlineDownloadPairsWith(record, title, downloads.openPlaylist))
             return record;
     }
     return std::nullopt;
 }
 
-SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const std::optional<Episode> &firstEpisode,
-    const std::optional<SeriesResumeTarget> &target, bool hasHistory, const SeriesEpisodeStreamUrl &streamUrl,
-    const QList<OfflineDownloadRecord> &downloads, bool isFavorite)
+SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const QString &seriesName,
+    const std::optional<Episode> &firstEpisode, const std::optional<SeriesResumeTarget> &target, bool hasHistory,
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, bool isFavorite)
 {
     SeriesPlaybackInfo p;
     p.episode = target && target->episode ? target->episode : firstEpisode;
@@ -81,7 +86,8 @@ SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const std::o
         Episode shown = p.episode.value_or(Episode {});
         p.streamUrl = streamUrl(shown, p.episodeId, p.containerExtension);
     }
-    p.download = _completedOnly(_findSeriesEpisodeDownload(downloads, p.episodeId), &p.localPath);
+    p.download
+        = _completedOnly(_findSeriesEpisodeDownload(downloads, p.episodeId, seriesName, p.episodeTitle), &p.localPath);
     p.resumeMs = target ? target->lastPositionMs : 0;
     p.isResume = target.has_value();
     p.hasHistory = hasHistory;
@@ -113,8 +119,7 @@ int _seriesQueueStartIndex(const SeriesInfo &info, std::int64_t shownSeriesId, c
 }
 
 EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int seasonNumber, const QString &seriesName,
-    const SeriesEpisodeStreamUrl &streamUrl, const QList<OfflineDownloadRecord> &downloads,
-    const QList<QVariantMap> &history)
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history)
 {
     EpisodeCardPresentation p;
     const EpisodeTitleParts parts = parseIptvEpisodeTitleParts(episode.title, seriesName);
@@ -132,7 +137,8 @@ EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int 
     if (p.streamId >= 1 && streamUrl)
         p.streamUrl = streamUrl(episode, p.streamId, p.containerExtension);
     if (p.streamId >= 1)
-        p.download = _completedOnly(_findSeriesEpisodeDownload(downloads, p.streamId), &p.localPath);
+        p.download = _completedOnly(
+            _findSeriesEpisodeDownload(downloads, p.streamId, seriesName, episode.title), &p.localPath);
     // Only an entry that names this show: another playlist may reuse the episode id.
     p.resumePositionMs = historyEpisodeResumeMs(history, p.streamId, seriesName);
     return p;

@@ -40,13 +40,20 @@ struct SeriesPlaybackInfo {
 
 // The first episode of the lowest-numbered season that has episodes, by episode number.
 std::optional<Episode> firstEpisodeInSeries(const SeriesInfo &info);
-// The first "series_episode" record of the episode.
+// The open profile's downloads, and the playlist open now (offlinePlaylistIdentity) under which
+// they pair with the shown episodes.
+struct EpisodeDownloads {
+    QList<OfflineDownloadRecord> records;
+    std::optional<QString> openPlaylist;
+};
+// The first record that is the download of the episode (`episodeId` of the series
+// `seriesName`, titled `episodeTitle`), by offlineDownloadPairsWith.
 std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
-    const QList<OfflineDownloadRecord> &records, std::int64_t episodeId);
+    const EpisodeDownloads &downloads, std::int64_t episodeId, const QString &seriesName, const QString &episodeTitle);
 // The resume target where there is one, else the first episode.
-SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const std::optional<Episode> &firstEpisode,
-    const std::optional<SeriesResumeTarget> &target, bool hasHistory, const SeriesEpisodeStreamUrl &streamUrl,
-    const QList<OfflineDownloadRecord> &downloads, bool isFavorite);
+SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const QString &seriesName,
+    const std::optional<Episode> &firstEpisode, const std::optional<SeriesResumeTarget> &target, bool hasHistory,
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, bool isFavorite);
 // Play starts something: a downloaded file, or a stream of a real episode id with a service.
 bool _seriesPlayEnabled(const SeriesPlaybackInfo &info, bool hasService);
 
@@ -79,8 +86,7 @@ struct EpisodeTmdbState {
 };
 
 EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int seasonNumber, const QString &seriesName,
-    const SeriesEpisodeStreamUrl &streamUrl, const QList<OfflineDownloadRecord> &downloads,
-    const QList<QVariantMap> &history);
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history);
 bool _looksLikeHttpUrl(const std::optional<QString> &text);
 bool _hasRealDuration(const QString &duration);
 std::optional<QString> _episodeSynopsisPreferTmdb(

@@ -60,7 +60,11 @@ void SeriesDetailPlaybackModel::_resolve()
     const SeriesInfo &info = *m_info;
     const std::int64_t seriesId = info.series.seriesId;
     const QList<QVariantMap> history = s && s->history ? s->history() : QList<QVariantMap> {};
-    const QList<OfflineDownloadRecord> downloads = s && s->downloads ? s->downloads() : QList<OfflineDownloadRecord> {};
+    EpisodeDownloads downloads;
+    if (s && s->downloads)
+        downloads.records = s->downloads();
+    if (s && s->openPlaylist)
+        downloads.openPlaylist = s->openPlaylist();
     m_group = s && s->groupSeriesIds ? s->groupSeriesIds(seriesId) : QSet<qint64> {seriesId};
     m_group.insert(seriesId);
     const auto target = resolveSeriesResumeTarget(m_group, history, info, seriesId);
@@ -68,8 +72,8 @@ void SeriesDetailPlaybackModel::_resolve()
     const bool favorite
         = s && s->favoriteKeys && s->favoriteKeys().contains(QStringLiteral("series_") + QString::number(seriesId));
     const SeriesEpisodeStreamUrl stream = s ? s->episodeStreamUrl : nullptr;
-    m_playback = _resolvePlaybackInfo(
-        seriesId, m_first, target, hasSeriesWatchHistory(history, m_group), stream, downloads, favorite);
+    m_playback = _resolvePlaybackInfo(seriesId, info.series.name, m_first, target,
+        hasSeriesWatchHistory(history, m_group), stream, downloads, favorite);
     if (s && s->episodeLinkUrl && m_playback.episodeId >= 1)
         m_linkUrl = s->episodeLinkUrl(
             m_playback.episode.value_or(Episode {}), m_playback.episodeId, m_playback.containerExtension);
@@ -183,7 +187,7 @@ void SeriesDetailPlaybackModel::_closeThen(std::function<void()> action)
 
 void SeriesDetailPlaybackModel::play()
 {
-    if (!m_info || !playEnabled())
+    if (!m_info || !playEnabled() || !m_pane->entriesMayOpen())
         return;
     SeriesDetailServices *s = m_pane->services();
     const SeriesInfo info = *m_info;
@@ -211,7 +215,7 @@ void SeriesDetailPlaybackModel::play()
 
 void SeriesDetailPlaybackModel::playEpisode(int index)
 {
-    if (!m_info || index < 0 || index >= m_cards.size())
+    if (!m_info || index < 0 || index >= m_cards.size() || !m_pane || !m_pane->entriesMayOpen())
         return;
     SeriesDetailServices *s = m_pane->services();
     const EpisodeCardPresentation card = m_cards.at(index);
@@ -268,7 +272,7 @@ void SeriesDetailPlaybackModel::_startDownload(
     std::int64_t episodeId, std::int64_t seriesId, const QString &title, const QString &extension, const QString &url)
 {
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
-    if (!m_info || !s || !s->startEpisodeDownload || url.isEmpty())
+    if (!m_info || !s || !s->startEpisodeDownload || url.isEmpty() || !m_pane->entriesMayOpen())
         return;
     s->startEpisodeDownload(
         episodeId, title, extension, m_pane->presentation().artwork.posterUrl, seriesId, m_info->series.name, url);

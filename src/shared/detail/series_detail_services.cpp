@@ -35,6 +35,8 @@ void SeriesDetailServices::showSeriesDetailDialog(const Series &series, std::opt
     _precacheNetworkArt(series.backdrop);
     const bool sheet = _useSeriesDetailBottomSheet(m_windowWidth, m_windowHeight);
     auto *host = new SeriesDetailDialogHost(series, std::move(sequence), sheet, this);
+    if (openGeneration)
+        host->setGeneration(openGeneration(), mayOpen);
     Q_EMIT seriesDialogRequested(host);
 }
 

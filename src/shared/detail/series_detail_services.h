@@ -58,6 +58,9 @@ public:
     SeriesEpisodeStreamUrl episodeStreamUrl;
     SeriesEpisodeStreamUrl episodeLinkUrl;
     std::function<QList<OfflineDownloadRecord>()> downloads;
+    // The open playlist's identity (offlinePlaylistIdentity), under which the downloads pair
+    // with episodes; empty or none: no playlist.
+    std::function<std::optional<QString>()> openPlaylist;
     // Whether a local picture lies in a folder of the viewer's downloads.
     std::function<bool(const QString &path)> underOfflineRoot;
     // TMDB's overview and still of an episode; none without a TV id.
@@ -82,6 +85,12 @@ public:
     std::function<void(const QString &innerKey)> removeDownload;
     // Deletes the history entries of every copy of the show.
     std::function<QCoro::Task<>(QSet<qint64> seriesIds)> clearSeriesProgress;
+
+    // The catalog generation open now, and the cards' guard (cardMayOpen). A dialog belongs to
+    // the generation it opened in (that of the card that opened it, which had just passed the
+    // guard); empty: dialogs are not stamped.
+    std::function<CardGeneration()> openGeneration;
+    std::function<bool(const CardGeneration &)> mayOpen;
 
     // Opens the series detail: a dialog, or a bottom sheet on small windows. Returns at once.
     void showSeriesDetailDialog(const Series &series, std::optional<SeriesDetailSequence> sequence = std::nullopt);

@@ -44,6 +44,7 @@ Item {
         id: menuRegion
         objectName: "movieCardMenuRegion"
         anchors.fill: parent
+        catalogKeyOf: function() { return tileState.catalogKey() }
         target: ({
             kind: "movie",
             id: tileState.streamId,

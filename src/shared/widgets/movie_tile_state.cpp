@@ -179,6 +179,11 @@ void MovieTileState::open()
     m_services->showVodDetailDialog(m_movie, items, m_row);
 }
 
+QString MovieTileState::catalogKey() const
+{
+    return m_grid && m_grid->generation().isStamped() ? m_grid->generation().key() : QString();
+}
+
 void MovieTileState::hoverEnter()
 {
     if (m_services && m_services->activateShellAmbientFromPoster)

@@ -446,6 +446,76 @@ private Q_SLOTS:
         QCOMPARE(failure->kind, AiSearchFailureKind::generic);
         QCOMPARE(fake.reports, QStringList {QStringLiteral("ai_suggestions_failed")});
     }
+
+    // Hits are titles of the catalog generation the search ran under: when another profile or
+    // playlist opens, what the search found or is finding is dropped and the state goes back to
+    // idle; the next search runs under the new generation.
+    void outcomesBelongToTheirCatalogGeneration_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("told");
+
+        QTest::addRow("while the reply is awaited") << "reply" << true;
+        QTest::addRow("while matching") << "matching" << true;
+        QTest::addRow("after the hits") << "hits" << true;
+        QTest::addRow("after a failure") << "failure" << true;
+        // The search notices the move itself at its next step.
+        QTest::addRow("while the reply is awaited, not told") << "reply" << false;
+        QTest::addRow("while matching, not told") << "matching" << false;
+    }
+
+    void outcomesBelongToTheirCatalogGeneration()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, told);
+
+        FakeAi fake;
+        fake.movies = {movieRow(1, QStringLiteral("Heat (1995)"))};
+        fake.answer = [moment](const QString &prompt) -> QList<AiSuggestion> {
+            if (moment == u"failure" && prompt == u"first")
+                throw AiUnavailableException();
+            return {movieSuggestion(QStringLiteral("Heat"), 1995)};
+        };
+        QString open = QStringLiteral("p1|alpha|0");
+        AiSearchBackend backend = fake.backend();
+        backend.catalogGeneration = [&open] { return open; };
+        FakeClock clock;
+        AiSearchNotifier notifier(std::move(backend), clock);
+
+        TestGate reply;
+        TestGate catalog;
+        if (moment == u"reply")
+            fake.fetchGate = &reply;
+        if (moment == u"matching")
+            fake.catalogGate = &catalog;
+        StartedTask<void> first(notifier.search(QStringLiteral("first")));
+        if (moment == u"matching")
+            QTRY_VERIFY(stateAs<AiSearchLoading>(notifier)
+                && stateAs<AiSearchLoading>(notifier)->phase == AiSearchPhase::matching);
+        if (moment == u"hits" || moment == u"failure")
+            QTRY_VERIFY(first.finished());
+        if (moment == u"hits")
+            QCOMPARE(hitIds(notifier), QList<std::int64_t> {1});
+        if (moment == u"failure")
+            QVERIFY(stateAs<AiSearchFailure>(notifier));
+        QCOMPARE(notifier.catalogKey(), QStringLiteral("p1|alpha|0"));
+
+        open = QStringLiteral("p2|beta|0");
+        if (told) {
+            notifier.followCatalogGeneration();
+            QVERIFY(stateAs<AiSearchIdle>(notifier));
+            QCOMPARE(notifier.catalogKey(), open);
+        }
+        reply.open();
+        catalog.open();
+        QTRY_VERIFY(first.finished());
+        QVERIFY2(stateAs<AiSearchIdle>(notifier), "the closed generation's search wrote its outcome");
+        QCOMPARE(notifier.catalogKey(), open);
+
+        QVERIFY(runTask(notifier.search(QStringLiteral("second"))).ok());
+        QCOMPARE(hitIds(notifier), QList<std::int64_t> {1});
+        QCOMPARE(notifier.catalogKey(), open);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAiSearchNotifier)

@@ -74,7 +74,14 @@ QList<OfflineDownloadRecord> recordsFrom(const QString &spec)
     std::int64_t episode = 900;
     for (const QString &part : spec.split(u',', Qt::SkipEmptyParts)) {
         const QStringList fields = part.split(u':');
-        OfflineDownloadRecord record = episodeRecord(++episode, fields[0].toLongLong(), fields[1]);
+        // Named as a download names an episode of the catalog's series (no playlist recorded).
+        QString name = QStringLiteral("Show");
+        for (const Series &series : smallCatalog()) {
+            if (series.seriesId == fields[0].toLongLong())
+                name = series.name;
+        }
+        OfflineDownloadRecord record
+            = episodeRecord(++episode, fields[0].toLongLong(), fields[1], name + QStringLiteral(" - Episode"));
         if (fields.value(2) == QLatin1String("nofile"))
             record.localPath = QString();
         if (fields.value(2) == QLatin1String("vod")) {

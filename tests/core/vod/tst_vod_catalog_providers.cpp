@@ -5,6 +5,7 @@
 #include "catalog_view_fixture.h"
 #include "xtream_stand_in.h"
 
+#include "app/detail_wiring.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -13,6 +14,7 @@
 #include "core/preferences/favorites_notifier.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/vod/vod_catalog_providers.h"
+#include "shared/detail/detail_services.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -49,6 +51,11 @@ QList<OfflineDownloadRecord> recordsFrom(const QString &spec)
         if (id.startsWith(u's'))
             id.remove(0, 1);
         record.streamId = id.toLongLong();
+        // Named as the catalog names the film (no playlist recorded).
+        for (const Movie &movie : smallCatalog()) {
+            if (movie.streamId == record.streamId)
+                record.title = movie.name;
+        }
         record.status = fields.value(1);
         if (fields.size() > 2)
             record.localPath = fields.value(2);
@@ -205,6 +212,117 @@ private Q_SLOTS:
         QVERIFY2(matches(movies, QStringLiteral("7")), qPrintable(idsText(movies)));
         QCOMPARE(movies.first().name, QStringLiteral("Kept"));
         QCOMPARE(movies.first().containerExtension, QStringLiteral("mkv"));
+    }
+
+    // Two playlists reuse ids for other films: 5 is "Delta Winter" in the open one and "Harbor
+    // Lights" in the other. A download pairs with the open catalog's film only under the
+    // playlist it came from, or, without one recorded, when the titles agree; otherwise it is
+    // listed as itself and plays its own file, and the open playlist's film is not taken for it.
+    void downloadsPairUnderTheirPlaylist_data()
+    {
+        QTest::addColumn<QString>("playlist"); // the record's: "open", "other" or "none"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("paired");
+
+        QTest::addRow("same playlist and id") << "open"
+                                              << "Delta Winter" << true;
+        QTest::addRow("same playlist, renamed since") << "open"
+                                                      << "Delta Winter (Director's Cut)" << true;
+        QTest::addRow("another playlist reusing the id") << "other"
+                                                         << "Harbor Lights" << false;
+        QTest::addRow("another playlist, the same film") << "other"
+                                                         << "Delta Winter" << true;
+        QTest::addRow("no playlist recorded, the same title") << "none"
+                                                              << "Delta Winter" << true;
+        QTest::addRow("no playlist recorded, the title written otherwise") << "none"
+                                                                           << "FR | DELTA WINTER" << true;
+        QTest::addRow("no playlist recorded, another title") << "none"
+                                                             << "Harbor Lights" << false;
+    }
+    void downloadsPairUnderTheirPlaylist()
+    {
+        QFETCH(QString, playlist);
+        QFETCH(QString, title);
+        QFETCH(bool, paired);
+
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-a.test"), QStringLiteral("alice"), QStringLiteral("pw"));
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        credentialProvider(fx.scope())->set(open);
+        useListedDownloads(fx.scope());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        OfflineDownloadRecord record = recordsFrom(QStringLiteral("5:completed:/m/5.mkv")).first();
+        record.title = title;
+        if (playlist != u"none")
+            record.playlistIdentity = offlinePlaylistIdentity(playlist == u"open" ? open : other);
+        offlineDownloadsProvider(fx.scope())->setState({record});
+
+        // The Movies tab's downloads pill.
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::downloaded);
+        const QList<Movie> listed = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().streamId, 5);
+        QCOMPARE(listed.first().name, paired ? QStringLiteral("Delta Winter") : title);
+
+        // The movie detail: the catalog's film plays the file only when it is the downloaded
+        // one; the film listed as the download always does.
+        QObject owner;
+        DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
+        const Movie catalogFilm = smallCatalog().at(4);
+        QCOMPARE(detail->completedDownloadPath(catalogFilm).has_value(), paired);
+        QCOMPARE(detail->movieDownload(catalogFilm).has_value(), paired);
+        QCOMPARE(detail->completedDownloadPath(listed.first()), std::optional<QString>(QStringLiteral("/m/5.mkv")));
+    }
+
+    void downloadPairingByKind_data()
+    {
+        QTest::addColumn<QString>("kind"); // of the catalog title
+        QTest::addColumn<QString>("recordTitle");
+        QTest::addColumn<QString>("titleName");
+        QTest::addColumn<bool>("samePlaylist");
+        QTest::addColumn<bool>("paired");
+
+        QTest::addRow("episode, its playlist") << "episode"
+                                               << "Other - Pilot"
+                                               << "Show - Pilot" << true << true;
+        QTest::addRow("episode, titles agree") << "episode"
+                                               << "Show - Pilot"
+                                               << "show  -  PILOT" << false << true;
+        QTest::addRow("episode of another show") << "episode"
+                                                 << "Other - Pilot"
+                                                 << "Show - Pilot" << false << false;
+        QTest::addRow("series, named first") << "series"
+                                             << "Show - Pilot"
+                                             << "Show" << false << true;
+        QTest::addRow("series, a longer name only starts alike") << "series"
+                                                                 << "Showdown - Pilot"
+                                                                 << "Show" << false << false;
+        QTest::addRow("a movie record is no episode") << "movie-record"
+                                                      << "Show - Pilot"
+                                                      << "Show - Pilot" << true << false;
+    }
+    void downloadPairingByKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, recordTitle);
+        QFETCH(QString, titleName);
+        QFETCH(bool, samePlaylist);
+        QFETCH(bool, paired);
+
+        OfflineDownloadRecord record;
+        record.contentKind = kind == u"movie-record" ? QStringLiteral("vod") : QStringLiteral("series_episode");
+        record.streamId = 101;
+        record.seriesId = 7;
+        record.title = recordTitle;
+        record.playlistIdentity = QStringLiteral("recorded");
+        const OfflineCatalogTitle title {
+            kind == u"series" ? OfflineCatalogTitle::Kind::series : OfflineCatalogTitle::Kind::episode,
+            kind == u"series" ? 7 : 101, titleName};
+        const std::optional<QString> open = samePlaylist ? QStringLiteral("recorded") : QStringLiteral("open");
+        QCOMPARE(offlineDownloadPairsWith(record, title, open), paired);
     }
 
     void followsTheSelection()

@@ -7,9 +7,16 @@
 #include "test_support.h"
 
 #include "core/ai_search/ai_search_notifier.h"
+#include "core/catalog_providers/catalog_generation.h"
+#include "core/models/credential_notifier.h"
+#include "core/offline/offline_downloads.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage.h"
 #include "core/utils/errors.h"
 #include "features/ai_search/ai_search_screen_model.h"
 #include "features/ai_search/ai_search_services.h"
+#include "shared/widgets/movie_tile_state.h"
+#include "temp_local_storage.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -226,6 +233,65 @@ private Q_SLOTS:
         fetch.open();
         QTRY_COMPARE(reopened.status(), QStringLiteral("results"));
         QCOMPARE(reopened.movies()->count(), 2);
+    }
+
+    // The hits are the open profile's titles: once another profile's catalog opens the screen
+    // shows none of them, and a tile of theirs opens nothing.
+    void hitsLeaveWithTheirCatalogGeneration()
+    {
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+            const Credential credential = Credential::fromXtreamInput(
+                QStringLiteral("http://panel.test:8080"), QStringLiteral("user-") + id, QStringLiteral("pw"));
+            QVERIFY(runTask(scoped.local->saveCredential(credential, id)).ok());
+        }
+        credentialProvider(scope)->set(*scoped.local->getCredential(QStringLiteral("p1")));
+        scope.override(QStringLiteral("offlineDownloadsProvider"), new OfflineDownloadsNotifier());
+        CatalogGenerationNotifier *generation = catalogGenerationProvider(scope);
+        const QString first = generation->key();
+
+        // The notifier as the application makes it: it follows the scope's generation.
+        FakeAi fake;
+        AiSearchBackend backend = fake.backend();
+        backend.catalogGeneration = [generation] { return generation->key(); };
+        AiSearchNotifier notifier(std::move(backend));
+        connect(generation, &CatalogGenerationNotifier::changed, &notifier, &AiSearchNotifier::followCatalogGeneration);
+        VodServices movies(scope);
+        int opened = 0;
+        movies.showVodDetailDialog = [&opened](const Movie &, const QList<Movie> &, int) { ++opened; };
+        AiSearchServices services(&notifier, &movies, nullptr);
+        AiSearchScreenModel model;
+        model.setServices(&services);
+
+        QVERIFY(model.submit(QStringLiteral("heat")));
+        QTRY_COMPARE(model.status(), QStringLiteral("results"));
+        const CardGeneration stamped = model.movies()->generation();
+        QCOMPARE(stamped, CardGeneration::of(first));
+        MovieTileState tile;
+        tile.setServices(&movies);
+        tile.setGrid(model.movies());
+        tile.setRow(0);
+        tile.open();
+        QCOMPARE(opened, 1);
+
+        activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *scoped.local);
+        QVERIFY(generation->key() != first);
+        QCOMPARE(model.status(), QStringLiteral("idle"));
+        QVERIFY(!model.hasHits());
+        QCOMPARE(model.movies()->count(), 0);
+        QCoreApplication::processEvents(); // past the turn in which nothing opens
+        QVERIFY(!cardMayOpen(&scope, stamped));
+        tile.open();
+        QCOMPARE(opened, 1);
+
+        // A search of the new profile lists and opens its own titles.
+        QVERIFY(model.submit(QStringLiteral("heat")));
+        QTRY_COMPARE(model.status(), QStringLiteral("results"));
+        QCOMPARE(model.movies()->generation(), CardGeneration::of(generation->key()));
+        tile.open();
+        QCOMPARE(opened, 2);
     }
 
     void promptCap_data()

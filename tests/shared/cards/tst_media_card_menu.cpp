@@ -1,7 +1,12 @@
 // The card menu with fake services: the entries and their order, the favourite keys, what is
 // sent or cast for each kind (a series card resolves its episode), and the failure message.
 
+#include "core/catalog_providers/catalog_generation.h"
+#include "core/models/credential_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/local_storage.h"
 #include "shared/widgets/cards/media_card_menu.h"
+#include "temp_local_storage.h"
 #include "test_support.h"
 #include "whole_number_cases.h"
 
@@ -80,6 +85,68 @@ public:
         co_return pick;
     }
     void showMessage(QPointer<QQuickItem>, const QString &text) override { messages.append(text); }
+    bool mayOpen(const CardGeneration &) override { return true; }
+    CardGeneration openGeneration() override { return {}; }
+};
+
+// The application's services over a scope with two profiles (p1 open), with the popup, the
+// favourites, sending and casting recorded instead of done. `moveWhen` switches to p2 at that
+// step ("pick": while the menu is open, "resolve": while a series' episode is worked out).
+class ScopedMenuServices final : public ScopeMediaCardMenuServices {
+public:
+    ScopedLocalStorage &scoped;
+    std::optional<MediaCardMenuAction> pick;
+    QString moveWhen;
+    QStringList done;
+
+    explicit ScopedMenuServices(ScopedLocalStorage &opened) : ScopeMediaCardMenuServices(*opened.scope), scoped(opened)
+    {
+    }
+
+    void switchProfile()
+    {
+        activeProfileIdProvider(*scoped.scope)->activate(QStringLiteral("p2"), *scoped.local);
+        QCoreApplication::processEvents(); // past the turn in which nothing opens
+    }
+    QCoro::Task<> toggleFavorite(QString type, qint64 id) override
+    {
+        done.append(QStringLiteral("favourite %1_%2").arg(type).arg(id));
+        co_return;
+    }
+    bool hasProvider() override { return true; }
+    QString streamUrl(const QString &kind, qint64 id, const QString &) override
+    {
+        return QStringLiteral("http://panel/%1/%2").arg(kind).arg(id);
+    }
+    QCoro::Task<SeriesInfo> seriesInfo(qint64) override
+    {
+        if (moveWhen == u"resolve")
+            switchProfile();
+        SeriesInfo info;
+        info.seasons = {Season {1, {Episode {}}}};
+        info.seasons[0].episodes[0].id = QStringLiteral("101");
+        co_return info;
+    }
+    QList<QVariantMap> watchHistory() override { return {}; }
+    QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString location, QString) override
+    {
+        done.append(QStringLiteral("sent ") + location);
+        co_return true;
+    }
+    QCoro::Task<> showCastDevicePicker(QPointer<QQuickItem>, QString, QString url, QString) override
+    {
+        done.append(QStringLiteral("cast ") + url);
+        co_return;
+    }
+    QCoro::Task<std::optional<MediaCardMenuAction>> pickAction(
+        QPointer<QQuickItem>, QPointF, QList<MediaCardMenuEntry>) override
+    {
+        done.append(QStringLiteral("menu"));
+        if (moveWhen == u"pick")
+            switchProfile();
+        co_return pick;
+    }
+    void showMessage(QPointer<QQuickItem>, const QString &) override { }
 };
 
 MediaCardMenuTarget target(const QString &kind, qint64 id, std::optional<qint64> seriesId = std::nullopt)
@@ -133,6 +200,11 @@ class MediaCardMenuTest : public QObject {
             context = services.card;
         }
         QVERIFY(runTask(showMediaCardMenu(context, services, t, QPointF(10, 20), std::move(onRemove))).ok());
+    }
+    void runMenu(MediaCardMenuServices &services, const MediaCardMenuTarget &t, std::function<void()> onRemove)
+    {
+        auto card = std::make_unique<QQuickItem>();
+        QVERIFY(runTask(showMediaCardMenu(card.get(), services, t, QPointF(10, 20), std::move(onRemove))).ok());
     }
 
 private Q_SLOTS:
@@ -318,6 +390,75 @@ private Q_SLOTS:
         QCOMPARE(services.messages, QStringList {"No episodes available"});
     }
 
+    // A card's ids name titles of the catalog it was listed from: once another profile's
+    // catalog has opened (before the menu, while it is open, or while a series' episode is
+    // worked out), none of the actions does anything.
+    void cardsOfAGoneGenerationDoNothing_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("moveWhen"); // "", "before", "pick" or "resolve"
+        QTest::addColumn<bool>("namesItsGeneration");
+        QTest::addColumn<QStringList>("done");
+
+        using A = MediaCardMenuAction;
+        const QStringList menu {QStringLiteral("menu")};
+        QTest::addRow("favourite, same generation") << int(A::favorite) << "movie"
+                                                    << "" << true << QStringList {"menu", "favourite vod_7"};
+        QTest::addRow("send, same generation")
+            << int(A::sendToTv) << "movie"
+            << "" << true
+            << QStringList {"menu",
+                   "sent /player/movie/7?ext=mkv&title=Name%20%26%20Co&poster=http%3A%2F%2Fimg%2Fp.png&resume=0"};
+        QTest::addRow("cast, same generation") << int(A::cast) << "movie"
+                                               << "" << true << QStringList {"menu", "cast http://panel/movie/7"};
+        QTest::addRow("remove, same generation") << int(A::remove) << "movie"
+                                                 << "" << true << QStringList {"menu", "removed"};
+        for (const auto &[action, name] : {std::pair {A::favorite, "favourite"}, std::pair {A::sendToTv, "send"},
+                 std::pair {A::cast, "cast"}, std::pair {A::remove, "remove"}}) {
+            QTest::addRow("%s on a card of a gone generation", name) << int(action) << "movie"
+                                                                     << "before" << true << QStringList {};
+            QTest::addRow("%s, the generation moves while the menu is open", name) << int(action) << "movie"
+                                                                                   << "pick" << true << menu;
+            QTest::addRow("%s, a card naming no generation, moves while the menu is open", name)
+                << int(action) << "movie"
+                << "pick" << false << menu;
+        }
+        QTest::addRow("send a series, moves while its episode resolves") << int(A::sendToTv) << "series"
+                                                                         << "resolve" << true << menu;
+        QTest::addRow("cast a series, moves while its episode resolves") << int(A::cast) << "series"
+                                                                         << "resolve" << true << menu;
+    }
+
+    void cardsOfAGoneGenerationDoNothing()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, kind);
+        QFETCH(QString, moveWhen);
+        QFETCH(bool, namesItsGeneration);
+        QFETCH(QStringList, done);
+
+        ScopedLocalStorage opened;
+        QVERIFY(opened.open(false, QStringLiteral("p1")));
+        for (const QString &id : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+            const Credential credential = Credential::fromXtreamInput(
+                QStringLiteral("http://panel.test:8080"), QStringLiteral("user-") + id, QStringLiteral("pw"));
+            QVERIFY(runTask(opened.local->saveCredential(credential, id)).ok());
+        }
+        credentialProvider(*opened.scope)->set(*opened.local->getCredential(QStringLiteral("p1")));
+        ScopedMenuServices services(opened);
+        services.pick = MediaCardMenuAction(action);
+        services.moveWhen = moveWhen;
+
+        MediaCardMenuTarget t = kind == u"series" ? target(kind, 0, 9) : target(kind, 7);
+        if (namesItsGeneration)
+            t.generation = CardGeneration::of(catalogGenerationProvider(*services.scoped.scope)->key());
+        if (moveWhen == u"before")
+            services.switchProfile();
+        runMenu(services, t, [&services] { services.done.append(QStringLiteral("removed")); });
+        QCOMPARE(services.done, done);
+    }
+
     void dismissedOrGoneDoesNothing()
     {
         bool removed = false;
@@ -363,6 +504,11 @@ private Q_SLOTS:
         QCOMPARE(t.lastPositionMs, 1500);
         QCOMPARE(MediaCardMenuTarget::fromVariant(t.toVariant()), t);
         QVERIFY(!MediaCardMenuTarget::fromVariant({{"kind", "series"}, {"id", 5}}).seriesId.has_value());
+        // The list's catalog generation travels with the card; none when it names none.
+        QVERIFY(!t.generation);
+        const auto keyed = MediaCardMenuTarget::fromVariant({{"kind", "movie"}, {"id", 5}, {"catalogKey", "p1|ab|0"}});
+        QCOMPARE(keyed.generation, std::optional(CardGeneration::of(QStringLiteral("p1|ab|0"))));
+        QCOMPARE(MediaCardMenuTarget::fromVariant(keyed.toVariant()), keyed);
     }
 
     // A real, or the text of one, that no whole number holds is none.

@@ -68,6 +68,7 @@ OfflineDownloadRecord _record(qint64 episodeId, const QString &status, std::opti
     r.streamId = episodeId;
     r.status = status;
     r.localPath = std::move(path);
+    r.playlistIdentity = QStringLiteral("open playlist");
     return r;
 }
 
@@ -91,6 +92,7 @@ struct FakeSeries {
         services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
         services.history = [this] { return history; };
         services.downloads = [this] { return downloads; };
+        services.openPlaylist = [] { return std::optional<QString>(QStringLiteral("open playlist")); };
         services.groupSeriesIds = [this](std::int64_t id) {
             QSet<qint64> ids = group;
             ids.insert(id);

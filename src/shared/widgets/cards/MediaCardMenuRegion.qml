@@ -3,7 +3,7 @@ import Orvanel.Shared
 
 // Wraps a card and opens its context menu on a secondary click, at the pointer.
 // `target` is a plain object: {kind: "live" | "movie" | "series", id, seriesId,
-// containerExtension, name, poster, lastPositionMs}.
+// containerExtension, name, poster, lastPositionMs, catalogKey}.
 Item {
     id: region
 
@@ -11,9 +11,16 @@ Item {
     property var target: ({})
     // A function: adds "Remove from Continue watching" and is called when chosen.
     property var removeAction: null
+    // A function giving the catalog generation key of the card's list, read when the menu
+    // opens (a list may be handed over again under another generation).
+    property var catalogKeyOf: null
 
     function showMediaCardMenu(sceneX, sceneY) {
-        MediaCardMenu.showMediaCardMenu(region, region.target, Qt.point(sceneX, sceneY), region.removeAction)
+        let target = region.target
+        const key = typeof region.catalogKeyOf === "function" ? region.catalogKeyOf() : undefined
+        if (key)
+            target = Object.assign({}, target, { catalogKey: key })
+        MediaCardMenu.showMediaCardMenu(region, target, Qt.point(sceneX, sceneY), region.removeAction)
     }
 
     Item {

@@ -66,6 +66,9 @@ MediaCardMenuTarget MediaCardMenuTarget::fromVariant(const QVariantMap &map)
     target.poster = map.value(QStringLiteral("poster")).toString();
     target.lastPositionMs = readId(map.value(QStringLiteral("lastPositionMs"))).value_or(0);
     target.playable = map.value(QStringLiteral("playable"), true).toBool();
+    const QString key = map.value(QStringLiteral("catalogKey")).toString();
+    if (!key.isEmpty())
+        target.generation = CardGeneration::of(key);
     return target;
 }
 
@@ -78,6 +81,8 @@ QVariantMap MediaCardMenuTarget::toVariant() const
         map.insert(QStringLiteral("seriesId"), *seriesId);
     if (!playable)
         map.insert(QStringLiteral("playable"), false);
+    if (generation)
+        map.insert(QStringLiteral("catalogKey"), generation->key());
     return map;
 }
 
@@ -244,6 +249,9 @@ QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
 QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
     MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove)
 {
+    const CardGeneration generation = target.generation.value_or(services.openGeneration());
+    if (!services.mayOpen(generation))
+        co_return;
     bool isFavorite = false;
     if (target.canFavorite()) {
         isFavorite = services.favoriteKeys().contains(
@@ -252,7 +260,7 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
     const bool hasProvider = services.hasProvider();
     const auto entries = mediaCardMenuEntries(target, isFavorite, hasProvider, static_cast<bool>(onRemove));
     const auto chosen = co_await services.pickAction(context, scenePos, entries);
-    if (!chosen || !context)
+    if (!chosen || !context || !services.mayOpen(generation))
         co_return;
 
     switch (*chosen) {
@@ -262,14 +270,14 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
         co_return;
     case MediaCardMenuAction::sendToTv: {
         const auto playable = co_await _resolvePlayableTarget(context, services, target);
-        if (!playable || !context)
+        if (!playable || !context || !services.mayOpen(generation))
             co_return;
         co_await services.sendToTv(context, services.buildRemotePlayLocation(*playable), playable->name);
         co_return;
     }
     case MediaCardMenuAction::cast: {
         const auto playable = co_await _resolvePlayableTarget(context, services, target);
-        if (!playable || !context || !services.hasProvider())
+        if (!playable || !context || !services.hasProvider() || !services.mayOpen(generation))
             co_return;
         // The URL carries the playlist credentials: it goes to the picker only, never to a log.
         QString url;

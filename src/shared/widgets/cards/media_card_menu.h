@@ -6,6 +6,7 @@
 // `MediaCardMenuServices`; the card on screen is the context, re-checked after every wait.
 
 #include "core/models/series.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QJSValue>
 #include <QList>
@@ -32,7 +33,7 @@ namespace orvanel {
 class Scope;
 
 // What a card's menu acts on. In QML a plain object with the same keys:
-// {kind, id, seriesId, containerExtension, name, poster, lastPositionMs, playable}.
+// {kind, id, seriesId, containerExtension, name, poster, lastPositionMs, playable, catalogKey}.
 struct MediaCardMenuTarget {
     // "live", "movie" or "series"; anything else counts as a movie.
     QString kind;
@@ -46,6 +47,9 @@ struct MediaCardMenuTarget {
     // False for a continue-watching card whose title the open playlist does not hold: its ids
     // are another playlist's, so only its removal is offered.
     bool playable = true;
+    // The catalog generation of the list the card came from ("catalogKey": its key). None: the
+    // card names none, and the generation open when the menu opens stands for it.
+    std::optional<CardGeneration> generation;
 
     static MediaCardMenuTarget fromVariant(const QVariantMap &map);
     QVariantMap toVariant() const;
@@ -121,6 +125,10 @@ public:
         = 0;
     // A short message at the bottom of the window, only while the context exists.
     virtual void showMessage(QPointer<QQuickItem> context, const QString &text) = 0;
+    // Whether a card of `generation` may act now (the cards' one guard, cardMayOpen).
+    virtual bool mayOpen(const CardGeneration &generation) = 0;
+    // The catalog generation open now.
+    virtual CardGeneration openGeneration() = 0;
 };
 
 // The path of the player route for a target, as sent to a TV (buildRemotePlayLocation).
@@ -152,6 +160,8 @@ public:
     QCoro::Task<std::optional<MediaCardMenuAction>> pickAction(
         QPointer<QQuickItem> context, QPointF scenePos, QList<MediaCardMenuEntry> entries) override;
     void showMessage(QPointer<QQuickItem> context, const QString &text) override;
+    bool mayOpen(const CardGeneration &generation) override { return cardMayOpen(m_scope, generation); }
+    CardGeneration openGeneration() override { return handOverCardGeneration(*m_scope); }
 
 protected:
     Scope &scope() const { return *m_scope; }
@@ -161,6 +171,8 @@ private:
 };
 
 // Opens the menu for `target` and carries out the choice; completes when done or dismissed.
+// A card whose catalog generation has gone (or goes while the menu is open or an episode
+// resolves) does nothing: its ids name nothing, or another title, in the open playlist.
 QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
     MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove);
 

@@ -36,6 +36,7 @@ Item {
     MediaCardMenuRegion {
         objectName: "seriesCardMenuRegion"
         anchors.fill: parent
+        catalogKeyOf: function() { return tileState.catalogKey() }
         target: ({
             kind: "series",
             id: 0,

@@ -241,6 +241,11 @@ void SeriesTileState::open()
     m_services->showSeriesDetailDialog(m_series, items, m_row);
 }
 
+QString SeriesTileState::catalogKey() const
+{
+    return m_grid && m_grid->generation().isStamped() ? m_grid->generation().key() : QString();
+}
+
 void SeriesTileState::hoverEnter()
 {
     if (m_services && m_services->activateShellAmbientFromPoster)

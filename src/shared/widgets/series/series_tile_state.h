@@ -78,6 +78,8 @@ public:
     Q_INVOKABLE void _onCoverError(const QString &url);
     // Tap: the detail dialog over an unmodifiable copy of the grid's list, at this row.
     Q_INVOKABLE void open();
+    // The catalog generation key of the grid's titles (the card menu's); empty when unstamped.
+    Q_INVOKABLE QString catalogKey() const;
     Q_INVOKABLE void hoverEnter();
     Q_INVOKABLE void hoverExit();
 
