@@ -731,7 +731,16 @@ private Q_SLOTS:
     void aFailedFirstLoadShowsItsFailureNotTheOldCatalog()
     {
         QVERIFY(launched());
-        QVERIFY(click(QStringLiteral("tab2")));
+        // The first profile open: the profiles page edits its playlist first.
+        LocalStorage &storage = *localStorageProvider(*appRuntime().scope);
+        const QString first = storage.getViewerProfiles().constFirst().id;
+        if (storage.activeProfileScope() != first) {
+            QVERIFY(click(QStringLiteral("avatarButton")));
+            QVERIFY(click(QStringLiteral("drawerTile_") + first));
+            QTRY_COMPARE_WITH_TIMEOUT(
+                activeProfileIdProvider(*appRuntime().scope)->state(), std::optional(first), 10000);
+        }
+        QVERIFY(click(QStringLiteral("tab2"), false, 30000));
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 60000);
         const int requestsBefore = m_silent.requests().size();
 
@@ -744,8 +753,10 @@ private Q_SLOTS:
         m_silent.refuseAfter(1);
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         // The dialog follows the first load to its end and says how it ended.
-        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 120000);
-        QTRY_VERIFY_WITH_TIMEOUT(showsWord(QStringLiteral("refresh failed")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !find(QStringLiteral("editProviderDialog")), qPrintable(shownTexts().join(u" | ")), 120000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            showsWord(QStringLiteral("refresh failed")), qPrintable(shownTexts().join(u" | ")), 10000);
         shot(QStringLiteral("playlist_first_load_failed_snack"));
         QVERIFY2(!showsWord(QStringLiteral("Playlist updated")), qPrintable(shownTexts().join(u" | ")));
         QCOMPARE(m_silent.requests().size() - requestsBefore, 1);
