@@ -448,6 +448,11 @@ QCoro::Task<> SeriesDiscoveryCardState::askVariant(QPointer<SeriesDiscoveryCardS
     Q_EMIT self->cardChanged();
 }
 
+QString SeriesDiscoveryCardState::catalogKey() const
+{
+    return m_rail && m_rail->generation().isStamped() ? m_rail->generation().key() : QString();
+}
+
 void SeriesDiscoveryCardState::open()
 {
     if (!m_card || !m_rail || !m_services || !m_services->showSeriesDetailDialog)

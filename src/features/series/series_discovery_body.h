@@ -188,6 +188,8 @@ public:
 
     Q_INVOKABLE void setVisibleFraction(double fraction);
     Q_INVOKABLE void open();
+    // The catalog generation of the card's rail (its menu acts only in it); empty: unstamped.
+    Q_INVOKABLE QString catalogKey() const;
     Q_INVOKABLE void hoverEnter();
     Q_INVOKABLE void hoverExit();
 

@@ -50,5 +50,6 @@ Item {
             poster: state.posterUrl,
             lastPositionMs: 0
         })
+        catalogKeyOf: function() { return state.catalogKey() }
     }
 }

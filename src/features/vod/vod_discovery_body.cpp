@@ -444,6 +444,11 @@ QCoro::Task<> VodDiscoveryCardState::askVariant(QPointer<VodDiscoveryCardState> 
     self->rebuild();
 }
 
+QString VodDiscoveryCardState::catalogKey() const
+{
+    return m_rail && m_rail->generation().isStamped() ? m_rail->generation().key() : QString();
+}
+
 void VodDiscoveryCardState::open()
 {
     if (!m_card || !m_rail || !m_services || !m_services->showVodDetailDialog)

@@ -174,19 +174,25 @@ QVariantMap EnrichedCardState::menuTarget() const
 {
     if (!m_hasTitle)
         return {};
+    QVariantMap target;
     if (m_isSeries) {
-        return {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
+        target = {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
             {QStringLiteral("seriesId"), static_cast<qint64>(m_series.seriesId)},
             {QStringLiteral("containerExtension"), QStringLiteral("mp4")}, {QStringLiteral("name"), name()},
             {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
+    } else {
+        const QString extension = m_movie.containerExtension && !m_movie.containerExtension->trimmed().isEmpty()
+            ? m_movie.containerExtension->trimmed()
+            : QStringLiteral("mp4");
+        target = {{QStringLiteral("kind"), QStringLiteral("movie")},
+            {QStringLiteral("id"), static_cast<qint64>(m_movie.streamId)},
+            {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), name()},
+            {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
     }
-    const QString extension = m_movie.containerExtension && !m_movie.containerExtension->trimmed().isEmpty()
-        ? m_movie.containerExtension->trimmed()
-        : QStringLiteral("mp4");
-    return {{QStringLiteral("kind"), QStringLiteral("movie")},
-        {QStringLiteral("id"), static_cast<qint64>(m_movie.streamId)},
-        {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), name()},
-        {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
+    // The menu acts only in the generation the row's titles were read under.
+    if (m_list && m_list->generation().isStamped())
+        target.insert(QStringLiteral("catalogKey"), m_list->generation().key());
+    return target;
 }
 
 void EnrichedCardState::open() const

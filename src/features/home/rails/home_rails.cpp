@@ -430,7 +430,8 @@ void TrendingSeriesSection::rebuild()
                     {QStringLiteral("containerExtension"), QStringLiteral("mp4")},
                     {QStringLiteral("seriesId"), static_cast<qint64>(show.iptv.seriesId)},
                     {QStringLiteral("name"), show.tmdb.name}, {QStringLiteral("poster"), poster},
-                    {QStringLiteral("lastPositionMs"), 0}}}});
+                    {QStringLiteral("lastPositionMs"), 0},
+                    {QStringLiteral("catalogKey"), generation.isStamped() ? generation.key() : QString()}}}});
     }
     m_list->setSeries(series, generation);
     if (cards != m_cards) {

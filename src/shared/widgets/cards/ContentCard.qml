@@ -21,6 +21,9 @@ Item {
     property var menuTarget: ({})
     // A function: adds the menu's remove entry.
     property var removeAction: null
+    // A function answering the catalog generation the card's title was read under, asked when
+    // the menu opens (see MediaCardMenuRegion).
+    property var catalogKeyOf: null
     // Called with the error when the poster fails to load.
     property var imageErrorAction: null
     property bool restingShadow: false
@@ -42,6 +45,7 @@ Item {
         anchors.fill: parent
         target: card.menuTarget
         removeAction: card.removeAction
+        catalogKeyOf: card.catalogKeyOf
 
         GlassCard {
             id: glass
