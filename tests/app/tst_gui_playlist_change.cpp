@@ -513,6 +513,15 @@ class PlaylistChangeGuiTest : public QObject {
         }
         return old;
     }
+    // The open profile's playlist dialog, its fields retyped with `panel`'s account.
+    bool openPlaylistDialogWith(const XtreamStandIn &panel)
+    {
+        return click(QStringLiteral("avatarButton")) && click(QStringLiteral("drawerManage"))
+            && click(QStringLiteral("actionPlaylist"))
+            && retype(QStringLiteral("providerServerField"), panel.serverUrl())
+            && retype(QStringLiteral("providerUsernameField"), panel.username())
+            && retype(QStringLiteral("providerPasswordField"), panel.password());
+    }
     // Replaces the text of a field of the playlist dialog.
     bool retype(const QString &field, const QString &text)
     {
@@ -608,12 +617,7 @@ private Q_SLOTS:
 
         // The second panel's movies come slowly: the old catalog would show meanwhile.
         m_second.setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(5000));
-        QVERIFY(click(QStringLiteral("avatarButton")));
-        QVERIFY(click(QStringLiteral("drawerManage")));
-        QVERIFY(click(QStringLiteral("actionPlaylist")));
-        QVERIFY(retype(QStringLiteral("providerServerField"), m_second.serverUrl()));
-        QVERIFY(retype(QStringLiteral("providerUsernameField"), m_second.username()));
-        QVERIFY(retype(QStringLiteral("providerPasswordField"), m_second.password()));
+        QVERIFY(openPlaylistDialogWith(m_second));
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         // Saved; the dialog follows the download and can be closed meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("providerSyncProgress")), 20000);
@@ -744,12 +748,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 60000);
         const int requestsBefore = m_silent.requests().size();
 
-        QVERIFY(click(QStringLiteral("avatarButton")));
-        QVERIFY(click(QStringLiteral("drawerManage")));
-        QVERIFY(click(QStringLiteral("actionPlaylist")));
-        QVERIFY(retype(QStringLiteral("providerServerField"), m_silent.serverUrl()));
-        QVERIFY(retype(QStringLiteral("providerUsernameField"), m_silent.username()));
-        QVERIFY(retype(QStringLiteral("providerPasswordField"), m_silent.password()));
+        QVERIFY(openPlaylistDialogWith(m_silent));
         m_silent.refuseAfter(1);
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         // The dialog follows the first load to its end and says how it ended.
