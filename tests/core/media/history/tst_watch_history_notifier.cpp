@@ -196,6 +196,10 @@ private Q_SLOTS:
         writeCatalog();
         FakeClock clock(QDateTime::fromMSecsSinceEpoch(3500, Qt::UTC));
         QVERIFY(runTask(PlaylistState(fixture->storage(), clock).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        // The new playlist's catalog landed (the one written above).
+        QVERIFY(runTask(
+            PlaylistState(fixture->storage(), clock).setPlaylistLastSuccessfulRefreshAt(clock.now(), kViewProfile))
+                    .ok());
         putEntry(historyEntry("movie", 10, "Movie 10", QVariant(), "mkv", QVariant(), 6000));
         putEntry(historyEntry("movie", 11, "Movie 11", QVariant(), "mkv", QVariant(), 2000));
         putEntry(historyEntry("series", 501, "Episode 501", "", QVariant(), 50, 1000));
