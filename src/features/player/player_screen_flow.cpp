@@ -3,6 +3,7 @@
 // the keys.
 
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/media/history/history_entry.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/series/series_providers.h"
 #include "core/utils/async.h"
@@ -304,10 +305,13 @@ qint64 PlayerScreenModel::_resumeMsSeriesFromHistory(qint64 episodeId) const
     // Whatever is loaded now; a history still loading counts as empty.
     const QList<QVariantMap> entries = watchHistoryProvider(m_services->scope())->entries();
     for (const QVariantMap &entry : entries) {
-        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("series")
-            || entry.value(QStringLiteral("id")).toLongLong() != episodeId)
+        // Numbers that no whole number holds: no id, no position.
+        bool ok = false;
+        const double id = entry.value(history_entry::id).toDouble(&ok);
+        if (entry.value(QStringLiteral("type")).toString() != QLatin1String("series") || !ok
+            || wholeNumber(id) != episodeId)
             continue;
-        return entry.value(QStringLiteral("lastPositionMs")).toLongLong();
+        return history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
     }
     return 0;
 }

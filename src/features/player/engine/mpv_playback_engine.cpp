@@ -125,13 +125,6 @@ bool isNetworkStreamUrl(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme().toLower());
 }
 
-PlaybackMicros microsFromSeconds(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return PlaybackMicros {0};
-    return PlaybackMicros {static_cast<qint64>(seconds * 1e6)};
-}
-
 } // namespace
 
 MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObject *parent)
@@ -554,11 +547,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         break;
     case Observed::TimePos:
         if (const auto seconds = number())
-            setPosition(microsFromSeconds(*seconds));
+            setPosition(playbackMicrosFromSeconds(*seconds));
         break;
     case Observed::Duration:
         if (const auto seconds = number())
-            setDuration(microsFromSeconds(*seconds));
+            setDuration(playbackMicrosFromSeconds(*seconds));
         break;
     case Observed::Volume:
         if (const auto volume = number())
