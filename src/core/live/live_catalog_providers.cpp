@@ -137,8 +137,11 @@ LiveCategoriesProvider *liveCategoriesProvider(Scope &scope)
             auto *provider = new LiveCategoriesProvider([guarded] { return readCategories(guarded); }, &owner);
             provider->watch(activeProfileIdProvider(owner), &ActiveProfileIdNotifier::changed);
             provider->watch(liveCategoryOrderIdsProvider(owner), &StateNotifier::changed);
-            // The cached list is the open generation's only: a new playlist reads it again.
+            // The cached list is the open generation's only: a new playlist reads it again, and so
+            // does the adoption of its catalog (until then the list reads as none).
             provider->watch(catalogGenerationProvider(owner), &CatalogGenerationNotifier::changed);
+            provider->watch(
+                &CatalogStampSignals::of(*localStorageProvider(owner)), &CatalogStampSignals::catalogAdopted);
             return provider;
         });
 }

@@ -128,7 +128,20 @@ const void *thrownObject(const std::exception_ptr &error)
     }
 }
 
+// An exception object's storage is freed: its record ends with it, or an exception later made in
+// the same storage without a throw (std::make_exception_ptr) would be reported with this stack.
+void forgetThrow(const void *object)
+{
+    ThrowLog &log = throwLog();
+    std::lock_guard lock(log.mutex);
+    for (ThrowRecord &record : log.records) {
+        if (record.object == object)
+            record.object = nullptr;
+    }
+}
+
 using CxaThrow = void (*)(void *, void *, void (*)(void *));
+using CxaFreeException = void (*)(void *);
 
 } // namespace
 
@@ -149,7 +162,8 @@ QString thrownStackTrace(const std::exception_ptr &error)
     {
         ThrowLog &log = throwLog();
         std::lock_guard lock(log.mutex);
-        // Newest first: an address reused by a later throw names that one.
+        // Records of freed objects are gone, so at most one names this live object; newest
+        // first all the same.
         for (int k = 1; k <= kKeptThrows; ++k) {
             const ThrowRecord &record
                 = log.records[static_cast<std::size_t>((log.next - k + kKeptThrows) % kKeptThrows)];
@@ -178,4 +192,14 @@ extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destru
     orvanel::recordThrow(object, __builtin_return_address(0));
     real(object, type, destructor);
     std::abort();
+}
+
+// Every exception object, thrown or made by std::make_exception_ptr, is released here, also from
+// inside the C++ runtime (it calls this through its dynamic symbol). The record goes first, so a
+// new object in the freed storage never meets it.
+extern "C" void __cxa_free_exception(void *object) noexcept
+{
+    static const auto real = reinterpret_cast<orvanel::CxaFreeException>(dlsym(RTLD_NEXT, "__cxa_free_exception"));
+    orvanel::forgetThrow(object);
+    real(object);
 }

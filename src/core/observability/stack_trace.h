@@ -14,8 +14,8 @@ namespace orvanel {
 // The calling thread's stack, leaving out the `skipFrames` innermost frames.
 QString currentStackTrace(int skipFrames = 1);
 
-// Where `error` was thrown, when this program threw it and the record is still kept (the
-// last few dozen throws are); empty otherwise.
+// Where `error` was thrown, when this program threw it and the record is still kept (those of
+// the last few dozen throws whose exception objects still live are); empty otherwise.
 QString thrownStackTrace(const std::exception_ptr &error);
 
 // `thrownStackTrace` when known, else the caller's stack.

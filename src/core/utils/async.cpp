@@ -1,6 +1,6 @@
 #include "core/utils/async.h"
 
-#include "core/utils/clock.h"
+#include "core/utils/timer_sweep.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -47,6 +47,14 @@ struct LiveTasks {
     QHash<QString, int> contexts;
 };
 
+std::atomic<void (*)()> timerSweep = nullptr;
+
+void sweepTimers()
+{
+    if (void (*sweep)() = timerSweep.load())
+        sweep();
+}
+
 LiveTasks &liveTasks()
 {
     static auto *tasks = new LiveTasks;
@@ -80,6 +88,11 @@ private:
 
 } // namespace
 
+void setClosingTimerSweep(void (*sweep)())
+{
+    timerSweep = sweep;
+}
+
 void beginClosing()
 {
     ClosingState &state = closingState();
@@ -105,7 +118,7 @@ void beginClosing()
         wake();
     }
     // Sleepers end cancelled; timers that would start more work never fire.
-    cancelSystemTimers();
+    sweepTimers();
 }
 
 bool isClosing()
@@ -183,7 +196,7 @@ bool settleDetachedTasks(std::chrono::milliseconds bound)
     tick.start(5);
     for (;;) {
         // Timers started by the unwinding work never fire either.
-        cancelSystemTimers();
+        sweepTimers();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (liveDetachedTasks() == 0)
@@ -208,7 +221,7 @@ void finishSuspendedWork()
     QThreadPool::globalInstance()->waitForDone(2000);
     // Bounded: work that keeps queueing more (a repeating timer) must not keep the program alive.
     for (int turn = 0; turn < 20; ++turn) {
-        cancelSystemTimers();
+        sweepTimers();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();

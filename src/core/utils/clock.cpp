@@ -1,6 +1,7 @@
 #include "core/utils/clock.h"
 
 #include "core/utils/async.h"
+#include "core/utils/timer_sweep.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,11 @@ namespace {
 
 class SystemClock final : public Clock {
 public:
-    SystemClock() { m_elapsed.start(); }
+    SystemClock()
+    {
+        m_elapsed.start();
+        setClosingTimerSweep(&cancelSystemTimers);
+    }
 
     std::int64_t monotonicMs() const override { return m_elapsed.elapsed(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }

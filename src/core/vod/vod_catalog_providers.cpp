@@ -268,8 +268,9 @@ QCoro::Task<QList<Category>> buildVodCategories(Scope *scope, ViewRun run)
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     CategoryOrderNotifier *order = vodCategoryOrderIdsProvider(*scope);
     run.watch(order, &CategoryOrderNotifier::changed);
-    // The cached list is the open generation's only: a new playlist reads it again.
-    run.watch(catalogGenerationProvider(*scope), &CatalogGenerationNotifier::changed);
+    // The cached list is the open generation's only: a new playlist reads it again, and so does
+    // the adoption of its catalog (until then the list reads as none).
+    watchCatalogAdoption(run, *scope);
     const std::optional<QString> profileId = profile->state();
     const QStringList orderIds = order->state();
     if (!profileId || profileId->isEmpty())

@@ -992,7 +992,7 @@ qint64 PlayerNotifier::_resumeUnlessWatched(const QString &type, qint64 streamId
         const double progress = entry.value(history_entry::progress).toDouble();
         const qint64 lastMs = history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
         if (durationMs <= 0 && progress > 0 && std::isfinite(progress) && lastMs > 0)
-            durationMs = qint64(std::llround(double(lastMs) / std::min(progress, 1.0)));
+            durationMs = wholeNumber(std::round(double(lastMs) / std::min(progress, 1.0))).value_or(0);
         return isFinishedPosition(resumeMs, durationMs) ? 0 : resumeMs;
     }
     return resumeMs;

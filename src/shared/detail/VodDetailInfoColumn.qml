@@ -185,7 +185,9 @@ Flickable {
                 width: parent.width
                 height: 1
                 enabled: !column.sections.recommendationsShown
-                onVisibleFractionChanged: column.sections.reportRecommendationsVisible(visibleFraction)
+                // On the next turn: the report may show the section, and the change it announces
+                // would otherwise reach this item's visible binding while that is being set.
+                onVisibleFractionChanged: Qt.callLater(column.sections.reportRecommendationsVisible, visibleFraction)
             }
             Column {
                 id: recommendations

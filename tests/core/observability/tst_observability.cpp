@@ -45,6 +45,39 @@ QCoro::Task<> orvanelTestFailingRefresh()
     orvanelTestLoadPlaylist(QStringLiteral("refresh failed"));
 }
 
+namespace {
+
+const void *objectOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return dynamic_cast<const void *>(&e);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// An error made without a throw in the storage of one thrown, caught and freed just before; null
+// when the allocator never hands that storage out again (a sanitizer's quarantine).
+std::exception_ptr errorMadeWhereAThrownOneLay()
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const void *freed = nullptr;
+        try {
+            orvanelTestLoadPlaylist(QStringLiteral("thrown and freed"));
+        } catch (const std::exception &e) {
+            freed = dynamic_cast<const void *>(&e);
+        }
+        std::exception_ptr made = errorWith(QStringLiteral("made"));
+        if (objectOf(made) == freed)
+            return made;
+    }
+    return {};
+}
+
+} // namespace
+
 class ObservabilityTest : public QObject {
     Q_OBJECT
 
@@ -338,6 +371,7 @@ void ObservabilityTest::reportsCarryTheThrowSiteStack_data()
     QTest::addRow("reportError") << "report";
     QTest::addRow("coroutine root") << "root";
     QTest::addRow("reportError of an error never thrown") << "made";
+    QTest::addRow("reportError of an error never thrown, where a thrown one lay") << "reused";
 }
 
 // The trace names the function that threw, demangled, one frame a line.
@@ -354,17 +388,25 @@ void ObservabilityTest::reportsCarryTheThrowSiteStack()
         QVERIFY(runTask(reportError(error, QString(), QStringLiteral("ctx"))).ok());
     } else if (path == u"root") {
         runDetached(orvanelTestFailingRefresh(), QStringLiteral("refresh"));
-    } else {
+    } else if (path == u"made") {
         QVERIFY(runTask(reportError(errorWith(QStringLiteral("made")), QString(), QStringLiteral("ctx"))).ok());
+    } else {
+        const std::exception_ptr made = errorMadeWhereAThrownOneLay();
+        if (!made)
+            QSKIP("freed exception storage is not handed out again");
+        QVERIFY(runTask(reportError(made, QString(), QStringLiteral("ctx"))).ok());
     }
     QTRY_COMPARE(m_collector.reports().size(), 1);
     const QString trace = m_collector.reports().first().text("/exception/values/0/stacktrace").value_or(QString());
     const QStringList frames = trace.split(u'\n');
     QVERIFY2(frames.size() > 2, qPrintable(trace));
     QVERIFY2(frames.first().startsWith(u"#0 "), qPrintable(trace));
-    if (path == u"made") {
-        // Never thrown: where it was reported.
-        QVERIFY2(trace.contains(u"ObservabilityTest::reportsCarryTheThrowSiteStack()"), qPrintable(trace));
+    if (path == u"made" || path == u"reused") {
+        // Never thrown: where it was reported, not the stack of an earlier throw.
+        QVERIFY2(!trace.contains(u"orvanelTestLoadPlaylist"), qPrintable(trace));
+        QVERIFY2(trace.contains(u"orvanel::reportError("), qPrintable(trace));
+        if (path == u"made")
+            QVERIFY2(trace.contains(u"ObservabilityTest::reportsCarryTheThrowSiteStack()"), qPrintable(trace));
     } else {
         QVERIFY2(frames.first().contains(u"orvanelTestLoadPlaylist(QString const&)"), qPrintable(trace));
     }

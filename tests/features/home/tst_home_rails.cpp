@@ -402,6 +402,9 @@ private Q_SLOTS:
         QTest::addRow("0.999") << 0.999 << "99%";
         QTest::addRow("none") << 0.0 << "0%";
         QTest::addRow("half") << 0.5 << "50%";
+        // A history share that no whole percentage holds shows as none watched.
+        for (const WholeNumberCase &c : wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << "0%";
     }
     void continueWatchingSubtitle()
     {

@@ -177,6 +177,24 @@ private Q_SLOTS:
         QCOMPARE(actual.hasVideo(), expected.width.value_or(0) >= 1 && expected.height.value_or(0) >= 1);
     }
 
+    // A time that no whole number of microseconds holds reads as 0.
+    void timeFromSeconds_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<qint64>("micros");
+        QTest::addRow("a minute and a half") << 90.5 << qint64(90500000);
+        QTest::addRow("before the start") << -1.25 << qint64(-1250000);
+        QTest::addRow("past the range in microseconds") << 9.3e12 << qint64(0);
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << qint64(0);
+    }
+    void timeFromSeconds()
+    {
+        QFETCH(double, seconds);
+        QFETCH(qint64, micros);
+        QCOMPARE(playbackMicrosFromSeconds(seconds).count(), micros);
+    }
+
     void hdr_data()
     {
         QTest::addColumn<QVariantMap>("params");

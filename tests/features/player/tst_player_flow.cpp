@@ -3,6 +3,7 @@
 // place, the series queue of the route, the cast listener and the seek badge's wording.
 
 #include "player_flow_fixture.h"
+#include "whole_number_cases.h"
 
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -467,6 +468,42 @@ private Q_SLOTS:
         QCOMPARE(location.query.value(QStringLiteral("poster")), QStringLiteral("http://img.test/lake.jpg"));
         QCOMPARE(seriesPlaybackQueueProvider(f.scope())->state()->currentIndex, index);
         QVERIFY(!screen->episodeTrayVisible());
+    }
+
+    // A remembered position that no whole number holds opens the episode from its start.
+    void episodeFromTrayStoredPosition_data()
+    {
+        QTest::addColumn<double>("position");
+        QTest::addColumn<qint64>("resume");
+        for (const WholeNumberCase &c : wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole.value_or(0);
+    }
+    void episodeFromTrayStoredPosition()
+    {
+        QFETCH(double, position);
+        QFETCH(qint64, resume);
+        FlowFixture f;
+        QVERIFY(f.open());
+        WatchHistoryStore history(*f.scoped.local, f.clock);
+        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Deux"), std::nullopt,
+                            QStringLiteral("mkv"), 301))
+                    .ok());
+        Box *box = f.scoped.local->box(box_names::watchHistory);
+        QVERIFY(box);
+        const QString key = QStringLiteral("p1|") + WatchHistoryStore::entryKey(QStringLiteral("series"), 1201);
+        QVariantMap entry = box->get(key).value_or(QVariant()).toMap();
+        QVERIFY(!entry.isEmpty());
+        entry.insert(QStringLiteral("lastPositionMs"), position);
+        QVERIFY(runTask(box->put(key, entry)).ok());
+        WatchHistoryNotifier *notifier = watchHistoryProvider(f.scope());
+        QVERIFY(FlowFixture::settle([&] { return notifier->hasValue(); }));
+        startLakeQueue(f.scope());
+        auto screen = f.screen(kEpisode);
+
+        screen->selectSeriesEpisodeFromTray(1);
+        const RouteLocation location = RouteLocation::parse(f.router->location());
+        QCOMPARE(location.segments.value(2), QStringLiteral("1201"));
+        QCOMPARE(location.query.value(QStringLiteral("resume")), QString::number(resume));
     }
 
     // The next-up countdown runs only while its card is seen: under an open tray or in the mini

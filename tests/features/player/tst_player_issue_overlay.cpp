@@ -6,6 +6,7 @@
 
 #include "player_flow_fixture.h"
 #include "player_test_fixture.h"
+#include "qml_test_support.h"
 
 #include "features/player/player_seams.h"
 #include "features/player/state/vod_interruption.h"
@@ -222,6 +223,52 @@ private Q_SLOTS:
         f.clock.advance(Millis(1840));
         f.engine()->setBuffering(false);
         QVERIFY(!cover.shown());
+    }
+
+    // In the video layer the cover's ring turns until the issue panel shows; its title and
+    // message then take the centre alone.
+    void theRingLeavesTheCentreToTheIssuePanel_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addRow("error before opening") << true;
+        QTest::addRow("patience") << false;
+    }
+    void theRingLeavesTheCentreToTheIssuePanel()
+    {
+        QFETCH(bool, error);
+        FlowFixture f;
+        QVERIFY(f.open());
+        vodInterruptionProvider(f.scope(), f.clock);
+        // The movie waits for its signs of opening.
+        f.engines.playsOnOpen = false;
+        auto screen = f.screen(kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        QQmlEngine engine;
+        QString problem;
+        const std::unique_ptr<QObject> root = createQml(engine,
+            "import QtQuick\nimport Orvanel.Features.Player\n"
+            "PlayerVideoLayer { width: 1280; height: 720 }",
+            &problem, {{QStringLiteral("model"), QVariant::fromValue(screen.get())}});
+        QVERIFY2(root, qPrintable(problem));
+        auto *layer = qobject_cast<QQuickItem *>(root.get());
+        auto *ring = layer->findChild<QQuickItem *>(QStringLiteral("vodBufferingRing"));
+        auto *panel = layer->findChild<QQuickItem *>(QStringLiteral("playbackIssueOverlay"));
+        QVERIFY(ring && panel);
+        QVERIFY(ring->isVisible());
+        QVERIFY(!panel->isVisible());
+
+        if (error) {
+            f.clock.advance(Millis(10000));
+            f.engine()->reportError(QStringLiteral("Failed to open: server returned 500"));
+        } else {
+            // Past the black cover's 12 s the ring stays while the stream buffers.
+            f.engine()->setBuffering(true);
+            f.clock.advance(Millis(18000));
+        }
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->property("issue").value<QObject *>()->property("hasError").toBool(), error);
+        QVERIFY(layer->findChild<QQuickItem *>(QStringLiteral("vodBufferingOverlay"))->isVisible());
+        QVERIFY(!ring->isVisible());
     }
 
     // An interruption dims the picture at once; its card comes 30 s after it began (at once

@@ -862,6 +862,9 @@ void TestPlayerNotifier::titleWatchedToItsEndStartsOver_data()
             << downloaded << qint64(582000) << qint64(0) << 0.97 << qint64(0);
         QTest::addRow("%s, account entry without a duration, half watched", road)
             << downloaded << qint64(300000) << qint64(0) << 0.5 << qint64(300000);
+        // No whole number holds the duration this share implies: the duration stays unknown.
+        QTest::addRow("%s, account entry without a duration, the least share", road)
+            << downloaded << qint64(300000) << qint64(0) << 5e-324 << qint64(300000);
         QTest::addRow("%s, not in the history", road) << downloaded << qint64(-1) << qint64(0) << 0.0 << qint64(300000);
     }
 }

@@ -16,6 +16,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRawFont>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -247,6 +249,28 @@ private Q_SLOTS:
         window->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/vod_detail_recommendation_hover.png"));
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QTest::mouseMove(window, QPoint(4, 4));
+    }
+
+    // The film's TMDB id found while its pane is open: the recommendations' place comes in view
+    // and fills, and QML meets no binding within itself on the way.
+    void aTmdbIdFoundAfterOpening()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop detected")));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!find("vodDetailOverlay"));
+        std::optional<std::optional<qint64>> searched; // still searching
+        services.searchedTmdbId = [&searched](const VodMovieArtworkKey &) { return searched; };
+        const auto restore = qScopeGuard([this] { services.searchedTmdbId = nullptr; });
+        services.showVodDetailDialog(movie(6, QStringLiteral("Ronin (1998)")), std::nullopt);
+        QTRY_VERIFY(find("vodDetailInfoColumn"));
+        QVERIFY(!find("vodDetailRecommendations"));
+
+        searched = std::optional<qint64>(8195);
+        Q_EMIT services.changed();
+        auto *column = find("vodDetailInfoColumn");
+        QTRY_VERIFY((column->setProperty(
+                         "contentY", std::max(0.0, column->property("contentHeight").toDouble() - column->height())),
+            find("detailRecommendationCard")));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/signal_wait.h"
 #include "core/utils/text.h"
+#include "core/utils/whole_number.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -120,8 +121,9 @@ EnrichedContent EnrichedContent::fromMap(const QVariantMap &map)
     c.backdropUrl = textOf(map, "backdropUrl");
     c.synopsis = textOf(map, "synopsis");
     c.rating = numberOf(map, "rating");
+    // A damaged cache file may hold an id that no whole number holds: no id.
     if (const auto id = numberOf(map, "tmdbId"))
-        c.tmdbId = static_cast<std::int64_t>(*id);
+        c.tmdbId = wholeNumber(*id);
     c.year = textOf(map, "year");
     c.releaseDate = textOf(map, "releaseDate");
     return c;

@@ -17,6 +17,12 @@ qint64 roundedDiv(qint64 value, double by)
     return static_cast<qint64>(std::llround(static_cast<double>(value) / by));
 }
 
+// Seconds from the account as milliseconds; 0 when no whole number holds them.
+qlonglong millisecondsOf(std::int64_t seconds)
+{
+    return wholeNumber(static_cast<double>(seconds) * 1000.0).value_or(0);
+}
+
 QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries)
 {
     if (entries.isEmpty())
@@ -65,8 +71,8 @@ QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries
             remote.durationSeconds > 0
                 ? static_cast<double>(remote.positionSeconds) / static_cast<double>(remote.durationSeconds)
                 : 0.0);
-        entry.insert(QStringLiteral("lastPositionMs"), static_cast<qlonglong>(remote.positionSeconds * 1000));
-        entry.insert(QStringLiteral("durationMs"), static_cast<qlonglong>(remote.durationSeconds * 1000));
+        entry.insert(QStringLiteral("lastPositionMs"), millisecondsOf(remote.positionSeconds));
+        entry.insert(QStringLiteral("durationMs"), millisecondsOf(remote.durationSeconds));
         entry.insert(QStringLiteral("timestamp"), static_cast<qlonglong>(accountTime));
         co_await box->put(*key, entry);
     }

@@ -73,7 +73,8 @@ ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry)
 
 QString _continueWatchingSubtitle(double progress)
 {
-    return QString::number(static_cast<qint64>(progress * 100)) + QLatin1Char('%');
+    // A share that no whole percentage holds shows as none watched.
+    return QString::number(wholeNumber(progress * 100).value_or(0)) + QLatin1Char('%');
 }
 
 QString _continueWatchingRoute(const ContinueWatchingEntry &entry)

@@ -195,6 +195,11 @@ PlaybackHdrInfo playbackHdrInfoFrom(const QVariantMap &videoParams)
     return PlaybackHdrInfo {bt2020 && deepColour};
 }
 
+PlaybackMicros playbackMicrosFromSeconds(double seconds)
+{
+    return PlaybackMicros {wholeNumber(seconds * 1e6).value_or(0)};
+}
+
 bool isReportedMpvLogMessage(QStringView prefix, QStringView text)
 {
     static const QStringList reported {QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),

@@ -30,6 +30,10 @@ PlaybackVideoParams playbackVideoParamsFrom(
 
 PlaybackHdrInfo playbackHdrInfoFrom(const QVariantMap &videoParams);
 
+// A time libmpv gives in seconds (`time-pos`, `duration`); 0 when no whole number of
+// microseconds holds it.
+PlaybackMicros playbackMicrosFromSeconds(double seconds);
+
 // Log messages (level error) that the error stream carries.
 bool isReportedMpvLogMessage(QStringView prefix, QStringView text);
 

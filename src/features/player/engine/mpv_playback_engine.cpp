@@ -125,13 +125,6 @@ bool isNetworkStreamUrl(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme().toLower());
 }
 
-PlaybackMicros microsFromSeconds(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return PlaybackMicros {0};
-    return PlaybackMicros {static_cast<qint64>(seconds * 1e6)};
-}
-
 } // namespace
 
 MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObject *parent)
@@ -335,6 +328,7 @@ void MpvPlaybackEngine::playOrPause()
     m_playedToEnd = false;
     if (m_eofReached) {
         setEofReached(false);
+        m_seekPending = true;
         command({"seek", "0", "absolute"});
     }
     // The idle change this causes is the viewer's toggle, not a stall.
@@ -348,6 +342,7 @@ void MpvPlaybackEngine::seek(PlaybackMicros position)
     // A seek leaves the end; mpv reports the end again if it lands there. mpv clears its own
     // flag only once the seek is done, so a toggle in between would restart at 0.
     setEofReached(false);
+    m_seekPending = true;
     const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 4);
     command({"seek", seconds.constData(), "absolute"});
 }
@@ -452,6 +447,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_START_FILE:
+        m_seekPending = false;
         setEofReached(false);
         m_playedToEnd = false;
         setPlaying(true);
@@ -463,10 +459,16 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_FILE_LOADED:
         settleLoad(true);
         break;
-    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_PLAYBACK_RESTART: {
         // Frames flow again after the load or a seek, also one made while paused at the end.
+        m_seekPending = false;
         setBuffering(false);
+        // A seek that landed at the end: its flag may have come while the seek was on its way.
+        int eof = 0;
+        if (!m_eofReached && mpv_get_property(m_handle.get(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof)
+            reachEnd();
         break;
+    }
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         const QString reason = end->reason == MPV_END_FILE_REASON_ERROR
@@ -541,7 +543,9 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             m_paused = flag();
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
-            if (m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin) {
+            // Not while a seek is on its way: the position is still the old place's.
+            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
+                && m_position >= m_duration - kEndMargin) {
                 setEofReached(true);
                 m_playedToEnd = true;
                 m_endedShort = false;
@@ -554,11 +558,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         break;
     case Observed::TimePos:
         if (const auto seconds = number())
-            setPosition(microsFromSeconds(*seconds));
+            setPosition(playbackMicrosFromSeconds(*seconds));
         break;
     case Observed::Duration:
         if (const auto seconds = number())
-            setDuration(microsFromSeconds(*seconds));
+            setDuration(playbackMicrosFromSeconds(*seconds));
         break;
     case Observed::Volume:
         if (const auto volume = number())
@@ -580,20 +584,10 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
     case Observed::EofReached:
         // Only the arrival at the end is taken from mpv: its flag also drops while it steps
         // back to show the last frame, still at the end. The end is left by a seek or a load.
-        if (flag()) {
-            // keep-open pauses only once the sound has drained, and never when a seek comes
-            // first: until then mpv plays on while the engine reports the end, and a toggle
-            // would pause it. Pausing here keeps mpv's state the one reported.
-            setPropertyText("pause", "yes");
-            setPlaying(false);
-            setBuffering(false);
-            setEofReached(true);
-            // A connection closed early also ends the file's data, long before its known length.
-            // Without a known length (live) it is neither.
-            const bool known = m_duration > PlaybackMicros {0};
-            m_playedToEnd = known && m_position >= m_duration - kOwnEndMargin;
-            m_endedShort = known && !m_playedToEnd;
-        }
+        // A seek of ours has left the end that mpv found before it; if the seek lands at the end,
+        // mpv reports it again once playback restarts there.
+        if (flag() && !m_seekPending)
+            reachEnd();
         break;
     case Observed::TrackList:
         m_trackList = node().toList();
@@ -648,6 +642,22 @@ void MpvPlaybackEngine::publishVideoParams()
     m_videoParams = playbackVideoParamsFrom(m_width, m_height, m_videoParamsNode);
     Q_EMIT videoParamsChanged(m_videoParams);
     setHdrInfo(playbackHdrInfoFrom(m_videoParamsNode));
+}
+
+void MpvPlaybackEngine::reachEnd()
+{
+    // keep-open pauses only once the sound has drained, and never when a seek comes first:
+    // until then mpv plays on while the engine reports the end, and a toggle would pause it.
+    // Pausing here keeps mpv's state the one reported.
+    setPropertyText("pause", "yes");
+    setPlaying(false);
+    setBuffering(false);
+    setEofReached(true);
+    // A connection closed early also ends the file's data, long before its known length.
+    // Without a known length (live) it is neither.
+    const bool known = m_duration > PlaybackMicros {0};
+    m_playedToEnd = known && m_position >= m_duration - kOwnEndMargin;
+    m_endedShort = known && !m_playedToEnd;
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)

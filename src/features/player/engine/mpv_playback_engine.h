@@ -85,6 +85,8 @@ private:
     void setPropertyText(const char *name, const QByteArray &value);
 
     void setEofReached(bool value);
+    // mpv found the end of the data: stopped there, the film's own end or data cut short.
+    void reachEnd();
     void setPosition(PlaybackMicros value);
     void setDuration(PlaybackMicros value);
     void setPlaying(bool value);
@@ -109,6 +111,9 @@ private:
     bool m_endedShort = false;
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
+    // From a seek of ours until mpv has restarted playback there: news of the end queued before
+    // the seek (the pause and the end flag of the old place) is stale.
+    bool m_seekPending = false;
     double m_volume = 100.0;
     QString m_subtitleText;
 

@@ -62,6 +62,8 @@ Rectangle {
         anchors.fill: parent
         model: videoLayer.model
         visible: shown && videoLayer.model.hasPlayerState && !videoLayer.model.casting && !videoLayer.model.isLive
+        // The issue panel's title and message sit where the ring turns.
+        ringShown: !issueOverlay.issue.shown
     }
 
     PlaybackIssueOverlay {

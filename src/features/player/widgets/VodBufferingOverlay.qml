@@ -10,6 +10,8 @@ Rectangle {
     required property PlayerScreenModel model
 
     readonly property bool shown: buffering.shown
+    // Off while a panel's text takes the centre.
+    property bool ringShown: true
 
     objectName: "vodBufferingOverlay"
     enabled: false
@@ -21,7 +23,9 @@ Rectangle {
     }
 
     PlayerProgressRing {
+        objectName: "vodBufferingRing"
         anchors.centerIn: parent
         diameter: 44
+        visible: overlay.ringShown
     }
 }

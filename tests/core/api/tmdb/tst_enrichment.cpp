@@ -5,6 +5,7 @@
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "tmdb_test_support.h"
+#include "whole_number_cases.h"
 
 #include <QtTest>
 
@@ -217,6 +218,23 @@ private Q_SLOTS:
             QByteArray(R"({"title":"T","posterUrl":"p","backdropUrl":null,"synopsis":"s","rating":7.5,"tmdbId":3,)"
                        R"("year":"2001","releaseDate":null})"));
         QCOMPARE(EnrichedContent::fromMap(c.toMap()), c);
+    }
+
+    // A cached id that no whole number holds reads as no id.
+    void cachedIdNumbers_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<std::optional<qint64>>("id");
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases())
+            QTest::addRow("%s", c.name) << c.number << c.whole;
+    }
+    void cachedIdNumbers()
+    {
+        QFETCH(double, number);
+        QFETCH(std::optional<qint64>, id);
+        const QVariantMap cached {{QStringLiteral("title"), QStringLiteral("T")}, {QStringLiteral("tmdbId"), number}};
+        const std::optional<std::int64_t> read = EnrichedContent::fromMap(cached).tmdbId;
+        QCOMPARE(read ? std::optional<qint64>(*read) : std::nullopt, id);
     }
 
     void theGateRunsTwoJobsInArrivalOrder()

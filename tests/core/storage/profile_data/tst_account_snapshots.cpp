@@ -198,6 +198,30 @@ private Q_SLOTS:
         QCOMPARE(after.contains("poster"), false);
     }
 
+    // Seconds from the account whose milliseconds no whole number holds are stored as 0.
+    void accountSecondsPastTheRange_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("ms");
+        QTest::addRow("two minutes") << qint64(120) << qint64(120000);
+        for (const testing::WholeNumberCase &c : testing::wholeNumberCases()) {
+            if (c.whole)
+                QTest::addRow("seconds %s", c.name) << *c.whole << qint64(0);
+        }
+    }
+    void accountSecondsPastTheRange()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, ms);
+        BackendHistoryEntry entry = remote("vod", "7", 500);
+        entry.positionSeconds = seconds;
+        entry.durationSeconds = seconds;
+        QVERIFY(runTask(m_snapshots->upsertHistoryFromBackend({entry})).ok());
+        const QVariantMap after = stored("p1|movie_7");
+        QCOMPARE(after.value("lastPositionMs").toLongLong(), ms);
+        QCOMPARE(after.value("durationMs").toLongLong(), ms);
+    }
+
     void newEntriesWithoutAnyTimeTakeNow()
     {
         BackendHistoryEntry episode = remote("series", " 12 ", std::nullopt);

@@ -1,0 +1,86 @@
+// The images' network: a picture that arrived in this run is answered again from the disk cache,
+// without a request, and the request of an image closed before its answer ends at once.
+
+#include "log_capture.h"
+#include "shared/ambient/artwork_colour_setup.h"
+#include "test_http_server.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <memory>
+
+using namespace orvanel;
+using namespace orvanel::testing;
+
+class ArtworkNetworkTest : public QObject {
+    Q_OBJECT
+
+    TestHttpServer server;
+    QQmlEngine *engine = nullptr;
+    QNetworkAccessManager *network = nullptr;
+    const QByteArray picture = QByteArray("\x89PNG poster bytes", 17);
+
+    QUrl poster(int n) const { return server.baseUrl().resolved(QStringLiteral("/t/p/w342/p%1.png").arg(n)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        server.routePrefix(QStringLiteral("/t/p/"),
+            [this](const HttpRequest &) { return HttpReply::text(picture, 200, "image/png"); });
+        QVERIFY(server.listen());
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
+        engine = new QQmlEngine(this);
+        installArtworkNetwork(*engine);
+        network = engine->networkAccessManager();
+        QVERIFY(network);
+    }
+
+    void anArrivedPictureComesFromTheCache_data()
+    {
+        QTest::addColumn<bool>("closedAtOnce");
+        QTest::addRow("read") << false;
+        QTest::addRow("closed before its answer") << true;
+    }
+    void anArrivedPictureComesFromTheCache()
+    {
+        QFETCH(bool, closedAtOnce);
+        static int n = 0;
+        const QUrl url = poster(++n);
+        std::unique_ptr<QNetworkReply> first(network->get(QNetworkRequest(url)));
+        QTRY_VERIFY(first->isFinished());
+        QCOMPARE(first->error(), QNetworkReply::NoError);
+        QCOMPARE(server.requestCount(url.path()), 1);
+
+        LogCapture log({"default"});
+        std::unique_ptr<QNetworkReply> again(network->get(QNetworkRequest(url)));
+        QSignalSpy finished(again.get(), &QNetworkReply::finished);
+        if (closedAtOnce) {
+            again->close();
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(again->error(), QNetworkReply::OperationCanceledError);
+            // What the reply had queued runs now; nothing more may come of it.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(finished.size(), 1);
+        } else {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(again->error(), QNetworkReply::NoError);
+            QCOMPARE(again->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY(again->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool());
+            QCOMPARE(again->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("image/png"));
+            QCOMPARE(again->readAll(), picture);
+        }
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(u'\n')));
+        QCOMPARE(server.requestCount(url.path()), 1);
+    }
+};
+
+QTEST_MAIN(ArtworkNetworkTest)
+#include "tst_artwork_network.moc"
