@@ -9,6 +9,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/series/series_providers.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
 #include "core/vod/vod_catalog_providers.h"
 
@@ -97,6 +98,34 @@ private Q_SLOTS:
             vodCategories->generation(), seriesCategories->generation(), liveCategories->generation()};
         for (int i = 0; i < runs.size(); ++i)
             QVERIFY2((after[i] != runs[i]) == moves, qPrintable(QStringLiteral("list %1").arg(i)));
+    }
+
+    // Another playlist's categories read as none until its catalog is adopted; then its own
+    // categories show (before, the lists read before the adoption stayed empty).
+    void aNewPlaylistsCategoriesShowOnceItsCatalogIsAdopted()
+    {
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        QVERIFY(runTask(fx.storage().saveCredential(account(QStringLiteral("alice")), kViewProfile)).ok());
+        credentialProvider(fx.scope())->set(account(QStringLiteral("alice")));
+        PlaylistState playlists(fx.storage());
+        QVERIFY(runTask(playlists.setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile)).ok());
+
+        QVERIFY(runTask(fx.storage().saveCredential(account(QStringLiteral("bob")), kViewProfile)).ok());
+        credentialProvider(fx.scope())->set(account(QStringLiteral("bob")));
+        CategoryListProvider *vodCategories = vodCategoriesProvider(fx.scope());
+        SeriesCategoryListProvider *seriesCategories = seriesCategoriesProvider(fx.scope());
+        LiveCategoriesProvider *liveCategories = liveCategoriesProvider(fx.scope());
+        QVERIFY(fx.valueOf(vodCategories).isEmpty());
+
+        // The new playlist's refresh writes its lists, then records its catalog.
+        QVERIFY(runTask(fx.cache().saveCachedVodCategories({category("7")}, kViewProfile)).ok());
+        QVERIFY(runTask(fx.cache().saveCachedSeriesCategories({category("7")}, kViewProfile)).ok());
+        QVERIFY(runTask(fx.cache().saveCachedLiveCategories({category("7")}, kViewProfile)).ok());
+        QVERIFY(runTask(playlists.setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile)).ok());
+        QTRY_COMPARE(fx.valueOf(vodCategories).size(), 1);
+        QTRY_COMPARE(fx.valueOf(seriesCategories).size(), 1);
+        QTRY_VERIFY(liveCategories->hasValue() && !liveCategories->isLoading() && liveCategories->value()->size() == 1);
     }
 };
 
