@@ -485,8 +485,9 @@ private Q_SLOTS:
         FlowFixture f;
         QVERIFY(f.open());
         WatchHistoryStore history(*f.scoped.local, f.clock);
-        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("Deux"), std::nullopt,
-                            QStringLiteral("mkv"), 301))
+        // Named as the player names an episode: an entry counts for the show it names.
+        QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("La Maison du Lac - Deux"),
+                            std::nullopt, QStringLiteral("mkv"), 301))
                     .ok());
         Box *box = f.scoped.local->box(box_names::watchHistory);
         QVERIFY(box);
