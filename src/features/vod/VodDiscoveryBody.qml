@@ -12,7 +12,7 @@ Flickable {
     readonly property alias bodyModel: model
     readonly property var metrics: model.metricsFor(Window.width > 0 ? Window.width : width)
     // A rail's height: its title line, 14, its strip and 32 below (as the rail component).
-    readonly property real rowHeight: titleLine.implicitHeight + 14 + metrics.railHeight + 32
+    readonly property real rowHeight: Math.ceil(titleLine.height) + 14 + metrics.railHeight + 32
 
     objectName: "vodDiscoveryBody"
     clip: false
@@ -26,11 +26,9 @@ Flickable {
         services: body.services
     }
 
-    // The title line of a rail, as SectionRow sets it, measured.
-    Text {
+    // The title line of a rail, as SectionRow sets it, measured from its font (no text shown).
+    FontMetrics {
         id: titleLine
-        visible: false
-        text: "Ag"
         font.family: AppTheme.fontFamily
         font.weight: Font.Medium
         font.pixelSize: 20
