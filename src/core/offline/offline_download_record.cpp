@@ -1,5 +1,6 @@
 #include "core/offline/offline_download_record.h"
 
+#include "core/catalog/title_key.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/models/credential.h"
 
@@ -151,24 +152,21 @@ QString offlinePlaylistIdentity(const Credential &credential)
 
 namespace {
 
-// A film's name without the provider's noise, and its year when the name gives one.
-std::pair<QString, std::optional<QString>> filmKey(const QString &name)
+// A film's name without the provider's noise (the whole name when cleaning leaves nothing),
+// and its year when the name gives one.
+TitleKey filmKey(const QString &name)
 {
-    const NormalizedTitle normalized = normalizeVodTitle(name);
-    const QString key = normalizeForComparison(normalized.title);
-    return {key.isEmpty() ? normalizeForComparison(name) : key, normalized.year};
+    TitleKey key = titleComparisonKey(name);
+    if (key.key.isEmpty())
+        key.key = normalizeForComparison(name);
+    return key;
 }
 
 bool titlesAgree(const OfflineDownloadRecord &record, const OfflineCatalogTitle &title)
 {
     switch (title.kind) {
-    case OfflineCatalogTitle::Kind::movie: {
-        const auto [recordKey, recordYear] = filmKey(record.title);
-        const auto [titleKey, titleYear] = filmKey(title.title);
-        if (recordKey.isEmpty() || recordKey != titleKey)
-            return false;
-        return !recordYear || !titleYear || *recordYear == *titleYear;
-    }
+    case OfflineCatalogTitle::Kind::movie:
+        return sameTitleKey(filmKey(record.title), filmKey(title.title));
     case OfflineCatalogTitle::Kind::episode: {
         const QString key = normalizeForComparison(record.title);
         return !key.isEmpty() && key == normalizeForComparison(title.title);

@@ -1,6 +1,6 @@
 #include "core/media/history/history_title_match.h"
 
-#include "core/catalog/title_normalizer.h"
+#include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 
 namespace orvanel {
@@ -18,44 +18,34 @@ QString textOf(const QVariant &value)
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
-// The comparison form of a name, as the catalog's grouping compares titles.
-struct TitleKey {
-    QString key;
-    std::optional<QString> year;
-    // The longest word of the key: a catalog name that lacks it cannot give the same key, so
-    // a lookup by name cleans only the names that hold it.
+// A name's title key and the longest word of its key: a catalog name that lacks that word
+// cannot give the same key, so a lookup by name cleans only the names that hold it.
+struct EntryKey {
+    TitleKey title;
     QString longestWord;
 };
 
-TitleKey titleKey(const QString &name)
+EntryKey entryKey(const QString &name)
 {
-    const NormalizedTitle normalized = normalizeVodTitle(name);
-    TitleKey out {normalizeForComparison(normalized.title), normalized.year, {}};
-    for (const QStringView word : QStringView(out.key).split(u' ')) {
+    EntryKey out {titleComparisonKey(name), {}};
+    for (const QStringView word : QStringView(out.title.key).split(u' ')) {
         if (word.size() > out.longestWord.size())
             out.longestWord = word.toString();
     }
     return out;
 }
 
-bool sameTitle(const TitleKey &a, const TitleKey &b)
-{
-    if (a.key.isEmpty() || a.key != b.key)
-        return false;
-    return !(a.year && b.year && *a.year != *b.year);
-}
-
 // What the entry's name may stand for: the whole name and, for an episode ("Show - Pilot"),
 // the show's part before each " - ". Nothing for a blank or placeholder name.
-QList<TitleKey> entryTitleKeys(const QVariantMap &entry)
+QList<EntryKey> entryTitleKeys(const QVariantMap &entry)
 {
     const QString name = textOf(entry.value(keys::name)).trimmed();
     if (name.isEmpty() || history_entry::isPlaceholderName(name, integerOf(entry.value(keys::id))))
         return {};
-    QList<TitleKey> out;
+    QList<EntryKey> out;
     const auto add = [&out](const QString &text) {
-        TitleKey key = titleKey(text);
-        if (!key.key.isEmpty())
+        EntryKey key = entryKey(text);
+        if (!key.title.key.isEmpty())
             out.append(std::move(key));
     };
     add(name);
@@ -66,22 +56,22 @@ QList<TitleKey> entryTitleKeys(const QVariantMap &entry)
     return out;
 }
 
-bool namesTitle(const QList<TitleKey> &entryKeys, const QString &titleName)
+bool namesTitle(const QList<EntryKey> &entryKeys, const QString &titleName)
 {
     if (entryKeys.isEmpty())
         return false;
-    const TitleKey title = titleKey(titleName);
-    for (const TitleKey &key : entryKeys) {
-        if (sameTitle(key, title))
+    const TitleKey title = titleComparisonKey(titleName);
+    for (const EntryKey &key : entryKeys) {
+        if (sameTitleKey(key.title, title))
             return true;
     }
     return false;
 }
 
 // The catalog name may give one of the keys (it holds the longest word of one of them).
-bool mayName(const QList<TitleKey> &entryKeys, const QString &catalogName)
+bool mayName(const QList<EntryKey> &entryKeys, const QString &catalogName)
 {
-    for (const TitleKey &key : entryKeys) {
+    for (const EntryKey &key : entryKeys) {
         if (catalogName.contains(key.longestWord, Qt::CaseInsensitive))
             return true;
     }
@@ -100,7 +90,7 @@ std::optional<QString> extensionOf(const Movie &movie)
 
 std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QList<Movie> &movies)
 {
-    const QList<TitleKey> entryKeys = entryTitleKeys(entry);
+    const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
         return std::nullopt;
     const qint64 id = integerOf(entry.value(keys::id));
@@ -123,7 +113,7 @@ std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QLis
 
 std::optional<HistoryPlayItem> resolveSeries(const QVariantMap &entry, const QList<Series> &series)
 {
-    const QList<TitleKey> entryKeys = entryTitleKeys(entry);
+    const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
         return std::nullopt;
     const qint64 seriesId = integerOf(entry.value(keys::seriesId));
