@@ -226,9 +226,7 @@ void ContinueWatchingSection::connectInputs(Scope &scope)
     watchSignal(watchHistoryProvider(scope), SIGNAL(changed()));
     watchSignal(movieSourceVariantIndexProvider(scope), SIGNAL(changed()));
     watchSignal(seriesSourceVariantIndexProvider(scope), SIGNAL(changed()));
-    // The open catalog decides what each card plays.
-    watchSignal(vodMoviesCatalogRawProvider(scope), SIGNAL(changed()));
-    watchSignal(vodSeriesCatalogRawProvider(scope), SIGNAL(changed()));
+    m_catalogWatched = false;
 }
 
 void ContinueWatchingSection::rebuild()
@@ -242,16 +240,29 @@ void ContinueWatchingSection::rebuild()
     m_entries.clear();
     m_playable.clear();
     m_generation = handOverCardGeneration(scope);
-    MovieListProvider *movies = vodMoviesCatalogRawProvider(scope);
-    SeriesListProvider *series = vodSeriesCatalogRawProvider(scope);
-    const bool catalogKnown = movies->hasValue() && series->hasValue();
+    // The open catalog decides what each film or episode card plays; it is read only once a
+    // card needs it (a history of channels alone, or none, reads no catalog list).
+    const bool needsCatalog = std::any_of(entries.cbegin(), entries.cend(), [](const QVariantMap &map) {
+        const QString type = map.value(QStringLiteral("type")).toString();
+        return type == u"movie" || type == u"series";
+    });
+    MovieListProvider *movies = needsCatalog ? vodMoviesCatalogRawProvider(scope) : nullptr;
+    SeriesListProvider *series = needsCatalog ? vodSeriesCatalogRawProvider(scope) : nullptr;
+    if (needsCatalog && !m_catalogWatched) {
+        m_catalogWatched = true;
+        watchSignal(movies, SIGNAL(changed()));
+        watchSignal(series, SIGNAL(changed()));
+    }
+    const bool catalogKnown = needsCatalog && movies->hasValue() && series->hasValue();
     QVariantList cards;
     for (const QVariantMap &map : entries) {
         const ContinueWatchingEntry entry = _continueWatchingEntry(map);
         m_entries.append(entry);
         // The stored id is the playlist's of the day it was watched: the title decides.
         std::optional<std::optional<ContinueWatchingEntry>> playable;
-        if (catalogKnown)
+        if (entry.type != u"movie" && entry.type != u"series")
+            playable = _continueWatchingPlayable(entry, resolveHistoryEntry(map, {}, {}));
+        else if (catalogKnown)
             playable = _continueWatchingPlayable(entry, resolveOnce(map, *movies->value(), *series->value()));
         m_playable.append(playable);
         const bool absent = playable && !*playable;

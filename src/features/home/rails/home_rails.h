@@ -144,6 +144,7 @@ private:
     std::optional<HistoryPlayItem> resolveOnce(
         const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series);
     QHash<QString, std::optional<HistoryPlayItem>> m_resolved;
+    bool m_catalogWatched = false;
     QList<Movie> m_resolvedMovies;
     QList<Series> m_resolvedSeries;
     QVariantList m_cards;
