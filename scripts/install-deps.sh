@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake ninja-build g++ ccache mold pkg-config clang-format git curl
+  # the coroutine rule's checker
+  python3
   # Qt 6 and its QML runtime modules
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-svg-dev qt6-httpserver-dev qt6-5compat-dev qt6-image-formats-plugins

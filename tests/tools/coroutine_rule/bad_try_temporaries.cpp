@@ -1,0 +1,52 @@
+// Cases of scripts/check-coroutines.py: each line marked "refused" must be found with that rule,
+// and no other line. This file is read, never compiled.
+
+QCoro::Task<> Shell::switchProfile(Profile profile)
+{
+    try {
+        co_await activate(QPointer<QObject>(this), std::move(profile)); // refused: try
+        co_await save(QString("x"), id); // refused: try
+        co_await save(a + b, id); // refused: try
+        co_await save(first, {}); // refused: try brace
+        co_await run([this] { return count; }); // refused: try
+        co_await load(ready ? std::nullopt : std::optional<QString>(name)); // refused: try
+        co_await load("literal"); // refused: try
+        co_await load(QStringLiteral("literal")); // refused: try
+        co_await store().save(profile); // refused: try
+        co_await PlaylistState(storage).deleteForProfile(id); // refused: try
+        co_await service(scope)->push(profile); // refused: try
+        co_await save(std::move(makeProfile())); // refused: try
+        co_await save(list[index]); // refused: try
+        co_await sleepFor(clock, Millis(3600 * 1000)); // refused: try
+        if (ready) {
+            for (const auto &item : items) {
+                co_await save(item.copy()); // refused: try
+            }
+        }
+    } catch (const OperationCancelled &) {
+        throw;
+    }
+}
+
+// A function-try-block covers its whole body.
+QCoro::Task<int> Shell::count(QString id)
+try {
+    co_return co_await countFor(id.trimmed()); // refused: try
+} catch (...) {
+    co_return 0;
+}
+
+// A try inside a lambda covers the lambda's own co_await.
+QCoro::Task<> Shell::nested()
+{
+    try {
+        auto inner = [this]() -> QCoro::Task<> {
+            try {
+                co_await save(label()); // refused: try
+            } catch (...) {
+            }
+        };
+        co_await inner();
+    } catch (...) {
+    }
+}
