@@ -351,13 +351,15 @@ const json::Value &OrvanelBackendClient::expectList(const json::Document &doc)
 
 QCoro::Task<json::Document> OrvanelBackendClient::getJson(QString path, QUrlQuery query, bool skipAuth)
 {
-    const HttpResponse response = co_await sendMain("GET", std::move(path), std::nullopt, {skipAuth, false}, query);
+    const HttpResponse response
+        = co_await sendMain("GET", std::move(path), std::nullopt, RequestFlags {skipAuth, false}, query);
     co_return readResponse(response);
 }
 
 QCoro::Task<json::Document> OrvanelBackendClient::postJson(QString path, std::optional<QByteArray> body, bool skipAuth)
 {
-    const HttpResponse response = co_await sendMain("POST", std::move(path), std::move(body), {skipAuth, false});
+    const HttpResponse response
+        = co_await sendMain("POST", std::move(path), std::move(body), RequestFlags {skipAuth, false});
     co_return readResponse(response);
 }
 
@@ -369,7 +371,7 @@ QCoro::Task<json::Document> OrvanelBackendClient::patchJson(QString path, QByteA
 
 QCoro::Task<> OrvanelBackendClient::put(QString path, QByteArray body)
 {
-    co_await sendMain("PUT", std::move(path), std::move(body), {});
+    co_await sendMain("PUT", std::move(path), std::move(body), RequestFlags {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -445,7 +447,7 @@ QCoro::Task<> OrvanelBackendClient::changePassword(QString currentPassword, QStr
 
 QCoro::Task<> OrvanelBackendClient::deleteAccount()
 {
-    co_await sendMain("DELETE", QStringLiteral("/auth/account"), std::nullopt, {});
+    co_await sendMain("DELETE", QStringLiteral("/auth/account"), std::nullopt, RequestFlags {});
 }
 
 QCoro::Task<BackendAccountInfo> OrvanelBackendClient::getCurrentAccountInfo()
@@ -462,14 +464,15 @@ QCoro::Task<QString> OrvanelBackendClient::getTmdbApiKey()
 
 QCoro::Task<AppRelease> OrvanelBackendClient::fetchAppRelease()
 {
-    const json::Document doc = co_await getJson(QStringLiteral("/app-version"), {}, /*skipAuth=*/true);
+    const QUrlQuery noQuery;
+    const json::Document doc = co_await getJson(QStringLiteral("/app-version"), noQuery, /*skipAuth=*/true);
     co_return AppRelease::fromJson(expectObject(doc));
 }
 
 QCoro::Task<> OrvanelBackendClient::postSessionPing()
 {
     QByteArray body = objectBody([](json::Writer &w) { w.key("platform").value("windows"); });
-    co_await sendMain("POST", QStringLiteral("/session/ping"), std::move(body), {});
+    co_await sendMain("POST", QStringLiteral("/session/ping"), std::move(body), RequestFlags {});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -511,13 +514,13 @@ QCoro::Task<BackendProfile> OrvanelBackendClient::updateProfile(QString id, std:
                 w.key(json::toQString(member.name)).value(member.value);
         }
     });
-    const json::Document doc = co_await patchJson(profilePath(id), std::move(body), {});
+    const json::Document doc = co_await patchJson(profilePath(id), std::move(body), RequestFlags {});
     co_return BackendProfile::fromJson(expectObject(doc));
 }
 
 QCoro::Task<> OrvanelBackendClient::deleteProfile(QString id)
 {
-    co_await sendMain("DELETE", profilePath(id), std::nullopt, {});
+    co_await sendMain("DELETE", profilePath(id), std::nullopt, RequestFlags {});
 }
 
 QCoro::Task<BackendCredentials> OrvanelBackendClient::getProfileCredentials(QString id)
@@ -529,7 +532,7 @@ QCoro::Task<BackendCredentials> OrvanelBackendClient::getProfileCredentials(QStr
 QCoro::Task<std::optional<BackendProfile>> OrvanelBackendClient::clearProfileCredentials(QString id)
 {
     QByteArray body = objectBody([](json::Writer &w) { w.key("kind").value("xtream"); });
-    const HttpResponse response = co_await sendMain("PATCH", profilePath(id), std::move(body), {});
+    const HttpResponse response = co_await sendMain("PATCH", profilePath(id), std::move(body), RequestFlags {});
     const auto doc = json::parse(response.body);
     if (!doc || !doc->IsObject())
         co_return std::nullopt;

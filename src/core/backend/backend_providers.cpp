@@ -162,7 +162,9 @@ QCoro::Task<> BackendSessionNotifier::hydrateAccountEmailFromBackend()
         const auto session = currentSession();
         if (!session || (session->accountEmail && !trimUnicode(*session->accountEmail).isEmpty()))
             co_return;
-        const BackendAccountInfo info = co_await m_client().getCurrentAccountInfo();
+        OrvanelBackendClient &client = m_client();
+        auto request = client.getCurrentAccountInfo();
+        const BackendAccountInfo info = co_await std::move(request);
         if (!self)
             co_return;
         const QString email = info.email ? trimUnicode(*info.email) : QString();
@@ -173,7 +175,9 @@ QCoro::Task<> BackendSessionNotifier::hydrateAccountEmailFromBackend()
         if (!latest)
             co_return;
         const BackendSession updated = latest->copyWith(email);
-        co_await m_store().saveBackendSession(updated);
+        BackendAccountStore &store = m_store();
+        auto save = store.saveBackendSession(updated);
+        co_await std::move(save);
         if (self)
             setState(updated);
     } catch (...) {

@@ -35,7 +35,8 @@ QCoro::Task<> LocalStorageAccountStore::setLastActiveProfileId(std::optional<QSt
 
 QCoro::Task<> LocalStorageAccountStore::saveEmptyViewerProfiles()
 {
-    co_await m_storage.saveViewerProfiles({});
+    const QList<ViewerProfile> none;
+    co_await m_storage.saveViewerProfiles(none);
 }
 
 QCoro::Task<> LocalStorageAccountStore::deleteAllCredentials()

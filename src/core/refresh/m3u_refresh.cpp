@@ -322,7 +322,9 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     if (!in.diskStore || !in.preferences) {
         hooks.progress(0.9, refresh_labels::saving);
         try {
-            co_await saveToBoxCache(liveStorage(), in.profileId, std::move(catalog));
+            LocalStorage &target = liveStorage();
+            auto save = saveToBoxCache(target, in.profileId, std::move(catalog));
+            co_await std::move(save);
         } catch (const OperationCancelled &) {
             if (!storage)
                 throw M3uRefreshCancelled();
@@ -336,8 +338,12 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
     const RawSummaries raw = co_await writeCatalogFiles(store, in.profileId, catalog);
     // The rows are written and the builds read the files: several hundred thousand of them took
     // the UI thread a long moment to free.
-    freeOffTheUiThread(std::make_shared<std::array<QList<M3uDiskRow>, 4>>(std::array<QList<M3uDiskRow>, 4> {
-        std::move(catalog.live), std::move(catalog.movies), std::move(catalog.series), std::move(catalog.seriesInfo)}));
+    auto rows = std::make_shared<std::array<QList<M3uDiskRow>, 4>>();
+    (*rows)[0] = std::move(catalog.live);
+    (*rows)[1] = std::move(catalog.movies);
+    (*rows)[2] = std::move(catalog.series);
+    (*rows)[3] = std::move(catalog.seriesInfo);
+    freeOffTheUiThread(std::move(rows));
     if (hooks.cancelled())
         throw M3uRefreshCancelled();
 
@@ -363,8 +369,10 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
 
     hooks.progress(0.97, refresh_labels::saving);
     try {
-        co_await saveCachedCategoryLists(liveStorage(), in.profileId, std::move(catalog.liveCategories),
+        LocalStorage &target = liveStorage();
+        auto saveLists = saveCachedCategoryLists(target, in.profileId, std::move(catalog.liveCategories),
             std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
+        co_await std::move(saveLists);
         StartupPruning pruning(liveStorage());
         co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
         co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);

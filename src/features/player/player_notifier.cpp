@@ -852,8 +852,11 @@ QCoro::Task<bool> PlayerNotifier::resyncLive()
         QPointer<PlaybackEngine> engine = m_engine;
         auto resync = engine->resyncToLiveEdge();
         ok = co_await std::move(resync);
-        if (ok && engine)
-            co_await _applyRememberedPlaybackVolume(engine.data());
+        if (ok && engine) {
+            PlaybackEngine *const live = engine.data();
+            auto volume = _applyRememberedPlaybackVolume(live);
+            co_await std::move(volume);
+        }
         if (!ok && m_state && m_state->isLive()) {
             // Reopen the channel that is shown; when that fails, the next option not yet failed.
             const PlayerState state = *m_state;

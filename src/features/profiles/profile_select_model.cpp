@@ -81,7 +81,9 @@ QCoro::Task<> ProfileSelectModel::_addProfile()
     Scope &s = *scope();
     const QPointer<Scope> owner(&s);
     try {
-        co_await openProfileEditor(host(), std::nullopt);
+        std::shared_ptr<ProfileFlowHost> flowHost = host();
+        auto editor = openProfileEditor(std::move(flowHost), std::nullopt);
+        co_await std::move(editor);
         // The editor also ends when its window goes with the application, after the scope.
         if (owner)
             viewerProfilesProvider(s)->refresh();
@@ -112,7 +114,9 @@ QCoro::Task<> ProfileSelectModel::_logout()
     try {
         profileSessionGateProvider(s)->resetSession();
         activeProfileIdProvider(s)->deactivate(storage);
-        co_await backendSessionProvider(s)->logout();
+        BackendSessionNotifier *session = backendSessionProvider(s);
+        auto loggingOut = session->logout();
+        co_await std::move(loggingOut);
         credentialProvider(s)->set(std::nullopt);
         viewerProfilesProvider(s)->refresh();
         if (!self)

@@ -55,7 +55,9 @@ QCoro::Task<> confirmDeleteProfile(std::shared_ptr<ProfileFlowHost> host, Viewer
     if (!profile.remoteId.value_or(QString()).isEmpty() && backendSessionProvider(scope)->state()) {
         std::exception_ptr failure;
         try {
-            co_await installOrvanelRemoteSyncService(scope)->deleteRemoteProfile(profile);
+            OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);
+            auto deletion = sync->deleteRemoteProfile(profile);
+            co_await std::move(deletion);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -64,8 +64,10 @@ QCoro::Task<bool> _copyProfilePlaylistToProfile(
         const std::optional<Credential> credential = co_await _loadProfilePlaylistCredential(source, scope);
         if (!credential)
             throw NoSourcePlaylistError(QCoreApplication::translate("ProfileEditorFlow", "No playlist yet"));
-        co_await installOrvanelRemoteSyncService(scope)->updateRemoteCredentialsForProfile(
-            target, credential->detachedCopy());
+        OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);
+        Credential copy = credential->detachedCopy();
+        auto update = sync->updateRemoteCredentialsForProfile(target, std::move(copy));
+        co_await std::move(update);
         viewerProfilesProvider(scope)->refresh();
         if (host->isMounted())
             showProfileFlowSnack(
@@ -88,7 +90,9 @@ QCoro::Task<> openProfilePlaylistEditor(std::shared_ptr<ProfileFlowHost> host, V
         && backendSessionProvider(scope)->state()) {
         std::exception_ptr failure;
         try {
-            co_await installOrvanelRemoteSyncService(scope)->loadRemoteCredentials(profile);
+            OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);
+            auto load = sync->loadRemoteCredentials(profile);
+            co_await std::move(load);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -151,7 +155,9 @@ QCoro::Task<> openProfileEditor(std::shared_ptr<ProfileFlowHost> host, std::opti
     ViewerProfile saved;
     std::exception_ptr failure;
     try {
-        saved = co_await installOrvanelRemoteSyncService(scope)->saveProfileToAccount(result->profile);
+        OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);
+        auto save = sync->saveProfileToAccount(result->profile);
+        saved = co_await std::move(save);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -329,7 +329,10 @@ private Q_SLOTS:
         QStringList seen;
         auto sleeper = [](QStringList &seen) -> QCoro::Task<> {
             try {
-                co_await sleepFor(Clock::system(), Millis(3600 * 1000));
+                Clock &clock = Clock::system();
+                const Millis hour(3600 * 1000);
+                auto sleep = sleepFor(clock, hour);
+                co_await std::move(sleep);
             } catch (const OperationCancelled &) {
                 seen << QStringLiteral("sleep");
             }

@@ -37,9 +37,10 @@ QCoro::Task<> archiveCatalog(LocalStorage &storage, Credential credential)
     co_await storage.saveCredential(credential, QStringLiteral("old"));
     co_await writeRawFiles(CatalogDiskStore(*LocalStorage::applicationSupportPath()), QStringLiteral("old"));
     PlaylistState state(storage);
-    co_await state.cache().saveCachedLiveCategories({}, QStringLiteral("old"));
-    co_await state.cache().saveCachedVodCategories({}, QStringLiteral("old"));
-    co_await state.cache().saveCachedSeriesCategories({}, QStringLiteral("old"));
+    const QList<Category> none;
+    co_await state.cache().saveCachedLiveCategories(none, QStringLiteral("old"));
+    co_await state.cache().saveCachedVodCategories(none, QStringLiteral("old"));
+    co_await state.cache().saveCachedSeriesCategories(none, QStringLiteral("old"));
     storage.setActiveProfileScope(QStringLiteral("old"));
     co_await state.invalidatePlaylistCatalogCacheAfterAccountLogout();
 }

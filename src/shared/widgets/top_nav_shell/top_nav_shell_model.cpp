@@ -218,8 +218,11 @@ QCoro::Task<> TopNavShellModel::_flushPendingDrawerAction()
         Q_EMIT drawerChanged();
         std::exception_ptr failure;
         try {
-            if (const auto &activate = services()->activateProfile())
-                co_await activate(QPointer<QObject>(this), std::move(profile));
+            if (const auto &activate = services()->activateProfile()) {
+                const QPointer<QObject> page(this);
+                auto switching = activate(page, std::move(profile));
+                co_await std::move(switching);
+            }
         } catch (...) {
             failure = std::current_exception();
         }

@@ -57,9 +57,11 @@ QCoro::Task<> fillCatalog(CatalogCache &cache, QString profileId)
     co_await cache.saveCachedLiveCategories(categories(2, profileId), profileId);
     co_await cache.saveCachedVodCategories(categories(300, profileId), profileId);
     co_await cache.saveCachedSeriesCategories(categories(1, profileId), profileId);
-    co_await cache.saveCachedLiveStreams({}, profileId);
+    const QList<StreamItem> noStreams;
+    co_await cache.saveCachedLiveStreams(noStreams, profileId);
     co_await cache.saveCachedVodMovies(movies(260), profileId);
-    co_await cache.saveCachedSeries({}, profileId);
+    const QList<Series> noSeries;
+    co_await cache.saveCachedSeries(noSeries, profileId);
     co_await cache.saveCachedCanonicalVodMovies(QStringLiteral("sig"), movies(3), profileId);
 }
 
