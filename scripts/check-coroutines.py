@@ -23,8 +23,9 @@ What an argument may be inside `try` (nothing of it is a temporary of concern):
   - a functional cast or braced initialiser of a trivial type (below) whose own arguments are
     accepted, such as `std::chrono::milliseconds(500)`: a trivial temporary has no destructor to run
     twice.
-  Anything else (a call, `a + b`, `c ? x : y`, a lambda, `QString("x")`, `{...}`) is refused. A
-  by-value parameter copied from a name is not seen: the checker does not know the callee.
+  Anything else (a call, `a + b`, `c ? x : y`, a lambda, `QString("x")`, `{...}`) is refused. The
+  elements of a braced initialiser in the operand are read as arguments. A by-value parameter copied
+  from a name is not seen: the checker does not know the callee.
 
 Trivial types: the fundamental ones, pointers and references, std::chrono durations,
 std::coroutine_handle, the enums of the scanned tree, and its structs and classes whose members
@@ -806,7 +807,9 @@ def check_file(path, source, index: TypeIndex, toks=None, pairs=None) -> list[Fi
             elif not index.trivial(name, toks):
                 reasons.append(("brace", f"a braced temporary of {name}, which has non-trivial members"))
         if in_try:
-            for paren, object_temporary in op.calls:
+            # A braced initialiser's elements are arguments too (of a trivial awaiter, say).
+            openers = op.calls + [(brace, False) for brace, _ in op.braces]
+            for paren, object_temporary in openers:
                 if any(lb < paren < pairs.get(lb, lb) for lb in op.lambdas):
                     continue
                 if object_temporary:

@@ -215,7 +215,8 @@ QCoro::Task<> PlayerScreenModel::leave()
     // Every step may fail; the screen leaves all the same, so back never goes dead.
     try {
         if (m_isFullscreen) {
-            co_await WindowTurn {turns.get()};
+            WindowTurns *const windowTurns = turns.get();
+            co_await WindowTurn {windowTurns};
             std::exception_ptr failure;
             try {
                 if (self && !self->m_disposed) {

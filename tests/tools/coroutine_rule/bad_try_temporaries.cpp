@@ -1,6 +1,11 @@
 // Cases of scripts/check-coroutines.py: each line marked "refused" must be found with that rule,
 // and no other line. This file is read, never compiled.
 
+// A trivial awaiter: braced, it is refused only for what its elements hold.
+struct Turn {
+    Turns *turns;
+};
+
 QCoro::Task<> Shell::switchProfile(Profile profile)
 {
     try {
@@ -18,6 +23,7 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await save(std::move(makeProfile())); // refused: try
         co_await save(list[index]); // refused: try
         co_await sleepFor(clock, Millis(3600 * 1000)); // refused: try
+        co_await Turn {turns.get()}; // refused: try
         if (ready) {
             for (const auto &item : items) {
                 co_await save(item.copy()); // refused: try

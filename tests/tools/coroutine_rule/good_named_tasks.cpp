@@ -28,7 +28,7 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await sleepFor(clock, Delay(500), std::chrono::seconds {2});
         co_await state.setSignature(signature, in.profileId);
         co_await service->push(profile);
-        co_await Turn {turns.get()};
+        co_await Turn {windowTurns};
         co_await Frame {frames};
         co_await yieldToEventLoop();
         co_await flight;
