@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <mutex>
+#include <type_traits>
 
 // From the C++ runtime's ABI; <cxxabi.h> is left out because its declaration of __cxa_throw
 // differs from the compiler's own, which the hook below must match.
@@ -34,18 +36,16 @@ struct ThrowLog {
     int next = 0;
 };
 
+// Built by the compiler into the program's image, never on first use: the first throw may be a
+// failed allocation, which must not allocate the ring (and throw again inside its own
+// initialisation). Nothing destroys it, so throws at exit still find it.
+static_assert(std::is_trivially_destructible_v<ThrowLog>);
+constinit ThrowLog gThrowLog;
+
 ThrowLog &throwLog()
 {
-    static ThrowLog *log = new ThrowLog(); // never destroyed: throws may happen at exit
-    return *log;
+    return gThrowLog;
 }
-
-// glibc loads its unwinder on the first backtrace; doing that at start-up keeps the first
-// throw (which may be a failed allocation) from having to.
-[[maybe_unused]] const int kUnwinderLoaded = [] {
-    void *frame[1];
-    return backtrace(frame, 1);
-}();
 
 // `thrower` is the hook's return address: the first frame kept is the one that threw. Frames
 // before it are this function, the hook and, in a sanitizer build, its backtrace interceptor.
@@ -143,6 +143,42 @@ void forgetThrow(const void *object)
 using CxaThrow = void (*)(void *, void *, void (*)(void *));
 using CxaFreeException = void (*)(void *);
 
+// The C++ runtime's own functions behind the hooks.
+std::atomic<CxaThrow> gRealThrow {nullptr};
+std::atomic<CxaFreeException> gRealFreeException {nullptr};
+
+CxaThrow realThrow()
+{
+    CxaThrow real = gRealThrow.load(std::memory_order_acquire);
+    if (!real) {
+        // Only a throw from a library's initialiser, before this one ran, comes here.
+        real = reinterpret_cast<CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+        gRealThrow.store(real, std::memory_order_release);
+    }
+    return real;
+}
+
+CxaFreeException realFreeException()
+{
+    CxaFreeException real = gRealFreeException.load(std::memory_order_acquire);
+    if (!real) {
+        real = reinterpret_cast<CxaFreeException>(dlsym(RTLD_NEXT, "__cxa_free_exception"));
+        gRealFreeException.store(real, std::memory_order_release);
+    }
+    return real;
+}
+
+// At load, before the program's other initialisers: glibc loads its unwinder on the first
+// backtrace and dlsym may allocate, so neither waits for the first throw (which may be a failed
+// allocation).
+[[gnu::constructor(101)]] void prepareThrowLog()
+{
+    void *frame[1];
+    backtrace(frame, 1);
+    realThrow();
+    realFreeException();
+}
+
 } // namespace
 
 QString currentStackTrace(int skipFrames)
@@ -188,7 +224,7 @@ QString stackTraceFor(const std::exception_ptr &error)
 // own __cxa_throw takes over unchanged.
 extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destructor)(void *))
 {
-    static const auto real = reinterpret_cast<orvanel::CxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
+    const orvanel::CxaThrow real = orvanel::realThrow();
     orvanel::recordThrow(object, __builtin_return_address(0));
     real(object, type, destructor);
     std::abort();
@@ -199,7 +235,7 @@ extern "C" [[noreturn]] void __cxa_throw(void *object, void *type, void (*destru
 // new object in the freed storage never meets it.
 extern "C" void __cxa_free_exception(void *object) noexcept
 {
-    static const auto real = reinterpret_cast<orvanel::CxaFreeException>(dlsym(RTLD_NEXT, "__cxa_free_exception"));
+    const orvanel::CxaFreeException real = orvanel::realFreeException();
     orvanel::forgetThrow(object);
     real(object);
 }
