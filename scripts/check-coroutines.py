@@ -23,19 +23,28 @@ What an argument may be inside `try` (nothing of it is a temporary of concern):
   - a functional cast or braced initialiser of a trivial type (below) whose own arguments are
     accepted, such as `std::chrono::milliseconds(500)`: a trivial temporary has no destructor to run
     twice.
-  Anything else (a call, `a + b`, `c ? x : y`, a lambda, `QString("x")`, `{...}`) is refused. The
-  elements of a braced initialiser in the operand are read as arguments. A by-value parameter copied
-  from a name is not seen: the checker does not know the callee.
+  Anything else (a call, a subscript, `a + b`, `c ? x : y`, a lambda, `QString("x")`, `{...}`) is
+  refused: the checker does not know what a call returns, so `liveStorage()` counts even when it
+  returns a reference. The elements of a braced initialiser in the operand are read as arguments.
+  Not seen: a by-value parameter copied from a name (the callee is not known), and the task that
+  the awaited call returns (`co_await store.save(id)` on a named object with named arguments is
+  accepted: the rule is about what the call is given and the object it runs on).
 
 Trivial types: the fundamental ones, pointers and references, std::chrono durations,
-std::coroutine_handle, the enums of the scanned tree, and its structs and classes whose members
-and bases are all trivial and that declare no destructor. A type it cannot see is not trivial.
+std::coroutine_handle, the enums of the scanned tree, its aliases of trivial types, and its structs
+and classes whose members and bases are all trivial and that declare no destructor. Types are
+looked up by their last name, in the same file first, else in every file (all definitions of
+that name must be trivial). A type it cannot see is not trivial, nor is a braced list whose type
+is not written (`f({...})`): write the type (`RequestFlags {}`) or name the value.
 
 The scan strips comments, string and character literals and preprocessor lines, matches brackets,
 tells function and lambda bodies from other blocks (a `try` of an enclosing function does not cover
 a lambda defined in it), and reads each co_await operand as a postfix expression.
 
 Usage: check-coroutines.py [--self-test] [paths...]   (exit 1 on a finding or a failed self-test)
+--self-test reads tests/tools/coroutine_rule: each line of a bad_*.cpp marked `// refused: <rule>`
+must be found with that rule and nothing else; good_*.cpp must give nothing. The tree's scan
+leaves that folder out.
 """
 
 from __future__ import annotations
