@@ -228,7 +228,8 @@ private Q_SLOTS:
     }
 
     // A recommendation card shows the TMDB title and poster, never the catalog entry's
-    // prefixed name or its artwork, and asks for no other artwork.
+    // prefixed name or its artwork, and asks for no other artwork; its menu names the catalog
+    // entry.
     void becauseYouWatchedCards_data()
     {
         QTest::addColumn<bool>("series");
@@ -274,7 +275,10 @@ private Q_SLOTS:
             + (series ? QStringLiteral("wire.jpg") : QStringLiteral("collateral.jpg"));
         QCOMPARE(card.name(), name);
         QCOMPARE(card.posterText(), poster);
-        QCOMPARE(card.menuTarget().value(QStringLiteral("name")).toString(), name);
+        // Sent and cast under the catalog's own name: the history entry it becomes names the
+        // playlist's title.
+        QCOMPARE(card.menuTarget().value(QStringLiteral("name")).toString(),
+            series ? QStringLiteral("EN| The Wire (2002)") : QStringLiteral("FR| Collateral 4K"));
         QCOMPARE(card.menuTarget().value(QStringLiteral("poster")).toString(), poster);
         QCOMPARE(artwork.officialCalls + artwork.providerCalls + artwork.variantCalls, 0);
         // The tap still opens the catalog title.
