@@ -415,7 +415,8 @@ private Q_SLOTS:
         f.storage().setActiveProfileScope(id);
         if (adopted) {
             QVERIFY(runTask(f.storage().saveCredential(xtream("old"), id)).ok());
-            QVERIFY(runTask(PlaylistState(f.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTimeUtc(), id))
+            QVERIFY(runTask(
+                PlaylistState(f.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTimeUtc(), id))
                         .ok());
             QVERIFY(PlaylistState(f.storage()).getAdoptedCatalogGeneration(id));
             QVERIFY(runTask(f.storage().deleteCredential(id)).ok());

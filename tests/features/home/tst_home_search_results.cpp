@@ -293,18 +293,17 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, typedDuringTheChange);
         const int delay = typedDuringTheChange ? 300 : 0;
-        scope().override(catalog_view_keys::allMovies, listView(kind == u"movies" ? movies(2) : QList<Movie> {}, delay));
+        scope().override(
+            catalog_view_keys::allMovies, listView(kind == u"movies" ? movies(2) : QList<Movie> {}, delay));
         scope().override(
             catalog_view_keys::allSeries, listView(kind == u"series" ? series(2) : QList<Series> {}, delay));
         scope().override(catalog_view_keys::allLiveStreams,
             listView(kind == u"channels" ? channels(2) : QList<StreamItem> {}, delay));
         QStringList opened;
-        services->showVodDetailDialog = [&opened](const Movie &movie, const QList<Movie> &, int) {
-            opened.append(movie.name);
-        };
-        services->showSeriesDetailDialog = [&opened](const Series &show, const QList<Series> &, int) {
-            opened.append(show.name);
-        };
+        services->showVodDetailDialog
+            = [&opened](const Movie &movie, const QList<Movie> &, int) { opened.append(movie.name); };
+        services->showSeriesDetailDialog
+            = [&opened](const Series &show, const QList<Series> &, int) { opened.append(show.name); };
         services->pushRoute = [&opened](const QString &location) { opened.append(location); };
         const auto count = [&kind](HomeSearchResults &r) -> int {
             if (kind == u"movies")

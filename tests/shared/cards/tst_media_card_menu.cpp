@@ -422,7 +422,7 @@ private Q_SLOTS:
             QTest::addRow("%s, the generation moves while the menu is open", name) << int(action) << "movie"
                                                                                    << "pick" << true << menu;
             QTest::addRow("%s, a card naming no generation", name) << int(action) << "movie"
-                                                                  << "" << false << QStringList {};
+                                                                   << "" << false << QStringList {};
             QTest::addRow("%s, a card naming no generation, moves while the menu is open", name)
                 << int(action) << "movie"
                 << "pick" << false << QStringList {};

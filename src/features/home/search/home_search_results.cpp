@@ -132,8 +132,7 @@ QCoro::Task<HomeSearchHits<Movie>> searchMovies(QPointer<HomeServices> services,
         results = std::move(found.results);
         hits.generation = found.generation;
     }
-    hits.items
-        = itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    hits.items = itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
     co_return hits;
 }
 
@@ -160,8 +159,7 @@ QCoro::Task<HomeSearchHits<Series>> searchSeries(QPointer<HomeServices> services
         results = std::move(found.results);
         hits.generation = found.generation;
     }
-    hits.items
-        = itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    hits.items = itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
     co_return hits;
 }
 
@@ -199,8 +197,7 @@ ComputedProvider<HomeSearchHits<T>> *makeSearch(
     QPointer<HomeServices> guard(services);
     auto *provider = new ComputedProvider<HomeSearchHits<T>>(
         [self, guard, text, search]() -> QCoro::Task<HomeSearchHits<T>> { return search(guard, text, self->data()); },
-        parent,
-        Clock::system(), /*startNow=*/false);
+        parent, Clock::system(), /*startNow=*/false);
     // A failure is shown as such; the next text or input change searches again.
     provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     *self = provider;

@@ -107,21 +107,21 @@ private Q_SLOTS:
                                              << "" << qint64(7) << "The Dark Knight"
                                              << ""
                                              << "movie/7/-/-/Le Chevalier noir";
-        QTest::addRow("film, another year") << film << "The Dark Knight" << chevalier << "" << qint64(7)
-                                            << "The Dark Knight"
-                                            << "1994"
-                                            << "none";
+        QTest::addRow("film, another year")
+            << film << "The Dark Knight" << chevalier << "" << qint64(7) << "The Dark Knight"
+            << "1994"
+            << "none";
         QTest::addRow("film, no TMDB name known") << film << "The Dark Knight" << chevalier << "" << qint64(0) << ""
                                                   << ""
                                                   << "none";
-        QTest::addRow("film, TMDB name of another id") << film << "The Dark Knight" << chevalier << "" << qint64(8)
-                                                       << "The Dark Knight"
-                                                       << "2008"
-                                                       << "none";
-        QTest::addRow("film, another TMDB name") << film << "The Dark Knight" << chevalier << "" << qint64(7)
-                                                 << "Batman Begins"
-                                                 << "2008"
-                                                 << "none";
+        QTest::addRow("film, TMDB name of another id")
+            << film << "The Dark Knight" << chevalier << "" << qint64(8) << "The Dark Knight"
+            << "2008"
+            << "none";
+        QTest::addRow("film, another TMDB name")
+            << film << "The Dark Knight" << chevalier << "" << qint64(7) << "Batman Begins"
+            << "2008"
+            << "none";
         QTest::addRow("episode of the show") << show << "Money Heist - Episode 3"
                                              << "ES| La casa de papel"
                                              << "2017" << qint64(7) << "Money Heist"
