@@ -536,6 +536,8 @@ private Q_SLOTS:
                                                                     : QStringLiteral("unplayable")}
                                       .join(QLatin1Char('/'));
         QCOMPARE(shownMenu, menu);
+        // The menu acts only in the generation the card was resolved in.
+        QCOMPARE(target.value(QStringLiteral("catalogKey")).toString(), catalogGenerationProvider(scope())->key());
 
         section.play(0);
         QCOMPARE(pushed.size(), route.isEmpty() ? 0 : 1);
