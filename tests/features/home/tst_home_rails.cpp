@@ -6,6 +6,7 @@
 #include "catalog_view_fixture.h"
 
 #include "app/home_rail_sources_wiring.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/history/watch_history_notifier.h"
