@@ -149,6 +149,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             return std::nullopt;
         return *provider->value();
     };
+    services->movieRecommendationsGeneration = [scopeGuard](qint64 tmdbId) -> CardGeneration {
+        return scopeGuard ? cardGenerationOf(*scopeGuard, matchedMovieRecommendationsProvider(*scopeGuard, tmdbId))
+                          : CardGeneration {};
+    };
     services->alternativeSources = [services, scopeGuard](qint64 streamId,
                                        std::optional<qint64> tmdbId) -> std::optional<QList<AlternativeSource>> {
         if (!scopeGuard)
@@ -180,6 +184,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             return std::nullopt;
         return *provider->value();
     };
+    services->showRecommendationsGeneration = [scopeGuard](qint64 tmdbId) -> CardGeneration {
+        return scopeGuard ? cardGenerationOf(*scopeGuard, matchedShowRecommendationsProvider(*scopeGuard, tmdbId))
+                          : CardGeneration {};
+    };
     services->alternativeSeriesSources
         = [services, scopeGuard](qint64 seriesId) -> std::optional<QList<AlternativeSeriesSource>> {
         if (!scopeGuard)
@@ -208,6 +216,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         if (provider->hasError() && !provider->isLoading())
             return {false, true, {}};
         return {true, false, {}};
+    };
+    services->personCatalogGeneration = [scopeGuard](qint64 personId, const QString &name) -> CardGeneration {
+        return scopeGuard ? cardGenerationOf(*scopeGuard, personCatalogMatchesProvider(*scopeGuard, personId, name))
+                          : CardGeneration {};
     };
     _installPersonTileImages(services, scopeGuard);
     services->openTrailer = [](QUrl url) -> QCoro::Task<bool> {

@@ -4,6 +4,7 @@
 #include "core/backend/backend_records.h"
 #include "core/backend/remote_sync_service.h"
 #include "core/observability/telemetry_scrubber.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/profile_data/favorites_store.h"
@@ -111,6 +112,29 @@ QCoro::Task<QList<ViewerProfile>> OrvanelRemoteSyncService::hydrateRemoteProfile
     co_return next;
 }
 
+namespace {
+
+// Whether the catalog the profile holds, with `saved` now its playlist, was built for another
+// playlist and is not marked replaced yet.
+bool catalogBuiltForAnotherPlaylist(
+    LocalStorage &storage, const QString &profileId, const std::optional<Credential> &before, const Credential &saved)
+{
+    PlaylistState playlists(storage);
+    // Marked already: the next refresh rebuilds it whatever the playlist.
+    if (playlists.isPlaylistCacheInvalidated(profileId))
+        return false;
+    // The generation that adopted the catalog names the playlist it was built for ...
+    if (const std::optional<QString> adopted = playlists.getAdoptedCatalogGeneration(profileId)) {
+        const CatalogGeneration now = catalogGenerationOf(storage, profileId);
+        return adopted->section(QLatin1Char('|'), 1, 1) != now.playlist;
+    }
+    // ... while a catalog from before generations were recorded was built for the playlist
+    // stored until now (a profile without one holds no catalog of its own).
+    return before && playlistCredentialFingerprint(*before) != playlistCredentialFingerprint(saved);
+}
+
+} // namespace
+
 QCoro::Task<ViewerProfile> OrvanelRemoteSyncService::saveProfileToAccount(ViewerProfile profile)
 {
     requireSession();
@@ -144,7 +168,11 @@ QCoro::Task<std::optional<Credential>> OrvanelRemoteSyncService::loadRemoteCrede
         co_return std::nullopt;
     const BackendCredentials account = co_await m_client.getProfileCredentials(*profile.remoteId);
     const Credential credential = toCredential(account);
+    const std::optional<Credential> before = m_storage.getCredential(profile.id);
     co_await m_storage.saveCredential(credential, profile.id);
+    PlaylistState playlists(m_storage, m_clock);
+    if (catalogBuiltForAnotherPlaylist(m_storage, profile.id, before, credential))
+        co_await playlists.setPlaylistCacheInvalidated(true, profile.id);
     co_return credential;
 }
 
@@ -214,7 +242,11 @@ QCoro::Task<ProfileCredentialSyncResult> OrvanelRemoteSyncService::reconcileAllP
             if (changed) {
                 auto save = m_storage.saveCredential(credential, profile.id);
                 co_await std::move(save);
-                // The next playlist refresh rebuilds the catalog from the new source.
+            }
+            // The next playlist refresh rebuilds the catalog from the new source. The local
+            // playlist may already be the account's (saved without the mark) while the catalog
+            // is still the one built for the playlist before.
+            if (changed || catalogBuiltForAnotherPlaylist(m_storage, profile.id, local, credential)) {
                 auto invalidate = playlists.setPlaylistCacheInvalidated(true, profile.id);
                 co_await std::move(invalidate);
             }

@@ -22,6 +22,7 @@ MediaCardMenuRegion {
     objectName: "liveGuideRow_" + streamId
     // A secondary click opens the card menu of the channel.
     target: live.menuTarget(streamId, name, icon)
+    catalogKeyOf: function() { return live.catalogKey() }
     height: 108
 
     LiveProgramInfo {

@@ -24,6 +24,7 @@ MediaCardMenuRegion {
     GridView.onReused: pooled = false
     // A secondary click opens the card menu of the channel.
     target: live.menuTarget(streamId, name, icon)
+    catalogKeyOf: function() { return live.catalogKey() }
 
     // The card is built between frames, a slice at a time: a screenful of tiles built at once
     // held the UI thread for over a tenth of a second when the tab opened. A pooled tile keeps its

@@ -117,6 +117,8 @@ public:
     Q_INVOKABLE static bool guideRowIsWide(double innerWidth);
     Q_INVOKABLE static bool guideRowShowsFavorite(double innerWidth);
     Q_INVOKABLE static QVariantMap menuTarget(qint64 streamId, const QString &name, const QString &icon);
+    // The catalog generation key of the channels on show; a channel's menu acts only in it.
+    Q_INVOKABLE QString catalogKey() const { return m_channelsGeneration.key(); }
     Q_INVOKABLE static QString modeLabel(const QString &mode, const QString &languageCode);
 
 Q_SIGNALS:

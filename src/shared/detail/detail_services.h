@@ -104,6 +104,13 @@ public:
     std::function<void(const QString &innerKey)> cancelDownload;
     std::function<void(const QString &innerKey)> removeDownload;
 
+    // The catalog generation the last answer of `movieRecommendations`, `showRecommendations` or
+    // `personCatalog` was read under: the cards' menus act only in it. Absent (or unstamped), the
+    // cards name none and their menus act on nothing.
+    std::function<CardGeneration(qint64 tmdbId)> movieRecommendationsGeneration;
+    std::function<CardGeneration(qint64 tmdbId)> showRecommendationsGeneration;
+    std::function<CardGeneration(qint64 personId, const QString &name)> personCatalogGeneration;
+
     // The catalog generation open now, and the cards' guard (cardMayOpen). A dialog belongs to
     // the generation it opened in (that of the card that opened it, which had just passed the
     // guard); empty: dialogs are not stamped.

@@ -38,10 +38,14 @@ void PersonCatalogPanelModel::setPersonName(const QString &name)
 
 void PersonCatalogPanelModel::_read()
 {
-    if (m_services && m_services->personCatalog && m_personId >= 1)
+    m_generation = {};
+    if (m_services && m_services->personCatalog && m_personId >= 1) {
         m_state = m_services->personCatalog(m_personId, m_personName);
-    else
+        if (m_services->personCatalogGeneration)
+            m_generation = m_services->personCatalogGeneration(m_personId, m_personName);
+    } else {
         m_state = PersonCatalogState {true, false, {}};
+    }
     Q_EMIT changed();
 }
 
@@ -75,6 +79,7 @@ QVariantList PersonCatalogPanelModel::movies() const
             target.containerExtension = QStringLiteral("mp4");
         target.name = movie.name;
         target.poster = poster.value_or(QString());
+        target.generation = m_generation;
         out.append(QVariantMap {{QStringLiteral("title"), movie.name},
             {QStringLiteral("subtitle"), movie.year.value_or(QString())},
             {QStringLiteral("posterUrl"), poster.value_or(QString())},
@@ -93,6 +98,7 @@ QVariantList PersonCatalogPanelModel::series() const
         target.seriesId = series.seriesId;
         target.name = series.name;
         target.poster = cover;
+        target.generation = m_generation;
         out.append(QVariantMap {{QStringLiteral("title"), series.name},
             {QStringLiteral("subtitle"), series.year.value_or(QString())}, {QStringLiteral("posterUrl"), cover},
             {QStringLiteral("menuTarget"), target.toVariant()}});

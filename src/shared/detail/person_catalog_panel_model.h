@@ -6,6 +6,7 @@
 
 #include "core/media/person/person_catalog.h"
 #include "person_catalog_tile.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QObject>
 #include <QPointer>
@@ -61,6 +62,8 @@ private:
     qint64 m_personId = 0;
     QString m_personName;
     PersonCatalogState m_state {true, false, {}};
+    // The catalog generation the titles were matched under (their menus act only in it).
+    CardGeneration m_generation;
 };
 
 } // namespace orvanel

@@ -111,9 +111,13 @@ void SeriesDetailExtrasModel::_read()
         }
     }
     m_recommendations.clear();
+    m_recommendationsGeneration = {};
     if (m_tmdbId && m_recommendationsShown && s && s->showRecommendations) {
-        if (const auto matched = s->showRecommendations(*m_tmdbId))
+        if (const auto matched = s->showRecommendations(*m_tmdbId)) {
             m_recommendations = railShowRecommendations(*matched, m_series.seriesId);
+            if (s->showRecommendationsGeneration)
+                m_recommendationsGeneration = s->showRecommendationsGeneration(*m_tmdbId);
+        }
     }
     m_sources.clear();
     if (m_sourcesShown && s && s->alternativeSeriesSources && m_series.seriesId != 0) {
@@ -148,12 +152,15 @@ QVariantList SeriesDetailExtrasModel::recommendations() const
     for (const auto &m : m_recommendations) {
         // Without a TMDB poster the card keeps the missing-artwork look under the TMDB name.
         const QString poster = m.tmdb.posterUrl().value_or(QString());
-        // The card's menu acts on the catalog series, named and pictured as TMDB shows it.
+        // The card's menu acts on the catalog series, pictured as TMDB shows it but named as the
+        // catalog does (what is sent becomes a history entry, which must name the playlist's
+        // title), in the generation the recommendations were matched under.
         MediaCardMenuTarget target;
         target.kind = QStringLiteral("series");
         target.seriesId = m.iptv.seriesId;
-        target.name = m.tmdb.name;
+        target.name = m.iptv.name;
         target.poster = poster;
+        target.generation = m_recommendationsGeneration;
         out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.name}, {QStringLiteral("posterUrl"), poster},
             {QStringLiteral("menuTarget"), target.toVariant()}});
     }

@@ -90,6 +90,7 @@ private:
     CastSectionState m_castState = CastSectionState::none;
     QList<CastEntry> m_cast;
     QList<MatchedRecommendedShow> m_recommendations;
+    CardGeneration m_recommendationsGeneration;
     QList<AlternativeSeriesSource> m_sources;
     RecommendationRailSize m_railSize = recommendationRailSize(1080);
     bool m_recommendationsShown = false;

@@ -110,9 +110,13 @@ void VodDetailSectionsModel::_read()
         }
     }
     m_recommendations.clear();
+    m_recommendationsGeneration = {};
     if (hasTmdbId() && m_recommendationsSection.shown() && s && s->movieRecommendations) {
-        if (const auto matched = s->movieRecommendations(*m_tmdbId))
+        if (const auto matched = s->movieRecommendations(*m_tmdbId)) {
             m_recommendations = railRecommendations(*matched, m_movie.streamId);
+            if (s->movieRecommendationsGeneration)
+                m_recommendationsGeneration = s->movieRecommendationsGeneration(*m_tmdbId);
+        }
     }
     m_sources.clear();
     if (m_sourcesSection.shown() && s && s->alternativeSources) {
@@ -166,15 +170,18 @@ QVariantList VodDetailSectionsModel::recommendations() const
     QVariantList out;
     for (const auto &m : m_recommendations) {
         const QString poster = m.tmdb.posterUrl().value_or(QString());
-        // The card's menu acts on the catalog movie, named and pictured as TMDB shows it.
+        // The card's menu acts on the catalog movie, pictured as TMDB shows it but named as the
+        // catalog does (what is sent becomes a history entry, which must name the playlist's
+        // title), in the generation the recommendations were matched under.
         MediaCardMenuTarget target;
         target.kind = QStringLiteral("movie");
         target.id = m.iptv.streamId;
         target.containerExtension = m.iptv.containerExtension.value_or(QString()).trimmed();
         if (target.containerExtension.isEmpty())
             target.containerExtension = QStringLiteral("mp4");
-        target.name = m.tmdb.title;
+        target.name = m.iptv.name;
         target.poster = poster;
+        target.generation = m_recommendationsGeneration;
         out.append(QVariantMap {{QStringLiteral("title"), m.tmdb.title}, {QStringLiteral("posterUrl"), poster},
             {QStringLiteral("streamId"), qint64(m.iptv.streamId)}, {QStringLiteral("menuTarget"), target.toVariant()}});
     }

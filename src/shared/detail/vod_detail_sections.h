@@ -8,6 +8,7 @@
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/vod/vod_alternative_sources.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QColor>
 #include <QList>
@@ -127,6 +128,7 @@ private:
     QString m_castText;
     QString m_director;
     QList<MatchedRecommendedMovie> m_recommendations;
+    CardGeneration m_recommendationsGeneration;
     QList<AlternativeSource> m_sources;
     RecommendationRailSize m_railSize = recommendationRailSize(1080);
     LazyDetailSection m_recommendationsSection;

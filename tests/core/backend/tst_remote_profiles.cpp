@@ -1,6 +1,7 @@
 #include "account_sync_fixture.h"
 #include "log_capture.h"
 
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
 
@@ -380,6 +381,64 @@ private Q_SLOTS:
             QVERIFY(!line.contains("s3cret"));
             QVERIFY(!line.contains("alice"));
         }
+    }
+
+    // The account's playlist differs from the one the profile's catalog was built for: taking it
+    // in marks the catalog replaced, also on an install that recorded no generation for it
+    // (upgraded from before generations were recorded), so the old catalog is never read as the
+    // new playlist's until a scheduled refresh. "adopted": a refresh recorded the generation of
+    // the catalog under the playlist "old"; "local": the playlist stored beforehand.
+    void aPlaylistChangedElsewhereMarksTheCatalogReplaced_data()
+    {
+        QTest::addColumn<QString>("way"); // "load" or "reconcile"
+        QTest::addColumn<bool>("adopted");
+        QTest::addColumn<QString>("local"); // none, or the local password
+        QTest::addColumn<bool>("replaced");
+        QTest::addRow("loaded, another playlist, no generation recorded") << "load" << false << "old" << true;
+        QTest::addRow("loaded, another playlist, its generation recorded") << "load" << true << "old" << true;
+        QTest::addRow("loaded, the same playlist") << "load" << false << "p" << false;
+        QTest::addRow("loaded, none stored and no catalog") << "load" << false << "none" << false;
+        QTest::addRow("loaded, none stored, the catalog built for another") << "load" << true << "none" << true;
+        QTest::addRow("reconciled, stored already, the catalog built for another")
+            << "reconcile" << true << "p" << true;
+    }
+    void aPlaylistChangedElsewhereMarksTheCatalogReplaced()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, adopted);
+        QFETCH(QString, local);
+        QFETCH(bool, replaced);
+        const QString id = QStringLiteral("l1");
+        ViewerProfile linked = AccountSyncFixture::profile("l1", kDemoProfile);
+        linked.remoteHasCredentials = true;
+        QVERIFY(f.store(linked));
+        f.storage().setActiveProfileScope(id);
+        if (adopted) {
+            QVERIFY(runTask(f.storage().saveCredential(xtream("old"), id)).ok());
+            QVERIFY(runTask(
+                PlaylistState(f.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTimeUtc(), id))
+                        .ok());
+            QVERIFY(PlaylistState(f.storage()).getAdoptedCatalogGeneration(id));
+            QVERIFY(runTask(f.storage().deleteCredential(id)).ok());
+        }
+        // Stored without the mark, as a sync of an earlier version did.
+        if (local != QLatin1String("none"))
+            QVERIFY(runTask(f.storage().saveCredential(xtream(local), id)).ok());
+        f.account->script("GET /profiles/demo-profile/credentials",
+            FaultSwitch::withStatus(200, accountXtream("http://prov.test:8080", "p")));
+
+        if (way == u"load") {
+            auto loaded = runTask(f.sync->loadRemoteCredentials(linked));
+            QVERIFY2(loaded.ok(), qPrintable(loaded.errorText()));
+        } else {
+            auto result = runTask(f.sync->reconcileAllProfileCredentials(id));
+            QVERIFY2(result.ok(), qPrintable(result.errorText()));
+            QVERIFY(!result.value->activeCredentialChanged);
+        }
+        QCOMPARE(f.storage().getCredential(id), std::optional<Credential>(xtream("p")));
+        PlaylistState playlists(f.storage());
+        QCOMPARE(playlists.isPlaylistCacheInvalidated(id), replaced);
+        QCOMPARE(profileCatalogReadable(f.storage(), id), !replaced);
     }
 
     void reconcileWithoutSessionDoesNothing()

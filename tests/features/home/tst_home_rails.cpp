@@ -6,6 +6,7 @@
 #include "catalog_view_fixture.h"
 
 #include "app/home_rail_sources_wiring.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -228,7 +229,8 @@ private Q_SLOTS:
     }
 
     // A recommendation card shows the TMDB title and poster, never the catalog entry's
-    // prefixed name or its artwork, and asks for no other artwork.
+    // prefixed name or its artwork, and asks for no other artwork; its menu names the catalog
+    // entry.
     void becauseYouWatchedCards_data()
     {
         QTest::addColumn<bool>("series");
@@ -274,7 +276,10 @@ private Q_SLOTS:
             + (series ? QStringLiteral("wire.jpg") : QStringLiteral("collateral.jpg"));
         QCOMPARE(card.name(), name);
         QCOMPARE(card.posterText(), poster);
-        QCOMPARE(card.menuTarget().value(QStringLiteral("name")).toString(), name);
+        // Sent and cast under the catalog's own name: the history entry it becomes names the
+        // playlist's title.
+        QCOMPARE(card.menuTarget().value(QStringLiteral("name")).toString(),
+            series ? QStringLiteral("EN| The Wire (2002)") : QStringLiteral("FR| Collateral 4K"));
         QCOMPARE(card.menuTarget().value(QStringLiteral("poster")).toString(), poster);
         QCOMPARE(artwork.officialCalls + artwork.providerCalls + artwork.variantCalls, 0);
         // The tap still opens the catalog title.
@@ -532,6 +537,8 @@ private Q_SLOTS:
                                                                     : QStringLiteral("unplayable")}
                                       .join(QLatin1Char('/'));
         QCOMPARE(shownMenu, menu);
+        // The menu acts only in the generation the card was resolved in.
+        QCOMPARE(target.value(QStringLiteral("catalogKey")).toString(), catalogGenerationProvider(scope())->key());
 
         section.play(0);
         QCOMPARE(pushed.size(), route.isEmpty() ? 0 : 1);

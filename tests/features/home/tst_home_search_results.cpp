@@ -1,7 +1,8 @@
 // The home search view without a window: short texts, full groups, groups arriving apart,
 // failures against no results, the in-memory search with raw sources, the worker's live
-// answers (three rows, none without a live index), and the channels found before the playlist
-// changed, which play nothing.
+// answers (three rows, none without a live index), and titles and channels found in the catalog
+// of the playlist before a change, which open and play nothing, also when they arrive or are shown
+// again after the change.
 
 #include "catalog_view_fixture.h"
 
@@ -13,6 +14,7 @@
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/json.h"
 #include "features/home/search/home_search_results.h"
+#include "shared/widgets/cards/media_card_menu.h"
 
 #include <QtTest>
 
@@ -264,11 +266,78 @@ private Q_SLOTS:
         QVERIFY(usePlaylist(scope(), kViewProfile, Credential::fromXtreamInput("other.test", "bob", "pw2")));
         if (foundAgain) {
             QTest::qWait(20);
+            // The new playlist's list, as its view reads it again under the new generation.
+            allLiveStreamsProvider(scope())->refresh();
             results = searchFor(QStringLiteral("abc"));
             QTRY_COMPARE(results->live().size(), 1);
         }
         results->playLive(0);
         QCOMPARE(pushed.size(), plays);
+    }
+
+    // The lists searched are the catalog of the playlist before a change: whether the results
+    // were shown before it, or the search was typed just before it and answers after it, what
+    // they name are the old playlist's ids. Past the turn of the change, no film or show opens,
+    // no channel plays, and no card's menu acts.
+    void resultsOfThePlaylistBeforeOpenNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("typedDuringTheChange");
+        for (const char *kind : {"movies", "series", "channels"}) {
+            QTest::addRow("%s shown before the change", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s typed during the change", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void resultsOfThePlaylistBeforeOpenNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, typedDuringTheChange);
+        const int delay = typedDuringTheChange ? 300 : 0;
+        scope().override(
+            catalog_view_keys::allMovies, listView(kind == u"movies" ? movies(2) : QList<Movie> {}, delay));
+        scope().override(
+            catalog_view_keys::allSeries, listView(kind == u"series" ? series(2) : QList<Series> {}, delay));
+        scope().override(catalog_view_keys::allLiveStreams,
+            listView(kind == u"channels" ? channels(2) : QList<StreamItem> {}, delay));
+        QStringList opened;
+        services->showVodDetailDialog
+            = [&opened](const Movie &movie, const QList<Movie> &, int) { opened.append(movie.name); };
+        services->showSeriesDetailDialog
+            = [&opened](const Series &show, const QList<Series> &, int) { opened.append(show.name); };
+        services->pushRoute = [&opened](const QString &location) { opened.append(location); };
+        const auto count = [&kind](HomeSearchResults &r) -> int {
+            if (kind == u"movies")
+                return r.movies()->count();
+            if (kind == u"series")
+                return r.series()->count();
+            return int(r.live().size());
+        };
+
+        auto results = searchFor(kind == u"channels" ? QStringLiteral("abc") : QStringLiteral("abb"));
+        if (!typedDuringTheChange)
+            QTRY_COMPARE(count(*results), 2);
+        QVERIFY(usePlaylist(scope(), kViewProfile, Credential::fromXtreamInput("other.test", "bob", "pw2")));
+        QTRY_COMPARE(count(*results), 2);
+        CatalogViewFixture::settle(100); // past the turn of the change, and any search it started
+
+        QVariantMap menuTarget;
+        if (kind == u"movies") {
+            results->movies()->open(0);
+            menuTarget = {{"kind", "movie"}, {"id", 1}, {"name", "Abba 1"}};
+            if (results->movies()->generation().isStamped())
+                menuTarget.insert("catalogKey", results->movies()->generation().key());
+        } else if (kind == u"series") {
+            results->series()->open(0);
+            menuTarget = {{"kind", "series"}, {"seriesId", 1}, {"name", "Abbey 1"}};
+            if (results->series()->generation().isStamped())
+                menuTarget.insert("catalogKey", results->series()->generation().key());
+        } else {
+            results->playLive(0);
+            menuTarget = results->live().first().toMap().value(QStringLiteral("menuTarget")).toMap();
+        }
+        QCOMPARE(opened, QStringList {});
+        const MediaCardMenuTarget target = MediaCardMenuTarget::fromVariant(menuTarget);
+        QVERIFY(!target.generation || !cardMayOpen(&scope(), *target.generation));
     }
 };
 

@@ -406,6 +406,9 @@ private Q_SLOTS:
         QCOMPARE(m_pushed,
             (QStringList {QStringLiteral("/player/live/2?title=A%20%26%20B&poster=http%3A%2F%2Fimg.test%2Fa%20b.png"),
                 QStringLiteral("/player/live/3?title=Channel%203")}));
+        // A tile's menu acts in the generation the channels were read under, as a tap does.
+        QVERIFY(!model->catalogKey().isEmpty());
+        QCOMPARE(model->catalogKey(), cardGenerationOf(scope(), liveStreamsProvider(scope())).key());
     }
 };
 

@@ -2,6 +2,7 @@
 // stand-in, a secondary click opens the card menu at the pointer, and its favourite entry
 // reaches the open profile's favourites.
 
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/preference_notifiers.h"
 #include "qml_test_support.h"
@@ -73,6 +74,8 @@ Window {
     height: 420
     visible: true
     color: AppTheme.background
+    // The catalog generation the titles were read under (the open one).
+    property string catalogKey: ""
     property var titles: [
         {id: 101, name: "The Long Harbour", poster: "%1"},
         {id: 102, name: "A Title Far Too Long To Fit On One Line Of The Card", poster: "%2"},
@@ -100,7 +103,7 @@ Window {
             subtitle: "2024"
             progress: index === 0 ? 0.4 : 0
             menuTarget: ({kind: "movie", id: modelData.id, containerExtension: "mp4", name: modelData.name,
-                          poster: modelData.poster, lastPositionMs: 0})
+                          poster: modelData.poster, lastPositionMs: 0, catalogKey: win.catalogKey})
         }
     }
 }
@@ -112,6 +115,7 @@ Window {
         m_root = createQml(*m_engine, qml, &error);
         QVERIFY2(m_root, qPrintable(error));
         m_window = qobject_cast<QQuickWindow *>(m_root.get());
+        m_window->setProperty("catalogKey", catalogGenerationProvider(*m_env.scope)->key());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 

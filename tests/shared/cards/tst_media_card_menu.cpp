@@ -86,7 +86,6 @@ public:
     }
     void showMessage(QPointer<QQuickItem>, const QString &text) override { messages.append(text); }
     bool mayOpen(const CardGeneration &) override { return true; }
-    CardGeneration openGeneration() override { return {}; }
 };
 
 // The application's services over a scope with two profiles (p1 open), with the popup, the
@@ -158,6 +157,7 @@ MediaCardMenuTarget target(const QString &kind, qint64 id, std::optional<qint64>
     t.containerExtension = kind == u"live" ? QStringLiteral("m3u8") : QStringLiteral("mkv");
     t.name = QStringLiteral("Name & Co");
     t.poster = QStringLiteral("http://img/p.png");
+    t.generation = CardGeneration::of(QStringLiteral("p1|list|0"));
     return t;
 }
 
@@ -392,7 +392,8 @@ private Q_SLOTS:
 
     // A card's ids name titles of the catalog it was listed from: once another profile's
     // catalog has opened (before the menu, while it is open, or while a series' episode is
-    // worked out), none of the actions does anything.
+    // worked out), none of the actions does anything. A card that does not say which catalog
+    // it was listed from opens no menu at all: the catalog open now may be another one.
     void cardsOfAGoneGenerationDoNothing_data()
     {
         QTest::addColumn<int>("action");
@@ -420,9 +421,11 @@ private Q_SLOTS:
                                                                      << "before" << true << QStringList {};
             QTest::addRow("%s, the generation moves while the menu is open", name) << int(action) << "movie"
                                                                                    << "pick" << true << menu;
+            QTest::addRow("%s, a card naming no generation", name) << int(action) << "movie"
+                                                                   << "" << false << QStringList {};
             QTest::addRow("%s, a card naming no generation, moves while the menu is open", name)
                 << int(action) << "movie"
-                << "pick" << false << menu;
+                << "pick" << false << QStringList {};
         }
         QTest::addRow("send a series, moves while its episode resolves") << int(A::sendToTv) << "series"
                                                                          << "resolve" << true << menu;
@@ -453,6 +456,8 @@ private Q_SLOTS:
         MediaCardMenuTarget t = kind == u"series" ? target(kind, 0, 9) : target(kind, 7);
         if (namesItsGeneration)
             t.generation = CardGeneration::of(catalogGenerationProvider(*services.scoped.scope)->key());
+        else
+            t.generation.reset();
         if (moveWhen == u"before")
             services.switchProfile();
         runMenu(services, t, [&services] { services.done.append(QStringLiteral("removed")); });

@@ -137,6 +137,8 @@ private Q_SLOTS:
         services.personCatalog = [withExtension, show](qint64, const QString &) -> PersonCatalogState {
             return {false, false, {{film(1), withExtension}, {show}}};
         };
+        services.personCatalogGeneration
+            = [](qint64, const QString &) { return CardGeneration::of(QStringLiteral("p1|playlist|3")); };
         panel.setPersonId(8);
         QCOMPARE(panel.title(), QStringLiteral("Avec Ada"));
         const QVariantMap first = panel.movies().at(0).toMap().value("menuTarget").toMap();
@@ -152,6 +154,9 @@ private Q_SLOTS:
         QCOMPARE(series.value("id").toLongLong(), 0);
         QCOMPARE(series.value("seriesId").toLongLong(), 30);
         QCOMPARE(series.value("poster").toString(), QStringLiteral("http://panel.test/dark.jpg"));
+        // Both act only in the generation the person's titles were matched under.
+        QCOMPARE(first.value("catalogKey").toString(), QStringLiteral("p1|playlist|3"));
+        QCOMPARE(series.value("catalogKey").toString(), QStringLiteral("p1|playlist|3"));
     }
 
     void lateAnswerForAnotherTitleIsDropped()

@@ -134,6 +134,8 @@ private Q_SLOTS:
             ++asked;
             return list;
         };
+        services.showRecommendationsGeneration
+            = [](qint64) { return CardGeneration::of(QStringLiteral("p1|playlist|3")); };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
         model.setSeries(series(1), std::nullopt);
@@ -144,13 +146,16 @@ private Q_SLOTS:
         // Self left out before counting; two matches of one series both shown.
         QCOMPARE(model.railShows().at(0).iptv.seriesId, 2);
         QCOMPARE(model.railShows().at(1).iptv.seriesId, 2);
-        // The card's menu acts on the catalog series (episode id 0) under the TMDB name.
+        // The card shows the TMDB name; its menu acts on the catalog series (episode id 0) under
+        // the catalog's own name, in the generation the recommendations were matched under.
+        QCOMPARE(model.recommendations().first().toMap().value("title").toString(), QStringLiteral("TMDB 2"));
         const QVariantMap target = model.recommendations().first().toMap().value("menuTarget").toMap();
         QCOMPARE(target.value("kind").toString(), QStringLiteral("series"));
         QCOMPARE(target.value("id").toLongLong(), 0);
         QCOMPARE(target.value("seriesId").toLongLong(), 2);
         QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mp4"));
-        QCOMPARE(target.value("name").toString(), QStringLiteral("TMDB 2"));
+        QCOMPARE(target.value("name").toString(), QStringLiteral("Show 2"));
+        QCOMPARE(target.value("catalogKey").toString(), QStringLiteral("p1|playlist|3"));
         model.setShortestSide(699);
         QCOMPARE(model.railCardWidth(), 118);
         model.setShortestSide(700);

@@ -159,6 +159,8 @@ private Q_SLOTS:
                 return std::nullopt;
             return list;
         };
+        services.movieRecommendationsGeneration
+            = [](qint64) { return CardGeneration::of(QStringLiteral("p1|playlist|3")); };
         VodDetailSectionsModel model;
         model.update(&services, movie(1), 603, std::nullopt, QStringLiteral("Michael Mann"), std::nullopt);
         QCOMPARE(asked, 0);
@@ -170,12 +172,16 @@ private Q_SLOTS:
         QCOMPARE(asked, 1);
         QCOMPARE(model.railMovies().size(), 18);
         QCOMPARE(model.railMovies().first().iptv.streamId, 2);
-        // The card's menu acts on the catalog movie under the TMDB title; "mp4" without an extension.
+        // The card shows the TMDB title; its menu acts on the catalog movie under the catalog's
+        // own name (what it sends becomes a history entry), "mp4" without an extension, in the
+        // generation the recommendations were matched under.
+        QCOMPARE(model.recommendations().first().toMap().value("title").toString(), QStringLiteral("Title 2"));
         const QVariantMap target = model.recommendations().first().toMap().value("menuTarget").toMap();
         QCOMPARE(target.value("kind").toString(), QStringLiteral("movie"));
         QCOMPARE(target.value("id").toLongLong(), 2);
         QCOMPARE(target.value("containerExtension").toString(), QStringLiteral("mp4"));
-        QCOMPARE(target.value("name").toString(), QStringLiteral("Title 2"));
+        QCOMPARE(target.value("name").toString(), QStringLiteral("Movie 2"));
+        QCOMPARE(target.value("catalogKey").toString(), QStringLiteral("p1|playlist|3"));
         QCOMPARE(target.value("lastPositionMs").toLongLong(), 0);
 
         RecordingActions actions;

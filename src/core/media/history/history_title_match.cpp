@@ -68,6 +68,29 @@ bool namesTitle(const QList<EntryKey> &entryKeys, const QString &titleName)
     return false;
 }
 
+// The catalog title `titleName` under the same id: named by the entry as the catalog names it,
+// or by its TMDB name when TMDB's year and the catalog's agree (a card of a trending title or a
+// recommendation shows the TMDB name, and a title sent from it was named by it).
+bool namesCatalogTitle(const QList<EntryKey> &entryKeys, const QString &titleName,
+    const std::optional<QString> &titleYear, const std::optional<HistoryTmdbName> &tmdbName)
+{
+    if (namesTitle(entryKeys, titleName))
+        return true;
+    if (!tmdbName || !namesTitle(entryKeys, tmdbName->name))
+        return false;
+    std::optional<QString> year = titleYear;
+    if (!year || year->trimmed().isEmpty())
+        year = titleComparisonKey(titleName).year;
+    const std::optional<QString> tmdbYear = tmdbName->year ? tmdbName->year : titleComparisonKey(tmdbName->name).year;
+    return !(year && tmdbYear && year->trimmed() != tmdbYear->trimmed());
+}
+
+std::optional<HistoryTmdbName> tmdbNameOf(const QHash<qint64, HistoryTmdbName> &names, qint64 id)
+{
+    const auto it = names.constFind(id);
+    return it == names.cend() ? std::nullopt : std::optional<HistoryTmdbName>(*it);
+}
+
 // The catalog name may give one of the keys (it holds the longest word of one of them).
 bool mayName(const QList<EntryKey> &entryKeys, const QString &catalogName)
 {
@@ -88,7 +111,8 @@ std::optional<QString> extensionOf(const Movie &movie)
     return ext;
 }
 
-std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QList<Movie> &movies)
+std::optional<HistoryPlayItem> resolveMovie(
+    const QVariantMap &entry, const QList<Movie> &movies, const QHash<qint64, HistoryTmdbName> &tmdbNames)
 {
     const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
@@ -100,6 +124,8 @@ std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QLis
         if (namesTitle(entryKeys, movie.name))
             return HistoryPlayItem {
                 keys::movie, id, std::nullopt, textOf(entry.value(keys::name)), std::nullopt, false};
+        if (namesCatalogTitle(entryKeys, movie.name, movie.year, tmdbNameOf(tmdbNames, id)))
+            return HistoryPlayItem {keys::movie, id, std::nullopt, movie.name, std::nullopt, false};
         break;
     }
     for (const Movie &movie : movies) {
@@ -111,7 +137,8 @@ std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QLis
     return std::nullopt;
 }
 
-std::optional<HistoryPlayItem> resolveSeries(const QVariantMap &entry, const QList<Series> &series)
+std::optional<HistoryPlayItem> resolveSeries(
+    const QVariantMap &entry, const QList<Series> &series, const QHash<qint64, HistoryTmdbName> &tmdbNames)
 {
     const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
@@ -123,6 +150,9 @@ std::optional<HistoryPlayItem> resolveSeries(const QVariantMap &entry, const QLi
         if (namesTitle(entryKeys, show.name))
             return HistoryPlayItem {keys::series, integerOf(entry.value(keys::id)), seriesId,
                 textOf(entry.value(keys::name)), std::nullopt, false};
+        if (namesCatalogTitle(entryKeys, show.name, show.year, tmdbNameOf(tmdbNames, seriesId)))
+            return HistoryPlayItem {
+                keys::series, integerOf(entry.value(keys::id)), seriesId, show.name, std::nullopt, false};
         break;
     }
     // The episode ids of another copy are its own: the copy's episode is chosen there.
@@ -134,12 +164,13 @@ std::optional<HistoryPlayItem> resolveSeries(const QVariantMap &entry, const QLi
     return std::nullopt;
 }
 
-qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 id, const QString &titleName)
+qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 id, const QString &titleName,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
     for (const QVariantMap &entry : history) {
         if (textOf(entry.value(keys::type)) != type || integerOf(entry.value(keys::id)) != id)
             continue;
-        if (!historyEntryNamesTitle(entry, titleName))
+        if (!namesCatalogTitle(entryTitleKeys(entry), titleName, std::nullopt, tmdbName))
             continue;
         return integerOf(entry.value(kLastPositionMs));
     }
@@ -153,14 +184,20 @@ bool historyEntryNamesTitle(const QVariantMap &entry, const QString &titleName)
     return namesTitle(entryTitleKeys(entry), titleName);
 }
 
-std::optional<HistoryPlayItem> resolveHistoryEntry(
-    const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series)
+bool historyEntryNamesCatalogTitle(const QVariantMap &entry, const QString &titleName,
+    const std::optional<QString> &titleYear, const std::optional<HistoryTmdbName> &tmdbName)
+{
+    return namesCatalogTitle(entryTitleKeys(entry), titleName, titleYear, tmdbName);
+}
+
+std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
+    const QList<Series> &series, const HistoryTmdbNames &tmdbNames)
 {
     const QString type = textOf(entry.value(keys::type));
     if (type == keys::movie)
-        return resolveMovie(entry, movies);
+        return resolveMovie(entry, movies, tmdbNames.movies);
     if (type == keys::series)
-        return resolveSeries(entry, series);
+        return resolveSeries(entry, series, tmdbNames.series);
     std::optional<qint64> seriesId;
     if (entry.contains(keys::seriesId))
         seriesId = integerOf(entry.value(keys::seriesId));
@@ -168,14 +205,16 @@ std::optional<HistoryPlayItem> resolveHistoryEntry(
         type, integerOf(entry.value(keys::id)), seriesId, textOf(entry.value(keys::name)), std::nullopt, false};
 }
 
-qint64 historyMovieResumeMs(const QList<QVariantMap> &history, qint64 streamId, const QString &movieName)
+qint64 historyMovieResumeMs(const QList<QVariantMap> &history, qint64 streamId, const QString &movieName,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
-    return resumeOf(history, keys::movie, streamId, movieName);
+    return resumeOf(history, keys::movie, streamId, movieName, tmdbName);
 }
 
-qint64 historyEpisodeResumeMs(const QList<QVariantMap> &history, qint64 episodeId, const QString &seriesName)
+qint64 historyEpisodeResumeMs(const QList<QVariantMap> &history, qint64 episodeId, const QString &seriesName,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
-    return resumeOf(history, keys::series, episodeId, seriesName);
+    return resumeOf(history, keys::series, episodeId, seriesName, tmdbName);
 }
 
 } // namespace orvanel

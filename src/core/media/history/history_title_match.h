@@ -9,6 +9,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -21,6 +22,25 @@ namespace orvanel {
 // titles, and no two different known years. A series entry's name may carry the episode after
 // " - " ("Show - Pilot"). A blank or placeholder name agrees with nothing.
 bool historyEntryNamesTitle(const QVariantMap &entry, const QString &titleName);
+
+// The name and year TMDB gives a title of the open catalog (cards of trending titles and
+// recommendations show it, and a title sent from one was named by it).
+struct HistoryTmdbName {
+    QString name;
+    std::optional<QString> year;
+    bool operator==(const HistoryTmdbName &) const = default;
+};
+
+// The TMDB names known for the open catalog's titles, by catalog id (stream id, series id).
+struct HistoryTmdbNames {
+    QHash<qint64, HistoryTmdbName> movies;
+    QHash<qint64, HistoryTmdbName> series;
+};
+
+// Whether the entry names the catalog title `titleName` (of `titleYear`, when the catalog knows
+// it) by its catalog name, or by the TMDB name of that same title when its year agrees.
+bool historyEntryNamesCatalogTitle(const QVariantMap &entry, const QString &titleName,
+    const std::optional<QString> &titleYear, const std::optional<HistoryTmdbName> &tmdbName);
 
 // What a history entry plays in the open catalog.
 struct HistoryPlayItem {
@@ -39,17 +59,20 @@ struct HistoryPlayItem {
     bool operator==(const HistoryPlayItem &) const = default;
 };
 
-// The entry's own id when the catalog holds it under the same title; else the first catalog
-// copy of that title; none when the catalog holds no such title. Entries of another type than
-// movie or series play as they are.
-std::optional<HistoryPlayItem> resolveHistoryEntry(
-    const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series);
+// The entry's own id when the catalog holds it under the same title (by its catalog name, or
+// by its TMDB name in `tmdbNames` with the same year: the item then carries the catalog's name);
+// else the first catalog copy of that title; none when the catalog holds no such title. Entries
+// of another type than movie or series play as they are.
+std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
+    const QList<Series> &series, const HistoryTmdbNames &tmdbNames = {});
 
-// The saved position of the movie `streamId` named `movieName`; 0 when no movie entry of that
-// id names it.
-qint64 historyMovieResumeMs(const QList<QVariantMap> &history, qint64 streamId, const QString &movieName);
-// The saved position of the episode `episodeId` of the show named `seriesName`; 0 when no
-// series entry of that id names the show.
-qint64 historyEpisodeResumeMs(const QList<QVariantMap> &history, qint64 episodeId, const QString &seriesName);
+// The saved position of the movie `streamId` named `movieName` (or `tmdbName`, see
+// historyEntryNamesCatalogTitle); 0 when no movie entry of that id names it.
+qint64 historyMovieResumeMs(const QList<QVariantMap> &history, qint64 streamId, const QString &movieName,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
+// The saved position of the episode `episodeId` of the show named `seriesName` (or
+// `tmdbName`); 0 when no series entry of that id names the show.
+qint64 historyEpisodeResumeMs(const QList<QVariantMap> &history, qint64 episodeId, const QString &seriesName,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 
 } // namespace orvanel

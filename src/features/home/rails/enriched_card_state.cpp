@@ -174,11 +174,14 @@ QVariantMap EnrichedCardState::menuTarget() const
 {
     if (!m_hasTitle)
         return {};
+    // Sent and cast under the catalog's own name, not the face's: the history entry it becomes
+    // must name the title as the playlist does.
+    const QString catalogName = m_isSeries ? m_series.name : m_movie.name;
     QVariantMap target;
     if (m_isSeries) {
         target = {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
             {QStringLiteral("seriesId"), static_cast<qint64>(m_series.seriesId)},
-            {QStringLiteral("containerExtension"), QStringLiteral("mp4")}, {QStringLiteral("name"), name()},
+            {QStringLiteral("containerExtension"), QStringLiteral("mp4")}, {QStringLiteral("name"), catalogName},
             {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
     } else {
         const QString extension = m_movie.containerExtension && !m_movie.containerExtension->trimmed().isEmpty()
@@ -186,7 +189,7 @@ QVariantMap EnrichedCardState::menuTarget() const
             : QStringLiteral("mp4");
         target = {{QStringLiteral("kind"), QStringLiteral("movie")},
             {QStringLiteral("id"), static_cast<qint64>(m_movie.streamId)},
-            {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), name()},
+            {QStringLiteral("containerExtension"), extension}, {QStringLiteral("name"), catalogName},
             {QStringLiteral("poster"), posterText()}, {QStringLiteral("lastPositionMs"), 0}};
     }
     // The menu acts only in the generation the row's titles were read under.

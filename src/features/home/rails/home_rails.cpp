@@ -266,14 +266,15 @@ void ContinueWatchingSection::rebuild()
             playable = _continueWatchingPlayable(entry, resolveOnce(map, *movies->value(), *series->value()));
         m_playable.append(playable);
         const bool absent = playable && !*playable;
+        QVariantMap menuTarget = playable && *playable ? _continueWatchingMenuTarget(**playable)
+                                                       : _continueWatchingUnplayableMenuTarget(entry);
+        menuTarget.insert(QStringLiteral("catalogKey"), m_generation.key());
         cards.append(QVariantMap {{QStringLiteral("poster"), entry.poster.value_or(QString())},
             {QStringLiteral("name"), entry.name},
             {QStringLiteral("subtitle"),
                 absent ? tr("Not in this playlist") : _continueWatchingSubtitle(entry.progress)},
             {QStringLiteral("progress"), entry.progress}, {QStringLiteral("isLive"), entry.type == u"live"},
-            {QStringLiteral("menuTarget"),
-                playable && *playable ? _continueWatchingMenuTarget(**playable)
-                                      : _continueWatchingUnplayableMenuTarget(entry)}});
+            {QStringLiteral("menuTarget"), menuTarget}});
     }
     if (cards != m_cards) {
         m_cards = cards;
@@ -441,7 +442,9 @@ void TrendingSeriesSection::rebuild()
                 QVariantMap {{QStringLiteral("kind"), QStringLiteral("series")}, {QStringLiteral("id"), 0},
                     {QStringLiteral("containerExtension"), QStringLiteral("mp4")},
                     {QStringLiteral("seriesId"), static_cast<qint64>(show.iptv.seriesId)},
-                    {QStringLiteral("name"), show.tmdb.name}, {QStringLiteral("poster"), poster},
+                    // Sent and cast under the catalog's own name: the history entry it
+                    // becomes must name the title as the playlist does.
+                    {QStringLiteral("name"), show.iptv.name}, {QStringLiteral("poster"), poster},
                     {QStringLiteral("lastPositionMs"), 0},
                     {QStringLiteral("catalogKey"), generation.isStamped() ? generation.key() : QString()}}}});
     }

@@ -57,6 +57,8 @@ struct SearchInputs {
     QString trimmed;
     QStringList languages;
     std::optional<HomeSearchConfig> config;
+    // The generation the index configuration was read under.
+    CardGeneration configGeneration;
 };
 
 // Steps 1 to 3 of every kind: none below two characters.
@@ -76,94 +78,126 @@ QCoro::Task<std::optional<SearchInputs>> searchInputs(QPointer<HomeServices> ser
         QObject::connect(config, &ProviderBase::changed, self, &ProviderBase::refresh, Qt::UniqueConnection);
         auto task = awaitProviderValue(config);
         inputs.config = co_await std::move(task);
+        if (!services)
+            co_return std::nullopt;
+        // The index files named by the configuration are this generation's catalog.
+        inputs.configGeneration = cardGenerationOf(services->scope(), config);
     }
     co_return inputs;
 }
 
+template<typename T> struct FoundIn {
+    QList<SearchResult<T>> results;
+    CardGeneration generation;
+};
+
 template<typename T, typename ListProvider, typename TextFn>
-QCoro::Task<QList<SearchResult<T>>> fuzzyFallback(
+QCoro::Task<FoundIn<T>> fuzzyFallback(
     QPointer<HomeServices> services, ListProvider *list, ProviderBase *self, QString trimmed, TextFn textOf, int limit)
 {
     QObject::connect(list, &ProviderBase::changed, self, &ProviderBase::refresh, Qt::UniqueConnection);
     auto all = awaitProviderValue(list);
     QList<T> items = co_await std::move(all);
-    CatalogSearchWorker *worker = services ? services->searchWorker : nullptr;
+    FoundIn<T> found;
+    if (!services)
+        co_return found;
+    // Read with the list: the titles are the catalog of the generation the list was built under.
+    found.generation = cardGenerationOf(services->scope(), list);
+    CatalogSearchWorker *worker = services->searchWorker;
     auto task = fuzzyFilterAsyncForLargeCatalog(std::move(trimmed), std::move(items), textOf, limit, worker);
-    co_return co_await std::move(task);
+    found.results = co_await std::move(task);
+    co_return found;
 }
 
-QCoro::Task<QList<Movie>> searchMovies(QPointer<HomeServices> services, QString text, ProviderBase *self)
+QCoro::Task<HomeSearchHits<Movie>> searchMovies(QPointer<HomeServices> services, QString text, ProviderBase *self)
 {
     auto prepare = searchInputs(services, text, self);
     const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    HomeSearchHits<Movie> hits;
     if (!inputs || !services)
-        co_return QList<Movie> {};
+        co_return hits;
     auto ask = searchTopN(
         inputs->config, catalog_kind::movies, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
     const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
     QList<SearchResult<Movie>> results;
     if (rows) {
         results = scoredRows<Movie>(*rows);
+        hits.generation = inputs->configGeneration;
     } else {
         if (!services)
-            co_return QList<Movie> {};
+            co_return hits;
         auto fallback = fuzzyFallback<Movie>(
             services, allMoviesProvider(services->scope()), self, inputs->trimmed, &movieText, kHomeSearchCandidates);
-        results = co_await std::move(fallback);
+        FoundIn<Movie> found = co_await std::move(fallback);
+        results = std::move(found.results);
+        hits.generation = found.generation;
     }
-    co_return itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    hits.items = itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    co_return hits;
 }
 
-QCoro::Task<QList<Series>> searchSeries(QPointer<HomeServices> services, QString text, ProviderBase *self)
+QCoro::Task<HomeSearchHits<Series>> searchSeries(QPointer<HomeServices> services, QString text, ProviderBase *self)
 {
     auto prepare = searchInputs(services, text, self);
     const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    HomeSearchHits<Series> hits;
     if (!inputs || !services)
-        co_return QList<Series> {};
+        co_return hits;
     auto ask = searchTopN(
         inputs->config, catalog_kind::series, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
     const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
     QList<SearchResult<Series>> results;
     if (rows) {
         results = scoredRows<Series>(*rows);
+        hits.generation = inputs->configGeneration;
     } else {
         if (!services)
-            co_return QList<Series> {};
+            co_return hits;
         auto fallback = fuzzyFallback<Series>(
             services, allSeriesProvider(services->scope()), self, inputs->trimmed, &seriesText, kHomeSearchCandidates);
-        results = co_await std::move(fallback);
+        FoundIn<Series> found = co_await std::move(fallback);
+        results = std::move(found.results);
+        hits.generation = found.generation;
     }
-    co_return itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    hits.items = itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    co_return hits;
 }
 
-QCoro::Task<QList<StreamItem>> searchLive(QPointer<HomeServices> services, QString text, ProviderBase *self)
+QCoro::Task<HomeSearchHits<StreamItem>> searchLive(QPointer<HomeServices> services, QString text, ProviderBase *self)
 {
     auto prepare = searchInputs(services, text, self);
     const std::optional<SearchInputs> inputs = co_await std::move(prepare);
+    HomeSearchHits<StreamItem> hits;
     if (!inputs || !services)
-        co_return QList<StreamItem> {};
+        co_return hits;
     auto ask
         = searchTopN(inputs->config, catalog_kind::live, inputs->trimmed, kHomeSearchGroupLimit, services->homeSearch);
     const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
-    if (rows)
-        co_return itemsOf(scoredRows<StreamItem>(*rows), kHomeSearchGroupLimit);
+    if (rows) {
+        hits.items = itemsOf(scoredRows<StreamItem>(*rows), kHomeSearchGroupLimit);
+        hits.generation = inputs->configGeneration;
+        co_return hits;
+    }
     if (!services)
-        co_return QList<StreamItem> {};
+        co_return hits;
     auto fallback = fuzzyFallback<StreamItem>(
         services, allLiveStreamsProvider(services->scope()), self, inputs->trimmed, &liveText, kHomeSearchGroupLimit);
-    const QList<SearchResult<StreamItem>> results = co_await std::move(fallback);
-    co_return itemsOf(results, kHomeSearchGroupLimit);
+    FoundIn<StreamItem> found = co_await std::move(fallback);
+    hits.items = itemsOf(found.results, kHomeSearchGroupLimit);
+    hits.generation = found.generation;
+    co_return hits;
 }
 
 // A provider whose run can watch further inputs through itself.
 template<typename T, typename Search>
-ComputedProvider<QList<T>> *makeSearch(HomeServices *services, const QString &text, QObject *parent, Search search)
+ComputedProvider<HomeSearchHits<T>> *makeSearch(
+    HomeServices *services, const QString &text, QObject *parent, Search search)
 {
     auto self = std::make_shared<QPointer<ProviderBase>>();
     QPointer<HomeServices> guard(services);
-    auto *provider = new ComputedProvider<QList<T>>(
-        [self, guard, text, search]() -> QCoro::Task<QList<T>> { return search(guard, text, self->data()); }, parent,
-        Clock::system(), /*startNow=*/false);
+    auto *provider = new ComputedProvider<HomeSearchHits<T>>(
+        [self, guard, text, search]() -> QCoro::Task<HomeSearchHits<T>> { return search(guard, text, self->data()); },
+        parent, Clock::system(), /*startNow=*/false);
     // A failure is shown as such; the next text or input change searches again.
     provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     *self = provider;
@@ -260,7 +294,7 @@ void HomeSearchResults::restart()
 
 namespace {
 
-template<typename T> QList<T> listOf(const ComputedProvider<QList<T>> *provider)
+template<typename T> HomeSearchHits<T> hitsOf(const ComputedProvider<HomeSearchHits<T>> *provider)
 {
     if (!provider || provider->hasError() || !provider->hasValue())
         return {};
@@ -281,14 +315,18 @@ bool failed(const ProviderBase *provider)
 
 void HomeSearchResults::rebuild()
 {
-    const QList<Movie> movies = listOf(m_moviesSearch);
-    const QList<Series> series = listOf(m_seriesSearch);
-    const QList<StreamItem> live = listOf(m_liveSearch);
-    m_movies->setMovies(movies);
-    m_series->setSeries(series);
+    // Each group keeps the generation its titles were found in, also while a newer search runs
+    // (a provider keeps its value while it reloads): results of a replaced playlist never open.
+    const HomeSearchHits<Movie> movieHits = hitsOf(m_moviesSearch);
+    const HomeSearchHits<Series> seriesHits = hitsOf(m_seriesSearch);
+    const HomeSearchHits<StreamItem> liveHits = hitsOf(m_liveSearch);
+    const QList<Movie> &movies = movieHits.items;
+    const QList<Series> &series = seriesHits.items;
+    const QList<StreamItem> &live = liveHits.items;
+    m_movies->setMovies(movies, movieHits.generation);
+    m_series->setSeries(series, seriesHits.generation);
     m_liveItems = live;
-    if (m_services)
-        m_liveGeneration = handOverCardGeneration(m_services->scope());
+    m_liveGeneration = liveHits.generation;
     QVariantList cards;
     for (const StreamItem &item : live) {
         const QString logo = item.streamIcon.value_or(QString());
@@ -298,7 +336,8 @@ void HomeSearchResults::rebuild()
                 QVariantMap {{QStringLiteral("kind"), QStringLiteral("live")},
                     {QStringLiteral("id"), static_cast<qint64>(item.streamId)},
                     {QStringLiteral("containerExtension"), QString()}, {QStringLiteral("name"), item.name},
-                    {QStringLiteral("poster"), logo}, {QStringLiteral("lastPositionMs"), 0}}}});
+                    {QStringLiteral("poster"), logo}, {QStringLiteral("lastPositionMs"), 0},
+                    {QStringLiteral("catalogKey"), m_liveGeneration.key()}}}});
     }
     m_live = cards;
 

@@ -12,6 +12,7 @@
 #include "core/utils/provider.h"
 #include "features/home/home_services.h"
 #include "features/home/rails/home_title_list.h"
+#include "shared/widgets/card_generation.h"
 
 #include <QList>
 #include <QObject>
@@ -28,9 +29,17 @@ inline constexpr int kHomeSearchGroupLimit = 10;
 inline constexpr int kHomeSearchCandidates = 80;
 inline constexpr int kHomeSearchMinChars = 2;
 
-using HomeSearchMoviesProvider = ComputedProvider<QList<Movie>>;
-using HomeSearchSeriesProvider = ComputedProvider<QList<Series>>;
-using HomeSearchLiveProvider = ComputedProvider<QList<StreamItem>>;
+// One kind's results and the catalog generation of the list or index they were found in: they
+// open only while that generation is the open one, however late they arrive.
+template<typename T> struct HomeSearchHits {
+    QList<T> items;
+    CardGeneration generation;
+    bool operator==(const HomeSearchHits &) const = default;
+};
+
+using HomeSearchMoviesProvider = ComputedProvider<HomeSearchHits<Movie>>;
+using HomeSearchSeriesProvider = ComputedProvider<HomeSearchHits<Series>>;
+using HomeSearchLiveProvider = ComputedProvider<HomeSearchHits<StreamItem>>;
 
 // One search per kind for `text`, owned by `parent` (dropping it drops the search).
 HomeSearchMoviesProvider *_homeSearchMoviesProvider(HomeServices *services, const QString &text, QObject *parent);

@@ -249,7 +249,9 @@ QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
 QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
     MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove)
 {
-    const CardGeneration generation = target.generation.value_or(services.openGeneration());
+    if (!target.generation || !target.generation->isStamped())
+        co_return;
+    const CardGeneration generation = *target.generation;
     if (!services.mayOpen(generation))
         co_return;
     bool isFavorite = false;

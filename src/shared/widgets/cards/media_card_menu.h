@@ -47,8 +47,9 @@ struct MediaCardMenuTarget {
     // False for a continue-watching card whose title the open playlist does not hold: its ids
     // are another playlist's, so only its removal is offered.
     bool playable = true;
-    // The catalog generation of the list the card came from ("catalogKey": its key). None: the
-    // card names none, and the generation open when the menu opens stands for it.
+    // The catalog generation the card's title was read under ("catalogKey": its key). A card
+    // that names none acts on nothing: the generation open when its menu opens may be another
+    // playlist's, in which its ids name other titles.
     std::optional<CardGeneration> generation;
 
     static MediaCardMenuTarget fromVariant(const QVariantMap &map);
@@ -127,8 +128,6 @@ public:
     virtual void showMessage(QPointer<QQuickItem> context, const QString &text) = 0;
     // Whether a card of `generation` may act now (the cards' one guard, cardMayOpen).
     virtual bool mayOpen(const CardGeneration &generation) = 0;
-    // The catalog generation open now.
-    virtual CardGeneration openGeneration() = 0;
 };
 
 // The path of the player route for a target, as sent to a TV (buildRemotePlayLocation).
@@ -161,7 +160,6 @@ public:
         QPointer<QQuickItem> context, QPointF scenePos, QList<MediaCardMenuEntry> entries) override;
     void showMessage(QPointer<QQuickItem> context, const QString &text) override;
     bool mayOpen(const CardGeneration &generation) override { return cardMayOpen(m_scope, generation); }
-    CardGeneration openGeneration() override { return handOverCardGeneration(*m_scope); }
 
 protected:
     Scope &scope() const { return *m_scope; }
@@ -171,8 +169,9 @@ private:
 };
 
 // Opens the menu for `target` and carries out the choice; completes when done or dismissed.
-// A card whose catalog generation has gone (or goes while the menu is open or an episode
-// resolves) does nothing: its ids name nothing, or another title, in the open playlist.
+// A card that names no catalog generation, or whose generation has gone (or goes while the
+// menu is open or an episode resolves), does nothing: its ids name nothing, or another title,
+// in the open playlist.
 QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
     MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove);
 

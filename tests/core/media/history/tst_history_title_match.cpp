@@ -75,6 +75,99 @@ private Q_SLOTS:
         }
     }
 
+    // A title sent to a TV (or cast) from a card that shows its TMDB name was played, and
+    // written to the history, under that name. The open catalog names the same title under the
+    // same id in its own way: the TMDB name of that title counts as its name while TMDB's year
+    // and the catalog's agree; the item then carries the catalog's own name. Without a TMDB name
+    // known for the id, or for another id, or with years apart, it stays another title.
+    void tmdbNameOfTheSameIdAndYear_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("catalogName");
+        QTest::addColumn<QString>("catalogYear"); // empty: unknown
+        QTest::addColumn<qint64>("tmdbNameFor"); // the catalog id TMDB's name is known for; 0: none
+        QTest::addColumn<QString>("tmdbName");
+        QTest::addColumn<QString>("tmdbYear"); // empty: unknown
+        QTest::addColumn<QString>("expected");
+        const QString film = QStringLiteral("movie");
+        const QString show = QStringLiteral("series");
+        const QString chevalier = QStringLiteral("FR| Le Chevalier noir (2008) 4K");
+        QTest::addRow("film, same year") << film << "The Dark Knight" << chevalier << "" << qint64(7)
+                                         << "The Dark Knight"
+                                         << "2008"
+                                         << "movie/7/-/-/" + chevalier;
+        QTest::addRow("film, the catalog's year field") << film << "The Dark Knight"
+                                                        << "Le Chevalier noir"
+                                                        << "2008" << qint64(7) << "The Dark Knight"
+                                                        << "2008"
+                                                        << "movie/7/-/-/Le Chevalier noir";
+        QTest::addRow("film, years unknown") << film << "The Dark Knight"
+                                             << "Le Chevalier noir"
+                                             << "" << qint64(7) << "The Dark Knight"
+                                             << ""
+                                             << "movie/7/-/-/Le Chevalier noir";
+        QTest::addRow("film, another year")
+            << film << "The Dark Knight" << chevalier << "" << qint64(7) << "The Dark Knight"
+            << "1994"
+            << "none";
+        QTest::addRow("film, no TMDB name known") << film << "The Dark Knight" << chevalier << "" << qint64(0) << ""
+                                                  << ""
+                                                  << "none";
+        QTest::addRow("film, TMDB name of another id")
+            << film << "The Dark Knight" << chevalier << "" << qint64(8) << "The Dark Knight"
+            << "2008"
+            << "none";
+        QTest::addRow("film, another TMDB name")
+            << film << "The Dark Knight" << chevalier << "" << qint64(7) << "Batman Begins"
+            << "2008"
+            << "none";
+        QTest::addRow("episode of the show") << show << "Money Heist - Episode 3"
+                                             << "ES| La casa de papel"
+                                             << "2017" << qint64(7) << "Money Heist"
+                                             << "2017"
+                                             << "series/71/7/-/ES| La casa de papel";
+    }
+    void tmdbNameOfTheSameIdAndYear()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, entryName);
+        QFETCH(QString, catalogName);
+        QFETCH(QString, catalogYear);
+        QFETCH(qint64, tmdbNameFor);
+        QFETCH(QString, tmdbName);
+        QFETCH(QString, tmdbYear);
+        QFETCH(QString, expected);
+        const std::optional<QString> year = catalogYear.isEmpty() ? std::nullopt : std::optional(catalogYear);
+        HistoryTmdbNames names;
+        const HistoryTmdbName known {tmdbName, tmdbYear.isEmpty() ? std::nullopt : std::optional(tmdbYear)};
+        QList<Movie> films;
+        QList<Series> shows;
+        QVariantMap entry;
+        if (type == u"movie") {
+            Movie m = movie(7, catalogName);
+            m.year = year;
+            films = {m, movie(8, QStringLiteral("Heat"))};
+            if (tmdbNameFor > 0)
+                names.movies.insert(tmdbNameFor, known);
+            entry = watched(type, 7, entryName);
+        } else {
+            Series s = show(7, catalogName);
+            s.year = year;
+            shows = {s};
+            if (tmdbNameFor > 0)
+                names.series.insert(tmdbNameFor, known);
+            entry = watched(type, 71, entryName, kSavedMs, 7);
+        }
+        QCOMPARE(describe(resolveHistoryEntry(entry, films, shows, names)), expected);
+        // The resume position follows the same rule.
+        const std::optional<HistoryTmdbName> forId
+            = tmdbNameFor == 7 ? std::optional(known) : std::optional<HistoryTmdbName>();
+        const qint64 resume = type == u"movie" ? historyMovieResumeMs({entry}, 7, catalogName, forId)
+                                               : historyEpisodeResumeMs({entry}, 71, catalogName, forId);
+        QCOMPARE(resume, expected == u"none" ? 0 : kSavedMs);
+    }
+
     void entryNamesTitle_data()
     {
         QTest::addColumn<QString>("type");
