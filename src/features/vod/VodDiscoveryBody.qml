@@ -45,8 +45,8 @@ Flickable {
         Repeater {
             model: model.sectionRows
 
-            // Every row is one rail high, loading or built: a rail arriving in place of a loading
-            // rail, or built a few frames after the rows below it, moves nothing on the page.
+            // Every row is one rail high, loading, built or held: a rail arriving in place of a
+            // loading rail, or built a few frames after the rows below it, moves nothing on the page.
             delegate: Item {
                 id: row
                 required property var section
@@ -58,10 +58,21 @@ Flickable {
                     asynchronous: true
                     // Shown once built, not half built.
                     visible: status === Loader.Ready
-                    sourceComponent: row.section.loading ? loadingRail : movieRail
+                    // No cards and not loading: the held place of a section gone from above a
+                    // rail on show, empty and one rail high like every row.
+                    sourceComponent: row.section.loading ? loadingRail
+                                                         : row.section.count > 0 ? movieRail : heldPlace
                     readonly property var rail: row.section
                 }
             }
+        }
+    }
+
+    Component {
+        id: heldPlace
+        Item {
+            objectName: "vodDiscoveryHeldPlace"
+            width: parent ? parent.width : 0
         }
     }
 

@@ -33,6 +33,13 @@ private Q_SLOTS:
     {
         server.routePrefix(QStringLiteral("/t/p/"),
             [this](const HttpRequest &) { return HttpReply::text(picture, 200, "image/png"); });
+        // A poster address that sends the viewer on to the picture itself.
+        server.routePrefix(QStringLiteral("/moved/"), [](const HttpRequest &request) {
+            const QString n = request.path.section(u'/', -1);
+            const int status = n.startsWith(u"permanent") ? 301 : 302;
+            return HttpReply::redirect(QStringLiteral("/t/p/w342/%1.png").arg(n).toUtf8(), status)
+                .header("Cache-Control", "max-age=86400");
+        });
         QVERIFY(server.listen());
         QStandardPaths::setTestModeEnabled(true);
         QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).removeRecursively();
@@ -79,6 +86,29 @@ private Q_SLOTS:
         }
         QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join(u'\n')));
         QCOMPARE(server.requestCount(url.path()), 1);
+    }
+
+    // A poster whose address redirects: asked again, it still comes whole from its target (the
+    // cache may hold the redirect under the first address; that one must not be served as it is).
+    void aRedirectedPictureComesAgain_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addRow("301") << "permanent1";
+        QTest::addRow("302") << "found1";
+    }
+    void aRedirectedPictureComesAgain()
+    {
+        QFETCH(QString, name);
+        const QUrl url = server.baseUrl().resolved(QStringLiteral("/moved/%1").arg(name));
+        const QUrl target = server.baseUrl().resolved(QStringLiteral("/t/p/w342/%1.png").arg(name));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(url)));
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(reply->url(), target);
+            QCOMPARE(reply->readAll(), picture);
+        }
     }
 };
 
