@@ -229,7 +229,8 @@ void SeriesDiscoveryBodyModel::rebuild()
         QList<discovery_body::Section<SeriesRailData>> sections;
         for (qsizetype row = 0; row < m_sections.size(); ++row) {
             const SeriesDiscoveryRail *rail = m_sections.at(row);
-            sections.append({m_sectionSlots.value(row), rail->data(), rail->isLoading()});
+            sections.append(
+                discovery_body::Section<SeriesRailData> {m_sectionSlots.value(row), rail->data(), rail->isLoading()});
         }
         sections = discovery_body::holdPlaces(
             sections, discovery_body::collectSections<SeriesSections>(scope, titles, m_genreOrder));

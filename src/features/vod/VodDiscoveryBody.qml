@@ -55,7 +55,9 @@ Flickable {
 
                 Loader {
                     width: row.width
-                    asynchronous: true
+                    // A loading rail or a held place is built at once: the tab shows its loading
+                    // state in its first frame, however busy the start leaves the UI thread.
+                    asynchronous: !row.section.loading && row.section.count > 0
                     // Shown once built, not half built.
                     visible: status === Loader.Ready
                     // No cards and not loading: the held place of a section gone from above a

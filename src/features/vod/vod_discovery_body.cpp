@@ -214,7 +214,8 @@ void VodDiscoveryBodyModel::rebuild()
         QList<discovery_body::Section<VodMovieRailData>> sections;
         for (qsizetype row = 0; row < m_sections.size(); ++row) {
             const VodDiscoveryRail *rail = m_sections.at(row);
-            sections.append({m_sectionSlots.value(row), rail->data(), rail->isLoading()});
+            sections.append(
+                discovery_body::Section<VodMovieRailData> {m_sectionSlots.value(row), rail->data(), rail->isLoading()});
         }
         sections = discovery_body::holdPlaces(
             sections, discovery_body::collectSections<MovieSections>(scope, titles, m_genreOrder));
