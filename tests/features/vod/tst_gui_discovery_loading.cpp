@@ -70,16 +70,32 @@ private Q_SLOTS:
             installLoading<QList<Movie>>(scope, vod_discovery_keys::newArrivals);
             installLoading<QList<VodGenreDiscoveryRail>>(scope, vod_discovery_keys::popularGenres);
             services = new VodServices(scope);
-            body = "import Orvanel.Features.Vod\nWindow { id: win; required property VodServices services; "
-                   "VodDiscoveryBody { anchors.fill: parent; services: win.services } ";
+            body = R"(
+import Orvanel.Features.Vod
+Window {
+    id: win
+    required property VodServices services
+    VodDiscoveryBody {
+        anchors.fill: parent
+        services: win.services
+    }
+)";
         } else {
             installLoading<QList<MatchedTrendingShow>>(scope, trending_keys::matchedShows);
             installLoading<QList<Series>>(scope, series_discovery_keys::mustWatch);
             installLoading<QList<Series>>(scope, series_discovery_keys::newArrivals);
             installLoading<QList<SeriesGenreDiscoveryRail>>(scope, series_discovery_keys::popularGenres);
             services = new SeriesServices(scope);
-            body = "import Orvanel.Features.Series\nWindow { id: win; required property SeriesServices services; "
-                   "SeriesDiscoveryBody { anchors.fill: parent; services: win.services } ";
+            body = R"(
+import Orvanel.Features.Series
+Window {
+    id: win
+    required property SeriesServices services
+    SeriesDiscoveryBody {
+        anchors.fill: parent
+        services: win.services
+    }
+)";
         }
         services->setParent(&scope);
 
@@ -87,9 +103,9 @@ private Q_SLOTS:
         StalledIncubation stalled;
         engine.setIncubationController(&stalled);
         QString error;
-        const std::unique_ptr<QObject> root
-            = createQml(engine, "import QtQuick\n" + body + "width: 1280; height: 900; visible: true }", &error,
-                {{QStringLiteral("services"), QVariant::fromValue(services)}});
+        const std::unique_ptr<QObject> root = createQml(engine,
+            "import QtQuick\nimport Orvanel.Shared\n" + body + "width: 1280; height: 900; visible: true }", &error,
+            {{QStringLiteral("services"), QVariant::fromValue(services)}});
         QVERIFY2(root, qPrintable(error));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));

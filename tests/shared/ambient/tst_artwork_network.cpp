@@ -5,6 +5,7 @@
 #include "shared/ambient/artwork_colour_setup.h"
 #include "test_http_server.h"
 
+#include <QAbstractNetworkCache>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -88,8 +89,7 @@ private Q_SLOTS:
         QCOMPARE(server.requestCount(url.path()), 1);
     }
 
-    // A poster whose address redirects: asked again, it still comes whole from its target (the
-    // cache may hold the redirect under the first address; that one must not be served as it is).
+    // A poster whose address redirects: asked again, it still comes whole from its target.
     void aRedirectedPictureComesAgain_data()
     {
         QTest::addColumn<QString>("name");
@@ -109,6 +109,39 @@ private Q_SLOTS:
             QCOMPARE(reply->url(), target);
             QCOMPARE(reply->readAll(), picture);
         }
+    }
+
+    // The cache holds a redirect under an address that once brought its picture (the server has
+    // moved it since): served as it is, the answer would bring no picture and no target. The
+    // address goes to the network instead, and its redirect is followed.
+    void aCachedRedirectIsNotServedAsThePicture()
+    {
+        const QUrl url = poster(100);
+        std::unique_ptr<QNetworkReply> first(network->get(QNetworkRequest(url)));
+        QTRY_VERIFY(first->isFinished());
+        QCOMPARE(first->readAll(), picture);
+
+        const QUrl target = server.baseUrl().resolved(QStringLiteral("/t/p/w342/elsewhere100.png"));
+        server.route(
+            url.path(), [](const HttpRequest &) { return HttpReply::redirect("/t/p/w342/elsewhere100.png", 301); });
+        QNetworkCacheMetaData moved;
+        moved.setUrl(url);
+        moved.setSaveToDisk(true);
+        moved.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 301},
+            {QNetworkRequest::HttpReasonPhraseAttribute, QByteArray("Moved Permanently")}});
+        moved.setRawHeaders({{"Location", target.toEncoded()}, {"Content-Length", "0"}});
+        QIODevice *body = network->cache()->prepare(moved);
+        QVERIFY(body);
+        network->cache()->insert(body);
+        QCOMPARE(
+            network->cache()->metaData(url).attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 301);
+
+        std::unique_ptr<QNetworkReply> again(network->get(QNetworkRequest(url)));
+        QTRY_VERIFY(again->isFinished());
+        QCOMPARE(again->error(), QNetworkReply::NoError);
+        QCOMPARE(again->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(again->url(), target);
+        QCOMPARE(again->readAll(), picture);
     }
 };
 
