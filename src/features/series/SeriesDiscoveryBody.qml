@@ -55,6 +55,7 @@ Flickable {
                 height: body.rowHeight
 
                 Loader {
+                    id: railLoader
                     width: row.width
                     // A loading rail or a held place is built at once: the tab shows its loading
                     // state in its first frame, however busy the start leaves the UI thread.
@@ -66,6 +67,15 @@ Flickable {
                     sourceComponent: row.section.loading ? loadingRail
                                                          : row.section.count > 0 ? seriesRail : heldPlace
                     readonly property var rail: row.section
+                }
+
+                // A rail that arrived is built a slice at a time, and more slowly while the start
+                // keeps the UI thread busy: until it shows, its row shows the loading rail, so the
+                // tab is never blank while it loads.
+                Loader {
+                    width: row.width
+                    active: railLoader.status !== Loader.Ready
+                    sourceComponent: loadingRail
                 }
             }
         }

@@ -1,6 +1,7 @@
-// The Movies and Series Discovery bodies in a window while every section still loads, on a UI
-// thread too busy to build anything between frames (as in the first seconds after a cold start,
-// when the catalog is read): the body is never blank, its loading rails show from the first frame.
+// The Movies and Series Discovery bodies in a window on a UI thread too busy to build anything
+// between frames (as in the first seconds after a cold start): while the sections load, and
+// while the rails that arrived are still to be built, the body is never blank; its loading rail
+// shows.
 
 #include "qml_test_support.h"
 #include "test_support.h"
@@ -16,6 +17,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <type_traits>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -30,16 +33,42 @@ template<typename T> QCoro::Task<T> stillLoading()
     co_return T {};
 }
 
-template<typename T> void installLoading(Scope &scope, const QString &key)
+template<typename T> QCoro::Task<T> answered(T value)
 {
-    auto *provider = new CatalogViewProvider<T>([](ViewRun) { return stillLoading<T>(); }, &scope);
+    co_return value;
+}
+
+// Loading for ever, or answering `value` at once.
+template<typename T> void install(Scope &scope, const QString &key, bool answers, T value = {})
+{
+    auto *provider = new CatalogViewProvider<T>(
+        [answers, value](ViewRun) { return answers ? answered<T>(value) : stillLoading<T>(); }, &scope);
     scope.override(key, provider);
 }
 
-void installLoadingHistory(Scope &scope)
+void installHistory(Scope &scope, bool answers)
 {
     scope.override(because_you_watched_keys::rows,
-        new BecauseYouWatchedProvider([]() { return stillLoading<QList<BecauseYouWatchedRow>>(); }, &scope));
+        new BecauseYouWatchedProvider(
+            [answers]() {
+                return answers ? answered(QList<BecauseYouWatchedRow> {}) : stillLoading<QList<BecauseYouWatchedRow>>();
+            },
+            &scope));
+}
+
+template<typename Item> QList<Item> titles(int count)
+{
+    QList<Item> out;
+    for (int i = 1; i <= count; ++i) {
+        Item item;
+        if constexpr (std::is_same_v<Item, Movie>)
+            item.streamId = i;
+        else
+            item.seriesId = i;
+        item.name = QStringLiteral("Title %1").arg(i);
+        out.append(item);
+    }
+    return out;
 }
 
 } // namespace
@@ -51,24 +80,30 @@ private Q_SLOTS:
     void initTestCase() { setTmdbOrigins(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9")); }
     void cleanupTestCase() { setTmdbOrigins(QString(), QString()); }
 
+    // Every section loading, or every section answered (must-watch with titles, the others
+    // empty) while its rail is not built yet: either way the loading rail shows.
     void aLoadingBodyShowsItsLoadingRailAtOnce_data()
     {
         QTest::addColumn<QString>("tab");
-        QTest::addRow("Movies") << "vod";
-        QTest::addRow("Series") << "series";
+        QTest::addColumn<bool>("answered");
+        QTest::addRow("Movies, sections loading") << "vod" << false;
+        QTest::addRow("Movies, rails arrived, not built yet") << "vod" << true;
+        QTest::addRow("Series, sections loading") << "series" << false;
+        QTest::addRow("Series, rails arrived, not built yet") << "series" << true;
     }
     void aLoadingBodyShowsItsLoadingRailAtOnce()
     {
         QFETCH(QString, tab);
+        QFETCH(bool, answered);
         Scope scope;
-        installLoadingHistory(scope);
+        installHistory(scope, answered);
         QObject *services = nullptr;
         QByteArray body;
         if (tab == u"vod") {
-            installLoading<QList<MatchedTrendingMovie>>(scope, trending_keys::matchedMovies);
-            installLoading<QList<Movie>>(scope, vod_discovery_keys::mustWatch);
-            installLoading<QList<Movie>>(scope, vod_discovery_keys::newArrivals);
-            installLoading<QList<VodGenreDiscoveryRail>>(scope, vod_discovery_keys::popularGenres);
+            install<QList<MatchedTrendingMovie>>(scope, trending_keys::matchedMovies, answered);
+            install(scope, vod_discovery_keys::mustWatch, answered, titles<Movie>(6));
+            install<QList<Movie>>(scope, vod_discovery_keys::newArrivals, answered);
+            install<QList<VodGenreDiscoveryRail>>(scope, vod_discovery_keys::popularGenres, answered);
             services = new VodServices(scope);
             body = R"(
 import Orvanel.Features.Vod
@@ -81,10 +116,10 @@ Window {
     }
 )";
         } else {
-            installLoading<QList<MatchedTrendingShow>>(scope, trending_keys::matchedShows);
-            installLoading<QList<Series>>(scope, series_discovery_keys::mustWatch);
-            installLoading<QList<Series>>(scope, series_discovery_keys::newArrivals);
-            installLoading<QList<SeriesGenreDiscoveryRail>>(scope, series_discovery_keys::popularGenres);
+            install<QList<MatchedTrendingShow>>(scope, trending_keys::matchedShows, answered);
+            install(scope, series_discovery_keys::mustWatch, answered, titles<Series>(6));
+            install<QList<Series>>(scope, series_discovery_keys::newArrivals, answered);
+            install<QList<SeriesGenreDiscoveryRail>>(scope, series_discovery_keys::popularGenres, answered);
             services = new SeriesServices(scope);
             body = R"(
 import Orvanel.Features.Series
@@ -110,8 +145,12 @@ Window {
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
-        // The trending rail's place and the catalog's loading rail below it, before any turn of
-        // building between frames.
+        QQuickItem *found = findVisibleItem(window->contentItem(), tab + QStringLiteral("DiscoveryBody"));
+        QVERIFY(found);
+        QObject *model = found->property("bodyModel").value<QObject *>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->property("sections").value<QList<QObject *>>().size(), answered ? 1 : 2);
+        // With no turn of building between frames, the loading rail shows all the same.
         QQuickItem *loading = findVisibleItem(window->contentItem(), tab + QStringLiteral("DiscoveryLoadingRail"));
         QVERIFY2(loading, "the body shows nothing while it loads");
         QVERIFY(loading->height() > 0);
