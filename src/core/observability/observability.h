@@ -33,7 +33,8 @@ QCoro::Task<> initObservability(AppRunner runner);
 QCoro::Task<> initObservability(AppRunner runner, std::optional<QString> dsn);
 
 // Reports `error` as an exception event with `stackTrace` and the tag report_context = `context`.
-// Completes once the client has accepted the event; never throws.
+// Completes once the client has accepted the event; never throws. A cancellation
+// (OperationCancelled) is not a failure and is not reported.
 QCoro::Task<> reportError(std::exception_ptr error, QString stackTrace, QString context);
 
 // Records a breadcrumb (scrubbed by the breadcrumb hook); the client keeps the last 100.

@@ -1,5 +1,6 @@
 #include "core/utils/provider_retry.h"
 
+#include "core/api/tmdb/tmdb_service.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
 
@@ -16,6 +17,8 @@ std::optional<Millis> appProviderRetry(int retryCount, const std::exception_ptr 
         return std::nullopt;
     } catch (const ProgrammingError &) {
         return std::nullopt;
+    } catch (const TmdbKeyUnavailable &) {
+        return std::nullopt; // nothing was sent: asking again finds no key either
     } catch (const AppException &e) {
         if (const auto status = e.httpStatus();
             status && *status >= 400 && *status <= 499 && *status != 408 && *status != 429)

@@ -75,7 +75,8 @@ SeriesRailData _seriesCatalogRail(const QString &title, const QList<Series> &ser
 // One rail per row with series (rows of movies only are left out), its first 18 shows.
 QList<SeriesRailData> _seriesHistoryDiscoverySections(const QList<BecauseYouWatchedRow> &rows);
 
-// One rail of the body: a loading placeholder or a titled list of cards.
+// One rail of the body: a loading placeholder, a titled list of cards, or (no cards, not
+// loading) the held place of a section that went from above a rail on show.
 class SeriesDiscoveryRail : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -146,6 +147,8 @@ private:
     bool m_noSeries = false;
     // The genre labels in the order shown, kept while the genre rails show.
     QStringList m_genreOrder;
+    // Each section's slot ("trending", "genre:Action"), row by row.
+    QStringList m_sectionSlots;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

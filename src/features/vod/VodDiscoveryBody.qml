@@ -45,8 +45,8 @@ Flickable {
         Repeater {
             model: model.sectionRows
 
-            // Every row is one rail high, loading or built: a rail arriving in place of a loading
-            // rail, or built a few frames after the rows below it, moves nothing on the page.
+            // Every row is one rail high, loading, built or held: a rail arriving in place of a
+            // loading rail, or built a few frames after the rows below it, moves nothing on the page.
             delegate: Item {
                 id: row
                 required property var section
@@ -54,14 +54,37 @@ Flickable {
                 height: body.rowHeight
 
                 Loader {
+                    id: railLoader
                     width: row.width
-                    asynchronous: true
+                    // A loading rail or a held place is built at once: the tab shows its loading
+                    // state in its first frame, however busy the start leaves the UI thread.
+                    asynchronous: !row.section.loading && row.section.count > 0
                     // Shown once built, not half built.
                     visible: status === Loader.Ready
-                    sourceComponent: row.section.loading ? loadingRail : movieRail
+                    // No cards and not loading: the held place of a section gone from above a
+                    // rail on show, empty and one rail high like every row.
+                    sourceComponent: row.section.loading ? loadingRail
+                                                         : row.section.count > 0 ? movieRail : heldPlace
                     readonly property var rail: row.section
                 }
+
+                // A rail that arrived is built a slice at a time, and more slowly while the start
+                // keeps the UI thread busy: until it shows, its row shows the loading rail, so the
+                // tab is never blank while it loads.
+                Loader {
+                    width: row.width
+                    active: railLoader.status !== Loader.Ready
+                    sourceComponent: loadingRail
+                }
             }
+        }
+    }
+
+    Component {
+        id: heldPlace
+        Item {
+            objectName: "vodDiscoveryHeldPlace"
+            width: parent ? parent.width : 0
         }
     }
 

@@ -71,7 +71,8 @@ VodMovieRailData _vodCatalogRail(const QString &title, const QList<Movie> &movie
 // One rail per row with movies, its first 18 recommendations.
 QList<VodMovieRailData> _vodHistoryDiscoverySections(const QList<BecauseYouWatchedRow> &rows);
 
-// One rail of the body: a loading placeholder or a titled list of cards.
+// One rail of the body: a loading placeholder, a titled list of cards, or (no cards, not
+// loading) the held place of a section that went from above a rail on show.
 class VodDiscoveryRail : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -142,6 +143,8 @@ private:
     bool m_noMovies = false;
     // The genre labels in the order shown, kept while the genre rails show.
     QStringList m_genreOrder;
+    // Each section's slot ("trending", "genre:Action"), row by row.
+    QStringList m_sectionSlots;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

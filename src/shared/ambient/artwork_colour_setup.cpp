@@ -109,6 +109,17 @@ public:
         });
     }
 
+private:
+    // Only a picture itself: a cached redirect answered from here would never reach its target
+    // (the manager follows redirects of its own replies only), and its view would keep no poster.
+    static bool servesItself(const QNetworkCacheMetaData &metaData)
+    {
+        if (!metaData.isValid())
+            return false;
+        const int status = metaData.attributes().value(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status <= 299;
+    }
+
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
@@ -116,7 +127,7 @@ protected:
         // than "always cache" ask the network again.
         if (op == GetOperation && cache() && ArtworkArrivals::instance().hasArrived(request.url())) {
             const QNetworkCacheMetaData metaData = cache()->metaData(request.url());
-            const std::unique_ptr<QIODevice> body(metaData.isValid() ? cache()->data(request.url()) : nullptr);
+            const std::unique_ptr<QIODevice> body(servesItself(metaData) ? cache()->data(request.url()) : nullptr);
             if (body)
                 return new CachedArtworkReply(request, metaData, body->readAll(), this);
         }

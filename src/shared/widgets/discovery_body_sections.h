@@ -3,8 +3,9 @@
 // How a Discovery body (Movies or Series) picks its sections, from top to bottom: the trending
 // rail, "Must-watch", "New arrivals", the popular-genre rails and the "Because you watched"
 // rails. A failing section shows nothing; a loading one shows a loading rail in its place (the
-// body makes every row one rail high, so a rail arriving there moves nothing). A `Kind` struct
-// gives one tab's providers and rail builders. Included only by the bodies' .cpp.
+// body makes every row one rail high, so a rail arriving there moves nothing), and one that goes
+// above a rail on show leaves its place held. A `Kind` struct gives one tab's providers and rail
+// builders. Included only by the bodies' .cpp.
 
 #include "core/media/discovery/because_you_watched.h"
 #include "core/utils/provider.h"
@@ -16,7 +17,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace orvanel::discovery_body {
@@ -66,57 +66,118 @@ template<typename Rail> QList<Rail> inShownOrder(QStringList &shown, QList<Rail>
     return ordered;
 }
 
-// Hands each section to `add` in order, with whether it is a loading rail. A catalog section
-// still loading shows its loading rail and nothing below it shows yet: its answer may bring
-// several rails or none, and a rail already shown must not move for it. The trending rail, one
-// rail at most and waiting on TMDB, holds its place while the catalog rails show below it.
-// `genreOrder` keeps the genre rails' order between calls.
+// One row of a body: a rail, a loading rail, or a held place (no cards, not loading: a section
+// that went while a rail below it stays on show). `slot` names the section ("trending",
+// "mustWatch", "genre:Action", "history:<title>"), the same for its loading rail, its rail and
+// its held place.
+template<typename Data> struct Section {
+    QString slot;
+    Data data;
+    bool loading = false;
+
+    // A rail on show: not loading and with cards.
+    bool shows() const { return !loading && !data.cards.isEmpty(); }
+};
+
+// The sections in order. A catalog section still loading shows its loading rail and nothing
+// below it shows yet: its answer may bring several rails or none, and a rail already shown must
+// not move for it. The trending rail, one rail at most and waiting on TMDB, holds its place while
+// the catalog rails show below it. `genreOrder` keeps the genre rails' order between calls.
 template<typename Kind>
-void collectSections(Scope &scope, const Titles &titles, QStringList &genreOrder,
-    const std::function<void(const typename Kind::Data &, bool)> &add)
+QList<Section<typename Kind::Data>> collectSections(Scope &scope, const Titles &titles, QStringList &genreOrder)
 {
     using Data = typename Kind::Data;
+    QList<Section<Data>> out;
+    const auto add = [&](QString slot, Data data, bool loading) {
+        out.append(Section<Data> {std::move(slot), std::move(data), loading});
+    };
     auto *trending = Kind::trendingProvider(scope);
     if (showsLoading(trending)) {
-        add(Data {}, true);
+        add(QStringLiteral("trending"), Data {}, true);
     } else if (hasData(trending)) {
-        if (const std::optional<Data> rail = Kind::trendingSection(*trending->value()))
-            add(*rail, false);
+        if (std::optional<Data> rail = Kind::trendingSection(*trending->value()))
+            add(QStringLiteral("trending"), std::move(*rail), false);
     }
     auto *mustWatch = Kind::mustWatchProvider(scope);
     auto *newArrivals = Kind::newArrivalsProvider(scope);
     auto *genres = Kind::genresProvider(scope);
-    const auto stopsHere = [&](const auto *provider) {
+    const auto stopsHere = [&](const auto *provider, const QString &slot) {
         if (!showsLoading(provider))
             return false;
-        add(Data {}, true);
+        add(slot, Data {}, true);
         return true;
     };
-    if (stopsHere(mustWatch))
-        return;
+    const QString mustWatchSlot = QStringLiteral("mustWatch");
+    if (stopsHere(mustWatch, mustWatchSlot))
+        return out;
     if (hasData(mustWatch) && !mustWatch->value()->isEmpty())
-        add(Kind::catalogRail(titles.mustWatch, *mustWatch->value()), false);
-    if (stopsHere(newArrivals))
-        return;
+        add(mustWatchSlot, Kind::catalogRail(titles.mustWatch, *mustWatch->value()), false);
+    const QString newArrivalsSlot = QStringLiteral("newArrivals");
+    if (stopsHere(newArrivals, newArrivalsSlot))
+        return out;
     if (hasData(newArrivals) && !newArrivals->value()->isEmpty())
-        add(Kind::catalogRail(titles.newArrivals, *newArrivals->value()), false);
+        add(newArrivalsSlot, Kind::catalogRail(titles.newArrivals, *newArrivals->value()), false);
     if (!hasData(genres))
         genreOrder.clear(); // shown again, they are ranked again
-    if (stopsHere(genres))
-        return;
+    if (stopsHere(genres, QStringLiteral("genres")))
+        return out;
     if (hasData(genres)) {
         auto shown = *genres->value();
         shown.removeIf([](const auto &rail) { return Kind::genreItems(rail).isEmpty(); });
-        for (const auto &rail : inShownOrder(genreOrder, std::move(shown)))
-            add(Kind::catalogRail(titles.popular + rail.genre, Kind::genreItems(rail)), false);
+        for (const auto &rail : inShownOrder(genreOrder, std::move(shown))) {
+            add(QStringLiteral("genre:") + rail.genre,
+                Kind::catalogRail(titles.popular + rail.genre, Kind::genreItems(rail)), false);
+        }
     }
     auto *history = homeBecauseYouWatchedProvider(scope);
     if (showsLoading(history)) {
-        add(Data {}, true);
+        add(QStringLiteral("history"), Data {}, true);
     } else if (hasData(history)) {
-        for (const Data &rail : Kind::historySections(*history->value()))
-            add(rail, false);
+        for (Data &rail : Kind::historySections(*history->value()))
+            add(QStringLiteral("history:") + rail.title, std::move(rail), false);
     }
+    return out;
+}
+
+// A rail once shown never moves for a section above it: a section that goes (trending settling
+// empty or failing once the catalog rails show below it, a genre a later answer no longer holds,
+// a section whose refresh failed) leaves a held place, one row high like every row, for as long
+// as a rail shown before below it still shows. With nothing below it on show it simply goes.
+// A section coming back takes its held place.
+template<typename Data>
+QList<Section<Data>> holdPlaces(const QList<Section<Data>> &previous, const QList<Section<Data>> &next)
+{
+    const auto indexIn = [&next](const QString &slot, qsizetype from) {
+        for (qsizetype i = from; i < next.size(); ++i) {
+            if (next.at(i).slot == slot)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const auto stillShows = [&](const Section<Data> &was) {
+        if (!was.shows())
+            return false;
+        const qsizetype at = indexIn(was.slot, 0);
+        return at >= 0 && next.at(at).shows();
+    };
+    QList<Section<Data>> out;
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        const Section<Data> &was = previous.at(i);
+        const qsizetype at = indexIn(was.slot, taken);
+        if (at >= 0) {
+            while (taken <= at)
+                out.append(next.at(taken++));
+            continue;
+        }
+        if (indexIn(was.slot, 0) >= 0)
+            continue; // already placed
+        if (std::any_of(previous.cbegin() + i + 1, previous.cend(), stillShows))
+            out.append(Section<Data> {was.slot, Data {}, false});
+    }
+    while (taken < next.size())
+        out.append(next.at(taken++));
+    return out;
 }
 
 // A rail that did not change keeps its object, so its strip keeps its scroll and cards.

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void reportsCarryTheThrowSiteStack_data();
     void reportsCarryTheThrowSiteStack();
     void failedDeliveryIsNotRetried();
+    void aCancellationIsNotReported_data();
+    void aCancellationIsNotReported();
     void withoutUsableDsnNothingIsSent_data();
     void withoutUsableDsnNothingIsSent();
 
@@ -425,6 +427,29 @@ void ObservabilityTest::failedDeliveryIsNotRetried()
     QVERIFY(runTask(reportError(errorWith(QStringLiteral("y")), QString(), QStringLiteral("ctx"))).ok());
     flush();
     QCOMPARE(m_collector.reports().size(), 1);
+}
+
+// Work ended by the window's close or a profile switch throws OperationCancelled: whoever hands
+// it on to reportError, nothing reaches the collector (the report itself would then be cut by
+// the close).
+void ObservabilityTest::aCancellationIsNotReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("reports");
+    QTest::addRow("cancelled") << "cancelled" << 0;
+    QTest::addRow("a failure") << "failure" << 1;
+}
+
+void ObservabilityTest::aCancellationIsNotReported()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, reports);
+    const std::exception_ptr error = kind == u"cancelled" ? std::make_exception_ptr(OperationCancelled())
+                                                          : errorWith(QStringLiteral("refresh failed"));
+    QVERIFY(runTask(reportError(error, QString(), QStringLiteral("playlist refresh"))).ok());
+    flush();
+    QCOMPARE(m_collector.server().requestCount(m_collector.storePath()), reports);
+    QCOMPARE(m_collector.reports().size(), reports);
 }
 
 void ObservabilityTest::withoutUsableDsnNothingIsSent_data()

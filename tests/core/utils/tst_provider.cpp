@@ -1,3 +1,4 @@
+#include "core/api/tmdb/tmdb_service.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 #include "core/utils/provider.h"
@@ -28,6 +29,8 @@ std::exception_ptr errorFor(const QString &kind, int status)
         return std::make_exception_ptr(StatusError(std::nullopt));
     if (kind == QLatin1String("dependency"))
         return std::make_exception_ptr(ProviderDependencyError(QStringLiteral("upstream")));
+    if (kind == QLatin1String("tmdbKey"))
+        return std::make_exception_ptr(TmdbKeyUnavailable());
     if (kind == QLatin1String("programming"))
         return std::make_exception_ptr(ProgrammingError(QStringLiteral("bug")));
     return std::make_exception_ptr(std::runtime_error("connection refused"));
@@ -56,6 +59,8 @@ private Q_SLOTS:
         QTest::addRow("network") << "network" << 0 << retried;
         QTest::addRow("dependency") << "dependency" << 0 << never;
         QTest::addRow("programming") << "programming" << 0 << never;
+        // Nothing was sent: no key will be there on the next try either.
+        QTest::addRow("TMDB key unavailable") << "tmdbKey" << 0 << never;
     }
     void retryPolicy()
     {

@@ -1,6 +1,7 @@
 // The Series tab's Discovery body in a window while its rails arrive one section at a time: the
 // rails already on show keep their rows, their built rails and their places in the window; the
-// arriving ones are inserted.
+// arriving ones are inserted, and a section that settles without a rail above them leaves its
+// place held.
 
 #include "qml_test_support.h"
 #include "rail_overlap_watch.h"
@@ -56,9 +57,17 @@ template<typename T> QCoro::Task<T> gatedAnswer(TestGate *gate, T value)
     co_return value;
 }
 
-template<typename T> void install(Scope &scope, const QString &key, TestGate *gate, T value)
+// A failure once the gate opens (TMDB down).
+template<typename T> QCoro::Task<T> gatedFailure(TestGate *gate)
 {
-    auto *provider = new CatalogViewProvider<T>([gate, value](ViewRun) { return gatedAnswer<T>(gate, value); }, &scope);
+    co_await TestGate::wait(gate);
+    throw AppException(QStringLiteral("TMDB is down"));
+}
+
+template<typename T> void install(Scope &scope, const QString &key, TestGate *gate, T value, bool fails = false)
+{
+    auto *provider = new CatalogViewProvider<T>(
+        [gate, value, fails](ViewRun) { return fails ? gatedFailure<T>(gate) : gatedAnswer<T>(gate, value); }, &scope);
     provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     scope.override(key, provider);
 }
@@ -74,6 +83,8 @@ QList<QPair<QString, QQuickItem *>> railsShown(QQuickItem *root)
             out.append({item->property("railTitle").toString(), item});
         else if (item->objectName() == u"seriesDiscoveryLoadingRail")
             out.append({QStringLiteral("<loading>"), item});
+        else if (item->objectName() == u"seriesDiscoveryHeldPlace")
+            out.append({QStringLiteral("<held>"), item});
         pending.append(item->childItems());
     }
     return out;
@@ -111,6 +122,11 @@ private Q_SLOTS:
             "Because you watched Dark"};
         QTest::addRow("history at the end") << "history" << all.mid(0, 5) + QStringList {"<loading>"} << all;
         QTest::addRow("trending at the top") << "trending" << QStringList {"<loading>"} + all.mid(1) << all;
+        // Trending then settles without a rail: its row stays, held and empty, over the rails.
+        QTest::addRow("catalog first, trending last, empty")
+            << "trending empty" << QStringList {"<loading>"} + all.mid(1) << QStringList {"<held>"} + all.mid(1);
+        QTest::addRow("catalog first, trending last, failing")
+            << "trending failing" << QStringList {"<loading>"} + all.mid(1) << QStringList {"<held>"} + all.mid(1);
         // The history, already answered, waits below the genres' loading rail.
         QTest::addRow("genres in place of their loading rail")
             << "genres" << QStringList {"Trending series", "Must-watch", "New arrivals", "<loading>"} << all;
@@ -121,10 +137,13 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
         TestGate gate;
-        const auto gateOf = [&](const char *section) { return late == QLatin1String(section) ? &gate : nullptr; };
+        const auto gateOf
+            = [&](const char *section) { return late.startsWith(QLatin1String(section)) ? &gate : nullptr; };
         Scope scope;
         install(scope, trending_keys::matchedShows, gateOf("trending"),
-            QList<MatchedTrendingShow> {MatchedTrendingShow {tmdb(9), show(9)}});
+            late == u"trending empty" ? QList<MatchedTrendingShow> {}
+                                      : QList<MatchedTrendingShow> {MatchedTrendingShow {tmdb(9), show(9)}},
+            late == u"trending failing");
         install(scope, series_discovery_keys::mustWatch, nullptr, shows(6, 10));
         install(scope, series_discovery_keys::newArrivals, nullptr, shows(4, 20));
         install(scope, series_discovery_keys::popularGenres, gateOf("genres"),

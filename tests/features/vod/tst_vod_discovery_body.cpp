@@ -78,8 +78,10 @@ void installBecauseYouWatched(Scope &scope, QList<BecauseYouWatchedRow> rows)
 
 // A section's provider that loads until the test settles it, then answers what it was given; a
 // later answer comes as the provider's next run (the last one shown meanwhile).
-template<typename T> QCoro::Task<T> settledAnswer(std::shared_ptr<std::optional<T>> answer)
+template<typename T> QCoro::Task<T> settledAnswer(std::shared_ptr<std::optional<T>> answer, std::shared_ptr<bool> fails)
 {
+    if (*fails)
+        throw AppException(QStringLiteral("TMDB is down"));
     if (!*answer)
         throw StayLoading {};
     co_return **answer;
@@ -90,26 +92,38 @@ public:
     void install(Scope &scope, const QString &key)
     {
         const auto answer = m_answer;
-        auto *provider = new CatalogViewProvider<T>([answer](ViewRun) { return settledAnswer<T>(answer); }, &scope);
+        const auto fails = m_fails;
+        auto *provider
+            = new CatalogViewProvider<T>([answer, fails](ViewRun) { return settledAnswer<T>(answer, fails); }, &scope);
+        provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
         scope.override(key, provider);
         m_provider = provider;
     }
     void installHistory(Scope &scope)
     {
         const auto answer = m_answer;
-        auto *provider = new BecauseYouWatchedProvider([answer]() { return settledAnswer<T>(answer); }, &scope);
+        const auto fails = m_fails;
+        auto *provider
+            = new BecauseYouWatchedProvider([answer, fails]() { return settledAnswer<T>(answer, fails); }, &scope);
         scope.override(because_you_watched_keys::rows, provider);
         m_provider = provider;
     }
     void settle(T value)
     {
+        *m_fails = false;
         *m_answer = std::move(value);
+        m_provider->refresh();
+    }
+    void fail()
+    {
+        *m_fails = true;
         m_provider->refresh();
     }
     ProviderBase *provider() const { return m_provider; }
 
 private:
     std::shared_ptr<std::optional<T>> m_answer = std::make_shared<std::optional<T>>();
+    std::shared_ptr<bool> m_fails = std::make_shared<bool>(false);
     ProviderBase *m_provider = nullptr;
 };
 
@@ -117,7 +131,9 @@ QStringList titlesOf(const VodDiscoveryBodyModel &model)
 {
     QStringList out;
     for (const VodDiscoveryRail *rail : model.sections())
-        out.append(rail->isLoading() ? QStringLiteral("<loading>") : rail->title());
+        out.append(rail->isLoading() ? QStringLiteral("<loading>")
+                : rail->count() == 0 ? QStringLiteral("<held>")
+                                     : rail->title());
     return out;
 }
 
@@ -258,7 +274,9 @@ private Q_SLOTS:
     // The sections settle in any order, and the genre rails come again in another rank with one
     // genre more: from the first rail shown on, no rail on show changes its row (every row is one
     // rail high, so its row is its place on the page), and the first one keeps its title and
-    // first card. At the end every section shows in its order, the genres as first shown.
+    // first card. At the end every section shows in its order, the genres as first shown. A
+    // section that goes once rails below it show (trending settling empty or failing, a genre
+    // the next answer no longer has) leaves its place held ("<held>"); gone before, it takes none.
     void aShownRailKeepsItsPlace_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -269,6 +287,20 @@ private Q_SLOTS:
             << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << firstRank;
         QTest::addRow("catalog first, trending last")
             << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << firstRank;
+        const QStringList heldTrending = QStringList {"<held>"} + firstRank.mid(1);
+        QTest::addRow("catalog first, trending last, empty") << QStringList {"mustWatch", "newArrivals", "genres",
+            "genres again", "history", "trending empty"} << heldTrending;
+        QTest::addRow("catalog first, trending last, failing")
+            << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << heldTrending;
+        QTest::addRow("trending empty, then it comes")
+            << QStringList {"mustWatch", "newArrivals", "trending empty", "genres", "history", "trending"} << firstRank;
+        // Nothing below it had shown yet: the page has no hole to keep.
+        QTest::addRow("trending empty before any rail")
+            << QStringList {"trending empty", "mustWatch", "newArrivals", "genres", "history"} << firstRank.mid(1);
+        QTest::addRow("a genre the next answer no longer has")
+            << QStringList {"trending", "mustWatch", "newArrivals", "genres", "history", "genres without comedy"}
+            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action", "<held>",
+                   "Because you watched Dune"};
         QTest::addRow("trending first, history before the catalog")
             << QStringList {"trending", "history", "genres", "mustWatch", "newArrivals", "genres again"} << firstRank;
         // Ranked again before the page showed them: the page shows the later rank.
@@ -303,7 +335,7 @@ private Q_SLOTS:
             const QList<VodDiscoveryRail *> &rails = model.sections();
             for (int row = 0; row < rails.size(); ++row) {
                 const VodDiscoveryRail *rail = rails.at(row);
-                if (rail->isLoading())
+                if (rail->isLoading() || rail->count() == 0)
                     continue;
                 if (firstTitle.isEmpty()) {
                     firstTitle = rail->title();
@@ -317,7 +349,7 @@ private Q_SLOTS:
             if (!firstTitle.isEmpty()) {
                 const int row = rowOf.value(firstTitle);
                 const VodDiscoveryRail *rail = row < rails.size() ? rails.at(row) : nullptr;
-                if (!rail || rail->isLoading() || rail->title() != firstTitle
+                if (!rail || rail->isLoading() || rail->title() != firstTitle || rail->count() == 0
                     || rail->card(0)->movie.streamId != firstCard)
                     moves.append(QStringLiteral("first rail %1 left row %2").arg(firstTitle).arg(row));
             }
@@ -333,6 +365,15 @@ private Q_SLOTS:
             if (step == u"trending") {
                 trending.settle({MatchedTrendingMovie {tmdb(9), film(9)}, MatchedTrendingMovie {tmdb(8), film(8)}});
                 settling = trending.provider();
+            } else if (step == u"trending empty") {
+                trending.settle({});
+                settling = trending.provider();
+            } else if (step == u"trending failing") {
+                trending.fail();
+                settling = trending.provider();
+            } else if (step == u"genres without comedy") {
+                genres.settle({{QStringLiteral("Action"), films(8, 60)}, {QStringLiteral("Drama"), films(8, 90)}});
+                settling = genres.provider();
             } else if (step == u"mustWatch") {
                 mustWatch.settle(films(18));
                 settling = mustWatch.provider();
