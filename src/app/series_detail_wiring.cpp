@@ -266,7 +266,10 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         const QString cover = series.cover.value_or(QString()).trimmed();
         if (cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://")))
             artworkColorExtractor().prefetch(tmdbImagePaletteUrl(cover), false);
-        services->seriesInfo(series.seriesId);
+        // Another playlist's download asks no provider for its id.
+        const EpisodeDownloads downloads {services->downloads(), services->openPlaylist()};
+        if (!_anotherPlaylistsSeriesDownloads(downloads, series))
+            services->seriesInfo(series.seriesId);
         services->officialArtwork(seriesArtworkKey(series));
     };
     services->openGeneration
