@@ -1,6 +1,6 @@
 // The downloads notifier over a fake transfer on the fake clock: starts, outcomes, the progress
-// throttle and box debounce, one transfer per key, profile switches, files shared between
-// profiles and the player location.
+// throttle and box debounce, one transfer per key, an id held by another title's download,
+// profile switches, files shared between profiles and the player location.
 
 #include "core/models/movie.h"
 #include "core/offline/offline_download_repository.h"

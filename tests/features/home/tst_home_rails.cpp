@@ -1,7 +1,9 @@
 // The home rails without a window: the enriched cards' artwork (what is asked, once per title,
 // and what may replace what), the continue-watching entries (15 cards, variant copies folded
-// once the index is there, percent-encoded routes, the whole-percentage subtitle), the removal
-// with its snack, and the trending series section's fresh-else-cached choice.
+// once the index is there and only for copies of one title, percent-encoded routes, the
+// whole-percentage subtitle), the removal of what a card stands for with its snack, a card the
+// playlist lacks, downloads that play for their own title only, and the trending series
+// section's fresh-else-cached choice.
 
 #include "catalog_view_fixture.h"
 
