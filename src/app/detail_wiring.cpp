@@ -22,6 +22,7 @@
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
 #include "shared/utils/safe_url_launch.h"
+#include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/card_generation.h"
 #include "shared/widgets/vod_services.h"
 
@@ -291,10 +292,17 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         }
         return std::nullopt;
     };
+    services->openPlaylistIdentity = [scopeGuard]() -> std::optional<QString> {
+        return scopeGuard ? openOfflinePlaylistIdentity(*scopeGuard) : std::nullopt;
+    };
     services->startMovieDownload = [scopeGuard](const Movie &movie, const QString &extension, const QString &url) {
-        if (scopeGuard)
-            runDetached(offlineDownloadsProvider(*scopeGuard)->startVodDownload(extension, movie, url),
-                QStringLiteral("start download"));
+        if (!scopeGuard)
+            return;
+        auto *downloads = offlineDownloadsProvider(*scopeGuard);
+        // A start that the downloads refuse says why.
+        QObject::connect(downloads, &OfflineDownloadsNotifier::startRefused, &AppSnackHost::instance(),
+            &AppSnackHost::show, Qt::UniqueConnection);
+        runDetached(downloads->startVodDownload(extension, movie, url), QStringLiteral("start download"));
     };
     services->cancelDownload = [scopeGuard](const QString &innerKey) {
         if (scopeGuard)

@@ -21,6 +21,7 @@
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
 #include "shared/utils/external_player.h"
+#include "shared/widgets/app_snack_host.h"
 #include "shared/widgets/artwork_color_extractor.h"
 #include "shared/widgets/card_generation.h"
 #include "shared/widgets/series/series_services.h"
@@ -173,10 +174,14 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
     services->startEpisodeDownload = [scopeGuard](std::int64_t episodeId, const QString &title, const QString &ext,
                                          const std::optional<QString> &poster, std::int64_t seriesId,
                                          const QString &seriesName, const QString &url) {
-        if (scopeGuard)
-            runDetached(offlineDownloadsProvider(*scopeGuard)
-                            ->startSeriesEpisodeDownload(episodeId, title, ext, poster, seriesId, seriesName, url),
-                QStringLiteral("start download"));
+        if (!scopeGuard)
+            return;
+        auto *downloads = offlineDownloadsProvider(*scopeGuard);
+        // A start that the downloads refuse says why.
+        QObject::connect(downloads, &OfflineDownloadsNotifier::startRefused, &AppSnackHost::instance(),
+            &AppSnackHost::show, Qt::UniqueConnection);
+        runDetached(downloads->startSeriesEpisodeDownload(episodeId, title, ext, poster, seriesId, seriesName, url),
+            QStringLiteral("start download"));
     };
     services->cancelDownload = [scopeGuard](const QString &key) {
         if (scopeGuard)
@@ -261,7 +266,10 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         const QString cover = series.cover.value_or(QString()).trimmed();
         if (cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://")))
             artworkColorExtractor().prefetch(tmdbImagePaletteUrl(cover), false);
-        services->seriesInfo(series.seriesId);
+        // Another playlist's download asks no provider for its id.
+        const EpisodeDownloads downloads {services->downloads(), services->openPlaylist()};
+        if (!_anotherPlaylistsSeriesDownloads(downloads, series))
+            services->seriesInfo(series.seriesId);
         services->officialArtwork(seriesArtworkKey(series));
     };
     services->openGeneration

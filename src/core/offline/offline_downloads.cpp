@@ -10,6 +10,7 @@
 #include "core/utils/http_client.h"
 #include "core/utils/provider.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -139,6 +140,21 @@ std::optional<QString> OfflineDownloadsNotifier::_activeProfileId() const
 std::optional<QString> OfflineDownloadsNotifier::_activePlaylistIdentity() const
 {
     return m_scope ? openOfflinePlaylistIdentity(*m_scope) : std::nullopt;
+}
+
+OfflineCatalogTitle OfflineDownloadsNotifier::_catalogTitleOf(const StartRequest &request)
+{
+    if (request.contentKind == QLatin1String("vod"))
+        return {OfflineCatalogTitle::Kind::movie, request.streamId, request.title};
+    return {OfflineCatalogTitle::Kind::episode, request.streamId, request.title};
+}
+
+QString offlineDownloadIdTakenText(const QString &heldTitle)
+{
+    return QCoreApplication::translate("OfflineDownloads",
+        "This title cannot be downloaded: “%1”, downloaded from another playlist, uses the same id. "
+        "Remove that download first.")
+        .arg(heldTitle);
 }
 
 std::optional<QString> openOfflinePlaylistIdentity(Scope &scope)
@@ -301,8 +317,18 @@ QCoro::Task<> OfflineDownloadsNotifier::_start(StartRequest request)
         co_return;
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
     const std::optional<OfflineDownloadRecord> stored = co_await repository.get(request.profileId, request.innerKey);
-    if (!self || (stored && (stored->isDownloading() || stored->isCompleted())))
+    if (!self)
         co_return;
+    if (stored && (stored->isDownloading() || stored->isCompleted())) {
+        // The key names the id, and ids name titles within one playlist only: a live record
+        // of another title under this id keeps its file, and the viewer is told why nothing
+        // starts instead of a button that does nothing.
+        if (!offlineDownloadPairsWith(*stored, _catalogTitleOf(request), request.playlistIdentity)) {
+            qCInfo(lcOfflineDownloads).noquote() << "[OFFLINE] id held by another title's download; nothing started";
+            Q_EMIT startRefused(offlineDownloadIdTakenText(stored->title), request.innerKey);
+        }
+        co_return;
+    }
     const QString root = offlineMediaRootPath(m_storage->getOfflineDownloadDirectory());
     if (root.isEmpty()) {
         qCWarning(lcOfflineDownloads).noquote() << "[OFFLINE] no download folder; nothing downloaded";

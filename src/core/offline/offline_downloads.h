@@ -90,6 +90,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A start found its key held by a queued-over, running or completed download of another
+    // title (another playlist reusing the id): nothing started; `message` says why.
+    void startRefused(const QString &message, const QString &innerKey);
 
 private:
     struct StartRequest {
@@ -121,6 +124,7 @@ private:
     // The active playlist's identity: the one the stream URLs handed to a start come from.
     std::optional<QString> _activePlaylistIdentity() const;
     std::shared_ptr<AsyncMutex> _lockFor(const QString &innerKey);
+    static OfflineCatalogTitle _catalogTitleOf(const StartRequest &request);
 
     void _patchProgressStateThrottled(const QString &innerKey, const OfflineDownloadRecord &record);
     void _patchState(const OfflineDownloadRecord &record);
@@ -150,6 +154,9 @@ OfflineDownloadsNotifier *offlineDownloadsProvider(Scope &scope);
 // The open playlist's identity (offlinePlaylistIdentity of the active credential), what the
 // downloads pair with catalog titles under; none without a credential.
 std::optional<QString> openOfflinePlaylistIdentity(Scope &scope);
+
+// What a refused start says: the title `heldTitle` of another playlist holds the id.
+QString offlineDownloadIdTakenText(const QString &heldTitle);
 
 // A container extension that may name a file: 1 to 8 ASCII letters or digits, else "mp4".
 QString safeContainerExtension(const QString &extension);

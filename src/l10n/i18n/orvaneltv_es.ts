@@ -1355,6 +1355,13 @@
         </message>
     </context>
     <context>
+        <name>OfflineDownloads</name>
+        <message>
+            <source>This title cannot be downloaded: “%1”, downloaded from another playlist, uses the same id. Remove that download first.</source>
+            <translation>Este título no se puede descargar: «%1», descargado de otra lista, usa el mismo identificador. Elimina primero esa descarga.</translation>
+        </message>
+    </context>
+    <context>
         <name>PlaylistRefresh</name>
         <message>
             <source>Refreshing playlist</source>
@@ -2525,6 +2532,14 @@
         <message>
             <source>Removed from Continue watching</source>
             <translation>Quitado de Seguir viendo</translation>
+        </message>
+        <message>
+            <source>“%1” is not in this playlist.</source>
+            <translation>«%1» no está en esta lista.</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Quitar</translation>
         </message>
     </context>
     <context>

@@ -1355,6 +1355,13 @@
         </message>
     </context>
     <context>
+        <name>OfflineDownloads</name>
+        <message>
+            <source>This title cannot be downloaded: “%1”, downloaded from another playlist, uses the same id. Remove that download first.</source>
+            <translation>Ce titre ne peut pas être téléchargé : « %1 », téléchargé depuis une autre playlist, utilise le même identifiant. Supprimez d'abord ce téléchargement.</translation>
+        </message>
+    </context>
+    <context>
         <name>PlaylistRefresh</name>
         <message>
             <source>Refreshing playlist</source>
@@ -2525,6 +2532,14 @@
         <message>
             <source>Removed from Continue watching</source>
             <translation>Retiré de la reprise</translation>
+        </message>
+        <message>
+            <source>“%1” is not in this playlist.</source>
+            <translation>« %1 » n'est pas dans cette playlist.</translation>
+        </message>
+        <message>
+            <source>Remove</source>
+            <translation>Retirer</translation>
         </message>
     </context>
     <context>

@@ -100,6 +100,9 @@ public:
     std::function<void(const QString &location)> pushLocation;
     // The open profile's download record of the movie, when there is one.
     std::function<std::optional<OfflineDownloadRecord>(const Movie &)> movieDownload;
+    // The open playlist's identity (openOfflinePlaylistIdentity): a download of another
+    // playlist is shown from its own record, its id asked of no provider.
+    std::function<std::optional<QString>()> openPlaylistIdentity;
     std::function<void(const Movie &, const QString &extension, const QString &streamUrl)> startMovieDownload;
     std::function<void(const QString &innerKey)> cancelDownload;
     std::function<void(const QString &innerKey)> removeDownload;

@@ -3,6 +3,7 @@
 #include "core/color/ambient_color_provider.h"
 #include "core/models/catalog_json.h"
 #include "core/observability/telemetry_scrubber.h"
+#include "core/series/series_providers.h"
 #include "core/utils/async.h"
 #include "l10n/app_localizations.h"
 #include "l10n/app_translations.h"
@@ -83,14 +84,24 @@ void SeriesDetailOverlayModel::_resolve()
         return;
     SeriesDetailServices *s = m_services;
     SeriesDetailPaneSources sources;
-    m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
+    // Another playlist's download is read from its own records, its id asked of no provider.
+    std::optional<SeriesInfo> stored;
+    if (s && s->downloads) {
+        const EpisodeDownloads downloads {s->downloads(), s->openPlaylist ? s->openPlaylist() : std::nullopt};
+        if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, m_series))
+            stored = _downloadedSeriesInfoFallback(*own, m_series.seriesId);
+    }
+    if (stored)
+        m_info = SeriesInfoState {stored, {}, false};
+    else
+        m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
     sources.seriesInfo = m_info;
     const SeriesArtworkKey key = seriesArtworkKey(m_series);
     if (s && s->officialArtwork)
         sources.official = s->officialArtwork(key);
     SeriesDetailPresentation first = _resolvePresentation(m_series, sources);
     // The other copies are asked only while an official image is missing.
-    if (first.needsVariantArtwork && s && s->variantArtwork)
+    if (first.needsVariantArtwork && s && s->variantArtwork && !stored)
         sources.variant = s->variantArtwork(m_series.seriesId);
     if (!m_series.tmdbId && !(sources.official && sources.official->tmdbId) && s && s->resolvedTmdbId) {
         if (const auto searched = s->resolvedTmdbId(key.title)) {

@@ -77,9 +77,15 @@ void VodDetailOverlayModel::_resolve()
     VodDetailPaneSources sources;
     const VodMovieArtworkKey key = vodMovieArtworkKey(m_movie);
     DetailServices *s = m_services;
+    m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
+    // Another playlist's download is its own record: the open provider's answer for its id
+    // (plot, genre, variants, stream) is another title's. Official artwork goes by title.
+    const bool anotherPlaylists = m_download && m_download->playlistIdentity
+        && (!s->openPlaylistIdentity || s->openPlaylistIdentity() != m_download->playlistIdentity);
+    m_anotherPlaylists = anotherPlaylists;
     if (s && s->officialArtwork)
         sources.enrichment = s->officialArtwork(key);
-    if (s && s->vodInfo)
+    if (s && s->vodInfo && !anotherPlaylists)
         sources.details = s->vodInfo(m_movie.streamId);
     if (s && s->searchedTmdbId) {
         if (const auto searched = s->searchedTmdbId(key)) {
@@ -88,7 +94,7 @@ void VodDetailOverlayModel::_resolve()
         }
     }
     m_presentation = resolveVodDetailPresentation(m_movie, sources);
-    if (m_presentation.needsVariantArtwork && s && s->variantArtwork) {
+    if (m_presentation.needsVariantArtwork && s && s->variantArtwork && !anotherPlaylists) {
         sources.variantArtwork = s->variantArtwork(m_movie.streamId, m_presentation.effectiveTmdbId);
         m_presentation = resolveVodDetailPresentation(m_movie, sources);
     }
@@ -106,11 +112,10 @@ void VodDetailOverlayModel::_resolve()
         m_trailer = s->youtubeTrailer(TrailerMediaType::movie, m_presentation.effectiveTmdbId, title, yearText);
     }
 
-    m_playback = resolveVodPlaybackInfo(m_movie, s ? s->movieStreamUrl : nullptr,
+    m_playback = resolveVodPlaybackInfo(m_movie, s && !anotherPlaylists ? s->movieStreamUrl : nullptr,
         s && s->history ? s->history() : QList<QVariantMap> {},
         s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
         s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
-    m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
     m_sections->update(s, m_movie, m_presentation.effectiveTmdbId, m_presentation.copy.cast,
         m_presentation.copy.director, m_presentation.artworkKey.year);
     Q_EMIT presentationChanged();
@@ -124,7 +129,9 @@ QString VodDetailOverlayModel::dateLabel() const
 
 bool VodDetailOverlayModel::playEnabled() const
 {
-    const bool service = m_services && m_services->hasPlaybackService && m_services->hasPlaybackService();
+    // The open provider cannot stream another playlist's title: only its file plays.
+    const bool service
+        = !m_anotherPlaylists && m_services && m_services->hasPlaybackService && m_services->hasPlaybackService();
     return m_playback.canPlay(service || !m_playback.streamUrl.isEmpty());
 }
 

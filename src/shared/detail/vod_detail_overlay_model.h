@@ -117,6 +117,8 @@ private:
     VodDetailPresentation m_presentation;
     VodPlaybackInfo m_playback;
     std::optional<OfflineDownloadRecord> m_download;
+    // The movie is another playlist's download: shown from its record alone.
+    bool m_anotherPlaylists = false;
     std::optional<ResolvedYoutubeTrailer> m_trailer;
     VodDetailSectionsModel *m_sections;
     VodAmbientSource m_ambient;

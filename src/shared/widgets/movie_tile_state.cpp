@@ -142,11 +142,14 @@ void MovieTileState::readDownloads()
     bool downloading = false;
     double progress = 0.0;
     QString localPoster;
-    if (m_downloads && m_hasMovie) {
+    if (m_downloads && m_hasMovie && m_services) {
         bool progressFound = false;
         bool posterFound = false;
+        // As the detail pairs them: another playlist's film under this id is not this tile's.
+        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, m_movie.streamId, m_movie.name};
+        const std::optional<QString> playlist = openOfflinePlaylistIdentity(m_services->scope());
         for (const OfflineDownloadRecord &record : m_downloads->state()) {
-            if (record.contentKind != QLatin1String("vod") || record.streamId != m_movie.streamId)
+            if (!offlineDownloadPairsWith(record, title, playlist))
                 continue;
             if (!progressFound && record.status == QLatin1String("downloading")) {
                 progressFound = true;

@@ -1,6 +1,6 @@
 // The downloads notifier over a fake transfer on the fake clock: starts, outcomes, the progress
-// throttle and box debounce, one transfer per key, profile switches, files shared between
-// profiles and the player location.
+// throttle and box debounce, one transfer per key, an id held by another title's download,
+// profile switches, files shared between profiles and the player location.
 
 #include "core/models/movie.h"
 #include "core/offline/offline_download_repository.h"
@@ -440,6 +440,78 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(media));
         QVERIFY(!stored("p1", "vod_812"));
         QVERIFY(stored("p2", "vod_812"));
+    }
+
+    // Keys name ids, and another playlist may reuse an id for another title: a start whose key
+    // holds another title's live download starts nothing, keeps that record and its file, and
+    // says why; the same title saved from another playlist is simply there already.
+    void anIdHeldByAnotherTitleIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("heldTitle");
+        QTest::addColumn<QString>("heldStatus");
+        QTest::addColumn<bool>("refused");
+        QTest::addRow("another film, saved") << "vod"
+                                             << "Harbour Lights"
+                                             << "completed" << true;
+        QTest::addRow("another film, downloading") << "vod"
+                                                   << "Harbour Lights"
+                                                   << "downloading" << true;
+        QTest::addRow("another show's episode, saved") << "series_episode"
+                                                       << "Glass Valley - Pilot"
+                                                       << "completed" << true;
+        QTest::addRow("the same film from another playlist") << "vod"
+                                                             << "Movie 812"
+                                                             << "completed" << false;
+        QTest::addRow("the same episode from another playlist") << "series_episode"
+                                                                << "Dark Harbour - Pilot"
+                                                                << "completed" << false;
+    }
+    void anIdHeldByAnotherTitleIsKeptAndSaid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, heldTitle);
+        QFETCH(QString, heldStatus);
+        QFETCH(bool, refused);
+        const bool movieKind = kind == u"vod";
+        const QString key = movieKind ? QStringLiteral("vod_812") : QStringLiteral("ep_812");
+        QVERIFY(QDir().mkpath(root()));
+        const QString media = QDir(root()).filePath(key + QStringLiteral(".mkv"));
+        QFile file(media);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'm'));
+        file.close();
+        OfflineDownloadRecord held;
+        held.contentKind = kind;
+        held.streamId = 812;
+        if (!movieKind)
+            held.seriesId = 30;
+        held.title = heldTitle;
+        held.status = heldStatus;
+        held.progress = heldStatus == u"completed" ? 1.0 : 0.4;
+        held.localPath = media;
+        held.playlistIdentity = QStringLiteral("another playlist");
+        held.updatedAtMs = 5;
+        QVERIFY(runTask(repo().put("p1", key, held)).ok());
+
+        QSignalSpy said(m_notifier, &OfflineDownloadsNotifier::startRefused);
+        if (movieKind) {
+            startMovie();
+        } else {
+            runDetached(m_notifier->startSeriesEpisodeDownload(
+                            812, "Pilot", "mkv", std::nullopt, 77, "Dark Harbour", "https://h.test/series/u/p/812.mkv"),
+                "test");
+            settle();
+        }
+        QCOMPARE(m_fake.calls.size(), size_t(0));
+        QCOMPARE(stored("p1", key), std::optional(held));
+        QVERIFY(QFile::exists(media));
+        QCOMPARE(said.size(), refused ? 1 : 0);
+        if (refused) {
+            QVERIFY(said.first().first().toString().contains(heldTitle));
+            QCOMPARE(said.first().at(1).toString(), key);
+        }
+        QFile::remove(media);
     }
 
     void episodesAndPostersWithoutImage()

@@ -1,7 +1,9 @@
 // The home rails without a window: the enriched cards' artwork (what is asked, once per title,
 // and what may replace what), the continue-watching entries (15 cards, variant copies folded
-// once the index is there, percent-encoded routes, the whole-percentage subtitle), the removal
-// with its snack, and the trending series section's fresh-else-cached choice.
+// once the index is there and only for copies of one title, percent-encoded routes, the
+// whole-percentage subtitle), the removal of what a card stands for with its snack, a card the
+// playlist lacks, downloads that play for their own title only, and the trending series
+// section's fresh-else-cached choice.
 
 #include "catalog_view_fixture.h"
 
@@ -435,6 +437,139 @@ private Q_SLOTS:
         QCOMPARE(_continueWatchingEntries(history, &index, nullptr).size(), kContinueWatchingCards);
     }
 
+    // The open catalog's group of an id holds its own copies of one title: another playlist's
+    // title that reuses an id of the group is a card of its own, so it never hides the
+    // group's title (and the other way round); a name that says nothing folds as before.
+    void continueWatchingFoldsOnlyCopiesOfTheTitle_data()
+    {
+        QTest::addColumn<QList<QVariantMap>>("history");
+        QTest::addColumn<QList<qint64>>("cards");
+        const QString movie = QStringLiteral("movie");
+        const QString series = QStringLiteral("series");
+        QTest::addRow("another playlist's film under an id of the group")
+            << QList<QVariantMap> {historyEntry(movie, 100003, QStringLiteral("Quiet Meadow"), 0.4),
+                   historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.3)}
+            << QList<qint64> {100003, 100050};
+        QTest::addRow("two copies of the film")
+            << QList<QVariantMap> {historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.4),
+                   historyEntry(movie, 100003, QStringLiteral("Desert Wind"), 0.3)}
+            << QList<qint64> {100050};
+        QTest::addRow("a placeholder name")
+            << QList<QVariantMap> {historyEntry(movie, 100003, QStringLiteral("Movie 100003"), 0.4),
+                   historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.3)}
+            << QList<qint64> {100003};
+        QTest::addRow("another playlist's show under an id of the show's group")
+            << QList<QVariantMap> {historyEntry(series, 3001, QStringLiteral("Glass Valley - Pilot"), 0.4, 300),
+                   historyEntry(series, 4001, QStringLiteral("Paper Moons - Dawn"), 0.3, 302)}
+            << QList<qint64> {3001, 4001};
+        QTest::addRow("episodes of the show's copies")
+            << QList<QVariantMap> {historyEntry(series, 4001, QStringLiteral("Paper Moons - Dawn"), 0.4, 302),
+                   historyEntry(series, 3001, QStringLiteral("Paper Moons - Pilot"), 0.3, 300)}
+            << QList<qint64> {4001};
+    }
+    void continueWatchingFoldsOnlyCopiesOfTheTitle()
+    {
+        QFETCH(QList<QVariantMap>, history);
+        QFETCH(QList<qint64>, cards);
+        const ContinueWatchingVariantIndex movies
+            = variantIndex(R"([{"id":100003,"n":"Desert Wind"},{"id":100050,"n":"Desert Wind 4K"}])");
+        const ContinueWatchingVariantIndex shows
+            = variantIndex(R"([{"id":300,"n":"Paper Moons"},{"id":302,"n":"Paper Moons"}])");
+        QList<qint64> shown;
+        for (const QVariantMap &entry : _continueWatchingEntries(history, &movies, &shows))
+            shown.append(entry.value(QStringLiteral("id")).toLongLong());
+        QCOMPARE(shown, cards);
+    }
+
+    // Removing a card removes what it stands for and no more, here and (by the history push)
+    // in the account: a title the playlist lacks takes its own entry alone, and the playlist's
+    // film takes its copies, not another playlist's title that reuses one of their ids.
+    void continueWatchingRemovalTakesTheCardsOwnEntries_data()
+    {
+        QTest::addColumn<QList<QVariantMap>>("history");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("left");
+        const QString movie = QStringLiteral("movie");
+        const QVariantMap meadow = historyEntry(movie, 100003, QStringLiteral("Quiet Meadow"), 0.4);
+        const QVariantMap wind = historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.3);
+        QTest::addRow("a title not in this playlist")
+            << QList<QVariantMap> {meadow, wind} << "Quiet Meadow" << QStringList {"Desert Wind 4K"};
+        QTest::addRow("the playlist's film")
+            << QList<QVariantMap> {meadow, wind} << "Desert Wind 4K" << QStringList {"Quiet Meadow"};
+    }
+    void continueWatchingRemovalTakesTheCardsOwnEntries()
+    {
+        QFETCH(QList<QVariantMap>, history);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, left);
+        qint64 at = 1000;
+        for (QVariantMap entry : history) {
+            entry.insert(QStringLiteral("timestamp"), at--);
+            putHistory(entry);
+        }
+        fixture->writeItems(catalog_kind::movies,
+            QList<Movie> {
+                movieIn(100003, QStringLiteral("Desert Wind")), movieIn(100050, QStringLiteral("Desert Wind 4K"))});
+        fixture->writeVariantIndex(
+            catalog_kind::movies, {R"({"v":[{"id":100003,"n":"Desert Wind"},{"id":100050,"n":"Desert Wind 4K"}]})"});
+        QVERIFY(fixture->valueOf(movieSourceVariantIndexProvider(scope())).has_value());
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.cards().size(), 2);
+        int row = -1;
+        for (int i = 0; i < section.entries().size(); ++i) {
+            if (section.entries().at(i).name == removed)
+                row = i;
+        }
+        QVERIFY(row >= 0);
+        section.remove(row);
+        QTRY_COMPARE(section.cards().size(), 1);
+        QStringList names;
+        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
+            names.append(entry.value(QStringLiteral("name")).toString());
+        QCOMPARE(names, left);
+    }
+
+    // A card whose title the open playlist lacks plays nothing: a tap says so and offers its
+    // removal; its label follows the application's language without a change of the history.
+    void aCardNotInThisPlaylistSaysSoAndOffersItsRemoval()
+    {
+        using namespace testing::reused_ids;
+        fixture->writeItems(catalog_kind::movies, moviesOfB());
+        fixture->writeItems(catalog_kind::series, seriesOfB());
+        putHistory(watched(QStringLiteral("movie"), kMeadowId, kMeadow));
+        QStringList pushed;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
+        const auto label = [&section] {
+            return section.cards().isEmpty()
+                ? QString()
+                : section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
+        };
+        QTRY_COMPARE(label(), QStringLiteral("Not in this playlist"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
+        QCOMPARE(label(), QStringLiteral("Absent de cette playlist"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("es")));
+        QCOMPARE(label(), QStringLiteral("No está en esta lista"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+        QCOMPARE(label(), QStringLiteral("Not in this playlist"));
+
+        QSignalSpy said(&AppSnackHost::instance(), &AppSnackHost::actionSnackRequested);
+        section.play(0);
+        QCOMPARE(pushed, QStringList {});
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().at(0).toString(), QStringLiteral("“Quiet Meadow” is not in this playlist."));
+        QCOMPARE(said.first().at(1).toString(), QStringLiteral("Remove"));
+        AppSnackHost::instance().runAction();
+        QTRY_COMPARE(section.state(), QStringLiteral("empty"));
+        QVERIFY(watchHistoryProvider(scope())->entries().isEmpty());
+    }
+
     void continueWatchingMenuTarget()
     {
         const QVariantMap live
@@ -551,32 +686,52 @@ private Q_SLOTS:
     }
 
     // A title with a completed download plays its file (no playlist or network needed); an
-    // unfinished download, a file gone or another title goes to the stream.
+    // unfinished download, a file gone, another id, or another playlist's film that reuses the
+    // id goes to the stream. The same film saved from another playlist is its file.
     void continueWatchingOffline_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("status");
         QTest::addColumn<qint64>("recordId");
+        QTest::addColumn<QString>("recordTitle");
+        QTest::addColumn<QString>("recordPlaylist");
         QTest::addColumn<bool>("fileThere");
         QTest::addColumn<bool>("offline");
+        const QString nine = QStringLiteral("Nine");
+        const QString episode = QStringLiteral("Show - Nine");
+        const QString other = QStringLiteral("Harbour Lights");
         QTest::addRow("downloaded movie") << "movie"
-                                          << "completed" << qint64(9) << true << true;
+                                          << "completed" << qint64(9) << nine << "" << true << true;
         QTest::addRow("downloaded episode") << "series"
-                                            << "completed" << qint64(9) << true << true;
+                                            << "completed" << qint64(9) << episode << "" << true << true;
+        QTest::addRow("the open playlist's download") << "movie"
+                                                      << "completed" << qint64(9) << "Nine (4K)"
+                                                      << "open" << true << true;
+        QTest::addRow("this film saved from another playlist")
+            << "movie"
+            << "completed" << qint64(9) << nine << "elsewhere" << true << true;
+        QTest::addRow("another playlist's film under this id")
+            << "movie"
+            << "completed" << qint64(9) << other << "elsewhere" << true << false;
+        QTest::addRow("another playlist's episode under this id")
+            << "series"
+            << "completed" << qint64(9) << QStringLiteral("Glass Valley - Pilot") << "elsewhere" << true << false;
         QTest::addRow("file gone") << "movie"
-                                   << "completed" << qint64(9) << false << false;
+                                   << "completed" << qint64(9) << nine << "" << false << false;
         QTest::addRow("still downloading") << "movie"
-                                           << "downloading" << qint64(9) << true << false;
+                                           << "downloading" << qint64(9) << nine << "" << true << false;
         QTest::addRow("another title") << "movie"
-                                       << "completed" << qint64(10) << true << false;
+                                       << "completed" << qint64(10) << nine << "open" << true << false;
         QTest::addRow("live") << "live"
-                              << "completed" << qint64(9) << true << false;
+                              << "completed" << qint64(9) << nine << "open" << true << false;
     }
     void continueWatchingOffline()
     {
         QFETCH(QString, type);
         QFETCH(QString, status);
         QFETCH(qint64, recordId);
+        QFETCH(QString, recordTitle);
+        QFETCH(QString, recordPlaylist);
         QFETCH(bool, fileThere);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("media.mkv"));
@@ -587,11 +742,16 @@ private Q_SLOTS:
         OfflineDownloadRecord record;
         record.contentKind = type == u"movie" ? QStringLiteral("vod") : QStringLiteral("series_episode");
         record.streamId = recordId;
+        record.title = recordTitle;
+        if (!recordPlaylist.isEmpty())
+            record.playlistIdentity = recordPlaylist;
         record.status = status;
         record.localPath = path;
-        QVariantMap history = historyEntry(type, 9, QStringLiteral("Nine"), 0.4);
+        QVariantMap history
+            = historyEntry(type, 9, type == u"series" ? QStringLiteral("Show - Nine") : QStringLiteral("Nine"), 0.4);
         const ContinueWatchingEntry entry = _continueWatchingEntry(history);
-        const std::optional<OfflinePlaybackArgs> args = _continueWatchingOfflineArgs(entry, {record});
+        const std::optional<OfflinePlaybackArgs> args
+            = _continueWatchingOfflineArgs(entry, {record}, QStringLiteral("open"));
         QTEST(args.has_value(), "offline");
         if (args) {
             QCOMPARE(args->localPath(), path);
@@ -602,33 +762,54 @@ private Q_SLOTS:
     }
 
     // The section reads the open profile's downloads: the card of a downloaded movie opens the
-    // file, not the route that needs a playlist.
+    // file, not the route that needs a playlist; the card of a film that reuses the id of
+    // another playlist's download plays its own stream.
+    void continueWatchingSectionPlaysTheFile_data()
+    {
+        QTest::addColumn<QString>("recordTitle");
+        QTest::addColumn<bool>("offline");
+        QTest::addRow("its own download") << "Nine" << true;
+        QTest::addRow("another playlist's film under its id") << "Harbour Lights" << false;
+    }
     void continueWatchingSectionPlaysTheFile()
     {
+        QFETCH(QString, recordTitle);
+        QFETCH(bool, offline);
         const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_9.mkv");
+        QVERIFY(QDir().mkpath(defaultOfflineMediaRootPath()));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         OfflineDownloadRecord record;
         record.contentKind = QStringLiteral("vod");
         record.streamId = 9;
+        record.title = recordTitle;
+        record.playlistIdentity = QStringLiteral("another playlist");
         record.status = QStringLiteral("completed");
         record.localPath = path;
         QVERIFY(
             runTask(OfflineDownloadRepository(fixture->storage()).put(kViewProfile, record.innerKey(), record)).ok());
         putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(9, QStringLiteral("Nine"))});
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
         QStringList pushed;
-        QList<OfflinePlaybackArgs> offline;
+        QList<OfflinePlaybackArgs> played;
         services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
-        services->playOffline = [&offline](const OfflinePlaybackArgs &args) { offline.append(args); };
+        services->playOffline = [&played](const OfflinePlaybackArgs &args) { played.append(args); };
         QTRY_COMPARE(offlineDownloadsProvider(scope())->state().size(), 1);
         ContinueWatchingSection section;
         section.setServices(services.get());
         QTRY_COMPARE(section.state(), QStringLiteral("rail"));
+        QTRY_COMPARE(
+            section.cards().first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("40%"));
         section.play(0);
-        QCOMPARE(pushed.size(), 0);
-        QCOMPARE(offline.size(), 1);
-        QCOMPARE(offline.first().localPath(), path);
+        QCOMPARE(played.size(), offline ? 1 : 0);
+        QCOMPARE(pushed.size(), offline ? 0 : 1);
+        if (offline)
+            QCOMPARE(played.first().localPath(), path);
+        else
+            QVERIFY(pushed.first().startsWith(QStringLiteral("/player/movie/9?")));
         QFile::remove(path);
     }
 

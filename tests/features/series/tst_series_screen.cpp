@@ -673,6 +673,8 @@ private Q_SLOTS:
         QVERIFY(!tile.isTileVisible());
     }
 
+    // A tile shows its own show's episodes: records name their show as downloads do, and
+    // another playlist's show under the same id is another show.
     void tileDownloads_data()
     {
         QTest::addColumn<QList<OfflineDownloadRecord>>("records");
@@ -680,17 +682,36 @@ private Q_SLOTS:
         QTest::addColumn<double>("progress");
         QTest::addColumn<QString>("poster");
 
-        QTest::addRow("40 and 60 percent show 50") << QList<OfflineDownloadRecord> {episode(1, 5, "downloading", 0.4),
-            episode(2, 5, "downloading", 0.6), episode(3, 9, "downloading", 0.1)}
-                                                   << true << 0.5 << "";
+        const auto of
+            = [](OfflineDownloadRecord record, const QString &show, std::optional<QString> playlist = std::nullopt) {
+                  record.title = show + QStringLiteral(" - Pilot");
+                  record.playlistIdentity = std::move(playlist);
+                  return record;
+              };
+        const QString harbour = QStringLiteral("Quiet Harbour");
+        const QString valley = QStringLiteral("Glass Valley");
+        const QString elsewhere = QStringLiteral("another playlist");
+        QTest::addRow("40 and 60 percent show 50")
+            << QList<OfflineDownloadRecord> {of(episode(1, 5, "downloading", 0.4), harbour),
+                   of(episode(2, 5, "downloading", 0.6), harbour), of(episode(3, 9, "downloading", 0.1), valley)}
+            << true << 0.5 << "";
         QTest::addRow("both completed: the first poster file")
-            << QList<OfflineDownloadRecord> {episode(1, 5, "completed", 1, ""),
-                   episode(2, 5, "completed", 1, "/p/2.jpg"), episode(3, 5, "completed", 1, "/p/3.jpg")}
+            << QList<OfflineDownloadRecord> {of(episode(1, 5, "completed", 1, ""), harbour),
+                   of(episode(2, 5, "completed", 1, "/p/2.jpg"), harbour),
+                   of(episode(3, 5, "completed", 1, "/p/3.jpg"), harbour)}
             << false << 0.0 << "/p/2.jpg";
-        OfflineDownloadRecord noFile = episode(4, 5, "completed", 1, "/p/4.jpg");
+        OfflineDownloadRecord noFile = of(episode(4, 5, "completed", 1, "/p/4.jpg"), harbour);
         noFile.localPath = QString();
         QTest::addRow("completed without a file")
-            << QList<OfflineDownloadRecord> {noFile, episode(5, 5, "queued")} << false << 0.0 << "";
+            << QList<OfflineDownloadRecord> {noFile, of(episode(5, 5, "queued"), harbour)} << false << 0.0 << "";
+        QTest::addRow("another playlist's show under this id")
+            << QList<OfflineDownloadRecord> {of(episode(1, 5, "downloading", 0.4), valley, elsewhere),
+                   of(episode(2, 5, "completed", 1, "/p/2.jpg"), valley, elsewhere)}
+            << false << 0.0 << "";
+        QTest::addRow("this show saved from another playlist")
+            << QList<OfflineDownloadRecord> {of(episode(1, 5, "downloading", 0.4), harbour, elsewhere),
+                   of(episode(2, 5, "completed", 1, "/p/2.jpg"), harbour, elsewhere)}
+            << true << 0.4 << "/p/2.jpg";
     }
     void tileDownloads()
     {

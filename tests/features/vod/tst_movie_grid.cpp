@@ -272,32 +272,62 @@ private Q_SLOTS:
         QCOMPARE(t.answers.asked.size(), 1);
     }
 
+    // The tile shows its own film's download: another playlist's film under the same id is
+    // another film (its progress and poster are not this tile's), the same film saved from
+    // another playlist is this one.
     void downloadValues_data()
     {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("localPath");
         QTest::addColumn<QString>("posterPath");
+        QTest::addColumn<QString>("recordTitle");
+        QTest::addColumn<QString>("recordPlaylist");
         QTest::addColumn<bool>("downloading");
         QTest::addColumn<QString>("localPoster");
 
         QTest::addRow("downloading") << "downloading"
                                      << ""
+                                     << ""
+                                     << "Alpha"
                                      << "" << true << "";
         QTest::addRow("completed with a poster file") << "completed"
                                                       << "/d/1.mp4"
-                                                      << "/d/1.jpg" << false << "/d/1.jpg";
+                                                      << "/d/1.jpg"
+                                                      << "Alpha"
+                                                      << "" << false << "/d/1.jpg";
         QTest::addRow("completed without a file") << "completed"
                                                   << ""
-                                                  << "/d/1.jpg" << false << "";
+                                                  << "/d/1.jpg"
+                                                  << "Alpha"
+                                                  << "" << false << "";
         QTest::addRow("failed") << "failed"
                                 << "/d/1.mp4"
-                                << "/d/1.jpg" << false << "";
+                                << "/d/1.jpg"
+                                << "Alpha"
+                                << "" << false << "";
+        QTest::addRow("another playlist's film downloading") << "downloading"
+                                                             << ""
+                                                             << ""
+                                                             << "Harbour Lights"
+                                                             << "elsewhere" << false << "";
+        QTest::addRow("another playlist's film saved") << "completed"
+                                                       << "/d/1.mp4"
+                                                       << "/d/1.jpg"
+                                                       << "Harbour Lights"
+                                                       << "elsewhere" << false << "";
+        QTest::addRow("this film saved from another playlist") << "completed"
+                                                               << "/d/1.mp4"
+                                                               << "/d/1.jpg"
+                                                               << "Alpha"
+                                                               << "elsewhere" << false << "/d/1.jpg";
     }
     void downloadValues()
     {
         QFETCH(QString, status);
         QFETCH(QString, localPath);
         QFETCH(QString, posterPath);
+        QFETCH(QString, recordTitle);
+        QFETCH(QString, recordPlaylist);
         QFETCH(bool, downloading);
         QFETCH(QString, localPoster);
         Tile t;
@@ -306,6 +336,9 @@ private Q_SLOTS:
         OfflineDownloadRecord record;
         record.contentKind = QStringLiteral("vod");
         record.streamId = 1;
+        record.title = recordTitle;
+        if (!recordPlaylist.isEmpty())
+            record.playlistIdentity = recordPlaylist;
         record.status = status;
         record.progress = 0.25;
         if (!localPath.isEmpty())

@@ -403,6 +403,67 @@ private Q_SLOTS:
         QCOMPARE(model.ambientSource(), QStringLiteral("http://panel.example/c10.jpg"));
     }
 
+    // A show of another playlist listed from its downloads is read from them: the open
+    // provider's answer for its id is another show (its name, seasons and plot), so it is not
+    // asked. The open playlist's own download still reads the provider's details.
+    void anotherPlaylistsDownloadIsReadFromItsRecords_data()
+    {
+        QTest::addColumn<QString>("recordPlaylist");
+        QTest::addColumn<bool>("providerAsked");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("episodes");
+        QTest::addRow("another playlist's show")
+            << "elsewhere" << false << "Glass Valley" << QStringList {"Pilot", "Second"};
+        QTest::addRow("the open playlist's show") << "open" << true << "Paper Moons" << QStringList {"Dawn"};
+    }
+    void anotherPlaylistsDownloadIsReadFromItsRecords()
+    {
+        QFETCH(QString, recordPlaylist);
+        QFETCH(bool, providerAsked);
+        QFETCH(QString, title);
+        QFETCH(QStringList, episodes);
+        SeriesDetailServices services;
+        int asked = 0;
+        services.seriesInfo = [&asked](std::int64_t id) {
+            ++asked;
+            SeriesInfo info {_series(id, QStringLiteral("Paper Moons")), {}};
+            Season season;
+            season.seasonNumber = 1;
+            Episode episode;
+            episode.id = QStringLiteral("3001");
+            episode.title = QStringLiteral("Dawn");
+            season.episodes.append(episode);
+            info.seasons.append(season);
+            return SeriesInfoState {info, {}, false};
+        };
+        QList<OfflineDownloadRecord> records;
+        for (const auto &[id, name] : {std::pair<qint64, const char *>(3001, "Pilot"), {3002, "Second"}}) {
+            OfflineDownloadRecord record;
+            record.contentKind = QStringLiteral("series_episode");
+            record.streamId = id;
+            record.seriesId = 300;
+            record.title = QStringLiteral("Glass Valley - ") + QLatin1String(name);
+            record.status = QStringLiteral("completed");
+            record.localPath = QStringLiteral("/dl/ep_%1.mkv").arg(id);
+            record.playlistIdentity = recordPlaylist;
+            records.append(record);
+        }
+        services.downloads = [records] { return records; };
+        services.openPlaylist = [] { return std::optional<QString>(QStringLiteral("open")); };
+        SeriesDetailOverlayModel model;
+        model.setServices(&services);
+        model.setSeries(_series(300, QStringLiteral("Glass Valley")));
+        QCOMPARE(asked > 0, providerAsked);
+        QCOMPARE(model.bodyKind(), QStringLiteral("ready"));
+        QCOMPARE(model.title(), title);
+        QStringList shown;
+        for (const Season &season : model.seriesInfoState().value->seasons) {
+            for (const Episode &episode : season.episodes)
+                shown.append(episode.title);
+        }
+        QCOMPARE(shown, episodes);
+    }
+
     void deferredSection_data()
     {
         QTest::addColumn<QList<double>>("reports");

@@ -119,6 +119,58 @@ private Q_SLOTS:
         QCOMPARE(fake.offline.value(0), offline);
     }
 
+    // A download of another playlist is shown from its own record: the open provider is not
+    // asked for its id (whose plot and genre are another film's, as is its stream), and only
+    // its file plays. The open playlist's own download still reads the provider's details.
+    void anotherPlaylistsDownloadShowsItsOwnRecord_data()
+    {
+        QTest::addColumn<QString>("recordPlaylist");
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<bool>("providerAsked");
+        QTest::addColumn<bool>("enabled");
+        QTest::addRow("another playlist's download") << "elsewhere" << true << false << true;
+        QTest::addRow("another playlist's download, file gone") << "elsewhere" << false << false << false;
+        QTest::addRow("the open playlist's download") << "open" << true << true << true;
+    }
+    void anotherPlaylistsDownloadShowsItsOwnRecord()
+    {
+        QFETCH(QString, recordPlaylist);
+        QFETCH(bool, fileThere);
+        QFETCH(bool, providerAsked);
+        QFETCH(bool, enabled);
+        FakeDetailServices fake(Playlist::xtream);
+        int asked = 0;
+        fake.services.vodInfo = [&asked](qint64) {
+            ++asked;
+            MovieInfo info;
+            info.genre = QStringLiteral("Aventure");
+            info.plot = QStringLiteral("A treasure hunt at sea.");
+            return std::optional<MovieInfo>(info);
+        };
+        OfflineDownloadRecord record;
+        record.streamId = 42;
+        record.title = QStringLiteral("Heat");
+        record.status = QStringLiteral("completed");
+        record.localPath = QStringLiteral("/dl/42.mp4");
+        record.playlistIdentity = recordPlaylist;
+        fake.services.movieDownload = [record](const Movie &) { return std::optional<OfflineDownloadRecord>(record); };
+        fake.services.openPlaylistIdentity = [] { return std::optional<QString>(QStringLiteral("open")); };
+        if (fileThere)
+            fake.download = QStringLiteral("/dl/42.mp4");
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(_movie());
+        QCOMPARE(asked > 0, providerAsked);
+        QCOMPARE(model.genre(), providerAsked ? QStringLiteral("Aventure") : QString());
+        QCOMPARE(model.synopsis(), providerAsked ? QStringLiteral("A treasure hunt at sea.") : QString());
+        QCOMPARE(model.title(), QStringLiteral("Heat"));
+        QCOMPARE(model.showQuickActions(), providerAsked);
+        QCOMPARE(model.playEnabled(), enabled);
+        model.play();
+        QCOMPARE(fake.pushed, QStringList {});
+        QCOMPARE(fake.offline.size(), enabled ? 1 : 0);
+    }
+
     void quickActions()
     {
         FakeDetailServices fake(true);

@@ -2,6 +2,7 @@
 
 #include "core/catalog_providers/variant_group_members.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_match.h"
 #include "core/utils/json.h"
 
 #include <QVariant>
@@ -29,6 +30,41 @@ double progressOf(const QVariant &value)
 qsizetype groupSize(const CatalogVariantGroup &group)
 {
     return group && group->IsArray() ? static_cast<qsizetype>(group->GetArray().Size()) : 0;
+}
+
+// The name the group gives the member `id`; none when it gives none or lists no such member.
+std::optional<QString> memberName(const CatalogVariantGroup &group, qint64 id)
+{
+    if (!group || !group->IsArray())
+        return std::nullopt;
+    for (const auto &member : group->GetArray()) {
+        if (!member.IsObject())
+            continue;
+        const auto idIt = member.FindMember("id");
+        if (idIt == member.MemberEnd() || !idIt->value.IsNumber())
+            continue;
+        const std::optional<std::int64_t> memberId
+            = idIt->value.IsInt64() ? idIt->value.GetInt64() : wholeNumber(idIt->value.GetDouble());
+        if (memberId != id)
+            continue;
+        const auto nameIt = member.FindMember("n");
+        if (nameIt == member.MemberEnd() || !nameIt->value.IsString())
+            return std::nullopt;
+        return QString::fromUtf8(nameIt->value.GetString(), nameIt->value.GetStringLength());
+    }
+    return std::nullopt;
+}
+
+// Whether the entry is of the title `id` names in `group` (see continueWatchingCardKey).
+bool entryOfMember(const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id)
+{
+    const std::optional<QString> name = memberName(group, id);
+    if (!name || name->trimmed().isEmpty())
+        return true;
+    const QString entryName = entry.value(keys::name).toString().trimmed();
+    if (entryName.isEmpty() || isPlaceholderName(entryName, integerOf(entry.value(keys::id))))
+        return true;
+    return historyEntryNamesTitle(entry, *name);
 }
 
 } // namespace
@@ -111,6 +147,51 @@ QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &ent
                     continue;
                 seenMovies.insert(groupKey);
             }
+        }
+        kept.append(entry);
+    }
+    return kept;
+}
+
+QString continueWatchingCardKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *movieIndex,
+    const ContinueWatchingVariantIndex *seriesIndex)
+{
+    const QString type = entry.value(keys::type).toString();
+    if (type == keys::series) {
+        const qint64 seriesId = integerOf(entry.value(keys::seriesId));
+        if (seriesId <= 0)
+            return {};
+        if (seriesIndex) {
+            const CatalogVariantGroup group = seriesIndex->value(seriesId);
+            if (groupSize(group) >= 2 && entryOfMember(entry, group, seriesId))
+                return QStringLiteral("s") + QString::number(continueWatchingGroupKey(seriesId, *seriesIndex));
+        }
+        // The show's own episodes, apart from any group its id belongs to.
+        return QStringLiteral("s#") + QString::number(seriesId);
+    }
+    if (type == keys::movie && movieIndex) {
+        const qint64 id = integerOf(entry.value(keys::id));
+        if (id <= 0)
+            return {};
+        const CatalogVariantGroup group = movieIndex->value(id);
+        if (groupSize(group) >= 2 && entryOfMember(entry, group, id))
+            return QStringLiteral("m") + QString::number(continueWatchingGroupKey(id, *movieIndex));
+    }
+    return {};
+}
+
+QList<QVariantMap> collapseContinueWatchingCards(const QList<QVariantMap> &entries,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+{
+    QSet<QString> seen;
+    QList<QVariantMap> kept;
+    kept.reserve(entries.size());
+    for (const QVariantMap &entry : entries) {
+        const QString key = continueWatchingCardKey(entry, movieIndex, seriesIndex);
+        if (!key.isEmpty()) {
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
         }
         kept.append(entry);
     }

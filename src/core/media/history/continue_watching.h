@@ -37,4 +37,19 @@ using ContinueWatchingKeyFn = std::function<std::optional<qint64>(qint64 id)>;
 QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &entries,
     const ContinueWatchingKeyFn &movieGroupKey, const ContinueWatchingKeyFn &seriesGroupKey);
 
+// What a card stands for: the entries of one non-empty card key show as one card (the
+// newest); an empty key is a card of its own. A movie folds into its variant group and a series
+// entry into its show's group only when the entry is of the title its id names there: a member
+// without a name (an index written before members kept theirs) and an entry whose name says
+// nothing count as that title, an entry naming another title does not (another playlist's
+// title reusing an id of the group is none of its copies). Without a movie index no movie
+// folds; without a series index episodes fold by their series id.
+QString continueWatchingCardKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *movieIndex,
+    const ContinueWatchingVariantIndex *seriesIndex);
+
+// Keeps the first (newest) entry of each card key (continueWatchingCardKey); every other entry
+// stays, in order.
+QList<QVariantMap> collapseContinueWatchingCards(const QList<QVariantMap> &entries,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+
 } // namespace orvanel

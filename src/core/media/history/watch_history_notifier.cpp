@@ -464,6 +464,15 @@ QCoro::Task<> pushHistory(Scope &scope)
     co_await service->pushHistoryForActiveProfile();
 }
 
+// One store pinned to the profile open at the start, so every key goes from the same profile.
+QCoro::Task<> removeEach(WatchHistoryStore store, QList<QPair<QString, qint64>> entries)
+{
+    for (const auto &[type, id] : std::as_const(entries)) {
+        auto removing = store.removeFromHistory(type, id);
+        co_await std::move(removing);
+    }
+}
+
 } // namespace
 
 QCoro::Task<> WatchHistoryNotifier::finishRemoval(QCoro::Task<> removal)
@@ -481,6 +490,15 @@ QCoro::Task<> WatchHistoryNotifier::finishRemoval(QCoro::Task<> removal)
 QCoro::Task<> WatchHistoryNotifier::removeEntry(qint64 id, std::optional<qint64> seriesId, QString type)
 {
     auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeFromHistory(type, id, seriesId);
+    co_await finishRemoval(std::move(removing));
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeEntriesAlone(QList<QPair<QString, qint64>> entries)
+{
+    if (entries.isEmpty())
+        co_return;
+    const WatchHistoryStore open(*localStorageProvider(*m_scope));
+    auto removing = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries));
     co_await finishRemoval(std::move(removing));
 }
 

@@ -62,6 +62,9 @@ public:
     // Removes the entry ("series" with a series id of 1 or more: every episode of the series),
     // then refresh, then the history push.
     QCoro::Task<> removeEntry(qint64 id, std::optional<qint64> seriesId, QString type);
+    // Removes exactly the entries named by (type, id) (an episode's alone, not its series),
+    // then refresh, then the history push; nothing for an empty list.
+    QCoro::Task<> removeEntriesAlone(QList<QPair<QString, qint64>> entries);
     // Nothing for an empty set; else removal, refresh, history push.
     QCoro::Task<> removeMovieGroup(QSet<qint64> ids);
     QCoro::Task<> removeSeriesGroup(QSet<qint64> seriesIds);

@@ -93,18 +93,18 @@ QString _continueWatchingRoute(const ContinueWatchingEntry &entry)
     return playerRouteLocation(request);
 }
 
-std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
-    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads)
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(const ContinueWatchingEntry &entry,
+    const QList<OfflineDownloadRecord> &downloads, const std::optional<QString> &openPlaylist)
 {
-    QString key;
-    if (entry.type == u"movie")
-        key = OfflineDownloadRecord::innerKeyVod(entry.id);
-    else if (entry.type == u"series")
-        key = OfflineDownloadRecord::innerKeySeriesEpisode(entry.id);
-    else
+    OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, entry.id, entry.name};
+    if (entry.type == u"series")
+        title.kind = OfflineCatalogTitle::Kind::episode;
+    else if (entry.type != u"movie")
         return std::nullopt;
     for (const OfflineDownloadRecord &record : downloads) {
-        if (record.innerKey() != key || !record.isCompleted() || !record.localPath
+        // The file of this entry's title only: another playlist's download under the same id
+        // is another title.
+        if (!record.isCompleted() || !offlineDownloadPairsWith(record, title, openPlaylist)
             || !offlineLocalMediaFileExists(*record.localPath))
             continue;
         return OfflinePlaybackArgs(
@@ -157,23 +157,34 @@ QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &e
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
 {
-    ContinueWatchingKeyFn movieKey;
-    if (movieIndex)
-        movieKey
-            = [movieIndex](qint64 id) -> std::optional<qint64> { return continueWatchingGroupKey(id, *movieIndex); };
-    const ContinueWatchingKeyFn seriesKey = [seriesIndex](qint64 id) -> std::optional<qint64> {
-        if (!seriesIndex)
-            return std::nullopt;
-        return continueWatchingGroupKey(id, *seriesIndex);
-    };
     QList<QVariantMap> out;
-    for (const QVariantMap &entry : collapseContinueWatchingHistory(history, movieKey, seriesKey)) {
+    for (const QVariantMap &entry : collapseContinueWatchingCards(history, movieIndex, seriesIndex)) {
         if (!isContinueWatchingVisible(entry))
             continue;
         out.append(entry);
         if (out.size() == kContinueWatchingCards)
             break;
     }
+    return out;
+}
+
+QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+{
+    const auto keyOf = [](const QVariantMap &entry) {
+        return QPair<QString, qint64>(
+            entry.value(QStringLiteral("type")).toString(), integerOf(entry.value(QStringLiteral("id"))).value_or(0));
+    };
+    const QString cardKey = continueWatchingCardKey(card, movieIndex, seriesIndex);
+    if (cardKey.isEmpty())
+        return {keyOf(card)};
+    QList<QPair<QString, qint64>> out;
+    for (const QVariantMap &entry : history) {
+        if (continueWatchingCardKey(entry, movieIndex, seriesIndex) == cardKey)
+            out.append(keyOf(entry));
+    }
+    if (!out.contains(keyOf(card)))
+        out.append(keyOf(card));
     return out;
 }
 
@@ -221,6 +232,12 @@ void HomeRailSection::hoverExit() const
 
 // --- ContinueWatchingSection ---
 
+ContinueWatchingSection::ContinueWatchingSection(QObject *parent) : HomeRailSection(parent)
+{
+    // The cards carry translated texts ("Not in this playlist"): written again in the new language.
+    connect(&AppTranslations::instance(), &AppTranslations::languageChanged, this, [this] { rebuild(); });
+}
+
 void ContinueWatchingSection::connectInputs(Scope &scope)
 {
     watchSignal(watchHistoryProvider(scope), SIGNAL(changed()));
@@ -238,6 +255,7 @@ void ContinueWatchingSection::rebuild()
     const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
         indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
     m_entries.clear();
+    m_entryMaps = entries;
     m_playable.clear();
     m_generation = handOverCardGeneration(scope);
     // The open catalog decides what each film or episode card plays; it is read only once a
@@ -318,8 +336,8 @@ void ContinueWatchingSection::play(int index) const
     const ContinueWatchingEntry &entry = m_entries.at(index);
     // The file plays without a playlist or a network, as the detail's Play does.
     if (m_services->playOffline) {
-        const auto offline
-            = _continueWatchingOfflineArgs(entry, offlineDownloadsProvider(m_services->scope())->state());
+        const auto offline = _continueWatchingOfflineArgs(entry, offlineDownloadsProvider(m_services->scope())->state(),
+            openOfflinePlaylistIdentity(m_services->scope()));
         if (offline) {
             m_services->playOffline(*offline);
             return;
@@ -327,8 +345,22 @@ void ContinueWatchingSection::play(int index) const
     }
     // Nothing is asked of the provider before the open catalog says what the card is there.
     const std::optional<std::optional<ContinueWatchingEntry>> &playable = m_playable.at(index);
-    if (!playable || !*playable)
+    if (!playable)
         return;
+    if (!*playable) {
+        // The card is all that is left of the title here: say so, and offer to take it away.
+        QPointer<ContinueWatchingSection> self(const_cast<ContinueWatchingSection *>(this));
+        const QVariantMap card = m_entryMaps.at(index);
+        AppSnackHost::ActionSnack snack;
+        snack.text = tr("“%1” is not in this playlist.").arg(entry.name);
+        snack.actionLabel = tr("Remove");
+        snack.onAction = [self, card] {
+            if (self)
+                self->_removeCard(card);
+        };
+        AppSnackHost::instance().showActionSnack(std::move(snack));
+        return;
+    }
     const ContinueWatchingEntry &target = **playable;
     if (target.type == u"series" && target.id <= 0) {
         // A copy of the show under another id: its episodes are its own, chosen in its detail.
@@ -349,31 +381,37 @@ void ContinueWatchingSection::play(int index) const
 
 void ContinueWatchingSection::remove(int index)
 {
-    if (!m_services || index < 0 || index >= m_entries.size())
+    if (!m_services || index < 0 || index >= m_entryMaps.size())
         return;
-    runDetached(removeEntry(QPointer<ContinueWatchingSection>(this), m_services, m_entries.at(index)),
+    _removeCard(m_entryMaps.at(index));
+}
+
+void ContinueWatchingSection::_removeCard(const QVariantMap &card)
+{
+    if (!m_services)
+        return;
+    runDetached(removeEntry(QPointer<ContinueWatchingSection>(this), m_services, card),
         QStringLiteral("home_continue_watching_remove"));
 }
 
 QCoro::Task<> ContinueWatchingSection::removeEntry(
-    QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, ContinueWatchingEntry entry)
+    QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, QVariantMap card)
 {
     if (!services)
         co_return;
     Scope &scope = services->scope();
     WatchHistoryNotifier *history = watchHistoryProvider(scope);
-    if (entry.type == u"series" && entry.seriesId && *entry.seriesId >= 1) {
-        const QSet<qint64> ids
-            = continueWatchingGroupIds(*entry.seriesId, indexOf(seriesSourceVariantIndexProvider(scope)));
-        auto pending1 = history->removeSeriesGroup(ids);
+    const ContinueWatchingEntry entry = _continueWatchingEntry(card);
+    if (entry.type == u"movie" || entry.type == u"series") {
+        // The entries this card stands for, and no other: another playlist's title under an id
+        // of the open catalog's group keeps its own entry, here and in the account.
+        QList<QPair<QString, qint64>> keys = _continueWatchingCardRemoval(card, history->entries(),
+            indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
+        auto pending1 = history->removeEntriesAlone(std::move(keys));
         co_await std::move(pending1);
-    } else if (entry.type == u"movie") {
-        const QSet<qint64> ids = continueWatchingGroupIds(entry.id, indexOf(movieSourceVariantIndexProvider(scope)));
-        auto pending2 = history->removeMovieGroup(ids);
-        co_await std::move(pending2);
     } else {
-        auto pending3 = history->removeEntry(entry.id, entry.seriesId, entry.type);
-        co_await std::move(pending3);
+        auto pending2 = history->removeEntry(entry.id, entry.seriesId, entry.type);
+        co_await std::move(pending2);
     }
     if (self)
         showSnack(QPointer<QObject>(self.data()), tr("Removed from Continue watching"));

@@ -50,9 +50,11 @@ ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry);
 QString _continueWatchingSubtitle(double progress);
 // The player location of a card; every value percent-encoded, an unsafe extension as "mp4".
 QString _continueWatchingRoute(const ContinueWatchingEntry &entry);
-// What plays a card from a completed download whose file is still there (none: the stream).
-std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
-    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads);
+// What plays a card from a completed download of its title whose file is still there (none:
+// the stream); the download pairs with the entry's title (offlineDownloadPairsWith under
+// `openPlaylist`), so another playlist's file under the same id never plays for it.
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(const ContinueWatchingEntry &entry,
+    const QList<OfflineDownloadRecord> &downloads, const std::optional<QString> &openPlaylist);
 QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry);
 // The card's entry moved onto what the open catalog plays for it (`resolveHistoryEntry`): the
 // copy's id, extension and name when it was found by name; none when the catalog holds no copy
@@ -61,8 +63,13 @@ std::optional<ContinueWatchingEntry> _continueWatchingPlayable(
     const ContinueWatchingEntry &entry, const std::optional<HistoryPlayItem> &item);
 // The menu of a card that plays nothing here: no favourite, sending or casting, only removal.
 QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &entry);
-// The visible entries, variant copies folded into one where an index is given, at most 15.
+// The visible entries, variant copies folded into one where an index is given
+// (collapseContinueWatchingCards), at most 15.
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+// The (type, id) of the history entries a film or episode card stands for: those of its card
+// key (continueWatchingCardKey), or the card's entry alone when it folds with nothing.
+QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
 
 // The state the QML binds to, shared by the sections.
@@ -111,16 +118,17 @@ class ContinueWatchingSection : public HomeRailSection {
     Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
 
 public:
-    explicit ContinueWatchingSection(QObject *parent = nullptr) : HomeRailSection(parent) { }
+    // Its texts follow the application's language.
+    explicit ContinueWatchingSection(QObject *parent = nullptr);
 
     QVariantList cards() const { return m_cards; }
     const QList<ContinueWatchingEntry> &entries() const { return m_entries; }
 
     // Pushes the player at the saved position on the open catalog's copy of the title (a show
     // found under another id opens its detail); a downloaded title plays its file. A title the
-    // open catalog does not hold plays nothing.
+    // open catalog does not hold plays nothing: a message says so and offers its removal.
     Q_INVOKABLE void play(int index) const;
-    // Removes the entry (its movie or series group), then says so.
+    // Removes the entries the card stands for (_continueWatchingCardRemoval), then says so.
     Q_INVOKABLE void remove(int index);
     Q_INVOKABLE void hoverEnter(int index) const;
     // The card's poster failed to load: the history looks for another.
@@ -134,10 +142,13 @@ protected:
     void rebuild() override;
 
 private:
+    void _removeCard(const QVariantMap &card);
     static QCoro::Task<> removeEntry(
-        QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, ContinueWatchingEntry entry);
+        QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, QVariantMap card);
 
     QList<ContinueWatchingEntry> m_entries;
+    // The history entries of the cards, as stored.
+    QList<QVariantMap> m_entryMaps;
     // Per entry: what it plays in the open catalog; none inside while the catalog has no copy
     // of the title; none outside while the catalog is not known yet.
     QList<std::optional<std::optional<ContinueWatchingEntry>>> m_playable;

@@ -8,14 +8,16 @@
 
 namespace orvanel {
 
-SeriesTileDownloads seriesTileDownloads(const QList<OfflineDownloadRecord> &records, std::int64_t seriesId)
+SeriesTileDownloads seriesTileDownloads(
+    const QList<OfflineDownloadRecord> &records, const Series &series, const std::optional<QString> &openPlaylist)
 {
     SeriesTileDownloads out;
     double sum = 0.0;
     int running = 0;
     bool posterFound = false;
+    const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::series, series.seriesId, series.name};
     for (const OfflineDownloadRecord &record : records) {
-        if (record.contentKind != QLatin1String("series_episode") || record.seriesId != seriesId)
+        if (!offlineDownloadPairsWith(record, title, openPlaylist))
             continue;
         if (record.status == QLatin1String("downloading")) {
             sum += std::clamp(record.progress, 0.0, 1.0);
@@ -221,8 +223,9 @@ QCoro::Task<> SeriesTileState::fetchVariant(QPointer<SeriesTileState> self, Seri
 void SeriesTileState::readDownloads()
 {
     SeriesTileDownloads values;
-    if (m_downloadsNotifier && m_hasSeries)
-        values = seriesTileDownloads(m_downloadsNotifier->state(), m_series.seriesId);
+    if (m_downloadsNotifier && m_hasSeries && m_services)
+        values = seriesTileDownloads(
+            m_downloadsNotifier->state(), m_series, openOfflinePlaylistIdentity(m_services->scope()));
     // Only the values the tile shows count: other titles' progress does not touch it.
     if (values == m_downloads)
         return;

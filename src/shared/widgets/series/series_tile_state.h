@@ -23,14 +23,17 @@
 namespace orvanel {
 
 // The two download values of a series tile: the mean progress of its running episode
-// downloads, and the poster file of its first completed episode that has one.
+// downloads, and the poster file of its first completed episode that has one. Only the
+// episodes of this show count (offlineDownloadPairsWith under `openPlaylist`): another
+// playlist's show under the same id is not this one.
 struct SeriesTileDownloads {
     bool downloading = false;
     double progress = 0.0;
     QString localPoster;
     bool operator==(const SeriesTileDownloads &) const = default;
 };
-SeriesTileDownloads seriesTileDownloads(const QList<OfflineDownloadRecord> &records, std::int64_t seriesId);
+SeriesTileDownloads seriesTileDownloads(
+    const QList<OfflineDownloadRecord> &records, const Series &series, const std::optional<QString> &openPlaylist);
 
 class SeriesTileState : public QObject {
     Q_OBJECT
