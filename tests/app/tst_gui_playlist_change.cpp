@@ -521,19 +521,9 @@ class PlaylistChangeGuiTest : public QObject {
     QStringList homeCatalogTitles() const
     {
         QStringList titles;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
-            if (item->objectName() == u"title" && !item->property("text").toString().isEmpty())
-                titles << item->property("text").toString();
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
         for (const QString &rail : {QStringLiteral("homeRows_genre"), QStringLiteral("homeRows_becauseYouWatched"),
-                 QStringLiteral("homeTrendingSeries")}) {
-            if (QQuickItem *item = find(rail))
-                visit(item);
-        }
+                 QStringLiteral("homeTrendingSeries")})
+            titles << cardTitlesIn(rail);
         if (QObject *banner = heroBanner()) {
             for (const QVariant &slide : banner->property("items").toList()) {
                 const QVariantMap map = slide.toMap();
@@ -541,6 +531,22 @@ class PlaylistChangeGuiTest : public QObject {
                     titles << QStringLiteral("hero: ") + map.value(QStringLiteral("title")).toString();
             }
         }
+        return titles;
+    }
+    // The titles of the visible cards under the item named `name`.
+    QStringList cardTitlesIn(const QString &name) const
+    {
+        QStringList titles;
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == u"title" && !item->property("text").toString().isEmpty())
+                titles << name + QStringLiteral(": ") + item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        if (QQuickItem *item = find(name))
+            visit(item);
         return titles;
     }
     // The Series tab's visible cards (discovery rails and grid).
@@ -570,15 +576,14 @@ class PlaylistChangeGuiTest : public QObject {
         const auto *movies = vodMoviesCanonicalCatalogProvider(scope);
         if (!QTest::qWaitFor([movies] { return movies->value().has_value() && !movies->value()->isEmpty(); }, 60000))
             return false;
-        std::optional<Movie> watched;
+        // The generated panels give every film a genre; the list may not carry it.
+        std::optional<Movie> watched = movies->value()->constFirst();
         for (const Movie &movie : *movies->value()) {
             if (movie.genre && !movie.genre->isEmpty()) {
                 watched = movie;
                 break;
             }
         }
-        if (!watched)
-            return false;
         WatchHistoryStore history(*localStorageProvider(scope));
         const QString ext = watched->containerExtension.value_or(QStringLiteral("mp4"));
         if (!runTask(history.addToHistory(QStringLiteral("movie"), watched->streamId, watched->name, std::nullopt, ext))
@@ -827,8 +832,8 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("tab3")));
         QTRY_VERIFY2_WITH_TIMEOUT(!seriesCards().isEmpty(), qPrintable(shownTexts().join(u" | ")), 60000);
         QVERIFY(click(QStringLiteral("tab0")));
-        QTRY_VERIFY2_WITH_TIMEOUT(find(QStringLiteral("homeRows_genre")) && !homeCatalogTitles().isEmpty(),
-            qPrintable(shownTexts().join(u" | ")), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !cardTitlesIn(QStringLiteral("homeRows_genre")).isEmpty(), qPrintable(shownTexts().join(u" | ")), 60000);
         const int requestsBefore = m_silent.requests().size();
 
         QVERIFY(openPlaylistDialogWith(m_silent));
