@@ -144,6 +144,11 @@ struct PlaylistBackgroundRefreshNotifier::Flight {
     void finish()
     {
         done = true;
+        answerWaiters();
+    }
+    // Answers those waiting now; a later waiter still waits for the end.
+    void answerWaiters()
+    {
         for (auto h : std::exchange(waiters, {}))
             resumeLater(h);
     }
@@ -855,7 +860,7 @@ void PlaylistBackgroundRefreshNotifier::cancel()
     setState(PlaylistRefreshState::idle());
     // Whoever waits for the run (the playlist dialog) learns now how it ended, not once the
     // stale run has unwound (a request may hold it for its whole time-out).
-    m_inFlight->finish();
+    m_inFlight->answerWaiters();
 }
 
 QCoro::Task<QSet<QString>> PlaylistBackgroundRefreshNotifier::_refreshXtreamPlaylistFromRef(PlaylistRefreshRun run)

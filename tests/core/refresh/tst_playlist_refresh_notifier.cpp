@@ -835,9 +835,11 @@ private Q_SLOTS:
         Fixture fx;
         QVERIFY(fx.open());
         auto verdict = std::make_shared<PlaylistHealth>(PlaylistHealth::unreachable());
-        auto *health = new PlaylistHealthMonitor(
-            *credentialProvider(fx.scope()), appForegroundGateProvider(), fx.clock,
-            [verdict](Credential) -> QCoro::Task<PlaylistHealth> { co_return *verdict; }, &fx.scope());
+        // Gone before the fixture's clock, which its timers use.
+        auto owned
+            = std::make_unique<PlaylistHealthMonitor>(*credentialProvider(fx.scope()), appForegroundGateProvider(),
+                fx.clock, [verdict](Credential) -> QCoro::Task<PlaylistHealth> { co_return *verdict; });
+        PlaylistHealthMonitor *health = owned.get();
         fx.scope().override(kPlaylistHealthMonitorKey, health);
         fx.clock.advance(PlaylistHealthMonitor::kFirstProbeDelay);
         QTRY_VERIFY(health->state() && !health->state()->isReachable());
