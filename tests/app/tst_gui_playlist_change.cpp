@@ -889,6 +889,52 @@ private Q_SLOTS:
         }
         shot(QStringLiteral("playlist_first_load_failed_home"));
     }
+
+    // A new playlist's first load cancelled with the status pill's cross: every tab says the
+    // playlist was not loaded and offers Retry (none loads for ever, none shows the replaced
+    // playlist's titles); Retry then loads the playlist.
+    void aCancelledFirstLoadIsNotLoadedUntilRetry()
+    {
+        QVERIFY(launched());
+        const std::optional<Credential> current = credentialProvider(*appRuntime().scope)->state();
+        QVERIFY(current);
+        // Another panel than the open playlist's, so that saving it starts a first load.
+        XtreamStandIn &next = current->username == m_second.username() ? m_first : m_second;
+        next.setFault(QStringLiteral("action:get_vod_streams"), FaultSwitch::delayed(20000));
+        QVERIFY(openPlaylistDialogWith(next));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("providerSyncProgress")), 30000);
+        QVERIFY(click(QStringLiteral("providerDialogClose")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 10000);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
+        QVERIFY(refresh->isRefreshing());
+        QVERIFY(click(QStringLiteral("cancelRefresh")));
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isRefreshing(), 10000);
+
+        const QList<QPair<QString, QString>> tabs {{QStringLiteral("tab2"), QStringLiteral("vodLoadError")},
+            {QStringLiteral("tab3"), QStringLiteral("seriesLoadError")},
+            {QStringLiteral("tab1"), QStringLiteral("liveStatus")},
+            {QStringLiteral("tab0"), QStringLiteral("homeLoadError")}};
+        for (const auto &[tab, failure] : tabs) {
+            QVERIFY(click(tab));
+            QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownTexts().join(u" | ")), 20000);
+            QVERIFY2(showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownTexts().join(u" | ")));
+            QVERIFY2(find(QStringLiteral("statusAction")), qPrintable(tab + QStringLiteral(": no Retry")));
+            QVERIFY2(movieCards().isEmpty() && seriesCards().isEmpty() && !find(QStringLiteral("liveTile_"), true),
+                qPrintable(tab + QStringLiteral(": the replaced playlist's titles after a cancelled first load")));
+        }
+        shot(QStringLiteral("playlist_first_load_cancelled"));
+
+        // Retry from Movies: the load runs again and the new playlist's movies come.
+        next.clearFaults();
+        QVERIFY(click(QStringLiteral("tab2")));
+        QVERIFY(click(QStringLiteral("statusAction")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodLoadError")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
+        QVERIFY2(!showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownTexts().join(u" | ")));
+    }
 };
 
 int main(int argc, char **argv)
