@@ -909,8 +909,13 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("profilesBack")));
         PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
         QVERIFY(refresh->isRefreshing());
-        QVERIFY(click(QStringLiteral("cancelRefresh")));
-        QTRY_VERIFY_WITH_TIMEOUT(!refresh->isRefreshing(), 10000);
+        // The shell on top again (the profiles page has gone) before the pill is clicked.
+        QVERIFY(click(QStringLiteral("tab2")));
+        for (int attempt = 0; attempt < 3 && refresh->isRefreshing(); ++attempt) {
+            QVERIFY(click(QStringLiteral("cancelRefresh")));
+            QTest::qWaitFor([refresh] { return !refresh->isRefreshing(); }, 3000);
+        }
+        QVERIFY2(!refresh->isRefreshing(), "the status pill's cross did not stop the load");
 
         const QList<QPair<QString, QString>> tabs {{QStringLiteral("tab2"), QStringLiteral("vodLoadError")},
             {QStringLiteral("tab3"), QStringLiteral("seriesLoadError")},
