@@ -19,6 +19,7 @@ constexpr const char *kFixedTexts[] = {
     QT_TRANSLATE_NOOP("ErrorText", "Failed to change password"),
     QT_TRANSLATE_NOOP("ErrorText", "The video player could not start"),
     QT_TRANSLATE_NOOP("ErrorText", "This stream address cannot be played"),
+    QT_TRANSLATE_NOOP("ErrorText", "Playlist loading cancelled"),
 };
 
 // Texts made of a fixed lead ending in ": " and a detail (a status, a cause); the lead's

@@ -243,6 +243,9 @@ private Q_SLOTS:
         QTest::addRow("fixed text") << "Cannot reach server"
                                     << "Impossible de joindre le serveur"
                                     << "No se puede conectar con el servidor";
+        QTest::addRow("a first load the viewer cancelled") << "Playlist loading cancelled"
+                                                           << "Chargement de la playlist annulé"
+                                                           << "Carga de la lista cancelada";
         QTest::addRow("lead with a status") << "Backend error: 503"
                                             << "Erreur du service OrvanelTV : 503"
                                             << "Error del servicio de OrvanelTV: 503";

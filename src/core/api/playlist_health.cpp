@@ -224,6 +224,7 @@ QCoro::Task<> PlaylistHealthMonitor::_probe(int generation, bool ignorePlaybackG
 
     QPointer<PlaylistHealthMonitor> self(this);
     m_probeInFlightGeneration = generation;
+    const int loadCount = m_loadCount;
     std::optional<PlaylistHealth> result;
     auto probe = m_probe(*credential);
     try {
@@ -240,7 +241,7 @@ QCoro::Task<> PlaylistHealthMonitor::_probe(int generation, bool ignorePlaybackG
     if (generation != m_generation)
         co_return;
     m_lastProbeAt = m_clock->monotonicMs();
-    if (result)
+    if (result && loadCount == m_loadCount)
         _publish(*result);
     _schedule(_delayUntilNextProbe());
 }
@@ -324,9 +325,26 @@ void PlaylistHealthMonitor::onPlaybackFailed()
     runDetached(_probe(m_generation, /*ignorePlaybackGate=*/true), QStringLiteral("playlistHealthProbe"));
 }
 
+void PlaylistHealthMonitor::onPlaylistLoaded()
+{
+    if (!m_credential->state() || !m_state || m_state->isReachable())
+        return;
+    // A probe that started before the load ended would bring the old verdict back: its answer
+    // is dropped, and its end schedules the next probe.
+    ++m_loadCount;
+    _markVerdictStale();
+    if (m_probeInFlightGeneration != m_generation)
+        _schedule(kShortDelay);
+}
+
+PlaylistHealthMonitor *findPlaylistHealthMonitor(Scope &scope)
+{
+    return qobject_cast<PlaylistHealthMonitor *>(scope.find(kPlaylistHealthMonitorKey));
+}
+
 PlaylistHealthMonitor *playlistHealthMonitorProvider(Scope &scope)
 {
-    return scope.get<PlaylistHealthMonitor>(QStringLiteral("playlistHealthMonitorProvider"), [](Scope &owner) {
+    return scope.get<PlaylistHealthMonitor>(kPlaylistHealthMonitorKey, [](Scope &owner) {
         return new PlaylistHealthMonitor(
             *credentialProvider(owner), appForegroundGateProvider(), Clock::system(), {}, &owner);
     });

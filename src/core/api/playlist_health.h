@@ -83,6 +83,10 @@ public:
     void onPlaybackStarted();
     void onPlaybackEnded();
     void onPlaybackFailed();
+    // The open playlist's catalog has just been downloaded, so its provider answers: an
+    // unreachable verdict is out of date at once (a probe still under way is not published) and
+    // a new probe follows shortly.
+    void onPlaylistLoaded();
 
     // Tests: whether a probe is scheduled.
     bool hasScheduledProbe() const { return m_timer.has_value(); }
@@ -111,11 +115,16 @@ private:
     int m_activePlaybacks = 0;
     int m_generation = 0;
     int m_noticeCount = 0;
+    // Successful catalog loads seen; a probe answers only for the count it started under.
+    int m_loadCount = 0;
     std::optional<qint64> m_lastProbeAt; // monotonic ms
     std::optional<qint64> m_lastFailureProbeAt; // monotonic ms
 };
 
+inline const QString kPlaylistHealthMonitorKey = QStringLiteral("playlistHealthMonitorProvider");
 // The application scope's monitor, on the credential provider and the process's gate.
 PlaylistHealthMonitor *playlistHealthMonitorProvider(Scope &scope);
+// The scope's monitor when one was made, else null; never makes one.
+PlaylistHealthMonitor *findPlaylistHealthMonitor(Scope &scope);
 
 } // namespace orvanel

@@ -1,5 +1,6 @@
 #include "core/refresh/playlist_background_refresh.h"
 
+#include "core/api/playlist_health.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/observability/observability.h"
@@ -85,6 +86,8 @@ QCoro::Task<> runIntoRace(QCoro::Task<> work, std::shared_ptr<Race> race)
     }
 }
 
+// A run cut short is not a failed one: neither logged as a failure nor reported. The
+// application's close ends every wait with OperationCancelled.
 bool isRefreshCancellation(const std::exception_ptr &error)
 {
     try {
@@ -93,9 +96,27 @@ bool isRefreshCancellation(const std::exception_ptr &error)
         return true;
     } catch (const M3uRefreshCancelled &) {
         return true;
+    } catch (const OperationCancelled &) {
+        return true;
     } catch (...) {
         return false;
     }
+}
+
+// The open profile's first load has not brought its catalog to the screens yet: the catalog on
+// disk is another playlist's, or a kind is still on its way.
+bool firstLoadPending(Scope &scope, const QString &profileId)
+{
+    const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
+    if (!window.open || activeProfileIdProvider(scope)->state() != profileId)
+        return false;
+    if (PlaylistState(*localStorageProvider(scope)).isPlaylistCatalogReplaced(profileId))
+        return true;
+    for (const QString &kind : playlist_kinds::all()) {
+        if (window.stageFor(kind) != ColdCatalogStage::canonicalReady)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -123,6 +144,11 @@ struct PlaylistBackgroundRefreshNotifier::Flight {
     void finish()
     {
         done = true;
+        answerWaiters();
+    }
+    // Answers those waiting now; a later waiter still waits for the end.
+    void answerWaiters()
+    {
         for (auto h : std::exchange(waiters, {}))
             resumeLater(h);
     }
@@ -223,13 +249,16 @@ struct PlaylistRefreshEngine {
         } catch (...) {
             error = std::current_exception();
         }
-        // The window closes whatever ended the run; a failed first load stays on the screens,
-        // with its reason, in place of a catalog (the other playlist's is never shown).
+        // The window closes whatever ended the run; a failed or cut-short first load stays on
+        // the screens as not loaded, with its reason, in place of a catalog (the other
+        // playlist's is never shown). The application's close shows nothing more.
         if (args.replacesCatalog && isCurrent(self, args.number) && args.scope) {
             CatalogColdWindowNotifier *window = catalogColdWindowProvider(*args.scope);
             if (error && !isRefreshCancellation(error))
                 window->fail(scrubSensitiveText(exceptionText(error)), args.generation.key());
-            else
+            else if (error && !isClosing())
+                window->fail(kFirstLoadCancelledText, args.generation.key());
+            else if (!error)
                 window->close();
         }
         if (error)
@@ -260,8 +289,15 @@ struct PlaylistRefreshEngine {
     static void onFailed(const Self &self, const RunArgs &args, const std::exception_ptr &error)
     {
         // A destroyed engine's run is cancelled: its storage may be gone with it.
-        if (!self || isRefreshCancellation(error))
+        if (!self)
             return;
+        if (isRefreshCancellation(error)) {
+            // Cut short without cancel() (its storage went, say): the pill does not stay on
+            // "Refreshing" for ever. Nothing is shown any more once the application closes.
+            if (isCurrent(self, args.number) && !isClosing())
+                self->setState(PlaylistRefreshState::idle());
+            return;
+        }
         const PlaylistRefreshState &state = self->m_state;
         // No URL, user name or password may reach the log or the report.
         const QString line = QStringLiteral("[CATALOG] refresh failed at %1% (%2): %3")
@@ -642,6 +678,12 @@ struct PlaylistRefreshEngine {
         co_await PlaylistState(*storage).setPlaylistLastSuccessfulRefreshAt(clockOf(*deps).now(), run.profileId);
         if (!self || !scope)
             throw _PlaylistRefreshCancelled();
+        // The provider has just served the whole catalog: an unreachable verdict from before
+        // (the failed load a Retry follows) is out of date.
+        if (activeProfileIdProvider(*scope)->state() == run.profileId) {
+            if (PlaylistHealthMonitor *health = findPlaylistHealthMonitor(*scope))
+                health->onPlaylistLoaded();
+        }
         FrameClock &frames = deps->frameClock ? *deps->frameClock : nextTurnFrameClock();
         _invalidateXtreamPlaylistProvidersAfterFrame(*scope, frames, self.data(), changed, *run.coldDeliveredKinds);
         invalidateProvider(*scope, kLastSuccessfulRefreshKey);
@@ -709,8 +751,16 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
             m_queuedForce = m_queuedForce || force;
         }
         // A stale run's caller waits for the run queued behind it.
-        if (m_queued && m_inFlight->number != m_generation)
+        if (m_queued && m_inFlight->number != m_generation) {
+            // A Retry behind a cancelled first load: the screens show the load again at once,
+            // not the failure, while the cancelled run unwinds.
+            CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
+            if (replacesCatalog && !window->isOpen()) {
+                window->open();
+                setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, m_generation});
+            }
             return PlaylistRefreshEngine::awaitSuccessor(QPointer(this), m_inFlight);
+        }
         return PlaylistRefreshEngine::awaitFlight(m_inFlight);
     }
 
@@ -799,8 +849,18 @@ void PlaylistBackgroundRefreshNotifier::cancel()
     m_runningGeneration = {};
     m_waitBreaker->fire();
     m_waitBreaker = std::make_shared<PlaylistRefreshWaitBreaker>();
-    catalogColdWindowProvider(*m_scope)->close();
+    // A cancelled first load leaves no catalog: the screens say so and offer Retry, instead of
+    // loading for ever.
+    CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
+    if (m_runningProfileId && firstLoadPending(*m_scope, *m_runningProfileId))
+        window->fail(
+            kFirstLoadCancelledText, catalogGenerationOf(*localStorageProvider(*m_scope), *m_runningProfileId).key());
+    else
+        window->close();
     setState(PlaylistRefreshState::idle());
+    // Whoever waits for the run (the playlist dialog) learns now how it ended, not once the
+    // stale run has unwound (a request may hold it for its whole time-out).
+    m_inFlight->answerWaiters();
 }
 
 QCoro::Task<QSet<QString>> PlaylistBackgroundRefreshNotifier::_refreshXtreamPlaylistFromRef(PlaylistRefreshRun run)

@@ -57,6 +57,10 @@ inline const QString failed = QStringLiteral("Playlist refresh failed");
 inline const QString preparingHome = QStringLiteral("Preparing home...");
 } // namespace refresh_labels
 
+// What the screens and the playlist dialog say of a first load the viewer cancelled: the
+// playlist is not loaded (an ErrorText entry, shown translated).
+inline const QString kFirstLoadCancelledText = QStringLiteral("Playlist loading cancelled");
+
 // The home rails a first load waits for before it reports success: 0 the matched trending
 // shows, 1 the matched trending movies, 2 the genre recommendation rows. The base completes
 // at once; the home and trending providers plug theirs in under `kPlaylistHomeRailsKey`.
@@ -145,8 +149,11 @@ public:
     QCoro::Task<> start(bool force = false, Millis initialDelay = kDefaultInitialDelay);
     // Not awaited (QML, the shell's timers).
     Q_INVOKABLE void startDetached(bool force, int initialDelayMs);
-    // Stops the run in flight: it becomes stale, the queued run is dropped, the cold window
-    // closes and the state is idle at once. Nothing happens when no run is in flight.
+    // Stops the run in flight: it becomes stale, the queued run is dropped, the state is idle and
+    // the callers of `start` are answered at once. A first load of the open profile whose catalog
+    // is not on disk yet ends as not loaded (the cold window keeps kFirstLoadCancelledText, so the
+    // screens offer Retry); otherwise the cold window just closes. Nothing happens when no run
+    // is in flight.
     Q_INVOKABLE void cancel();
 
     // --- Steps, open for tests ---

@@ -592,6 +592,10 @@
             <translation>Esta dirección de emisión no se puede reproducir</translation>
         </message>
         <message>
+            <source>Playlist loading cancelled</source>
+            <translation>Carga de la lista cancelada</translation>
+        </message>
+        <message>
             <source>Backend error: </source>
             <translation>Error del servicio de OrvanelTV: </translation>
         </message>

@@ -592,6 +592,10 @@
             <translation>Cette adresse de flux ne peut pas être lue</translation>
         </message>
         <message>
+            <source>Playlist loading cancelled</source>
+            <translation>Chargement de la playlist annulé</translation>
+        </message>
+        <message>
             <source>Backend error: </source>
             <translation>Erreur du service OrvanelTV : </translation>
         </message>

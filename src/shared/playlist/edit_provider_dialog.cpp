@@ -559,6 +559,7 @@ QCoro::Task<> _EditProviderDialogHostState::_applyPairedPlaylists()
     setError(QString());
     setBusy(false, true);
     setSync(0.0, QCoreApplication::translate(kContext, texts::configuring));
+    std::optional<QString> refreshFailure;
     try {
         LocalStorage &storage = *localStorageProvider(*scope);
         const std::optional<QString> openId = activeProfileIdProvider(*scope)->state();
@@ -583,6 +584,9 @@ QCoro::Task<> _EditProviderDialogHostState::_applyPairedPlaylists()
             auto follow
                 = refreshStart ? refreshStart() : playlistBackgroundRefreshProvider(*scope)->start(true, Millis(0));
             co_await std::move(follow);
+            // The load reports a failed or cancelled end through the engine, not by throwing.
+            if (scope)
+                refreshFailure = firstLoadFailure(*scope);
         }
     } catch (...) {
         if (shown()) {
@@ -595,7 +599,11 @@ QCoro::Task<> _EditProviderDialogHostState::_applyPairedPlaylists()
         co_return;
     self->setBusy(false, false);
     self->setSync(0.0, QString());
-    Q_EMIT self->snackRequested(QCoreApplication::translate("EditProviderDialog", "Playlists updated"));
+    // Said as Save says it: the playlists were taken over, the open one's load did not end well.
+    Q_EMIT self->snackRequested(refreshFailure
+            ? QCoreApplication::translate("EditProviderDialog", "Saved, but active playlist refresh failed: %1")
+                  .arg(*refreshFailure)
+            : QCoreApplication::translate("EditProviderDialog", "Playlists updated"));
     self->close();
 }
 

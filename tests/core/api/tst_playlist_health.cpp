@@ -124,6 +124,8 @@ private Q_SLOTS:
     void playersStopTheSchedule();
     void playbackFailuresProbeAtMostEvery30s();
     void resumeMarksStaleAndProbesSoon();
+    void aLoadedPlaylistOutdatesAnUnreachableVerdict_data();
+    void aLoadedPlaylistOutdatesAnUnreachableVerdict();
     void playlistChangeDuringAProbe();
     void backgroundGateOnlyReschedules();
     void noCredentialSchedulesNothing();
@@ -443,6 +445,51 @@ void TestPlaylistHealth::resumeMarksStaleAndProbesSoon()
     QCOMPARE(m.calls(), 2);
     QCOMPARE(m.monitor->state()->stale, true); // marked by the playback start
     Q_UNUSED(before);
+}
+
+// The playlist's catalog was just downloaded (a Retry after a failed load): the provider
+// answers, so "Playlist unreachable" goes at once, and a probe that started before the load
+// does not bring it back.
+void TestPlaylistHealth::aLoadedPlaylistOutdatesAnUnreachableVerdict_data()
+{
+    QTest::addColumn<bool>("probeRunning");
+    QTest::addRow("no probe running") << false;
+    QTest::addRow("a probe running since before the load") << true;
+}
+
+void TestPlaylistHealth::aLoadedPlaylistOutdatesAnUnreachableVerdict()
+{
+    QFETCH(bool, probeRunning);
+    Monitor m;
+    m.script.next = PlaylistHealth::unreachable();
+    m.activate();
+    m.advanceSeconds(4);
+    QCOMPARE(m.status(), Status::unreachable);
+    QCOMPARE(m.monitor->state()->noticeCount, 1);
+    if (probeRunning) {
+        m.script.hold = true;
+        m.advanceSeconds(60);
+        QCOMPARE(m.calls(), 2);
+    }
+
+    m.monitor->onPlaylistLoaded();
+    QVERIFY(m.monitor->state()->stale);
+    m.script.hold = false;
+    m.script.next = ScriptedProbe::healthy(140);
+    if (probeRunning) {
+        m.script.release(PlaylistHealth::unreachable());
+        QTest::qWait(20);
+        QVERIFY2(m.monitor->state()->stale, "the older probe's verdict came back");
+    }
+    const int calls = m.calls();
+    m.advanceSeconds(2.999);
+    QCOMPARE(m.calls(), calls);
+    m.advanceSeconds(0.001);
+    QTRY_COMPARE(m.calls(), calls + 1);
+    QTRY_COMPARE(m.status(), Status::online);
+    QVERIFY(!m.monitor->state()->stale);
+    // No "reachable again" for an outage the viewer no longer sees.
+    QCOMPARE(m.monitor->state()->noticeCount, 1);
 }
 
 void TestPlaylistHealth::playlistChangeDuringAProbe()

@@ -9,7 +9,10 @@
 #include "test_gate.h"
 #include "test_support.h"
 
+#include "core/api/playlist_health.h"
 #include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/catalog_generation.h"
+#include "core/lifecycle/app_foreground_gate.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/preferences/playlist_refresh_schedule.h"
@@ -46,6 +49,8 @@ struct Fakes {
     std::optional<QString> failWith;
     // The refresh had passed its last cancellation check when it was held.
     bool ignoreCancel = false;
+    // Held before any kind reached the screens (else after every kind did).
+    bool holdBeforeStages = false;
     Kinds result {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")};
     QList<QPair<double, QString>> progress {{0.5, QStringLiteral("Loading movies...")}};
     QList<QPair<double, QString>> coldSeen; // state progress while the cold window was open
@@ -57,6 +62,8 @@ QCoro::Task<QSet<QString>> fakeXtream(std::shared_ptr<Fakes> f, XtreamRefreshInp
     f->lastRunCold = static_cast<bool>(in.hooks.onColdStage);
     for (const auto &[value, label] : f->progress)
         in.hooks.progress(value, label);
+    if (f->holdBeforeStages && f->holdRefresh)
+        co_await TestGate::wait(f->holdRefresh);
     if (in.hooks.onColdStage) {
         for (const QString &kind : playlist_kinds::all()) {
             in.hooks.onCategoriesPublished(kind);
@@ -64,8 +71,10 @@ QCoro::Task<QSet<QString>> fakeXtream(std::shared_ptr<Fakes> f, XtreamRefreshInp
             in.hooks.onColdStage(kind, ColdCatalogStage::canonicalReady);
         }
     }
-    if (f->holdRefresh)
+    if (!f->holdBeforeStages && f->holdRefresh)
         co_await TestGate::wait(f->holdRefresh);
+    // As every wait of ours ends once the application's close has begun.
+    throwIfClosing();
     if (!f->ignoreCancel && in.hooks.cancelled())
         throw _PlaylistRefreshCancelled();
     if (f->failWith)
@@ -701,6 +710,163 @@ private Q_SLOTS:
         QTRY_VERIFY(*again);
         QCOMPARE(fx.fakes->xtreamCalls, 1);
         QCOMPARE(fx.phase(), Phase::completed);
+    }
+
+    // A first load cut short leaves no catalog. Cancelled by the viewer (the pill's cross,
+    // Settings), it shows as not loaded, with Retry, and whoever follows it hears so at once;
+    // cut by the application's close, it is nobody's failure: nothing is shown or reported.
+    void aFirstLoadCutShort_data()
+    {
+        QTest::addColumn<QString>("load"); // "replaced", "first playlist"
+        QTest::addColumn<QString>("when"); // "downloading", "home rails", "closing"
+        QTest::addColumn<bool>("notLoaded");
+
+        QTest::addRow("replaced playlist, cancelled while downloading") << "replaced"
+                                                                        << "downloading" << true;
+        QTest::addRow("first playlist, cancelled while downloading") << "first playlist"
+                                                                     << "downloading" << true;
+        // The catalog is on the screens already: a cancel there loses nothing.
+        QTest::addRow("replaced playlist, cancelled on the home rails") << "replaced"
+                                                                        << "home rails" << false;
+        QTest::addRow("replaced playlist, the application closes") << "replaced"
+                                                                   << "closing" << false;
+    }
+
+    void aFirstLoadCutShort()
+    {
+        QFETCH(QString, load);
+        QFETCH(QString, when);
+        QFETCH(bool, notLoaded);
+        Fixture fx;
+        const bool replaced = load == u"replaced";
+        QVERIFY(fx.open(xtreamAccount(), /*withCatalog=*/replaced));
+        const QString p1 = QStringLiteral("p1");
+        if (replaced)
+            QVERIFY(runTask(fx.playlistState().setPlaylistCacheInvalidated(true, p1)).ok());
+        LogCapture log({"orvanel.refresh"});
+        TestGate hold;
+        TestGate rails;
+        if (when == u"home rails")
+            fx.fakes->holdRail0 = &rails;
+        else
+            fx.fakes->holdRefresh = &hold;
+        fx.fakes->holdBeforeStages = when == u"downloading";
+        CatalogColdWindowNotifier *window = catalogColdWindowProvider(fx.scope());
+
+        auto done = fx.start(true);
+        if (when == u"home rails")
+            QTRY_COMPARE(fx.fakes->railsAsked, (QList<int> {0}));
+        else
+            QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
+        QVERIFY(window->isOpen());
+        const QString generation = catalogGenerationProvider(fx.scope())->key();
+
+        if (when == u"closing") {
+            beginClosing();
+            hold.open();
+            QTRY_VERIFY(*done);
+            endClosing();
+        } else {
+            fx.notifier->cancel();
+            settle();
+            QVERIFY2(*done, "the caller still waits for a cancelled run");
+            QCOMPARE(fx.notifier->state(), PlaylistRefreshState::idle());
+            hold.open();
+            rails.open();
+            QTRY_VERIFY(!fx.notifier->isInFlight());
+        }
+        settle();
+        QVERIFY(!window->isOpen());
+        QCOMPARE(openCatalogLoadFailure(fx.scope()),
+            notLoaded ? std::optional<QString>(kFirstLoadCancelledText) : std::nullopt);
+        QCOMPARE(window->state().failureFor(generation),
+            notLoaded ? std::optional<QString>(kFirstLoadCancelledText) : std::nullopt);
+        QVERIFY(fx.reports.isEmpty());
+        QCOMPARE(log.count(QStringLiteral("refresh failed")), 0);
+        for (const PlaylistRefreshState &state : fx.states)
+            QVERIFY2(state.phase != Phase::failed, qPrintable(state.label));
+        QCOMPARE(fx.frames.pending(), when == u"home rails" ? 1 : 0);
+    }
+
+    // Retry right after a cancel: the screens show the load again at once, while the cancelled
+    // run still unwinds, and the new run brings the catalog.
+    void aRetryAfterACancelShowsTheLoadAtOnce()
+    {
+        Fixture fx;
+        QVERIFY(fx.open(xtreamAccount(), /*withCatalog=*/true));
+        QVERIFY(runTask(fx.playlistState().setPlaylistCacheInvalidated(true, QStringLiteral("p1"))).ok());
+        TestGate holdFirst;
+        fx.fakes->holdRefresh = &holdFirst;
+        CatalogColdWindowNotifier *window = catalogColdWindowProvider(fx.scope());
+        fx.start(true);
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
+        fx.notifier->cancel();
+        QVERIFY(openCatalogLoadFailure(fx.scope()));
+
+        TestGate holdSecond;
+        fx.fakes->holdRefresh = &holdSecond;
+        auto retried = fx.start(true);
+        QVERIFY2(window->isOpen(), "the failure stays after Retry until the cancelled run has unwound");
+        QVERIFY(!openCatalogLoadFailure(fx.scope()));
+        QVERIFY(fx.notifier->isRefreshing());
+        holdFirst.open();
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 2);
+        QVERIFY(window->isOpen());
+        holdSecond.open();
+        QTRY_VERIFY(*retried);
+        QCOMPARE(fx.phase(), Phase::completed);
+        QVERIFY(!window->isOpen());
+        QVERIFY(!openCatalogLoadFailure(fx.scope()));
+        QVERIFY(!fx.playlistState().isPlaylistCacheInvalidated(QStringLiteral("p1")));
+    }
+
+    // The provider was unreachable (the failed load a Retry follows); the load that then
+    // succeeds outdates that verdict at once: no "Playlist unreachable" beside "Playlist updated".
+    void aSuccessfulLoadOutdatesAnUnreachableVerdict_data()
+    {
+        QTest::addColumn<bool>("openProfile");
+        QTest::addRow("the open profile's playlist") << true;
+        QTest::addRow("a closed profile's playlist") << false;
+    }
+
+    void aSuccessfulLoadOutdatesAnUnreachableVerdict()
+    {
+        QFETCH(bool, openProfile);
+        Fixture fx;
+        QVERIFY(fx.open());
+        auto verdict = std::make_shared<PlaylistHealth>(PlaylistHealth::unreachable());
+        // Gone before the fixture's clock, which its timers use.
+        auto owned
+            = std::make_unique<PlaylistHealthMonitor>(*credentialProvider(fx.scope()), appForegroundGateProvider(),
+                fx.clock, [verdict](Credential) -> QCoro::Task<PlaylistHealth> { co_return *verdict; });
+        PlaylistHealthMonitor *health = owned.get();
+        fx.scope().override(kPlaylistHealthMonitorKey, health);
+        fx.clock.advance(PlaylistHealthMonitor::kFirstProbeDelay);
+        QTRY_VERIFY(health->state() && !health->state()->isReachable());
+        QVERIFY(!health->state()->stale);
+
+        TestGate hold;
+        fx.fakes->holdRefresh = &hold;
+        auto done = fx.start(true);
+        QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
+        if (!openProfile) {
+            QVERIFY(fx.addProfile(QStringLiteral("p2"), xtreamAccount(QStringLiteral("bob")), true));
+            activeProfileIdProvider(fx.scope())->activate(QStringLiteral("p2"), fx.storage());
+        }
+        hold.open();
+        QTRY_VERIFY(*done);
+        QCOMPARE(fx.phase(), Phase::completed);
+        QCOMPARE(health->state()->stale, openProfile);
+        if (!openProfile)
+            return;
+        // The next probe tells, without announcing a return that nobody saw as an outage.
+        const int notices = health->state()->noticeCount;
+        verdict->status = PlaylistHealthStatus::online;
+        verdict->latencyMs = 120;
+        fx.clock.advance(PlaylistHealthMonitor::kShortDelay);
+        QTRY_VERIFY(health->state()->isReachable());
+        QVERIFY(!health->state()->stale);
+        QCOMPARE(health->state()->noticeCount, notices);
     }
 
     void aDelayRunsOnTheClock()

@@ -446,6 +446,11 @@ private Q_SLOTS:
             << "download fails"
             << "" << 1 << 1 << "new"
             << "Saved, but active playlist refresh failed: Cannot reach server" << true;
+        // Cancelled from the status pill while the dialog follows it: not loaded, and said so.
+        QTest::addRow("the first download is cancelled")
+            << "download cancelled"
+            << "" << 1 << 1 << "new"
+            << "Saved, but active playlist refresh failed: Playlist loading cancelled" << true;
         QTest::addRow("the download cannot start")
             << "refresh fails"
             << "" << 1 << 1 << "new"
@@ -536,6 +541,11 @@ private Q_SLOTS:
             if (setup == u"backdrop") {
                 host.dismiss();
                 QVERIFY(!host.isShown());
+            }
+            if (setup == u"download cancelled") {
+                engine->cancel();
+                // Said at once, not once the cancelled download has unwound.
+                QTRY_VERIFY(!host.isShown());
             }
             hold.open();
         }

@@ -11,6 +11,7 @@
 #include "core/backend/backend_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/signal_wait.h"
 #include "core/values/backend_models.h"
@@ -258,10 +259,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("how"); // "done", "done, unchanged", "backdrop"
         QTest::addColumn<int>("downloads");
         QTest::addColumn<QStringList>("snacks");
-        QTest::addRow("Done with a new playlist") << "done" << 1 << QStringList {"Playlists updated"};
+        // "": a start that only counts; else the refresh engine, whose first load "fails" or is
+        // "cancelled" by the viewer while the dialog follows it.
+        QTest::addColumn<QString>("load");
+        QTest::addRow("Done with a new playlist") << "done" << 1 << QStringList {"Playlists updated"} << "";
         QTest::addRow("Done before approval, playlist unchanged")
-            << "done, unchanged" << 0 << QStringList {"Playlists updated"};
-        QTest::addRow("backdrop") << "backdrop" << 0 << QStringList {};
+            << "done, unchanged" << 0 << QStringList {"Playlists updated"} << "";
+        QTest::addRow("backdrop") << "backdrop" << 0 << QStringList {} << "";
+        // Said as Save says it.
+        QTest::addRow("Done, the new playlist's first load fails")
+            << "done" << 1 << QStringList {"Saved, but active playlist refresh failed: Cannot reach server"} << "fails";
+        QTest::addRow("Done, the new playlist's first load is cancelled")
+            << "done" << 1 << QStringList {"Saved, but active playlist refresh failed: Playlist loading cancelled"}
+            << "cancelled";
     }
 
     void scanThenApply()
@@ -269,18 +279,40 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, downloads);
         QFETCH(QStringList, snacks);
+        QFETCH(QString, load);
         PairingFixture fx;
         QVERIFY(fx.open());
         const ViewerProfile profile = fx.profile();
         QVERIFY(runTask(fx.storage().upsertViewerProfile(profile)).ok());
         activeProfileIdProvider(fx.scope())->activate(profile.id, fx.storage());
 
-        _EditProviderDialogHostState host(fx.scope(), std::nullopt, profile);
         int started = 0;
-        host.setRefreshStart([&started]() -> QCoro::Task<> {
-            ++started;
-            co_return;
-        });
+        if (!load.isEmpty()) {
+            auto engine = std::make_shared<QPointer<PlaylistBackgroundRefreshNotifier>>();
+            PlaylistRefreshDependencies deps;
+            deps.refreshXtream = [&started, load, engine](XtreamRefreshInputs in) -> QCoro::Task<QSet<QString>> {
+                ++started;
+                in.hooks.progress(0.25, QStringLiteral("Loading live TV 1/4..."));
+                co_await yieldToEventLoop();
+                if (load == u"fails")
+                    throw AppException(QStringLiteral("Cannot reach server"));
+                // The viewer presses the status pill's cross meanwhile.
+                if (*engine)
+                    (*engine)->cancel();
+                co_return QSet<QString> {QStringLiteral("live")};
+            };
+            deps.awaitHomeRail = [](int) -> QCoro::Task<> { co_return; };
+            deps.clock = &fx.clock;
+            *engine = new PlaylistBackgroundRefreshNotifier(fx.scope(), std::move(deps), &fx.scope());
+            fx.scope().override(kPlaylistBackgroundRefreshKey, engine->data());
+        }
+        _EditProviderDialogHostState host(fx.scope(), std::nullopt, profile);
+        if (load.isEmpty()) {
+            host.setRefreshStart([&started]() -> QCoro::Task<> {
+                ++started;
+                co_return;
+            });
+        }
         QStringList shownSnacks;
         connect(&host, &_EditProviderDialogHostState::snackRequested, this,
             [&shownSnacks](const QString &text) { shownSnacks << text; });
