@@ -301,8 +301,8 @@ private Q_SLOTS:
                     SignalWait changed = nextSignal(&sender, &QObject::objectNameChanged);
                     co_await changed;
                 } else if (wait == u"fake clock") {
-                    auto sleep = sleepFor(clock, Millis(1000));
-                    co_await std::move(sleep);
+                    auto sleeping = sleepFor(clock, Millis(1000));
+                    co_await std::move(sleeping);
                 } else {
                     co_await NextFrame {frames};
                 }

@@ -185,8 +185,8 @@ QCoro::Task<> TopNavShellModel::_runQueuedDrawerAction()
     QPointer<TopNavShellModel> self(this);
     std::exception_ptr failure;
     try {
-        auto close = _closeProfileDrawer();
-        co_await std::move(close);
+        auto closing = _closeProfileDrawer();
+        co_await std::move(closing);
         if (self) {
             auto flush = self->_flushPendingDrawerAction();
             co_await std::move(flush);
