@@ -3,32 +3,28 @@
 
 Two shapes are refused (docs/architecture.md, "Coroutine pitfalls met on g++ 12 / QCoro 0.8"):
 
-  try   Inside a `try` block of a coroutine, a co_await whose operand holds a temporary: a call
-        argument that is not a plain lvalue, or a member call on an object that is itself a
-        temporary (the result of a call or a braced initialiser). Such temporaries were seen
-        destroyed twice. The mend: name the object and the task first,
+  try   Inside a `try` block of a coroutine, a co_await whose operand makes a call of any kind: a
+        function or member call, a constructor, an operator call (a subscript), a lambda. A
+        by-value parameter of the callee is an object materialised in the caller's operand, even
+        when the argument is a plain name (`co_await store.save(id)`, `co_await f(std::move(x))`):
+        a temporary of the operand, and such temporaries were seen destroyed twice (a QString or
+        shared_ptr losing one reference too many). The checker cannot see the callee's parameter
+        types, so it refuses the call itself. The mend: name the task first,
             auto t = f(x); co_await std::move(t);
         and for a member coroutine on a temporary object, the object first as well
             auto &&state = State(s); auto t = state.run(id); co_await std::move(t);
   brace Anywhere in a coroutine, a braced temporary with a non-trivial member in a co_await
         operand (`co_await Awaiter{shared}`, `co_await f(Type{...})`, `co_await f({...})`).
 
-What an argument may be inside `try` (nothing of it is a temporary of concern):
-  - a name, `this`, a qualified name (`Kind::Live`), a member access chain without calls
-    (`a.b->c`), with `*` or `&` in front (a pointer to an lvalue is trivial);
-  - a literal of trivial type: a number (with a suffix: `50ms`), `true`, `false`, `nullptr`, a
-    character; a string literal is refused, as it mostly becomes a QString or QByteArray temporary;
-  - `std::move(x)` / `std::forward<T>(x)` of such an lvalue: a cast to an xvalue, which binds to a
-    reference parameter without making anything;
-  - a functional cast or braced initialiser of a trivial type (below) whose own arguments are
-    accepted, such as `std::chrono::milliseconds(500)`: a trivial temporary has no destructor to run
-    twice.
-  Anything else (a call, a subscript, `a + b`, `c ? x : y`, a lambda, `QString("x")`, `{...}`) is
-  refused: the checker does not know what a call returns, so `liveStorage()` counts even when it
-  returns a reference. The elements of a braced initialiser in the operand are read as arguments.
-  Not seen: a by-value parameter copied from a name (the callee is not known), and the task that
-  the awaited call returns (`co_await store.save(id)` on a named object with named arguments is
-  accepted: the rule is about what the call is given and the object it runs on).
+What an operand may be inside `try` (it awaits a named task or awaitable):
+  - a name, `this`, a qualified name, a member access chain without calls (`a.b->c`), with `*` or
+    `&` in front (`co_await *p`: the awaited object lives outside the operand), in parentheses;
+  - `std::move(x)` / `std::forward<T>(x)` of such an lvalue: a cast to an xvalue, nothing made;
+  - a braced awaiter of a trivial type (below) whose elements are such lvalues, `std::move` of
+    them, or literals of trivial type (a number, `true`, `false`, `nullptr`, a character):
+    `co_await Turn {turns}` makes nothing with a destructor to run twice.
+  Anything else is refused: `co_await f()`, `co_await obj.f(name)`, `co_await tasks[i]`,
+  `co_await Type(x)`, a lambda.
 
 Trivial types: the fundamental ones, pointers and references, std::chrono durations,
 std::coroutine_handle, the enums of the scanned tree, its aliases of trivial types, and its structs
@@ -60,7 +56,7 @@ SCANNED = ("src", "tests", "bench")
 FIXTURES = os.path.join("tests", "tools", "coroutine_rule")
 EXTENSIONS = (".cpp", ".h", ".hpp", ".cc", ".cxx")
 
-CONTROL = {"if", "for", "while", "switch", "catch", "foreach", "Q_FOREACH", "forever", "return",
+CONTROL = {"if", "constexpr", "consteval", "for", "while", "switch", "catch", "foreach", "Q_FOREACH", "forever", "return",
            "co_return", "co_await", "co_yield", "sizeof", "alignof", "decltype", "noexcept",
            "static_assert", "requires", "throw", "new", "delete", "typeid", "alignas"}
 QUALIFIERS = {"const", "volatile", "noexcept", "override", "final", "mutable", "constexpr",
@@ -731,8 +727,9 @@ def plain_lvalue(toks, pairs, start, end) -> bool:
     return True
 
 
-def argument_problem(toks, pairs, index: TypeIndex, start, end) -> str | None:
-    """None when the argument toks[start:end] is no temporary of concern; else what it is."""
+def element_problem(toks, pairs, start, end) -> str | None:
+    """None when toks[start:end] is a name, a member access chain, a trivial literal or
+    std::move / std::forward of a name: nothing is called to make it."""
     if start >= end:
         return None
     words = [t.text for t in toks[start:end]]
@@ -740,37 +737,41 @@ def argument_problem(toks, pairs, index: TypeIndex, start, end) -> str | None:
         return None
     if end - start == 2 and words[0] == "-" and toks[start + 1].kind == "num":
         return None
-    if all(toks[x].kind == "str" for x in range(start, end)):
-        return "a string literal (becomes a class temporary)"
     if plain_lvalue(toks, pairs, start, end):
         return None
     j = read_name(toks, pairs, start)
-    callee = "".join(words[: j - start])
     if is_p(toks, j, "(") and pairs.get(j) == end - 1:
+        callee = "".join(words[: j - start])
         inner = split_top(toks, pairs, j + 1, end - 1, ",")
-        if re.fullmatch(r"(::)?std::(move|forward(<.*>)?)", callee):
-            if len(inner) == 1 and plain_lvalue(toks, pairs, *inner[0]):
-                return None
-            return "std::move of a temporary"
-        if j > start and index.trivial(base_name(toks, start, j), toks) and all(
-                argument_problem(toks, pairs, index, a, b) is None for a, b in inner):
+        if re.fullmatch(r"(::)?std::(move|forward(<.*>)?)", callee) and len(inner) == 1 \
+                and plain_lvalue(toks, pairs, *inner[0]):
             return None
-        return "a call (its result is a temporary)"
+    return "a call"
+
+
+def awaited_problem(toks, pairs, index: TypeIndex, start, end) -> str | None:
+    """None when the co_await operand toks[start:end] awaits a named task or awaitable without
+    making a call; else what it holds."""
+    if start >= end:
+        return None
+    if is_p(toks, start, "(") and pairs.get(start) == end - 1:
+        return awaited_problem(toks, pairs, index, start + 1, end - 1)
+    if element_problem(toks, pairs, start, end) is None:
+        return None
+    j = read_name(toks, pairs, start)
     if is_p(toks, j, "{") and pairs.get(j) == end - 1 and j > start:
+        name = base_name(toks, start, j)
         inner = split_top(toks, pairs, j + 1, end - 1, ",")
-        if index.trivial(base_name(toks, start, j), toks) and all(
-                argument_problem(toks, pairs, index, a, b) is None for a, b in inner):
+        if not index.trivial(name, toks):
+            return f"a braced temporary of {name}"
+        if all(element_problem(toks, pairs, a, b) is None for a, b in inner):
             return None
-        return "a braced temporary"
-    if is_p(toks, start, "{"):
-        return "a braced temporary"
+        return f"a call in the elements of a braced {name}"
     if is_p(toks, start, "["):
         return "a lambda"
-    if "?" in words:
-        return "a conditional expression"
-    if "(" in words:
-        return "a call (its result is a temporary)"
-    return "an expression that makes a temporary"
+    if is_p(toks, j, "(") and j > start:
+        return f"a call of `{''.join(t.text for t in toks[start:j])}` (a by-value parameter is a temporary of the operand)"
+    return "a call or temporary in the operand"
 
 
 def text_of(source, toks, start, end):
@@ -816,20 +817,9 @@ def check_file(path, source, index: TypeIndex, toks=None, pairs=None) -> list[Fi
             elif not index.trivial(name, toks):
                 reasons.append(("brace", f"a braced temporary of {name}, which has non-trivial members"))
         if in_try:
-            # A braced initialiser's elements are arguments too (of a trivial awaiter, say).
-            openers = op.calls + [(brace, False) for brace, _ in op.braces]
-            for paren, object_temporary in openers:
-                if any(lb < paren < pairs.get(lb, lb) for lb in op.lambdas):
-                    continue
-                if object_temporary:
-                    callee = paren - 1
-                    reasons.append(("try", f"a member call on a temporary object (`{text_of(source, toks, op.start, callee + 1)}`)"))
-                    continue
-                close = pairs.get(paren, paren)
-                for a, b in split_top(toks, pairs, paren + 1, close, ","):
-                    problem = argument_problem(toks, pairs, index, a, b)
-                    if problem:
-                        reasons.append(("try", f"{problem}: `{text_of(source, toks, a, b)}`"))
+            problem = awaited_problem(toks, pairs, index, op.start, op.end)
+            if problem:
+                reasons.append(("try", problem))
         # One report per rule per co_await; nested calls' own arguments are part of the first.
         done = set()
         for rule, why in reasons:

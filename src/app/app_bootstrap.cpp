@@ -233,7 +233,8 @@ QCoro::Task<> AppBootstrap::_hydrateRemoteProfilesQuietly()
     const auto report = m_services.reportError;
     std::exception_ptr failure;
     try {
-        co_await sync->hydrateRemoteProfiles();
+        auto hydrate = sync->hydrateRemoteProfiles();
+        co_await std::move(hydrate);
     } catch (...) {
         failure = std::current_exception();
     }

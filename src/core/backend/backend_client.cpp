@@ -170,7 +170,8 @@ QCoro::Task<std::optional<HttpResponse>> OrvanelBackendClient::onError(
         if (stored && !stored->refreshToken.isEmpty()) {
             std::exception_ptr refreshFailure;
             try {
-                fresh = co_await refreshSession();
+                auto refresh = refreshSession();
+                fresh = co_await std::move(refresh);
             } catch (...) {
                 refreshFailure = std::current_exception();
             }
@@ -223,7 +224,8 @@ QCoro::Task<std::optional<BackendSession>> OrvanelBackendClient::refreshSessionI
 
     HttpResponse response;
     try {
-        response = co_await postRefreshWithRetry(stored->refreshToken);
+        auto post = postRefreshWithRetry(stored->refreshToken);
+        response = co_await std::move(post);
     } catch (const HttpError &e) {
         const auto status = responseStatus(e);
         const bool definitive = status == 401 || status == 403;

@@ -92,11 +92,12 @@ template<typename Action> auto runWhileForeground(AppForegroundGate *gate, Actio
     const int generation = gate->backgroundGeneration();
     std::exception_ptr failure;
     try {
+        auto first = action();
         if constexpr (std::is_void_v<T>) {
-            co_await action();
+            co_await std::move(first);
             co_return;
         } else {
-            co_return co_await action();
+            co_return co_await std::move(first);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -287,7 +287,8 @@ QCoro::Task<> CrashReportClient::send(CrashDsn dsn, QByteArray body)
     // A report goes to the collector named by the DSN and nowhere else.
     options.redirects = RedirectPolicy::None;
     try {
-        co_await m_http->postJson(dsn.storeUrl, std::move(body), std::move(options));
+        auto post = m_http->postJson(dsn.storeUrl, std::move(body), std::move(options));
+        co_await std::move(post);
     } catch (const std::exception &e) {
         qCWarning(lcCrashReport).noquote() << "[Observability] Crash report not delivered:" << e.what();
     } catch (...) {

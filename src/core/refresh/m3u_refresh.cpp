@@ -374,10 +374,13 @@ QCoro::Task<bool> refreshM3uPlaylistCache(M3uRefreshInputs in)
             std::move(catalog.vodCategories), std::move(catalog.seriesCategories));
         co_await std::move(saveLists);
         StartupPruning pruning(liveStorage());
-        co_await pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
-        co_await pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);
+        auto dropRaw = pruning.deleteDiskBackedRawPlaylistCacheForProfile(in.profileId);
+        co_await std::move(dropRaw);
+        auto dropCanonical = pruning.deleteDiskBackedCanonicalPlaylistCacheForProfile(in.profileId);
+        co_await std::move(dropCanonical);
         PlaylistState state(liveStorage());
-        co_await state.setPlaylistContentSignature(signature, in.profileId);
+        auto setSignature = state.setPlaylistContentSignature(signature, in.profileId);
+        co_await std::move(setSignature);
     } catch (const OperationCancelled &) {
         // The storage went mid-way: the refresh was cut short, it did not fail.
         if (!storage)

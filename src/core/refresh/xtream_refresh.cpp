@@ -557,7 +557,8 @@ QCoro::Task<> XtreamRefreshRun::waitForBuilds()
 QCoro::Task<> XtreamRefreshRun::saveResults()
 {
     try {
-        co_await storeResults();
+        auto store = storeResults();
+        co_await std::move(store);
     } catch (const OperationCancelled &) {
         // The storage went mid-way: the run was cut short, it did not fail.
         if (!m_storage)

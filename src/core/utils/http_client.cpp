@@ -355,7 +355,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequestOptions options)
 
     std::optional<HttpError> failure;
     try {
-        co_return co_await exchange(options);
+        auto exchanged = exchange(options);
+        co_return co_await std::move(exchanged);
     } catch (const HttpError &error) {
         failure = error;
     }

@@ -240,7 +240,8 @@ QCoro::Task<> PlayerScreenModel::leave()
     }
     try {
         if (self && !self->m_disposed && m_miniPlayerActive) {
-            co_await _exitWindowsMiniPlayer();
+            auto exitMini = _exitWindowsMiniPlayer();
+            co_await std::move(exitMini);
             if (self)
                 Q_EMIT windowModeChanged();
         }

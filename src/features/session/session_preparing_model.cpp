@@ -182,7 +182,8 @@ QCoro::Task<> SessionPreparingModel::_runBootstrap()
     if (!self)
         co_return;
     try {
-        co_await warmup->precacheHomeHeroBackdrops();
+        auto precache = warmup->precacheHomeHeroBackdrops();
+        co_await std::move(precache);
     } catch (...) {
         // Missing backdrops only cost the hero its first image.
     }

@@ -137,7 +137,8 @@ QCoro::Task<> _checkM3uPlaylist(QString url)
     };
     HttpResponse response;
     try {
-        response = co_await client.send(std::move(options));
+        auto sent = client.send(std::move(options));
+        response = co_await std::move(sent);
     } catch (const OperationCancelled &) {
         // Only our own cut ends it so, after a successful head.
         response.status = 200;

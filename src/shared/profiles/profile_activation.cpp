@@ -196,7 +196,8 @@ QCoro::Task<bool> activateViewerProfileSession(
     if (remoteHasCredentials && !localCredential) {
         std::exception_ptr failure;
         try {
-            const std::optional<Credential> remote = co_await sync->loadRemoteCredentials(profile);
+            auto load = sync->loadRemoteCredentials(profile);
+            const std::optional<Credential> remote = co_await std::move(load);
             if (!remote)
                 throw NoRemotePlaylistError(profileActivationTexts(language).noPlaylist);
             credentials->set(remote);
@@ -271,7 +272,8 @@ QCoro::Task<> _syncProfileStateAfterOpen(
         OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(*scope);
         LocalStorage &storage = *localStorageProvider(*scope);
         if (refreshCredentialFromAccount) {
-            const std::optional<Credential> remote = co_await sync->loadRemoteCredentials(profile);
+            auto load = sync->loadRemoteCredentials(profile);
+            const std::optional<Credential> remote = co_await std::move(load);
             if (!scope)
                 co_return;
             // A playlist changed on another device replaces the local one. Its catalog is
@@ -284,10 +286,13 @@ QCoro::Task<> _syncProfileStateAfterOpen(
             }
         }
         if (storage.getDirtyRemoteProfileIds().contains(profile.id)) {
-            co_await sync->mergeProfileStateBeforePush(profile);
-            co_await sync->pushProfileSnapshot(profile);
+            auto merge = sync->mergeProfileStateBeforePush(profile);
+            co_await std::move(merge);
+            auto push = sync->pushProfileSnapshot(profile);
+            co_await std::move(push);
         } else {
-            co_await sync->pullProfileState(profile);
+            auto pull = sync->pullProfileState(profile);
+            co_await std::move(pull);
         }
         if (!scope)
             co_return;
@@ -322,7 +327,8 @@ QCoro::Task<> _maybeShowSubscriptionExpirationWarning(std::shared_ptr<ProfileFlo
 
     std::optional<XtreamAccountInfo> info;
     try {
-        info = co_await service->getAccountInfo();
+        auto accountInfo = service->getAccountInfo();
+        info = co_await std::move(accountInfo);
     } catch (...) {
         co_return;
     }

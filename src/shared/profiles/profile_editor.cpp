@@ -61,7 +61,8 @@ QCoro::Task<bool> _copyProfilePlaylistToProfile(
     Scope &scope = host->scope();
     std::exception_ptr failure;
     try {
-        const std::optional<Credential> credential = co_await _loadProfilePlaylistCredential(source, scope);
+        auto load = _loadProfilePlaylistCredential(source, scope);
+        const std::optional<Credential> credential = co_await std::move(load);
         if (!credential)
             throw NoSourcePlaylistError(QCoreApplication::translate("ProfileEditorFlow", "No playlist yet"));
         OrvanelRemoteSyncService *sync = installOrvanelRemoteSyncService(scope);

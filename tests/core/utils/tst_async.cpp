@@ -284,12 +284,16 @@ private Q_SLOTS:
                           Clock &clock, FrameClock &frames, QString &seen) -> QCoro::Task<> {
             try {
                 if (wait == u"yield") {
-                    for (;;)
-                        co_await yieldToEventLoop();
+                    for (;;) {
+                        auto turn = yieldToEventLoop();
+                        co_await std::move(turn);
+                    }
                 } else if (wait == u"gate hand-over") {
-                    const AsyncGate::Slot slot = co_await gate.acquire();
+                    auto acquiring = gate.acquire();
+                    const AsyncGate::Slot slot = co_await std::move(acquiring);
                 } else if (wait == u"mutex hand-over") {
-                    const AsyncMutex::Guard guard = co_await mutex.lock();
+                    auto locking = mutex.lock();
+                    const AsyncMutex::Guard guard = co_await std::move(locking);
                 } else if (wait == u"single-flight") {
                     auto run = flight.run([]() -> QCoro::Task<int> { co_return 2; });
                     co_await std::move(run);
@@ -297,7 +301,8 @@ private Q_SLOTS:
                     SignalWait changed = nextSignal(&sender, &QObject::objectNameChanged);
                     co_await changed;
                 } else if (wait == u"fake clock") {
-                    co_await sleepFor(clock, Millis(1000));
+                    auto sleeping = sleepFor(clock, Millis(1000));
+                    co_await std::move(sleeping);
                 } else {
                     co_await NextFrame {frames};
                 }

@@ -24,6 +24,22 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await save(list[index]); // refused: try
         co_await sleepFor(clock, Millis(3600 * 1000)); // refused: try
         co_await Turn {turns.get()}; // refused: try
+        // A by-value parameter is made in the operand from a name as well: no call at all.
+        co_await store.save(id); // refused: try
+        co_await f(std::move(x)); // refused: try
+        co_await service->push(profile); // refused: try
+        co_await save(id, this, *pointer, &value, item.field, Kind::Live); // refused: try
+        co_await save(42, -1, 2.5, 50ms, 'x', true, false, nullptr); // refused: try
+        co_await sleepFor(clock, Delay(500), std::chrono::seconds {2}); // refused: try
+        co_await yieldToEventLoop(); // refused: try
+        co_await tasks[index]; // refused: try
+        co_await std::move(makeTask()); // refused: try
+        co_await (load(id)); // refused: try
+        co_await Awaiter {state}; // refused: try brace
+        co_await [this]() -> QCoro::Task<> { co_return; }(); // refused: try
+        if constexpr (std::is_void_v<T>) {
+            co_await action(); // refused: try
+        }
         if (ready) {
             for (const auto &item : items) {
                 co_await save(item.copy()); // refused: try
@@ -52,7 +68,7 @@ QCoro::Task<> Shell::nested()
             } catch (...) {
             }
         };
-        co_await inner();
+        co_await inner(); // refused: try
     } catch (...) {
     }
 }

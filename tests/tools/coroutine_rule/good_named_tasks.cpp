@@ -22,17 +22,22 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         const QPointer<QObject> self(this);
         auto activation = activate(self, std::move(profile));
         co_await std::move(activation);
-        co_await save(id, this, *pointer, &value, item.field, item->field, Kind::Live);
-        co_await save(42, -1, 2.5, 50ms, 'x', true, false, nullptr);
-        co_await save(std::move(record.name), std::forward<T>(value), std::move(*task));
-        co_await sleepFor(clock, Delay(500), std::chrono::seconds {2});
-        co_await state.setSignature(signature, in.profileId);
-        co_await service->push(profile);
+        auto pending = state.setSignature(signature, in.profileId);
+        co_await pending;
+        co_await std::move(*task);
+        co_await std::forward<Awaitable>(awaitable);
+        co_await *pointer;
+        co_await item.field;
+        co_await item->flight;
         co_await Turn {windowTurns};
+        co_await Turn {&turns};
         co_await Frame {frames};
-        co_await yieldToEventLoop();
         co_await flight;
         co_await (ready);
+        co_await (std::move(pending));
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(activation);
+        }
         // co_await save(QString("in a comment"));
         const char *text = "co_await save(QString(\"in a string\"))";
         const char *raw = R"x(co_await save(a + b))x";
@@ -48,7 +53,8 @@ QCoro::Task<> Shell::outside()
     co_await PlaylistState(storage).deleteForProfile(id);
     auto sync = [this]() -> QCoro::Task<> { co_await save(label()); };
     try {
-        co_await sync();
+        auto synced = sync();
+        co_await std::move(synced);
     } catch (...) {
     }
     co_await sendMain("GET", path + query);

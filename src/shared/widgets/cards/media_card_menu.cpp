@@ -204,7 +204,8 @@ QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
     SeriesInfo info;
     bool loaded = false;
     try {
-        info = co_await services.seriesInfo(seriesId);
+        auto load = services.seriesInfo(seriesId);
+        info = co_await std::move(load);
         loaded = true;
     } catch (...) {
         loaded = false;

@@ -185,9 +185,12 @@ QCoro::Task<> TopNavShellModel::_runQueuedDrawerAction()
     QPointer<TopNavShellModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await _closeProfileDrawer();
-        if (self)
-            co_await self->_flushPendingDrawerAction();
+        auto closing = _closeProfileDrawer();
+        co_await std::move(closing);
+        if (self) {
+            auto flush = self->_flushPendingDrawerAction();
+            co_await std::move(flush);
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -373,12 +373,14 @@ private Q_SLOTS:
         for (int i = 0; i < gate.maxConcurrency(); ++i) {
             runDetached(
                 [](TestGate *held) -> QCoro::Task<> {
-                    co_await runGatedCatalogIsolate<int>(
-                        [held]() -> QCoro::Task<int> {
-                            co_await TestGate::wait(held);
-                            co_return 0;
-                        },
-                        QStringLiteral("test_hold"));
+                    // Named before the wait: a lambda turned into std::function inside the
+                    // co_await operand was destroyed twice.
+                    std::function<QCoro::Task<int>()> job = [held]() -> QCoro::Task<int> {
+                        co_await TestGate::wait(held);
+                        co_return 0;
+                    };
+                    auto run = runGatedCatalogIsolate<int>(std::move(job), QStringLiteral("test_hold"));
+                    co_await std::move(run);
                 }(&hold),
                 QStringLiteral("test hold"));
         }
