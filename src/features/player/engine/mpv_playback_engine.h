@@ -15,6 +15,7 @@
 #include <memory>
 
 struct mpv_event;
+class QTimer;
 
 namespace orvanel {
 
@@ -55,6 +56,7 @@ public:
     bool buffering() const override { return m_buffering; }
     bool playedToEnd() const override { return m_playedToEnd; }
     bool endedShort() const override { return m_endedShort; }
+    bool lengthFromCutData() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -81,7 +83,14 @@ private:
     void wireTracks();
     void publishVideoParams();
     void ensureAlive(const char *operation) const;
-    void command(std::initializer_list<const char *> args);
+    // False when mpv refused it.
+    bool command(std::initializer_list<const char *> args);
+    // An absolute seek of ours; the news of the end waits for its restart, within a bound.
+    void seekCommand(const QByteArray &seconds);
+    void seekEndedWithoutRestart();
+    void clearSeekPending();
+    // Reports the end when mpv stands at it and the engine has not said so yet.
+    void takeEndIfReached();
     void setPropertyText(const char *name, const QByteArray &value);
 
     void setEofReached(bool value);
@@ -114,6 +123,7 @@ private:
     // From a seek of ours until mpv has restarted playback there: news of the end queued before
     // the seek (the pause and the end flag of the old place) is stale.
     bool m_seekPending = false;
+    QTimer *m_seekBound = nullptr;
     double m_volume = 100.0;
     QString m_subtitleText;
 
