@@ -972,8 +972,8 @@ void PlayerNotifier::writeProgress(const QString &type, qint64 streamId)
 {
     const qint64 durationMs = wholeMs(m_engine->duration());
     // Stopped at its own end, it is watched to the end, whatever the last position event said.
-    const qint64 positionMs = m_engine->playedToEnd() ? std::max(durationMs, wholeMs(m_engine->position()))
-                                                      : wholeMs(m_engine->position());
+    const qint64 positionMs
+        = m_engine->playedToEnd() ? std::max(durationMs, wholeMs(m_engine->position())) : wholeMs(m_engine->position());
     const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
     runDetached(WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs),
         QStringLiteral("progress save"));

@@ -50,8 +50,7 @@ private Q_SLOTS:
         QTest::addRow("live error after opening, stalled") << QStringLiteral("live-stall") << true << true << 1 << 0;
         QTest::addRow("error during an interruption") << QStringLiteral("interrupted") << false << true << 1 << 0;
         QTest::addRow("picture after the patience panel") << QStringLiteral("late-picture") << false << false << 0 << 0;
-        QTest::addRow("recovery gave up on a movie that played")
-            << QStringLiteral("gave-up") << true << true << 1 << 0;
+        QTest::addRow("recovery gave up on a movie that played") << QStringLiteral("gave-up") << true << true << 1 << 0;
     }
     void issueOverlay()
     {

@@ -1012,14 +1012,15 @@ void TestPlayerNotifier::progressSaving_data()
     QTest::addColumn<bool>("cutLength"); // the engine's length is only as far as a cut copy went
 
     const qint64 none = 0;
-    QTest::addRow("61 s: twelve writes, one push")
-        << qint64(100000) << qint64(50000) << none << none << qint64(61000) << false << 1 << 0.5 << qint64(50000) << false;
+    QTest::addRow("61 s: twelve writes, one push") << qint64(100000) << qint64(50000) << none << none << qint64(61000)
+                                                   << false << 1 << 0.5 << qint64(50000) << false;
     QTest::addRow("59 s: no push yet") << qint64(100000) << qint64(50000) << none << none << qint64(59000) << false << 0
                                        << 0.5 << qint64(50000) << false;
-    QTest::addRow("ticks without a duration still count") << qint64(100000) << qint64(50000) << qint64(30000) << none
-                                                          << qint64(61000) << false << 1 << 0.5 << qint64(50000) << false;
-    QTest::addRow("duration never known: nothing written")
-        << qint64(100000) << qint64(50000) << qint64(61000) << none << qint64(61000) << false << 0 << 0.0 << none << false;
+    QTest::addRow("ticks without a duration still count")
+        << qint64(100000) << qint64(50000) << qint64(30000) << none << qint64(61000) << false << 1 << 0.5
+        << qint64(50000) << false;
+    QTest::addRow("duration never known: nothing written") << qint64(100000) << qint64(50000) << qint64(61000) << none
+                                                           << qint64(61000) << false << 0 << 0.0 << none << false;
     QTest::addRow("an interruption does not count") << qint64(100000) << qint64(50000) << none << qint64(30000)
                                                     << qint64(61000) << false << 0 << 0.5 << qint64(50000) << false;
     QTest::addRow("the interruption's ticks are made up later")
@@ -1028,9 +1029,10 @@ void TestPlayerNotifier::progressSaving_data()
     QTest::addRow("incognito writes nothing")
         << qint64(100000) << qint64(50000) << none << none << qint64(61000) << true << 0 << -1.0 << none << false;
     QTest::addRow("position past the end is capped at 1")
-        << qint64(100000) << qint64(120000) << none << none << qint64(6000) << false << 0 << 1.0 << qint64(120000) << false;
-    QTest::addRow("two minutes: two pushes")
-        << qint64(100000) << qint64(50000) << none << none << qint64(121000) << false << 2 << 0.5 << qint64(50000) << false;
+        << qint64(100000) << qint64(120000) << none << none << qint64(6000) << false << 0 << 1.0 << qint64(120000)
+        << false;
+    QTest::addRow("two minutes: two pushes") << qint64(100000) << qint64(50000) << none << none << qint64(121000)
+                                             << false << 2 << 0.5 << qint64(50000) << false;
     QTest::addRow("a length learnt from a cut copy: nothing written")
         << qint64(100000) << qint64(50000) << none << none << qint64(61000) << false << 0 << 0.0 << none << true;
 }

@@ -320,9 +320,8 @@ void TestPlayerNotifierMedia::copyCutShort()
         // It stays given up: no engine, decision or interruption more while the clock runs on.
         const int requestsAtEnd = xtream.requests().size();
         bool interruptedAgain = false;
-        const QMetaObject::Connection watch
-            = connect(vodInterruptionProvider(scope), &VodInterruptionNotifier::changed, player,
-                [&] { interruptedAgain = interruptedAgain || vodInterruptionProvider(scope)->state().active; });
+        const QMetaObject::Connection watch = connect(vodInterruptionProvider(scope), &VodInterruptionNotifier::changed,
+            player, [&] { interruptedAgain = interruptedAgain || vodInterruptionProvider(scope)->state().active; });
         driveUntil([] { return false; }, 2000);
         disconnect(watch);
         QCOMPARE(engines.made.size(), 9);

@@ -592,8 +592,8 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
-            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
-                && m_position >= m_duration - kEndMargin && !lengthFromCutData()) {
+            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin
+                && !lengthFromCutData()) {
                 setEofReached(true);
                 m_playedToEnd = true;
                 m_endedShort = false;
