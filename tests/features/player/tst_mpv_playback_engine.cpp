@@ -252,8 +252,8 @@ private Q_SLOTS:
         opening.start();
         open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1500ms, 20000);
-        QVERIFY(engine->lengthFromCutData());
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
+        QVERIFY(engine->lengthFromCutData());
         QVERIFY(engine->endedShort());
         QVERIFY(!engine->playedToEnd());
         QVERIFY2(engine->duration() < 5s, qPrintable(QString::number(engine->duration().count())));

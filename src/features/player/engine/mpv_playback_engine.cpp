@@ -91,10 +91,8 @@ constexpr PlaybackMicros kEndMargin {1000000};
 constexpr PlaybackMicros kOwnEndMargin {3000000};
 // How long a failed load waits for the log lines that explain it.
 constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
-// A length is taken for the data's and not the film's when the bytes the file states would
-// play this much longer, in share and in time, at the rate played so far.
-constexpr double kCutLengthShare = 1.5;
-constexpr double kCutLengthExtraSeconds = 15.0;
+// Data that ends more than a tenth of the stated size before the file's stated end was cut.
+constexpr int64_t kCutShareOfStatedSize = 10;
 // A seek that has not restarted playback by then was not made (mpv refuses some without a
 // word): the news of the end is taken again. Stale news from before the seek has long arrived.
 constexpr std::chrono::milliseconds kSeekRestartBound {2000};
@@ -715,21 +713,26 @@ bool MpvPlaybackEngine::lengthFromCutData() const
     if (!m_handle || m_duration <= PlaybackMicros {0})
         return false;
     mpv_handle *h = m_handle.get();
-    int64_t bytes = 0;
-    double videoBits = 0;
-    double audioBits = 0;
-    if (mpv_get_property(h, "file-size", MPV_FORMAT_INT64, &bytes) < 0 || bytes <= 0)
+    int64_t at = 0;
+    int64_t stated = 0;
+    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &at) < 0
+        || mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &stated) < 0 || stated <= 0)
         return false;
-    // Either may be missing (a film without sound); the rate is what was demuxed per second.
-    mpv_get_property(h, "video-bitrate", MPV_FORMAT_DOUBLE, &videoBits);
-    mpv_get_property(h, "audio-bitrate", MPV_FORMAT_DOUBLE, &audioBits);
-    const double bitsPerSecond = (std::isfinite(videoBits) ? std::max(videoBits, 0.0) : 0.0)
-        + (std::isfinite(audioBits) ? std::max(audioBits, 0.0) : 0.0);
-    if (bitsPerSecond <= 0)
+    // The data went (nearly) as far as the file states: whatever its length, it is the file's.
+    if (stated - at <= stated / kCutShareOfStatedSize)
         return false;
-    const double statedSeconds = static_cast<double>(bytes) * 8.0 / bitsPerSecond;
-    const double lengthSeconds = static_cast<double>(m_duration.count()) / 1e6;
-    return statedSeconds > lengthSeconds * kCutLengthShare && statedSeconds - lengthSeconds > kCutLengthExtraSeconds;
+    mpv_node node;
+    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
+        return false;
+    const QVariantMap cache = mpvNodeToVariant(node).toMap();
+    mpv_free_node_contents(&node);
+    // Still reading: the rest may yet come.
+    if (!cache.value(QStringLiteral("eof")).toBool())
+        return false;
+    // Its data ended there, and the length reaches no further: the length is the cut's.
+    const double dataEnd = cache.value(QStringLiteral("cache-end")).toDouble();
+    const double length = static_cast<double>(m_duration.count()) / 1e6;
+    return dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)
