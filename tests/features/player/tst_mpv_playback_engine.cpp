@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(!engine->endedShort());
     }
 
-    // A server without ranges: a seek outside what the engine holds cannot be made, and mpv
+    // A server that knows no ranges: a seek outside what the engine holds cannot be made, and mpv
     // says so without restarting playback. The film plays on from where it was, and its end must
     // still be told.
     void seekThatCannotBeMadeKeepsTheEnd_data()
@@ -222,13 +222,15 @@ private Q_SLOTS:
     {
         QFETCH(int, playedMs);
         QFETCH(int, targetMs);
-        XtreamStandIn xtream;
-        xtream.setMediaDir(m_media);
-        QVERIFY(xtream.listen());
-        xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::rangeIgnored());
+        QFile file(m_media + QStringLiteral("/movie.ts"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        // Every request gets the whole file, and nothing says ranges are known.
+        m_server.route(QStringLiteral("/whole.ts"),
+            [data](const HttpRequest &) { return HttpReply::text(data, 200, "video/mp2t"); });
         // A small cache: the target lies outside it either way.
         auto engine = makeEngine(false, 65536);
-        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
+        open(*engine, url(QStringLiteral("/whole.ts")));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > std::chrono::milliseconds(playedMs), 20000);
         engine->seek(std::chrono::milliseconds(targetMs));
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->playedToEnd(), 30000);
