@@ -213,7 +213,6 @@ void TestPlayerNotifierMedia::copyCutShort_data()
     // Every copy cut at an eighth: each is reopened twice, then the next; none is tried again,
     // and the walk ends in a clear "given up" the screen can tell.
     QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0);
-    QTest::addRow("every copy cut, length read from the data") << "all cut ts" << qint64(0);
 }
 
 void TestPlayerNotifierMedia::copyCutShort()

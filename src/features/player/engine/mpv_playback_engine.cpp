@@ -492,6 +492,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         clearSeekPending();
+        m_cutSeen = false;
         setEofReached(false);
         m_playedToEnd = false;
         setPlaying(true);
@@ -590,11 +591,13 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
-            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin
-                && !lengthFromCutData()) {
+            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
+                && m_position >= m_duration - kEndMargin) {
+                // At a length that is only where a cut copy's data stopped, it is that stop.
+                const bool cut = lengthFromCutData();
                 setEofReached(true);
-                m_playedToEnd = true;
-                m_endedShort = false;
+                m_playedToEnd = !cut;
+                m_endedShort = cut;
             }
             setPlaying(!m_paused);
             // Waiting while paused (as at the end of a file) is not buffering.
@@ -603,8 +606,14 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         }
         break;
     case Observed::TimePos:
-        if (const auto seconds = number())
+        if (const auto seconds = number()) {
+            // Near the length, whether the data was cut is read while mpv still tells it (its
+            // cache may read the stream again once stopped).
+            if (!m_cutSeen && m_duration > PlaybackMicros {0}
+                && playbackMicrosFromSeconds(*seconds) >= m_duration - kOwnEndMargin)
+                lengthFromCutData();
             setPosition(playbackMicrosFromSeconds(*seconds));
+        }
         break;
     case Observed::Duration:
         if (const auto seconds = number())
@@ -712,6 +721,8 @@ bool MpvPlaybackEngine::lengthFromCutData() const
 {
     if (!m_handle || m_duration <= PlaybackMicros {0})
         return false;
+    if (m_cutSeen)
+        return true;
     mpv_handle *h = m_handle.get();
     int64_t at = 0;
     int64_t stated = 0;
@@ -732,7 +743,8 @@ bool MpvPlaybackEngine::lengthFromCutData() const
     // Its data ended there, and the length reaches no further: the length is the cut's.
     const double dataEnd = cache.value(QStringLiteral("cache-end")).toDouble();
     const double length = static_cast<double>(m_duration.count()) / 1e6;
-    return dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
+    m_cutSeen = dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
+    return m_cutSeen;
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)

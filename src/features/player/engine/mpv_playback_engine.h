@@ -54,8 +54,10 @@ public:
     PlaybackMicros duration() const override { return m_duration; }
     bool playing() const override { return m_playing; }
     bool buffering() const override { return m_buffering; }
-    bool playedToEnd() const override { return m_playedToEnd; }
-    bool endedShort() const override { return m_endedShort; }
+    // Told at the stop, and corrected once the data is known to be cut (mpv's cache may report
+    // the end of its data a moment after the stop).
+    bool playedToEnd() const override { return m_playedToEnd && !lengthFromCutData(); }
+    bool endedShort() const override { return m_endedShort || (m_eofReached && m_playedToEnd && lengthFromCutData()); }
     bool lengthFromCutData() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
@@ -118,6 +120,8 @@ private:
     bool m_eofReached = false;
     bool m_playedToEnd = false;
     bool m_endedShort = false;
+    // The data of this file was once seen to end at a cut: it stays cut until the next file.
+    mutable bool m_cutSeen = false;
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
     // From a seek of ours until mpv has restarted playback there: news of the end queued before
