@@ -743,6 +743,10 @@ bool MpvPlaybackEngine::lengthFromCutData() const
     // Its data ended there, and the length reaches no further: the length is the cut's.
     const double dataEnd = cache.value(QStringLiteral("cache-end")).toDouble();
     const double length = static_cast<double>(m_duration.count()) / 1e6;
+    // The reader stands where the data ended only while playback is near it: taken back from
+    // the end, it reads the file again from there.
+    if (static_cast<double>(m_position.count()) / 1e6 < dataEnd - static_cast<double>(kOwnEndMargin.count()) / 1e6)
+        return false;
     m_cutSeen = dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
     return m_cutSeen;
 }
