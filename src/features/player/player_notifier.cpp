@@ -114,10 +114,12 @@ struct PlayerNotifier::ProgressRun {
     ProgressRun(Clock &clock, QString type, qint64 streamId) : timer(clock), type(std::move(type)), streamId(streamId)
     {
     }
+    ~ProgressRun() { QObject::disconnect(endWatch); }
     ClockTimer timer;
     QString type;
     qint64 streamId;
     int writes = 0;
+    QMetaObject::Connection endWatch;
 };
 
 OfflineLocalFallbackUnavailable::OfflineLocalFallbackUnavailable()
@@ -928,6 +930,10 @@ void PlayerNotifier::reportVodStallConfirmed()
 
 bool PlayerNotifier::_vodProgressWorthSaving() const
 {
+    // A length learnt from a copy cut on the server is not the film's: a share of it is no
+    // progress.
+    if (m_engine && m_engine->lengthFromCutData())
+        return false;
     const PlayerRecovery *seam = playerRecovery(m_scope);
     return !seam || !seam->vodInterruptionActive();
 }
@@ -937,6 +943,16 @@ void PlayerNotifier::_startProgressSaving(const QString &type, qint64 streamId)
     m_progress = std::make_unique<ProgressRun>(m_clock, type, streamId);
     m_progress->timer.start(
         kProgressSaveInterval, [this] { onProgressTick(); }, /*repeating=*/true);
+    // The end is written when it comes: the last tick may lie seconds before it, and a title
+    // closed there would resume on its last seconds instead of starting over.
+    if (PlaybackEngine *engine = m_engine.data()) {
+        m_progress->endWatch = connect(engine, &PlaybackEngine::playingChanged, this, [this, engine](bool playing) {
+            if (playing || !m_progress || m_engine.data() != engine || !engine->playedToEnd() || incognito()
+                || !_vodProgressWorthSaving() || wholeMs(engine->duration()) <= 0)
+                return;
+            writeProgress(m_progress->type, m_progress->streamId);
+        });
+    }
 }
 
 void PlayerNotifier::onProgressTick()
@@ -958,7 +974,9 @@ void PlayerNotifier::onProgressTick()
 void PlayerNotifier::writeProgress(const QString &type, qint64 streamId)
 {
     const qint64 durationMs = wholeMs(m_engine->duration());
-    const qint64 positionMs = wholeMs(m_engine->position());
+    // Stopped at its own end, it is watched to the end, whatever the last position event said.
+    const qint64 positionMs
+        = m_engine->playedToEnd() ? std::max(durationMs, wholeMs(m_engine->position())) : wholeMs(m_engine->position());
     const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
     runDetached(WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs),
         QStringLiteral("progress save"));
@@ -979,7 +997,14 @@ QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
 
 bool isFinishedPosition(qint64 positionMs, qint64 durationMs)
 {
-    return durationMs > 0 && positionMs * 100 >= durationMs * kFinishedPercent;
+    if (durationMs <= 0)
+        return false;
+    // position * 100 >= duration * percent, without forming either product: the values come
+    // from stored history and may be anything.
+    const qint64 whole = durationMs / 100;
+    const qint64 rest = durationMs % 100;
+    const qint64 threshold = whole * kFinishedPercent + (rest * kFinishedPercent + 99) / 100;
+    return positionMs >= threshold;
 }
 
 qint64 PlayerNotifier::_resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs)

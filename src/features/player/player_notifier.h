@@ -126,9 +126,13 @@ public:
     // The position tracker of the on-demand recovery keeps this current.
     void setVodLastKnownPositionMs(qint64 positionMs) { m_vodLastKnownPositionMs = positionMs; }
     std::optional<std::int64_t> lastUserSeekAtMs() const { return m_lastUserSeekAtMs; }
+    // For recovery: nothing is left to try for the movie or episode playing.
+    void reportVodRecoveryGaveUp() { Q_EMIT vodRecoveryGaveUp(); }
 
 Q_SIGNALS:
     void stateChanged();
+    // The on-demand recovery gave up on what plays: no reopen and no other copy is left.
+    void vodRecoveryGaveUp();
 
 private:
     struct ProgressRun;

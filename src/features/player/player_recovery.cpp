@@ -196,6 +196,7 @@ void PlaybackRecovery::detachAll(PlayerNotifier &)
     m_vodLastPositionEventAt.reset();
     m_vodPlaybackStarted = false;
     m_vodStallConfirmed = false;
+    m_vodGivenUp = false;
 }
 
 QCoro::Task<bool> PlaybackRecovery::recoverLive(PlayerNotifier &player, LiveReason reason)
@@ -542,6 +543,7 @@ QCoro::Task<bool> PlaybackRecovery::_tryNextLiveSource(PlayerNotifier &player)
 void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
 {
     _detachVodRecoveryWatchdog();
+    m_vodGivenUp = false;
     // Another source (the next copy, the viewer's switch, another title) starts its own count.
     if (m_vodReopenedAt && !playsSourceOf(player, *m_vodReopenedAt))
         m_vodReopenedAt.reset();
@@ -637,7 +639,8 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
 bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const
 {
     const PlaybackEngine *engine = player.engine();
-    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort())
+    // A length read from data cut short puts any stop near it: it proves nothing.
+    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort() || engine->lengthFromCutData())
         return false;
     if (!playsSourceOf(player, *m_vodShortEnd))
         return false;
@@ -662,7 +665,7 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
     if (!isOnDemand(player.state()) || !engine)
         return;
     const qint64 position = wholeMs(engine->position());
-    if (player.vodPausedByUser()) {
+    if (player.vodPausedByUser() || m_vodGivenUp) {
         m_vodStallCheckPositionMs = position;
         m_vodStalledTicks = 0;
         return;
@@ -780,6 +783,7 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
     if (!vodInterruptionActive() && !falseEnd)
         return false;
     _markVodInterrupted(player);
+    m_vodGivenUp = false;
     const qint64 resumeMs = player._effectiveVodResumeMs();
     runDetached(swallow(_reopenCurrentVodSource(player, resumeMs), "[RECOVERY] reopen on play"),
         QStringLiteral("on-demand reopen"));
@@ -867,6 +871,9 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
         }
     }
     m_interruption->clear();
+    m_vodGivenUp = true;
+    qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "given up";
+    player.reportVodRecoveryGaveUp();
     co_return false;
 }
 

@@ -92,6 +92,7 @@ public:
     int vodStalledTicks() const { return m_vodStalledTicks; }
     bool vodRetryPending() const { return m_vodRecoveryRetryTimer.isActive(); }
     bool vodPlaybackStarted() const { return m_vodPlaybackStarted; }
+    bool vodGivenUp() const { return m_vodGivenUp; }
     VodInterruptionNotifier &interruption() const { return *m_interruption; }
 
 private:
@@ -151,6 +152,10 @@ private:
     qint64 m_vodDurationMs = 0;
     bool m_vodPlaybackStarted = false;
     bool m_vodStallConfirmed = false;
+    // The decision gave up on the engine playing: its ticks stay quiet until the viewer plays
+    // again or another engine opens (else the interruption would begin and end anew every
+    // cooldown, and the screen could never say so).
+    bool m_vodGivenUp = false;
     // A place in one source: its type, stream id and URL, and a position.
     struct SourcePlace {
         QString type;

@@ -109,6 +109,7 @@ public:
     bool buffering() const override { return m_buffering; }
     bool playedToEnd() const override { return m_playedToEnd; }
     bool endedShort() const override { return m_endedShort; }
+    bool lengthFromCutData() const override { return m_lengthFromCutData; }
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -118,6 +119,8 @@ public:
     int subtitleFontSize() const override { return 32; }
 
     void setPosition(PlaybackMicros position) { m_position = position; }
+    // Its length is only as far as a cut copy's data went.
+    void setLengthFromCutData(bool value) { m_lengthFromCutData = value; }
     // A position event, as the engine reports one.
     void reportPosition(PlaybackMicros position)
     {
@@ -191,6 +194,7 @@ private:
     bool m_buffering = false;
     bool m_playedToEnd = false;
     bool m_endedShort = false;
+    bool m_lengthFromCutData = false;
     PlaybackVideoParams m_videoParams;
     PlaybackTracks m_tracks;
     PlaybackTrackSelection m_selection;

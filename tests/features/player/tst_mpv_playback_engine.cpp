@@ -6,8 +6,11 @@
 #include "player_media.h"
 #include "test_http_server.h"
 #include "test_support.h"
+#include "xtream_stand_in.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,6 +205,63 @@ private Q_SLOTS:
         // A seek leaves it.
         engine->seek(5s);
         QVERIFY(!engine->endedShort());
+    }
+
+    // A server that knows no ranges: a seek outside what the engine holds cannot be made, and mpv
+    // says so without restarting playback. The film plays on from where it was, and its end must
+    // still be told.
+    void seekThatCannotBeMadeKeepsTheEnd_data()
+    {
+        QTest::addColumn<int>("playedMs"); // how far it plays before the seek
+        QTest::addColumn<int>("targetMs");
+        QTest::addRow("forward, past what is cached") << 1500 << 15000;
+        QTest::addRow("back, before what is kept") << 8000 << 1000;
+    }
+
+    void seekThatCannotBeMadeKeepsTheEnd()
+    {
+        QFETCH(int, playedMs);
+        QFETCH(int, targetMs);
+        QFile file(m_media + QStringLiteral("/movie.ts"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        // Every request gets the whole file, and nothing says ranges are known.
+        m_server.route(QStringLiteral("/whole.ts"),
+            [data](const HttpRequest &) { return HttpReply::text(data, 200, "video/mp2t"); });
+        // A small cache: the target lies outside it either way.
+        auto engine = makeEngine(false, 65536);
+        open(*engine, url(QStringLiteral("/whole.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > std::chrono::milliseconds(playedMs), 20000);
+        engine->seek(std::chrono::milliseconds(targetMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->playedToEnd(), 30000);
+        QVERIFY2(engine->position() > 19s, qPrintable(QString::number(engine->position().count())));
+        QCOMPARE(engine->tracks(), PlaybackTracks {});
+        QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
+    }
+
+    // A copy cut on the server, in a container whose length is read from its data: the engine
+    // learns the cut as the length, and must not take its stop for the film's end. The server is
+    // asked only a bounded number of times for the bytes it never sends.
+    void lengthLearntFromCutDataIsNotTheFilms()
+    {
+        XtreamStandIn xtream;
+        xtream.setMediaDir(m_media);
+        QVERIFY(xtream.listen());
+        const qint64 size = QFileInfo(m_media + QStringLiteral("/movie.ts")).size();
+        xtream.setFault(QStringLiteral("/movie/201"), FaultSwitch::cutAt(size / 8));
+        auto engine = makeEngine(false, 16 * 1048576);
+        QElapsedTimer opening;
+        opening.start();
+        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1500ms, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
+        QVERIFY(engine->lengthFromCutData());
+        QVERIFY(engine->endedShort());
+        QVERIFY(!engine->playedToEnd());
+        QVERIFY2(engine->duration() < 5s, qPrintable(QString::number(engine->duration().count())));
+        // One immediate retry for each read past the cut, not a ladder of pauses.
+        QVERIFY2(opening.elapsed() < 12000, qPrintable(QString::number(opening.elapsed())));
+        QVERIFY2(xtream.requests().size() <= 16, qPrintable(QString::number(xtream.requests().size())));
     }
 
     // A container that states a longer length than its film (padded metadata): the film's own

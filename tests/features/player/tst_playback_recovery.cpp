@@ -11,6 +11,7 @@
 #include "features/player/state/vod_interruption.h"
 #include "features/player/stream_connectivity.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
@@ -649,13 +650,20 @@ void TestPlaybackRecovery::reopenThatStopsShortAgain_data()
     QTest::addColumn<qint64>("firstAtMs"); // where the first engine runs out of data, of a stated 100 s
     QTest::addColumn<qint64>("againAtMs"); // where a reopen runs out of data
     QTest::addColumn<QString>("outcome"); // "the end", "plays on" (only one reopen stops) or "next copy"
-    QTest::addRow("stated 8 s too long: stops at the same place") << qint64(92000) << qint64(92000) << "the end";
-    QTest::addRow("stops 1.5 s after the same place") << qint64(92000) << qint64(93500) << "the end";
-    QTest::addRow("a real cut: plays 5 s past it, stops short there") << qint64(92000) << qint64(97000) << "plays on";
-    QTest::addRow("stops 15 s before the stated end, twice") << qint64(85000) << qint64(85000) << "the end";
-    QTest::addRow("stops 15.5 s before the stated end, twice") << qint64(84500) << qint64(84500) << "next copy";
+    QTest::addColumn<bool>("cutLength"); // the engines learnt their length from the cut data
+    QTest::addRow("stated 8 s too long: stops at the same place")
+        << qint64(92000) << qint64(92000) << "the end" << false;
+    QTest::addRow("stops 1.5 s after the same place") << qint64(92000) << qint64(93500) << "the end" << false;
+    QTest::addRow("a real cut: plays 5 s past it, stops short there")
+        << qint64(92000) << qint64(97000) << "plays on" << false;
+    QTest::addRow("stops 15 s before the stated end, twice") << qint64(85000) << qint64(85000) << "the end" << false;
+    QTest::addRow("stops 15.5 s before the stated end, twice")
+        << qint64(84500) << qint64(84500) << "next copy" << false;
     QTest::addRow("copy cut mid-film: stops at the cut on every reopen")
-        << qint64(40000) << qint64(40000) << "next copy";
+        << qint64(40000) << qint64(40000) << "next copy" << false;
+    // Near its length, but that length is only where the data stopped.
+    QTest::addRow("length read from the cut data: stops at the same place")
+        << qint64(92000) << qint64(92000) << "next copy" << true;
 }
 
 void TestPlaybackRecovery::reopenThatStopsShortAgain()
@@ -663,6 +671,7 @@ void TestPlaybackRecovery::reopenThatStopsShortAgain()
     QFETCH(qint64, firstAtMs);
     QFETCH(qint64, againAtMs);
     QFETCH(QString, outcome);
+    QFETCH(bool, cutLength);
     const bool theEnd = outcome == QLatin1String("the end");
     const bool nextCopy = outcome == QLatin1String("next copy");
     RecoveryFixture f;
@@ -670,6 +679,7 @@ void TestPlaybackRecovery::reopenThatStopsShortAgain()
     QVERIFY(f.openVod(player_types::movie, {1, 2}));
     f.playingAt(firstAtMs - 4000);
     f.clock.advance(Millis(4000));
+    f.engine()->setLengthFromCutData(cutLength);
     f.engine()->endShort(msToMicros(firstAtMs));
     f.advance(Millis(5000));
     QCOMPARE(f.probe->calls(), 1);
@@ -689,6 +699,7 @@ void TestPlaybackRecovery::reopenThatStopsShortAgain()
             engine->setVideo(1280, 720);
             engine->setDuration(msToMicros(100000));
             engine->reportPosition(msToMicros(firstAtMs));
+            engine->setLengthFromCutData(cutLength);
             engine->endShort(msToMicros(againAtMs));
         }
         f.advance(Millis(500));
@@ -747,9 +758,30 @@ void TestPlaybackRecovery::movieWalksItsSources()
     // The third fails later too: nothing is left and the failed ones are not retried.
     f.advance(kRecoveryCooldown);
     const int engines = static_cast<int>(f.engines.made.size());
+    QSignalSpy gaveUp(f.player, &PlayerNotifier::vodRecoveryGaveUp);
     QCOMPARE(f.vodDecision(), std::optional<bool>(false));
     QCOMPARE(f.engines.made.size(), engines);
     QVERIFY(!f.interrupted());
+    QCOMPARE(gaveUp.size(), 1);
+
+    // Given up, it stays so while its engine stands stopped short: no decision every cooldown
+    // that would begin and end the interruption anew and hide what the screen says.
+    f.engine()->reportPosition(msToMicros(31000));
+    f.engine()->endShort(msToMicros(31000));
+    const int probes = f.probe->calls();
+    bool interruptedAgain = false;
+    connect(vodInterruptionProvider(f.scope()), &VodInterruptionNotifier::changed, f.player,
+        [&] { interruptedAgain = interruptedAgain || f.interrupted(); });
+    f.advance(Millis(60000), Millis(500));
+    QCOMPARE(f.probe->calls(), probes);
+    QCOMPARE(f.engines.made.size(), engines);
+    QVERIFY(!interruptedAgain);
+    QCOMPARE(gaveUp.size(), 1);
+    // Play is the viewer's own try: the copy is opened again where it stopped.
+    f.player->togglePlayPause();
+    spinEventLoop(20);
+    QCOMPARE(f.engines.made.size(), engines + 1);
+    QCOMPARE(f.streamId(), qint64(3));
 }
 
 void TestPlaybackRecovery::episodeGivesUpAfterTwoReopens()

@@ -50,6 +50,7 @@ private Q_SLOTS:
         QTest::addRow("live error after opening, stalled") << QStringLiteral("live-stall") << true << true << 1 << 0;
         QTest::addRow("error during an interruption") << QStringLiteral("interrupted") << false << true << 1 << 0;
         QTest::addRow("picture after the patience panel") << QStringLiteral("late-picture") << false << false << 0 << 0;
+        QTest::addRow("recovery gave up on a movie that played") << QStringLiteral("gave-up") << true << true << 1 << 0;
     }
     void issueOverlay()
     {
@@ -107,6 +108,15 @@ private Q_SLOTS:
             interruption->clear();
             QVERIFY(issue.shown());
             interruption->begin(60000, 12000);
+        } else if (script == QLatin1String("gave-up")) {
+            // It played, stopped, and nothing was left to try: said at once, with the retry.
+            engine->setVideo(1280, 720);
+            engine->setDuration(seconds(60));
+            f.clock.advance(Millis(30000));
+            QVERIFY(!issue.shown());
+            f.player->reportVodRecoveryGaveUp();
+            QCOMPARE(issue.title(), QStringLiteral("Playback could not start"));
+            QVERIFY(issue.message().startsWith(QStringLiteral("This title may be unavailable from the provider.\n\n")));
         } else if (script == QLatin1String("late-picture")) {
             f.clock.advance(Millis(18000));
             QVERIFY(issue.slow());

@@ -137,6 +137,10 @@ private Q_SLOTS:
     void localFileResumesAtFirstDuration();
     void titleWatchedToItsEndStartsOver_data();
     void titleWatchedToItsEndStartsOver();
+    void endIsWrittenWhenItComes_data();
+    void endIsWrittenWhenItComes();
+    void finishedPositionWithExtremeValues_data();
+    void finishedPositionWithExtremeValues();
 
     void progressSaving_data();
     void progressSaving();
@@ -908,6 +912,90 @@ void TestPlayerNotifier::titleWatchedToItsEndStartsOver()
     }
 }
 
+// The last tick wrote 90 %; the film then plays to its end and the player closes before the next
+// tick. Opened again from what was stored, it starts over instead of showing its last seconds.
+void TestPlayerNotifier::endIsWrittenWhenItComes_data()
+{
+    QTest::addColumn<bool>("downloaded");
+    QTest::addRow("streamed") << false;
+    QTest::addRow("downloaded") << true;
+}
+
+void TestPlayerNotifier::endIsWrittenWhenItComes()
+{
+    QFETCH(bool, downloaded);
+    PlayerFixture f;
+    QVERIFY(f.open());
+    const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_201.mkv");
+    const auto play = [&](qint64 resumeMs) {
+        if (!downloaded)
+            return f.openMovie(201, resumeMs);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.exists() && !(file.open(QIODevice::WriteOnly) && file.write("media") == 5))
+            return TaskResult<void> {};
+        file.close();
+        TaskResult<void> done;
+        const auto opened = runTask(f.player->openLocalFile(
+            path, QStringLiteral("mkv"), std::nullopt, resumeMs, 201, QStringLiteral("T"), QStringLiteral("movie")));
+        done.finished = opened.finished;
+        done.error = opened.error;
+        return done;
+    };
+    QVERIFY(play(0).ok());
+    f.engine()->setDuration(100s);
+    f.engine()->reportPosition(90s);
+    f.clock.advance(kProgressSaveInterval);
+    spinEventLoop(30);
+    QCOMPARE(f.historyEntry(QStringLiteral("movie"), 201)->value(QStringLiteral("lastPositionMs")).toLongLong(),
+        qint64(90000));
+
+    f.engine()->reachEnd();
+    spinEventLoop(30);
+    QVERIFY(runTask(f.player->disposePlayer()).ok());
+    const auto entry = f.historyEntry(QStringLiteral("movie"), 201);
+    QCOMPARE(entry->value(QStringLiteral("progress")).toDouble(), 1.0);
+    const qint64 storedMs = entry->value(QStringLiteral("lastPositionMs")).toLongLong();
+    QCOMPARE(storedMs, qint64(100000));
+
+    QVERIFY(play(storedMs).ok());
+    f.engine()->setDuration(100s);
+    if (downloaded)
+        QVERIFY(f.engine()->seeks.isEmpty());
+    else
+        QVERIFY(!f.engine()->openedStart || *f.engine()->openedStart == 0us);
+}
+
+void TestPlayerNotifier::finishedPositionWithExtremeValues_data()
+{
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<bool>("finished");
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    QTest::addRow("at the largest duration") << top << top << true;
+    QTest::addRow("half of the largest duration") << top / 2 << top << false;
+    // The first position in its last twentieth: 95 % of it, rounded up.
+    QTest::addRow("first finished of the largest") << top / 100 * 95 + 7 << top << true;
+    QTest::addRow("last unfinished of the largest") << top / 100 * 95 + 6 << top << false;
+    QTest::addRow("largest position, small duration") << top << qint64(1000) << true;
+    QTest::addRow("smallest position, largest duration") << bottom << top << false;
+    QTest::addRow("a duration whose hundredfold overflows") << top / 50 << top / 50 + 1 << true;
+    QTest::addRow("no duration") << top << qint64(0) << false;
+    QTest::addRow("negative duration") << qint64(0) << bottom << false;
+    QTest::addRow("exactly 95 % of 100 s") << qint64(95000) << qint64(100000) << true;
+    QTest::addRow("a millisecond before") << qint64(94999) << qint64(100000) << false;
+    QTest::addRow("95 % of 1 ms rounds up") << qint64(0) << qint64(1) << false;
+}
+
+void TestPlayerNotifier::finishedPositionWithExtremeValues()
+{
+    QFETCH(qint64, positionMs);
+    QFETCH(qint64, durationMs);
+    QFETCH(bool, finished);
+    QCOMPARE(isFinishedPosition(positionMs, durationMs), finished);
+}
+
 // ---- progress --------------------------------------------------------------------------
 
 void TestPlayerNotifier::progressSaving_data()
@@ -921,27 +1009,32 @@ void TestPlayerNotifier::progressSaving_data()
     QTest::addColumn<int>("expectedPushes");
     QTest::addColumn<double>("expectedProgress"); // -1: no entry
     QTest::addColumn<qint64>("expectedPositionMs");
+    QTest::addColumn<bool>("cutLength"); // the engine's length is only as far as a cut copy went
 
     const qint64 none = 0;
-    QTest::addRow("61 s: twelve writes, one push")
-        << qint64(100000) << qint64(50000) << none << none << qint64(61000) << false << 1 << 0.5 << qint64(50000);
+    QTest::addRow("61 s: twelve writes, one push") << qint64(100000) << qint64(50000) << none << none << qint64(61000)
+                                                   << false << 1 << 0.5 << qint64(50000) << false;
     QTest::addRow("59 s: no push yet") << qint64(100000) << qint64(50000) << none << none << qint64(59000) << false << 0
-                                       << 0.5 << qint64(50000);
-    QTest::addRow("ticks without a duration still count") << qint64(100000) << qint64(50000) << qint64(30000) << none
-                                                          << qint64(61000) << false << 1 << 0.5 << qint64(50000);
-    QTest::addRow("duration never known: nothing written")
-        << qint64(100000) << qint64(50000) << qint64(61000) << none << qint64(61000) << false << 0 << 0.0 << none;
+                                       << 0.5 << qint64(50000) << false;
+    QTest::addRow("ticks without a duration still count")
+        << qint64(100000) << qint64(50000) << qint64(30000) << none << qint64(61000) << false << 1 << 0.5
+        << qint64(50000) << false;
+    QTest::addRow("duration never known: nothing written") << qint64(100000) << qint64(50000) << qint64(61000) << none
+                                                           << qint64(61000) << false << 0 << 0.0 << none << false;
     QTest::addRow("an interruption does not count") << qint64(100000) << qint64(50000) << none << qint64(30000)
-                                                    << qint64(61000) << false << 0 << 0.5 << qint64(50000);
+                                                    << qint64(61000) << false << 0 << 0.5 << qint64(50000) << false;
     QTest::addRow("the interruption's ticks are made up later")
         << qint64(100000) << qint64(50000) << none << qint64(30000) << qint64(91000) << false << 1 << 0.5
-        << qint64(50000);
+        << qint64(50000) << false;
     QTest::addRow("incognito writes nothing")
-        << qint64(100000) << qint64(50000) << none << none << qint64(61000) << true << 0 << -1.0 << none;
+        << qint64(100000) << qint64(50000) << none << none << qint64(61000) << true << 0 << -1.0 << none << false;
     QTest::addRow("position past the end is capped at 1")
-        << qint64(100000) << qint64(120000) << none << none << qint64(6000) << false << 0 << 1.0 << qint64(120000);
-    QTest::addRow("two minutes: two pushes")
-        << qint64(100000) << qint64(50000) << none << none << qint64(121000) << false << 2 << 0.5 << qint64(50000);
+        << qint64(100000) << qint64(120000) << none << none << qint64(6000) << false << 0 << 1.0 << qint64(120000)
+        << false;
+    QTest::addRow("two minutes: two pushes") << qint64(100000) << qint64(50000) << none << none << qint64(121000)
+                                             << false << 2 << 0.5 << qint64(50000) << false;
+    QTest::addRow("a length learnt from a cut copy: nothing written")
+        << qint64(100000) << qint64(50000) << none << none << qint64(61000) << false << 0 << 0.0 << none << true;
 }
 
 void TestPlayerNotifier::progressSaving()
@@ -955,12 +1048,14 @@ void TestPlayerNotifier::progressSaving()
     QFETCH(int, expectedPushes);
     QFETCH(double, expectedProgress);
     QFETCH(qint64, expectedPositionMs);
+    QFETCH(bool, cutLength);
 
     PlayerFixture f;
     QVERIFY(f.open());
     incognitoModeProvider(f.scope())->set(incognito);
     QVERIFY(f.openMovie(201).ok());
     f.engine()->setPosition(std::chrono::milliseconds(positionMs));
+    f.engine()->setLengthFromCutData(cutLength);
     const int refreshesAfterOpen = f.refresh->calls;
     f.scoped.push->pushes.clear();
 

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -209,6 +210,9 @@ void TestPlayerNotifierMedia::copyCutShort_data()
     QTest::addColumn<qint64>("resumeMs");
     QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0);
     QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000);
+    // Every copy cut at an eighth: each is reopened twice, then the next; none is tried again,
+    // and the walk ends in a clear "given up" the screen can tell.
+    QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0);
 }
 
 void TestPlayerNotifierMedia::copyCutShort()
@@ -216,6 +220,8 @@ void TestPlayerNotifierMedia::copyCutShort()
     QFETCH(QString, fault);
     QFETCH(qint64, resumeMs);
     const bool cut = fault == QLatin1String("cut");
+    const bool allCut = fault.startsWith(QLatin1String("all cut"));
+    const QString allCutExt = fault.section(QLatin1Char(' '), 2);
 
     FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
     ScopedLocalStorage scoped;
@@ -229,15 +235,21 @@ void TestPlayerNotifierMedia::copyCutShort()
     TestHttpServer overstating;
 
     QList<PlaybackSourceOption> copies;
-    for (const qint64 id : {201, 202}) {
+    const QList<qint64> ids = allCut ? QList<qint64> {201, 202, 203} : QList<qint64> {201, 202};
+    const QString ext = allCut ? allCutExt : QStringLiteral("mp4");
+    for (const qint64 id : ids) {
         PlaybackSourceOption option;
         option.streamId = id;
         option.name = QStringLiteral("Copy ") + QString::number(id);
-        option.ext = QStringLiteral("mp4");
-        option.url = xtream.streamUrl(QStringLiteral("movie"), id, QStringLiteral("mp4"));
+        option.ext = ext;
+        option.url = xtream.streamUrl(QStringLiteral("movie"), id, ext);
         copies.append(option);
     }
-    if (cut) {
+    if (allCut) {
+        const qint64 size = QFileInfo(playerMediaDir() + QStringLiteral("/movie.") + ext).size();
+        QVERIFY(size > 0);
+        xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::cutAt(size / 8));
+    } else if (cut) {
         // An eighth of the bytes: about 2.5 s of the 20.
         const qint64 size = QFileInfo(playerMediaDir() + QStringLiteral("/movie.mp4")).size();
         QVERIFY(size > 0);
@@ -289,6 +301,43 @@ void TestPlayerNotifierMedia::copyCutShort()
         return done();
     };
     const auto streamId = [player] { return player->state() ? player->state()->streamId() : -1; };
+
+    if (allCut) {
+        QList<qint64> walked;
+        connect(player, &PlayerNotifier::stateChanged, player, [&] {
+            if (player->state() && (walked.isEmpty() || walked.constLast() != player->state()->streamId()))
+                walked.append(player->state()->streamId());
+        });
+        QSignalSpy gaveUp(player, &PlayerNotifier::vodRecoveryGaveUp);
+        QVERIFY2(driveUntil([&] { return !gaveUp.isEmpty(); }, 120000),
+            qPrintable(QStringLiteral("engines %1, walked %2").arg(engines.made.size()).arg(walked.size())));
+        QCOMPARE(walked, (QList<qint64> {201, 202, 203}));
+        QCOMPARE(engines.made.size(), 9); // each copy: its open and two reopens
+        QCOMPARE(player->failedMovieSourceIds(), (QSet<qint64> {201, 202, 203}));
+        QVERIFY(recovery->vodGivenUp());
+        QVERIFY(!vodInterruptionProvider(scope)->state().active);
+        // It stays given up: no engine, decision or interruption more while the clock runs on.
+        const int requestsAtEnd = xtream.requests().size();
+        bool interruptedAgain = false;
+        const QMetaObject::Connection watch = connect(vodInterruptionProvider(scope), &VodInterruptionNotifier::changed,
+            player, [&] { interruptedAgain = interruptedAgain || vodInterruptionProvider(scope)->state().active; });
+        driveUntil([] { return false; }, 2000);
+        disconnect(watch);
+        QCOMPARE(engines.made.size(), 9);
+        QCOMPARE(gaveUp.size(), 1);
+        QVERIFY(!interruptedAgain);
+        QCOMPARE(xtream.requests().size(), requestsAtEnd);
+        // Each engine asks a bounded number of times for what the server never sends.
+        int movieRequests = 0;
+        for (const HttpRequest &r : xtream.requests())
+            movieRequests += r.path.startsWith(QLatin1String("/movie/")) ? 1 : 0;
+        QVERIFY2(movieRequests <= 9 * 8, qPrintable(QString::number(movieRequests)));
+        // A few seconds of each copy are no share of the film worth keeping.
+        for (const QVariantMap &entry : WatchHistoryStore(*scoped.local).getWatchHistory())
+            QVERIFY2(entry.value(QStringLiteral("progress")).toDouble() < 0.2,
+                qPrintable(entry.value(QStringLiteral("progress")).toString()));
+        return;
+    }
 
     if (cut) {
         QVERIFY(driveUntil([&] { return streamId() == 202; }, 30000));

@@ -43,5 +43,9 @@ QString mpvDemuxerLavfOptions(bool allowLocalFiles);
 
 inline constexpr const char *kLiveStreamLavfOptions
     = "reconnect=1,reconnect_streamed=1,reconnect_on_network_error=1,reconnect_delay_max=5";
+// On demand a dropped connection gets one immediate retry: a copy cut on the server would
+// otherwise be asked again and again with growing pauses (up to 11 s a read) while the picture
+// stands still, and recovery reopens or moves to another copy anyway.
+inline constexpr const char *kOnDemandStreamLavfOptions = "reconnect_delay_max=0";
 
 } // namespace orvanel

@@ -12,6 +12,7 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <coroutine>
 #include <vector>
@@ -90,6 +91,11 @@ constexpr PlaybackMicros kEndMargin {1000000};
 constexpr PlaybackMicros kOwnEndMargin {3000000};
 // How long a failed load waits for the log lines that explain it.
 constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
+// Data that ends more than a tenth of the stated size before the file's stated end was cut.
+constexpr int64_t kCutShareOfStatedSize = 10;
+// A seek that has not restarted playback by then was not made (mpv refuses some without a
+// word): the news of the end is taken again. Stale news from before the seek has long arrived.
+constexpr std::chrono::milliseconds kSeekRestartBound {2000};
 
 // Error texts may carry stream URLs with credentials in them.
 QString scrubbed(const QString &text)
@@ -227,8 +233,7 @@ void MpvPlaybackEngine::applyNetworkOptions()
     // Failures here are ignored: the engine plays with the options it has. They are set
     // synchronously, so they are in force before any open can start.
     setPropertyText("network-timeout", "15");
-    if (m_config.live)
-        setPropertyText("stream-lavf-o", kLiveStreamLavfOptions);
+    setPropertyText("stream-lavf-o", m_config.live ? kLiveStreamLavfOptions : kOnDemandStreamLavfOptions);
 }
 
 namespace {
@@ -328,8 +333,7 @@ void MpvPlaybackEngine::playOrPause()
     m_playedToEnd = false;
     if (m_eofReached) {
         setEofReached(false);
-        m_seekPending = true;
-        command({"seek", "0", "absolute"});
+        seekCommand("0");
     }
     // The idle change this causes is the viewer's toggle, not a stall.
     m_skipNextCoreIdle = true;
@@ -342,9 +346,46 @@ void MpvPlaybackEngine::seek(PlaybackMicros position)
     // A seek leaves the end; mpv reports the end again if it lands there. mpv clears its own
     // flag only once the seek is done, so a toggle in between would restart at 0.
     setEofReached(false);
-    m_seekPending = true;
     const QByteArray seconds = QByteArray::number(static_cast<double>(position.count()) / 1e6, 'f', 4);
-    command({"seek", seconds.constData(), "absolute"});
+    seekCommand(seconds);
+}
+
+void MpvPlaybackEngine::seekCommand(const QByteArray &seconds)
+{
+    m_seekPending = true;
+    if (!command({"seek", seconds.constData(), "absolute"})) {
+        seekEndedWithoutRestart();
+        return;
+    }
+    if (!m_seekBound) {
+        m_seekBound = new QTimer(this);
+        m_seekBound->setSingleShot(true);
+        connect(m_seekBound, &QTimer::timeout, this, [this] { seekEndedWithoutRestart(); });
+    }
+    m_seekBound->start(kSeekRestartBound);
+}
+
+void MpvPlaybackEngine::seekEndedWithoutRestart()
+{
+    if (!m_seekPending || !m_handle)
+        return;
+    clearSeekPending();
+    // The end met while the seek was pending was ignored: it stands if mpv still reports it.
+    takeEndIfReached();
+}
+
+void MpvPlaybackEngine::clearSeekPending()
+{
+    m_seekPending = false;
+    if (m_seekBound)
+        m_seekBound->stop();
+}
+
+void MpvPlaybackEngine::takeEndIfReached()
+{
+    int eof = 0;
+    if (!m_eofReached && mpv_get_property(m_handle.get(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof)
+        reachEnd();
 }
 
 void MpvPlaybackEngine::setVolume(double volume)
@@ -411,12 +452,15 @@ void MpvPlaybackEngine::ensureAlive(const char *operation) const
         throw PlaybackEngineError(QStringLiteral("The player was closed before %1").arg(QLatin1String(operation)));
 }
 
-void MpvPlaybackEngine::command(std::initializer_list<const char *> args)
+bool MpvPlaybackEngine::command(std::initializer_list<const char *> args)
 {
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
-    if (const int rc = mpv_command(m_handle.get(), argv.data()); rc < 0)
+    if (const int rc = mpv_command(m_handle.get(), argv.data()); rc < 0) {
         qCDebug(lcPlaybackEngine) << "[PLAYBACK] command refused:" << argv.front() << mpv_error_string(rc);
+        return false;
+    }
+    return true;
 }
 
 void MpvPlaybackEngine::setPropertyText(const char *name, const QByteArray &value)
@@ -447,7 +491,8 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         break;
     }
     case MPV_EVENT_START_FILE:
-        m_seekPending = false;
+        clearSeekPending();
+        m_cutSeen = false;
         setEofReached(false);
         m_playedToEnd = false;
         setPlaying(true);
@@ -461,12 +506,10 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_PLAYBACK_RESTART: {
         // Frames flow again after the load or a seek, also one made while paused at the end.
-        m_seekPending = false;
+        clearSeekPending();
         setBuffering(false);
         // A seek that landed at the end: its flag may have come while the seek was on its way.
-        int eof = 0;
-        if (!m_eofReached && mpv_get_property(m_handle.get(), "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof)
-            reachEnd();
+        takeEndIfReached();
         break;
     }
     case MPV_EVENT_END_FILE: {
@@ -490,6 +533,10 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
             m_loadWait->log.append(scrubbed(text));
         if (message->log_level > MPV_LOG_LEVEL_ERROR)
             break;
+        // A seek mpv cannot make (a server without ranges, a target outside the cache) brings no
+        // restart.
+        if (m_seekPending && prefix == u"cplayer" && text.startsWith(QLatin1String("Cannot seek")))
+            seekEndedWithoutRestart();
         if (isReportedMpvLogMessage(prefix, text)) {
             const QString safe = scrubbed(text);
             qCWarning(lcPlaybackEngine).noquote() << "[PLAYBACK]" << prefix << safe;
@@ -546,9 +593,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // Not while a seek is on its way: the position is still the old place's.
             if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
                 && m_position >= m_duration - kEndMargin) {
+                // At a length that is only where a cut copy's data stopped, it is that stop.
+                const bool cut = lengthFromCutData();
                 setEofReached(true);
-                m_playedToEnd = true;
-                m_endedShort = false;
+                m_playedToEnd = !cut;
+                m_endedShort = cut;
             }
             setPlaying(!m_paused);
             // Waiting while paused (as at the end of a file) is not buffering.
@@ -557,8 +606,14 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         }
         break;
     case Observed::TimePos:
-        if (const auto seconds = number())
+        if (const auto seconds = number()) {
+            // Near the length, whether the data was cut is read while mpv still tells it (its
+            // cache may read the stream again once stopped).
+            if (!m_cutSeen && m_duration > PlaybackMicros {0}
+                && playbackMicrosFromSeconds(*seconds) >= m_duration - kOwnEndMargin)
+                lengthFromCutData();
             setPosition(playbackMicrosFromSeconds(*seconds));
+        }
         break;
     case Observed::Duration:
         if (const auto seconds = number())
@@ -650,14 +705,50 @@ void MpvPlaybackEngine::reachEnd()
     // until then mpv plays on while the engine reports the end, and a toggle would pause it.
     // Pausing here keeps mpv's state the one reported.
     setPropertyText("pause", "yes");
+    // A connection closed early also ends the file's data, long before its known length.
+    // Without a known length (live) it is neither. Settled before anything is told, so the
+    // listeners of the stop see why it stopped.
+    const bool known = m_duration > PlaybackMicros {0};
+    const bool ownEnd = known && m_position >= m_duration - kOwnEndMargin && !lengthFromCutData();
+    setEofReached(true);
+    m_playedToEnd = ownEnd;
+    m_endedShort = known && !ownEnd;
     setPlaying(false);
     setBuffering(false);
-    setEofReached(true);
-    // A connection closed early also ends the file's data, long before its known length.
-    // Without a known length (live) it is neither.
-    const bool known = m_duration > PlaybackMicros {0};
-    m_playedToEnd = known && m_position >= m_duration - kOwnEndMargin;
-    m_endedShort = known && !m_playedToEnd;
+}
+
+bool MpvPlaybackEngine::lengthFromCutData() const
+{
+    if (!m_handle || m_duration <= PlaybackMicros {0})
+        return false;
+    if (m_cutSeen)
+        return true;
+    mpv_handle *h = m_handle.get();
+    int64_t at = 0;
+    int64_t stated = 0;
+    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &at) < 0
+        || mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &stated) < 0 || stated <= 0)
+        return false;
+    // The data went (nearly) as far as the file states: whatever its length, it is the file's.
+    if (stated - at <= stated / kCutShareOfStatedSize)
+        return false;
+    mpv_node node;
+    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
+        return false;
+    const QVariantMap cache = mpvNodeToVariant(node).toMap();
+    mpv_free_node_contents(&node);
+    // Still reading: the rest may yet come.
+    if (!cache.value(QStringLiteral("eof")).toBool())
+        return false;
+    // Its data ended there, and the length reaches no further: the length is the cut's.
+    const double dataEnd = cache.value(QStringLiteral("cache-end")).toDouble();
+    const double length = static_cast<double>(m_duration.count()) / 1e6;
+    // The reader stands where the data ended only while playback is near it: taken back from
+    // the end, it reads the file again from there.
+    if (static_cast<double>(m_position.count()) / 1e6 < dataEnd - static_cast<double>(kOwnEndMargin.count()) / 1e6)
+        return false;
+    m_cutSeen = dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
+    return m_cutSeen;
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)

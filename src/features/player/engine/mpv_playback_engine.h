@@ -15,6 +15,7 @@
 #include <memory>
 
 struct mpv_event;
+class QTimer;
 
 namespace orvanel {
 
@@ -53,8 +54,11 @@ public:
     PlaybackMicros duration() const override { return m_duration; }
     bool playing() const override { return m_playing; }
     bool buffering() const override { return m_buffering; }
-    bool playedToEnd() const override { return m_playedToEnd; }
-    bool endedShort() const override { return m_endedShort; }
+    // Told at the stop, and corrected once the data is known to be cut (mpv's cache may report
+    // the end of its data a moment after the stop).
+    bool playedToEnd() const override { return m_playedToEnd && !lengthFromCutData(); }
+    bool endedShort() const override { return m_endedShort || (m_eofReached && m_playedToEnd && lengthFromCutData()); }
+    bool lengthFromCutData() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -81,7 +85,14 @@ private:
     void wireTracks();
     void publishVideoParams();
     void ensureAlive(const char *operation) const;
-    void command(std::initializer_list<const char *> args);
+    // False when mpv refused it.
+    bool command(std::initializer_list<const char *> args);
+    // An absolute seek of ours; the news of the end waits for its restart, within a bound.
+    void seekCommand(const QByteArray &seconds);
+    void seekEndedWithoutRestart();
+    void clearSeekPending();
+    // Reports the end when mpv stands at it and the engine has not said so yet.
+    void takeEndIfReached();
     void setPropertyText(const char *name, const QByteArray &value);
 
     void setEofReached(bool value);
@@ -109,11 +120,14 @@ private:
     bool m_eofReached = false;
     bool m_playedToEnd = false;
     bool m_endedShort = false;
+    // The data of this file was once seen to end at a cut: it stays cut until the next file.
+    mutable bool m_cutSeen = false;
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
     // From a seek of ours until mpv has restarted playback there: news of the end queued before
     // the seek (the pause and the end flag of the old place) is stale.
     bool m_seekPending = false;
+    QTimer *m_seekBound = nullptr;
     double m_volume = 100.0;
     QString m_subtitleText;
 

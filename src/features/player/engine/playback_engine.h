@@ -71,6 +71,10 @@ public:
     // connection early: stopped there, not at the film's end. Left by a seek, a toggle or a load.
     // Neither holds for a stream without a known length.
     virtual bool endedShort() const = 0;
+    // The known length is only as far as the data went: the data ended well before the size the
+    // file states, at that length (a copy cut on the server, in a container whose length is read
+    // from its data). Neither the end nor a share of that length means anything.
+    virtual bool lengthFromCutData() const { return false; }
     virtual double volume() const = 0;
     virtual PlaybackTracks tracks() const = 0;
     virtual PlaybackTrackSelection selection() const = 0;

@@ -35,11 +35,20 @@ void PlaybackIssueState::setModel(PlayerScreenModel *model)
         return;
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
+    disconnect(m_gaveUpConnection);
     m_model = model;
     if (m_model) {
         connect(m_model, &PlayerScreenModel::playerStateChanged, this, &PlaybackIssueState::attachEngine);
         // The model relays the interruption's changes with the cast's.
         connect(m_model, &PlayerScreenModel::castChanged, this, &PlaybackIssueState::changed);
+        // Recovery found nothing left to try: the viewer is told, with the retry.
+        if (PlayerNotifier *player = m_model->playerNotifier())
+            m_gaveUpConnection = connect(player, &PlayerNotifier::vodRecoveryGaveUp, this, [this] {
+                if (!m_engine || live())
+                    return;
+                onIssue();
+                showError(QString());
+            });
     }
     Q_EMIT modelChanged();
     _attach(m_model ? m_model->engine() : nullptr);

@@ -85,6 +85,7 @@ private:
     QPointer<PlayerScreenModel> m_model;
     QPointer<PlaybackEngine> m_engine;
     std::array<QMetaObject::Connection, 4> m_connections;
+    QMetaObject::Connection m_gaveUpConnection;
     std::unique_ptr<ClockTimer> m_openTimer;
     std::unique_ptr<ClockTimer> m_stallTimer;
     bool m_opened = false;
