@@ -8,6 +8,7 @@
 #include "xtream_stand_in.h"
 
 #include "core/api/xtream_service.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
@@ -116,7 +117,7 @@ QString idsText(const QList<Series> &series)
 
 void writeShard(CatalogViewFixture &fx, const QString &kind, const QString &id, const QList<QByteArray> &lines)
 {
-    const QString path = fx.store().categoryShardPath(kViewProfile, kind, id);
+    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(kind, id);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

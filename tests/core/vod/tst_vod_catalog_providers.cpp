@@ -7,6 +7,7 @@
 
 #include "app/detail_wiring.h"
 #include "core/api/xtream_service.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
@@ -87,7 +88,7 @@ QString idsText(const QList<Movie> &movies)
 
 void writeShard(CatalogViewFixture &fx, const QString &categoryId, const QList<QByteArray> &lines)
 {
-    const QString path = fx.store().categoryShardPath(kViewProfile, catalog_kind::movies, categoryId);
+    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(catalog_kind::movies, categoryId);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

@@ -8,6 +8,7 @@
 #include "test_gate.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
         s.fx.hide(CategoryKind::vod, hidden);
         if (stage != QLatin1String("closed")) {
-            s.fx.coldWindow()->open();
+            s.fx.openColdWindow();
             if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
                 s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
             if (stage == QLatin1String("canonicalReady"))
@@ -393,7 +394,7 @@ private Q_SLOTS:
     {
         Screen s;
         QVERIFY(s.open());
-        CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::movies),
+        CatalogViewFixture::writeFile(CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
             {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
         HomeSearchService homeSearch;
         s.start();
