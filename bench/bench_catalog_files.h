@@ -4,8 +4,8 @@
 // writes them, and the peak memory of the process.
 
 #include "core/storage/catalog_disk/catalog_disk_store.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/json.h"
 
 #include "catalog_generator.h"

@@ -9,9 +9,9 @@
 #include "core/models/series.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 
 #include "bench_support.h"
@@ -61,8 +61,10 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
     Written written;
     int i = 0;
     {
-        auto canonical = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
-        auto scoring = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+        auto canonical
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+        auto scoring
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
         for (const auto &entry : catalog.movies) {
             Movie movie = Movie::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());
@@ -91,8 +93,10 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
         scoring->publish();
     }
     {
-        auto canonical = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
-        auto scoring = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
+        auto canonical
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+        auto scoring
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
         for (const auto &entry : catalog.series) {
             Series show = Series::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());

@@ -10,8 +10,8 @@
 #include "core/models/stream_item.h"
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 

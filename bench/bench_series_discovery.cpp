@@ -11,9 +11,9 @@
 #include "core/series/discovery/series_discovery_providers.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
@@ -54,8 +54,10 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int count)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
-    auto canonicalWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
-    auto scoringWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
     int i = 0;
     for (const auto &entry : catalog.series) {
         const auto doc = json::parse(entry.json);

@@ -10,6 +10,7 @@
 #include "core/profiles/profile_providers.h"
 #include "core/series/series_providers.h"
 #include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"

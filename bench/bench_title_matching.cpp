@@ -15,9 +15,9 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
@@ -55,8 +55,10 @@ QList<Movie> writeFiles(const CatalogDiskStore &store, int movies)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     QList<Movie> canonical;
-    auto canonicalWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
-    auto scoringWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);
         const Movie movie = Movie::fromJson(*doc);

@@ -10,9 +10,9 @@
 #include "core/profiles/profile_providers.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
@@ -53,8 +53,10 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int movies)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
-    auto canonicalWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
-    auto scoringWriter = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     int i = 0;
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);

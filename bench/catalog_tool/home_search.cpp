@@ -6,8 +6,8 @@
 #include "catalog_tool.h"
 
 #include "core/search/home_search_service.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -71,13 +71,14 @@ int command(const QStringList &args)
         return usage();
     // The tool reads a folder it is pointed at, outside any storage: it names the files as the
     // writer that made them.
-    const CatalogWritePass files = CatalogWritePass::of(CatalogDiskStore {dir}, profile);
+    const CatalogDiskStore store(dir);
+    const CatalogWritePass files = CatalogWritePass::of(store, profile);
     const std::optional<HomeSearchConfig> config
         = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("movies"))),
             CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("series"))),
             CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("live"))), {}, {}, {});
     if (!config) {
-        QTextStream(stderr) << "no search index for profile " << profile << " in " << store->catalogDir() << "\n";
+        QTextStream(stderr) << "no search index for profile " << profile << " in " << store.catalogDir() << "\n";
         return 1;
     }
     HomeSearchService service;

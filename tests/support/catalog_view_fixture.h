@@ -53,7 +53,9 @@ public:
     void writeLines(const QString &kind, const QList<QByteArray> &lines, bool canonical = false,
         const QString &profile = kViewProfile)
     {
-        writeFile(canonical ? CatalogWritePass::of(*m_store, profile).canonicalPath(kind) : CatalogWritePass::of(*m_store, profile).rawPath(kind), lines);
+        writeFile(canonical ? CatalogWritePass::of(*m_store, profile).canonicalPath(kind)
+                            : CatalogWritePass::of(*m_store, profile).rawPath(kind),
+            lines);
     }
     template<typename T>
     void writeItems(

@@ -90,15 +90,16 @@ std::optional<CatalogReadPass> catalogReadPass(
         return std::nullopt;
     LocalStorage &storage = *localStorageProvider(scope);
     if (profileCatalogReadable(storage, *profileId))
-        return CatalogReadPass(CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key());
+        return CatalogReadPass(
+            CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key());
     if (activeProfileIdProvider(scope)->state() != profileId)
         return std::nullopt;
     const std::optional<ColdCatalogStage> stage = coldStageFor(scope, *profileId, kind);
     if (!coldStageReached(stage, canonical))
         return std::nullopt;
     CatalogReadPass::ColdGrant grant {kind, *stage == ColdCatalogStage::canonicalReady};
-    return CatalogReadPass(CatalogPassKey(), catalogPaths(), *profileId,
-        catalogGenerationOf(storage, *profileId).key(), std::move(grant));
+    return CatalogReadPass(
+        CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key(), std::move(grant));
 }
 
 std::optional<CatalogReadPass> requireReadableCatalog(

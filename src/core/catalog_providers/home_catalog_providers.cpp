@@ -180,7 +180,8 @@ QCoro::Task<QList<StreamItem>> buildLivePreview(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
 
     const bool rawFile = preferences->state().showRawIptvSources || servesRaw->value();
-    const auto path = _catalogDiskPathIfExists(catalogReadPass(*scope, profile->state(), kind, !rawFile), kind, !rawFile);
+    const auto path
+        = _catalogDiskPathIfExists(catalogReadPass(*scope, profile->state(), kind, !rawFile), kind, !rawFile);
     // Only the chosen file: the other one is not tried.
     if (!path) {
         run.setSource(catalog_view_sources::none);

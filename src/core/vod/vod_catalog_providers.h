@@ -119,7 +119,8 @@ QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<
 QSet<std::int64_t> _favoriteVodIds(const QSet<QString> &keys);
 // The category's shard the gate's pass names, read off the UI thread; none without a pass, for a
 // missing file and on any read or decode error.
-QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(std::optional<CatalogReadPass> pass, QString categoryId);
+QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
+    std::optional<CatalogReadPass> pass, QString categoryId);
 // One pill's movies grouped: unchanged at 0 or 1, inline under 700, behind the gate from 700
 // (label "canonical_movies_category"). Order of first appearance.
 QCoro::Task<QList<Movie>> _canonicalMoviesForCategory(QList<Movie> movies, CatalogProfilePreferences preferences);

@@ -1,13 +1,13 @@
 #include "cast_download_source.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/offline/offline_download_record.h"
 #include "core/offline/offline_downloads.h"
 #include "core/profiles/profile_providers.h"
 #include "core/series/series_providers.h"
-#include "core/catalog_providers/catalog_generation.h"
 #include "core/utils/signal_wait.h"
 #include "features/player/player_state.h"
 

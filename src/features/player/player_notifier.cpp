@@ -1,6 +1,7 @@
 #include "features/player/player_notifier.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/history_entry.h"
 #include "core/models/credential_notifier.h"
@@ -11,7 +12,6 @@
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/catalog_providers/catalog_generation.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -429,8 +429,8 @@ QCoro::Task<std::optional<QString>> PlayerNotifier::_resolveM3uDirectUrl(
             found = co_await std::move(find);
         } else if (type == player_types::series) {
             // Through the gate: a replaced playlist's stored episodes never give an address.
-            const std::optional<CatalogReadPass> pass = catalogReadPass(
-                m_scope, activeProfileIdProvider(m_scope)->state(), catalog_kind::series, false);
+            const std::optional<CatalogReadPass> pass
+                = catalogReadPass(m_scope, activeProfileIdProvider(m_scope)->state(), catalog_kind::series, false);
             if (seriesId && pass) {
                 const QString path = pass->shardPath(QStringLiteral("series_info"), QString::number(*seriesId));
                 if (CatalogReadPass::existing(path)) {

@@ -1,6 +1,6 @@
 #include "catalog_view_fixture.h"
-#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
@@ -84,7 +84,8 @@ void invalidateVariantIndex(CatalogViewFixture &, const QString &kind);
 QList<std::int64_t> roadIds(CatalogViewFixture &fx, const QString &kind, const QString &road)
 {
     if (road == u"variant index") {
-        const SourceVariantIndex index = fx.valueOf(static_cast<SourceVariantIndexProvider *>(roadProvider(fx, kind, road)));
+        const SourceVariantIndex index
+            = fx.valueOf(static_cast<SourceVariantIndexProvider *>(roadProvider(fx, kind, road)));
         if (!index)
             return {};
         QList<std::int64_t> ids;
@@ -289,7 +290,8 @@ private Q_SLOTS:
         QCOMPARE(roadIds(fx, kind, road), (QList<std::int64_t> {1}));
         const std::optional<CatalogReadPass> alicePass = fx.readPass();
         QVERIFY(alicePass);
-        QCOMPARE(cachedIds(fx, kind, *alicePass), road == u"box cache" ? QList<std::int64_t> {1} : QList<std::int64_t> {});
+        QCOMPARE(
+            cachedIds(fx, kind, *alicePass), road == u"box cache" ? QList<std::int64_t> {1} : QList<std::int64_t> {});
 
         usePlaylist(fx, QStringLiteral("bob"));
         // The gate gives no pass for the replaced catalog, and the one taken before reads nothing.
@@ -333,7 +335,8 @@ private Q_SLOTS:
         for (const bool canonical : {false, true}) {
             const char *level = canonical ? "canonical" : "raw";
             QTest::addRow("another profile's load, %s", level) << QStringLiteral("another profile") << canonical;
-            QTest::addRow("an earlier generation's load, %s", level) << QStringLiteral("earlier generation") << canonical;
+            QTest::addRow("an earlier generation's load, %s", level)
+                << QStringLiteral("earlier generation") << canonical;
         }
     }
 

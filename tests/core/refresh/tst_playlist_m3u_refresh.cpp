@@ -1,9 +1,9 @@
 #include "catalog_read_pass.h"
 #include "core/api/playlist_health.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
@@ -117,7 +117,8 @@ private Q_SLOTS:
             const auto document = json::parse(row);
             QVERIFY(document);
             const QString id = QString::number(json::integer(json::member(*document, "series_id")));
-            const QList<QByteArray> shard = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath("series_info", id));
+            const QList<QByteArray> shard
+                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath("series_info", id));
             QCOMPARE(shard.size(), 1);
             const auto info = json::parse(shard.first());
             QVERIFY(info && json::isObject(json::member(*info, "episodes")));
@@ -209,7 +210,8 @@ private Q_SLOTS:
         M3uRefreshInputs in = inputs(url("/playlist.m3u"));
         if (change == QLatin1String("hide")) {
             CatalogCache cache(*m_storage->get());
-            in.hiddenMovies = {runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->first().categoryId};
+            in.hiddenMovies
+                = {runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->first().categoryId};
         } else if (change == QLatin1String("delete"))
             QVERIFY(QFile::remove(CatalogWritePass::of(*m_store, kProfile).scoringIndexPath("series")));
         const auto result = refresh(std::move(in));

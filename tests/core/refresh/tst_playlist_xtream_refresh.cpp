@@ -1,9 +1,9 @@
 #include "catalog_read_pass.h"
 #include "core/refresh/playlist_signature.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/refresh/xtream_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
 #include "log_capture.h"
@@ -202,7 +202,8 @@ private Q_SLOTS:
             = {{"movies", catalog.movies.first().categoryId, 10}, {"series", catalog.series.first().categoryId, 4}};
         for (const auto &kind : kinds) {
             QVERIFY(linesOf(rawPath(kind.kind)).join('\n').contains("XXX Night Shift"));
-            const QList<QByteArray> shard = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath(kind.kind, kind.category));
+            const QList<QByteArray> shard
+                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath(kind.kind, kind.category));
             QCOMPARE(shard.size(), kind.perCategory - 1);
             QVERIFY(!shard.join('\n').contains("XXX Night Shift"));
         }

@@ -72,10 +72,11 @@ private Q_SLOTS:
         write(QStringLiteral("series"), {movieRow(1, QStringLiteral("A"), QStringLiteral("1"))});
         // Without the gate's pass there is nothing to search.
         QVERIFY(!buildHomeSearchConfig(std::nullopt, {}, {}, {}));
-        const auto config = configOf(
-            {QStringLiteral("b"), QStringLiteral("a")}, {}, {QStringLiteral("9"), QStringLiteral("10")});
+        const auto config
+            = configOf({QStringLiteral("b"), QStringLiteral("a")}, {}, {QStringLiteral("9"), QStringLiteral("10")});
         QVERIFY(config);
-        const QString path = CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(QStringLiteral("series"));
+        const QString path
+            = CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(QStringLiteral("series"));
         const QFileInfo info(path);
         QCOMPARE(config->signature,
             QStringLiteral("p1|%1:%2:%3|hv:a,b|hs:|hl:10,9")

@@ -8,7 +8,6 @@
 #include "xtream_stand_in.h"
 
 #include "core/api/xtream_service.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
@@ -17,6 +16,7 @@
 #include "core/refresh/m3u_refresh.h"
 #include "core/series/series_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;

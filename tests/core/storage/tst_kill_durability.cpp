@@ -13,9 +13,9 @@
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -95,8 +95,10 @@ QSet<QString> favouritesAfter(qint64 steps)
 // The raw movie file and its built outputs for one step, as "<name> <lines> <sha1>" each.
 QStringList catalogFiles(const CatalogDiskStore &store)
 {
-    return {CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies), CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies),
-        CatalogWritePass::of(store, kProfile).searchIndexPath(catalog_kind::movies), CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies),
+    return {CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).searchIndexPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies),
         CatalogWritePass::of(store, kProfile).variantIndexPath(catalog_kind::movies)};
 }
 
@@ -123,7 +125,8 @@ QStringList digests(const QStringList &paths)
 // same line counts and only the texts differ.
 bool buildCatalog(const CatalogDiskStore &store, qint64 step)
 {
-    CatalogDiskStore::createFolder(QFileInfo(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies)).path());
+    CatalogDiskStore::createFolder(
+        QFileInfo(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies)).path());
     auto writer = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies));
     for (int i = 0; i < kPipelineItems; ++i) {
         Movie movie;
@@ -322,7 +325,8 @@ class KillDurabilityTest : public QObject {
 
             // Catalog cache: the whole list of one allowed step.
             CatalogCache cache(storage);
-            const auto cached = runTask(cache.getCachedVodMovies(*orvanel::testing::testReadPass(cache, kProfile)), 20'000);
+            const auto cached
+                = runTask(cache.getCachedVodMovies(*orvanel::testing::testReadPass(cache, kProfile)), 20'000);
             if (!cached.ok()) {
                 fail(QStringLiteral("the catalog cache does not read"));
             } else {

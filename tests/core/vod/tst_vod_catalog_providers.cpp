@@ -7,13 +7,13 @@
 
 #include "app/detail_wiring.h"
 #include "core/api/xtream_service.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "shared/detail/detail_services.h"
 

@@ -95,7 +95,8 @@ class HomeSearchResultsTest : public QObject {
         QList<QByteArray> lines;
         for (int i = 0; i < count; ++i)
             lines.append(indexRow(idKey, 1000 + i, prefix + QStringLiteral(" %1").arg(i + 1)));
-        CatalogViewFixture::writeFile(CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(kind), lines);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(kind), lines);
     }
     std::unique_ptr<HomeSearchResults> searchFor(const QString &text)
     {

@@ -304,7 +304,8 @@ private Q_SLOTS:
                     },
                     &scope));
             // The details an M3U refresh stores for the series.
-            const QString shard = CatalogWritePass::of(*catalogDiskStoreProvider(), QStringLiteral("p1")).shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
+            const QString shard = CatalogWritePass::of(*catalogDiskStoreProvider(), QStringLiteral("p1"))
+                                      .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
             QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
             QFile details(shard);
             QVERIFY(details.open(QIODevice::WriteOnly));

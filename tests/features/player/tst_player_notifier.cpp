@@ -70,7 +70,8 @@ bool writeSeriesShard(const QByteArray &lines)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     if (!store)
         return false;
-    const QString path = CatalogWritePass::of(*store, kPlayerProfile).shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
+    const QString path
+        = CatalogWritePass::of(*store, kPlayerProfile).shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();

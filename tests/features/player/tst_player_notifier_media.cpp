@@ -123,8 +123,8 @@ void TestPlayerNotifierMedia::playsAndLeaves()
         // The episode as the catalog build stores it for an M3U playlist: its own address.
         const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
         QVERIFY(store);
-        const QString shard
-            = CatalogWritePass::of(*store, kPlayerProfile).shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
+        const QString shard = CatalogWritePass::of(*store, kPlayerProfile)
+                                  .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
         QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
         QFile file(shard);
         QVERIFY(file.open(QIODevice::WriteOnly));

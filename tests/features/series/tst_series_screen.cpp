@@ -8,12 +8,12 @@
 #include "log_capture.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/series/series_providers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/series/series_screen_model.h"
 #include "shared/widgets/series/series_tile_state.h"
 
@@ -401,7 +401,8 @@ private Q_SLOTS:
             QList<Series> {
                 seriesIn(8, QStringLiteral("FR | Quiet Harbour")), seriesIn(7, QStringLiteral("Quiet Harbour"))});
         if (index) {
-            CatalogViewFixture::writeFile(CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series),
+            CatalogViewFixture::writeFile(
+                CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series),
                 {indexRow(8, QStringLiteral("FR | Quiet Harbour")), indexRow(7, QStringLiteral("Quiet Harbour"))});
         }
         HomeSearchService homeSearch;
@@ -494,7 +495,8 @@ private Q_SLOTS:
         for (int i = 0; i < 60000; ++i)
             index.append(indexRow(i + 1, distinctTitle(i)));
         index.append(QByteArrayLiteral("{not json"));
-        CatalogViewFixture::writeFile(CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series), index);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series), index);
         HomeSearchService homeSearch;
         s.start();
         s.services->homeSearch = &homeSearch;

@@ -142,7 +142,8 @@ Window {
         const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QStringLiteral("/vod_discovery_rails.png"));
-        QVERIFY(QFileInfo::exists(CatalogWritePass::of(m_fx.store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"))));
+        QVERIFY(QFileInfo::exists(
+            CatalogWritePass::of(m_fx.store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"))));
     }
 
     void cardOpensTheDetailOverItsRail()

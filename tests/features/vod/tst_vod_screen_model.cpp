@@ -8,13 +8,13 @@
 #include "test_gate.h"
 
 #include "core/catalog/search/catalog_search_worker.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/offline/offline_downloads.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "features/vod/vod_screen_model.h"
 
@@ -394,7 +394,8 @@ private Q_SLOTS:
     {
         Screen s;
         QVERIFY(s.open());
-        CatalogViewFixture::writeFile(CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
             {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
         HomeSearchService homeSearch;
         s.start();

@@ -144,7 +144,8 @@ private Q_SLOTS:
         const std::optional<CatalogDiskStore> disk = catalogDiskStoreProvider();
         QVERIFY(disk);
         for (const QString &kind : {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")}) {
-            QVERIFY2(QFile::exists(CatalogWritePass::of(*disk, id).rawPath(kind)), qPrintable(CatalogWritePass::of(*disk, id).rawPath(kind)));
+            QVERIFY2(QFile::exists(CatalogWritePass::of(*disk, id).rawPath(kind)),
+                qPrintable(CatalogWritePass::of(*disk, id).rawPath(kind)));
             QVERIFY(QFile::exists(CatalogWritePass::of(*disk, id).canonicalPath(kind)));
         }
 

@@ -2,9 +2,9 @@
 
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
-#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"

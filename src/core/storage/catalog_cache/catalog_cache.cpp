@@ -406,8 +406,7 @@ QCoro::Task<QList<T>> readChunkedUnguarded(
 } // namespace
 
 template<typename T>
-QCoro::Task<QList<T>> CatalogCache::readChunked(
-    QString name, CatalogReadPass pass, std::optional<QString> generation)
+QCoro::Task<QList<T>> CatalogCache::readChunked(QString name, CatalogReadPass pass, std::optional<QString> generation)
 {
     std::optional<QString> key;
     try {
@@ -510,8 +509,7 @@ QCoro::Task<> CatalogCache::saveCanonical(
 }
 
 template<typename T>
-QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanonical(
-    QString name, CatalogReadPass pass)
+QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanonical(QString name, CatalogReadPass pass)
 {
     using Result = std::optional<std::pair<QList<T>, QString>>;
     try {

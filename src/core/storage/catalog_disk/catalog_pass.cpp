@@ -10,9 +10,11 @@ CatalogReadPass::CatalogReadPass(
 {
 }
 
-CatalogReadPass::CatalogReadPass(CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId,
-    QString generation, ColdGrant cold)
-    : m_paths(std::move(paths)), m_profileId(std::move(profileId)), m_generation(std::move(generation)),
+CatalogReadPass::CatalogReadPass(
+    CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation, ColdGrant cold)
+    : m_paths(std::move(paths)),
+      m_profileId(std::move(profileId)),
+      m_generation(std::move(generation)),
       m_cold(std::move(cold))
 {
 }

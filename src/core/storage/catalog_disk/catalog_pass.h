@@ -31,8 +31,8 @@ private:
     // (core/catalog_providers/catalog_generation.cpp).
     friend std::optional<CatalogReadPass> catalogReadPass(
         Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);
-    friend std::optional<CatalogReadPass> requireReadableCatalog(const ViewRun &run, Scope &scope,
-        const std::optional<QString> &profileId, const QString &kind, bool canonical);
+    friend std::optional<CatalogReadPass> requireReadableCatalog(
+        const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);
 };
 
 class CatalogReadPass {
@@ -46,8 +46,8 @@ public:
     // An adopted catalog: every file of the profile.
     CatalogReadPass(CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation);
     // A first load's files as far as the cold window has reached them.
-    CatalogReadPass(CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation,
-        ColdGrant cold);
+    CatalogReadPass(
+        CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation, ColdGrant cold);
 
     const QString &profileId() const { return m_profileId; }
     // The generation key the pass was issued under.

@@ -6,7 +6,6 @@
 #include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_test_support.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
@@ -19,6 +18,7 @@
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "recording_push_service.h"
 #include "tmdb_stand_in.h"
@@ -174,7 +174,10 @@ class HomePersonalisationTest : public QObject {
         clock->advance(Millis(60'000));
     }
     void reloadHistory() { QVERIFY(runTask(watchHistoryProvider(scope())->refresh()).ok()); }
-    QString cachePath() const { return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(home_genre_names::diskFile); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(home_genre_names::diskFile);
+    }
     QString storedAffinity()
     {
         return fixture->storage().forProfile(kViewProfile).getGenreAffinity().value_or(QString());
@@ -446,8 +449,8 @@ private Q_SLOTS:
         seriesOnly.text("{}");
         seriesOnly.text("{}");
         seriesOnly.text("");
-        QCOMPARE(_homeGenreDiskSignature(
-                     "fr-FR", QString(), CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath("series"), {}, {}, QString()),
+        QCOMPARE(_homeGenreDiskSignature("fr-FR", QString(),
+                     CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath("series"), {}, {}, QString()),
             QString::number(seriesOnly.hash, 16));
         QVERIFY(_homeGenreDiskSignature("en-US", movies, QString(), cats, {}, "sig")
             != _homeGenreDiskSignature("es-ES", movies, QString(), cats, {}, "sig"));
@@ -521,13 +524,15 @@ private Q_SLOTS:
         for (const QString &kind : catalog_kind::all())
             fixture->coldWindow()->mark(kind, ColdCatalogStage::rawReady);
         if (load == u"failed")
-            fixture->coldWindow()->fail(QStringLiteral("Cannot reach server"), catalogGenerationProvider(scope())->key());
+            fixture->coldWindow()->fail(
+                QStringLiteral("Cannot reach server"), catalogGenerationProvider(scope())->key());
         else if (load == u"cancelled")
             fixture->coldWindow()->close();
 
         auto *rows = homeGenreRecommendationRowsProvider(scope());
         CatalogViewFixture::settle(300);
-        QVERIFY2(!rows->hasValue() || rows->value()->isEmpty(), qPrintable(railsText(rows->value().value_or(QList<HomeGenreRecommendationRow> {}))));
+        QVERIFY2(!rows->hasValue() || rows->value()->isEmpty(),
+            qPrintable(railsText(rows->value().value_or(QList<HomeGenreRecommendationRow> {}))));
         QVERIFY(cachedRails().isEmpty());
         if (load == u"failed") {
             QTRY_VERIFY(rows->hasError());
@@ -864,7 +869,9 @@ private Q_SLOTS:
         QVERIFY(rows.first().movies.size() <= 18);
         QVERIFY(std::none_of(rows.first().movies.cbegin(), rows.first().movies.cend(),
             [](const auto &m) { return m.iptv.streamId == 2; }));
-        QCOMPARE(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile))).value->size(), 1);
+        QCOMPARE(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                     .value->size(),
+            1);
         const std::optional<QString> signature
             = fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, kViewProfile);
         QVERIFY(
@@ -906,7 +913,9 @@ private Q_SLOTS:
         invalidateHomeBecauseYouWatched(scope());
         QTRY_VERIFY(!provider->isLoading());
         QVERIFY(provider->value()->isEmpty());
-        QTRY_VERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile))).value->isEmpty());
+        QTRY_VERIFY(
+            runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                .value->isEmpty());
         BecauseYouWatchedProvider *stored = cachedHomeBecauseYouWatchedProvider(scope());
         QTRY_VERIFY(!stored->isLoading() && stored->hasValue() && stored->value()->isEmpty());
     }
@@ -935,8 +944,11 @@ private Q_SLOTS:
         invalidateProfileScopedContentIn(scope());
         QTRY_VERIFY(!provider->isLoading());
         CatalogViewFixture::settle(600);
-        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile))).value->isEmpty());
-        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), QStringLiteral("p2")))).value->isEmpty());
+        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                    .value->isEmpty());
+        QVERIFY(runTask(
+            fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), QStringLiteral("p2"))))
+                    .value->isEmpty());
         QVERIFY(!fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, kViewProfile));
         QVERIFY(!fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, QStringLiteral("p2")));
     }

@@ -4,9 +4,9 @@
 
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/series_discovery_ranking.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/series/discovery/series_discovery_providers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QtTest>
 
@@ -81,7 +81,10 @@ class SeriesDiscoveryTest : public QObject {
     std::unique_ptr<CatalogViewFixture> fixture;
 
     Scope &scope() { return fixture->scope(); }
-    QString cachePath() const { return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("series_discovery")); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("series_discovery"));
+    }
     QString rails()
     {
         return railsText(fixture->valueOf(seriesDiscoveryMustWatchProvider(scope())),
@@ -341,7 +344,8 @@ private Q_SLOTS:
         QFETCH(QString, shownAfterwards);
         fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
         if (brokenScoring)
-            CatalogViewFixture::writeFile(CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::series), {"{"});
+            CatalogViewFixture::writeFile(
+                CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::series), {"{"});
         QString cache
             = QStringLiteral(R"({"signature":"%1","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})")
                   .arg(generationSignature(catalogGenerationProvider(scope())->key(), QStringLiteral("v3|old")));

@@ -4,8 +4,8 @@
 
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
 #include "test_gate.h"
@@ -80,7 +80,10 @@ class VodDiscoveryTest : public QObject {
     std::unique_ptr<CatalogViewFixture> fixture;
 
     Scope &scope() { return fixture->scope(); }
-    QString cachePath() const { return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery")); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"));
+    }
     QList<std::int64_t> mustWatch() { return movieIds(fixture->valueOf(vodDiscoveryMustWatchProvider(scope()))); }
     QList<std::int64_t> newArrivals() { return movieIds(fixture->valueOf(vodDiscoveryNewArrivalsProvider(scope()))); }
     QString genres()

@@ -1,7 +1,6 @@
 #include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_service.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/media/trending/home_hero_backdrop.h"
@@ -9,6 +8,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/async.h"
 #include "core/utils/http_client.h"
 
@@ -97,7 +97,8 @@ class TrendingTitlesTest : public QObject {
             fields.year = movie.year;
             scoring.append(fields.toJson());
         }
-        CatalogViewFixture::writeFile(CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::movies), scoring);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::movies), scoring);
     }
     QList<MatchedTrendingMovie> matched() { return fixture->valueOf(matchedTrendingMoviesProvider(scope())); }
     QString matchedSource() { return matchedTrendingMoviesProvider(scope())->source(); }
@@ -230,7 +231,8 @@ private Q_SLOTS:
         const QString fresh = pairsText(matched());
         QCOMPARE(storedMovies().size(), 20);
 
-        QVERIFY(QFile::remove(CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies)));
+        QVERIFY(
+            QFile::remove(CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies)));
         invalidateHomeTrendingDiskResults(scope());
         QTRY_COMPARE(matchedSource(), trending_sources::memory);
         QTRY_VERIFY(!matchedTrendingMoviesProvider(scope())->isLoading());
@@ -448,14 +450,17 @@ private Q_SLOTS:
         QVERIFY(runTask(fixture->cache().saveCachedSeries({lake, other}, kViewProfile)).ok());
         QCOMPARE(pairsText(fixture->valueOf(matchedTrendingShowsProvider(scope()))), QStringLiteral("70=51 71=50"));
         QCOMPARE(matchedTrendingShowsProvider(scope())->source(), trending_sources::memory);
-        QVERIFY(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile))).value->isEmpty());
+        QVERIFY(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile)))
+                    .value->isEmpty());
 
         fixture->writeItems(catalog_kind::series, QList<Series> {lake, other}, /*canonical=*/true);
         invalidateHomeTrendingDiskResults(scope());
         QTRY_COMPARE(matchedTrendingShowsProvider(scope())->source(), trending_sources::disk);
         QTRY_VERIFY(!matchedTrendingShowsProvider(scope())->isLoading());
         QCOMPARE(pairsText(fixture->valueOf(matchedTrendingShowsProvider(scope()))), QStringLiteral("70=51 71=50"));
-        QCOMPARE(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile))).value->size(), 2);
+        QCOMPARE(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile)))
+                     .value->size(),
+            2);
     }
 
     void heroBackdropFlagResetsWithTheProfile()

@@ -409,8 +409,9 @@ void TestCatalogCache::homeListsAreTheirGenerations()
     CatalogCache cache(*storage);
     const std::optional<CatalogReadPass> pass = testReadPass(cache, kP1);
     QVERIFY(pass);
-    const std::optional<QString> storedKey
-        = stored == u"=" ? std::optional(pass->generation()) : stored.isEmpty() ? std::nullopt : std::optional(stored);
+    const std::optional<QString> storedKey = stored == u"=" ? std::optional(pass->generation())
+        : stored.isEmpty()                                  ? std::nullopt
+                                                            : std::optional(stored);
     const QList<QVariantMap> rows {itemMap(1), itemMap(2)};
     QVERIFY(runTask(cache.saveCachedHomeHeroTrendingMovies(rows, kP1, storedKey)).ok());
     QVERIFY(runTask(cache.saveCachedHomeGenreRows(rows, kP1, storedKey)).ok());

@@ -144,7 +144,8 @@ void TestPlaylistState::signOutArchivesTheOpenProfile()
     QVERIFY(f.catalogBox().contains(kArchive + QStringLiteral("|series_categories")));
     QVERIFY(!f.catalogBox().contains(kArchive + QStringLiteral("|vod_movies")));
     QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kArchive))).value->size(), 300);
-    QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kArchive))).value->first().categoryName, QStringLiteral("p11"));
+    QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kArchive))).value->first().categoryName,
+        QStringLiteral("p11"));
 
     QCOMPARE(state.getPlaylistContentSignature(kArchive).value_or(QString()), QStringLiteral("content-1"));
     QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(kArchive).value_or(QDateTime()), refreshed);
@@ -239,8 +240,10 @@ void TestPlaylistState::newArchiveCarriesNoStateOfTheOldOne()
     QVERIFY(!state.playlistArchiveMatchesCredential(xtream(QStringLiteral("p1"))));
     QVERIFY(!state.getPlaylistContentSignature(kArchive));
     QVERIFY(!state.getPlaylistLastSuccessfulRefreshAt(kArchive));
-    QCOMPARE(
-        runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), kArchive))).value->first().categoryName, QStringLiteral("p21"));
+    QCOMPARE(runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), kArchive)))
+                 .value->first()
+                 .categoryName,
+        QStringLiteral("p21"));
 }
 
 void TestPlaylistState::adoptionNeedsHashAndFiles()
@@ -275,7 +278,9 @@ void TestPlaylistState::adoptionCopiesArchiveAndState()
 
     QCOMPARE(*runTask(state.adoptArchivedPlaylistForProfile(QStringLiteral(" p1 "))).value, true);
     QVERIFY(f.disk->files.contains(QStringLiteral("p1")));
-    QCOMPARE(runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), QStringLiteral("p1")))).value->size(), 300);
+    QCOMPARE(
+        runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), QStringLiteral("p1")))).value->size(),
+        300);
     QCOMPARE(state.getPlaylistContentSignature(QStringLiteral("p1")).value_or(QString()), QStringLiteral("arch-sig"));
     QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(QStringLiteral("p1")).value_or(QDateTime()), refreshed);
     QVERIFY(!state.isPlaylistCacheInvalidated(QStringLiteral("p1")));
@@ -335,7 +340,8 @@ void TestPlaylistState::copyWithRawFilesOnDisk()
         qPrintable(copy.value("chunkPrefix").toString()));
     QCOMPARE(copy.value("chunks").toLongLong(), 2);
     // The memo of the target was dropped: the copy is what is read.
-    QCOMPARE(*runTask(cache.getCachedVodCategories(*testReadPass(cache, QStringLiteral("p2")))).value, categories(300, "p1"));
+    QCOMPARE(*runTask(cache.getCachedVodCategories(*testReadPass(cache, QStringLiteral("p2")))).value,
+        categories(300, "p1"));
     QCOMPARE(cache.getCachedLiveStreamsVersion(*testReadPass(cache, QStringLiteral("p2"))), std::nullopt);
 }
 

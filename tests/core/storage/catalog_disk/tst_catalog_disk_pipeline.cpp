@@ -1,8 +1,8 @@
 #include "core/catalog/catalog_language_boost.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
-#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
 #include "test_support.h"
@@ -86,9 +86,11 @@ private:
 
     QStringList outputsOf(const QString &kind) const
     {
-        QStringList paths {CatalogWritePass::of(*m_store, "p").canonicalPath(kind), CatalogWritePass::of(*m_store, "p").searchIndexPath(kind)};
+        QStringList paths {CatalogWritePass::of(*m_store, "p").canonicalPath(kind),
+            CatalogWritePass::of(*m_store, "p").searchIndexPath(kind)};
         if (kind != catalog_kind::live)
-            paths << CatalogWritePass::of(*m_store, "p").scoringIndexPath(kind) << CatalogWritePass::of(*m_store, "p").variantIndexPath(kind);
+            paths << CatalogWritePass::of(*m_store, "p").scoringIndexPath(kind)
+                  << CatalogWritePass::of(*m_store, "p").variantIndexPath(kind);
         return paths;
     }
 
@@ -236,7 +238,8 @@ private Q_SLOTS:
     {
         for (const QString &path : outputsOf("movies"))
             writeLines(path, {"{\"old\":1}"});
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
+        writeLines(
+            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
         // The variant index, written last, cannot get its temporary file.
         QDir().mkpath(CatalogWritePass::of(*m_store, "p").variantIndexPath("movies") + ".tmp");
         bool failed = false;
@@ -255,7 +258,8 @@ private Q_SLOTS:
 
     void buildsThroughTheGate()
     {
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other film")});
+        writeLines(
+            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other film")});
         CatalogIsolateGate gate(8);
         CatalogDiskPipeline pipeline(*m_store, gate);
         auto built = runTask(pipeline.buildCanonicalMovies({}, CatalogProfilePreferences {}, "p"), 20000);
