@@ -114,9 +114,12 @@ std::optional<CatalogReadPass> requireReadableCatalog(
         run.watch(window, &CatalogColdWindowNotifier::changed);
     if (std::optional<CatalogReadPass> pass = catalogReadPass(scope, profileId, kind, canonical))
         return pass;
-    if (const auto failure = openCatalogLoadFailure(scope))
+    // Another playlist's catalog is still on disk: nothing of it may show meanwhile, nor beside
+    // the failure of the new one's first load.
+    if (const auto failure = openCatalogLoadFailure(scope)) {
+        run.forgetOwnerValue();
         throw CatalogLoadFailed(*failure);
-    // Another playlist's catalog is still on disk: nothing of it may show meanwhile.
+    }
     throw StayLoading {true};
 }
 

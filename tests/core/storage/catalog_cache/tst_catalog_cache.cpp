@@ -240,7 +240,7 @@ void TestCatalogCache::memoKeepsTheFourMostRecent()
     QVERIFY(runTask(cache.saveCachedVodCategories(categories(1), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedSeriesCategories(categories(1), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(1), kP1)).ok());
-    QVERIFY(runTask(cache.saveCachedHomeGenreRows({itemMap(1)}, kP1)).ok());
+    QVERIFY(runTask(cache.saveCachedHomeGenreRows({itemMap(1)}, kP1, testReadPass(cache, kP1)->generation())).ok());
     QVERIFY(runTask(cache.getCachedLiveCategories(*testReadPass(cache, kP1))).ok());
     QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache, kP1))).ok());
     QVERIFY(runTask(cache.getCachedSeriesCategories(*testReadPass(cache, kP1))).ok());
@@ -384,7 +384,7 @@ void TestCatalogCache::mapCachesKeepTheirMaps()
     for (int i = 0; i < 260; ++i)
         rows.append(QVariantMap {{QStringLiteral("id"), qlonglong(i)}, {QStringLiteral("score"), 0.5},
             {QStringLiteral("tags"), QVariantList {QStringLiteral("a"), true}}});
-    QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1)).ok());
+    QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1, testReadPass(cache, kP1)->generation())).ok());
     QCOMPARE(*runTask(cache.getCachedHomeBecauseYouWatched(*testReadPass(cache, kP1))).value, rows);
 }
 
