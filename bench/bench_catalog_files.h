@@ -5,6 +5,7 @@
 
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/json.h"
 
 #include "catalog_generator.h"
@@ -22,7 +23,7 @@ void writeRawCatalog(const CatalogDiskStore &store, const QString &profile, cons
     const QList<testing::CatalogEntry> &entries)
 {
     CatalogDiskStore::createFolder(store.catalogDir());
-    auto writer = CatalogDiskWriter::open(store._path(profile, kind));
+    auto writer = CatalogDiskWriter::open(CatalogWritePass::of(store, profile).rawPath(kind));
     for (const auto &entry : entries) {
         const auto doc = json::parse(entry.json);
         writer->addJson(T::fromJson(*doc).toJson());

@@ -11,6 +11,7 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 
 #include "bench_support.h"
@@ -60,8 +61,10 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
     Written written;
     int i = 0;
     {
-        auto canonical = CatalogDiskWriter::open(store.canonicalPath(kProfile, catalog_kind::movies));
-        auto scoring = CatalogDiskWriter::open(store.scoringIndexPath(kProfile, catalog_kind::movies));
+        auto canonical
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+        auto scoring
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
         for (const auto &entry : catalog.movies) {
             Movie movie = Movie::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());
@@ -90,8 +93,10 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
         scoring->publish();
     }
     {
-        auto canonical = CatalogDiskWriter::open(store.canonicalPath(kProfile, catalog_kind::series));
-        auto scoring = CatalogDiskWriter::open(store.scoringIndexPath(kProfile, catalog_kind::series));
+        auto canonical
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+        auto scoring
+            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
         for (const auto &entry : catalog.series) {
             Series show = Series::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());
@@ -170,11 +175,11 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const Written written = writeFiles(*store, movieCount, seriesCount);
     _HomeGenreDiskArgs args;
-    args.movieCanonicalPath = store->canonicalPath(kProfile, catalog_kind::movies);
-    args.seriesCanonicalPath = store->canonicalPath(kProfile, catalog_kind::series);
-    args.movieScoringPath = store->scoringIndexPath(kProfile, catalog_kind::movies);
-    args.seriesScoringPath = store->scoringIndexPath(kProfile, catalog_kind::series);
-    args.cachePath = store->derivedPath(kProfile, QStringLiteral("home_genre"));
+    args.movieCanonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    args.seriesCanonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::series);
+    args.movieScoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    args.seriesScoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("home_genre"));
     args.movieCategories = written.movieCategories;
     args.seriesCategories = written.seriesCategories;
     args.language = QStringLiteral("fr-FR");

@@ -11,6 +11,7 @@
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 
@@ -123,13 +124,16 @@ int main(int argc, char **argv)
     CatalogDiskStore store(base);
     QDir().mkpath(store.catalogDir());
     const QString profile = QStringLiteral("bench");
-    writeIndex<Movie>(store.searchIndexPath(profile, QStringLiteral("movies")), catalog.movies,
+    writeIndex<Movie>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("movies")), catalog.movies,
         &CatalogDiskPipeline::_movieSearchIndexMap);
-    writeIndex<Series>(store.searchIndexPath(profile, QStringLiteral("series")), catalog.series,
+    writeIndex<Series>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("series")), catalog.series,
         &CatalogDiskPipeline::_seriesSearchIndexMap);
-    writeIndex<StreamItem>(store.searchIndexPath(profile, QStringLiteral("live")), catalog.live,
+    writeIndex<StreamItem>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("live")), catalog.live,
         &CatalogDiskPipeline::_liveSearchIndexMap);
-    const auto config = buildHomeSearchConfig(store, profile, {}, {}, {});
+    const CatalogWritePass files = CatalogWritePass::of(store, profile);
+    const auto config = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath("movies")),
+        CatalogReadPass::existing(files.searchIndexPath("series")),
+        CatalogReadPass::existing(files.searchIndexPath("live")), {}, {}, {});
     out << "index files: " << catalog.movies.size() << " movies, " << catalog.series.size() << " series, "
         << catalog.live.size() << " channels ("
         << QFileInfo(*config->moviesIndexPath).size() / 1024 + QFileInfo(*config->seriesIndexPath).size() / 1024

@@ -13,6 +13,7 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
@@ -53,8 +54,10 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int count)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
-    auto canonicalWriter = CatalogDiskWriter::open(store.canonicalPath(kProfile, catalog_kind::series));
-    auto scoringWriter = CatalogDiskWriter::open(store.scoringIndexPath(kProfile, catalog_kind::series));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
     int i = 0;
     for (const auto &entry : catalog.series) {
         const auto doc = json::parse(entry.json);
@@ -116,9 +119,9 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, seriesCount);
     SeriesDiscoveryDiskArgs args;
-    args.canonicalPath = store->canonicalPath(kProfile, catalog_kind::series);
-    args.scoringPath = store->scoringIndexPath(kProfile, catalog_kind::series);
-    args.cachePath = store->derivedPath(kProfile, QStringLiteral("series_discovery"));
+    args.canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::series);
+    args.scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("series_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
     args.nowYear = 2026;

@@ -10,7 +10,9 @@
 #include "core/profiles/profile_providers.h"
 #include "core/series/series_providers.h"
 #include "core/storage/boxes/secret_store.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/utils/gated_catalog.h"
@@ -110,8 +112,8 @@ int main(int argc, char **argv)
     const CatalogDiskStore store(temp.path());
     CatalogDiskStore::createFolder(store.catalogDir());
     const QList<Series> series = makeSeries(count, inCategory);
-    writeLines(store._path(kProfile, catalog_kind::series), series, false);
-    const QString shard = store.categoryShardPath(kProfile, catalog_kind::series, kCategory);
+    writeLines(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::series), series, false);
+    const QString shard = CatalogWritePass::of(store, kProfile).shardPath(catalog_kind::series, kCategory);
     QDir().mkpath(QFileInfo(shard).absolutePath());
     writeLines(shard, series, true);
 

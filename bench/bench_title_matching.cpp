@@ -17,6 +17,7 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 
@@ -54,8 +55,10 @@ QList<Movie> writeFiles(const CatalogDiskStore &store, int movies)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     QList<Movie> canonical;
-    auto canonicalWriter = CatalogDiskWriter::open(store.canonicalPath(kProfile, catalog_kind::movies));
-    auto scoringWriter = CatalogDiskWriter::open(store.scoringIndexPath(kProfile, catalog_kind::movies));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);
         const Movie movie = Movie::fromJson(*doc);
@@ -146,8 +149,8 @@ int main(int argc, char **argv)
     const QList<Movie> canonical = writeFiles(*store, movieCount);
     const QList<TmdbMovie> trending = trendingTitles(canonical);
     const QList<TrendingTmdbRow> tmdbRows = trendingMovieRows(trending);
-    const QString canonicalPath = store->canonicalPath(kProfile, catalog_kind::movies);
-    const QString scoringPath = store->scoringIndexPath(kProfile, catalog_kind::movies);
+    const QString canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    const QString scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
     out << "catalog: " << canonical.size() << " movies, scoring file " << QFileInfo(scoringPath).size() / 1024
         << " KiB, canonical file " << QFileInfo(canonicalPath).size() / 1024 << " KiB; " << trending.size()
         << " trending titles\n";

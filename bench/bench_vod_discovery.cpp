@@ -12,6 +12,7 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
@@ -52,8 +53,10 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int movies)
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
-    auto canonicalWriter = CatalogDiskWriter::open(store.canonicalPath(kProfile, catalog_kind::movies));
-    auto scoringWriter = CatalogDiskWriter::open(store.scoringIndexPath(kProfile, catalog_kind::movies));
+    auto canonicalWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+    auto scoringWriter
+        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     int i = 0;
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);
@@ -117,9 +120,9 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, movieCount);
     VodDiscoveryDiskArgs args;
-    args.canonicalPath = store->canonicalPath(kProfile, catalog_kind::movies);
-    args.scoringPath = store->scoringIndexPath(kProfile, catalog_kind::movies);
-    args.cachePath = store->derivedPath(kProfile, QStringLiteral("vod_discovery"));
+    args.canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    args.scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("vod_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
     args.nowYear = 2026;

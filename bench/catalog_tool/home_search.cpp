@@ -7,6 +7,7 @@
 
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -68,10 +69,16 @@ int command(const QStringList &args)
     if (dir.isEmpty() || profile.isEmpty() || !args.contains(QStringLiteral("--query")) || !limitOk || limit < 0
         || !QStringList {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("live")}.contains(kind))
         return usage();
-    const std::optional<CatalogDiskStore> store(CatalogDiskStore {dir});
-    const std::optional<HomeSearchConfig> config = buildHomeSearchConfig(store, profile, {}, {}, {});
+    // The tool reads a folder it is pointed at, outside any storage: it names the files as the
+    // writer that made them.
+    const CatalogDiskStore store(dir);
+    const CatalogWritePass files = CatalogWritePass::of(store, profile);
+    const std::optional<HomeSearchConfig> config
+        = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("movies"))),
+            CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("series"))),
+            CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("live"))), {}, {}, {});
     if (!config) {
-        QTextStream(stderr) << "no search index for profile " << profile << " in " << store->catalogDir() << "\n";
+        QTextStream(stderr) << "no search index for profile " << profile << " in " << store.catalogDir() << "\n";
         return 1;
     }
     HomeSearchService service;

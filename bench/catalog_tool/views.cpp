@@ -80,6 +80,7 @@ int command(const QStringList &args)
 
         const CatalogProfilePreferences preferences = catalogProfilePreferencesProvider(scope)->state();
         const CatalogCache cache(*storage);
+        const std::optional<CatalogReadPass> pass = catalogReadPassFor(*storage, profile);
         QTextStream out(stdout);
         auto print = [&](const QString &kind, ProviderBase *rawProvider, qsizetype rawCount, const QString &rawSource,
                          ProviderBase *canonicalProvider, qsizetype canonicalCount, const QString &canonicalSource,
@@ -96,11 +97,11 @@ int command(const QStringList &args)
             }
         };
         print(catalog_kind::movies, rawMovies, countOf(rawMovies), rawMovies->source(), movies, countOf(movies),
-            movies->source(), CategoryKind::vod, cache.getCachedVodMoviesVersion(profile));
+            movies->source(), CategoryKind::vod, (pass ? cache.getCachedVodMoviesVersion(*pass) : std::nullopt));
         print(catalog_kind::series, rawSeries, countOf(rawSeries), rawSeries->source(), series, countOf(series),
-            series->source(), CategoryKind::series, cache.getCachedSeriesVersion(profile));
+            series->source(), CategoryKind::series, (pass ? cache.getCachedSeriesVersion(*pass) : std::nullopt));
         print(catalog_kind::live, rawLive, countOf(rawLive), rawLive->source(), live, countOf(live), live->source(),
-            CategoryKind::live, cache.getCachedLiveStreamsVersion(profile));
+            CategoryKind::live, (pass ? cache.getCachedLiveStreamsVersion(*pass) : std::nullopt));
         out << "settled in " << elapsed << " ms, peak " << orvanel::tool::peakMemoryKiB() << " KiB\n";
     }
     LocalStorage::closeSharedStore();

@@ -6,11 +6,13 @@
 
 #include "catalog_test_records.h"
 #include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "log_capture.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -51,7 +53,9 @@ public:
     void writeLines(const QString &kind, const QList<QByteArray> &lines, bool canonical = false,
         const QString &profile = kViewProfile)
     {
-        writeFile(canonical ? m_store->canonicalPath(profile, kind) : m_store->_path(profile, kind), lines);
+        writeFile(canonical ? CatalogWritePass::of(*m_store, profile).canonicalPath(kind)
+                            : CatalogWritePass::of(*m_store, profile).rawPath(kind),
+            lines);
     }
     template<typename T>
     void writeItems(
@@ -64,7 +68,7 @@ public:
     }
     void writeVariantIndex(const QString &kind, const QList<QByteArray> &lines)
     {
-        writeFile(m_store->variantIndexPath(kViewProfile, kind), lines);
+        writeFile(CatalogWritePass::of(*m_store, kViewProfile).variantIndexPath(kind), lines);
     }
     static void writeFile(const QString &path, const QList<QByteArray> &lines)
     {
@@ -83,6 +87,17 @@ public:
         QVERIFY(runTask(catalogProfilePreferencesProvider(scope())->setShowRawIptvSources(on)).ok());
     }
     CatalogColdWindowNotifier *coldWindow() { return catalogColdWindowProvider(scope()); }
+    // Opens the window for the first load of the open profile under its current generation, as
+    // the refresh does.
+    void openColdWindow(const QString &profile = kViewProfile)
+    {
+        coldWindow()->open(profile, catalogGenerationOf(storage(), profile).key());
+    }
+    // The storage gate's pass for the profile's adopted catalog (none when it gives none).
+    std::optional<CatalogReadPass> readPass(const QString &profile = kViewProfile)
+    {
+        return catalogReadPassFor(storage(), profile);
+    }
 
     // The provider's next settled value; fails the test when it does not settle.
     template<typename T> T valueOf(CatalogViewProvider<T> *provider, int timeoutMs = 10000)

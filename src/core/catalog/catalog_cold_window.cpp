@@ -56,11 +56,13 @@ void CatalogColdWindowNotifier::publish(CatalogColdWindowState state)
     Q_EMIT changed();
 }
 
-void CatalogColdWindowNotifier::open()
+void CatalogColdWindowNotifier::open(const QString &profileId, const QString &generation)
 {
     qCInfo(lcCold).noquote() << "[COLD] open" << kKinds.join(QLatin1Char(','));
     CatalogColdWindowState next;
     next.open = true;
+    next.profileId = profileId;
+    next.generation = generation;
     for (const QString &kind : kKinds)
         next.stages.insert(kind, ColdCatalogStage::downloading);
     publish(std::move(next));

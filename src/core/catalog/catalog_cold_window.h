@@ -24,6 +24,10 @@ QString coldCatalogStageName(ColdCatalogStage stage);
 struct CatalogColdWindowState {
     bool open = false;
     QHash<QString, ColdCatalogStage> stages;
+    // Whose first load the stages tell: the profile and the catalog generation it loads. The
+    // stages make that profile's files readable under that generation only.
+    QString profileId;
+    QString generation;
     // The first load of a playlist failed: its text (English; screens localise it) and the
     // catalog generation it was loading. Kept, closed, until the next load opens the window.
     QString failure;
@@ -48,8 +52,9 @@ public:
     const CatalogColdWindowState &state() const { return m_state; }
     bool isOpen() const { return m_state.open; }
 
-    // Every kind at downloading; opening an open window starts it over.
-    void open();
+    // Every kind at downloading, for the first load of `profileId` under `generation`; opening an
+    // open window starts it over.
+    void open(const QString &profileId, const QString &generation);
     // Advances one kind; does nothing while closed or when the kind is already there.
     void mark(const QString &kind, ColdCatalogStage stage);
     void close();

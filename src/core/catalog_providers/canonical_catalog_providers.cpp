@@ -57,14 +57,14 @@ template<> struct CanonicalKind<Movie> {
     {
         return GroupingRequest {std::move(raw), {}, {}, std::move(preferences)};
     }
-    static std::optional<qint64> version(const CatalogCache &cache, const std::optional<QString> &profileId)
+    static std::optional<qint64> version(const CatalogCache &cache, const CatalogReadPass &pass)
     {
-        return cache.getCachedVodMoviesVersion(profileId);
+        return cache.getCachedVodMoviesVersion(pass);
     }
     static QCoro::Task<std::optional<std::pair<QList<Movie>, QString>>> readCached(
-        CatalogCache cache, std::optional<QString> profileId)
+        CatalogCache cache, CatalogReadPass pass)
     {
-        auto task = cache.getCachedCanonicalVodMovies(std::move(profileId));
+        auto task = cache.getCachedCanonicalVodMovies(std::move(pass));
         std::optional<CachedCanonicalVodMovies> entry = co_await std::move(task);
         if (!entry)
             co_return std::nullopt;
@@ -98,14 +98,14 @@ template<> struct CanonicalKind<Series> {
     {
         return GroupingRequest {{}, std::move(raw), {}, std::move(preferences)};
     }
-    static std::optional<qint64> version(const CatalogCache &cache, const std::optional<QString> &profileId)
+    static std::optional<qint64> version(const CatalogCache &cache, const CatalogReadPass &pass)
     {
-        return cache.getCachedSeriesVersion(profileId);
+        return cache.getCachedSeriesVersion(pass);
     }
     static QCoro::Task<std::optional<std::pair<QList<Series>, QString>>> readCached(
-        CatalogCache cache, std::optional<QString> profileId)
+        CatalogCache cache, CatalogReadPass pass)
     {
-        auto task = cache.getCachedCanonicalSeries(std::move(profileId));
+        auto task = cache.getCachedCanonicalSeries(std::move(pass));
         std::optional<CachedCanonicalSeries> entry = co_await std::move(task);
         if (!entry)
             co_return std::nullopt;
@@ -133,14 +133,14 @@ template<> struct CanonicalKind<StreamItem> {
     {
         return GroupingRequest {{}, {}, std::move(raw), std::move(preferences)};
     }
-    static std::optional<qint64> version(const CatalogCache &cache, const std::optional<QString> &profileId)
+    static std::optional<qint64> version(const CatalogCache &cache, const CatalogReadPass &pass)
     {
-        return cache.getCachedLiveStreamsVersion(profileId);
+        return cache.getCachedLiveStreamsVersion(pass);
     }
     static QCoro::Task<std::optional<std::pair<QList<StreamItem>, QString>>> readCached(
-        CatalogCache cache, std::optional<QString> profileId)
+        CatalogCache cache, CatalogReadPass pass)
     {
-        auto task = cache.getCachedCanonicalLiveStreams(std::move(profileId));
+        auto task = cache.getCachedCanonicalLiveStreams(std::move(pass));
         std::optional<CachedCanonicalLiveStreams> entry = co_await std::move(task);
         if (!entry)
             co_return std::nullopt;
@@ -157,7 +157,7 @@ template<> struct CanonicalKind<StreamItem> {
 // signature cache or the gated grouping (whose result is then stored under the signature).
 template<typename T>
 QCoro::Task<QList<T>> groupRawList(Scope *scope, ViewRun run, QList<T> raw, CatalogProfilePreferences preferences,
-    QSet<QString> hiddenIds, std::optional<QString> profileId)
+    QSet<QString> hiddenIds, std::optional<QString> profileId, std::optional<CatalogReadPass> pass)
 {
     using Kind = CanonicalKind<T>;
     if (raw.size() <= 1) {
@@ -170,10 +170,13 @@ QCoro::Task<QList<T>> groupRawList(Scope *scope, ViewRun run, QList<T> raw, Cata
     }
     const CatalogCache cache(*localStorageProvider(*scope));
     const std::optional<QString> cacheProfileId = catalogCacheProfileId(profileId);
-    const QString signature
-        = vodCanonicalSignature(raw.size(), preferences, hiddenIds, Kind::version(cache, cacheProfileId));
-    auto cachedTask = Kind::readCached(cache, cacheProfileId);
-    std::optional<std::pair<QList<T>, QString>> cached = co_await std::move(cachedTask);
+    const QString signature = vodCanonicalSignature(
+        raw.size(), preferences, hiddenIds, pass ? Kind::version(cache, *pass) : std::optional<qint64>());
+    std::optional<std::pair<QList<T>, QString>> cached;
+    if (pass) {
+        auto cachedTask = Kind::readCached(cache, *pass);
+        cached = co_await std::move(cachedTask);
+    }
     // A stale run's result is dropped; its provider, and the scope with it, may be gone.
     if (run.isStale())
         co_return {};
@@ -208,9 +211,9 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId, kind, true);
+    const std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, true);
 
-    if (const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, true)) {
+    if (const auto path = _catalogDiskPathIfExists(pass, kind, true)) {
         try {
             auto task = Kind::readDisk(*path, hiddenIds);
             QList<T> items = co_await std::move(task);
@@ -232,7 +235,7 @@ template<typename T> QCoro::Task<QList<T>> buildCanonicalVod(Scope *scope, ViewR
     QList<T> raw = co_await std::move(rawTask);
     if (run.isStale())
         co_return {};
-    auto groupTask = groupRawList<T>(scope, run, std::move(raw), preferences->state(), hiddenIds, profileId);
+    auto groupTask = groupRawList<T>(scope, run, std::move(raw), preferences->state(), hiddenIds, profileId, pass);
     co_return co_await std::move(groupTask);
 }
 
@@ -262,10 +265,10 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
     const std::optional<QString> profileId = profile->state();
     const CatalogProfilePreferences prefs = preferences->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId, kind, true);
+    const std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, true);
 
     if (!prefs.showRawIptvSources) {
-        if (const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, true)) {
+        if (const auto path = _catalogDiskPathIfExists(pass, kind, true)) {
             try {
                 auto task = _readDiskLive(*path, hiddenIds);
                 QList<StreamItem> items = co_await std::move(task);
@@ -289,7 +292,7 @@ QCoro::Task<QList<StreamItem>> buildLive(Scope *scope, ViewRun run)
         run.setSource(catalog_view_sources::raw);
         co_return raw;
     }
-    auto groupTask = groupRawList<StreamItem>(scope, run, std::move(raw), prefs, hiddenIds, profileId);
+    auto groupTask = groupRawList<StreamItem>(scope, run, std::move(raw), prefs, hiddenIds, profileId, pass);
     co_return co_await std::move(groupTask);
 }
 

@@ -3,6 +3,7 @@
 #include "core/catalog/catalog_cold_window.h"
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/local_storage_watch.h"
@@ -46,34 +47,79 @@ void watchCatalogAdoption(const ViewRun &run, Scope &scope)
     run.watch(&CatalogStampSignals::of(*localStorageProvider(scope)), &CatalogStampSignals::catalogAdopted);
 }
 
+namespace {
+// The cold window's stage of the kind when it belongs to the profile's current generation.
+std::optional<ColdCatalogStage> coldStageFor(Scope &scope, const QString &profileId, const QString &kind)
+{
+    const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
+    if (window.profileId != profileId)
+        return std::nullopt;
+    if (window.generation != catalogGenerationOf(*localStorageProvider(scope), profileId).key())
+        return std::nullopt;
+    return window.stageFor(kind);
+}
+
+bool coldStageReached(const std::optional<ColdCatalogStage> &stage, bool canonical)
+{
+    if (!stage)
+        return false;
+    return canonical ? *stage == ColdCatalogStage::canonicalReady : *stage != ColdCatalogStage::downloading;
+}
+
+std::optional<CatalogDiskPaths> catalogPaths()
+{
+    if (const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider())
+        return CatalogDiskPaths(*store);
+    return std::nullopt;
+}
+} // namespace
+
 bool catalogFilesReadable(Scope &scope, const QString &profileId, const QString &kind, bool canonical)
 {
     if (profileCatalogReadable(*localStorageProvider(scope), profileId))
         return true;
     if (activeProfileIdProvider(scope)->state() != profileId)
         return false;
-    const std::optional<ColdCatalogStage> stage = catalogColdWindowProvider(scope)->state().stageFor(kind);
-    if (!stage)
-        return false;
-    return canonical ? *stage == ColdCatalogStage::canonicalReady : *stage != ColdCatalogStage::downloading;
+    return coldStageReached(coldStageFor(scope, profileId, kind), canonical);
 }
 
-void requireReadableCatalog(
+std::optional<CatalogReadPass> catalogReadPass(
+    Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical)
+{
+    if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+        return std::nullopt;
+    LocalStorage &storage = *localStorageProvider(scope);
+    if (profileCatalogReadable(storage, *profileId))
+        return CatalogReadPass(
+            CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key());
+    if (activeProfileIdProvider(scope)->state() != profileId)
+        return std::nullopt;
+    const std::optional<ColdCatalogStage> stage = coldStageFor(scope, *profileId, kind);
+    if (!coldStageReached(stage, canonical))
+        return std::nullopt;
+    CatalogReadPass::ColdGrant grant {kind, *stage == ColdCatalogStage::canonicalReady};
+    return CatalogReadPass(
+        CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key(), std::move(grant));
+}
+
+std::optional<CatalogReadPass> requireReadableCatalog(
     const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical)
 {
     watchCatalogAdoption(run, scope);
     CatalogColdWindowNotifier *window = catalogColdWindowProvider(scope);
     if (!profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
-        return;
-    if (profileCatalogReadable(*localStorageProvider(scope), *profileId))
-        return;
+        return std::nullopt;
     // Not adopted yet: whether the running first load has written the files moves with the window.
-    run.watch(window, &CatalogColdWindowNotifier::changed);
-    if (catalogFilesReadable(scope, *profileId, kind, canonical))
-        return;
-    if (const auto failure = openCatalogLoadFailure(scope))
+    if (!profileCatalogReadable(*localStorageProvider(scope), *profileId))
+        run.watch(window, &CatalogColdWindowNotifier::changed);
+    if (std::optional<CatalogReadPass> pass = catalogReadPass(scope, profileId, kind, canonical))
+        return pass;
+    // Another playlist's catalog is still on disk: nothing of it may show meanwhile, nor beside
+    // the failure of the new one's first load.
+    if (const auto failure = openCatalogLoadFailure(scope)) {
+        run.forgetOwnerValue();
         throw CatalogLoadFailed(*failure);
-    // Another playlist's catalog is still on disk: nothing of it may show meanwhile.
+    }
     throw StayLoading {true};
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/storage/catalog_cache/catalog_generation.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QObject>
 #include <QString>
@@ -50,15 +51,22 @@ private:
 void watchCatalogAdoption(const ViewRun &run, Scope &scope);
 
 // Whether the profile's files of the kind (raw, or canonical) may be read now: its catalog was
-// adopted by its current generation (profileCatalogReadable), or the first load of the open
-// profile's playlist has written them in this run (the cold window moved the kind past them).
+// adopted by its current generation (profileCatalogReadable), or the running first load of that
+// profile under its current generation has written them (its cold window moved the kind past
+// them). Another profile's or generation's first load never makes them readable.
 bool catalogFilesReadable(Scope &scope, const QString &profileId, const QString &kind, bool canonical);
 
-// For a view about to read the profile's files of the kind: returns when they may be read;
+// The one-shot gate (a reader that is not a view: the player, a series' episodes): the read pass
+// for the profile's files of the kind when catalogFilesReadable, else none.
+std::optional<CatalogReadPass> catalogReadPass(
+    Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);
+
+// For a view about to read the profile's files of the kind: the read pass when they may be read;
 // otherwise the catalog is not there yet and the run ends with the failure of the generation's
 // first load (CatalogLoadFailed) or, while it loads or has not started, stays loading without a
-// value. Watches what changes the answer.
-void requireReadableCatalog(
+// value. None only for a profile id that may not name files (no profile open): nothing to read.
+// Watches what changes the answer.
+std::optional<CatalogReadPass> requireReadableCatalog(
     const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);
 
 // The failure of the open generation's first load (English), while its catalog is not there.

@@ -150,8 +150,9 @@ template<typename T> QCoro::Task<T> awaitProviderValue(ComputedProvider<T> *prov
 }
 
 // Watches `provider` for this run and awaits its value. While the input is loading with no
-// value (it let go of another profile's or another playlist's), the run's provider lets go of
-// the value it made from it too.
+// value (it let go of another profile's or another playlist's), and when it failed with no value
+// (the new playlist's first load failed), the run's provider lets go of the value it made from it
+// too.
 template<typename T> QCoro::Task<T> watchProviderValue(ViewRun run, ComputedProvider<T> *provider)
 {
     run.watchProvider(provider);
@@ -164,8 +165,11 @@ template<typename T> QCoro::Task<T> watchProviderValue(ViewRun run, ComputedProv
         if (!alive)
             throw OperationCancelled();
     }
-    if (provider->hasError())
+    if (provider->hasError()) {
+        if (!provider->hasValue())
+            run.forgetOwnerValue();
         std::rethrow_exception(provider->error());
+    }
     co_return static_cast<const T &>(*provider->value()); // a copy: QCoro moves from lvalues
 }
 

@@ -1,5 +1,7 @@
 #include "core/catalog_providers/home_catalog_providers.h"
 
+#include "core/catalog_providers/catalog_generation.h"
+
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/catalog_language_boost.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -139,9 +141,9 @@ QCoro::Task<bool> buildHasMovies(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     for (const bool canonical : {true, false}) {
-        const auto path = _catalogDiskPathIfExists(*scope, store, profileId, catalog_kind::movies, canonical);
+        const auto path = _catalogDiskPathIfExists(
+            catalogReadPass(*scope, profileId, catalog_kind::movies, canonical), catalog_kind::movies, canonical);
         if (!path)
             continue;
         try {
@@ -178,7 +180,8 @@ QCoro::Task<QList<StreamItem>> buildLivePreview(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
 
     const bool rawFile = preferences->state().showRawIptvSources || servesRaw->value();
-    const auto path = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profile->state(), kind, !rawFile);
+    const auto path
+        = _catalogDiskPathIfExists(catalogReadPass(*scope, profile->state(), kind, !rawFile), kind, !rawFile);
     // Only the chosen file: the other one is not tried.
     if (!path) {
         run.setSource(catalog_view_sources::none);

@@ -115,10 +115,10 @@ template<> struct RawKind<Movie> {
     {
         return _readDiskMovies(std::move(path), std::move(hiddenIds));
     }
-    static QCoro::Task<QList<Movie>> readCache(CatalogCache cache, std::optional<QString> profileId)
+    static QCoro::Task<QList<Movie>> readCache(CatalogCache cache, CatalogReadPass pass)
     {
         // A coroutine, so that the handle outlives the read.
-        co_return co_await cache.getCachedVodMovies(std::move(profileId));
+        co_return co_await cache.getCachedVodMovies(std::move(pass));
     }
     static QCoro::Task<QList<Movie>> filter(QList<Movie> cached, QSet<QString> hiddenIds)
     {
@@ -133,10 +133,10 @@ template<> struct RawKind<Series> {
     {
         return _readDiskSeries(std::move(path), std::move(hiddenIds));
     }
-    static QCoro::Task<QList<Series>> readCache(CatalogCache cache, std::optional<QString> profileId)
+    static QCoro::Task<QList<Series>> readCache(CatalogCache cache, CatalogReadPass pass)
     {
         // A coroutine, so that the handle outlives the read.
-        co_return co_await cache.getCachedSeries(std::move(profileId));
+        co_return co_await cache.getCachedSeries(std::move(pass));
     }
     static QCoro::Task<QList<Series>> filter(QList<Series> cached, QSet<QString> hiddenIds)
     {
@@ -151,10 +151,10 @@ template<> struct RawKind<StreamItem> {
     {
         return _readDiskLive(std::move(path), std::move(hiddenIds));
     }
-    static QCoro::Task<QList<StreamItem>> readCache(CatalogCache cache, std::optional<QString> profileId)
+    static QCoro::Task<QList<StreamItem>> readCache(CatalogCache cache, CatalogReadPass pass)
     {
         // A coroutine, so that the handle outlives the read.
-        co_return co_await cache.getCachedLiveStreams(std::move(profileId));
+        co_return co_await cache.getCachedLiveStreams(std::move(pass));
     }
     static QCoro::Task<QList<StreamItem>> filter(QList<StreamItem> cached, QSet<QString> hiddenIds)
     {
@@ -162,12 +162,14 @@ template<> struct RawKind<StreamItem> {
     }
 };
 
-template<typename T> QCoro::Task<QList<T>> readBoxCache(Scope *scope, std::optional<QString> profileId)
+template<typename T> QCoro::Task<QList<T>> readBoxCache(Scope *scope, std::optional<CatalogReadPass> pass)
 {
+    // Without a pass (no profile open) there is no catalog to read.
+    if (!pass)
+        co_return QList<T> {};
     // The box cache answers an empty list for anything it cannot read; so does a storage failure.
     try {
-        auto task
-            = RawKind<T>::readCache(CatalogCache(*localStorageProvider(*scope)), catalogCacheProfileId(profileId));
+        auto task = RawKind<T>::readCache(CatalogCache(*localStorageProvider(*scope)), std::move(*pass));
         QList<T> cached = co_await std::move(task);
         co_return cached;
     } catch (const std::exception &error) {
@@ -190,10 +192,9 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     run.watch(hidden, &HiddenCategoriesNotifier::changed);
     const std::optional<QString> profileId = profile->state();
     const QSet<QString> hiddenIds = hidden->stateSet();
-    requireReadableCatalog(run, *scope, profileId, kind, false);
+    const std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, false);
 
-    const std::optional<QString> path
-        = _catalogDiskPathIfExists(*scope, catalogDiskStoreProvider(), profileId, kind, false);
+    const std::optional<QString> path = _catalogDiskPathIfExists(pass, kind, false);
     if (path) {
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);
@@ -208,7 +209,7 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
         }
     }
 
-    auto cachedTask = readBoxCache<T>(scope, profileId);
+    auto cachedTask = readBoxCache<T>(scope, pass);
     QList<T> cached = co_await std::move(cachedTask);
     auto filterTask = RawKind<T>::filter(std::move(cached), hiddenIds);
     QList<T> visible = co_await std::move(filterTask);
@@ -246,18 +247,12 @@ LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope)
     return rawProvider<StreamItem>(scope, catalog_view_keys::liveStreamsCatalogRaw);
 }
 
-std::optional<QString> _catalogDiskPathIfExists(Scope &scope, const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QString &kind, bool canonical)
+std::optional<QString> _catalogDiskPathIfExists(
+    const std::optional<CatalogReadPass> &pass, const QString &kind, bool canonical)
 {
-    if (!store || !profileId || profileId->isEmpty())
+    if (!pass)
         return std::nullopt;
-    // The path builders check nothing, so only ids that may name files reach them.
-    if (!isValidProfileId(*profileId) || !catalogFilesReadable(scope, *profileId, kind, canonical))
-        return std::nullopt;
-    const QString path = canonical ? store->canonicalPath(*profileId, kind) : store->_path(*profileId, kind);
-    if (!CatalogDiskStore::fileExists(path))
-        return std::nullopt;
-    return path;
+    return CatalogReadPass::existing(canonical ? pass->canonicalPath(kind) : pass->rawPath(kind));
 }
 
 QCoro::Task<QList<Movie>> _readDiskMovies(QString path, QSet<QString> hiddenIds)

@@ -13,7 +13,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QList>
 #include <QLoggingCategory>
@@ -73,12 +73,10 @@ MovieListProvider *vodMoviesCatalogRawProvider(Scope &scope);
 SeriesListProvider *vodSeriesCatalogRawProvider(Scope &scope);
 LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope);
 
-// The path of the profile's raw (or canonical) file of the kind when it exists and may be read
-// (catalogFilesReadable: another playlist's catalog still on disk reads as none). None without
-// a store, for a blank profile id (without touching the disk) and for an id that may not name
-// files.
-std::optional<QString> _catalogDiskPathIfExists(Scope &scope, const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QString &kind, bool canonical);
+// The path of the raw (or canonical) file of the kind that the gate's pass names, when it exists.
+// None without a pass (no catalog may be read) and for what the pass does not grant.
+std::optional<QString> _catalogDiskPathIfExists(
+    const std::optional<CatalogReadPass> &pass, const QString &kind, bool canonical);
 
 // The visible items of a catalog file, read on a catalog job behind the gate (labels
 // "read_disk_movies", "read_disk_series", "read_disk_live"). A failed read fails the answer.

@@ -51,15 +51,16 @@ QCoro::Task<SourceVariantIndex> buildVariantIndex(Scope *scope, ViewRun run, QSt
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     watchCatalogAdoption(run, *scope);
     const std::optional<QString> profileId = profile->state();
-    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-    if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+    if (!profileId || profileId->isEmpty())
         co_return std::nullopt;
-    // Another playlist's index still on disk reads as none.
-    if (!profileCatalogReadable(*localStorageProvider(*scope), *profileId))
+    // Another playlist's index still on disk reads as none: the gate gives no pass for it.
+    const std::optional<CatalogReadPass> pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (!pass)
         co_return std::nullopt;
-    const QString path = store->variantIndexPath(*profileId, kind);
-    if (!CatalogDiskStore::fileExists(path))
+    const std::optional<QString> existing = CatalogReadPass::existing(pass->variantIndexPath(kind));
+    if (!existing)
         co_return std::nullopt;
+    const QString path = *existing;
     try {
         auto task = computeInBackground(&readCatalogVariantIndex, path, QStringLiteral("read_variant_index"));
         QHash<std::int64_t, CatalogVariantGroup> index = co_await std::move(task);

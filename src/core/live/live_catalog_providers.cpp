@@ -40,10 +40,16 @@ QCoro::Task<QList<Category>> readCategories(QPointer<Scope> scope)
     const std::optional<QString> profileId = activeProfileIdProvider(*scope)->state();
     const QStringList order = liveCategoryOrderIdsProvider(*scope)->state();
     QList<Category> cached;
+    const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
+    std::optional<CatalogReadPass> pass;
+    if (cacheProfile)
+        pass = catalogReadPassFor(*localStorageProvider(*scope), *cacheProfile);
     try {
-        CatalogCache cache(*localStorageProvider(*scope));
-        auto read = cache.getCachedLiveCategories(catalogCacheProfileId(profileId));
-        cached = co_await std::move(read);
+        if (pass) {
+            CatalogCache cache(*localStorageProvider(*scope));
+            auto read = cache.getCachedLiveCategories(*pass);
+            cached = co_await std::move(read);
+        }
     } catch (const std::exception &error) {
         qCWarning(lcLiveCatalog) << "[LIVE] cached categories unreadable:" << error.what();
         cached.clear();

@@ -391,7 +391,7 @@ struct PlaylistRefreshEngine {
         }
         if (cold) {
             if (!args.replacesCatalog || !catalogColdWindowProvider(*args.scope)->isOpen())
-                catalogColdWindowProvider(*args.scope)->open();
+                catalogColdWindowProvider(*args.scope)->open(args.profileId, args.generation.key());
             ColorExtractorSwitch::setEnabled(false);
         }
 
@@ -765,7 +765,7 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
     }
 
     if (replacesCatalog)
-        catalogColdWindowProvider(*m_scope)->open();
+        catalogColdWindowProvider(*m_scope)->open(*id, catalogGenerationOf(storage, *id).key());
     const std::int64_t number = ++m_generation;
     m_runningProfileId = id;
     m_runningGeneration = catalogGenerationOf(storage, *id);
@@ -828,8 +828,10 @@ bool PlaylistBackgroundRefreshNotifier::supersedeIfGenerationGone()
     // The new playlist's catalog is downloaded right after the stale run has unwound.
     m_queued = true;
     m_queuedForce = true;
-    if (PlaylistState(storage).isPlaylistCatalogReplaced(*m_runningProfileId))
-        catalogColdWindowProvider(*m_scope)->open();
+    if (PlaylistState(storage).isPlaylistCatalogReplaced(*m_runningProfileId)) {
+        catalogColdWindowProvider(*m_scope)->open(
+            *m_runningProfileId, catalogGenerationOf(storage, *m_runningProfileId).key());
+    }
     setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, m_generation});
     return true;
 }

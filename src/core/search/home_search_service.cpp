@@ -55,13 +55,11 @@ QString primaryCode(const QString &tag)
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
-std::optional<QString> _searchIndexPathIfExists(
-    const std::optional<CatalogDiskStore> &store, const std::optional<QString> &profileId, const QString &kind)
+std::optional<QString> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind)
 {
-    if (!store || !profileId || profileId->isEmpty())
+    if (!pass)
         return std::nullopt;
-    const QString path = store->searchIndexPath(*profileId, kind);
-    return QFileInfo(path).isFile() ? std::optional<QString>(path) : std::nullopt;
+    return CatalogReadPass::existing(pass->searchIndexPath(kind));
 }
 
 QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<QString> &moviesPath,
@@ -87,14 +85,24 @@ QString homeSearchSignature(const std::optional<QString> &profileId, const std::
     return signature;
 }
 
-std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QStringList &hiddenVod, const QStringList &hiddenSeries,
-    const QStringList &hiddenLive)
+std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<CatalogReadPass> &pass,
+    const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive)
+{
+    if (!pass)
+        return std::nullopt;
+    return homeSearchConfigOf(pass->profileId(), _searchIndexPathIfExists(pass, kMovies),
+        _searchIndexPathIfExists(pass, kSeries), _searchIndexPathIfExists(pass, kLive), hiddenVod, hiddenSeries,
+        hiddenLive);
+}
+
+std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId, const std::optional<QString> &moviesPath,
+    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, const QStringList &hiddenVod,
+    const QStringList &hiddenSeries, const QStringList &hiddenLive)
 {
     HomeSearchConfig config;
-    config.moviesIndexPath = _searchIndexPathIfExists(store, profileId, kMovies);
-    config.seriesIndexPath = _searchIndexPathIfExists(store, profileId, kSeries);
-    config.liveIndexPath = _searchIndexPathIfExists(store, profileId, kLive);
+    config.moviesIndexPath = moviesPath;
+    config.seriesIndexPath = seriesPath;
+    config.liveIndexPath = livePath;
     if (!config.moviesIndexPath && !config.seriesIndexPath && !config.liveIndexPath)
         return std::nullopt;
     config.hiddenVodCategoryIds = hiddenVod;
@@ -420,15 +428,16 @@ namespace {
 
 std::optional<HomeSearchConfig> configFor(Scope &scope)
 {
-    // The index files on disk are another catalog generation's (a replaced playlist's, or the
-    // new one half written): no search answers from them.
+    // The index files on disk may be another catalog generation's (a replaced playlist's, or the
+    // new one half written): the gate gives no pass, and no search answers from them.
     const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
-    if (profileId && !profileId->isEmpty()
-        && !catalogGenerationHolds(*localStorageProvider(scope), *profileId, catalogGenerationProvider(scope)->key()))
+    if (!profileId || profileId->isEmpty())
         return std::nullopt;
-    return buildHomeSearchConfig(catalogDiskStoreProvider(), activeProfileIdProvider(scope)->state(),
-        hiddenVodCategoryIdsProvider(scope)->state(), hiddenSeriesCategoryIdsProvider(scope)->state(),
-        hiddenLiveCategoryIdsProvider(scope)->state());
+    std::optional<CatalogReadPass> pass = catalogReadPassFor(*localStorageProvider(scope), *profileId);
+    if (pass && pass->generation() != catalogGenerationProvider(scope)->key())
+        pass.reset();
+    return buildHomeSearchConfig(pass, hiddenVodCategoryIdsProvider(scope)->state(),
+        hiddenSeriesCategoryIdsProvider(scope)->state(), hiddenLiveCategoryIdsProvider(scope)->state());
 }
 
 } // namespace

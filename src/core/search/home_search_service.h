@@ -28,7 +28,7 @@
 
 namespace orvanel {
 
-class CatalogDiskStore;
+class CatalogReadPass;
 class HomeSearchWorker;
 class Scope;
 
@@ -54,18 +54,20 @@ struct HomeSearchConfig {
 // fromJson.
 using HomeSearchRow = QByteArray;
 
-// The kind's search-index path when the file exists; none without a store or profile id.
-std::optional<QString> _searchIndexPathIfExists(
-    const std::optional<CatalogDiskStore> &store, const std::optional<QString> &profileId, const QString &kind);
+// The kind's search-index path the gate's pass names, when the file exists; none without a pass.
+std::optional<QString> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind);
 // The profile id, then "|path:size:mtime" per existing file (movies, series, live), then
 // "|hv:", "|hs:", "|hl:" with the hidden ids sorted and joined by ",".
 QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<QString> &moviesPath,
     const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, QStringList hiddenVod,
     QStringList hiddenSeries, QStringList hiddenLive);
-// None when no index file exists.
-std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QStringList &hiddenVod, const QStringList &hiddenSeries,
-    const QStringList &hiddenLive);
+// The configuration of the pass's profile; none without a pass or when no index file exists.
+std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<CatalogReadPass> &pass,
+    const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive);
+// The configuration over index files already named (existing ones only); none when none is.
+std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId, const std::optional<QString> &moviesPath,
+    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, const QStringList &hiddenVod,
+    const QStringList &hiddenSeries, const QStringList &hiddenLive);
 
 // One kind held by the worker: position i of `texts` and `rows` is the same title.
 struct _ResidentCatalog {

@@ -156,7 +156,9 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
             throw StayLoading {true};
         ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
         run.watch(profile, &ActiveProfileIdNotifier::changed);
-        auto shardTask = _shardSeriesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);
+        std::optional<CatalogReadPass> pass
+            = requireReadableCatalog(run, *scope, profile->state(), catalog_kind::series, false);
+        auto shardTask = _shardSeriesForCategory(std::move(pass), *selection);
         std::optional<QList<Series>> shard = co_await std::move(shardTask);
         if (shard) {
             run.setSource(catalog_view_sources::file);
@@ -217,8 +219,11 @@ QCoro::Task<QList<Category>> buildSeriesCategories(Scope *scope, ViewRun run)
     const QStringList orderIds = order->state();
     if (!profileId || profileId->isEmpty())
         co_return QList<Category> {};
+    const std::optional<CatalogReadPass> pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (!pass)
+        co_return QList<Category> {};
     CatalogCache cache(*localStorageProvider(*scope));
-    auto task = cache.getCachedSeriesCategories(catalogCacheProfileId(profileId));
+    auto task = cache.getCachedSeriesCategories(*pass);
     const QList<Category> cached = co_await std::move(task);
     co_return orderCategoriesByIds(cached, orderIds);
 }
@@ -239,8 +244,9 @@ QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t serie
         throw OperationCancelled();
     const std::optional<Credential> credential = credentialProvider(*scope)->state();
     const bool isM3u = credential && credential->isM3u();
-    auto diskTask
-        = _diskSeriesInfoForM3u(catalogDiskStoreProvider(), activeProfileIdProvider(*scope)->state(), isM3u, seriesId);
+    std::optional<CatalogReadPass> pass
+        = catalogReadPass(*scope, activeProfileIdProvider(*scope)->state(), catalog_kind::series, false);
+    auto diskTask = _diskSeriesInfoForM3u(std::move(pass), isM3u, seriesId);
     std::optional<SeriesInfo> disk = co_await std::move(diskTask);
     if (disk)
         co_return std::move(*disk);
@@ -317,13 +323,15 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId)
+    std::optional<CatalogReadPass> pass, QString categoryId)
 {
-    if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+    if (!pass)
         co_return std::nullopt;
-    const QString path = store->categoryShardPath(*profileId, catalog_kind::series, categoryId);
-    if (!CatalogDiskStore::fileExists(path))
+    const std::optional<QString> existing
+        = CatalogReadPass::existing(pass->shardPath(catalog_kind::series, categoryId));
+    if (!existing)
         co_return std::nullopt;
+    const QString path = *existing;
     try {
         auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_series_shard"));
         QList<Series> series = co_await std::move(task);
@@ -361,13 +369,15 @@ QCoro::Task<QList<Series>> _canonicalSeriesForCategory(QList<Series> series, Cat
 }
 
 QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, bool isM3u, std::int64_t seriesId)
+    std::optional<CatalogReadPass> pass, bool isM3u, std::int64_t seriesId)
 {
-    if (!isM3u || !store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+    if (!isM3u || !pass)
         co_return std::nullopt;
-    const QString path = store->categoryShardPath(*profileId, kSeriesInfoShardKind, QString::number(seriesId));
-    if (!CatalogDiskStore::fileExists(path))
+    const std::optional<QString> existing
+        = CatalogReadPass::existing(pass->shardPath(kSeriesInfoShardKind, QString::number(seriesId)));
+    if (!existing)
         co_return std::nullopt;
+    const QString path = *existing;
     try {
         auto task = computeInBackground([seriesId](QString file) { return readSeriesInfoShardNow(file, seriesId); },
             path, QStringLiteral("read_series_info_shard"));

@@ -11,7 +11,7 @@
 #include "core/models/category.h"
 #include "core/models/series.h"
 #include "core/offline/offline_downloads.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/values/catalog_profile_preferences.h"
 
 #include <QList>
@@ -109,20 +109,20 @@ void retrySeriesList(Scope &scope);
 // Episode records queued, downloading, or completed with a file.
 bool _visibleInSeriesDownloadsCategory(const OfflineDownloadRecord &record);
 QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> &records);
-// The category's shard read off the UI thread (not behind the gate); none without a store or
-// profile, for a missing file and on any read or decode error.
+// The category's shard the gate's pass names, read off the UI thread (not behind the isolate
+// gate); none without a pass, for a missing file and on any read or decode error.
 QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId);
+    std::optional<CatalogReadPass> pass, QString categoryId);
 // The series `keep` accepts, in order, letting the event loop run every 750 series.
 QCoro::Task<QList<Series>> _filterSeriesCooperatively(QList<Series> series, std::function<bool(const Series &)> keep);
 // A list grouped: unchanged at 0 or 1, inline after one turn of the loop under 700, behind the
 // gate from 700 (label "canonical_series_category").
 QCoro::Task<QList<Series>> _canonicalSeriesForCategory(QList<Series> series, CatalogProfilePreferences preferences);
 
-// The M3U playlist's stored detail of the series; none for another playlist, without a store
-// or profile, for a missing or empty file and on any read error.
+// The M3U playlist's stored detail of the series, named by the gate's pass; none for another
+// playlist, without a pass, for a missing or empty file and on any read error.
 QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, bool isM3u, std::int64_t seriesId);
+    std::optional<CatalogReadPass> pass, bool isM3u, std::int64_t seriesId);
 // One season of the series' completed episode downloads, by episode id; none without any.
 // Episodes built here carry `fromDownloads`.
 std::optional<SeriesInfo> _downloadedSeriesInfoFallback(

@@ -217,7 +217,9 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
             throw StayLoading {true};
         ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
         run.watch(profile, &ActiveProfileIdNotifier::changed);
-        auto shardTask = _shardMoviesForCategory(catalogDiskStoreProvider(), profile->state(), *selection);
+        std::optional<CatalogReadPass> pass
+            = requireReadableCatalog(run, *scope, profile->state(), catalog_kind::movies, false);
+        auto shardTask = _shardMoviesForCategory(std::move(pass), *selection);
         std::optional<QList<Movie>> shard = co_await std::move(shardTask);
         if (shard) {
             run.setSource(catalog_view_sources::file);
@@ -275,8 +277,11 @@ QCoro::Task<QList<Category>> buildVodCategories(Scope *scope, ViewRun run)
     const QStringList orderIds = order->state();
     if (!profileId || profileId->isEmpty())
         co_return QList<Category> {};
+    const std::optional<CatalogReadPass> pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (!pass)
+        co_return QList<Category> {};
     CatalogCache cache(*localStorageProvider(*scope));
-    auto task = cache.getCachedVodCategories(catalogCacheProfileId(profileId));
+    auto task = cache.getCachedVodCategories(*pass);
     const QList<Category> cached = co_await std::move(task);
     co_return orderCategoriesByIds(cached, orderIds);
 }
@@ -330,13 +335,15 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId)
+    std::optional<CatalogReadPass> pass, QString categoryId)
 {
-    if (!store || !profileId || profileId->isEmpty() || !isValidProfileId(*profileId))
+    if (!pass)
         co_return std::nullopt;
-    const QString path = store->categoryShardPath(*profileId, catalog_kind::movies, categoryId);
-    if (!CatalogDiskStore::fileExists(path))
+    const std::optional<QString> existing
+        = CatalogReadPass::existing(pass->shardPath(catalog_kind::movies, categoryId));
+    if (!existing)
         co_return std::nullopt;
+    const QString path = *existing;
     try {
         auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_movie_shard"));
         QList<Movie> movies = co_await std::move(task);

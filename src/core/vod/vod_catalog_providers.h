@@ -11,7 +11,7 @@
 #include "core/models/category.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_downloads.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/values/catalog_profile_preferences.h"
 
 #include <QList>
@@ -117,10 +117,10 @@ QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<
     const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);
 // Ids of the "vod_<integer>" keys.
 QSet<std::int64_t> _favoriteVodIds(const QSet<QString> &keys);
-// The category's shard read off the UI thread; none without a store or profile, for a
+// The category's shard the gate's pass names, read off the UI thread; none without a pass, for a
 // missing file and on any read or decode error.
 QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
-    std::optional<CatalogDiskStore> store, std::optional<QString> profileId, QString categoryId);
+    std::optional<CatalogReadPass> pass, QString categoryId);
 // One pill's movies grouped: unchanged at 0 or 1, inline under 700, behind the gate from 700
 // (label "canonical_movies_category"). Order of first appearance.
 QCoro::Task<QList<Movie>> _canonicalMoviesForCategory(QList<Movie> movies, CatalogProfilePreferences preferences);

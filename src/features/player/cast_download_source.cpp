@@ -1,13 +1,13 @@
 #include "cast_download_source.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/offline/offline_download_record.h"
 #include "core/offline/offline_downloads.h"
 #include "core/profiles/profile_providers.h"
 #include "core/series/series_providers.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/utils/signal_wait.h"
 #include "features/player/player_state.h"
 
@@ -127,7 +127,8 @@ QCoro::Task<std::optional<QString>> castStreamForDownload(
             co_return httpUrl(service->seriesStreamUrl(streamId, ext));
         // An M3U episode has no address of the provider's form: its own is in the series'
         // details the playlist refresh stored.
-        auto read = _diskSeriesInfoForM3u(catalogDiskStoreProvider(), profileId, true, *seriesId);
+        std::optional<CatalogReadPass> pass = catalogReadPass(scope, profileId, catalog_kind::series, false);
+        auto read = _diskSeriesInfoForM3u(std::move(pass), true, *seriesId);
         const std::optional<SeriesInfo> info = co_await std::move(read);
         if (!info)
             co_return std::nullopt;

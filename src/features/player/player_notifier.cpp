@@ -1,6 +1,7 @@
 #include "features/player/player_notifier.h"
 
 #include "core/api/xtream_service.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/history_entry.h"
 #include "core/models/credential_notifier.h"
@@ -11,7 +12,6 @@
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -430,12 +430,12 @@ QCoro::Task<std::optional<QString>> PlayerNotifier::_resolveM3uDirectUrl(
             auto find = directUrlOf(vodMoviesCatalogRawProvider(m_scope), streamId);
             found = co_await std::move(find);
         } else if (type == player_types::series) {
-            const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-            const std::optional<QString> &profileId = activeProfileIdProvider(m_scope)->state();
-            if (seriesId && store && profileId && !profileId->isEmpty()) {
-                const QString path
-                    = store->categoryShardPath(*profileId, QStringLiteral("series_info"), QString::number(*seriesId));
-                if (CatalogDiskStore::fileExists(path)) {
+            // Through the gate: a replaced playlist's stored episodes never give an address.
+            const std::optional<CatalogReadPass> pass
+                = catalogReadPass(m_scope, activeProfileIdProvider(m_scope)->state(), catalog_kind::series, false);
+            if (seriesId && pass) {
+                const QString path = pass->shardPath(QStringLiteral("series_info"), QString::number(*seriesId));
+                if (CatalogReadPass::existing(path)) {
                     const QString wanted = QString::number(streamId);
                     readCatalogJsonl(path, [&](const json::Value &line) {
                         const SeriesInfo info = SeriesInfo::fromJson(line, *seriesId);

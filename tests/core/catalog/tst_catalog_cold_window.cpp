@@ -28,7 +28,7 @@ private Q_SLOTS:
     void openLogsAndSetsEveryKind()
     {
         QTest::ignoreMessage(QtInfoMsg, "[COLD] open live,movies,series");
-        window()->open();
+        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         QVERIFY(window()->isOpen());
         for (const char *kind : {"live", "movies", "series"})
             QCOMPARE(window()->state().stageFor(kind), ColdCatalogStage::downloading);
@@ -36,7 +36,7 @@ private Q_SLOTS:
         window()->mark("movies", ColdCatalogStage::rawReady);
         // Opening again starts over.
         QTest::ignoreMessage(QtInfoMsg, "[COLD] open live,movies,series");
-        window()->open();
+        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         QCOMPARE(window()->state().stageFor("movies"), ColdCatalogStage::downloading);
     }
 
@@ -46,7 +46,7 @@ private Q_SLOTS:
         QSignalSpy spy(window(), &CatalogColdWindowNotifier::changed);
         window()->mark("live", ColdCatalogStage::rawReady); // closed: nothing
         QCOMPARE(spy.count(), 0);
-        window()->open();
+        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         window()->mark("series", ColdCatalogStage::canonicalReady); // may jump ahead
         window()->mark("series", ColdCatalogStage::rawReady);
         window()->mark("series", ColdCatalogStage::canonicalReady);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(coldWindowServesRaw(*m_scope, "movies"), moviesRaw);
         QSignalSpy rawSpy(moviesRaw, &ColdWindowFlag::changed);
         QSignalSpy pendingSpy(livePending, &ColdWindowFlag::changed);
-        window()->open();
+        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         QCOMPARE(rawSpy.count(), 0);
         QCOMPARE(pendingSpy.count(), 1);
         window()->mark("movies", ColdCatalogStage::rawReady);

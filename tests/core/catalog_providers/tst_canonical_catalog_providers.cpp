@@ -1,3 +1,4 @@
+#include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
         if (count > 1)
             QVERIFY(value.size() < raw.size());
         QCOMPARE(gate.count(QStringLiteral("[GATE] canonical_movie_primaries ")), cached ? 1 : 0);
-        const auto entry = runTask(fx.cache().getCachedCanonicalVodMovies(kViewProfile));
+        const auto entry = runTask(fx.cache().getCachedCanonicalVodMovies(*testReadPass(fx.cache(), kViewProfile)));
         QVERIFY(entry.ok());
         QCOMPARE(entry.value->has_value(), cached);
         if (cached)
@@ -173,7 +174,7 @@ private Q_SLOTS:
                 channelIn(3, QStringLiteral("Two"))});
         fx.writeItems(catalog_kind::live, QList<StreamItem> {channelIn(100, QStringLiteral("Canonical"))}, true);
         if (rawReady) {
-            fx.coldWindow()->open();
+            fx.openColdWindow();
             fx.coldWindow()->mark(catalog_kind::live, ColdCatalogStage::rawReady);
         }
         QCOMPARE(channelIds(fx.valueOf(liveStreamsCatalogProvider(fx.scope()))), expected);
@@ -186,7 +187,7 @@ private Q_SLOTS:
         fx.writeItems(catalog_kind::movies, distinctMovies(3));
         fx.writeItems(catalog_kind::live,
             QList<StreamItem> {channelIn(1, QStringLiteral("A")), channelIn(2, QStringLiteral("B"))});
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         LiveListProvider *live = liveStreamsCatalogProvider(fx.scope());
         MovieListProvider *movies = vodMoviesCanonicalCatalogProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(live));

@@ -114,7 +114,7 @@ private Q_SLOTS:
         CatalogViewFixture fx;
         QVERIFY(fx.open());
         fx.writeItems(catalog_kind::movies, distinctMovies(3));
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
         MovieListProvider *picks = homeMoviesProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(picks));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         if (canonicalFile)
             fx.writeItems(catalog_kind::live, channels(5, 500, QStringLiteral("9")) + channels(250, 1001), true);
         if (rawReady) {
-            fx.coldWindow()->open();
+            fx.openColdWindow();
             fx.coldWindow()->mark(catalog_kind::live, ColdCatalogStage::rawReady);
         }
         const QList<StreamItem> preview = fx.valueOf(liveCatalogPreviewProvider(fx.scope()));
@@ -212,7 +212,7 @@ private Q_SLOTS:
         CatalogViewFixture fx;
         QVERIFY(fx.open());
         fx.writeItems(catalog_kind::live, channels(3), true);
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         LiveListProvider *preview = liveCatalogPreviewProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(preview));
         fx.coldWindow()->close();

@@ -1,6 +1,8 @@
 #include "catalog_view_fixture.h"
+#include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential_notifier.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 
@@ -45,6 +47,79 @@ void cacheOne(CatalogViewFixture &fx, const QString &kind, std::int64_t id)
     else
         saved = runTask(fx.cache().saveCachedLiveStreams({channelIn(id, QStringLiteral("Cached"))}, kViewProfile)).ok();
     QVERIFY(saved);
+}
+
+QByteArray line(const QString &kind, std::int64_t id, const QString &name, const QString &category);
+
+// What each road to the catalog writes and reads: the raw file, the box cache, the canonical
+// file, the variant index.
+void writeRoad(CatalogViewFixture &fx, const QString &kind, const QString &road, std::int64_t id)
+{
+    if (road == u"box cache")
+        cacheOne(fx, kind, id);
+    else if (road == u"variant index")
+        fx.writeVariantIndex(kind,
+            {"{\"v\":[{\"id\":" + QByteArray::number(id) + ",\"n\":\"Old\"},{\"id\":" + QByteArray::number(id + 100)
+                + ",\"n\":\"Old\"}]}"});
+    else
+        fx.writeLines(kind, {line(kind, id, QStringLiteral("Old"), QStringLiteral("1"))}, road == u"canonical");
+}
+
+ProviderBase *roadProvider(CatalogViewFixture &fx, const QString &kind, const QString &road)
+{
+    if (road == u"variant index")
+        return kind == catalog_kind::movies ? movieSourceVariantIndexProvider(fx.scope())
+                                            : seriesSourceVariantIndexProvider(fx.scope());
+    if (road != u"canonical")
+        return rawProviderOf(fx, kind);
+    if (kind == catalog_kind::movies)
+        return vodMoviesCanonicalCatalogProvider(fx.scope());
+    if (kind == catalog_kind::series)
+        return vodSeriesCanonicalCatalogProvider(fx.scope());
+    return liveStreamsCatalogProvider(fx.scope());
+}
+
+void invalidateVariantIndex(CatalogViewFixture &, const QString &kind);
+
+QList<std::int64_t> roadIds(CatalogViewFixture &fx, const QString &kind, const QString &road)
+{
+    if (road == u"variant index") {
+        const SourceVariantIndex index
+            = fx.valueOf(static_cast<SourceVariantIndexProvider *>(roadProvider(fx, kind, road)));
+        if (!index)
+            return {};
+        QList<std::int64_t> ids;
+        for (auto it = index->cbegin(); it != index->cend(); ++it) {
+            if (it.key() < 100)
+                ids.append(it.key());
+        }
+        return ids;
+    }
+    if (road != u"canonical")
+        return rawIdsOf(fx, kind);
+    if (kind == catalog_kind::movies)
+        return movieIds(fx.valueOf(vodMoviesCanonicalCatalogProvider(fx.scope())));
+    if (kind == catalog_kind::series)
+        return seriesIds(fx.valueOf(vodSeriesCanonicalCatalogProvider(fx.scope())));
+    return channelIds(fx.valueOf(liveStreamsCatalogProvider(fx.scope())));
+}
+
+void invalidateVariantIndex(CatalogViewFixture &fx, const QString &kind)
+{
+    if (kind == catalog_kind::movies)
+        invalidateMovieSourceVariantIndex(fx.scope());
+    else
+        invalidateSeriesSourceVariantIndex(fx.scope());
+}
+
+// The box cache's list of the kind read with `pass`, straight from the cache.
+QList<std::int64_t> cachedIds(CatalogViewFixture &fx, const QString &kind, const CatalogReadPass &pass)
+{
+    if (kind == catalog_kind::movies)
+        return movieIds(*runTask(fx.cache().getCachedVodMovies(pass)).value);
+    if (kind == catalog_kind::series)
+        return seriesIds(*runTask(fx.cache().getCachedSeries(pass)).value);
+    return channelIds(*runTask(fx.cache().getCachedLiveStreams(pass)).value);
 }
 
 CategoryKind categoryKindOf(const QString &kind)
@@ -185,50 +260,120 @@ private Q_SLOTS:
     // the old one still on disk (file or box cache) shows nothing: not while the new one loads,
     // not after its first load failed (that failure shows instead), and the new playlist's files
     // show as its load reaches them.
+    // Every road to a profile's catalog asks the gate. After the playlist changed, the old
+    // catalog's raw file, box-cache lists, canonical file and variant index give nothing: the
+    // views stay loading, then show the new load's failure, then the new catalog as it lands.
+    // A box-cache pass taken before the change reads nothing either once it no longer holds.
     void anotherPlaylistsCatalogIsNeverRead_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("inBoxCache");
+        QTest::addColumn<QString>("road");
         for (const QString &kind : catalog_kind::all()) {
-            QTest::addRow("%s file", qPrintable(kind)) << kind << false;
-            QTest::addRow("%s box cache", qPrintable(kind)) << kind << true;
+            for (const char *road : {"file", "box cache", "canonical"})
+                QTest::addRow("%s %s", qPrintable(kind), road) << kind << QString::fromLatin1(road);
         }
+        for (const QString &kind : {catalog_kind::movies, catalog_kind::series})
+            QTest::addRow("%s variant index", qPrintable(kind)) << kind << QStringLiteral("variant index");
     }
 
     void anotherPlaylistsCatalogIsNeverRead()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, inBoxCache);
+        QFETCH(QString, road);
         CatalogViewFixture fx;
         QVERIFY(fx.open());
         usePlaylist(fx, QStringLiteral("alice"));
-        if (inBoxCache)
-            cacheOne(fx, kind, 1);
-        else
-            fx.writeLines(kind, {line(kind, 1, QStringLiteral("Old"), QStringLiteral("1"))});
+        writeRoad(fx, kind, road, 1);
         QVERIFY(runTask(
             PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
                     .ok());
-        QCOMPARE(rawIdsOf(fx, kind), (QList<std::int64_t> {1}));
+        QCOMPARE(roadIds(fx, kind, road), (QList<std::int64_t> {1}));
+        const std::optional<CatalogReadPass> alicePass = fx.readPass();
+        QVERIFY(alicePass);
+        QCOMPARE(
+            cachedIds(fx, kind, *alicePass), road == u"box cache" ? QList<std::int64_t> {1} : QList<std::int64_t> {});
 
         usePlaylist(fx, QStringLiteral("bob"));
-        ProviderBase *raw = rawProviderOf(fx, kind);
-        QVERIFY(CatalogViewFixture::staysLoading(raw));
-        QVERIFY(!raw->hasError());
+        // The gate gives no pass for the replaced catalog, and the one taken before reads nothing.
+        QVERIFY(!fx.readPass());
+        QVERIFY(cachedIds(fx, kind, *alicePass).isEmpty());
+        if (road == u"variant index") {
+            // An index is none while the catalog is not the generation's, whatever the load does.
+            QVERIFY(roadIds(fx, kind, road).isEmpty());
+            fx.openColdWindow();
+            fx.coldWindow()->mark(kind, ColdCatalogStage::canonicalReady);
+            invalidateVariantIndex(fx, kind);
+            QVERIFY(roadIds(fx, kind, road).isEmpty());
+            return;
+        }
+        ProviderBase *provider = roadProvider(fx, kind, road);
+        QVERIFY(CatalogViewFixture::staysLoading(provider));
+        QVERIFY(!provider->hasError());
 
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         fx.coldWindow()->fail(QStringLiteral("Cannot reach server"), catalogGenerationProvider(fx.scope())->key());
         CatalogViewFixture::settle();
-        QVERIFY(!raw->isLoading());
-        QVERIFY(raw->hasError());
-        QCOMPARE(raw->errorText(), QStringLiteral("Cannot reach server"));
+        QVERIFY(!provider->isLoading());
+        QVERIFY(provider->hasError());
+        QCOMPARE(provider->errorText(), QStringLiteral("Cannot reach server"));
 
         // Retried: loading again, then the new playlist's file as the load reaches it.
-        fx.coldWindow()->open();
-        QVERIFY(CatalogViewFixture::staysLoading(raw));
-        fx.writeLines(kind, {line(kind, 2, QStringLiteral("New"), QStringLiteral("1"))});
-        fx.coldWindow()->mark(kind, ColdCatalogStage::rawReady);
-        QCOMPARE(rawIdsOf(fx, kind), (QList<std::int64_t> {2}));
+        fx.openColdWindow();
+        QVERIFY(CatalogViewFixture::staysLoading(provider));
+        const bool canonical = road == u"canonical";
+        fx.writeLines(kind, {line(kind, 2, QStringLiteral("New"), QStringLiteral("1"))}, canonical);
+        fx.coldWindow()->mark(kind, canonical ? ColdCatalogStage::canonicalReady : ColdCatalogStage::rawReady);
+        QCOMPARE(roadIds(fx, kind, road), (QList<std::int64_t> {2}));
+    }
+
+    // The cold window's stages are its own load's: a first load of another profile, or one of an
+    // earlier generation of this profile, never makes the replaced catalog on disk readable.
+    void anotherLoadsWindowOpensNothing_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<bool>("canonical");
+        for (const bool canonical : {false, true}) {
+            const char *level = canonical ? "canonical" : "raw";
+            QTest::addRow("another profile's load, %s", level) << QStringLiteral("another profile") << canonical;
+            QTest::addRow("an earlier generation's load, %s", level)
+                << QStringLiteral("earlier generation") << canonical;
+        }
+    }
+
+    void anotherLoadsWindowOpensNothing()
+    {
+        QFETCH(QString, load);
+        QFETCH(bool, canonical);
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        usePlaylist(fx, QStringLiteral("alice"));
+        const QString aliceGeneration = catalogGenerationProvider(fx.scope())->key();
+        fx.writeLines(catalog_kind::movies, {line(catalog_kind::movies, 1, QStringLiteral("Old"), QStringLiteral("1"))},
+            canonical);
+        QVERIFY(runTask(
+            PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+                    .ok());
+        const QString road = canonical ? QStringLiteral("canonical") : QStringLiteral("file");
+        QCOMPARE(roadIds(fx, catalog_kind::movies, road), (QList<std::int64_t> {1}));
+
+        usePlaylist(fx, QStringLiteral("bob"));
+        if (load == u"another profile")
+            fx.coldWindow()->open(QStringLiteral("p2"), catalogGenerationOf(fx.storage(), QStringLiteral("p2")).key());
+        else
+            fx.coldWindow()->open(kViewProfile, aliceGeneration);
+        fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::canonicalReady);
+        QVERIFY(!catalogReadPass(fx.scope(), kViewProfile, catalog_kind::movies, canonical));
+        ProviderBase *provider = roadProvider(fx, catalog_kind::movies, road);
+        QVERIFY(CatalogViewFixture::staysLoading(provider));
+        QVERIFY(!provider->hasError());
+        QVERIFY(!provider->holdsValue());
+
+        // This profile's own load, under its generation, opens what it wrote.
+        fx.openColdWindow();
+        fx.writeLines(catalog_kind::movies, {line(catalog_kind::movies, 2, QStringLiteral("New"), QStringLiteral("1"))},
+            canonical);
+        fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::canonicalReady);
+        QCOMPARE(roadIds(fx, catalog_kind::movies, road), (QList<std::int64_t> {2}));
     }
 
     // A catalog written before generations were recorded is the profile's current one.
@@ -257,7 +402,7 @@ private Q_SLOTS:
         CatalogViewFixture fx;
         QVERIFY(fx.open());
         fx.writeLines(catalog_kind::live, {line(catalog_kind::live, 1, QStringLiteral("Old"), QStringLiteral("1"))});
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         LiveListProvider *live = liveStreamsCatalogRawProvider(fx.scope());
         MovieListProvider *movies = vodMoviesCatalogRawProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(live));
@@ -292,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(channelIds(fx.valueOf(live)), (QList<std::int64_t> {1}));
         QCOMPARE(fx.valueOf(count), 1);
 
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         QVERIFY(CatalogViewFixture::staysLoading(live));
         QVERIFY(!live->hasValue());
         QVERIFY(count->isLoading());
@@ -310,7 +455,7 @@ private Q_SLOTS:
     {
         CatalogViewFixture fx;
         QVERIFY(fx.open());
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         LiveListProvider *live = liveStreamsCatalogRawProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(live));
         // Its scope is disposed (a profile switch) while a reader still waits on it.

@@ -57,7 +57,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             raw.append(seriesIn(i + 1, distinctTitle(i % 2))); // two titles, two copies each
         fx.writeItems(catalog_kind::series, raw);
-        fx.coldWindow()->open();
+        fx.openColdWindow();
         SeriesListProvider *selected = vodSeriesCatalogProvider(fx.scope());
         QVERIFY(CatalogViewFixture::staysLoading(selected));
 

@@ -177,7 +177,7 @@ private Q_SLOTS:
         VisualEffectsEnabledProvider *effects = visualEffectsEnabledProvider(*m_env.scope);
         CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_env.scope);
         QSignalSpy spy(effects, &VisualEffectsEnabledProvider::changed);
-        window->open();
+        window->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         QVERIFY(!effects->value());
         window->mark("movies", ColdCatalogStage::rawReady);
         window->mark("movies", ColdCatalogStage::canonicalReady);

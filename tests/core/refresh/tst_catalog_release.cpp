@@ -2,6 +2,7 @@
 // keeps no list that every screen and provider let go of, and a switch of the open profile
 // lets go of the closed profile's lists at once.
 
+#include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "test_gate.h"
 
@@ -315,7 +316,7 @@ private Q_SLOTS:
         MovieListProvider *movies = vodMoviesCatalogRawProvider(fixture.scope());
         const QList<Movie> shown = fixture.valueOf(movies);
         QCOMPARE(shown.size(), 1'500);
-        auto cached = runTask(fixture.cache().getCachedVodMovies(QStringLiteral("p1")));
+        auto cached = runTask(fixture.cache().getCachedVodMovies(*testReadPass(fixture.cache(), QStringLiteral("p1"))));
         QVERIFY(cached.ok());
         const QList<Movie> decoded = std::move(*cached.value);
         cached.value.reset();

@@ -1,7 +1,9 @@
+#include "catalog_read_pass.h"
 #include "core/api/playlist_health.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
@@ -70,7 +72,7 @@ private:
         return runTask(refreshM3uPlaylistCache(std::move(in)), 30000);
     }
     QString url(const QString &path) const { return m_host->playlistUrl(path) + "?username=demo&password=s3cret"; }
-    QString raw(const QString &kind) const { return m_store->_path(kProfile, kind); }
+    QString raw(const QString &kind) const { return CatalogWritePass::of(*m_store, kProfile).rawPath(kind); }
     std::optional<QString> storedSignature() const
     {
         return PlaylistState(*m_storage->get()).getPlaylistContentSignature(kProfile);
@@ -107,25 +109,26 @@ private Q_SLOTS:
         QCOMPARE(linesOf(raw("movies")).size(), 12);
         const QList<QByteArray> series = linesOf(raw("series"));
         QVERIFY(!series.isEmpty());
-        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "movies")).size(), 3);
-        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "series")).size(), 3);
-        QVERIFY(!QFileInfo::exists(m_store->_shardDir(kProfile, "live")));
+        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("movies")).size(), 3);
+        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("series")).size(), 3);
+        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).shardDir("live")));
         // One series-info shard per series, one line each, shaped like a provider's answer.
         for (const QByteArray &row : series) {
             const auto document = json::parse(row);
             QVERIFY(document);
             const QString id = QString::number(json::integer(json::member(*document, "series_id")));
-            const QList<QByteArray> shard = linesOf(m_store->categoryShardPath(kProfile, "series_info", id));
+            const QList<QByteArray> shard
+                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath("series_info", id));
             QCOMPARE(shard.size(), 1);
             const auto info = json::parse(shard.first());
             QVERIFY(info && json::isObject(json::member(*info, "episodes")));
             QCOMPARE(json::integer(json::member(json::member(*info, "info"), "series_id")), id.toLongLong());
         }
-        QCOMPARE(filesIn(m_store->_shardDir(kProfile, "series_info")).size(), series.size());
+        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("series_info")).size(), series.size());
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
         QVERIFY(storedSignature().value_or(QString()).startsWith(u"v4:"));
         CatalogCache cache(*m_storage->get());
-        QCOMPARE(runTask(cache.getCachedLiveCategories(kProfile)).value->size(), 3);
+        QCOMPARE(runTask(cache.getCachedLiveCategories(*testReadPass(cache, kProfile))).value->size(), 3);
 
         const QList<QPair<double, QString>> expected {{0.03, "Loading live TV..."}, {0.35, "Building catalog..."},
             {0.5, "Building catalog..."}, {0.6, "Building catalog..."}, {0.75, "Building catalog..."},
@@ -174,7 +177,7 @@ private Q_SLOTS:
         for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
             QVERIFY(linesOf(raw(kind)).join('\n').contains("XXX "));
             QByteArray shards;
-            const QString dir = m_store->_shardDir(kProfile, kind);
+            const QString dir = CatalogWritePass::of(*m_store, kProfile).shardDir(kind);
             const QStringList files = filesIn(dir);
             QCOMPARE(files.size(), 1);
             for (const QString &file : files)
@@ -207,9 +210,10 @@ private Q_SLOTS:
         M3uRefreshInputs in = inputs(url("/playlist.m3u"));
         if (change == QLatin1String("hide")) {
             CatalogCache cache(*m_storage->get());
-            in.hiddenMovies = {runTask(cache.getCachedVodCategories(kProfile)).value->first().categoryId};
+            in.hiddenMovies
+                = {runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->first().categoryId};
         } else if (change == QLatin1String("delete"))
-            QVERIFY(QFile::remove(m_store->scoringIndexPath(kProfile, "series")));
+            QVERIFY(QFile::remove(CatalogWritePass::of(*m_store, kProfile).scoringIndexPath("series")));
         const auto result = refresh(std::move(in));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QCOMPARE(*result.value, rebuilt);
@@ -261,8 +265,8 @@ private Q_SLOTS:
     {
         for (const QString &kind :
             {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")}) {
-            QVERIFY(QDir().mkpath(m_store->_shardDir(kProfile, kind)));
-            QFile stray(m_store->categoryShardPath(kProfile, kind, QStringLiteral("old")));
+            QVERIFY(QDir().mkpath(CatalogWritePass::of(*m_store, kProfile).shardDir(kind)));
+            QFile stray(CatalogWritePass::of(*m_store, kProfile).shardPath(kind, QStringLiteral("old")));
             QVERIFY(stray.open(QIODevice::WriteOnly));
         }
         m_host->setPlaylist(QStringLiteral("/live.m3u"), kLiveOnly);
@@ -275,7 +279,7 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(raw(kind)).size(), 0);
         }
         for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")})
-            QCOMPARE(filesIn(m_store->_shardDir(kProfile, kind)), QStringList());
+            QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir(kind)), QStringList());
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
     }
 
@@ -295,7 +299,7 @@ private Q_SLOTS:
         const auto result = refresh(inputs(url("/playlist.m3u")));
         QVERIFY_THROWS_EXCEPTION(M3uRefreshCancelled, result.rethrow());
         QCOMPARE(QFileInfo::exists(raw("movies")), rawFilesWritten);
-        QVERIFY(!QFileInfo::exists(m_store->canonicalPath(kProfile, "movies")));
+        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).canonicalPath("movies")));
         QCOMPARE(storedSignature(), std::optional<QString>());
     }
 
@@ -343,9 +347,9 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QVERIFY(*result.value);
         CatalogCache cache(*m_storage->get());
-        QCOMPARE(runTask(cache.getCachedLiveStreams(kProfile)).value->size(), 9);
-        QCOMPARE(runTask(cache.getCachedVodMovies(kProfile)).value->size(), 12);
-        QCOMPARE(runTask(cache.getCachedVodCategories(kProfile)).value->size(), 3);
+        QCOMPARE(runTask(cache.getCachedLiveStreams(*testReadPass(cache, kProfile))).value->size(), 9);
+        QCOMPARE(runTask(cache.getCachedVodMovies(*testReadPass(cache, kProfile))).value->size(), 12);
+        QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->size(), 3);
         QCOMPARE(storedSignature(), std::optional<QString>());
         QCOMPARE(m_progress.last(), qMakePair(0.9, QStringLiteral("Saving playlist...")));
         QVERIFY(!QFileInfo::exists(m_store->catalogDir()));

@@ -3,6 +3,7 @@
 // profile's catalog, the cold first load, the home-rails budget, failure reports and an engine
 // destroyed mid-run.
 
+#include "catalog_read_pass.h"
 #include "catalog_test_records.h"
 #include "log_capture.h"
 #include "temp_local_storage.h"
@@ -441,7 +442,9 @@ private Q_SLOTS:
         QCOMPARE(fx.playlistState().getPlaylistLastSuccessfulRefreshAt(p1), std::optional<QDateTime>(earlier));
         QVERIFY(!fx.playlistState().isPlaylistCacheInvalidated(p1));
         QCOMPARE(fx.playlistState().getPlaylistContentSignature(p1), std::optional<QString>("v4:abc"));
-        QCOMPARE(runTask(CatalogCache(fx.storage()).getCachedLiveStreams(p1)).value->size(), 1);
+        QCOMPARE(runTask(CatalogCache(fx.storage()).getCachedLiveStreams(*testReadPass(CatalogCache(fx.storage()), p1)))
+                     .value->size(),
+            1);
         // "Saving playlist..." at 0.96, then the home rails from 0.96.
         QList<QPair<double, QString>> seen;
         for (const PlaylistRefreshState &s : fx.states)

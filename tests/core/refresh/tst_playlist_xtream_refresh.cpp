@@ -1,7 +1,9 @@
+#include "catalog_read_pass.h"
 #include "core/refresh/playlist_signature.h"
 #include "core/refresh/xtream_refresh.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
 #include "log_capture.h"
@@ -91,7 +93,7 @@ private:
         return std::any_of(m_progress.cbegin(), m_progress.cend(),
             [&](const auto &step) { return qAbs(step.first - value) < 1e-9 && step.second == label; });
     }
-    QString rawPath(const QString &kind) const { return m_store->_path(kProfile, kind); }
+    QString rawPath(const QString &kind) const { return CatalogWritePass::of(*m_store, kProfile).rawPath(kind); }
     std::optional<QString> storedSignature() const
     {
         return PlaylistState(*m_storage->get()).getPlaylistContentSignature(kProfile);
@@ -147,10 +149,10 @@ private Q_SLOTS:
         QCOMPARE(lineCount(rawPath("movies")), 60);
         QCOMPARE(lineCount(rawPath("series")), 24);
         for (int id = 7; id <= 12; ++id)
-            QCOMPARE(lineCount(m_store->categoryShardPath(kProfile, "movies", QString::number(id))), 10);
+            QCOMPARE(lineCount(CatalogWritePass::of(*m_store, kProfile).shardPath("movies", QString::number(id))), 10);
         for (int id = 13; id <= 18; ++id)
-            QCOMPARE(lineCount(m_store->categoryShardPath(kProfile, "series", QString::number(id))), 4);
-        QVERIFY(!QFileInfo::exists(m_store->_shardDir(kProfile, "live")));
+            QCOMPARE(lineCount(CatalogWritePass::of(*m_store, kProfile).shardPath("series", QString::number(id))), 4);
+        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).shardDir("live")));
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
         QVERIFY(temporaryFiles(m_dir->path()).isEmpty());
 
@@ -159,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(stored[0].first, QStringLiteral("live"));
         QCOMPARE(stored[2].first, QStringLiteral("series"));
         CatalogCache cache(*m_storage->get());
-        QCOMPARE(runTask(cache.getCachedVodCategories(kProfile)).value->size(), 6);
+        QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->size(), 6);
 
         QCOMPARE(log.count(QStringLiteral("[CATALOG] download movies: ")), 1);
         QCOMPARE(log.count(QStringLiteral("ms items=60")), 1);
@@ -200,7 +202,8 @@ private Q_SLOTS:
             = {{"movies", catalog.movies.first().categoryId, 10}, {"series", catalog.series.first().categoryId, 4}};
         for (const auto &kind : kinds) {
             QVERIFY(linesOf(rawPath(kind.kind)).join('\n').contains("XXX Night Shift"));
-            const QList<QByteArray> shard = linesOf(m_store->categoryShardPath(kProfile, kind.kind, kind.category));
+            const QList<QByteArray> shard
+                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath(kind.kind, kind.category));
             QCOMPARE(shard.size(), kind.perCategory - 1);
             QVERIFY(!shard.join('\n').contains("XXX Night Shift"));
         }
@@ -225,7 +228,7 @@ private Q_SLOTS:
         if (change == QLatin1String("hide movie category"))
             in.hiddenMovies = {QStringLiteral("8")};
         else if (change == QLatin1String("delete series canonical"))
-            QVERIFY(QFile::remove(m_store->canonicalPath(kProfile, "series")));
+            QVERIFY(QFile::remove(CatalogWritePass::of(*m_store, kProfile).canonicalPath("series")));
         LogCapture log({"orvanel.refresh"});
         const auto result = refresh(std::move(in));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
@@ -314,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(temporaryFiles(m_dir->path()).isEmpty());
         QCOMPARE(lineCount(rawPath("series")), 24); // the previous refresh's file
         CatalogCache cache(*m_storage->get());
-        QCOMPARE(runTask(cache.getCachedSeriesCategories(kProfile)).value->size(), 6);
+        QCOMPARE(runTask(cache.getCachedSeriesCategories(*testReadPass(cache, kProfile))).value->size(), 6);
     }
 
     void allCategoriesHiddenGiveAnEmptyRawFile()
@@ -331,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(rawPath("movies")));
         QCOMPARE(QFileInfo(rawPath("movies")).size(), 0);
         // No category was visited, so no shard was pruned.
-        QCOMPARE(QDir(m_store->_shardDir(kProfile, "movies")).entryList(QDir::Files).size(), 6);
+        QCOMPARE(QDir(CatalogWritePass::of(*m_store, kProfile).shardDir("movies")).entryList(QDir::Files).size(), 6);
     }
 
     void cancelDuringARetryWait()
@@ -353,7 +356,7 @@ private Q_SLOTS:
         CatalogCache cache(*m_storage->get());
         QVERIFY(runTask(cache.saveCachedCanonicalVodMovies("old", {Movie {}}, kProfile)).ok());
         // The build cannot open its output.
-        QVERIFY(QDir().mkpath(m_store->canonicalPath(kProfile, "movies") + ".tmp"));
+        QVERIFY(QDir().mkpath(CatalogWritePass::of(*m_store, kProfile).canonicalPath("movies") + ".tmp"));
         LogCapture log({"orvanel.refresh"});
         const auto result = refresh(inputs());
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
@@ -364,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(signatureForKind(stored, "movies"), std::optional<QString>());
         QCOMPARE(stored.size(), 2);
         // The box copy of the canonical lists stays while a build failed.
-        QVERIFY(runTask(cache.getCachedCanonicalVodMovies(kProfile)).value->has_value());
+        QVERIFY(runTask(cache.getCachedCanonicalVodMovies(*testReadPass(cache, kProfile))).value->has_value());
     }
 
     void buildsOverlapDownloadsOnlyAboveThreeProcessors_data()
@@ -408,9 +411,9 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QCOMPARE(*result.value, kinds({"live", "movies", "series"}));
         CatalogCache cache(*m_storage->get());
-        QCOMPARE(runTask(cache.getCachedLiveStreams(kProfile)).value->size(), 24);
-        QCOMPARE(runTask(cache.getCachedVodMovies(kProfile)).value->size(), 60);
-        QCOMPARE(runTask(cache.getCachedSeries(kProfile)).value->size(), 24);
+        QCOMPARE(runTask(cache.getCachedLiveStreams(*testReadPass(cache, kProfile))).value->size(), 24);
+        QCOMPARE(runTask(cache.getCachedVodMovies(*testReadPass(cache, kProfile))).value->size(), 60);
+        QCOMPARE(runTask(cache.getCachedSeries(*testReadPass(cache, kProfile))).value->size(), 24);
         QCOMPARE(storedSignature(), std::optional<QString>());
         QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
     }

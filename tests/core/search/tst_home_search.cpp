@@ -3,6 +3,7 @@
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 
@@ -39,6 +40,17 @@ QStringList names(const QList<HomeSearchRow> &rows)
 class HomeSearchTest : public QObject {
     Q_OBJECT
 
+private:
+    // The configuration over the profile's index files as a writer left them.
+    std::optional<HomeSearchConfig> configOf(
+        const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive) const
+    {
+        const CatalogWritePass files = CatalogWritePass::of(*store, QStringLiteral("p1"));
+        return homeSearchConfigOf(QStringLiteral("p1"), CatalogReadPass::existing(files.searchIndexPath("movies")),
+            CatalogReadPass::existing(files.searchIndexPath("series")),
+            CatalogReadPass::existing(files.searchIndexPath("live")), hiddenVod, hiddenSeries, hiddenLive);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -56,14 +68,15 @@ private Q_SLOTS:
 
     void signatureAndMissingFiles()
     {
-        QVERIFY(!buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {}));
+        QVERIFY(!configOf({}, {}, {}));
         write(QStringLiteral("series"), {movieRow(1, QStringLiteral("A"), QStringLiteral("1"))});
-        QVERIFY(!buildHomeSearchConfig(store, std::nullopt, {}, {}, {}));
-        QVERIFY(!buildHomeSearchConfig(std::nullopt, QStringLiteral("p1"), {}, {}, {}));
-        const auto config = buildHomeSearchConfig(store, QStringLiteral("p1"),
-            {QStringLiteral("b"), QStringLiteral("a")}, {}, {QStringLiteral("9"), QStringLiteral("10")});
+        // Without the gate's pass there is nothing to search.
+        QVERIFY(!buildHomeSearchConfig(std::nullopt, {}, {}, {}));
+        const auto config
+            = configOf({QStringLiteral("b"), QStringLiteral("a")}, {}, {QStringLiteral("9"), QStringLiteral("10")});
         QVERIFY(config);
-        const QString path = store->searchIndexPath(QStringLiteral("p1"), QStringLiteral("series"));
+        const QString path
+            = CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(QStringLiteral("series"));
         const QFileInfo info(path);
         QCOMPARE(config->signature,
             QStringLiteral("p1|%1:%2:%3|hv:a,b|hs:|hl:10,9")
@@ -81,7 +94,7 @@ private Q_SLOTS:
         write(QStringLiteral("movies"),
             {movieRow(1, QStringLiteral("The Great Journey"), QStringLiteral("10")),
                 movieRow(2, QStringLiteral("Great Expectations"), QStringLiteral("11"))});
-        const auto config = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
+        const auto config = configOf({}, {}, {});
         // Two callers at once share the load; later calls find it done.
         auto first = service->ensureLoaded(*config);
         auto second = service->ensureLoaded(*config);
@@ -105,8 +118,8 @@ private Q_SLOTS:
         write(QStringLiteral("movies"),
             {movieRow(1, QStringLiteral("Night Harbour"), QStringLiteral("10")),
                 movieRow(2, QStringLiteral("Night Harbour Returns"), QStringLiteral("11"))});
-        const auto shown = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
-        const auto hidden = buildHomeSearchConfig(store, QStringLiteral("p1"), {QStringLiteral("11")}, {}, {});
+        const auto shown = configOf({}, {}, {});
+        const auto hidden = configOf({QStringLiteral("11")}, {}, {});
         QVERIFY(shown->signature != hidden->signature);
         QVERIFY(hidden->signature.contains(QStringLiteral("|hv:11|")));
         const auto before
@@ -147,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, found);
         write(kind, {movieRow(1, name, QStringLiteral("1"), false), "[1,2]", "", movieRow(2, QString(), "1", false)});
-        const auto config = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
+        const auto config = configOf({}, {}, {});
         const auto rows = runTask(searchTopN(config, kind, query, 10, service.get()));
         QVERIFY(rows.ok() && rows.value->has_value());
         QCOMPARE(names(**rows.value), found ? QStringList {name} : QStringList {});
@@ -159,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(rows.ok());
         QCOMPARE(rows.value->size(), 0);
         write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("News Night"), QStringLiteral("1"))});
-        const auto config = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
+        const auto config = configOf({}, {}, {});
         QVERIFY(runTask(service->ensureLoaded(*config)).ok());
         // A kind without a file is held empty.
         QCOMPARE(runTask(service->query(QStringLiteral("live"), QStringLiteral("news"), 10)).value->size(), 0);
@@ -169,14 +182,14 @@ private Q_SLOTS:
     void aBrokenFileAnswersNoneThenRecovers()
     {
         write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("Old Title"), QStringLiteral("1"))});
-        const auto good = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
+        const auto good = configOf({}, {}, {});
         QCOMPARE(
             names(
                 **runTask(searchTopN(good, QStringLiteral("movies"), QStringLiteral("old"), 10, service.get())).value),
             QStringList {"Old Title"});
         write(QStringLiteral("movies"),
             {movieRow(2, QStringLiteral("New Title"), QStringLiteral("1")), "{\"name\": \"cut"});
-        const auto broken = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {QStringLiteral("x")});
+        const auto broken = configOf({}, {}, {QStringLiteral("x")});
         const auto failed
             = runTask(searchTopN(broken, QStringLiteral("movies"), QStringLiteral("title"), 10, service.get()), 3000);
         QVERIFY(failed.finished);
@@ -186,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(names(*runTask(service->query(QStringLiteral("movies"), QStringLiteral("title"), 10)).value),
             QStringList {"Old Title"});
         write(QStringLiteral("movies"), {movieRow(2, QStringLiteral("New Title"), QStringLiteral("1"))});
-        const auto fixed = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {QStringLiteral("x")});
+        const auto fixed = configOf({}, {}, {QStringLiteral("x")});
         QCOMPARE(
             names(**runTask(searchTopN(fixed, QStringLiteral("movies"), QStringLiteral("title"), 10, service.get()))
                         .value),
@@ -226,7 +239,7 @@ private Q_SLOTS:
             {movieRow(1, QStringLiteral("FR | Nuit Blanche"), QStringLiteral("1")),
                 movieRow(2, QStringLiteral("FR | Le Voyage"), QStringLiteral("1")),
                 movieRow(3, QStringLiteral("EN | The Trip"), QStringLiteral("1"))});
-        const auto config = buildHomeSearchConfig(store, QStringLiteral("p1"), {}, {}, {});
+        const auto config = configOf({}, {}, {});
         QVERIFY(runTask(service->ensureLoaded(*config)).ok());
         QCOMPARE(*runTask(service->dominantLabelLanguage({QStringLiteral("en-US"), QStringLiteral("fr-FR")})).value,
             QStringLiteral("fr"));
@@ -251,7 +264,7 @@ private Q_SLOTS:
         activeProfileIdProvider(*s.scope)->activate(QStringLiteral("p2"), *s.local);
         QTRY_VERIFY(!config->isLoading() && !config->value()->has_value());
         // A refresh wrote its files: the next reader sees them after the invalidation.
-        QFile file(store->searchIndexPath(QStringLiteral("p2"), QStringLiteral("live")));
+        QFile file(CatalogWritePass::of(*store, QStringLiteral("p2")).searchIndexPath(QStringLiteral("live")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         invalidateHomeSearchIndex(*s.scope);
@@ -291,7 +304,7 @@ private Q_SLOTS:
 private:
     void write(const QString &kind, const QList<QByteArray> &lines)
     {
-        QFile file(store->searchIndexPath(QStringLiteral("p1"), kind));
+        QFile file(CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(kind));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QByteArray &line : lines)
             file.write(line + '\n');

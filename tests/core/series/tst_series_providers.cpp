@@ -16,6 +16,7 @@
 #include "core/refresh/m3u_refresh.h"
 #include "core/series/series_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -116,7 +117,7 @@ QString idsText(const QList<Series> &series)
 
 void writeShard(CatalogViewFixture &fx, const QString &kind, const QString &id, const QList<QByteArray> &lines)
 {
-    const QString path = fx.store().categoryShardPath(kViewProfile, kind, id);
+    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(kind, id);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

@@ -8,12 +8,14 @@
 // each kind must be the one of its last acknowledged operation, or of the next one when that
 // was the operation in flight. Replay a failure with ORVANEL_KILL_SEED=<printed seed>.
 
+#include "catalog_read_pass.h"
 #include "core/models/movie.h"
 #include "core/storage/boxes/secret_store.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -93,9 +95,11 @@ QSet<QString> favouritesAfter(qint64 steps)
 // The raw movie file and its built outputs for one step, as "<name> <lines> <sha1>" each.
 QStringList catalogFiles(const CatalogDiskStore &store)
 {
-    return {store._path(kProfile, catalog_kind::movies), store.canonicalPath(kProfile, catalog_kind::movies),
-        store.searchIndexPath(kProfile, catalog_kind::movies), store.scoringIndexPath(kProfile, catalog_kind::movies),
-        store.variantIndexPath(kProfile, catalog_kind::movies)};
+    return {CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).searchIndexPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies),
+        CatalogWritePass::of(store, kProfile).variantIndexPath(catalog_kind::movies)};
 }
 
 QString fileDigest(const QString &path)
@@ -121,8 +125,9 @@ QStringList digests(const QStringList &paths)
 // same line counts and only the texts differ.
 bool buildCatalog(const CatalogDiskStore &store, qint64 step)
 {
-    CatalogDiskStore::createFolder(QFileInfo(store._path(kProfile, catalog_kind::movies)).path());
-    auto writer = CatalogDiskWriter::open(store._path(kProfile, catalog_kind::movies));
+    CatalogDiskStore::createFolder(
+        QFileInfo(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies)).path());
+    auto writer = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies));
     for (int i = 0; i < kPipelineItems; ++i) {
         Movie movie;
         movie.streamId = i + 1;
@@ -320,7 +325,8 @@ class KillDurabilityTest : public QObject {
 
             // Catalog cache: the whole list of one allowed step.
             CatalogCache cache(storage);
-            const auto cached = runTask(cache.getCachedVodMovies(kProfile), 20'000);
+            const auto cached
+                = runTask(cache.getCachedVodMovies(*orvanel::testing::testReadPass(cache, kProfile)), 20'000);
             if (!cached.ok()) {
                 fail(QStringLiteral("the catalog cache does not read"));
             } else {

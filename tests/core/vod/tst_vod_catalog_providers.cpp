@@ -13,6 +13,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "shared/detail/detail_services.h"
 
@@ -87,7 +88,7 @@ QString idsText(const QList<Movie> &movies)
 
 void writeShard(CatalogViewFixture &fx, const QString &categoryId, const QList<QByteArray> &lines)
 {
-    const QString path = fx.store().categoryShardPath(kViewProfile, catalog_kind::movies, categoryId);
+    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(catalog_kind::movies, categoryId);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

@@ -368,7 +368,7 @@ private Q_SLOTS:
         if (playlist)
             credentialProvider(scope())->set(Credential::fromXtreamInput(
                 QStringLiteral("http://panel.test"), QStringLiteral("u"), QStringLiteral("p")));
-        catalogColdWindowProvider(scope())->open();
+        catalogColdWindowProvider(scope())->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         install(QList<MatchedTrendingMovie> {}, QList<MatchedTrendingMovie> {}, trendingList(3));
         HomeHeroBanner banner;
         banner.setServices(services.get());

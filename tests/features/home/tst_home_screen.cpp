@@ -8,6 +8,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/home/home_screen_model.h"
 
 #include <QtTest>
@@ -38,7 +39,7 @@ class HomeScreenTest : public QObject {
     }
     void writeSearchIndex()
     {
-        QFile file(fixture->store().searchIndexPath(kViewProfile, catalog_kind::movies));
+        QFile file(CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(catalog_kind::movies));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"stream_id":1,"name":"Alpha","st":"alpha","category_id":"1"})"
                    "\n");

@@ -12,6 +12,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/json.h"
 #include "features/home/search/home_search_results.h"
 #include "shared/widgets/cards/media_card_menu.h"
@@ -96,7 +97,8 @@ class HomeSearchResultsTest : public QObject {
         QList<QByteArray> lines;
         for (int i = 0; i < count; ++i)
             lines.append(indexRow(idKey, 1000 + i, prefix + QStringLiteral(" %1").arg(i + 1)));
-        CatalogViewFixture::writeFile(fixture->store().searchIndexPath(kViewProfile, kind), lines);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(kind), lines);
     }
     std::unique_ptr<HomeSearchResults> searchFor(const QString &text)
     {

@@ -294,7 +294,7 @@ private Q_SLOTS:
             runDetached(engine->start(true, Millis(0)), QStringLiteral("test refresh"));
             QVERIFY(engine->isRefreshing());
         } else if (arriving == QLatin1String("cold window")) {
-            catalogColdWindowProvider(scope())->open();
+            catalogColdWindowProvider(scope())->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
         }
         typeSearch(search);
         auto model = makeModel();

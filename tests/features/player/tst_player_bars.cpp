@@ -12,6 +12,7 @@
 #include "core/offline/offline_paths.h"
 #include "core/offline/offline_playback_args.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/player_cast_bar.h"
@@ -303,8 +304,8 @@ private Q_SLOTS:
                     },
                     &scope));
             // The details an M3U refresh stores for the series.
-            const QString shard = catalogDiskStoreProvider()->categoryShardPath(
-                QStringLiteral("p1"), QStringLiteral("series_info"), QStringLiteral("301"));
+            const QString shard = CatalogWritePass::of(*catalogDiskStoreProvider(), QStringLiteral("p1"))
+                                      .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
             QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
             QFile details(shard);
             QVERIFY(details.open(QIODevice::WriteOnly));

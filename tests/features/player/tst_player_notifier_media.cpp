@@ -15,6 +15,7 @@
 #include "core/offline/offline_paths.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/player/engine/mpv_playback_engine.h"
 #include "features/player/player_recovery.h"
 #include "features/player/state/vod_interruption.h"
@@ -123,8 +124,8 @@ void TestPlayerNotifierMedia::playsAndLeaves()
         // The episode as the catalog build stores it for an M3U playlist: its own address.
         const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
         QVERIFY(store);
-        const QString shard
-            = store->categoryShardPath(kPlayerProfile, QStringLiteral("series_info"), QStringLiteral("301"));
+        const QString shard = CatalogWritePass::of(*store, kPlayerProfile)
+                                  .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
         QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
         QFile file(shard);
         QVERIFY(file.open(QIODevice::WriteOnly));

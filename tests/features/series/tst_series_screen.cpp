@@ -13,6 +13,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
 #include "core/series/series_providers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/series/series_screen_model.h"
 #include "shared/widgets/series/series_tile_state.h"
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
         s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
         s.fx.hide(CategoryKind::series, hidden);
         if (stage != QLatin1String("closed")) {
-            s.fx.coldWindow()->open();
+            s.fx.openColdWindow();
             if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
                 s.fx.coldWindow()->mark(catalog_kind::series, ColdCatalogStage::rawReady);
             if (stage == QLatin1String("canonicalReady"))
@@ -400,7 +401,8 @@ private Q_SLOTS:
             QList<Series> {
                 seriesIn(8, QStringLiteral("FR | Quiet Harbour")), seriesIn(7, QStringLiteral("Quiet Harbour"))});
         if (index) {
-            CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::series),
+            CatalogViewFixture::writeFile(
+                CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series),
                 {indexRow(8, QStringLiteral("FR | Quiet Harbour")), indexRow(7, QStringLiteral("Quiet Harbour"))});
         }
         HomeSearchService homeSearch;
@@ -493,7 +495,8 @@ private Q_SLOTS:
         for (int i = 0; i < 60000; ++i)
             index.append(indexRow(i + 1, distinctTitle(i)));
         index.append(QByteArrayLiteral("{not json"));
-        CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::series), index);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series), index);
         HomeSearchService homeSearch;
         s.start();
         s.services->homeSearch = &homeSearch;

@@ -11,6 +11,7 @@
 #include "tmdb_stand_in.h"
 
 #include "core/models/credential_notifier.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
 #include "shared/theme/app_theme.h"
 #include "shared/widgets/vod_services.h"
@@ -141,7 +142,8 @@ Window {
         const QString dir = orvanel::testing::binaryPath(u"/screenshots");
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QStringLiteral("/vod_discovery_rails.png"));
-        QVERIFY(QFileInfo::exists(m_fx.store().derivedPath(kViewProfile, QStringLiteral("vod_discovery"))));
+        QVERIFY(QFileInfo::exists(
+            CatalogWritePass::of(m_fx.store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"))));
     }
 
     void cardOpensTheDetailOverItsRail()

@@ -14,6 +14,7 @@
 #include "core/offline/offline_downloads.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/search/home_search_service.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "features/vod/vod_screen_model.h"
 
@@ -145,7 +146,7 @@ private Q_SLOTS:
         s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
         s.fx.hide(CategoryKind::vod, hidden);
         if (stage != QLatin1String("closed")) {
-            s.fx.coldWindow()->open();
+            s.fx.openColdWindow();
             if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
                 s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
             if (stage == QLatin1String("canonicalReady"))
@@ -393,7 +394,8 @@ private Q_SLOTS:
     {
         Screen s;
         QVERIFY(s.open());
-        CatalogViewFixture::writeFile(s.fx.store().searchIndexPath(kViewProfile, catalog_kind::movies),
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
             {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
         HomeSearchService homeSearch;
         s.start();

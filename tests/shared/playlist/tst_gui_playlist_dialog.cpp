@@ -9,6 +9,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "l10n/app_translations.h"
 #include "shared/l10n/app_l10n.h"
 #include "shared/playlist/edit_provider_dialog.h"
@@ -143,8 +144,9 @@ private Q_SLOTS:
         const std::optional<CatalogDiskStore> disk = catalogDiskStoreProvider();
         QVERIFY(disk);
         for (const QString &kind : {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")}) {
-            QVERIFY2(QFile::exists(disk->_path(id, kind)), qPrintable(disk->_path(id, kind)));
-            QVERIFY(QFile::exists(disk->canonicalPath(id, kind)));
+            QVERIFY2(QFile::exists(CatalogWritePass::of(*disk, id).rawPath(kind)),
+                qPrintable(CatalogWritePass::of(*disk, id).rawPath(kind)));
+            QVERIFY(QFile::exists(CatalogWritePass::of(*disk, id).canonicalPath(kind)));
         }
 
         // Saving the same playlist again sends nothing and closes at once.

@@ -255,7 +255,7 @@ template<typename Kind> struct Road {
             CurrentSignatures &current = currentSignatures();
             QMutexLocker lock(&current.mutex);
             const auto it = current.byPath.constFind(args.cachePath);
-            if (it == current.byPath.cend() || it.value() == args.signature)
+            if (!args.cachePath.isEmpty() && (it == current.byPath.cend() || it.value() == args.signature))
                 writeDerivedCacheFile(args.cachePath, bytes);
         }
         return bytes;
@@ -297,8 +297,7 @@ template<typename Kind> struct Road {
 
     static QCoro::Task<std::optional<DiskResult>> diskRoad(QPointer<Scope> scope, ViewRun run)
     {
-        const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-        if (!scope || !store)
+        if (!scope)
             co_return std::nullopt;
         ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
         run.watch(profile, &ActiveProfileIdNotifier::changed);
@@ -316,9 +315,16 @@ template<typename Kind> struct Road {
         if (pending->value())
             throw StayLoading {true};
 
-        const QString canonicalPath = store->canonicalPath(*profileId, Kind::catalogKind());
-        if (!CatalogDiskStore::fileExists(canonicalPath))
+        // Only the generation's own catalog is read: a replaced playlist's still on disk gives no
+        // rails (loading, or the failure of the new one's first load).
+        const std::optional<CatalogReadPass> pass
+            = requireReadableCatalog(run, *scope, profileId, Kind::catalogKind(), true);
+        if (!pass)
             co_return std::nullopt;
+        const std::optional<QString> existing = CatalogReadPass::existing(pass->canonicalPath(Kind::catalogKind()));
+        if (!existing)
+            co_return std::nullopt;
+        const QString canonicalPath = *existing;
 
         TmdbContentLanguageNotifier *language = tmdbContentLanguageProvider(*scope);
         run.watch(language, &TmdbContentLanguageNotifier::changed);
@@ -332,17 +338,18 @@ template<typename Kind> struct Road {
         const DiscoveryHistorySnapshot snapshot = history->state();
         DiskArgs args;
         args.canonicalPath = canonicalPath;
-        args.scoringPath = store->scoringIndexPath(*profileId, Kind::catalogKind());
-        args.cachePath = store->derivedPath(*profileId, label("_discovery"));
+        args.scoringPath = pass->scoringIndexPath(Kind::catalogKind());
+        args.cachePath = pass->derivedPath(label("_discovery"));
         args.language = language->state();
         args.signature = generationSignature(
             generationKey, diskSignature(args.language, canonicalPath, categoryNames, snapshot.signature()));
         args.categoryNames = categoryNames;
         args.history = snapshot.entries();
         args.nowYear = QDate::currentDate().year();
-        // The catalog on disk is not the generation's (a replaced playlist's, or the new one half
-        // downloaded): rails are computed from it for now, but no file is written under it.
-        const bool holds = catalogGenerationHolds(*localStorageProvider(*scope), *profileId, generationKey);
+        // The new catalog half downloaded (a first load's pass): rails are computed from it for
+        // now, but no file is written under it.
+        const bool holds
+            = pass->adopted() && catalogGenerationHolds(*localStorageProvider(*scope), *profileId, generationKey);
         noteCurrentSignature(args.cachePath, holds ? args.signature : QString());
 
         try {

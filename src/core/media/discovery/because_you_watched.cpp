@@ -208,8 +208,10 @@ QCoro::Task<Rows> computeRows(QPointer<Scope> scope, ViewRun run)
 
     LocalStorage *storage = localStorageProvider(*scope);
     const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
-    std::optional<QString> signature
-        = _becauseYouWatchedSignature(catalogDiskStoreProvider(), profileId, snapshot.signature());
+    std::optional<CatalogReadPass> pass;
+    if (cacheProfile)
+        pass = catalogReadPassFor(*storage, *cacheProfile);
+    std::optional<QString> signature = _becauseYouWatchedSignature(pass, snapshot.signature());
     if (signature)
         signature = generationSignature(generationKey, *signature);
     if (signature
@@ -339,10 +341,18 @@ QCoro::Task<Rows> readStoredRows(QPointer<Scope> scope, ViewRun run)
     CatalogGenerationNotifier *generation = catalogGenerationProvider(*scope);
     run.watch(generation, &CatalogGenerationNotifier::changed);
     QList<QVariantMap> maps;
+    const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
+    std::optional<CatalogReadPass> pass;
+    if (profileId)
+        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (pass && pass->generation() != generation->key())
+        pass.reset();
     try {
-        CatalogCache cache(*localStorageProvider(*scope));
-        auto reading = cache.getCachedHomeBecauseYouWatched(catalogCacheProfileId(profile->state()), generation->key());
-        maps = co_await std::move(reading);
+        if (pass) {
+            CatalogCache cache(*localStorageProvider(*scope));
+            auto reading = cache.getCachedHomeBecauseYouWatched(*pass);
+            maps = co_await std::move(reading);
+        }
     } catch (const std::exception &error) {
         qCDebug(lcBecauseYouWatched) << "[CATALOG] stored because-you-watched rows unreadable:" << error.what();
     }
@@ -515,13 +525,13 @@ QString _displaySeedTitle(const QString &title)
     return normalized.isEmpty() ? trimUnicode(title) : normalized;
 }
 
-std::optional<QString> _becauseYouWatchedSignature(const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QString &snapshotSignature)
+std::optional<QString> _becauseYouWatchedSignature(
+    const std::optional<CatalogReadPass> &pass, const QString &snapshotSignature)
 {
-    if (!store || !profileId || profileId->isEmpty())
+    if (!pass)
         return std::nullopt;
-    const QString movies = statOf(store->canonicalPath(*profileId, catalog_kind::movies));
-    const QString series = statOf(store->canonicalPath(*profileId, catalog_kind::series));
+    const QString movies = statOf(pass->canonicalPath(catalog_kind::movies));
+    const QString series = statOf(pass->canonicalPath(catalog_kind::series));
     return QStringLiteral("v1|") + snapshotSignature + u'|' + movies + u'|' + series;
 }
 

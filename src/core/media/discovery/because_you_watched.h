@@ -13,7 +13,7 @@
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
-#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/provider.h"
 
 #include <QHash>
@@ -83,10 +83,10 @@ std::optional<BecauseYouWatchedRow> _buildRowFromMatches(const _SeedRecs &recs,
 std::optional<BecauseYouWatchedRow> _dedupeRowAgainstCatalog(
     const BecauseYouWatchedRow &row, QSet<std::int64_t> &usedMovieIds, QSet<std::int64_t> &usedShowIds);
 QString _displaySeedTitle(const QString &title);
-// "v1|<snapshot signature>|<movie size>:<mtime ms>|<series size>:<mtime ms>"; none without a
-// store or profile.
-std::optional<QString> _becauseYouWatchedSignature(const std::optional<CatalogDiskStore> &store,
-    const std::optional<QString> &profileId, const QString &snapshotSignature);
+// "v1|<snapshot signature>|<movie size>:<mtime ms>|<series size>:<mtime ms>" of the canonical
+// files the gate's pass names; none without a pass.
+std::optional<QString> _becauseYouWatchedSignature(
+    const std::optional<CatalogReadPass> &pass, const QString &snapshotSignature);
 QVariantMap _rowToJson(const BecauseYouWatchedRow &row);
 std::optional<BecauseYouWatchedRow> _rowFromJson(const QVariantMap &map);
 

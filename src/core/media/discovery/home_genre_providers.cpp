@@ -132,9 +132,14 @@ QCoro::Task<HomeGenreCategoryNames> categoryNamesOf(
 {
     throwIfStorageGone(storage);
     HomeGenreCategoryNames names;
+    if (!profile)
+        co_return names;
+    std::optional<CatalogReadPass> pass = catalogReadPassFor(*storage, *profile);
+    if (!pass)
+        co_return names;
     try {
         CatalogCache cache(*storage);
-        auto loading = series ? cache.getCachedSeriesCategories(profile) : cache.getCachedVodCategories(profile);
+        auto loading = series ? cache.getCachedSeriesCategories(*pass) : cache.getCachedVodCategories(*pass);
         const QList<Category> categories = co_await std::move(loading);
         for (const Category &category : categories) {
             if (!trimUnicode(category.categoryId).isEmpty())
@@ -227,9 +232,6 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
 {
     HomeHistorySnapshotNotifier *snapshot = _homeHistorySnapshotProvider(*scope);
     run.watch(snapshot, &HomeHistorySnapshotNotifier::changed);
-    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-    if (!store)
-        co_return std::nullopt;
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
     const std::optional<QString> profileId = profile->state();
@@ -252,9 +254,11 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     const QList<HomeGenreHistoryItem> history
         = _homeGenreHistoryPayload(entries, homePersonalisationClock(*scope).nowMsSinceEpoch());
     const HomeGenreKindsNeeded needed = _homeGenreKindsNeeded(history);
-    const QString movieCanonical = store->canonicalPath(*profileId, catalog_kind::movies);
-    const QString seriesCanonical = store->canonicalPath(*profileId, catalog_kind::series);
 
+    // Each kind read goes through the gate: a replaced playlist's catalog still on disk gives no
+    // rails (loading, or the new one's failed first load), never rails "for now".
+    std::optional<CatalogReadPass> moviePass;
+    std::optional<CatalogReadPass> seriesPass;
     for (const auto &[kind, wanted] :
         {std::pair {catalog_kind::movies, needed.movies}, std::pair {catalog_kind::series, needed.series}}) {
         if (!wanted)
@@ -263,10 +267,17 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         run.watch(pending, &ColdWindowFlag::changed);
         if (pending->value())
             throw StayLoading {true};
+        std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, true);
+        (kind == catalog_kind::movies ? moviePass : seriesPass) = std::move(pass);
     }
-    if ((needed.movies && !CatalogDiskStore::fileExists(movieCanonical))
-        || (needed.series && !CatalogDiskStore::fileExists(seriesCanonical)))
+    const QString movieCanonical = moviePass ? moviePass->canonicalPath(catalog_kind::movies) : QString();
+    const QString seriesCanonical = seriesPass ? seriesPass->canonicalPath(catalog_kind::series) : QString();
+    if ((needed.movies && !CatalogReadPass::existing(movieCanonical))
+        || (needed.series && !CatalogReadPass::existing(seriesCanonical)))
         co_return std::nullopt;
+    // Derived files are the generation's: named through a pass of an adopted catalog only.
+    const std::optional<CatalogReadPass> profilePass = catalogReadPassFor(*storage, *profileId);
+    const QString cacheFile = profilePass ? profilePass->derivedPath(home_genre_names::diskFile) : QString();
 
     HomeGenreCategoryNames movieCategories;
     HomeGenreCategoryNames seriesCategories;
@@ -284,15 +295,15 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     _HomeGenreDiskArgs args;
     args.movieCanonicalPath = needed.movies ? movieCanonical : QString();
     args.seriesCanonicalPath = needed.series ? seriesCanonical : QString();
-    args.movieScoringPath = needed.movies ? store->scoringIndexPath(*profileId, catalog_kind::movies) : QString();
-    args.seriesScoringPath = needed.series ? store->scoringIndexPath(*profileId, catalog_kind::series) : QString();
-    args.cachePath = store->derivedPath(*profileId, home_genre_names::diskFile);
+    args.movieScoringPath = moviePass ? moviePass->scoringIndexPath(catalog_kind::movies) : QString();
+    args.seriesScoringPath = seriesPass ? seriesPass->scoringIndexPath(catalog_kind::series) : QString();
+    args.cachePath = cacheFile;
     args.signature = generationSignature(generationKey,
         _homeGenreDiskSignature(language, args.movieCanonicalPath, args.seriesCanonicalPath, movieCategories,
             seriesCategories, snapshot->state().signature()));
-    // A catalog that is not the generation's (a replaced playlist's still on disk, or the new
-    // one half downloaded) gives rails for now, never a file under the generation.
-    const bool holds = catalogGenerationHolds(*storage, *profileId, generationKey);
+    // The new catalog half downloaded (a first load's pass) gives rails for now, never a file
+    // under the generation.
+    const bool holds = profilePass && catalogGenerationHolds(*storage, *profileId, generationKey);
     if (!holds)
         args.cachePath.clear();
     args.movieCategories = std::move(movieCategories);
@@ -301,8 +312,9 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     args.language = language;
 
     try {
-        std::optional<json::Document> cached
-            = _readHomeGenreCacheFile(store->derivedPath(*profileId, home_genre_names::diskFile));
+        std::optional<json::Document> cached;
+        if (holds)
+            cached = _readHomeGenreCacheFile(cacheFile);
         if (cached) {
             const json::Value *stored = json::member(*cached, "signature");
             if (!stored || !stored->IsString() || !isGenerationSignature(json::toQString(*stored), generationKey))
@@ -517,10 +529,19 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> cachedRoad(QPointer<Scope> scope,
     run.watch(generation, &CatalogGenerationNotifier::changed);
     const QString language = languageNotifier->state();
     QList<QVariantMap> maps;
+    // Stored under the generation open now, and read only while it holds the catalog.
+    const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
+    std::optional<CatalogReadPass> pass;
+    if (profileId)
+        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (pass && pass->generation() != generation->key())
+        pass.reset();
     try {
-        CatalogCache cache(*localStorageProvider(*scope));
-        auto reading = cache.getCachedHomeGenreRows(catalogCacheProfileId(profile->state()), generation->key());
-        maps = co_await std::move(reading);
+        if (pass) {
+            CatalogCache cache(*localStorageProvider(*scope));
+            auto reading = cache.getCachedHomeGenreRows(*pass);
+            maps = co_await std::move(reading);
+        }
     } catch (const std::exception &error) {
         qCDebug(lcHomeGenre) << "[CATALOG] stored genre rails unreadable:" << error.what();
     }

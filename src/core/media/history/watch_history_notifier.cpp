@@ -4,6 +4,7 @@
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/title_normalizer.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
@@ -216,12 +217,11 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
     QPointer<WatchHistoryNotifier> self(this);
     Scope *scope = m_scope;
     CatalogIsolateGate *gate = m_gate;
-    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const QPointer<Scope> scopeAlive(scope);
     const auto catalogFile = [&](const QString &kind) -> std::optional<QString> {
         if (!scopeAlive)
             return std::nullopt;
-        return _catalogDiskPathIfExists(*scopeAlive, store, profileId, kind, false);
+        return _catalogDiskPathIfExists(catalogReadPass(*scopeAlive, profileId, kind, false), kind, false);
     };
 
     std::optional<QHash<qint64, Movie>> movies;
@@ -435,7 +435,7 @@ void WatchHistoryNotifier::logEnrichment(const std::optional<QString> &profileId
     if (!store || !profileId || profileId->isEmpty())
         return;
     // Only the last message is kept; a failed write is of no consequence.
-    QFile file(store->derivedPath(*profileId, QStringLiteral("history_diag")));
+    QFile file(CatalogWritePass::of(*store, *profileId).derivedPath(QStringLiteral("history_diag")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     file.write(

@@ -76,10 +76,9 @@ struct MovieSide {
     {
         co_await cache.saveCachedHomeHeroTrendingMovies(std::move(maps), std::move(profileId), std::move(generation));
     }
-    static QCoro::Task<QList<QVariantMap>> stored(
-        CatalogCache cache, std::optional<QString> profileId, QString generation)
+    static QCoro::Task<QList<QVariantMap>> stored(CatalogCache cache, CatalogReadPass pass)
     {
-        co_return co_await cache.getCachedHomeHeroTrendingMovies(std::move(profileId), std::move(generation));
+        co_return co_await cache.getCachedHomeHeroTrendingMovies(std::move(pass));
     }
 };
 
@@ -125,10 +124,9 @@ struct ShowSide {
     {
         co_await cache.saveCachedHomeHeroTrendingShows(std::move(maps), std::move(profileId), std::move(generation));
     }
-    static QCoro::Task<QList<QVariantMap>> stored(
-        CatalogCache cache, std::optional<QString> profileId, QString generation)
+    static QCoro::Task<QList<QVariantMap>> stored(CatalogCache cache, CatalogReadPass pass)
     {
-        co_return co_await cache.getCachedHomeHeroTrendingShows(std::move(profileId), std::move(generation));
+        co_return co_await cache.getCachedHomeHeroTrendingShows(std::move(pass));
     }
 };
 
@@ -198,8 +196,7 @@ template<typename Side>
 QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> scope, ViewRun run)
 {
     using Pairs = QList<typename Side::Pair>;
-    const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
-    if (!scope || !store)
+    if (!scope)
         co_return std::nullopt;
     ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
     run.watch(profile, &ActiveProfileIdNotifier::changed);
@@ -216,7 +213,8 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     if (pending->value())
         throw StayLoading {true};
 
-    const std::optional<QString> canonicalPath = _catalogDiskPathIfExists(*scope, store, profileId, Side::kind(), true);
+    const std::optional<CatalogReadPass> pass = catalogReadPass(*scope, profileId, Side::kind(), true);
+    const std::optional<QString> canonicalPath = _catalogDiskPathIfExists(pass, Side::kind(), true);
     if (!canonicalPath)
         co_return std::nullopt;
 
@@ -240,7 +238,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
         CatalogCache cache(*storage);
         if (cache.getHomeComputeSignature(Side::signatureName(), cacheProfile) == signature) {
             // The stored pairs themselves: the cached provider may still hold an older list.
-            auto reading = Side::stored(cache, cacheProfile, generationKey);
+            auto reading = Side::stored(cache, *pass);
             const Pairs stored = decodeStored<Side>(co_await std::move(reading));
             if (!stored.isEmpty()) {
                 run.setSource(trending_sources::signatureHit);
@@ -248,7 +246,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
             }
         }
 
-        DiskArgs args {*canonicalPath, store->scoringIndexPath(*profileId, Side::kind()), Side::rows(trending)};
+        DiskArgs args {*canonicalPath, pass->scoringIndexPath(Side::kind()), Side::rows(trending)};
         auto matching = gatedCatalogCompute(
             [](DiskArgs input) { return Side::fromDisk(input.canonicalPath, input.scoringPath, input.tmdb); },
             std::move(args), Side::gateLabel());
@@ -367,10 +365,17 @@ template<typename Side> QCoro::Task<QList<typename Side::Pair>> cachedPath(QPoin
     run.watch(generation, &CatalogGenerationNotifier::changed);
     const QStringList languages = preferences->state().preferredLanguages;
     QList<QVariantMap> maps;
+    const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
+    std::optional<CatalogReadPass> pass;
+    if (profileId)
+        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
+    if (pass && pass->generation() != generation->key())
+        pass.reset();
     try {
-        auto reading = Side::stored(
-            CatalogCache(*localStorageProvider(*scope)), catalogCacheProfileId(profile->state()), generation->key());
-        maps = co_await std::move(reading);
+        if (pass) {
+            auto reading = Side::stored(CatalogCache(*localStorageProvider(*scope)), *pass);
+            maps = co_await std::move(reading);
+        }
     } catch (const std::exception &error) {
         qCDebug(lcTrending) << "[CATALOG] stored trending" << Side::kind() << "unreadable:" << error.what();
     }

@@ -181,11 +181,10 @@ std::optional<QString> CatalogCache::_catalogCacheKey(
     return m_storage->catalogCacheKey(cacheName, profileId);
 }
 
-bool CatalogCache::readableFor(const std::optional<QString> &profileId) const
+bool CatalogCache::readableFor(const CatalogReadPass &pass) const
 {
-    // A key without a profile is the store's from before profiles: nothing to compare.
-    const std::optional<QString> id = profileId ? profileId : m_storage->activeProfileScope();
-    return !id || *id == kPlaylistArchiveProfileId || profileCatalogReadable(*m_storage, *id);
+    // Checked at each read: a pass kept across a playlist change reads nothing of either playlist.
+    return catalogReadPassHolds(*m_storage, pass);
 }
 
 std::optional<QString> CatalogCache::_readChunkPrefix(const std::optional<QVariant> &header)
@@ -407,17 +406,16 @@ QCoro::Task<QList<T>> readChunkedUnguarded(
 } // namespace
 
 template<typename T>
-QCoro::Task<QList<T>> CatalogCache::readChunked(
-    QString name, std::optional<QString> profileId, std::optional<QString> generation)
+QCoro::Task<QList<T>> CatalogCache::readChunked(QString name, CatalogReadPass pass, std::optional<QString> generation)
 {
     std::optional<QString> key;
     try {
-        key = _catalogCacheKey(name, profileId);
+        key = _catalogCacheKey(name, pass.profileId());
     } catch (const std::exception &) {
         co_return QList<T> {};
     }
     Box *box = _playlistCatalogBox();
-    if (!box || !key || !readableFor(profileId))
+    if (!box || !key || !readableFor(pass))
         co_return QList<T> {};
     const QPointer<QObject> stored(m_state);
     // Held by this frame too: the storage, and its locks with it, may go while this waits.
@@ -436,13 +434,12 @@ QCoro::Task<QList<T>> CatalogCache::readChunked(
     }
 }
 
-std::optional<qint64> CatalogCache::_readCachedCatalogVersion(
-    const QString &name, const std::optional<QString> &profileId) const
+std::optional<qint64> CatalogCache::_readCachedCatalogVersion(const QString &name, const CatalogReadPass &pass) const
 {
     try {
         Box *box = _playlistCatalogBox();
-        const auto key = _catalogCacheKey(name, profileId);
-        if (!box || !key || !readableFor(profileId))
+        const auto key = _catalogCacheKey(name, pass.profileId());
+        if (!box || !key || !readableFor(pass))
             return std::nullopt;
         const QVariant updatedAt = mapOf(box->get(*key)).value(kUpdatedAt);
         if (isInteger(updatedAt))
@@ -512,14 +509,13 @@ QCoro::Task<> CatalogCache::saveCanonical(
 }
 
 template<typename T>
-QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanonical(
-    QString name, std::optional<QString> profileId)
+QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanonical(QString name, CatalogReadPass pass)
 {
     using Result = std::optional<std::pair<QList<T>, QString>>;
     try {
         Box *box = _playlistCatalogBox();
-        const auto key = _catalogCacheKey(name, profileId);
-        if (!box || !key || !readableFor(profileId))
+        const auto key = _catalogCacheKey(name, pass.profileId());
+        if (!box || !key || !readableFor(pass))
             co_return Result {};
         if (std::optional<QByteArray> bytes = box->encodedBytes(*key)) {
             // Not decoded yet: the large value is decoded and converted off the UI thread.
@@ -542,9 +538,9 @@ QCoro::Task<std::optional<std::pair<QList<T>, QString>>> CatalogCache::readCanon
     {                                                                                                                  \
         co_await saveChunked<Type>(Name, std::move(items), std::move(profileId));                                      \
     }                                                                                                                  \
-    QCoro::Task<QList<Type>> CatalogCache::getCached##Suffix(std::optional<QString> profileId)                         \
+    QCoro::Task<QList<Type>> CatalogCache::getCached##Suffix(CatalogReadPass pass)                                     \
     {                                                                                                                  \
-        co_return co_await readChunked<Type>(Name, std::move(profileId));                                              \
+        co_return co_await readChunked<Type>(Name, std::move(pass));                                                   \
     }
 
 ORVANEL_CHUNKED_CACHE(LiveStreams, StreamItem, catalog_cache_names::liveStreams)
@@ -562,10 +558,10 @@ ORVANEL_CHUNKED_CACHE(SeriesCategories, Category, catalog_cache_names::seriesCat
     {                                                                                                                  \
         co_await saveChunked<QVariantMap>(Name, std::move(items), std::move(profileId), std::move(generation));        \
     }                                                                                                                  \
-    QCoro::Task<QList<QVariantMap>> CatalogCache::getCached##Suffix(                                                   \
-        std::optional<QString> profileId, std::optional<QString> generation)                                           \
+    QCoro::Task<QList<QVariantMap>> CatalogCache::getCached##Suffix(CatalogReadPass pass)                              \
     {                                                                                                                  \
-        co_return co_await readChunked<QVariantMap>(Name, std::move(profileId), std::move(generation));                \
+        const QString generation = pass.generation();                                                                  \
+        co_return co_await readChunked<QVariantMap>(Name, std::move(pass), generation);                                \
     }
 
 ORVANEL_HOME_CACHE(HomeHeroTrendingMovies, catalog_cache_names::homeHeroTrendingMovies)
@@ -575,19 +571,19 @@ ORVANEL_HOME_CACHE(HomeGenreRows, catalog_cache_names::homeGenreRows)
 
 #undef ORVANEL_HOME_CACHE
 
-std::optional<qint64> CatalogCache::getCachedLiveStreamsVersion(const std::optional<QString> &profileId) const
+std::optional<qint64> CatalogCache::getCachedLiveStreamsVersion(const CatalogReadPass &pass) const
 {
-    return _readCachedCatalogVersion(catalog_cache_names::liveStreams, profileId);
+    return _readCachedCatalogVersion(catalog_cache_names::liveStreams, pass);
 }
 
-std::optional<qint64> CatalogCache::getCachedVodMoviesVersion(const std::optional<QString> &profileId) const
+std::optional<qint64> CatalogCache::getCachedVodMoviesVersion(const CatalogReadPass &pass) const
 {
-    return _readCachedCatalogVersion(catalog_cache_names::vodMovies, profileId);
+    return _readCachedCatalogVersion(catalog_cache_names::vodMovies, pass);
 }
 
-std::optional<qint64> CatalogCache::getCachedSeriesVersion(const std::optional<QString> &profileId) const
+std::optional<qint64> CatalogCache::getCachedSeriesVersion(const CatalogReadPass &pass) const
 {
-    return _readCachedCatalogVersion(catalog_cache_names::series, profileId);
+    return _readCachedCatalogVersion(catalog_cache_names::series, pass);
 }
 
 QCoro::Task<> CatalogCache::saveCachedCanonicalLiveStreams(
@@ -597,10 +593,9 @@ QCoro::Task<> CatalogCache::saveCachedCanonicalLiveStreams(
         catalog_cache_names::liveCanonical, std::move(signature), std::move(items), std::move(profileId));
 }
 
-QCoro::Task<std::optional<CachedCanonicalLiveStreams>> CatalogCache::getCachedCanonicalLiveStreams(
-    std::optional<QString> profileId)
+QCoro::Task<std::optional<CachedCanonicalLiveStreams>> CatalogCache::getCachedCanonicalLiveStreams(CatalogReadPass pass)
 {
-    auto read = co_await readCanonical<StreamItem>(catalog_cache_names::liveCanonical, std::move(profileId));
+    auto read = co_await readCanonical<StreamItem>(catalog_cache_names::liveCanonical, std::move(pass));
     if (!read)
         co_return std::nullopt;
     co_return CachedCanonicalLiveStreams {std::move(read->second), std::move(read->first)};
@@ -613,10 +608,9 @@ QCoro::Task<> CatalogCache::saveCachedCanonicalVodMovies(
         catalog_cache_names::vodCanonicalMovies, std::move(signature), std::move(items), std::move(profileId));
 }
 
-QCoro::Task<std::optional<CachedCanonicalVodMovies>> CatalogCache::getCachedCanonicalVodMovies(
-    std::optional<QString> profileId)
+QCoro::Task<std::optional<CachedCanonicalVodMovies>> CatalogCache::getCachedCanonicalVodMovies(CatalogReadPass pass)
 {
-    auto read = co_await readCanonical<Movie>(catalog_cache_names::vodCanonicalMovies, std::move(profileId));
+    auto read = co_await readCanonical<Movie>(catalog_cache_names::vodCanonicalMovies, std::move(pass));
     if (!read)
         co_return std::nullopt;
     co_return CachedCanonicalVodMovies {std::move(read->first), std::move(read->second)};
@@ -629,10 +623,9 @@ QCoro::Task<> CatalogCache::saveCachedCanonicalSeries(
         catalog_cache_names::seriesCanonical, std::move(signature), std::move(items), std::move(profileId));
 }
 
-QCoro::Task<std::optional<CachedCanonicalSeries>> CatalogCache::getCachedCanonicalSeries(
-    std::optional<QString> profileId)
+QCoro::Task<std::optional<CachedCanonicalSeries>> CatalogCache::getCachedCanonicalSeries(CatalogReadPass pass)
 {
-    auto read = co_await readCanonical<Series>(catalog_cache_names::seriesCanonical, std::move(profileId));
+    auto read = co_await readCanonical<Series>(catalog_cache_names::seriesCanonical, std::move(pass));
     if (!read)
         co_return std::nullopt;
     co_return CachedCanonicalSeries {std::move(read->first), std::move(read->second)};

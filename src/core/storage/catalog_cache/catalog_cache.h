@@ -14,6 +14,7 @@
 #include "core/models/movie.h"
 #include "core/models/series.h"
 #include "core/models/stream_item.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/async.h"
 #include "core/utils/clock.h"
 
@@ -91,7 +92,9 @@ struct CachedCanonicalSeries {
 
 // A handle on the box cache of one LocalStorage; handles of the same storage share the memo,
 // the locks and the disk files. Every profile id argument falls back to the open profile; an
-// explicit id must be a valid profile id (InvalidProfileIdError otherwise).
+// explicit id must be a valid profile id (InvalidProfileIdError otherwise). A catalog list is
+// read only with the gate's read pass, and answers nothing once the pass no longer holds (its
+// generation has gone or no longer holds the catalog) or for a pass of a first load.
 class CatalogCache {
 public:
     static constexpr int kChunkSize = 250;
@@ -108,55 +111,48 @@ public:
 
     // --- Chunked lists ---
     QCoro::Task<> saveCachedLiveStreams(QList<StreamItem> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<StreamItem>> getCachedLiveStreams(std::optional<QString> profileId = std::nullopt);
-    std::optional<qint64> getCachedLiveStreamsVersion(const std::optional<QString> &profileId = std::nullopt) const;
+    QCoro::Task<QList<StreamItem>> getCachedLiveStreams(CatalogReadPass pass);
+    std::optional<qint64> getCachedLiveStreamsVersion(const CatalogReadPass &pass) const;
     QCoro::Task<> saveCachedVodMovies(QList<Movie> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<Movie>> getCachedVodMovies(std::optional<QString> profileId = std::nullopt);
-    std::optional<qint64> getCachedVodMoviesVersion(const std::optional<QString> &profileId = std::nullopt) const;
+    QCoro::Task<QList<Movie>> getCachedVodMovies(CatalogReadPass pass);
+    std::optional<qint64> getCachedVodMoviesVersion(const CatalogReadPass &pass) const;
     QCoro::Task<> saveCachedSeries(QList<Series> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<Series>> getCachedSeries(std::optional<QString> profileId = std::nullopt);
-    std::optional<qint64> getCachedSeriesVersion(const std::optional<QString> &profileId = std::nullopt) const;
+    QCoro::Task<QList<Series>> getCachedSeries(CatalogReadPass pass);
+    std::optional<qint64> getCachedSeriesVersion(const CatalogReadPass &pass) const;
 
     QCoro::Task<> saveCachedLiveCategories(QList<Category> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<Category>> getCachedLiveCategories(std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<QList<Category>> getCachedLiveCategories(CatalogReadPass pass);
     QCoro::Task<> saveCachedVodCategories(QList<Category> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<Category>> getCachedVodCategories(std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<QList<Category>> getCachedVodCategories(CatalogReadPass pass);
     QCoro::Task<> saveCachedSeriesCategories(QList<Category> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<QList<Category>> getCachedSeriesCategories(std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<QList<Category>> getCachedSeriesCategories(CatalogReadPass pass);
 
     // The four home lists are built from the catalog: a save records the catalog generation
-    // it was built under (its key), and a read that names a generation answers an empty list
-    // for a list of any other (or of none).
+    // it was built under (its key), and a read answers an empty list for a list of any other
+    // generation than its pass's (or of none).
     QCoro::Task<> saveCachedHomeHeroTrendingMovies(QList<QVariantMap> items,
         std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingMovies(
-        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingMovies(CatalogReadPass pass);
     QCoro::Task<> saveCachedHomeHeroTrendingShows(QList<QVariantMap> items,
         std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingShows(
-        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeHeroTrendingShows(CatalogReadPass pass);
     QCoro::Task<> saveCachedHomeBecauseYouWatched(QList<QVariantMap> items,
         std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeBecauseYouWatched(
-        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeBecauseYouWatched(CatalogReadPass pass);
     QCoro::Task<> saveCachedHomeGenreRows(QList<QVariantMap> items, std::optional<QString> profileId = std::nullopt,
         std::optional<QString> generation = std::nullopt);
-    QCoro::Task<QList<QVariantMap>> getCachedHomeGenreRows(
-        std::optional<QString> profileId = std::nullopt, std::optional<QString> generation = std::nullopt);
+    QCoro::Task<QList<QVariantMap>> getCachedHomeGenreRows(CatalogReadPass pass);
 
     // --- Canonical lists (failures of a save are dropped) ---
     QCoro::Task<> saveCachedCanonicalLiveStreams(
         QString signature, QList<StreamItem> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<std::optional<CachedCanonicalLiveStreams>> getCachedCanonicalLiveStreams(
-        std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<std::optional<CachedCanonicalLiveStreams>> getCachedCanonicalLiveStreams(CatalogReadPass pass);
     QCoro::Task<> saveCachedCanonicalVodMovies(
         QString signature, QList<Movie> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<std::optional<CachedCanonicalVodMovies>> getCachedCanonicalVodMovies(
-        std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<std::optional<CachedCanonicalVodMovies>> getCachedCanonicalVodMovies(CatalogReadPass pass);
     QCoro::Task<> saveCachedCanonicalSeries(
         QString signature, QList<Series> items, std::optional<QString> profileId = std::nullopt);
-    QCoro::Task<std::optional<CachedCanonicalSeries>> getCachedCanonicalSeries(
-        std::optional<QString> profileId = std::nullopt);
+    QCoro::Task<std::optional<CachedCanonicalSeries>> getCachedCanonicalSeries(CatalogReadPass pass);
 
     // --- Home computation signatures (in app_preferences, "sig|" + cache key) ---
     QCoro::Task<> setHomeComputeSignature(
@@ -194,19 +190,18 @@ public:
 
 private:
     // The profile's lists are read only under the generation that adopted them.
-    bool readableFor(const std::optional<QString> &profileId) const;
+    bool readableFor(const CatalogReadPass &pass) const;
     template<typename T>
     QCoro::Task<> saveChunked(QString name, QList<T> items, std::optional<QString> profileId,
         std::optional<QString> generation = std::nullopt);
     template<typename T>
     QCoro::Task<QList<T>> readChunked(
-        QString name, std::optional<QString> profileId, std::optional<QString> generation = std::nullopt);
+        QString name, CatalogReadPass pass, std::optional<QString> generation = std::nullopt);
     template<typename T>
     QCoro::Task<> saveCanonical(QString name, QString signature, QList<T> items, std::optional<QString> profileId);
     template<typename T>
-    QCoro::Task<std::optional<std::pair<QList<T>, QString>>> readCanonical(
-        QString name, std::optional<QString> profileId);
-    std::optional<qint64> _readCachedCatalogVersion(const QString &name, const std::optional<QString> &profileId) const;
+    QCoro::Task<std::optional<std::pair<QList<T>, QString>>> readCanonical(QString name, CatalogReadPass pass);
+    std::optional<qint64> _readCachedCatalogVersion(const QString &name, const CatalogReadPass &pass) const;
 
     LocalStorage *m_storage;
     CatalogCacheState *m_state;

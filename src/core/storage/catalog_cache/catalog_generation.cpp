@@ -1,6 +1,8 @@
 #include "core/storage/catalog_cache/catalog_generation.h"
 
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_disk_store.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/local_storage.h"
 
 namespace orvanel {
@@ -66,6 +68,22 @@ bool catalogGenerationHolds(LocalStorage &storage, const QString &profileId, con
     if (key.isEmpty() || catalogGenerationOf(storage, profileId).key() != key)
         return false;
     return profileCatalogReadable(storage, profileId);
+}
+
+std::optional<CatalogReadPass> catalogReadPassFor(LocalStorage &storage, const QString &profileId)
+{
+    if (!profileCatalogReadable(storage, profileId))
+        return std::nullopt;
+    const QString generation = catalogGenerationOf(storage, profileId).key();
+    std::optional<CatalogDiskPaths> paths;
+    if (const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider())
+        paths = *store;
+    return CatalogReadPass(CatalogPassKey(), std::move(paths), profileId, generation);
+}
+
+bool catalogReadPassHolds(LocalStorage &storage, const CatalogReadPass &pass)
+{
+    return pass.adopted() && catalogGenerationHolds(storage, pass.profileId(), pass.generation());
 }
 
 QString generationSignature(const QString &key, const QString &signature)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Names of every file of a profile's on-disk catalog. Each profile's files lie in one folder,
-// "<base>/catalog", named "<profile>__<rest>"; writers, readers, pruning and copying all take
-// their names from these builders, which check nothing (no trimming, no validation).
+// "<base>/catalog", named "<profile>__<rest>". The per-profile builders check nothing (no
+// trimming, no validation) and are private: a reader names a file only through the read pass the
+// catalog gate issues, a writer through its write pass (catalog_pass.h).
 
 #include "core/storage/storage_errors.h"
 
@@ -28,21 +29,15 @@ const QStringList &all();
 // The profile id the playlist archive keeps its catalog under.
 inline const QString kPlaylistArchiveProfileId = QStringLiteral("__playlist_archive__");
 
+class CatalogReadPass;
+class CatalogWritePass;
+
 class CatalogDiskPaths {
 public:
     explicit CatalogDiskPaths(QString baseDir);
 
     const QString &baseDir() const { return m_baseDir; }
     const QString &catalogDir() const { return m_catalogDir; }
-
-    QString _path(const QString &profileId, const QString &kind) const;
-    QString canonicalPath(const QString &profileId, const QString &kind) const;
-    QString searchIndexPath(const QString &profileId, const QString &kind) const;
-    QString variantIndexPath(const QString &profileId, const QString &kind) const;
-    QString scoringIndexPath(const QString &profileId, const QString &kind) const;
-    QString derivedPath(const QString &profileId, const QString &name) const;
-    QString _shardDir(const QString &profileId, const QString &shardKind) const;
-    QString categoryShardPath(const QString &profileId, const QString &shardKind, const QString &categoryId) const;
 
     // Every UTF-16 code unit outside [A-Za-z0-9_-] becomes one "_".
     static QString _sanitizeCategoryId(const QString &categoryId);
@@ -60,6 +55,18 @@ public:
     static QString temporaryPath(const QString &finalPath);
 
 private:
+    friend class CatalogReadPass;
+    friend class CatalogWritePass;
+
+    QString _path(const QString &profileId, const QString &kind) const;
+    QString canonicalPath(const QString &profileId, const QString &kind) const;
+    QString searchIndexPath(const QString &profileId, const QString &kind) const;
+    QString variantIndexPath(const QString &profileId, const QString &kind) const;
+    QString scoringIndexPath(const QString &profileId, const QString &kind) const;
+    QString derivedPath(const QString &profileId, const QString &name) const;
+    QString _shardDir(const QString &profileId, const QString &shardKind) const;
+    QString categoryShardPath(const QString &profileId, const QString &shardKind, const QString &categoryId) const;
+
     QString m_baseDir;
     QString m_catalogDir;
 };

@@ -1,5 +1,7 @@
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 
+#include "core/storage/catalog_disk/catalog_pass.h"
+
 #include "core/catalog/adult_title_filter.h"
 #include "core/catalog/catalog_language_boost.h"
 #include "core/catalog/grouping/canonical_groups.h"
@@ -195,13 +197,14 @@ QByteArray CatalogDiskPipeline::_seriesVariantIndexMap(const CanonicalCatalogGro
 _CanonicalArgs CatalogDiskPipeline::argsFor(const QString &profileId, const QString &kind,
     const QSet<QString> &hiddenCategoryIds, const CatalogProfilePreferences &preferences) const
 {
+    const CatalogWritePass files = CatalogWritePass::of(m_store, profileId);
     _CanonicalArgs args;
-    args.rawPath = m_store._path(profileId, kind);
-    args.canonicalPath = m_store.canonicalPath(profileId, kind);
-    args.searchIndexPath = m_store.searchIndexPath(profileId, kind);
+    args.rawPath = files.rawPath(kind);
+    args.canonicalPath = files.canonicalPath(kind);
+    args.searchIndexPath = files.searchIndexPath(kind);
     if (kind != catalog_kind::live) {
-        args.variantIndexPath = m_store.variantIndexPath(profileId, kind);
-        args.scoringPath = m_store.scoringIndexPath(profileId, kind);
+        args.variantIndexPath = files.variantIndexPath(kind);
+        args.scoringPath = files.scoringIndexPath(kind);
     }
     args.hiddenCategoryIds = QStringList(hiddenCategoryIds.cbegin(), hiddenCategoryIds.cend());
     args.preferencesJson = preferences.toJson();

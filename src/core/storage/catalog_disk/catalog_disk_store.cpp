@@ -1,5 +1,7 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 
+#include "core/storage/catalog_disk/catalog_pass.h"
+
 #include "core/storage/catalog_disk/catalog_disk_writer.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
@@ -113,7 +115,7 @@ QCoro::Task<bool> CatalogDiskStore::hasRawCatalog(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        if (!fileExists(_path(profileId, kind)))
+        if (!fileExists(CatalogWritePass::of(*this, profileId).rawPath(kind)))
             co_return false;
     }
     co_return true;
@@ -124,7 +126,7 @@ QCoro::Task<bool> CatalogDiskStore::hasCanonicalCatalog(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        if (!fileExists(canonicalPath(profileId, kind)))
+        if (!fileExists(CatalogWritePass::of(*this, profileId).canonicalPath(kind)))
             co_return false;
     }
     co_return true;
@@ -134,11 +136,12 @@ QCoro::Task<bool> CatalogDiskStore::hasDerivedCatalogArtifactsForKind(QString pr
 {
     if (trimUnicode(profileId).isEmpty())
         co_return false;
-    if (!fileExists(canonicalPath(profileId, kind)) || !fileExists(searchIndexPath(profileId, kind)))
+    const CatalogWritePass files = CatalogWritePass::of(*this, profileId);
+    if (!fileExists(files.canonicalPath(kind)) || !fileExists(files.searchIndexPath(kind)))
         co_return false;
     if (kind == catalog_kind::live)
         co_return true;
-    co_return fileExists(variantIndexPath(profileId, kind)) && fileExists(scoringIndexPath(profileId, kind));
+    co_return fileExists(files.variantIndexPath(kind)) && fileExists(files.scoringIndexPath(kind));
 }
 
 QCoro::Task<bool> CatalogDiskStore::hasDerivedCatalogArtifacts(QString profileId) const
@@ -155,7 +158,8 @@ QCoro::Task<bool> CatalogDiskStore::hasAnyCatalogFile(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        if (fileExists(_path(profileId, kind)) || fileExists(canonicalPath(profileId, kind)))
+        const CatalogWritePass files = CatalogWritePass::of(*this, profileId);
+        if (fileExists(files.rawPath(kind)) || fileExists(files.canonicalPath(kind)))
             co_return true;
     }
     co_return false;
@@ -213,7 +217,7 @@ QCoro::Task<bool> CatalogDiskStore::copyProfile(QString sourceProfileId, QString
 
 QCoro::Task<std::unique_ptr<CatalogDiskWriter>> CatalogDiskStore::openWriter(QString profileId, QString kind) const
 {
-    const QString path = _path(profileId, kind);
+    const QString path = CatalogWritePass::of(*this, profileId).rawPath(kind);
     createFolder(QFileInfo(path).path());
     co_return CatalogDiskWriter::open(path);
 }
@@ -228,7 +232,7 @@ QCoro::Task<> CatalogDiskStore::writeCategoryShard(
 void CatalogDiskStore::writeCategoryShardNow(
     const QString &profileId, const QString &shardKind, const QString &categoryId, const QList<QByteArray> &rows) const
 {
-    const QString path = categoryShardPath(profileId, shardKind, categoryId);
+    const QString path = CatalogWritePass::of(*this, profileId).shardPath(shardKind, categoryId);
     createFolder(QFileInfo(path).path());
     std::unique_ptr<CatalogDiskWriter> writer;
     try {
@@ -253,7 +257,7 @@ QCoro::Task<> CatalogDiskStore::pruneCategoryShards(
 void CatalogDiskStore::pruneCategoryShardsNow(
     const QString &profileId, const QString &shardKind, const QSet<QString> &keptCategoryIds) const
 {
-    const QString folder = _shardDir(profileId, shardKind);
+    const QString folder = CatalogWritePass::of(*this, profileId).shardDir(shardKind);
     if (!folderExists(folder))
         return;
     QSet<QString> keptNames;

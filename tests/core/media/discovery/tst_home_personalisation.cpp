@@ -3,6 +3,7 @@
 // rails with one revalidation, broken files) and the because-you-watched rows against the TMDB
 // stand-in (seed time limit, signature reuse, a profile switch while seeds are looked up).
 
+#include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_test_support.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
@@ -17,6 +18,7 @@
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "recording_push_service.h"
 #include "tmdb_stand_in.h"
@@ -172,7 +174,10 @@ class HomePersonalisationTest : public QObject {
         clock->advance(Millis(60'000));
     }
     void reloadHistory() { QVERIFY(runTask(watchHistoryProvider(scope())->refresh()).ok()); }
-    QString cachePath() const { return fixture->store().derivedPath(kViewProfile, home_genre_names::diskFile); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(home_genre_names::diskFile);
+    }
     QString storedAffinity()
     {
         return fixture->storage().forProfile(kViewProfile).getGenreAffinity().value_or(QString());
@@ -421,7 +426,7 @@ private Q_SLOTS:
 
     void signature()
     {
-        const QString movies = fixture->store().canonicalPath(kViewProfile, catalog_kind::movies);
+        const QString movies = CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
         fixture->writeItems(catalog_kind::movies, baseMovies(), true);
         const QFileInfo info(movies);
         const HomeGenreCategoryNames cats {{"2", "Drama"}, {"10", "Action"}};
@@ -444,8 +449,8 @@ private Q_SLOTS:
         seriesOnly.text("{}");
         seriesOnly.text("{}");
         seriesOnly.text("");
-        QCOMPARE(_homeGenreDiskSignature(
-                     "fr-FR", QString(), fixture->store().canonicalPath(kViewProfile, "series"), {}, {}, QString()),
+        QCOMPARE(_homeGenreDiskSignature("fr-FR", QString(),
+                     CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath("series"), {}, {}, QString()),
             QString::number(seriesOnly.hash, 16));
         QVERIFY(_homeGenreDiskSignature("en-US", movies, QString(), cats, {}, "sig")
             != _homeGenreDiskSignature("es-ES", movies, QString(), cats, {}, "sig"));
@@ -470,10 +475,11 @@ private Q_SLOTS:
         QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
         credentialProvider(scope())->set(other);
         invalidateHomeGenreDiskResult(scope());
-        QTRY_VERIFY(!_homeGenreDiskResultProvider(scope())->isLoading());
-        CatalogViewFixture::settle(100);
+        // The old catalog still on disk is not read at all: no rails, not even "for now".
+        QVERIFY(CatalogViewFixture::staysLoading(_homeGenreDiskResultProvider(scope())));
+        QVERIFY(!_homeGenreDiskResultProvider(scope())->holdsValue());
+        QVERIFY(!homeGenreRecommendationRowsProvider(scope())->holdsValue());
         QVERIFY2(cachedRails().isEmpty(), qPrintable(railsText(cachedRails())));
-        QCOMPARE(_homeGenreDiskResultProvider(scope())->source(), QStringLiteral("worker"));
         QCOMPARE(readAll(cachePath()).toUtf8(), oldFile);
 
         // The new catalog lands: its rails are computed and kept under the new generation.
@@ -490,6 +496,50 @@ private Q_SLOTS:
         QVERIFY2(fresh.startsWith(QStringLiteral("action:23,22,25")), qPrintable(fresh));
         QTRY_COMPARE(railsText(cachedRails()), fresh);
         QVERIFY(readAll(cachePath()).contains(catalogGenerationProvider(scope())->key()));
+    }
+
+    // A first load of the new playlist that failed, was cancelled or still runs shows no rail of
+    // the replaced playlist's catalog still on disk: Home's genre rails have no rows at all, and a
+    // failed load's text is what they answer.
+    void aFirstLoadOfAnotherPlaylistShowsNoOldRails_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::newRow("failed") << QStringLiteral("failed");
+        QTest::newRow("cancelled") << QStringLiteral("cancelled");
+        QTest::newRow("running") << QStringLiteral("running");
+    }
+    void aFirstLoadOfAnotherPlaylistShowsNoOldRails()
+    {
+        QFETCH(QString, load);
+        fixture->writeItems(catalog_kind::movies, baseMovies(), true);
+        fixture->writeItems(catalog_kind::series, baseSeries(), true);
+        QVERIFY(!rails().isEmpty());
+
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://other.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(fixture->storage().saveCredential(other, kViewProfile)).ok());
+        QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        credentialProvider(scope())->set(other);
+        fixture->openColdWindow();
+        for (const QString &kind : catalog_kind::all())
+            fixture->coldWindow()->mark(kind, ColdCatalogStage::rawReady);
+        if (load == u"failed")
+            fixture->coldWindow()->fail(
+                QStringLiteral("Cannot reach server"), catalogGenerationProvider(scope())->key());
+        else if (load == u"cancelled")
+            fixture->coldWindow()->close();
+
+        auto *rows = homeGenreRecommendationRowsProvider(scope());
+        CatalogViewFixture::settle(300);
+        QVERIFY2(!rows->hasValue() || rows->value()->isEmpty(),
+            qPrintable(railsText(rows->value().value_or(QList<HomeGenreRecommendationRow> {}))));
+        QVERIFY(cachedRails().isEmpty());
+        if (load == u"failed") {
+            QTRY_VERIFY(rows->hasError());
+            QCOMPARE(rows->errorText(), QStringLiteral("Cannot reach server"));
+        } else {
+            QVERIFY(rows->isLoading());
+        }
     }
 
     // The disk road: first start computes and writes the file; an unchanged run reads it; a new
@@ -776,8 +826,8 @@ private Q_SLOTS:
         QCOMPARE(_rowFromJson(map)->movies.size(), 1);
         map.insert("movies", QVariantList {broken});
         QVERIFY(!_rowFromJson(map));
-        QCOMPARE(_becauseYouWatchedSignature(std::nullopt, QString("p1"), "s"), std::nullopt);
-        QCOMPARE(*_becauseYouWatchedSignature(fixture->store(), QString("p1"), "s"), QStringLiteral("v1|s|0:0|0:0"));
+        QCOMPARE(_becauseYouWatchedSignature(std::nullopt, "s"), std::nullopt);
+        QCOMPARE(*_becauseYouWatchedSignature(fixture->readPass(), "s"), QStringLiteral("v1|s|0:0|0:0"));
     }
 
     // Against the TMDB stand-in: a seed whose lookup outlasts 8 s is dropped and the next seed
@@ -819,7 +869,9 @@ private Q_SLOTS:
         QVERIFY(rows.first().movies.size() <= 18);
         QVERIFY(std::none_of(rows.first().movies.cbegin(), rows.first().movies.cend(),
             [](const auto &m) { return m.iptv.streamId == 2; }));
-        QCOMPARE(runTask(fixture->cache().getCachedHomeBecauseYouWatched(kViewProfile)).value->size(), 1);
+        QCOMPARE(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                     .value->size(),
+            1);
         const std::optional<QString> signature
             = fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, kViewProfile);
         QVERIFY(
@@ -861,7 +913,9 @@ private Q_SLOTS:
         invalidateHomeBecauseYouWatched(scope());
         QTRY_VERIFY(!provider->isLoading());
         QVERIFY(provider->value()->isEmpty());
-        QTRY_VERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(kViewProfile)).value->isEmpty());
+        QTRY_VERIFY(
+            runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                .value->isEmpty());
         BecauseYouWatchedProvider *stored = cachedHomeBecauseYouWatchedProvider(scope());
         QTRY_VERIFY(!stored->isLoading() && stored->hasValue() && stored->value()->isEmpty());
     }
@@ -890,8 +944,11 @@ private Q_SLOTS:
         invalidateProfileScopedContentIn(scope());
         QTRY_VERIFY(!provider->isLoading());
         CatalogViewFixture::settle(600);
-        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(kViewProfile)).value->isEmpty());
-        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(QStringLiteral("p2"))).value->isEmpty());
+        QVERIFY(runTask(fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), kViewProfile)))
+                    .value->isEmpty());
+        QVERIFY(runTask(
+            fixture->cache().getCachedHomeBecauseYouWatched(*testReadPass(fixture->cache(), QStringLiteral("p2"))))
+                    .value->isEmpty());
         QVERIFY(!fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, kViewProfile));
         QVERIFY(!fixture->cache().getHomeComputeSignature(kBecauseYouWatchedName, QStringLiteral("p2")));
     }

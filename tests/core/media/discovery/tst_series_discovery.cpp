@@ -6,6 +6,7 @@
 #include "core/catalog/discovery/series_discovery_ranking.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/series/discovery/series_discovery_providers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 
 #include <QtTest>
 
@@ -80,7 +81,10 @@ class SeriesDiscoveryTest : public QObject {
     std::unique_ptr<CatalogViewFixture> fixture;
 
     Scope &scope() { return fixture->scope(); }
-    QString cachePath() const { return fixture->store().derivedPath(kViewProfile, QStringLiteral("series_discovery")); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("series_discovery"));
+    }
     QString rails()
     {
         return railsText(fixture->valueOf(seriesDiscoveryMustWatchProvider(scope())),
@@ -257,7 +261,7 @@ private Q_SLOTS:
     void staysLoadingBeforeTheCanonicalStage()
     {
         fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
-        fixture->coldWindow()->open();
+        fixture->openColdWindow();
         fixture->coldWindow()->mark(catalog_kind::series, ColdCatalogStage::rawReady);
         QVERIFY(CatalogViewFixture::staysLoading(_seriesDiscoveryDiskResultProvider(scope())));
         fixture->coldWindow()->mark(catalog_kind::series, ColdCatalogStage::canonicalReady);
@@ -340,7 +344,8 @@ private Q_SLOTS:
         QFETCH(QString, shownAfterwards);
         fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
         if (brokenScoring)
-            CatalogViewFixture::writeFile(fixture->store().scoringIndexPath(kViewProfile, catalog_kind::series), {"{"});
+            CatalogViewFixture::writeFile(
+                CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::series), {"{"});
         QString cache
             = QStringLiteral(R"({"signature":"%1","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})")
                   .arg(generationSignature(catalogGenerationProvider(scope())->key(), QStringLiteral("v3|old")));

@@ -5,6 +5,7 @@
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
 #include "test_gate.h"
@@ -79,7 +80,10 @@ class VodDiscoveryTest : public QObject {
     std::unique_ptr<CatalogViewFixture> fixture;
 
     Scope &scope() { return fixture->scope(); }
-    QString cachePath() const { return fixture->store().derivedPath(kViewProfile, QStringLiteral("vod_discovery")); }
+    QString cachePath() const
+    {
+        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"));
+    }
     QList<std::int64_t> mustWatch() { return movieIds(fixture->valueOf(vodDiscoveryMustWatchProvider(scope()))); }
     QList<std::int64_t> newArrivals() { return movieIds(fixture->valueOf(vodDiscoveryNewArrivalsProvider(scope()))); }
     QString genres()
@@ -101,7 +105,7 @@ class VodDiscoveryTest : public QObject {
         const DiscoveryCategoryNames names = fixture->valueOf(_vodDiscoveryCategoryNamesProvider(scope()));
         return generationSignature(generation.isEmpty() ? catalogGenerationProvider(scope())->key() : generation,
             _vodDiscoveryDiskSignature(tmdbContentLanguageProvider(scope())->state(),
-                fixture->store().canonicalPath(kViewProfile, catalog_kind::movies), names,
+                CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies), names,
                 _vodDiscoveryHistorySnapshotProvider(scope())->state().signature()));
     }
     void rebuildDiskResult()
@@ -303,7 +307,7 @@ private Q_SLOTS:
     void staysLoadingBeforeTheCanonicalStage()
     {
         fixture->writeItems(catalog_kind::movies, cacheCatalog(), true);
-        fixture->coldWindow()->open();
+        fixture->openColdWindow();
         fixture->coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
         QVERIFY(CatalogViewFixture::staysLoading(vodDiscoveryMustWatchProvider(scope())));
         fixture->coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::canonicalReady);
@@ -415,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(current.contains(currentSignature()));
 
         VodDiscoveryDiskArgs args;
-        args.canonicalPath = fixture->store().canonicalPath(kViewProfile, catalog_kind::movies);
+        args.canonicalPath = CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
         args.cachePath = cachePath();
         args.signature = QStringLiteral("v3|en-US|1|1|{}|older inputs");
         args.language = QStringLiteral("en-US");

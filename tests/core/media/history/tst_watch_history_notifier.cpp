@@ -3,6 +3,7 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
 #include "recording_push_service.h"
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(notifier->entries().size(), 3);
         QCOMPARE(log.count(QStringLiteral("[HISTORY] 2 entries need metadata but carry no resolvable id")), 1);
         QCOMPARE(log.count(QStringLiteral("[GATE]")), 0);
-        QFile diag(fixture->store().derivedPath(kViewProfile, QStringLiteral("history_diag")));
+        QFile diag(CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("history_diag")));
         QVERIFY(diag.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(diag.readAll());
         static const QRegularExpression line(QStringLiteral(
@@ -233,7 +234,7 @@ private Q_SLOTS:
     {
         writeCatalog();
         putEntry(historyEntry("movie", 10, "Movie 10"));
-        fixture->coldWindow()->open();
+        fixture->openColdWindow();
         LogCapture log({"orvanel.gate"});
         WatchHistoryNotifier *notifier = settled();
         QCOMPARE(describe(notifier->entries()), QStringLiteral("movie_10:Movie 10::"));

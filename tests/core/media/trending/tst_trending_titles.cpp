@@ -1,3 +1,4 @@
+#include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_service.h"
 #include "core/catalog/grouping/variant_signals.h"
@@ -7,6 +8,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/async.h"
 #include "core/utils/http_client.h"
 
@@ -95,13 +97,14 @@ class TrendingTitlesTest : public QObject {
             fields.year = movie.year;
             scoring.append(fields.toJson());
         }
-        CatalogViewFixture::writeFile(fixture->store().scoringIndexPath(kViewProfile, catalog_kind::movies), scoring);
+        CatalogViewFixture::writeFile(
+            CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::movies), scoring);
     }
     QList<MatchedTrendingMovie> matched() { return fixture->valueOf(matchedTrendingMoviesProvider(scope())); }
     QString matchedSource() { return matchedTrendingMoviesProvider(scope())->source(); }
     QList<QVariantMap> storedMovies()
     {
-        return runTask(fixture->cache().getCachedHomeHeroTrendingMovies(kViewProfile))
+        return runTask(fixture->cache().getCachedHomeHeroTrendingMovies(*testReadPass(fixture->cache(), kViewProfile)))
             .value.value_or(QList<QVariantMap> {});
     }
 
@@ -228,7 +231,8 @@ private Q_SLOTS:
         const QString fresh = pairsText(matched());
         QCOMPARE(storedMovies().size(), 20);
 
-        QVERIFY(QFile::remove(fixture->store().canonicalPath(kViewProfile, catalog_kind::movies)));
+        QVERIFY(
+            QFile::remove(CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies)));
         invalidateHomeTrendingDiskResults(scope());
         QTRY_COMPARE(matchedSource(), trending_sources::memory);
         QTRY_VERIFY(!matchedTrendingMoviesProvider(scope())->isLoading());
@@ -430,7 +434,7 @@ private Q_SLOTS:
     {
         writeCanonical(distinctMovies(5));
         setMovies({trendingMovie(1, distinctTitle(0))});
-        fixture->coldWindow()->open();
+        fixture->openColdWindow();
         fixture->coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
         QVERIFY(CatalogViewFixture::staysLoading(matchedTrendingMoviesProvider(scope())));
         fixture->coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::canonicalReady);
@@ -446,14 +450,17 @@ private Q_SLOTS:
         QVERIFY(runTask(fixture->cache().saveCachedSeries({lake, other}, kViewProfile)).ok());
         QCOMPARE(pairsText(fixture->valueOf(matchedTrendingShowsProvider(scope()))), QStringLiteral("70=51 71=50"));
         QCOMPARE(matchedTrendingShowsProvider(scope())->source(), trending_sources::memory);
-        QVERIFY(runTask(fixture->cache().getCachedHomeHeroTrendingShows(kViewProfile)).value->isEmpty());
+        QVERIFY(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile)))
+                    .value->isEmpty());
 
         fixture->writeItems(catalog_kind::series, QList<Series> {lake, other}, /*canonical=*/true);
         invalidateHomeTrendingDiskResults(scope());
         QTRY_COMPARE(matchedTrendingShowsProvider(scope())->source(), trending_sources::disk);
         QTRY_VERIFY(!matchedTrendingShowsProvider(scope())->isLoading());
         QCOMPARE(pairsText(fixture->valueOf(matchedTrendingShowsProvider(scope()))), QStringLiteral("70=51 71=50"));
-        QCOMPARE(runTask(fixture->cache().getCachedHomeHeroTrendingShows(kViewProfile)).value->size(), 2);
+        QCOMPARE(runTask(fixture->cache().getCachedHomeHeroTrendingShows(*testReadPass(fixture->cache(), kViewProfile)))
+                     .value->size(),
+            2);
     }
 
     void heroBackdropFlagResetsWithTheProfile()

@@ -1,3 +1,4 @@
+#include "catalog_read_pass.h"
 #include "core/storage/boxes/box_store.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage.h"
@@ -52,7 +53,7 @@ QStringList chunkKeys(Box &box, const QString &cacheKey)
 
 QCoro::Task<QList<Movie>> readWhileSaving(CatalogCache &cache, QList<Movie> next)
 {
-    auto read = cache.getCachedVodMovies(kP1);
+    auto read = cache.getCachedVodMovies(*testReadPass(cache, kP1));
     auto save = cache.saveCachedVodMovies(std::move(next), kP1);
     co_await std::move(save);
     co_return co_await std::move(read);
@@ -112,7 +113,7 @@ void TestCatalogCache::chunkedSaveWritesGenerationsOf250()
     QCOMPARE(box.get(prefix + QStringLiteral("|chunk:0"))->toMap().value(QStringLiteral("items")).toList().size(), 250);
     QCOMPARE(box.get(prefix + QStringLiteral("|chunk:1"))->toMap().value(QStringLiteral("items")).toList().size(), 1);
 
-    const auto read = runTask(cache.getCachedVodMovies(kP1));
+    const auto read = runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1)));
     QVERIFY(read.ok());
     QCOMPARE(*read.value, list);
 }
@@ -125,7 +126,7 @@ void TestCatalogCache::emptyListWritesNoChunkAndIsNotMemoised()
     Box &box = storage.box(box_names::playlistCatalogCache);
     QCOMPARE(box.get(QStringLiteral("p1|live_categories"))->toMap().value(QStringLiteral("chunks")).toLongLong(), 0);
     QVERIFY(chunkKeys(box, QStringLiteral("p1|live_categories")).isEmpty());
-    QVERIFY(runTask(cache.getCachedLiveCategories(kP1)).value->isEmpty());
+    QVERIFY(runTask(cache.getCachedLiveCategories(*testReadPass(cache, kP1))).value->isEmpty());
     QVERIFY(cache._memoKeys().isEmpty());
 }
 
@@ -144,7 +145,7 @@ void TestCatalogCache::secondSaveLeavesOneGeneration()
     QCOMPARE(chunks.size(), 2);
     for (const QString &key : chunks)
         QVERIFY2(key.startsWith(prefix + QStringLiteral("|chunk:")), qPrintable(key));
-    QCOMPARE(*runTask(cache.getCachedVodMovies(kP1)).value, movies(260, 1000));
+    QCOMPARE(*runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value, movies(260, 1000));
 }
 
 void TestCatalogCache::legacyFormsAreRead_data()
@@ -180,7 +181,7 @@ void TestCatalogCache::legacyFormsAreRead()
         }
     }
     CatalogCache cache(*storage);
-    const auto read = runTask(cache.getCachedLiveCategories(kP1));
+    const auto read = runTask(cache.getCachedLiveCategories(*testReadPass(cache, kP1)));
     QVERIFY(read.ok());
     QCOMPARE(read.value->size(), expected);
     // Without an integer updatedAt nothing is memoised, so every read decodes again.
@@ -202,7 +203,7 @@ void TestCatalogCache::nonMapElementsAreSkipped()
     QVERIFY(runTask(box.put(QStringLiteral("p1|series|9|chunk:0"), chunk)).ok());
     // Chunk 1 is missing: the rest is answered in order.
     CatalogCache cache(*storage);
-    const auto read = runTask(cache.getCachedSeries(kP1));
+    const auto read = runTask(cache.getCachedSeries(*testReadPass(cache, kP1)));
     QCOMPARE(read.value->size(), 2);
     QCOMPARE(read.value->at(0).name, QStringLiteral("A"));
     QCOMPARE(read.value->at(1).name, QStringLiteral("B"));
@@ -214,19 +215,19 @@ void TestCatalogCache::memoAnswersTheSameListUntilTheNextSave()
     FakeClock clock;
     CatalogCache cache(*storage, clock);
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(300), kP1)).ok());
-    const QList<Movie> first = *runTask(cache.getCachedVodMovies(kP1)).value;
+    const QList<Movie> first = *runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value;
     QVERIFY(runTask(cache.saveCachedLiveCategories(categories(3), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedVodCategories(categories(3), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedSeriesCategories(categories(3), kP1)).ok());
-    QVERIFY(runTask(cache.getCachedLiveCategories(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedVodCategories(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedSeriesCategories(kP1)).ok());
-    const QList<Movie> second = *runTask(cache.getCachedVodMovies(kP1)).value;
+    QVERIFY(runTask(cache.getCachedLiveCategories(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedSeriesCategories(*testReadPass(cache, kP1))).ok());
+    const QList<Movie> second = *runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value;
     QCOMPARE(second.constData(), first.constData());
 
     // A new save within the same millisecond still leads to a fresh decode.
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(2, 900), kP1)).ok());
-    const QList<Movie> third = *runTask(cache.getCachedVodMovies(kP1)).value;
+    const QList<Movie> third = *runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value;
     QVERIFY(third.constData() != first.constData());
     QCOMPARE(third, movies(2, 900));
 }
@@ -239,17 +240,17 @@ void TestCatalogCache::memoKeepsTheFourMostRecent()
     QVERIFY(runTask(cache.saveCachedVodCategories(categories(1), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedSeriesCategories(categories(1), kP1)).ok());
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(1), kP1)).ok());
-    QVERIFY(runTask(cache.saveCachedHomeGenreRows({itemMap(1)}, kP1)).ok());
-    QVERIFY(runTask(cache.getCachedLiveCategories(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedVodCategories(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedSeriesCategories(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedVodMovies(kP1)).ok());
-    QVERIFY(runTask(cache.getCachedHomeGenreRows(kP1)).ok());
+    QVERIFY(runTask(cache.saveCachedHomeGenreRows({itemMap(1)}, kP1, testReadPass(cache, kP1)->generation())).ok());
+    QVERIFY(runTask(cache.getCachedLiveCategories(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedSeriesCategories(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).ok());
+    QVERIFY(runTask(cache.getCachedHomeGenreRows(*testReadPass(cache, kP1))).ok());
     QCOMPARE(cache._memoKeys(),
         QStringList({QStringLiteral("p1|vod_categories"), QStringLiteral("p1|series_categories"),
             QStringLiteral("p1|vod_movies"), QStringLiteral("p1|home_genre_rows")}));
     // A hit moves the entry to the most recent place.
-    QVERIFY(runTask(cache.getCachedVodCategories(kP1)).ok());
+    QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache, kP1))).ok());
     QCOMPARE(cache._memoKeys().constLast(), QStringLiteral("p1|vod_categories"));
 }
 
@@ -259,9 +260,9 @@ void TestCatalogCache::memoOfAClosedProfileIsDropped()
     CatalogCache cache(*storage);
     storage->setActiveProfileScope(QStringLiteral("p1"));
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(3))).ok());
-    QVERIFY(runTask(cache.getCachedVodMovies()).ok());
+    QVERIFY(runTask(cache.getCachedVodMovies(*testReadPass(cache))).ok());
     QVERIFY(runTask(cache.saveCachedVodMovies(movies(3), QStringLiteral("p10"))).ok());
-    QVERIFY(runTask(cache.getCachedVodMovies(QStringLiteral("p10"))).ok());
+    QVERIFY(runTask(cache.getCachedVodMovies(*testReadPass(cache, QStringLiteral("p10")))).ok());
     QCOMPARE(cache._memoKeys().size(), 2);
     storage->setActiveProfileScope(QStringLiteral("p2"));
     // "p1|" is the prefix: p10's list stays.
@@ -287,9 +288,9 @@ void TestCatalogCache::versionReaders()
     QVERIFY(runTask(box.put(QStringLiteral("p1|live_streams"), QVariantMap {{QStringLiteral("updatedAt"), updatedAt}}))
                 .ok());
     CatalogCache cache(*storage);
-    const auto version = cache.getCachedLiveStreamsVersion(kP1);
+    const auto version = cache.getCachedLiveStreamsVersion(*testReadPass(cache, kP1));
     QCOMPARE(version.value_or(-1), expected);
-    QVERIFY(!cache.getCachedSeriesVersion(kP1));
+    QVERIFY(!cache.getCachedSeriesVersion(*testReadPass(cache, kP1)));
 }
 
 void TestCatalogCache::canonicalRoundTripAndRefusals()
@@ -297,7 +298,7 @@ void TestCatalogCache::canonicalRoundTripAndRefusals()
     TempLocalStorage storage;
     CatalogCache cache(*storage);
     QVERIFY(runTask(cache.saveCachedCanonicalVodMovies(QStringLiteral("sig-1"), movies(520), kP1)).ok());
-    const auto read = runTask(cache.getCachedCanonicalVodMovies(kP1));
+    const auto read = runTask(cache.getCachedCanonicalVodMovies(*testReadPass(cache, kP1)));
     QVERIFY(read.value->has_value());
     QCOMPARE((*read.value)->signature, QStringLiteral("sig-1"));
     QCOMPARE((*read.value)->movies, movies(520));
@@ -307,12 +308,12 @@ void TestCatalogCache::canonicalRoundTripAndRefusals()
         runTask(box.put(QStringLiteral("p1|series_canonical"),
                     QVariantMap {{QStringLiteral("signature"), QString()}, {QStringLiteral("items"), QVariantList {}}}))
             .ok());
-    QVERIFY(!runTask(cache.getCachedCanonicalSeries(kP1)).value->has_value());
+    QVERIFY(!runTask(cache.getCachedCanonicalSeries(*testReadPass(cache, kP1))).value->has_value());
     QVERIFY(runTask(box.put(QStringLiteral("p1|live_canonical"),
                         QVariantMap {{QStringLiteral("signature"), QStringLiteral("s")},
                             {QStringLiteral("items"), QStringLiteral("no")}}))
                 .ok());
-    QVERIFY(!runTask(cache.getCachedCanonicalLiveStreams(kP1)).value->has_value());
+    QVERIFY(!runTask(cache.getCachedCanonicalLiveStreams(*testReadPass(cache, kP1))).value->has_value());
 }
 
 void TestCatalogCache::noProfileDoesNothing()
@@ -323,9 +324,8 @@ void TestCatalogCache::noProfileDoesNothing()
     QVERIFY(runTask(cache.saveCachedCanonicalSeries(QStringLiteral("s"), {})).ok());
     QVERIFY(runTask(cache.setHomeComputeSignature(QStringLiteral("home_trending_movies"), QStringLiteral("x"))).ok());
     QCOMPARE(storage.box(box_names::playlistCatalogCache).size(), 0);
-    QVERIFY(runTask(cache.getCachedVodMovies()).value->isEmpty());
-    QVERIFY(!cache.getCachedVodMoviesVersion());
-    QVERIFY(!runTask(cache.getCachedCanonicalSeries()).value->has_value());
+    // Without a profile the gate gives no pass, so nothing can be read.
+    QVERIFY(!testReadPass(cache));
     QVERIFY(!cache.getHomeComputeSignature(QStringLiteral("home_trending_movies")));
 }
 
@@ -356,7 +356,7 @@ void TestCatalogCache::readDuringSaveAnswersAWholeList()
     // left when the save deleted the old generation.
     QCOMPARE(read.value->size(), before.size());
     QCOMPARE(*read.value, before);
-    QCOMPARE(*runTask(cache.getCachedVodMovies(kP1)).value, after);
+    QCOMPARE(*runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value, after);
 }
 
 void TestCatalogCache::overlappingSavesLeaveNoOrphanedChunks()
@@ -373,7 +373,7 @@ void TestCatalogCache::overlappingSavesLeaveNoOrphanedChunks()
     QCOMPARE(chunks.size(), 3);
     for (const QString &key : chunks)
         QVERIFY2(key.startsWith(prefix), qPrintable(key));
-    QCOMPARE(*runTask(cache.getCachedVodMovies(kP1)).value, movies(700, 1, QStringLiteral("B")));
+    QCOMPARE(*runTask(cache.getCachedVodMovies(*testReadPass(cache, kP1))).value, movies(700, 1, QStringLiteral("B")));
 }
 
 void TestCatalogCache::mapCachesKeepTheirMaps()
@@ -384,8 +384,8 @@ void TestCatalogCache::mapCachesKeepTheirMaps()
     for (int i = 0; i < 260; ++i)
         rows.append(QVariantMap {{QStringLiteral("id"), qlonglong(i)}, {QStringLiteral("score"), 0.5},
             {QStringLiteral("tags"), QVariantList {QStringLiteral("a"), true}}});
-    QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1)).ok());
-    QCOMPARE(*runTask(cache.getCachedHomeBecauseYouWatched(kP1)).value, rows);
+    QVERIFY(runTask(cache.saveCachedHomeBecauseYouWatched(rows, kP1, testReadPass(cache, kP1)->generation())).ok());
+    QCOMPARE(*runTask(cache.getCachedHomeBecauseYouWatched(*testReadPass(cache, kP1))).value, rows);
 }
 
 // A home list read for a catalog generation answers only the list stored under it: another
@@ -393,38 +393,32 @@ void TestCatalogCache::mapCachesKeepTheirMaps()
 // memoised in the place of the right one).
 void TestCatalogCache::homeListsAreTheirGenerations_data()
 {
-    QTest::addColumn<QString>("stored"); // empty: none recorded
-    QTest::addColumn<QString>("asked"); // empty: any
+    QTest::addColumn<QString>("stored"); // "=": the pass's generation; empty: none recorded
     QTest::addColumn<bool>("answers");
-    QTest::addRow("the same generation") << "p1|a|1"
-                                         << "p1|a|1" << true;
-    QTest::addRow("another stamp") << "p1|a|1"
-                                   << "p1|a|2" << false;
-    QTest::addRow("another playlist") << "p1|a|1"
-                                      << "p1|b|1" << false;
-    QTest::addRow("stored before generations") << ""
-                                               << "p1|a|1" << false;
-    QTest::addRow("read without asking") << "p1|a|1"
-                                         << "" << true;
+    QTest::addRow("the same generation") << "=" << true;
+    QTest::addRow("another stamp") << "p1||7" << false;
+    QTest::addRow("another playlist") << "p1|b|0" << false;
+    QTest::addRow("stored before generations") << "" << false;
 }
 
 void TestCatalogCache::homeListsAreTheirGenerations()
 {
     QFETCH(QString, stored);
-    QFETCH(QString, asked);
     QFETCH(bool, answers);
     TempLocalStorage storage;
     CatalogCache cache(*storage);
-    const auto generation = [](const QString &key) { return key.isEmpty() ? std::nullopt : std::optional(key); };
+    const std::optional<CatalogReadPass> pass = testReadPass(cache, kP1);
+    QVERIFY(pass);
+    const std::optional<QString> storedKey = stored == u"=" ? std::optional(pass->generation())
+        : stored.isEmpty()                                  ? std::nullopt
+                                                            : std::optional(stored);
     const QList<QVariantMap> rows {itemMap(1), itemMap(2)};
-    QVERIFY(runTask(cache.saveCachedHomeHeroTrendingMovies(rows, kP1, generation(stored))).ok());
-    QVERIFY(runTask(cache.saveCachedHomeGenreRows(rows, kP1, generation(stored))).ok());
+    QVERIFY(runTask(cache.saveCachedHomeHeroTrendingMovies(rows, kP1, storedKey)).ok());
+    QVERIFY(runTask(cache.saveCachedHomeGenreRows(rows, kP1, storedKey)).ok());
     for (int read = 0; read < 2; ++read) {
-        QCOMPARE(runTask(cache.getCachedHomeHeroTrendingMovies(kP1, generation(asked))).value->size(), answers ? 2 : 0);
-        QCOMPARE(runTask(cache.getCachedHomeGenreRows(kP1, generation(asked))).value->size(), answers ? 2 : 0);
+        QCOMPARE(runTask(cache.getCachedHomeHeroTrendingMovies(*pass)).value->size(), answers ? 2 : 0);
+        QCOMPARE(runTask(cache.getCachedHomeGenreRows(*pass)).value->size(), answers ? 2 : 0);
     }
-    // The list itself is there for the generation that stored it.
-    QCOMPARE(runTask(cache.getCachedHomeGenreRows(kP1, generation(stored))).value->size(), 2);
 }
 
 void TestCatalogCache::readWhoseStorageGoesAnswersNothing_data()
@@ -454,7 +448,7 @@ void TestCatalogCache::readWhoseStorageGoesAnswersNothing()
         QVERIFY(runTask(CatalogCache(*storage).saveCachedVodMovies(list, kP1)).ok());
     }
     CatalogCache cache(*storage);
-    StartedTask<QList<Movie>> read(cache.getCachedVodMovies(kP1));
+    StartedTask<QList<Movie>> read(cache.getCachedVodMovies(*testReadPass(cache, kP1)));
     QVERIFY(!read.finished());
     // The storage goes with its memo while the list is decoded.
     delete storage.release();

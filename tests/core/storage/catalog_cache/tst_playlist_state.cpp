@@ -1,3 +1,4 @@
+#include "catalog_read_pass.h"
 #include "core/backend/backend_account_store.h"
 #include "core/backend/local_storage_account_store.h"
 #include "core/storage/boxes/box_store.h"
@@ -127,7 +128,7 @@ void TestPlaylistState::signOutArchivesTheOpenProfile()
     const QDateTime refreshed = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL, Qt::UTC);
     QVERIFY(runTask(state.setPlaylistContentSignature(QStringLiteral("content-1"), QStringLiteral("p1"))).ok());
     QVERIFY(runTask(state.setPlaylistLastSuccessfulRefreshAt(refreshed, QStringLiteral("p1"))).ok());
-    QVERIFY(runTask(cache.getCachedVodCategories()).ok());
+    QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache))).ok());
     QVERIFY(!cache._memoKeys().isEmpty());
 
     QVERIFY(runTask(state.invalidatePlaylistCatalogCacheAfterAccountLogout(), 20000).ok());
@@ -144,8 +145,9 @@ void TestPlaylistState::signOutArchivesTheOpenProfile()
     QVERIFY(f.catalogBox().contains(kArchive + QStringLiteral("|vod_categories")));
     QVERIFY(f.catalogBox().contains(kArchive + QStringLiteral("|series_categories")));
     QVERIFY(!f.catalogBox().contains(kArchive + QStringLiteral("|vod_movies")));
-    QCOMPARE(runTask(cache.getCachedVodCategories(kArchive)).value->size(), 300);
-    QCOMPARE(runTask(cache.getCachedVodCategories(kArchive)).value->first().categoryName, QStringLiteral("p11"));
+    QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kArchive))).value->size(), 300);
+    QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kArchive))).value->first().categoryName,
+        QStringLiteral("p11"));
 
     QCOMPARE(state.getPlaylistContentSignature(kArchive).value_or(QString()), QStringLiteral("content-1"));
     QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(kArchive).value_or(QDateTime()), refreshed);
@@ -240,8 +242,10 @@ void TestPlaylistState::newArchiveCarriesNoStateOfTheOldOne()
     QVERIFY(!state.playlistArchiveMatchesCredential(xtream(QStringLiteral("p1"))));
     QVERIFY(!state.getPlaylistContentSignature(kArchive));
     QVERIFY(!state.getPlaylistLastSuccessfulRefreshAt(kArchive));
-    QCOMPARE(
-        runTask(state.cache().getCachedVodCategories(kArchive)).value->first().categoryName, QStringLiteral("p21"));
+    QCOMPARE(runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), kArchive)))
+                 .value->first()
+                 .categoryName,
+        QStringLiteral("p21"));
 }
 
 void TestPlaylistState::adoptionNeedsHashAndFiles()
@@ -276,7 +280,9 @@ void TestPlaylistState::adoptionCopiesArchiveAndState()
 
     QCOMPARE(*runTask(state.adoptArchivedPlaylistForProfile(QStringLiteral(" p1 "))).value, true);
     QVERIFY(f.disk->files.contains(QStringLiteral("p1")));
-    QCOMPARE(runTask(state.cache().getCachedVodCategories(QStringLiteral("p1"))).value->size(), 300);
+    QCOMPARE(
+        runTask(state.cache().getCachedVodCategories(*testReadPass(state.cache(), QStringLiteral("p1")))).value->size(),
+        300);
     QCOMPARE(state.getPlaylistContentSignature(QStringLiteral("p1")).value_or(QString()), QStringLiteral("arch-sig"));
     QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(QStringLiteral("p1")).value_or(QDateTime()), refreshed);
     QVERIFY(!state.isPlaylistCacheInvalidated(QStringLiteral("p1")));
@@ -316,7 +322,7 @@ void TestPlaylistState::copyWithRawFilesOnDisk()
     QVERIFY(runTask(fillCatalog(cache, "p1")).ok());
     f.clock.advance(Millis(5000));
     QVERIFY(runTask(fillCatalog(cache, "p2")).ok());
-    QVERIFY(runTask(cache.getCachedVodCategories(QStringLiteral("p2"))).ok());
+    QVERIFY(runTask(cache.getCachedVodCategories(*testReadPass(cache, QStringLiteral("p2")))).ok());
     f.disk->addRaw("p1");
     f.disk->addCanonical("p1");
     f.disk->addRaw("p2");
@@ -336,8 +342,9 @@ void TestPlaylistState::copyWithRawFilesOnDisk()
         qPrintable(copy.value("chunkPrefix").toString()));
     QCOMPARE(copy.value("chunks").toLongLong(), 2);
     // The memo of the target was dropped: the copy is what is read.
-    QCOMPARE(*runTask(cache.getCachedVodCategories(QStringLiteral("p2"))).value, categories(300, "p1"));
-    QCOMPARE(cache.getCachedLiveStreamsVersion(QStringLiteral("p2")), std::nullopt);
+    QCOMPARE(*runTask(cache.getCachedVodCategories(*testReadPass(cache, QStringLiteral("p2")))).value,
+        categories(300, "p1"));
+    QCOMPARE(cache.getCachedLiveStreamsVersion(*testReadPass(cache, QStringLiteral("p2"))), std::nullopt);
 }
 
 void TestPlaylistState::copyCarriesLegacyInlineHeader()

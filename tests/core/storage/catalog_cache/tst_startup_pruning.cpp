@@ -1,3 +1,4 @@
+#include "catalog_read_pass.h"
 #include "core/storage/boxes/box_store.h"
 #include "core/storage/catalog_cache/startup_pruning.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
@@ -239,7 +240,7 @@ void TestStartupPruning::diskBackedListsLeaveTheBox()
         QVERIFY(runTask(cache.saveCachedSeries({}, id)).ok());
         QVERIFY(runTask(cache.saveCachedLiveCategories(categories(2), id)).ok());
         QVERIFY(runTask(cache.saveCachedCanonicalLiveStreams(QStringLiteral("s"), streams(2), id)).ok());
-        QVERIFY(runTask(cache.getCachedLiveStreams(id)).ok());
+        QVERIFY(runTask(cache.getCachedLiveStreams(*testReadPass(cache, id))).ok());
     }
     disk->addRaw(QStringLiteral("p1"));
     disk->addCanonical(QStringLiteral("p1"));
@@ -254,7 +255,7 @@ void TestStartupPruning::diskBackedListsLeaveTheBox()
     QCOMPARE(p1Keys, QStringList {QStringLiteral("live_categories")});
     QVERIFY(!cache._memoKeys().contains(QStringLiteral("p1|live_streams")));
     // Only two raw files: p2 keeps its lists.
-    QCOMPARE(runTask(cache.getCachedLiveStreams(QStringLiteral("p2"))).value->size(), 600);
+    QCOMPARE(runTask(cache.getCachedLiveStreams(*testReadPass(cache, QStringLiteral("p2")))).value->size(), 600);
     QVERIFY(box.contains(QStringLiteral("p2|live_canonical")));
 }
 

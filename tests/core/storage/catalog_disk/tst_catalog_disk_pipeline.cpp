@@ -2,6 +2,7 @@
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
+#include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
 #include "test_support.h"
@@ -85,9 +86,11 @@ private:
 
     QStringList outputsOf(const QString &kind) const
     {
-        QStringList paths {m_store->canonicalPath("p", kind), m_store->searchIndexPath("p", kind)};
+        QStringList paths {CatalogWritePass::of(*m_store, "p").canonicalPath(kind),
+            CatalogWritePass::of(*m_store, "p").searchIndexPath(kind)};
         if (kind != catalog_kind::live)
-            paths << m_store->scoringIndexPath("p", kind) << m_store->variantIndexPath("p", kind);
+            paths << CatalogWritePass::of(*m_store, "p").scoringIndexPath(kind)
+                  << CatalogWritePass::of(*m_store, "p").variantIndexPath(kind);
         return paths;
     }
 
@@ -111,7 +114,7 @@ private Q_SLOTS:
 
     void moviesFilterGroupAndIndex()
     {
-        writeLines(m_store->_path("p", "movies"),
+        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"),
             {movieLine(101, "Dune 1080p", "1", true), movieLine(102, "Dune (1984) 720p", "1"),
                 movieLine(103, "Dune [MULTI] 720p", "1"), movieLine(104, "Rocky (1976)"),
                 movieLine(105, "Hidden Film", "9"), movieLine(106, "XXX Adult Title", "1")});
@@ -120,20 +123,20 @@ private Q_SLOTS:
 
         // The same grouping as the grouping itself gives over the kept records.
         QList<Movie> kept;
-        for (const QByteArray &line : linesOf(m_store->_path("p", "movies")).mid(0, 4))
+        for (const QByteArray &line : linesOf(CatalogWritePass::of(*m_store, "p").rawPath("movies")).mid(0, 4))
             kept.append(Movie::fromJson(*json::parse(line)));
         const auto groups = canonicalMovieGroups(kept, CatalogProfilePreferences {});
         QCOMPARE(count, int(groups.size()));
 
-        const auto canonical = linesOf(m_store->canonicalPath("p", "movies"));
+        const auto canonical = linesOf(CatalogWritePass::of(*m_store, "p").canonicalPath("movies"));
         QCOMPARE(canonical.size(), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(canonical[i], groups[i].primary.toJson());
-        const QByteArray all = linesOf(m_store->canonicalPath("p", "movies")).join('\n');
+        const QByteArray all = linesOf(CatalogWritePass::of(*m_store, "p").canonicalPath("movies")).join('\n');
         QVERIFY(!all.contains("Hidden Film"));
         QVERIFY(!all.contains("Adult"));
 
-        const auto search = linesOf(m_store->searchIndexPath("p", "movies"));
+        const auto search = linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("movies"));
         QCOMPARE(search.size(), count);
         const auto doc = json::parse(search[0]);
         QStringList keys;
@@ -149,7 +152,7 @@ private Q_SLOTS:
             QCOMPARE((*doc)["backdrop_path"].Size(), 1u);
         }
 
-        const auto scoring = linesOf(m_store->scoringIndexPath("p", "movies"));
+        const auto scoring = linesOf(CatalogWritePass::of(*m_store, "p").scoringIndexPath("movies"));
         QCOMPARE(scoring.size(), count);
         const auto score = json::parse(scoring.last());
         QStringList scoringKeys;
@@ -158,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(scoringKeys, (QStringList {"stream_id", "name", "rating", "year"}));
 
         // One line per group of two or more, listing the group's variants in order.
-        const auto variants = linesOf(m_store->variantIndexPath("p", "movies"));
+        const auto variants = linesOf(CatalogWritePass::of(*m_store, "p").variantIndexPath("movies"));
         int multi = 0;
         for (const auto &group : groups) {
             if (group.variants.size() < 2)
@@ -186,31 +189,31 @@ private Q_SLOTS:
 
     void seriesAndLive()
     {
-        writeLines(m_store->_path("p", "series"),
+        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("series"),
             {"{\"series_id\":1,\"name\":\"Prison Break\",\"category_id\":\"2\",\"genre\":\"Drama\"}",
                 "{\"series_id\":2,\"name\":\"XXX Show\"}",
                 "{\"series_id\":3,\"name\":\"Other\",\"category_id\":\"h\"}"});
         PhaseLines phases;
         QCOMPARE(CatalogDiskPipeline::_buildCanonicalSeries(args("series", {"h"})), 1);
-        const auto search = json::parse(linesOf(m_store->searchIndexPath("p", "series"))[0]);
+        const auto search = json::parse(linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("series"))[0]);
         QStringList keys;
         for (auto it = search->MemberBegin(); it != search->MemberEnd(); ++it)
             keys << it->name.GetString();
         QCOMPARE(keys,
             (QStringList {"series_id", "name", "st", "cover", "category_id", "releaseDate", "year", "backdrop_path",
                 "rating", "tmdb_id"}));
-        QCOMPARE(linesOf(m_store->scoringIndexPath("p", "series")),
+        QCOMPARE(linesOf(CatalogWritePass::of(*m_store, "p").scoringIndexPath("series")),
             QList<QByteArray> {
                 "{\"series_id\":1,\"name\":\"Prison Break\",\"category_id\":\"2\",\"genre\":\"Drama\"}"});
 
-        writeLines(m_store->_path("p", "live"),
+        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("live"),
             {"{\"stream_id\":1,\"name\":\"XXX Channel\",\"category_id\":null}",
                 "{\"stream_id\":2,\"name\":\"News\",\"category_id\":\"h\"}"});
         QCOMPARE(CatalogDiskPipeline::_buildCanonicalLive(args("live", {"h"})), 1);
-        QCOMPARE(linesOf(m_store->searchIndexPath("p", "live")),
+        QCOMPARE(linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("live")),
             QList<QByteArray> {"{\"stream_id\":1,\"name\":\"XXX Channel\",\"st\":\"xxx channel\",\"stream_icon\":null,"
                                "\"epg_channel_id\":null,\"category_id\":null,\"current_program\":null}"});
-        QVERIFY(!QFile::exists(m_store->variantIndexPath("p", "live")));
+        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "p").variantIndexPath("live")));
         for (const QString &line : phases.lines())
             QVERIFY(!line.contains("phases"));
     }
@@ -219,7 +222,7 @@ private Q_SLOTS:
     {
         for (const QString &path : outputsOf("movies"))
             writeLines(path, {"{\"old\":1}"});
-        writeLines(m_store->_path("p", "movies"), {movieLine(1, "Film"), "{not json"});
+        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), "{not json"});
         bool failed = false;
         try {
             CatalogDiskPipeline::_buildCanonicalMovies(args("movies"));
@@ -235,9 +238,10 @@ private Q_SLOTS:
     {
         for (const QString &path : outputsOf("movies"))
             writeLines(path, {"{\"old\":1}"});
-        writeLines(m_store->_path("p", "movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
+        writeLines(
+            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
         // The variant index, written last, cannot get its temporary file.
-        QDir().mkpath(m_store->variantIndexPath("p", "movies") + ".tmp");
+        QDir().mkpath(CatalogWritePass::of(*m_store, "p").variantIndexPath("movies") + ".tmp");
         bool failed = false;
         try {
             CatalogDiskPipeline::_buildCanonicalMovies(args("movies"));
@@ -254,14 +258,15 @@ private Q_SLOTS:
 
     void buildsThroughTheGate()
     {
-        writeLines(m_store->_path("p", "movies"), {movieLine(1, "Film"), movieLine(2, "Other film")});
+        writeLines(
+            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other film")});
         CatalogIsolateGate gate(8);
         CatalogDiskPipeline pipeline(*m_store, gate);
         auto built = runTask(pipeline.buildCanonicalMovies({}, CatalogProfilePreferences {}, "p"), 20000);
         QVERIFY2(built.ok(), qPrintable(built.errorText()));
         QCOMPARE(*built.value, 2);
 
-        writeLines(m_store->_path("p", "series"), {"oops"});
+        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("series"), {"oops"});
         auto failed = runTask(pipeline.buildCanonicalSeries({}, CatalogProfilePreferences {}, "p"), 20000);
         QVERIFY(failed.finished && failed.error);
         QCOMPARE(gate.active(), 0);
