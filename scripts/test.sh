@@ -50,4 +50,11 @@ if [ "$sanitize" = 1 ] && [ -n "$swrast" ]; then
 fi
 env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb ctest --test-dir "$build" -L gui --output-on-failure || status=1
 
+if [ "$sanitize" = 1 ]; then
+  # The whole application's road at small scale (bench_app_scale against the stand-ins), under
+  # the same display: about 10-20 minutes under the sanitizers. Only this mode has the test.
+  env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="*.debug=false;*.info=false" \
+    ctest --test-dir "$build" -L sanitize --output-on-failure || status=1
+fi
+
 exit $status
