@@ -1116,12 +1116,19 @@ int main(int argc, char *argv[])
 
     int m3uDownloads = 0;
     int m3uProbes = 0;
+    // The stand-ins' log goes with the temporary folder: a sanitizer's report of theirs is
+    // passed on and fails the road.
+    bool standinsReported = false;
     {
         QFile file(log);
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : file.readAll().split('\n')) {
                 if (line.contains("m3u GET /playlist.m3u"))
                     ++(line.contains("(Range)") ? m3uProbes : m3uDownloads);
+                if (standinsReported || line.contains("Sanitizer") || line.contains("runtime error:")) {
+                    standinsReported = true;
+                    QTextStream(stderr) << "stand-ins: " << line << '\n';
+                }
             }
         }
     }
@@ -1166,5 +1173,5 @@ int main(int argc, char *argv[])
     for (const double ms : std::as_const(road.searchLatenciesMs))
         out << ' ' << QString::number(ms, 'f', 0) << " ms";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";
-    return road.failed() ? 2 : 0;
+    return road.failed() || standinsReported ? 2 : 0;
 }
