@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need a window run under a private Xvfb.
 # --sanitize: the same with address and undefined-behaviour sanitizers, in build-sanitize/
-# (4 compile jobs, 4 tests at once, or $ORVANEL_SANITIZE_JOBS; CPU heavy).
+# (4 compile jobs, 4 tests at once, or $ORVANEL_SANITIZE_JOBS; CPU heavy), then the application's
+# benchmark road at small scale (bench_app_scale, label sanitize).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -52,7 +53,7 @@ env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb ctest --test-dir "$bu
 
 if [ "$sanitize" = 1 ]; then
   # The whole application's road at small scale (bench_app_scale against the stand-ins), under
-  # the same display: about 10-20 minutes under the sanitizers. Only this mode has the test.
+  # the same display and preloads as the window tests. Only the sanitizer tree has this test.
   env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="*.debug=false;*.info=false" \
     ctest --test-dir "$build" -L sanitize --output-on-failure || status=1
 fi
