@@ -69,6 +69,19 @@ using namespace orvanel::testing;
 
 namespace {
 
+// Under the address sanitizer the same road runs several times slower: each wait for the
+// application gets that much more room, so a slow step is not taken for a broken one.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int patienceFactor = 5;
+#else
+constexpr int patienceFactor = 1;
+#endif
+
+int patience(int timeoutMs)
+{
+    return timeoutMs * patienceFactor;
+}
+
 struct Scale {
     QString name;
     int channels;
@@ -391,7 +404,7 @@ public:
     bool click(const QString &name, bool prefix = false, int timeoutMs = 20000)
     {
         QQuickItem *item = nullptr;
-        if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, timeoutMs)) {
+        if (!QTest::qWaitFor([&] { return (item = find(name, prefix)) != nullptr; }, patience(timeoutMs))) {
             fail(QStringLiteral("no visible item ") + name);
             return false;
         }
@@ -432,7 +445,7 @@ public:
             return best;
         };
         QQuickItem *tile = nullptr;
-        if (!QTest::qWaitFor([&] { return (tile = clear()) != nullptr; }, timeoutMs)) {
+        if (!QTest::qWaitFor([&] { return (tile = clear()) != nullptr; }, patience(timeoutMs))) {
             fail(QStringLiteral("no tile ") + prefix + QStringLiteral(" clear of the header in ") + view);
             return false;
         }
@@ -456,7 +469,7 @@ public:
     }
     bool waitFor(const std::function<bool()> &condition, int timeoutMs, const QString &what)
     {
-        if (QTest::qWaitFor(condition, timeoutMs))
+        if (QTest::qWaitFor(condition, patience(timeoutMs)))
             return true;
         fail(QStringLiteral("timed out waiting for ") + what);
         return false;
@@ -737,7 +750,8 @@ void browse(Road &road)
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (!road.clickTileIn(QStringLiteral("vodMovieGrid"), QStringLiteral("movieTile_"), 8000))
                 return false;
-            if (QTest::qWaitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")) != nullptr; }, 6000))
+            if (QTest::qWaitFor(
+                    [&road] { return road.find(QStringLiteral("vodDetailPlay")) != nullptr; }, patience(6000)))
                 return true;
         }
         road.fail(QStringLiteral("no detail opened"));
@@ -868,7 +882,7 @@ bool switchProfile(Road &road, const QString &profileId)
     if (!road.click(QStringLiteral("drawerTile_") + profileId))
         return false;
     // The refresh starts after the activation's delay, when one is due.
-    (void)QTest::qWaitFor([&road] { return !road.refreshIdle(); }, 4000);
+    (void)QTest::qWaitFor([&road] { return !road.refreshIdle(); }, patience(4000));
     return road.waitFor([&road] { return road.refreshIdle(); }, 300000, QStringLiteral("refresh"));
 }
 
@@ -1000,7 +1014,8 @@ int main(int argc, char *argv[])
             QStringLiteral("--cast-port"), QString::number(base + 7), QStringLiteral("--cast-description-port"),
             QString::number(base + 8), QStringLiteral("--ssdp-port"), QString::number(base + 9),
             QStringLiteral("--mdns-port"), QString::number(base + 10)});
-    if (!QTest::qWaitFor([&] { return QFile(ready).size() > 0 || standins.state() == QProcess::NotRunning; }, 300000)
+    if (!QTest::qWaitFor(
+            [&] { return QFile(ready).size() > 0 || standins.state() == QProcess::NotRunning; }, patience(300000))
         || standins.state() == QProcess::NotRunning) {
         QTextStream(stderr) << "bench_app_scale: the stand-ins did not start (see " << log << ")\n";
         return 1;
@@ -1101,12 +1116,19 @@ int main(int argc, char *argv[])
 
     int m3uDownloads = 0;
     int m3uProbes = 0;
+    // The stand-ins' log goes with the temporary folder: a sanitizer's report of theirs is
+    // passed on and fails the road.
+    bool standinsReported = false;
     {
         QFile file(log);
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : file.readAll().split('\n')) {
                 if (line.contains("m3u GET /playlist.m3u"))
                     ++(line.contains("(Range)") ? m3uProbes : m3uDownloads);
+                if (standinsReported || line.contains("Sanitizer") || line.contains("runtime error:")) {
+                    standinsReported = true;
+                    QTextStream(stderr) << "stand-ins: " << line << '\n';
+                }
             }
         }
     }
@@ -1151,5 +1173,5 @@ int main(int argc, char *argv[])
     for (const double ms : std::as_const(road.searchLatenciesMs))
         out << ' ' << QString::number(ms, 'f', 0) << " ms";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";
-    return road.failed() ? 2 : 0;
+    return road.failed() || standinsReported ? 2 : 0;
 }

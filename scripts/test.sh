@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need a window run under a private Xvfb.
 # --sanitize: the same with address and undefined-behaviour sanitizers, in build-sanitize/
-# (4 compile jobs, 4 tests at once, or $ORVANEL_SANITIZE_JOBS; CPU heavy).
+# (4 compile jobs, 4 tests at once, or $ORVANEL_SANITIZE_JOBS; CPU heavy), then the application's
+# benchmark road at small scale (bench_app_scale, label sanitize).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -49,5 +50,12 @@ if [ "$sanitize" = 1 ] && [ -n "$swrast" ]; then
   gui_env=(LD_PRELOAD="$(gcc -print-file-name=libasan.so):$swrast")
 fi
 env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb ctest --test-dir "$build" -L gui --output-on-failure || status=1
+
+if [ "$sanitize" = 1 ]; then
+  # The whole application's road at small scale (bench_app_scale against the stand-ins), under
+  # the same display and preloads as the window tests. Only the sanitizer tree has this test.
+  env "${gui_env[@]}" DISPLAY="$display" QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="*.debug=false;*.info=false" \
+    ctest --test-dir "$build" -L sanitize --output-on-failure || status=1
+fi
 
 exit $status
