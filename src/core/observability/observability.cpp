@@ -1,6 +1,7 @@
 #include "core/observability/observability.h"
 
 #include "core/observability/crash_report_client.h"
+#include "core/utils/cancellation.h"
 #include "core/utils/errors.h"
 
 #include <QLoggingCategory>
@@ -62,25 +63,10 @@ QCoro::Task<> initObservability(AppRunner runner, std::optional<QString> dsn)
         co_await runner();
 }
 
-namespace {
-
-bool isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCancelled &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 QCoro::Task<> reportError(std::exception_ptr error, QString stackTrace, QString context)
 {
     // Work cancelled on purpose (the window closing, a profile switch) did not fail.
-    if (error && isCancellation(error))
+    if (error && isOperationCancelled(error))
         co_return;
     // Without a trace of its own: where it was thrown, else where it is reported.
     if (stackTrace.isEmpty())

@@ -7,6 +7,7 @@
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
 #include "core/storage/storage_errors.h"
+#include "core/utils/cancellation.h"
 #include "core/utils/http_client.h"
 #include "core/utils/provider.h"
 
@@ -39,17 +40,6 @@ QString failureText(const std::exception_ptr &error)
     } catch (...) {
     }
     return kUnknownFailure;
-}
-
-bool isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCancelled &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
 }
 
 // The record of a transfer that did not finish: identity kept, progress and files gone.
@@ -455,7 +445,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
         co_await _deleteOwnedFile(profileId, mediaPath, root);
         if (!self)
             co_return;
-        const bool cancelled = isCancellation(failure);
+        const bool cancelled = isOperationCancelled(failure);
         if (cancelled)
             qCInfo(lcOfflineDownloads).noquote() << "[OFFLINE]" << key << "cancelled";
         else

@@ -756,7 +756,7 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
             // not the failure, while the cancelled run unwinds.
             CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
             if (replacesCatalog && !window->isOpen()) {
-                window->open();
+                window->open(*id, catalogGenerationOf(storage, *id).key());
                 setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, m_generation});
             }
             return PlaylistRefreshEngine::awaitSuccessor(QPointer(this), m_inFlight);

@@ -1,4 +1,5 @@
 #include "core/utils/async.h"
+#include "core/utils/cancellation.h"
 
 #include "core/utils/timer_sweep.h"
 
@@ -383,6 +384,17 @@ void runDetached(QCoro::Task<> task, QString context)
 void setUnhandledTaskErrorHandler(UnhandledTaskErrorHandler handler)
 {
     unhandledHandler() = std::move(handler);
+}
+
+bool isOperationCancelled(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OperationCancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString exceptionText(const std::exception_ptr &error)

@@ -58,7 +58,7 @@ public:
         row.label = QStringLiteral("Alpha Heist");
         for (int i = 1; i <= 4; ++i)
             row.movies.append(movieIn(300 + i, QStringLiteral("Recommended %1").arg(i)));
-        return {false, {row}};
+        return {false, {row}, {}};
     }
     HomeTitleRows genreRows(Scope &) override
     {
@@ -67,7 +67,7 @@ public:
         row.isSeries = true;
         for (int i = 1; i <= 4; ++i)
             row.series.append(seriesIn(400 + i, QStringLiteral("Drama show %1").arg(i)));
-        return {false, {row}};
+        return {false, {row}, {}};
     }
 };
 

@@ -342,11 +342,8 @@ QCoro::Task<Rows> readStoredRows(QPointer<Scope> scope, ViewRun run)
     run.watch(generation, &CatalogGenerationNotifier::changed);
     QList<QVariantMap> maps;
     const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
-    std::optional<CatalogReadPass> pass;
-    if (profileId)
-        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
-    if (pass && pass->generation() != generation->key())
-        pass.reset();
+    const std::optional<CatalogReadPass> pass
+        = catalogReadPassUnder(*localStorageProvider(*scope), profileId, generation->key());
     try {
         if (pass) {
             CatalogCache cache(*localStorageProvider(*scope));

@@ -531,11 +531,8 @@ QCoro::Task<QList<HomeGenreRecommendationRow>> cachedRoad(QPointer<Scope> scope,
     QList<QVariantMap> maps;
     // Stored under the generation open now, and read only while it holds the catalog.
     const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
-    std::optional<CatalogReadPass> pass;
-    if (profileId)
-        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
-    if (pass && pass->generation() != generation->key())
-        pass.reset();
+    const std::optional<CatalogReadPass> pass
+        = catalogReadPassUnder(*localStorageProvider(*scope), profileId, generation->key());
     try {
         if (pass) {
             CatalogCache cache(*localStorageProvider(*scope));

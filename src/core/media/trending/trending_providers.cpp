@@ -366,11 +366,8 @@ template<typename Side> QCoro::Task<QList<typename Side::Pair>> cachedPath(QPoin
     const QStringList languages = preferences->state().preferredLanguages;
     QList<QVariantMap> maps;
     const std::optional<QString> profileId = catalogCacheProfileId(profile->state());
-    std::optional<CatalogReadPass> pass;
-    if (profileId)
-        pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
-    if (pass && pass->generation() != generation->key())
-        pass.reset();
+    const std::optional<CatalogReadPass> pass
+        = catalogReadPassUnder(*localStorageProvider(*scope), profileId, generation->key());
     try {
         if (pass) {
             auto reading = Side::stored(CatalogCache(*localStorageProvider(*scope)), *pass);

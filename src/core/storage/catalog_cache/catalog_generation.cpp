@@ -81,6 +81,17 @@ std::optional<CatalogReadPass> catalogReadPassFor(LocalStorage &storage, const Q
     return CatalogReadPass(CatalogPassKey(), std::move(paths), profileId, generation);
 }
 
+std::optional<CatalogReadPass> catalogReadPassUnder(
+    LocalStorage &storage, const std::optional<QString> &profileId, const QString &generation)
+{
+    if (!profileId)
+        return std::nullopt;
+    std::optional<CatalogReadPass> pass = catalogReadPassFor(storage, *profileId);
+    if (pass && pass->generation() != generation)
+        return std::nullopt;
+    return pass;
+}
+
 bool catalogReadPassHolds(LocalStorage &storage, const CatalogReadPass &pass)
 {
     return pass.adopted() && catalogGenerationHolds(storage, pass.profileId(), pass.generation());

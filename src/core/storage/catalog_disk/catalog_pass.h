@@ -112,6 +112,11 @@ private:
 // storage is not open.
 std::optional<CatalogReadPass> catalogReadPassFor(LocalStorage &storage, const QString &profileId);
 
+// The same, only while the pass's generation is `generation` (a cache stored under the generation
+// open now is read only under it); none for no profile.
+std::optional<CatalogReadPass> catalogReadPassUnder(
+    LocalStorage &storage, const std::optional<QString> &profileId, const QString &generation);
+
 // Whether what `pass` grants still holds: its generation is still the profile's and adopted the
 // catalog (a pass kept across a playlist change reads nothing of the next one's, nor the old).
 bool catalogReadPassHolds(LocalStorage &storage, const CatalogReadPass &pass);
