@@ -479,6 +479,26 @@ class PlaylistChangeGuiTest : public QObject {
         return clickAppItem(name, prefix, timeoutMs);
     }
     void shot(const QString &name) const { saveAppShot(name); }
+    // Scrolls the body that holds the named card until the card lies inside the window: a place
+    // held for a section that went (trending settling empty) can keep the first rail below the fold.
+    void scrollIntoView(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        QQuickWindow *window = appRuntime().window;
+        if (!item || !window)
+            return;
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (!up->inherits("QQuickFlickable") || up->property("contentHeight").toReal() <= up->height())
+                continue;
+            const QRectF rect = item->mapRectToItem(up, item->boundingRect());
+            if (rect.top() >= 0 && rect.bottom() <= up->height())
+                return;
+            const qreal contentY = up->property("contentY").toReal() + rect.top();
+            const qreal most = up->property("contentHeight").toReal() - up->height();
+            up->setProperty("contentY", std::clamp(contentY, 0.0, most));
+            return;
+        }
+    }
     // The Movies tab's visible cards (discovery rails and grid), each with its movie's title.
     QList<QPair<QString, QString>> movieCards() const
     {
@@ -731,6 +751,7 @@ private Q_SLOTS:
         m_second.clearFaults();
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 120000);
         QVERIFY2(oldCards().isEmpty(), qPrintable(oldCards().join(u", ")));
+        scrollIntoView(movieCards().constFirst().first);
         QVERIFY(openAppCard(movieCards().constFirst().first, false, QStringLiteral("vodDetailDialog")));
         shot(QStringLiteral("playlist_change_new_detail"));
         // The download ends before the application does.
