@@ -109,57 +109,53 @@ QCoro::Task<FoundIn<T>> fuzzyFallback(
     co_return found;
 }
 
-QCoro::Task<HomeSearchHits<Movie>> searchMovies(QPointer<HomeServices> services, QString text, ProviderBase *self)
-{
-    auto prepare = searchInputs(services, text, self);
-    const std::optional<SearchInputs> inputs = co_await std::move(prepare);
-    HomeSearchHits<Movie> hits;
-    if (!inputs || !services)
-        co_return hits;
-    auto ask = searchTopN(
-        inputs->config, catalog_kind::movies, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
-    const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
-    QList<SearchResult<Movie>> results;
-    if (rows) {
-        results = scoredRows<Movie>(*rows);
-        hits.generation = inputs->configGeneration;
-    } else {
-        if (!services)
-            co_return hits;
-        auto fallback = fuzzyFallback<Movie>(
-            services, allMoviesProvider(services->scope()), self, inputs->trimmed, &movieText, kHomeSearchCandidates);
-        FoundIn<Movie> found = co_await std::move(fallback);
-        results = std::move(found.results);
-        hits.generation = found.generation;
+// What films and series differ in: their kind on disk, their whole list, the text searched and the
+// ranking by the viewer's languages.
+template<typename T> struct TitleSearch;
+template<> struct TitleSearch<Movie> {
+    static const QString &kind() { return catalog_kind::movies; }
+    static auto *list(Scope &scope) { return allMoviesProvider(scope); }
+    static QString text(const Movie &movie) { return movieText(movie); }
+    static QList<SearchResult<Movie>> ranked(const QList<SearchResult<Movie>> &results, const QStringList &languages)
+    {
+        return prioritizeMovieSearchByPreferredLanguages(results, languages);
     }
-    hits.items = itemsOf(prioritizeMovieSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
-    co_return hits;
-}
+};
+template<> struct TitleSearch<Series> {
+    static const QString &kind() { return catalog_kind::series; }
+    static auto *list(Scope &scope) { return allSeriesProvider(scope); }
+    static QString text(const Series &series) { return seriesText(series); }
+    static QList<SearchResult<Series>> ranked(const QList<SearchResult<Series>> &results, const QStringList &languages)
+    {
+        return prioritizeSeriesSearchByPreferredLanguages(results, languages);
+    }
+};
 
-QCoro::Task<HomeSearchHits<Series>> searchSeries(QPointer<HomeServices> services, QString text, ProviderBase *self)
+template<typename T>
+QCoro::Task<HomeSearchHits<T>> searchTitles(QPointer<HomeServices> services, QString text, ProviderBase *self)
 {
     auto prepare = searchInputs(services, text, self);
     const std::optional<SearchInputs> inputs = co_await std::move(prepare);
-    HomeSearchHits<Series> hits;
+    HomeSearchHits<T> hits;
     if (!inputs || !services)
         co_return hits;
     auto ask = searchTopN(
-        inputs->config, catalog_kind::series, inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
+        inputs->config, TitleSearch<T>::kind(), inputs->trimmed, kHomeSearchCandidates, services->homeSearch);
     const std::optional<QList<HomeSearchRow>> rows = co_await std::move(ask);
-    QList<SearchResult<Series>> results;
+    QList<SearchResult<T>> results;
     if (rows) {
-        results = scoredRows<Series>(*rows);
+        results = scoredRows<T>(*rows);
         hits.generation = inputs->configGeneration;
     } else {
         if (!services)
             co_return hits;
-        auto fallback = fuzzyFallback<Series>(
-            services, allSeriesProvider(services->scope()), self, inputs->trimmed, &seriesText, kHomeSearchCandidates);
-        FoundIn<Series> found = co_await std::move(fallback);
+        auto fallback = fuzzyFallback<T>(services, TitleSearch<T>::list(services->scope()), self, inputs->trimmed,
+            &TitleSearch<T>::text, kHomeSearchCandidates);
+        FoundIn<T> found = co_await std::move(fallback);
         results = std::move(found.results);
         hits.generation = found.generation;
     }
-    hits.items = itemsOf(prioritizeSeriesSearchByPreferredLanguages(results, inputs->languages), kHomeSearchGroupLimit);
+    hits.items = itemsOf(TitleSearch<T>::ranked(results, inputs->languages), kHomeSearchGroupLimit);
     co_return hits;
 }
 
@@ -209,12 +205,12 @@ ComputedProvider<HomeSearchHits<T>> *makeSearch(
 
 HomeSearchMoviesProvider *_homeSearchMoviesProvider(HomeServices *services, const QString &text, QObject *parent)
 {
-    return makeSearch<Movie>(services, text, parent, &searchMovies);
+    return makeSearch<Movie>(services, text, parent, &searchTitles<Movie>);
 }
 
 HomeSearchSeriesProvider *_homeSearchSeriesProvider(HomeServices *services, const QString &text, QObject *parent)
 {
-    return makeSearch<Series>(services, text, parent, &searchSeries);
+    return makeSearch<Series>(services, text, parent, &searchTitles<Series>);
 }
 
 HomeSearchLiveProvider *_homeSearchLiveProvider(HomeServices *services, const QString &text, QObject *parent)
