@@ -96,6 +96,9 @@ TOKEN_RE = re.compile(r"""
 """, re.X | re.S)
 
 
+# How a token moves the depth of template arguments (">>" closes two).
+ANGLE_STEP = {"<": 1, ">": -1, ">>": -2}
+
 def tokenize(text: str) -> list[Tok]:
     """C++ tokens without comments and preprocessor lines; string and character literals keep
     only their quotes."""
@@ -460,13 +463,9 @@ class TypeIndex:
         type_toks = decl[:-1]
         depth = 0
         for t in type_toks:
-            if t.text == "<":
-                depth += 1
-            elif t.text == ">":
-                depth -= 1
-            elif t.text == ">>":
-                depth -= 2
-            elif depth == 0 and t.text in ("*", "&", "&&"):
+            step = ANGLE_STEP.get(t.text, 0)
+            depth += step
+            if not step and depth == 0 and t.text in ("*", "&", "&&"):
                 return True
         return self.trivial(type_name(type_toks), toks)
 
@@ -502,13 +501,9 @@ def type_name(type_toks) -> str:
     depth = 0
     last = ""
     for t in type_toks:
-        if t.text == "<":
-            depth += 1
-        elif t.text == ">":
-            depth -= 1
-        elif t.text == ">>":
-            depth -= 2
-        elif depth == 0 and t.kind == "id" and t.text not in ("const", "volatile", "mutable", "typename", "struct", "class", "enum", "inline", "constexpr", "static"):
+        step = ANGLE_STEP.get(t.text, 0)
+        depth += step
+        if not step and depth == 0 and t.kind == "id" and t.text not in ("const", "volatile", "mutable", "typename", "struct", "class", "enum", "inline", "constexpr", "static"):
             last = t.text
     return last
 
@@ -522,15 +517,10 @@ def is_function_head(toks, pairs, start, end):
     depth = 0
     for x in range(start, end):
         t = toks[x]
-        if t.text == "<":
-            depth += 1
-        elif t.text == ">":
-            depth -= 1
-        elif t.text == ">>":
-            depth -= 2
-        elif t.text == "=" and depth <= 0:
+        depth += ANGLE_STEP.get(t.text, 0)
+        if t.text == "=" and depth <= 0:
             return False
-        elif t.text == "(" and depth <= 0:
+        if t.text == "(" and depth <= 0:
             return True
     return False
 
