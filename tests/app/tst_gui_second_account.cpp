@@ -3,7 +3,8 @@
 // - a film of the first account watched long enough for continue watching, then the profile's
 //   playlist changed to the second account: the card keeps the film's own title and poster,
 //   says it is not in this playlist, and a click on it asks the panel nothing for the title the
-//   new playlist has under that id; the hero shows no slide matched in the replaced catalog;
+//   new playlist has under that id; the hero shows no slide matched in the replaced catalog
+//   (TMDB's own trending titles may name the same films: they are TMDB's, not the playlist's);
 // - AI search results belong to the profile they were found in: another profile opens on the
 //   showcase, and coming back shows neither profile's hits.
 
@@ -199,8 +200,9 @@ class SecondAccountGuiTest : public QObject {
             visit(row);
         return titles;
     }
-    // The hero's slides matched to a movie of the catalog: "id=title".
-    QStringList heroMatchedSlides() const
+    // The hero's slides, "id=title": "matched_<stream id>" for a trending film matched to the
+    // catalog's, "tmdb_<TMDB id>" for TMDB's trending list shown without a match.
+    QStringList heroSlides() const
     {
         QStringList slides;
         QQuickItem *hero = find(QStringLiteral("homeHero"));
@@ -209,9 +211,7 @@ class SecondAccountGuiTest : public QObject {
             return slides;
         for (const QVariant &slide : banner->property("items").toList()) {
             const QVariantMap map = slide.toMap();
-            const QString id = map.value(QStringLiteral("id")).toString();
-            if (id.startsWith(QLatin1String("matched_")))
-                slides << id.mid(8) + u'=' + map.value(QStringLiteral("title")).toString();
+            slides << map.value(QStringLiteral("id")).toString() + u'=' + map.value(QStringLiteral("title")).toString();
         }
         return slides;
     }
@@ -220,8 +220,10 @@ class SecondAccountGuiTest : public QObject {
     QStringList heroSlidesOfTheReplacedCatalog() const
     {
         QStringList old;
-        for (const QString &slide : heroMatchedSlides()) {
-            const qint64 id = slide.section(u'=', 0, 0).toLongLong();
+        for (const QString &slide : heroSlides()) {
+            if (!slide.startsWith(QLatin1String("matched_")))
+                continue;
+            const qint64 id = slide.section(u'=', 0, 0).mid(8).toLongLong();
             const QVariantMap entry {
                 {QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("name"), slide.section(u'=', 1)}};
             if (historyEntryNamesTitle(entry, nameIn(otherCatalog(), id))
@@ -356,7 +358,8 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
-        // Past the first progress save (every 5 s) of a 20 s film: a quarter watched.
+        // Past the first progress save (every 5 s) of the stand-in's 20 s film: well inside the
+        // share continue watching lists (1 % up to 95 %).
         WatchHistoryNotifier *history = watchHistoryProvider(scope());
         const auto watchedEntry = [history]() -> QVariantMap {
             for (const QVariantMap &entry : history->entries()) {
@@ -384,7 +387,7 @@ private Q_SLOTS:
         const QString oldName = before.at(0);
         const QString oldPoster = before.at(1);
         QVERIFY2(!oldName.isEmpty() && before.at(2) != u"Not in this playlist", qPrintable(before.join(u" | ")));
-        qInfo("hero before the change: %s", qPrintable(heroMatchedSlides().join(u", ")));
+        qInfo("hero before the change: %s", qPrintable(heroSlides().join(u", ")));
 
         // The playlist becomes the second account's.
         QVERIFY(openPlaylistDialogWith(kSecondUser, kSecondPassword));
@@ -428,7 +431,7 @@ private Q_SLOTS:
             }
             QTest::qWait(50);
         }
-        qInfo("hero after the change: %s", qPrintable(heroMatchedSlides().join(u", ")));
+        qInfo("hero after the change: %s", qPrintable(heroSlides().join(u", ")));
         shot(QStringLiteral("second_account_not_in_this_playlist"));
 
         // A click says so and asks the panel nothing for that id.
