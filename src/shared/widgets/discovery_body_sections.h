@@ -4,8 +4,8 @@
 // rail, "Must-watch", "New arrivals", the popular-genre rails and the "Because you watched"
 // rails. A failing section shows nothing; a loading one shows a loading rail in its place (the
 // body makes every row one rail high, so a rail arriving there moves nothing), and one that goes
-// above a rail on show leaves its place held. A `Kind` struct gives one tab's providers and rail
-// builders. Included only by the bodies' .cpp.
+// above a rail on show leaves its place held, within one catalog. A `Kind` struct gives one tab's
+// providers and rail builders. Included only by the bodies' .cpp.
 
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/media/discovery/because_you_watched.h"
