@@ -212,10 +212,16 @@ void VodDiscoveryBodyModel::rebuild()
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
         QList<discovery_body::Section<VodMovieRailData>> sections;
-        for (qsizetype row = 0; row < m_sections.size(); ++row) {
-            const VodDiscoveryRail *rail = m_sections.at(row);
-            sections.append(
-                discovery_body::Section<VodMovieRailData> {m_sectionSlots.value(row), rail->data(), rail->isLoading()});
+        const QString catalog = discovery_body::placesCatalog<MovieSections>(scope);
+        if (catalog != m_placesCatalog) {
+            m_placesCatalog = catalog;
+            m_genreOrder.clear();
+        } else {
+            for (qsizetype row = 0; row < m_sections.size(); ++row) {
+                const VodDiscoveryRail *rail = m_sections.at(row);
+                sections.append(discovery_body::Section<VodMovieRailData> {
+                    m_sectionSlots.value(row), rail->data(), rail->isLoading()});
+            }
         }
         sections = discovery_body::holdPlaces(
             sections, discovery_body::collectSections<MovieSections>(scope, titles, m_genreOrder));

@@ -145,6 +145,8 @@ private:
     QStringList m_genreOrder;
     // Each section's slot ("trending", "genre:Action"), row by row.
     QStringList m_sectionSlots;
+    // The catalog the sections belong to: their places are held only within it.
+    QString m_placesCatalog;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

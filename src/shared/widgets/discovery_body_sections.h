@@ -4,9 +4,10 @@
 // rail, "Must-watch", "New arrivals", the popular-genre rails and the "Because you watched"
 // rails. A failing section shows nothing; a loading one shows a loading rail in its place (the
 // body makes every row one rail high, so a rail arriving there moves nothing), and one that goes
-// above a rail on show leaves its place held. A `Kind` struct gives one tab's providers and rail
-// builders. Included only by the bodies' .cpp.
+// above a rail on show leaves its place held, within one catalog. A `Kind` struct gives one tab's
+// providers and rail builders. Included only by the bodies' .cpp.
 
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/media/discovery/because_you_watched.h"
 #include "core/utils/provider.h"
 #include "shared/widgets/card_generation.h"
@@ -143,7 +144,8 @@ QList<Section<typename Kind::Data>> collectSections(Scope &scope, const Titles &
 // empty or failing once the catalog rails show below it, a genre a later answer no longer holds,
 // a section whose refresh failed) leaves a held place, one row high like every row, for as long
 // as a rail shown before below it still shows. With nothing below it on show it simply goes.
-// A section coming back takes its held place.
+// A section coming back takes its held place. `previous` are the sections of the same catalog
+// (placesCatalog); another catalog's hold nothing.
 template<typename Data>
 QList<Section<Data>> holdPlaces(const QList<Section<Data>> &previous, const QList<Section<Data>> &next)
 {
@@ -193,21 +195,36 @@ void keepOrMakeRail(const QList<Rail *> &current, QList<Rail *> &out, const Data
     out.append(new Rail(data, loading, parent));
 }
 
-// The rails are stamped with the generation their titles were read under. While any section
-// still holds a value read under another generation (a provider not rebuilt yet after a change),
-// every rail carries that one: a card clicked in that moment opens nothing.
-template<typename Kind, typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
+// The generation the sections' titles were read under: while any section still holds a value
+// read under another generation (a provider not rebuilt yet after a change), that one.
+template<typename Kind> CardGeneration readGeneration(Scope &scope)
 {
-    CardGeneration generation = handOverCardGeneration(scope);
+    const CardGeneration open = handOverCardGeneration(scope);
     for (const ProviderBase *input : inputs<Kind>(scope)) {
         if (!input->holdsValue() || input->hasError())
             continue;
         const CardGeneration read = cardGenerationOf(scope, input);
-        if (read != generation) {
-            generation = read;
-            break;
-        }
+        if (read != open)
+            return read;
     }
+    return open;
+}
+
+// The catalog a body's places belong to: the open generation and the one its titles were read
+// under. Places are held within one catalog only: once either moves (another profile, another
+// playlist, its catalog replaced, or the last value of the one before replaced), no place of
+// the rails shown before is held and the genres are ranked afresh, so the new catalog's rails
+// lay out from the top.
+template<typename Kind> QString placesCatalog(Scope &scope)
+{
+    return catalogGenerationProvider(scope)->key() + u'\n' + readGeneration<Kind>(scope).key();
+}
+
+// The rails are stamped with the generation their titles were read under: a card clicked while
+// a section still shows another generation's titles opens nothing.
+template<typename Kind, typename Rail> void handOverRails(const QList<Rail *> &rails, Scope &scope)
+{
+    const CardGeneration generation = readGeneration<Kind>(scope);
     for (Rail *rail : rails)
         rail->setGeneration(generation);
 }
