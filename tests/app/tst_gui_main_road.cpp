@@ -135,10 +135,7 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("actionPlaylist")));
         QVERIFY(click(QStringLiteral("providerModeM3u")));
         // The field starts with the Xtream account's export link: replaced, not appended to.
-        QVERIFY(click(QStringLiteral("providerM3uField")));
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window(), Qt::Key_Backspace);
-        QVERIFY(type(QStringLiteral("providerM3uField"), m_m3u.playlistUrl()));
+        QVERIFY(retypeAppItem(QStringLiteral("providerM3uField"), m_m3u.playlistUrl()));
         QVERIFY(click(QStringLiteral("providerDialogSave")));
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 90000);
 

@@ -36,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -126,44 +127,12 @@ QObject *heroBanner()
     return hero ? hero->property("banner").value<QObject *>() : nullptr;
 }
 
-// The texts the window shows: every visible text, where a list or grid counts only the
-// delegates it holds for its rows. Views reuse delegates: one put back in the pool keeps its
-// old texts while it is not drawn.
-QStringList shownTexts()
-{
-    QStringList texts;
-    QQuickWindow *window = appRuntime().window;
-    if (!window)
-        return texts;
-    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return;
-        if (item->inherits("QQuickItemView")) {
-            const int count = item->property("count").toInt();
-            for (int i = 0; i < count; ++i) {
-                QQuickItem *delegate = nullptr;
-                QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
-                if (delegate)
-                    visit(delegate);
-            }
-            return;
-        }
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-            texts << text.toString();
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    visit(window->contentItem());
-    return texts;
-}
-
 // The titles of the old catalog the window shows, and those of the hero's slides (a slide's
 // title shows only while it is the active one).
 QStringList oldCatalogTexts()
 {
     QStringList found;
-    for (const QString &text : shownTexts()) {
+    for (const QString &text : shownAppTexts()) {
         if (text.contains(kOldWord, Qt::CaseInsensitive))
             found << u'"' + text + u'"';
     }
@@ -182,7 +151,7 @@ QStringList oldCatalogTexts()
 // Whether the window shows a text with `word` (the catalog's cards are there).
 bool showsWord(const QString &word)
 {
-    const QStringList texts = shownTexts();
+    const QStringList texts = shownAppTexts();
     return std::any_of(texts.cbegin(), texts.cend(),
         [&word](const QString &text) { return text.contains(word, Qt::CaseInsensitive); });
 }
@@ -326,14 +295,7 @@ private:
     }
 
     // The field starts with the current playlist's own link: it is emptied first.
-    bool retypeM3uLink()
-    {
-        if (!clickAppItem(QStringLiteral("providerM3uField")))
-            return false;
-        QTest::keyClick(appRuntime().window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(appRuntime().window, Qt::Key_Backspace);
-        return typeIntoAppItem(QStringLiteral("providerM3uField"), m_road.m3u);
-    }
+    bool retypeM3uLink() { return retypeAppItem(QStringLiteral("providerM3uField"), m_road.m3u); }
 
     // Home, Movies, Series and Live in turn, each watched for a few seconds.
     QString watchTabs(const QString &when)
@@ -479,30 +441,10 @@ class PlaylistChangeGuiTest : public QObject {
         return clickAppItem(name, prefix, timeoutMs);
     }
     void shot(const QString &name) const { saveAppShot(name); }
-    // Scrolls the body that holds the named card until the card lies inside the window: a place
-    // held for a section that went (trending settling empty) can keep the first rail below the fold.
-    void scrollIntoView(const QString &name) const
-    {
-        QQuickItem *item = find(name);
-        QQuickWindow *window = appRuntime().window;
-        if (!item || !window)
-            return;
-        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-            if (!up->inherits("QQuickFlickable") || up->property("contentHeight").toReal() <= up->height())
-                continue;
-            const QRectF rect = item->mapRectToItem(up, item->boundingRect());
-            if (rect.top() >= 0 && rect.bottom() <= up->height())
-                return;
-            const qreal contentY = up->property("contentY").toReal() + rect.top();
-            const qreal most = up->property("contentHeight").toReal() - up->height();
-            up->setProperty("contentY", std::clamp(contentY, 0.0, most));
-            return;
-        }
-    }
     // The Movies tab's visible cards (discovery rails and grid), each with its movie's title.
-    QList<QPair<QString, QString>> movieCards() const
+    QList<std::pair<QQuickItem *, QString>> movieCardItems() const
     {
-        QList<QPair<QString, QString>> cards;
+        QList<std::pair<QQuickItem *, QString>> cards;
         const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
             if (!item->isVisible())
                 return;
@@ -513,10 +455,10 @@ class PlaylistChangeGuiTest : public QObject {
                 const VodDiscoveryMovieCard *card
                     = state && state->rail() ? state->rail()->card(state->index()) : nullptr;
                 if (card)
-                    cards.append({name, card->movie.name});
+                    cards.append({item, card->movie.name});
             } else if (name.startsWith(QLatin1String("movieTile_"))) {
                 const QQuickItem *title = visibleItem(item, QStringLiteral("movieTitle"));
-                cards.append({name, title ? title->property("text").toString() : QString()});
+                cards.append({item, title ? title->property("text").toString() : QString()});
                 return;
             }
             for (QQuickItem *child : item->childItems())
@@ -524,6 +466,25 @@ class PlaylistChangeGuiTest : public QObject {
         };
         visit(window()->contentItem());
         return cards;
+    }
+    // The same by item name.
+    QList<QPair<QString, QString>> movieCards() const
+    {
+        QList<QPair<QString, QString>> cards;
+        for (const auto &[item, title] : movieCardItems())
+            cards.append({item->objectName(), title});
+        return cards;
+    }
+    // Opens the first movie card on show. The same film can stand in two rails under one name,
+    // so the card is clicked by its item, scrolled into view first.
+    bool openFirstMovieCard()
+    {
+        const QList<std::pair<QQuickItem *, QString>> cards = movieCardItems();
+        if (cards.isEmpty())
+            return false;
+        QPointer<QQuickItem> card = cards.constFirst().first;
+        scrollAppItemIntoView(card);
+        return openAppCardItem([&card] { return card.data(); }, card->objectName(), QStringLiteral("vodDetailDialog"));
     }
     // The old catalog's cards among the visible ones.
     QStringList oldCards() const
@@ -616,20 +577,7 @@ class PlaylistChangeGuiTest : public QObject {
     // The open profile's playlist dialog, its fields retyped with `panel`'s account.
     bool openPlaylistDialogWith(const XtreamStandIn &panel)
     {
-        return click(QStringLiteral("avatarButton")) && click(QStringLiteral("drawerManage"))
-            && click(QStringLiteral("actionPlaylist"))
-            && retype(QStringLiteral("providerServerField"), panel.serverUrl())
-            && retype(QStringLiteral("providerUsernameField"), panel.username())
-            && retype(QStringLiteral("providerPasswordField"), panel.password());
-    }
-    // Replaces the text of a field of the playlist dialog.
-    bool retype(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window(), Qt::Key_Backspace);
-        return typeIntoAppItem(field, text);
+        return openAppPlaylistDialog(panel.serverUrl(), panel.username(), panel.password());
     }
 
 private Q_SLOTS:
@@ -751,8 +699,7 @@ private Q_SLOTS:
         m_second.clearFaults();
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 120000);
         QVERIFY2(oldCards().isEmpty(), qPrintable(oldCards().join(u", ")));
-        scrollIntoView(movieCards().constFirst().first);
-        QVERIFY(openAppCard(movieCards().constFirst().first, false, QStringLiteral("vodDetailDialog")));
+        QVERIFY(openFirstMovieCard());
         shot(QStringLiteral("playlist_change_new_detail"));
         // The download ends before the application does.
         PlaylistBackgroundRefreshNotifier *refresh = playlistBackgroundRefreshProvider(*appRuntime().scope);
@@ -823,7 +770,7 @@ private Q_SLOTS:
         };
         switchTo(demoId, true);
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 60000);
-        QVERIFY(openAppCard(movieCards().constFirst().first, false, QStringLiteral("vodDetailDialog")));
+        QVERIFY(openFirstMovieCard());
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
         switchTo(kidsId, false);
@@ -851,10 +798,10 @@ private Q_SLOTS:
         // that their absence afterwards means something.
         QVERIFY(watchAFilmWithAGenre());
         QVERIFY(click(QStringLiteral("tab3")));
-        QTRY_VERIFY2_WITH_TIMEOUT(!seriesCards().isEmpty(), qPrintable(shownTexts().join(u" | ")), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!seriesCards().isEmpty(), qPrintable(shownAppTexts().join(u" | ")), 60000);
         QVERIFY(click(QStringLiteral("tab0")));
         QTRY_VERIFY2_WITH_TIMEOUT(
-            !cardTitlesIn(QStringLiteral("homeRows_genre")).isEmpty(), qPrintable(shownTexts().join(u" | ")), 60000);
+            !cardTitlesIn(QStringLiteral("homeRows_genre")).isEmpty(), qPrintable(shownAppTexts().join(u" | ")), 60000);
         const int requestsBefore = m_silent.requests().size();
 
         QVERIFY(openPlaylistDialogWith(m_silent));
@@ -863,17 +810,17 @@ private Q_SLOTS:
         // The dialog follows the first load to its end and says, in its own sentence, how it
         // ended (the status pill's "Playlist refresh failed" is not the dialog's).
         QTRY_VERIFY2_WITH_TIMEOUT(
-            !find(QStringLiteral("editProviderDialog")), qPrintable(shownTexts().join(u" | ")), 120000);
+            !find(QStringLiteral("editProviderDialog")), qPrintable(shownAppTexts().join(u" | ")), 120000);
         const auto dialogSaidItFailed = [] {
-            const QStringList texts = shownTexts();
+            const QStringList texts = shownAppTexts();
             return std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) {
                 return text.startsWith(QLatin1String("Saved, but active playlist refresh failed: "))
                     && text.contains(QLatin1String("Cannot reach server"));
             });
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(dialogSaidItFailed(), qPrintable(shownTexts().join(u" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialogSaidItFailed(), qPrintable(shownAppTexts().join(u" | ")), 10000);
         shot(QStringLiteral("playlist_first_load_failed_snack"));
-        QVERIFY2(!showsWord(QStringLiteral("Playlist updated")), qPrintable(shownTexts().join(u" | ")));
+        QVERIFY2(!showsWord(QStringLiteral("Playlist updated")), qPrintable(shownAppTexts().join(u" | ")));
         QCOMPARE(m_silent.requests().size() - requestsBefore, 1);
         QVERIFY(click(QStringLiteral("profilesBack")));
 
@@ -883,12 +830,12 @@ private Q_SLOTS:
         for (const auto &[tab, failure] : tabs) {
             QVERIFY(click(tab));
             if (!failure.isEmpty()) {
-                QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownTexts().join(u" | ")), 20000);
-                QVERIFY2(showsWord(QStringLiteral("Cannot reach server")), qPrintable(shownTexts().join(u" | ")));
+                QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownAppTexts().join(u" | ")), 20000);
+                QVERIFY2(showsWord(QStringLiteral("Cannot reach server")), qPrintable(shownAppTexts().join(u" | ")));
             } else {
-                QTRY_VERIFY2_WITH_TIMEOUT(
-                    find(QStringLiteral("homeLoadError")), qPrintable(tab + u' ' + shownTexts().join(u" | ")), 20000);
-                QVERIFY2(showsWord(QStringLiteral("Cannot reach server")), qPrintable(shownTexts().join(u" | ")));
+                QTRY_VERIFY2_WITH_TIMEOUT(find(QStringLiteral("homeLoadError")),
+                    qPrintable(tab + u' ' + shownAppTexts().join(u" | ")), 20000);
+                QVERIFY2(showsWord(QStringLiteral("Cannot reach server")), qPrintable(shownAppTexts().join(u" | ")));
             }
             QElapsedTimer watched;
             watched.start();
@@ -952,8 +899,8 @@ private Q_SLOTS:
             {QStringLiteral("tab0"), QStringLiteral("homeLoadError")}};
         for (const auto &[tab, failure] : tabs) {
             QVERIFY(click(tab));
-            QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownTexts().join(u" | ")), 20000);
-            QVERIFY2(showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownTexts().join(u" | ")));
+            QTRY_VERIFY2_WITH_TIMEOUT(find(failure), qPrintable(tab + u' ' + shownAppTexts().join(u" | ")), 20000);
+            QVERIFY2(showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownAppTexts().join(u" | ")));
             QVERIFY2(find(QStringLiteral("statusAction")), qPrintable(tab + QStringLiteral(": no Retry")));
             QVERIFY2(movieCards().isEmpty() && seriesCards().isEmpty() && !find(QStringLiteral("liveTile_"), true),
                 qPrintable(tab + QStringLiteral(": the replaced playlist's titles after a cancelled first load")));
@@ -967,7 +914,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodLoadError")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!movieCards().isEmpty(), 120000);
         QTRY_VERIFY_WITH_TIMEOUT(!refresh->isInFlight(), 120000);
-        QVERIFY2(!showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownTexts().join(u" | ")));
+        QVERIFY2(!showsWord(QStringLiteral("Playlist loading cancelled")), qPrintable(shownAppTexts().join(u" | ")));
     }
 };
 

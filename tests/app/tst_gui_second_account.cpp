@@ -30,6 +30,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -64,24 +65,6 @@ bool namesAMovieOf(const QString &name, const XtreamCatalog &catalog)
     const QVariantMap entry {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("name"), name}};
     return std::any_of(catalog.movies.cbegin(), catalog.movies.cend(),
         [&entry](const CatalogEntry &movie) { return historyEntryNamesTitle(entry, movie.name); });
-}
-
-// Every visible text of the window, depth first.
-QStringList shownTexts()
-{
-    QStringList texts;
-    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        if (!item->isVisible() || item->opacity() <= 0.0)
-            return;
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
-            texts << text.toString();
-        for (QQuickItem *child : item->childItems())
-            visit(child);
-    };
-    if (QQuickWindow *window = appRuntime().window)
-        visit(window->contentItem());
-    return texts;
 }
 
 } // namespace
@@ -123,22 +106,6 @@ class SecondAccountGuiTest : public QObject {
     }
     const XtreamCatalog &otherCatalog() const { return &openCatalog() == &m_second ? m_panel.catalog() : m_second; }
 
-    // Scrolls the flickable that holds `item` until the item lies inside it.
-    static void scrollIntoView(QQuickItem *item)
-    {
-        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-            // The body, not a rail that scrolls sideways.
-            if (!up->inherits("QQuickFlickable") || up->property("contentHeight").toReal() <= up->height()
-                || up->property("contentWidth").toReal() > up->width() + 1)
-                continue;
-            const QRectF rect = item->mapRectToItem(up, item->boundingRect());
-            if (rect.top() >= 0 && rect.bottom() <= up->height())
-                return;
-            const qreal most = up->property("contentHeight").toReal() - up->height();
-            up->setProperty("contentY", std::clamp(up->property("contentY").toReal() + rect.top(), 0.0, most));
-            return;
-        }
-    }
     // The Movies tab's discovery cards that lie inside the window (a rail also lays out cards
     // out of sight), each with its movie.
     QList<QPair<QQuickItem *, Movie>> discoveryCards() const
@@ -235,19 +202,7 @@ class SecondAccountGuiTest : public QObject {
     // The open profile's playlist dialog, its fields retyped with an account of the panel.
     bool openPlaylistDialogWith(const QString &username, const QString &password)
     {
-        return click(QStringLiteral("avatarButton")) && click(QStringLiteral("drawerManage"))
-            && click(QStringLiteral("actionPlaylist"))
-            && retype(QStringLiteral("providerServerField"), m_panel.serverUrl())
-            && retype(QStringLiteral("providerUsernameField"), username)
-            && retype(QStringLiteral("providerPasswordField"), password);
-    }
-    bool retype(const QString &field, const QString &text)
-    {
-        if (!click(field))
-            return false;
-        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window(), Qt::Key_Backspace);
-        return typeIntoAppItem(field, text);
+        return openAppPlaylistDialog(m_panel.serverUrl(), username, password);
     }
     // The panel's requests of the second account for the movie `id`: its stream or its details.
     QStringList secondAccountRequestsFor(qint64 id, qsizetype from) const
@@ -349,12 +304,9 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(card, "every film of the first account shown is in the second");
-        for (int attempt = 0; attempt < 2 && !find(QStringLiteral("vodDetailDialog")); ++attempt) {
-            QTest::mouseClick(
-                window(), Qt::LeftButton, Qt::NoModifier, card->mapToScene(card->boundingRect().center()).toPoint());
-            QTest::qWaitFor([this] { return find(QStringLiteral("vodDetailDialog")) != nullptr; }, 15000);
-        }
-        QVERIFY(find(QStringLiteral("vodDetailDialog")));
+        const QPointer<QQuickItem> held(card);
+        QVERIFY(
+            openAppCardItem([&held] { return held.data(); }, card->objectName(), QStringLiteral("vodDetailDialog")));
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
@@ -440,12 +392,11 @@ private Q_SLOTS:
         QVERIFY(row);
         QQuickItem *poster = visibleItem(row, QStringLiteral("poster") + QString::number(id));
         QVERIFY(poster);
-        scrollIntoView(poster);
-        QTest::qWait(300);
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier,
-            poster->mapToScene(QPointF(poster->width() / 2, poster->height() / 2)).toPoint());
+        scrollAppItemIntoView(poster);
+        const QPointer<QQuickItem> heldPoster(poster);
+        QVERIFY(clickSettledAppItem([&heldPoster] { return heldPoster.data(); }, poster->objectName(), 10000));
         const QString said = QStringLiteral("“%1” is not in this playlist.").arg(oldName);
-        QTRY_VERIFY2_WITH_TIMEOUT(shownTexts().contains(said), qPrintable(shownTexts().join(u" | ")), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownAppTexts().contains(said), qPrintable(shownAppTexts().join(u" | ")), 10000);
         QTest::qWait(1000);
         QVERIFY(!find(QStringLiteral("playerScreen")));
         QVERIFY(!find(QStringLiteral("vodDetailDialog")));

@@ -18,11 +18,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace orvanel::testing {
 
@@ -115,11 +119,11 @@ inline void saveAppShot(const QString &name)
     }
 }
 
-// Waits for the named item to show and settle where it will be drawn, then clicks its centre.
-// Rails and dialogs keep arriving and laying out on a slow machine: a click on the first frame
-// an item shows can land where it no longer is. Settled means the same item, in the same place
-// inside the window, for 200 ms.
-inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs = 20000)
+// Waits for the item `lookup` answers to show and settle where it will be drawn, then clicks its
+// centre. Rails and dialogs keep arriving and laying out on a slow machine: a click on the first
+// frame an item shows can land where it no longer is. Settled means the same item, in the same
+// place inside the window, for 200 ms. `what` names it in the message said when it does not.
+inline bool clickSettledAppItem(const std::function<QQuickItem *()> &lookup, const QString &what, int timeoutMs)
 {
     QQuickWindow *window = appRuntime().window;
     QQuickItem *last = nullptr;
@@ -127,7 +131,7 @@ inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs
     QElapsedTimer steady;
     const bool settled = QTest::qWaitFor(
         [&] {
-            QQuickItem *item = appItem(name, prefix);
+            QQuickItem *item = lookup();
             const QRectF rect = item ? item->mapRectToScene(item->boundingRect()) : QRectF();
             const bool inside = item && rect.isValid() && QRectF(QPointF(), window->size()).contains(rect.center());
             if (!inside || item != last || rect != lastRect)
@@ -146,26 +150,38 @@ inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs
                                          .arg(lastRect.width())
                                          .arg(lastRect.height())
                                    : QStringLiteral("not shown");
-        std::fprintf(stderr, "no click on %s: %s\n", qPrintable(name), qPrintable(where));
+        std::fprintf(stderr, "no click on %s: %s\n", qPrintable(what), qPrintable(where));
         return false;
     }
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, lastRect.center().toPoint());
     return true;
 }
 
+// The same for the first item of that name (or name prefix).
+inline bool clickAppItem(const QString &name, bool prefix = false, int timeoutMs = 20000)
+{
+    return clickSettledAppItem([&] { return appItem(name, prefix); }, name, timeoutMs);
+}
+
 // Clicks a catalog card and waits for the detail it opens (`detail`: the dialog's name). On a
 // loaded machine a click on a card has been seen to open nothing: that is said on stderr and
 // the card is clicked once more.
-inline bool openAppCard(const QString &card, bool prefix, const QString &detail, int timeoutMs = 60000)
+inline bool openAppCardItem(
+    const std::function<QQuickItem *()> &lookup, const QString &card, const QString &detail, int timeoutMs = 60000)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!clickAppItem(card, prefix, timeoutMs))
+        if (!clickSettledAppItem(lookup, card, timeoutMs))
             return false;
         if (QTest::qWaitFor([&] { return appItem(detail) != nullptr; }, 15000))
             return true;
         std::fprintf(stderr, "a click on %s opened no %s\n", qPrintable(card), qPrintable(detail));
     }
     return false;
+}
+
+inline bool openAppCard(const QString &card, bool prefix, const QString &detail, int timeoutMs = 60000)
+{
+    return openAppCardItem([&] { return appItem(card, prefix); }, card, detail, timeoutMs);
 }
 
 // Clicks the named field, then types `text` into it one key at a time.
@@ -176,6 +192,75 @@ inline bool typeIntoAppItem(const QString &field, const QString &text)
     for (const QChar c : text)
         QTest::keyClick(appRuntime().window, c.toLatin1());
     return true;
+}
+
+// Replaces the text of the named field: selects all, erases, then types `text`.
+inline bool retypeAppItem(const QString &field, const QString &text)
+{
+    if (!clickAppItem(field))
+        return false;
+    QTest::keyClick(appRuntime().window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(appRuntime().window, Qt::Key_Backspace);
+    return typeIntoAppItem(field, text);
+}
+
+// From the open shell: the open profile's playlist dialog, its Xtream fields retyped.
+inline bool openAppPlaylistDialog(const QString &server, const QString &username, const QString &password)
+{
+    return clickAppItem(QStringLiteral("avatarButton")) && clickAppItem(QStringLiteral("drawerManage"))
+        && clickAppItem(QStringLiteral("actionPlaylist"))
+        && retypeAppItem(QStringLiteral("providerServerField"), server)
+        && retypeAppItem(QStringLiteral("providerUsernameField"), username)
+        && retypeAppItem(QStringLiteral("providerPasswordField"), password);
+}
+
+// Scrolls the body that holds `item` (not a rail that scrolls sideways) until the item lies
+// inside it: a place held above can keep a rail below the fold.
+inline void scrollAppItemIntoView(QQuickItem *item)
+{
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem()) {
+        if (!up->inherits("QQuickFlickable") || up->property("contentHeight").toReal() <= up->height()
+            || up->property("contentWidth").toReal() > up->width() + 1)
+            continue;
+        const QRectF rect = item->mapRectToItem(up, item->boundingRect());
+        if (rect.top() >= 0 && rect.bottom() <= up->height())
+            return;
+        const qreal most = up->property("contentHeight").toReal() - up->height();
+        up->setProperty("contentY", std::clamp(up->property("contentY").toReal() + rect.top(), 0.0, most));
+        return;
+    }
+}
+
+// The texts the window shows: every visible text, where a list or grid counts only the
+// delegates it holds for its rows. Views reuse delegates: one put back in the pool keeps its
+// old texts while it is not drawn.
+inline QStringList shownAppTexts()
+{
+    QStringList texts;
+    QQuickWindow *window = appRuntime().window;
+    if (!window)
+        return texts;
+    std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() <= 0.0)
+            return;
+        if (item->inherits("QQuickItemView")) {
+            const int count = item->property("count").toInt();
+            for (int i = 0; i < count; ++i) {
+                QQuickItem *delegate = nullptr;
+                QMetaObject::invokeMethod(item, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, delegate), Q_ARG(int, i));
+                if (delegate)
+                    visit(delegate);
+            }
+            return;
+        }
+        const QVariant text = item->property("text");
+        if (text.typeId() == QMetaType::QString && !text.toString().isEmpty())
+            texts << text.toString();
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    };
+    visit(window->contentItem());
+    return texts;
 }
 
 // Signs in with the account stand-in's demo account and opens its demo profile, which has no
