@@ -1,9 +1,12 @@
 #include "features/player/player_notifier.h"
 
+#include "core/media/history/history_title_match.h"
+
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_match.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/series.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -576,9 +579,23 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     }
 
     if (!incognito()) {
+        // Named as the open catalog names the title, whatever card opened it (a trending card
+        // shows TMDB's name), and stamped with the playlist its id belongs to.
+        const std::optional<qint64> entrySeries = type == player_types::series ? seriesId : std::nullopt;
+        QString entryName = shownTitle;
+        std::optional<QString> playlist;
+        if (QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope)) {
+            playlist = seam->openPlaylist();
+            // An episode is named by its show; one without a show id keeps its name.
+            const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : option.streamId;
+            auto naming = seam->catalogName(type, titleId);
+            const std::optional<QString> catalogName = co_await std::move(naming);
+            if (!alive)
+                co_return;
+            entryName = historyEntryName(type, shownTitle, catalogName);
+        }
         auto add = WatchHistoryStore(storage(), m_clock)
-                       .addToHistory(type, option.streamId, shownTitle, poster, option.ext,
-                           type == player_types::series ? seriesId : std::nullopt);
+                       .addToHistory(type, option.streamId, entryName, poster, option.ext, entrySeries, playlist);
         co_await std::move(add);
         co_await refreshWatchHistory();
     }

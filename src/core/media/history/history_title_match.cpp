@@ -179,6 +179,75 @@ qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 i
 
 } // namespace
 
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
+    const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName)
+{
+    // The catalog titles under the entries' ids, found in one pass over each list.
+    QHash<qint64, const Movie *> moviesById;
+    QHash<qint64, const Series *> seriesById;
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie && movieName)
+            moviesById.insert(integerOf(entry.value(keys::id)), nullptr);
+        else if (type == keys::series && seriesName)
+            seriesById.insert(integerOf(entry.value(keys::seriesId)), nullptr);
+    }
+    for (const Movie &movie : movies) {
+        const auto it = moviesById.find(qint64(movie.streamId));
+        if (it != moviesById.end() && !*it)
+            *it = &movie;
+    }
+    for (const Series &show : series) {
+        const auto it = seriesById.find(qint64(show.seriesId));
+        if (it != seriesById.end() && !*it)
+            *it = &show;
+    }
+    HistoryTmdbNames out;
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie && movieName) {
+            const qint64 id = integerOf(entry.value(keys::id));
+            const Movie *movie = moviesById.value(id);
+            if (!movie || out.movies.contains(id))
+                continue;
+            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
+            if (entryKeys.isEmpty() || namesTitle(entryKeys, movie->name))
+                continue;
+            if (std::optional<HistoryTmdbName> name = movieName(*movie); name && !name->name.trimmed().isEmpty())
+                out.movies.insert(id, std::move(*name));
+        } else if (type == keys::series && seriesName) {
+            const qint64 id = integerOf(entry.value(keys::seriesId));
+            const Series *show = seriesById.value(id);
+            if (!show || out.series.contains(id))
+                continue;
+            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
+            if (entryKeys.isEmpty() || namesTitle(entryKeys, show->name))
+                continue;
+            if (std::optional<HistoryTmdbName> name = seriesName(*show); name && !name->name.trimmed().isEmpty())
+                out.series.insert(id, std::move(*name));
+        }
+    }
+    return out;
+}
+
+QString historyEntryName(const QString &type, const QString &openedName, const std::optional<QString> &catalogName)
+{
+    if (!catalogName || catalogName->trimmed().isEmpty())
+        return openedName;
+    if (type != keys::series)
+        return *catalogName;
+    QVariantMap opened;
+    opened.insert(keys::type, keys::series);
+    opened.insert(keys::name, openedName);
+    if (namesTitle(entryTitleKeys(opened), *catalogName))
+        return openedName;
+    const qsizetype at = openedName.indexOf(kEpisodeSeparator);
+    if (at <= 0)
+        return *catalogName;
+    return *catalogName + kEpisodeSeparator + openedName.mid(at + kEpisodeSeparator.size());
+}
+
 bool historyEntryNamesTitle(const QVariantMap &entry, const QString &titleName)
 {
     return namesTitle(entryTitleKeys(entry), titleName);
