@@ -3,6 +3,8 @@
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 
+#include <QSet>
+
 namespace orvanel {
 
 namespace {
@@ -179,37 +181,18 @@ qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 i
 
 } // namespace
 
-HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
-    const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById,
+    const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
     const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName)
 {
-    // The catalog titles under the entries' ids, found in one pass over each list.
-    QHash<qint64, const Movie *> moviesById;
-    QHash<qint64, const Series *> seriesById;
-    for (const QVariantMap &entry : entries) {
-        const QString type = textOf(entry.value(keys::type));
-        if (type == keys::movie && movieName)
-            moviesById.insert(integerOf(entry.value(keys::id)), nullptr);
-        else if (type == keys::series && seriesName)
-            seriesById.insert(integerOf(entry.value(keys::seriesId)), nullptr);
-    }
-    for (const Movie &movie : movies) {
-        const auto it = moviesById.find(qint64(movie.streamId));
-        if (it != moviesById.end() && !*it)
-            *it = &movie;
-    }
-    for (const Series &show : series) {
-        const auto it = seriesById.find(qint64(show.seriesId));
-        if (it != seriesById.end() && !*it)
-            *it = &show;
-    }
     HistoryTmdbNames out;
     for (const QVariantMap &entry : entries) {
         const QString type = textOf(entry.value(keys::type));
         if (type == keys::movie && movieName) {
             const qint64 id = integerOf(entry.value(keys::id));
-            const Movie *movie = moviesById.value(id);
-            if (!movie || out.movies.contains(id))
+            const auto movie = moviesById.constFind(id);
+            if (movie == moviesById.cend() || out.movies.contains(id))
                 continue;
             const QList<EntryKey> entryKeys = entryTitleKeys(entry);
             if (entryKeys.isEmpty() || namesTitle(entryKeys, movie->name))
@@ -218,8 +201,8 @@ HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QL
                 out.movies.insert(id, std::move(*name));
         } else if (type == keys::series && seriesName) {
             const qint64 id = integerOf(entry.value(keys::seriesId));
-            const Series *show = seriesById.value(id);
-            if (!show || out.series.contains(id))
+            const auto show = seriesById.constFind(id);
+            if (show == seriesById.cend() || out.series.contains(id))
                 continue;
             const QList<EntryKey> entryKeys = entryTitleKeys(entry);
             if (entryKeys.isEmpty() || namesTitle(entryKeys, show->name))
@@ -229,6 +212,37 @@ HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QL
         }
     }
     return out;
+}
+
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
+    const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName)
+{
+    // The catalog titles under the entries' ids (the first of each id), in one pass over each list.
+    QSet<qint64> movieIds;
+    QSet<qint64> seriesIds;
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie)
+            movieIds.insert(integerOf(entry.value(keys::id)));
+        else if (type == keys::series)
+            seriesIds.insert(integerOf(entry.value(keys::seriesId)));
+    }
+    QHash<qint64, Movie> moviesById;
+    if (movieName) {
+        for (const Movie &movie : movies) {
+            if (movieIds.contains(qint64(movie.streamId)) && !moviesById.contains(qint64(movie.streamId)))
+                moviesById.insert(qint64(movie.streamId), movie);
+        }
+    }
+    QHash<qint64, Series> seriesById;
+    if (seriesName) {
+        for (const Series &show : series) {
+            if (seriesIds.contains(qint64(show.seriesId)) && !seriesById.contains(qint64(show.seriesId)))
+                seriesById.insert(qint64(show.seriesId), show);
+        }
+    }
+    return historyTmdbNamesFor(entries, moviesById, seriesById, movieName, seriesName);
 }
 
 QString historyEntryName(const QString &type, const QString &openedName, const std::optional<QString> &catalogName)

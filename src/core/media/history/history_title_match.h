@@ -36,6 +36,7 @@ struct HistoryTmdbName {
 struct HistoryTmdbNames {
     QHash<qint64, HistoryTmdbName> movies;
     QHash<qint64, HistoryTmdbName> series;
+    bool operator==(const HistoryTmdbNames &) const = default;
 };
 
 // The TMDB names of the open catalog's titles under the entries' ids, for the entries that do not
@@ -44,6 +45,12 @@ struct HistoryTmdbNames {
 // cache), never by a request.
 HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
     const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName);
+// The same over the catalog titles under the entries' ids, as an index by id gives them (a few
+// cache reads, no pass over the catalog).
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById,
+    const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
     const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName);
 
 // The name an entry of a title opened as `openedName` is written under: the open catalog's own

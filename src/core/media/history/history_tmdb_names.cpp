@@ -35,4 +35,11 @@ HistoryTmdbNames cachedHistoryTmdbNames(const QList<QVariantMap> &entries, const
     return historyTmdbNamesFor(entries, movies, series, lookups.movie, lookups.series);
 }
 
+HistoryTmdbNames cachedHistoryTmdbNames(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById, std::shared_ptr<EnrichmentService> enrichment)
+{
+    const HistoryTmdbNameLookups lookups = cachedHistoryTmdbNameLookups(std::move(enrichment));
+    return historyTmdbNamesFor(entries, moviesById, seriesById, lookups.movie, lookups.series);
+}
+
 } // namespace orvanel

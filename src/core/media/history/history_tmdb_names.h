@@ -22,8 +22,11 @@ struct HistoryTmdbNameLookups {
 // Cache reads only: no request is ever made. Empty lookups without a service.
 HistoryTmdbNameLookups cachedHistoryTmdbNameLookups(std::shared_ptr<EnrichmentService> enrichment);
 
-// historyTmdbNamesFor over the enrichment cache.
+// historyTmdbNamesFor over the enrichment cache, from the catalog's lists or from its titles
+// under the entries' ids.
 HistoryTmdbNames cachedHistoryTmdbNames(const QList<QVariantMap> &entries, const QList<Movie> &movies,
     const QList<Series> &series, std::shared_ptr<EnrichmentService> enrichment);
+HistoryTmdbNames cachedHistoryTmdbNames(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById, std::shared_ptr<EnrichmentService> enrichment);
 
 } // namespace orvanel

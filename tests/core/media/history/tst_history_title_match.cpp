@@ -230,6 +230,14 @@ private Q_SLOTS:
         const HistoryTmdbNames names = historyTmdbNamesFor(history, films, shows, movieName, seriesName);
         QCOMPARE(lookups, asked);
         QCOMPARE(describe(resolveHistoryEntry(entry, films, shows, names)), expected);
+        // An index by id gives the same names without a pass over the lists.
+        QHash<qint64, Movie> filmsById;
+        for (const Movie &m : films)
+            filmsById.insert(m.streamId, m);
+        QHash<qint64, Series> showsById;
+        for (const Series &s : shows)
+            showsById.insert(s.seriesId, s);
+        QCOMPARE(historyTmdbNamesFor(history, filmsById, showsById, movieName, seriesName), names);
     }
 
     // The name an entry is written under when the open catalog holds the title opened.
