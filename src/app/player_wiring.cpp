@@ -24,6 +24,17 @@ public:
         auto task = watchHistoryProvider(*m_scope)->refresh();
         co_await std::move(task);
     }
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
+    {
+        if (!m_scope)
+            co_return std::nullopt;
+        auto task = watchHistoryProvider(*m_scope)->catalogName(std::move(type), id);
+        co_return co_await std::move(task);
+    }
+    std::optional<QString> openPlaylist() const override
+    {
+        return m_scope ? watchHistoryProvider(*m_scope)->openPlaylist() : std::nullopt;
+    }
 
 private:
     QPointer<Scope> m_scope;

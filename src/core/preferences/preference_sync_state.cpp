@@ -279,6 +279,9 @@ QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
             entry.insert(QStringLiteral("ext"), *ext);
         if (seriesId > 0)
             entry.insert(QStringLiteral("seriesId"), static_cast<qlonglong>(seriesId));
+        // The playlist the other device played it from: its ids are that playlist's.
+        if (const auto playlist = sync_values::readOptionalStringValue(json::member(item, "playlist")))
+            entry.insert(QStringLiteral("playlist"), *playlist);
         co_await box->put(*key, entry);
     }
 }
@@ -348,6 +351,7 @@ QString PreferenceSyncState::backendHistoryMetadataSnapshot() const
         const auto poster = sync_values::readOptionalStringValue(entry.value(QStringLiteral("poster")));
         const auto ext = sync_values::readOptionalStringValue(entry.value(QStringLiteral("ext")));
         const qint64 seriesId = sync_values::readIntValue(entry.value(QStringLiteral("seriesId")));
+        const auto playlist = sync_values::readOptionalStringValue(entry.value(QStringLiteral("playlist")));
         if (!name && !poster && !ext && seriesId <= 0)
             continue;
         writer.startObject();
@@ -358,6 +362,7 @@ QString PreferenceSyncState::backendHistoryMetadataSnapshot() const
         writer.field("ext", ext);
         if (seriesId > 0)
             writer.key("series_id").value(static_cast<std::int64_t>(seriesId));
+        writer.field("playlist", playlist);
         writer.endObject();
     }
     writer.endArray();

@@ -47,15 +47,16 @@ std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, 
     return std::nullopt;
 }
 
-std::optional<QVariantMap> _lastWatchedEntry(
-    const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds, const QString &seriesName)
+std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds,
+    const QString &seriesName, const std::optional<HistoryTmdbName> &tmdbName)
 {
     for (const QVariantMap &entry : history) {
         if (!isSeriesEntry(entry))
             continue;
         const std::optional<std::int64_t> seriesId = integerOf(entry, QStringLiteral("seriesId"));
         // An entry of another playlist may carry a series id that names another show here.
-        if (seriesId && groupSeriesIds.contains(*seriesId) && historyEntryNamesTitle(entry, seriesName))
+        if (seriesId && groupSeriesIds.contains(*seriesId)
+            && historyEntryNamesCatalogTitle(entry, seriesName, std::nullopt, tmdbName))
             return entry;
     }
     return std::nullopt;
@@ -91,11 +92,12 @@ SeriesResumeTarget _targetInThisSource(std::int64_t seriesId, const Episode &epi
 }
 
 std::optional<SeriesResumeTarget> resolveSeriesResumeTarget(const QSet<qint64> &groupSeriesIds,
-    const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId)
+    const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
     if (seriesId <= 0)
         return std::nullopt;
-    const std::optional<QVariantMap> entry = _lastWatchedEntry(history, groupSeriesIds, info.series.name);
+    const std::optional<QVariantMap> entry = _lastWatchedEntry(history, groupSeriesIds, info.series.name, tmdbName);
     if (!entry)
         return std::nullopt;
     const std::optional<std::int64_t> episodeId = integerOf(*entry, QStringLiteral("id"));

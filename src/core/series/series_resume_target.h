@@ -5,6 +5,7 @@
 // the history's entry maps (newest first), the shown series' details and the ids of the show's
 // copies.
 
+#include "core/media/history/history_title_match.h"
 #include "core/models/series.h"
 
 #include <QList>
@@ -33,17 +34,21 @@ struct SeriesResumeTarget {
 // Progress from which an episode counts as watched and the next one is offered.
 inline constexpr double kSeriesWatchedProgress = 0.95;
 
+// `tmdbName`: the show's TMDB name and year, by which an entry sent or cast from a card may
+// name it (historyEntryNamesCatalogTitle).
 std::optional<SeriesResumeTarget> resolveSeriesResumeTarget(const QSet<qint64> &groupSeriesIds,
-    const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId);
+    const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
 
 // --- steps, exposed for the tests ---
 
 // The first series entry, in list order, whose series id is in the group.
 std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
-// The same among the entries whose name names the show `seriesName` (the shown series).
-std::optional<QVariantMap> _lastWatchedEntry(
-    const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds, const QString &seriesName);
+// The same among the entries whose name names the show `seriesName` (the shown series), or its
+// TMDB name of the same year.
+std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds,
+    const QString &seriesName, const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 SeriesResumeTarget _targetInThisSource(std::int64_t seriesId, const Episode &episode, std::int64_t positionMs);
 // The entry's "ext" trimmed; "mp4" when absent, blank or "null" in any case.
 QString _historyExtension(const QVariantMap &entry);

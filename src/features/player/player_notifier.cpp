@@ -1,9 +1,12 @@
 #include "features/player/player_notifier.h"
 
+#include "core/media/history/history_title_match.h"
+
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_match.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/series.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -296,6 +299,15 @@ QCoro::Task<PlayerNotifier::OpenOutcome> PlayerNotifier::openCatching(
     co_return outcome;
 }
 
+QString PlayerNotifier::catalogTitle() const
+{
+    if (!m_state)
+        return {};
+    if (m_catalogTitle && m_catalogTitle->first == m_state->streamId() && !m_state->isLive())
+        return m_catalogTitle->second;
+    return m_state->title();
+}
+
 // ---- opening ---------------------------------------------------------------------------
 
 QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, QString title,
@@ -575,10 +587,26 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
             seam->attachVodWatchdog(*this);
     }
 
+    // Named as the open catalog names the title, whatever card opened it (a trending card shows
+    // TMDB's name), and stamped with the playlist its id belongs to.
+    const std::optional<qint64> entrySeries = type == player_types::series ? seriesId : std::nullopt;
+    QString entryName = shownTitle;
+    std::optional<QString> playlist;
+    if (QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope)) {
+        playlist = seam->openPlaylist();
+        // An episode is named by its show; one without a show id keeps its name.
+        const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : option.streamId;
+        auto naming = seam->catalogName(type, titleId);
+        const std::optional<QString> catalogName = co_await std::move(naming);
+        if (!alive)
+            co_return;
+        entryName = historyEntryName(type, shownTitle, catalogName);
+    }
+    if (!isStale(generation, engine))
+        m_catalogTitle.emplace(option.streamId, entryName);
     if (!incognito()) {
         auto add = WatchHistoryStore(storage(), m_clock)
-                       .addToHistory(type, option.streamId, shownTitle, poster, option.ext,
-                           type == player_types::series ? seriesId : std::nullopt);
+                       .addToHistory(type, option.streamId, entryName, poster, option.ext, entrySeries, playlist);
         co_await std::move(add);
         co_await refreshWatchHistory();
     }

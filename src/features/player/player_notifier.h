@@ -22,6 +22,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -67,6 +68,9 @@ public:
 
     // None while nothing is open.
     const std::optional<PlayerState> &state() const { return m_state; }
+    // The playing title as the open catalog names it (its history entry's name), once known;
+    // else the title shown. What a TV or a receiver is handed, since it ends up in the history.
+    QString catalogTitle() const;
     PlaybackEngine *engine() const { return m_engine; }
     // The scope's feedback (`seekFeedbackProvider`), which the player reports every skip to.
     SeekFeedbackNotifier &seekFeedback() const { return *m_seekFeedback; }
@@ -219,6 +223,8 @@ private:
     QSet<qint64> m_failedLiveSourceIds;
     QSet<qint64> m_failedMovieSourceIds;
     qint64 m_vodResumeMs = 0;
+    // The stream id and the catalog's name of the movie or episode opened last.
+    std::optional<std::pair<qint64, QString>> m_catalogTitle;
     qint64 m_vodLastKnownPositionMs = 0;
     bool m_liveRecoveryInFlight = false;
 };

@@ -19,12 +19,17 @@ namespace orvanel {
 class Scope;
 
 // Reloads the open profile's watch history and publishes it (the watch-history notifier's
-// refresh). Default: nothing.
+// refresh), and names what the player writes there. Default: nothing.
 class PlayerWatchHistoryRefresh : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     virtual QCoro::Task<> refresh() = 0;
+    // The open catalog's own name of the movie or show `id` (the watch-history notifier's
+    // catalogName); none when it does not hold it. Default: none (the opened name is kept).
+    virtual QCoro::Task<std::optional<QString>> catalogName(QString, qint64) { co_return std::nullopt; }
+    // The playlist the title plays from (playlistIdentity of the open credential). Default: none.
+    virtual std::optional<QString> openPlaylist() const { return std::nullopt; }
 };
 
 // Drops completed downloads whose file is gone and publishes the list (the downloads

@@ -136,7 +136,8 @@ int _seriesQueueStartIndex(const SeriesInfo &info, std::int64_t shownSeriesId, c
 }
 
 EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int seasonNumber, const QString &seriesName,
-    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history)
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
     EpisodeCardPresentation p;
     const EpisodeTitleParts parts = parseIptvEpisodeTitleParts(episode.title, seriesName);
@@ -157,7 +158,7 @@ EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int 
         p.download = _completedOnly(
             _findSeriesEpisodeDownload(downloads, p.streamId, seriesName, episode.title), &p.localPath);
     // Only an entry that names this show: another playlist may reuse the episode id.
-    p.resumePositionMs = historyEpisodeResumeMs(history, p.streamId, seriesName);
+    p.resumePositionMs = historyEpisodeResumeMs(history, p.streamId, seriesName, tmdbName);
     return p;
 }
 

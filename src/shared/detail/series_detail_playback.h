@@ -92,7 +92,8 @@ struct EpisodeTmdbState {
 };
 
 EpisodeCardPresentation _resolveEpisodePresentation(const Episode &episode, int seasonNumber, const QString &seriesName,
-    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history);
+    const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, const QList<QVariantMap> &history,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 bool _looksLikeHttpUrl(const std::optional<QString> &text);
 bool _hasRealDuration(const QString &duration);
 std::optional<QString> _episodeSynopsisPreferTmdb(

@@ -67,7 +67,9 @@ void SeriesDetailPlaybackModel::_resolve()
         downloads.openPlaylist = s->openPlaylist();
     m_group = s && s->groupSeriesIds ? s->groupSeriesIds(seriesId) : QSet<qint64> {seriesId};
     m_group.insert(seriesId);
-    const auto target = resolveSeriesResumeTarget(m_group, history, info, seriesId);
+    // An entry sent or cast from a card with the show's TMDB name resumes here too.
+    const std::optional<HistoryTmdbName> tmdbName = m_pane->presentation().tmdbName;
+    const auto target = resolveSeriesResumeTarget(m_group, history, info, seriesId, tmdbName);
     m_first = firstEpisodeInSeries(info);
     const bool favorite
         = s && s->favoriteKeys && s->favoriteKeys().contains(QStringLiteral("series_") + QString::number(seriesId));
@@ -85,7 +87,7 @@ void SeriesDetailPlaybackModel::_resolve()
         const auto tmdbId = m_pane->presentation().tmdbId;
         for (const Episode &episode : season->episodes) {
             EpisodeCardPresentation card = _resolveEpisodePresentation(
-                episode, int(season->seasonNumber), info.series.name, stream, downloads, history);
+                episode, int(season->seasonNumber), info.series.name, stream, downloads, history, tmdbName);
             std::optional<EpisodeTmdbState> tmdb;
             if (s && s->episodeMedia)
                 tmdb = s->episodeMedia(info.series.name, tmdbId, card.episodeNumber, card.seasonNumber);

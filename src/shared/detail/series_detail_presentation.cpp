@@ -117,6 +117,8 @@ SeriesDetailPresentation _resolvePresentation(const Series &series, const Series
     p.displaySeries.cover = variantCover ? variantCover : cleanArtworkUrl(series.cover);
     p.displaySeries.backdrop = variantBackdrop ? variantBackdrop : cleanArtworkUrl(series.backdrop);
 
+    if (official && !official->title.trimmed().isEmpty())
+        p.tmdbName = HistoryTmdbName {official->title, official->year};
     if (series.tmdbId)
         p.tmdbId = series.tmdbId;
     else if (official && official->tmdbId)

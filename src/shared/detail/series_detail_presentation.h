@@ -6,6 +6,7 @@
 
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/media/artwork/artwork_resolvers.h"
+#include "core/media/history/history_title_match.h"
 #include "core/models/series.h"
 
 #include <QString>
@@ -73,6 +74,8 @@ struct SeriesDetailPresentation {
     SeriesDetailCopy copy;
     bool hasSeriesInfo = false;
     std::optional<std::int64_t> tmdbId;
+    // The show's TMDB name and year, by which the history may name it (a card sent or cast).
+    std::optional<HistoryTmdbName> tmdbName;
     // What the trailer is looked up by; `wantsTrailer` false: no lookup at all.
     bool wantsTrailer = false;
     QString trailerTitle;

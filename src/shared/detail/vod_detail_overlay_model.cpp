@@ -115,7 +115,10 @@ void VodDetailOverlayModel::_resolve()
     m_playback = resolveVodPlaybackInfo(m_movie, s && !anotherPlaylists ? s->movieStreamUrl : nullptr,
         s && s->history ? s->history() : QList<QVariantMap> {},
         s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
-        s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt);
+        s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt,
+        // An entry sent or cast from a card with the TMDB name still resumes here.
+        sources.enrichment ? std::optional(HistoryTmdbName {sources.enrichment->title, sources.enrichment->year})
+                           : std::nullopt);
     m_sections->update(s, m_movie, m_presentation.effectiveTmdbId, m_presentation.copy.cast,
         m_presentation.copy.director, m_presentation.artworkKey.year);
     Q_EMIT presentationChanged();

@@ -7,9 +7,10 @@
 
 namespace orvanel {
 
-qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &movie)
+qint64 _movieResumePositionMs(
+    const QList<QVariantMap> &history, const Movie &movie, const std::optional<HistoryTmdbName> &tmdbName)
 {
-    return historyMovieResumeMs(history, movie.streamId, movie.name);
+    return historyMovieResumeMs(history, movie.streamId, movie.name, tmdbName);
 }
 
 QString vodContainerExtension(const Movie &movie)
@@ -26,14 +27,14 @@ QString vodContainerExtension(const Movie &movie)
 VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
     const std::function<QString(qint64 streamId, const QString &extension)> &movieStreamUrl,
     const QList<QVariantMap> &history, const QSet<QString> &favoriteKeys,
-    const std::optional<QString> &completedDownloadPath)
+    const std::optional<QString> &completedDownloadPath, const std::optional<HistoryTmdbName> &tmdbName)
 {
     VodPlaybackInfo info;
     info.containerExtension = vodContainerExtension(movie);
     if (movieStreamUrl)
         info.streamUrl = movieStreamUrl(movie.streamId, info.containerExtension);
     info.localPath = completedDownloadPath;
-    info.resumePositionMs = _movieResumePositionMs(history, movie);
+    info.resumePositionMs = _movieResumePositionMs(history, movie, tmdbName);
     info.favorite = favoriteKeys.contains(QStringLiteral("vod_%1").arg(movie.streamId));
     return info;
 }

@@ -3,6 +3,7 @@
 // What the movie detail's Play button and quick actions act on, resolved on every change of
 // the favourites, the history or the service.
 
+#include "core/media/history/history_title_match.h"
 #include "core/models/movie.h"
 
 #include <QList>
@@ -31,15 +32,17 @@ struct VodPlaybackInfo {
 // digits also becomes "mp4", so a provider's text cannot add parameters to the route or URL.
 QString vodContainerExtension(const Movie &movie);
 
-// The "lastPositionMs" of the movie entry with the movie's id whose name names the movie,
-// truncated; 0 without one (an entry of another playlist may reuse the id for another film).
-qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &movie);
+// The "lastPositionMs" of the movie entry with the movie's id whose name names the movie (or its
+// TMDB name `tmdbName` of the same year), truncated; 0 without one (an entry of another playlist
+// may reuse the id for another film).
+qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &movie,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 
 // `movieStreamUrl`: the service's URL builder, empty without a service. `history`: the open
 // profile's entries. `completedDownloadPath`: the local file of a completed download.
 VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
     const std::function<QString(qint64 streamId, const QString &extension)> &movieStreamUrl,
     const QList<QVariantMap> &history, const QSet<QString> &favoriteKeys,
-    const std::optional<QString> &completedDownloadPath);
+    const std::optional<QString> &completedDownloadPath, const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 
 } // namespace orvanel

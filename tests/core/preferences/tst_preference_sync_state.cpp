@@ -333,6 +333,32 @@ private Q_SLOTS:
         QCOMPARE(storage().getGenreAffinity(), QStringLiteral("remote"));
     }
 
+    // The playlist an entry was played from travels with its metadata, so another device
+    // completes the entry only under that playlist.
+    void historyMetadataCarriesThePlaylist()
+    {
+        const WatchHistoryStore history(storage(), *m_clock);
+        QVERIFY(runTask(history.addToHistory("movie", 5, "Film", std::nullopt, "mp4", std::nullopt, "PL-A")).ok());
+        m_clock->advance(Millis(10));
+        QVERIFY(runTask(history.addToHistory("movie", 6, "Other", std::nullopt, "mp4")).ok());
+        QCOMPARE(m_sync->backendHistoryMetadataSnapshot(),
+            QStringLiteral("[{\"type\":\"vod\",\"item_id\":\"6\",\"name\":\"Other\",\"ext\":\"mp4\"},"
+                           "{\"type\":\"vod\",\"item_id\":\"5\",\"name\":\"Film\",\"ext\":\"mp4\","
+                           "\"playlist\":\"PL-A\"}]"));
+
+        QVERIFY(runTask(m_sync->applyBackendHistoryMetadata(QStringLiteral(
+                            "[{\"type\":\"vod\",\"item_id\":\"6\",\"name\":\"Other\",\"playlist\":\"PL-B\"},"
+                            "{\"type\":\"vod\",\"item_id\":\"5\",\"name\":\"Film\"}]")))
+                    .ok());
+        Box &box = m_storage->box(box_names::watchHistory);
+        QCOMPARE(box.get("p1|movie_6")->toMap().value("playlist").toString(), QStringLiteral("PL-B"));
+        // Metadata that names no playlist leaves the entry's own.
+        QCOMPARE(box.get("p1|movie_5")->toMap().value("playlist").toString(), QStringLiteral("PL-A"));
+        // A later play that knows no playlist does not keep the earlier one's.
+        QVERIFY(runTask(history.addToHistory("movie", 5, "Film", std::nullopt, "mp4")).ok());
+        QVERIFY(!box.get("p1|movie_5")->toMap().contains("playlist"));
+    }
+
     void historyMetadataPatchesOnlyExistingEntries()
     {
         const WatchHistoryStore history(storage(), *m_clock);

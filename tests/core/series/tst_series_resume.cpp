@@ -148,6 +148,40 @@ private Q_SLOTS:
         QCOMPARE(describe(resolveSeriesResumeTarget(group, {entry}, moonsInB(shown), shown)), expected);
     }
 
+    // An entry sent or cast from a card with the show's TMDB name resumes the show while TMDB's
+    // year agrees with the catalog's; with another year, or no TMDB name known, it is another show.
+    void entryNamedByTheShowsTmdbName_data()
+    {
+        QTest::addColumn<QString>("tmdbYear"); // "-": no TMDB name known
+        QTest::addColumn<bool>("resumes");
+        QTest::addRow("same year") << "2019" << true;
+        QTest::addRow("another year") << "2004" << false;
+        QTest::addRow("no TMDB name") << "-" << false;
+    }
+    void entryNamedByTheShowsTmdbName()
+    {
+        using namespace testing::reused_ids;
+        QFETCH(QString, tmdbYear);
+        QFETCH(bool, resumes);
+        SeriesInfo shown = moonsInB(kValleyId);
+        shown.series.name = QStringLiteral("FR| Paper Moons (2019)");
+        const QSet<qint64> group {kValleyId};
+        const QString series = QStringLiteral("series");
+        const QVariantMap byCatalog
+            = watched(series, kValleyPilot + 1, kMoons + QStringLiteral(" - Two"), 600000, kValleyId);
+        const QVariantMap byTmdb
+            = watched(series, kValleyPilot + 1, QStringLiteral("Lunes de papier - Two"), 600000, kValleyId);
+        const std::optional<HistoryTmdbName> tmdb = tmdbYear == u"-"
+            ? std::nullopt
+            : std::optional(HistoryTmdbName {QStringLiteral("Lunes de papier"), tmdbYear});
+        const auto expected = resolveSeriesResumeTarget(group, {byCatalog}, shown, kValleyId);
+        QVERIFY(expected);
+        const auto target = resolveSeriesResumeTarget(group, {byTmdb}, shown, kValleyId, tmdb);
+        QCOMPARE(target.has_value(), resumes);
+        if (resumes)
+            QCOMPARE(*target, *expected);
+    }
+
     void episodeWithoutExtensionResumesAsMp4()
     {
         const auto target = resolveSeriesResumeTarget({10}, {entry(104, 10, 300, 0.5)}, tenEpisodes(), 10);

@@ -295,6 +295,9 @@ private Q_SLOTS:
         QTest::addRow("never watched, no extension") << QString() << "mp4" << QString() << QStringLiteral("0");
         QTest::addRow("unsafe extension") << "mp4&x=1"
                                           << "mp4" << QStringLiteral("Film & Co 1") << QStringLiteral("61000");
+        // Sent or cast from a card that showed the slide's TMDB name.
+        QTest::addRow("history under the TMDB name") << "mkv"
+                                                     << "mkv" << QStringLiteral("Hero 1") << QStringLiteral("61000");
         // Another playlist's film under the same id is not this film's history.
         QTest::addRow("another film under the same id")
             << "mkv"

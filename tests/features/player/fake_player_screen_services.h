@@ -40,6 +40,7 @@ public:
     // The cast button and Send to TV.
     int stops = 0;
     QStringList pickerUrls;
+    QStringList pickerTitles;
     struct Send {
         QString location;
         QString title;
@@ -51,9 +52,10 @@ public:
         ++stops;
         co_return;
     }
-    QCoro::Task<> showDevicePicker(QPointer<QQuickItem>, QString url, QString, std::optional<QString>) override
+    QCoro::Task<> showDevicePicker(QPointer<QQuickItem>, QString url, QString title, std::optional<QString>) override
     {
         pickerUrls.append(url);
+        pickerTitles.append(title);
         co_return;
     }
     QCoro::Task<bool> sendToTv(QPointer<QQuickItem>, QString location, QString title) override

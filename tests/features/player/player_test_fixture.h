@@ -34,6 +34,15 @@ class CountingHistoryRefresh final : public PlayerWatchHistoryRefresh {
 public:
     int calls = 0;
     bool hold = false;
+    // The open catalog's names by "<type>_<id>", and the open playlist.
+    QHash<QString, QString> catalogNames;
+    std::optional<QString> playlist;
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
+    {
+        const auto it = catalogNames.constFind(type + u'_' + QString::number(id));
+        co_return it == catalogNames.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+    std::optional<QString> openPlaylist() const override { return playlist; }
     bool isHolding() const { return static_cast<bool>(m_waiting); }
     void release()
     {

@@ -14,6 +14,7 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "features/player/player_seams.h"
 #include "features/player/widgets/live_sync_state.h"
 #include "features/player/widgets/player_cast_bar.h"
 #include "features/player/widgets/vod_bottom_bar_state.h"
@@ -34,6 +35,18 @@ using namespace orvanel::testing;
 namespace {
 
 const QString kMovie = QStringLiteral("/player/movie/10?ext=mp4&title=Harbour");
+
+// The open catalog's names of the history's entries, as the application's seam reads them.
+class CatalogNames final : public PlayerWatchHistoryRefresh {
+public:
+    QHash<QString, QString> names;
+    QCoro::Task<> refresh() override { co_return; }
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
+    {
+        const auto it = names.constFind(type + u'_' + QString::number(id));
+        co_return it == names.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
+};
 
 SeriesEpisodeQueueEntry entry(const QString &id)
 {
@@ -130,6 +143,43 @@ private Q_SLOTS:
         QCOMPARE(f.cast.sends.size(), 1);
         QTEST(f.cast.sends.first().location, "sent");
         QTEST(f.engine()->playing(), "playingAfter");
+    }
+
+    // A title opened by a card's TMDB name is handed to a TV or a receiver as the open catalog
+    // names it: the other device writes its history entry under that name.
+    void sendAndCastHandOnTheCatalogsName_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("handedOn");
+        QTest::addRow("held by the catalog") << true << "FR| Harbour Lights (2019)";
+        QTest::addRow("not held: the title shown") << false << "Harbour";
+    }
+    void sendAndCastHandOnTheCatalogsName()
+    {
+        QFETCH(bool, held);
+        QFETCH(QString, handedOn);
+        FlowFixture f;
+        QVERIFY(f.open());
+        auto *names = new CatalogNames;
+        if (held)
+            names->names.insert(QStringLiteral("movie_10"), QStringLiteral("FR| Harbour Lights (2019)"));
+        installPlayerWatchHistoryRefresh(*f.scoped.scope, names);
+        auto screen = f.screen(kMovie);
+        QVERIFY(FlowFixture::settle([&] { return screen->hasPlayerState(); }));
+        QCOMPARE(f.player->state()->title(), QStringLiteral("Harbour"));
+        PlayerCastBar bar;
+        bar.setModel(screen.get());
+        bool done = false;
+        [](PlayerCastBar &bar, bool &done) -> QCoro::Task<> {
+            co_await bar._sendToTv(nullptr);
+            co_await bar._tapCast(nullptr);
+            done = true;
+        }(bar, done);
+        QVERIFY(FlowFixture::settle([&] { return done; }));
+        QCOMPARE(f.cast.sends.size(), 1);
+        QCOMPARE(f.cast.sends.first().title, handedOn);
+        QCOMPARE(RouteLocation::parse(f.cast.sends.first().location).query.value(QStringLiteral("title")), handedOn);
+        QCOMPARE(f.cast.pickerTitles, QStringList {handedOn});
     }
 
     // The cast button: nothing while connecting, a stop while casting, else the picker with

@@ -127,6 +127,8 @@ private Q_SLOTS:
     void liveOptionsFromTheCatalog();
     void movieOpenWritesHistoryUnlessIncognito_data();
     void movieOpenWritesHistoryUnlessIncognito();
+    void historyEntryCarriesTheCatalogsName_data();
+    void historyEntryCarriesTheCatalogsName();
     void switchesMovieSource();
     void resyncLive_data();
     void resyncLive();
@@ -558,6 +560,51 @@ void TestPlayerNotifier::movieOpenWritesHistoryUnlessIncognito()
         QCOMPARE(entry->value(QStringLiteral("name")).toString(), QStringLiteral("Movie 201"));
         QCOMPARE(entry->value(QStringLiteral("ext")).toString(), QStringLiteral("mkv"));
     }
+}
+
+// A title opened from a card of a trending title (or sent to this device from one) comes with
+// TMDB's name; its entry is written under the open catalog's name for it, and with the playlist
+// it plays from, so the account's history names it as every device's catalog does.
+void TestPlayerNotifier::historyEntryCarriesTheCatalogsName_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("written");
+    QTest::addRow("film held by the catalog") << "movie"
+                                              << "The Dark Knight"
+                                              << "FR| Le Chevalier noir (2008)";
+    QTest::addRow("episode named by its show's TMDB name") << "series"
+                                                           << "Money Heist - Episode 3"
+                                                           << "ES| La casa de papel - Episode 3";
+    QTest::addRow("film the catalog does not hold") << "movie"
+                                                    << "Heat"
+                                                    << "Heat";
+}
+
+void TestPlayerNotifier::historyEntryCarriesTheCatalogsName()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, opened);
+    QFETCH(QString, written);
+    PlayerFixture f;
+    QVERIFY(f.open());
+    if (opened != u"Heat") {
+        f.refresh->catalogNames.insert(QStringLiteral("movie_201"), QStringLiteral("FR| Le Chevalier noir (2008)"));
+        f.refresh->catalogNames.insert(QStringLiteral("series_9"), QStringLiteral("ES| La casa de papel"));
+    }
+    f.refresh->playlist = QStringLiteral("playlist-b");
+    PlayerOpenOptions options;
+    if (type == u"series")
+        options.seriesId = 9;
+    QVERIFY(runTask(
+        f.player->openStream(type, QStringLiteral("201"), QStringLiteral("mkv"), opened, std::nullopt, 0, options))
+                .ok());
+    const auto entry = f.historyEntry(type, 201);
+    QVERIFY(entry);
+    QCOMPARE(entry->value(QStringLiteral("name")).toString(), written);
+    QCOMPARE(entry->value(QStringLiteral("playlist")).toString(), QStringLiteral("playlist-b"));
+    // The screen still shows the title as it was opened.
+    QCOMPARE(f.player->state()->title(), opened);
 }
 
 void TestPlayerNotifier::switchesMovieSource()

@@ -11,6 +11,7 @@
 #include "whole_number_cases.h"
 
 #include <QQuickItem>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -36,8 +37,15 @@ public:
     QStringList casts;
     QStringList messages;
     QList<qint64> infoRequests;
+    // The open catalog's names by "<type>_<id>" (movie stream ids, show ids).
+    QHash<QString, QString> catalogNames;
 
     QSet<QString> favoriteKeys() override { return favorites; }
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
+    {
+        const auto it = catalogNames.constFind(type + u'_' + QString::number(id));
+        co_return it == catalogNames.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
     QCoro::Task<> toggleFavorite(QString type, qint64 id) override
     {
         toggles.append(type + u'_' + QString::number(id));
@@ -357,6 +365,61 @@ private Q_SLOTS:
             else
                 QCOMPARE(services.casts, cast.isEmpty() ? QStringList {} : QStringList {cast});
             QCOMPARE(services.messages, messages);
+        }
+    }
+
+    // A card of a trending title or a recommendation is named by TMDB; what a TV or a receiver is
+    // handed (and the account's history then holds) carries the open catalog's own name.
+    void tmdbNamedCardsHandOnTheCatalogsName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<qint64>("seriesId");
+        QTest::addColumn<QString>("cardName");
+        QTest::addColumn<QString>("handedOn");
+        QTest::addRow("film held by the catalog") << "movie" << qint64(7) << qint64(0) << "The Dark Knight"
+                                                  << "FR| Le Chevalier noir (2008)";
+        QTest::addRow("show held by the catalog, its resume episode")
+            << "series" << qint64(0) << qint64(9) << "Money Heist"
+            << "ES| La casa de papel";
+        QTest::addRow("episode named by the show's TMDB name")
+            << "series" << qint64(303) << qint64(9) << "Money Heist - Episode 3"
+            << "ES| La casa de papel - Episode 3";
+        QTest::addRow("episode already named as the catalog names its show")
+            << "series" << qint64(303) << qint64(9) << "La casa de papel - Episode 3"
+            << "La casa de papel - Episode 3";
+        QTest::addRow("film the catalog does not hold keeps the card's name")
+            << "movie" << qint64(8) << qint64(0) << "Heat"
+            << "Heat";
+        QTest::addRow("live channel as it is") << "live" << qint64(7) << qint64(0) << "TF1 HD"
+                                               << "TF1 HD";
+    }
+    void tmdbNamedCardsHandOnTheCatalogsName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, id);
+        QFETCH(qint64, seriesId);
+        QFETCH(QString, cardName);
+        QFETCH(QString, handedOn);
+        MediaCardMenuTarget t = target(kind, id, seriesId ? std::optional(seriesId) : std::nullopt);
+        t.name = cardName;
+        for (const auto action : {MediaCardMenuAction::sendToTv, MediaCardMenuAction::cast}) {
+            FakeMenuServices services;
+            services.pick = action;
+            services.info = twoSeasons();
+            services.catalogNames.insert(QStringLiteral("movie_7"), QStringLiteral("FR| Le Chevalier noir (2008)"));
+            services.catalogNames.insert(QStringLiteral("series_9"), QStringLiteral("ES| La casa de papel"));
+            runMenu(services, t);
+            const QStringList handed = action == MediaCardMenuAction::sendToTv ? services.sent : services.casts;
+            QCOMPARE(handed.size(), 1);
+            QVERIFY2(handed.constFirst().endsWith(u'|' + handedOn), qPrintable(handed.constFirst()));
+            if (action == MediaCardMenuAction::sendToTv) {
+                // The player route the TV opens names the title the same way.
+                const QString location = handed.constFirst().chopped(handedOn.size() + 1);
+                const QUrlQuery query(QUrl(location).query());
+                QCOMPARE(
+                    query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded).replace(u'+', u' '), handedOn);
+            }
         }
     }
 

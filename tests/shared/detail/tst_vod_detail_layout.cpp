@@ -200,6 +200,29 @@ private Q_SLOTS:
         QCOMPARE(resolveVodPlaybackInfo(shown, nullptr, {entry}, {}, std::nullopt).resumePositionMs, resume);
     }
 
+    // An entry written from a card with the TMDB name (sent to a TV, cast) resumes in the detail
+    // of the catalog's film of that id while TMDB's year agrees with the film's.
+    void resumeUnderTheTmdbNameOfTheSameYear_data()
+    {
+        QTest::addColumn<QString>("tmdbYear"); // "-": no TMDB record for the film
+        QTest::addColumn<qint64>("resume");
+        QTest::addRow("same year") << "2008" << testing::reused_ids::kSavedMs;
+        QTest::addRow("another year") << "1994" << qint64(0);
+        QTest::addRow("no TMDB record") << "-" << qint64(0);
+    }
+    void resumeUnderTheTmdbNameOfTheSameYear()
+    {
+        using namespace testing::reused_ids;
+        QFETCH(QString, tmdbYear);
+        QFETCH(qint64, resume);
+        const Movie shown = movie(7, QStringLiteral("FR| Le Chevalier noir (2008)"));
+        const QVariantMap entry = watched(QStringLiteral("movie"), 7, QStringLiteral("The Dark Knight"));
+        const std::optional<HistoryTmdbName> tmdb = tmdbYear == u"-"
+            ? std::nullopt
+            : std::optional(HistoryTmdbName {QStringLiteral("The Dark Knight"), tmdbYear});
+        QCOMPARE(resolveVodPlaybackInfo(shown, nullptr, {entry}, {}, std::nullopt, tmdb).resumePositionMs, resume);
+    }
+
     void playerLocationRoundTrip()
     {
         Movie movie;

@@ -19,6 +19,8 @@ inline const QString name = QStringLiteral("name");
 inline const QString poster = QStringLiteral("poster");
 inline const QString ext = QStringLiteral("ext");
 inline const QString progress = QStringLiteral("progress");
+// The playlist (playlistIdentity) the entry was last written under; absent when unknown.
+inline const QString playlist = QStringLiteral("playlist");
 inline const QString movie = QStringLiteral("movie");
 inline const QString series = QStringLiteral("series");
 inline const QString live = QStringLiteral("live");

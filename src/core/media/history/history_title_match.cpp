@@ -3,6 +3,8 @@
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 
+#include <QSet>
+
 namespace orvanel {
 
 namespace {
@@ -178,6 +180,87 @@ qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 i
 }
 
 } // namespace
+
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById,
+    const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName)
+{
+    HistoryTmdbNames out;
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie && movieName) {
+            const qint64 id = integerOf(entry.value(keys::id));
+            const auto movie = moviesById.constFind(id);
+            if (movie == moviesById.cend() || out.movies.contains(id))
+                continue;
+            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
+            if (entryKeys.isEmpty() || namesTitle(entryKeys, movie->name))
+                continue;
+            if (std::optional<HistoryTmdbName> name = movieName(*movie); name && !name->name.trimmed().isEmpty())
+                out.movies.insert(id, std::move(*name));
+        } else if (type == keys::series && seriesName) {
+            const qint64 id = integerOf(entry.value(keys::seriesId));
+            const auto show = seriesById.constFind(id);
+            if (show == seriesById.cend() || out.series.contains(id))
+                continue;
+            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
+            if (entryKeys.isEmpty() || namesTitle(entryKeys, show->name))
+                continue;
+            if (std::optional<HistoryTmdbName> name = seriesName(*show); name && !name->name.trimmed().isEmpty())
+                out.series.insert(id, std::move(*name));
+        }
+    }
+    return out;
+}
+
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
+    const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName)
+{
+    // The catalog titles under the entries' ids (the first of each id), in one pass over each list.
+    QSet<qint64> movieIds;
+    QSet<qint64> seriesIds;
+    for (const QVariantMap &entry : entries) {
+        const QString type = textOf(entry.value(keys::type));
+        if (type == keys::movie)
+            movieIds.insert(integerOf(entry.value(keys::id)));
+        else if (type == keys::series)
+            seriesIds.insert(integerOf(entry.value(keys::seriesId)));
+    }
+    QHash<qint64, Movie> moviesById;
+    if (movieName) {
+        for (const Movie &movie : movies) {
+            if (movieIds.contains(qint64(movie.streamId)) && !moviesById.contains(qint64(movie.streamId)))
+                moviesById.insert(qint64(movie.streamId), movie);
+        }
+    }
+    QHash<qint64, Series> seriesById;
+    if (seriesName) {
+        for (const Series &show : series) {
+            if (seriesIds.contains(qint64(show.seriesId)) && !seriesById.contains(qint64(show.seriesId)))
+                seriesById.insert(qint64(show.seriesId), show);
+        }
+    }
+    return historyTmdbNamesFor(entries, moviesById, seriesById, movieName, seriesName);
+}
+
+QString historyEntryName(const QString &type, const QString &openedName, const std::optional<QString> &catalogName)
+{
+    if (!catalogName || catalogName->trimmed().isEmpty())
+        return openedName;
+    if (type != keys::series)
+        return *catalogName;
+    QVariantMap opened;
+    opened.insert(keys::type, keys::series);
+    opened.insert(keys::name, openedName);
+    if (namesTitle(entryTitleKeys(opened), *catalogName))
+        return openedName;
+    const qsizetype at = openedName.indexOf(kEpisodeSeparator);
+    if (at <= 0)
+        return *catalogName;
+    return *catalogName + kEpisodeSeparator + openedName.mid(at + kEpisodeSeparator.size());
+}
 
 bool historyEntryNamesTitle(const QVariantMap &entry, const QString &titleName)
 {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace orvanel {
@@ -35,7 +36,29 @@ struct HistoryTmdbName {
 struct HistoryTmdbNames {
     QHash<qint64, HistoryTmdbName> movies;
     QHash<qint64, HistoryTmdbName> series;
+    bool operator==(const HistoryTmdbNames &) const = default;
 };
+
+// The TMDB names of the open catalog's titles under the entries' ids, for the entries that do not
+// name their id's title as the catalog names it (only those can need one). `movieName` and
+// `seriesName` answer a title's TMDB name and year from what is already known (the enrichment
+// cache), never by a request.
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QList<Movie> &movies,
+    const QList<Series> &series, const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName);
+// The same over the catalog titles under the entries' ids, as an index by id gives them (a few
+// cache reads, no pass over the catalog).
+HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
+    const QHash<qint64, Series> &seriesById,
+    const std::function<std::optional<HistoryTmdbName>(const Movie &)> &movieName,
+    const std::function<std::optional<HistoryTmdbName>(const Series &)> &seriesName);
+
+// The name an entry of a title opened as `openedName` is written under: the open catalog's own
+// name for it (`catalogName`: the movie's, or the show's for "series"), as a card of a trending
+// title or a recommendation opens it by TMDB's. An episode's name that already names the show
+// stays; another keeps what follows its first " - " after the catalog's show name. Without a
+// catalog name (the catalog does not hold the id), the opened name.
+QString historyEntryName(const QString &type, const QString &openedName, const std::optional<QString> &catalogName);
 
 // Whether the entry names the catalog title `titleName` (of `titleYear`, when the catalog knows
 // it) by its catalog name, or by the TMDB name of that same title when its year agrees.

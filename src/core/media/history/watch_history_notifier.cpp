@@ -8,6 +8,8 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
@@ -76,6 +78,14 @@ QCoro::Task<QHash<qint64, T>> readDiskByIds(ByIdsRead request, QString idField, 
     if (gate)
         co_return co_await gatedCatalogCompute(std::move(read), std::move(request), std::move(label), *gate);
     co_return co_await gatedCatalogCompute(std::move(read), std::move(request), std::move(label));
+}
+
+// Built outside coroutine bodies: g++ 12 rejects braced lists inside them.
+QSet<std::int64_t> oneId(qint64 id)
+{
+    QSet<std::int64_t> ids;
+    ids.insert(id);
+    return ids;
 }
 
 QHash<qint64, Movie> byId(const QList<Movie> &movies)
@@ -165,9 +175,10 @@ QCoro::Task<> WatchHistoryNotifier::build()
     // open catalog's title of that id is not theirs.
     const std::optional<qint64> replacedAt
         = PlaylistState(*localStorageProvider(scope)).getPlaylistReplacedAtMs(profileId);
+    const std::optional<QString> playlist = openPlaylist();
     QList<QVariantMap> incomplete;
     for (const QVariantMap &entry : std::as_const(entries)) {
-        if (_needsEnrichment(entry) && _completableById(entry, replacedAt))
+        if (_needsEnrichment(entry) && _completableById(entry, replacedAt, playlist))
             incomplete.append(entry);
     }
     if (incomplete.isEmpty()) {
@@ -205,14 +216,14 @@ QCoro::Task<> WatchHistoryNotifier::build()
     const QSet<QString> hiddenMovies = hiddenVodCategoryIdsProvider(scope)->stateSet();
     const QSet<QString> hiddenSeries = hiddenSeriesCategoryIdsProvider(scope)->stateSet();
     publish(entries);
-    runDetached(enrichInBackground(generation, std::move(entries), profileId, replacedAt, std::move(movieIds),
+    runDetached(enrichInBackground(generation, std::move(entries), profileId, replacedAt, playlist, std::move(movieIds),
                     std::move(seriesIds), hiddenMovies, hiddenSeries),
         QStringLiteral("watch_history_enrichment"));
 }
 
 QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVariantMap> entries,
-    std::optional<QString> profileId, std::optional<qint64> replacedAt, QSet<qint64> movieIds, QSet<qint64> seriesIds,
-    QSet<QString> hiddenMovies, QSet<QString> hiddenSeries)
+    std::optional<QString> profileId, std::optional<qint64> replacedAt, std::optional<QString> playlist,
+    QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries)
 {
     QPointer<WatchHistoryNotifier> self(this);
     Scope *scope = m_scope;
@@ -304,7 +315,7 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
                   QStringLiteral("watch_history_patch"));
           };
     QList<QVariantMap> enriched
-        = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch, replacedAt);
+        = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch, replacedAt, playlist);
 
     if (m_stageObserver)
         m_stageObserver(WatchHistoryEnrichmentStage::enriched);
@@ -332,8 +343,12 @@ bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
     return textOf(entry.value(keys::type)) == keys::movie && _isBlankMetadata(entry.value(keys::ext));
 }
 
-bool WatchHistoryNotifier::_completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs)
+bool WatchHistoryNotifier::_completableById(
+    const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs, const std::optional<QString> &openPlaylist)
 {
+    const QString writtenUnder = textOf(entry.value(keys::playlist)).trimmed();
+    if (!writtenUnder.isEmpty() && openPlaylist)
+        return writtenUnder == *openPlaylist;
     return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
 }
 
@@ -344,12 +359,12 @@ QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)
 
 QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariantMap> &entries,
     const QHash<qint64, Movie> &movies, const QHash<qint64, Series> &series, const MetadataPatch &patch,
-    std::optional<qint64> playlistReplacedAtMs)
+    std::optional<qint64> playlistReplacedAtMs, const std::optional<QString> &openPlaylist)
 {
     QList<QVariantMap> out;
     out.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
-        if (!_completableById(entry, playlistReplacedAtMs)) {
+        if (!_completableById(entry, playlistReplacedAtMs, openPlaylist)) {
             out.append(entry);
             continue;
         }
@@ -589,6 +604,71 @@ void WatchHistoryNotifier::repairPosterLater(
     if (!currentPoster.isEmpty())
         poster = currentPoster;
     runDetached(repairPoster(poster, id, name, type), QStringLiteral("watch_history_repair"));
+}
+
+std::optional<QString> WatchHistoryNotifier::openPlaylist() const
+{
+    const std::optional<Credential> &credential = credentialProvider(*m_scope)->state();
+    return credential ? std::optional<QString>(playlistIdentity(*credential)) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> WatchHistoryNotifier::catalogName(QString type, qint64 id)
+{
+    if (id <= 0 || (type != keys::movie && type != keys::series))
+        co_return std::nullopt;
+    const bool movie = type == keys::movie;
+    const QString kind = movie ? catalog_kind::movies : catalog_kind::series;
+    Scope &scope = *m_scope;
+    const QPointer<WatchHistoryNotifier> self(this);
+    const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
+    if (coldWindowHidesEverything(scope, kind)->value())
+        co_return std::nullopt;
+    const auto named
+        = [](const QString &name) { return name.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(name); };
+    const std::optional<QString> path
+        = _catalogDiskPathIfExists(catalogReadPass(scope, profileId, kind, false), kind, false);
+    if (!path) {
+        // Read once, neither watched nor awaited, like the completion of entries.
+        if (movie) {
+            MovieListProvider *raw = vodMoviesCatalogRawProvider(scope);
+            if (raw->hasValue()) {
+                for (const Movie &item : *raw->value()) {
+                    if (qint64(item.streamId) == id)
+                        co_return named(item.name);
+                }
+            }
+        } else {
+            SeriesListProvider *raw = vodSeriesCatalogRawProvider(scope);
+            if (raw->hasValue()) {
+                for (const Series &item : *raw->value()) {
+                    if (qint64(item.seriesId) == id)
+                        co_return named(item.name);
+                }
+            }
+        }
+        co_return std::nullopt;
+    }
+    std::optional<QString> name;
+    try {
+        ByIdsRead request {*path, oneId(id), QSet<QString>()};
+        if (movie) {
+            auto reading = readDiskByIds<Movie>(
+                std::move(request), QStringLiteral("stream_id"), QStringLiteral("read_disk_movie_name"), m_gate);
+            const QHash<qint64, Movie> found = co_await std::move(reading);
+            if (const auto it = found.constFind(id); it != found.cend())
+                name = named(it->name);
+        } else {
+            auto reading = readDiskByIds<Series>(
+                std::move(request), QStringLiteral("series_id"), QStringLiteral("read_disk_series_name"), m_gate);
+            const QHash<qint64, Series> found = co_await std::move(reading);
+            if (const auto it = found.constFind(id); it != found.cend())
+                name = named(it->name);
+        }
+    } catch (...) {
+        // A failed read names nothing: the entry keeps the name it was opened with.
+        co_return std::nullopt;
+    }
+    co_return self ? name : std::nullopt;
 }
 
 WatchHistoryNotifier *watchHistoryProvider(Scope &scope)

@@ -76,6 +76,13 @@ public:
     Q_INVOKABLE void repairPosterLater(
         const QString &currentPoster, qint64 id, const QString &name, const QString &type);
 
+    // The open catalog's own name of a title an entry is written for: the movie `id` ("movie")
+    // or the show `id` ("series"); none when the catalog does not hold it or cannot be read
+    // now. Read through the catalog gate, never waiting for a catalog to load. Never fails.
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id);
+    // The playlist entries are written under now (playlistIdentity of the open credential).
+    std::optional<QString> openPlaylist() const;
+
     // Seams: the catalog gate of the reads by id (the process-wide one by default) and an
     // observer of the enrichment's stages (called synchronously).
     void setCatalogGate(CatalogIsolateGate *gate) { m_gate = gate; }
@@ -89,9 +96,13 @@ public:
     static bool _isBlankMetadata(const QVariant &value) { return !_cleanHistoryMetadata(value).has_value(); }
     static bool _needsEnrichment(const QVariantMap &entry);
     static QString entryKey(const QVariantMap &entry);
-    // Whether the catalog title of the entry's id may complete it: not when the entry was
+    // Whether the catalog title of the entry's id may complete it. An entry that names the
+    // playlist it was written under (its "playlist") only under that playlist (`openPlaylist`,
+    // playlistIdentity of the open credential): another device may write under the former
+    // playlist long after this one learned of the change. Any other entry not when it was
     // written before the profile's playlist was replaced (its id is the former playlist's).
-    static bool _completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs);
+    static bool _completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs,
+        const std::optional<QString> &openPlaylist = std::nullopt);
     // Completes the entries from the catalog titles; each changed entry's stored metadata is
     // patched without waiting (`patch` gets id, name, poster, type, ext). Entries older than
     // the playlist's replacement stay as they are.
@@ -99,7 +110,8 @@ public:
         qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext)>;
     static QList<QVariantMap> _enrichFromCatalog(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &movies,
         const QHash<qint64, Series> &series, const MetadataPatch &patch,
-        std::optional<qint64> playlistReplacedAtMs = std::nullopt);
+        std::optional<qint64> playlistReplacedAtMs = std::nullopt,
+        const std::optional<QString> &openPlaylist = std::nullopt);
     QList<QVariantMap> _withRepairedPosters(const QList<QVariantMap> &entries) const;
 
 Q_SIGNALS:
@@ -110,8 +122,8 @@ private:
     // Awaits the storage change, then refresh, then the history push.
     QCoro::Task<> finishRemoval(QCoro::Task<> removal);
     QCoro::Task<> enrichInBackground(int generation, QList<QVariantMap> entries, std::optional<QString> profileId,
-        std::optional<qint64> replacedAt, QSet<qint64> movieIds, QSet<qint64> seriesIds, QSet<QString> hiddenMovies,
-        QSet<QString> hiddenSeries);
+        std::optional<qint64> replacedAt, std::optional<QString> playlist, QSet<qint64> movieIds,
+        QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries);
     void publish(QList<QVariantMap> entries);
     void connectBuildInputs(bool coldWindow, bool enrichmentInputs);
     void logEnrichment(const std::optional<QString> &profileId, const QString &message) const;

@@ -60,6 +60,8 @@ QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries
         QVariantMap entry;
         if (local) {
             entry = *local;
+            // Watched again on another device: under which playlist only its metadata may say.
+            entry.remove(QStringLiteral("playlist"));
         } else {
             entry.insert(QStringLiteral("name"), AccountSnapshots::fallbackHistoryName(localType, *id));
         }

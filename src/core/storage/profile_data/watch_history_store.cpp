@@ -26,6 +26,7 @@ const QString lastPositionMs = QStringLiteral("lastPositionMs");
 const QString durationMs = QStringLiteral("durationMs");
 const QString seriesId = QStringLiteral("seriesId");
 const QString timestamp = QStringLiteral("timestamp");
+const QString playlist = QStringLiteral("playlist");
 } // namespace field
 
 bool isNumber(const QVariant &v)
@@ -129,7 +130,7 @@ QCoro::Task<> doClearProfile(LocalStorage &storage, QString profileId)
 }
 
 QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id, QString name,
-    std::optional<QString> poster, QString ext, std::optional<qint64> seriesId)
+    std::optional<QString> poster, QString ext, std::optional<qint64> seriesId, std::optional<QString> playlist)
 {
     if (type == kLive)
         co_return;
@@ -163,6 +164,11 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
                 entry.insert(field::seriesId, static_cast<qlonglong>(*seriesId));
             entry.insert(field::timestamp, static_cast<qlonglong>(now));
         }
+        // A stored playlist is the one of an earlier play: this play's replaces it, known or not.
+        if (playlist && !playlist->isEmpty())
+            entry.insert(field::playlist, *playlist);
+        else
+            entry.remove(field::playlist);
         // Created before the await: g++ 12 may destroy temporaries of an awaited operand
         // twice inside a try block.
         auto write = box->put(*key, QVariant(entry));
@@ -261,10 +267,10 @@ QString WatchHistoryStore::entryKey(const QString &type, qint64 id)
 }
 
 QCoro::Task<> WatchHistoryStore::addToHistory(QString type, qint64 id, QString name, std::optional<QString> poster,
-    QString ext, std::optional<qint64> seriesId) const
+    QString ext, std::optional<qint64> seriesId, std::optional<QString> playlist) const
 {
-    return doAdd(
-        m_target.pinned(), m_clock, std::move(type), id, std::move(name), std::move(poster), std::move(ext), seriesId);
+    return doAdd(m_target.pinned(), m_clock, std::move(type), id, std::move(name), std::move(poster), std::move(ext),
+        seriesId, std::move(playlist));
 }
 
 QCoro::Task<> WatchHistoryStore::updateProgress(

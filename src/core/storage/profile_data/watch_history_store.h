@@ -50,8 +50,10 @@ public:
     // "<type>_<id>": series entries are keyed by the episode id.
     static QString entryKey(const QString &type, qint64 id);
 
+    // `playlist`: the playlist the title was played from (playlistIdentity), stored as the entry's
+    // "playlist"; none leaves the entry without one (the play's playlist is not known).
     QCoro::Task<> addToHistory(QString type, qint64 id, QString name, std::optional<QString> poster, QString ext,
-        std::optional<qint64> seriesId = std::nullopt) const;
+        std::optional<qint64> seriesId = std::nullopt, std::optional<QString> playlist = std::nullopt) const;
     QCoro::Task<> updateProgress(
         QString type, qint64 id, double progress, qint64 lastPositionMs, qint64 durationMs) const;
     QCoro::Task<> patchHistoryMetadata(QString type, qint64 id, QString name,

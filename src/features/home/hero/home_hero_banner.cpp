@@ -141,7 +141,11 @@ void HomeHeroBanner::buildMatched(const QList<MatchedTrendingMovie> &list, bool 
         item.duration = movie.duration;
         item.tmdbGenreIds = QList<qint64>(match.tmdb.genreIds.begin(), match.tmdb.genreIds.end());
         const std::optional<QString> poster = item.posterUrl;
-        const qint64 resumeMs = _movieResumePositionMs(history, movie);
+        // A slide shows TMDB's name: an entry written under it (sent or cast from a card) resumes.
+        const std::optional<QString> tmdbYear = match.tmdb.releaseDate && match.tmdb.releaseDate->size() >= 4
+            ? std::optional(match.tmdb.releaseDate->left(4))
+            : std::nullopt;
+        const qint64 resumeMs = _movieResumePositionMs(history, movie, HistoryTmdbName {match.tmdb.title, tmdbYear});
         item.onPlay = [services, movie, poster, resumeMs, generation] {
             if (services && services->pushRoute && cardMayOpen(&services->scope(), generation))
                 services->pushRoute(_playHomeHeroMovieLocation(movie, poster, resumeMs));

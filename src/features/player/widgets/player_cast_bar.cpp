@@ -91,7 +91,7 @@ QCoro::Task<> PlayerCastBar::_tapCast(QPointer<QQuickItem> context)
         co_return;
     const PlayerState &state = *player->state();
     QString url = state.url();
-    const QString title = state.title();
+    const QString title = player->catalogTitle();
     const std::optional<QString> poster = state.poster();
     // A downloaded copy is cast from the playlist; without it the picker tells it cannot be.
     if (QUrl(url).isLocalFile()) {
@@ -118,9 +118,9 @@ QCoro::Task<bool> PlayerCastBar::_sendToTv(QPointer<QQuickItem> context)
     const qint64 positionMs = state.engine()
         ? std::chrono::duration_cast<std::chrono::milliseconds>(state.engine()->position()).count()
         : 0;
-    const QString location = buildRemotePlayLocation(state.type(), state.streamId(), state.ext(), state.title(),
-        state.poster(), _sendToTvResumeMs(positionMs), state.seriesId(), state.isLive());
-    const QString title = state.title();
+    const QString title = player->catalogTitle();
+    const QString location = buildRemotePlayLocation(state.type(), state.streamId(), state.ext(), title, state.poster(),
+        _sendToTvResumeMs(positionMs), state.seriesId(), state.isLive());
     auto task = link->sendToTv(context, location, title);
     const bool sent = co_await std::move(task);
     // Playback here stops where the other device takes over; a paused one stays paused.

@@ -5,6 +5,7 @@
 #include "core/cast/remote_play.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/history/continue_watching.h"
+#include "core/media/history/history_title_match.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/series/series_providers.h"
@@ -186,6 +187,27 @@ QCoro::Task<> ScopeMediaCardMenuServices::showCastDevicePicker(
     co_await orvanel::showCastDevicePicker(context, *castProvider(scope()), std::move(url), std::move(title), cover);
 }
 
+QCoro::Task<std::optional<QString>> ScopeMediaCardMenuServices::catalogName(QString type, qint64 id)
+{
+    auto task = watchHistoryProvider(scope())->catalogName(std::move(type), id);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<MediaCardMenuTarget> _withCatalogName(MediaCardMenuServices &services, MediaCardMenuTarget target)
+{
+    const bool series = target.kind == u"series";
+    if (!series && target.kind == u"live")
+        co_return target;
+    const QString type = series ? QStringLiteral("series") : QStringLiteral("movie");
+    const qint64 titleId = series ? target.seriesId.value_or(0) : target.id;
+    if (titleId <= 0)
+        co_return target;
+    auto naming = services.catalogName(type, titleId);
+    const std::optional<QString> catalogName = co_await std::move(naming);
+    target.name = historyEntryName(type, target.name, catalogName);
+    co_return target;
+}
+
 QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
     QPointer<QQuickItem> context, MediaCardMenuServices &services, MediaCardMenuTarget target)
 {
@@ -272,15 +294,23 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
             co_await services.toggleFavorite(target.favoriteType(), target.favoriteId());
         co_return;
     case MediaCardMenuAction::sendToTv: {
-        const auto playable = co_await _resolvePlayableTarget(context, services, target);
-        if (!playable || !context || !services.mayOpen(generation))
+        const auto resolved = co_await _resolvePlayableTarget(context, services, target);
+        if (!resolved || !context || !services.mayOpen(generation))
             co_return;
-        co_await services.sendToTv(context, services.buildRemotePlayLocation(*playable), playable->name);
+        auto naming = _withCatalogName(services, *resolved);
+        const MediaCardMenuTarget playable = co_await std::move(naming);
+        if (!context || !services.mayOpen(generation))
+            co_return;
+        co_await services.sendToTv(context, services.buildRemotePlayLocation(playable), playable.name);
         co_return;
     }
     case MediaCardMenuAction::cast: {
-        const auto playable = co_await _resolvePlayableTarget(context, services, target);
-        if (!playable || !context || !services.hasProvider() || !services.mayOpen(generation))
+        const auto resolved = co_await _resolvePlayableTarget(context, services, target);
+        if (!resolved || !context || !services.hasProvider() || !services.mayOpen(generation))
+            co_return;
+        auto naming = _withCatalogName(services, *resolved);
+        const std::optional<MediaCardMenuTarget> playable = co_await std::move(naming);
+        if (!context || !services.hasProvider() || !services.mayOpen(generation))
             co_return;
         // The URL carries the playlist credentials: it goes to the picker only, never to a log.
         QString url;

@@ -115,6 +115,9 @@ public:
     virtual std::optional<SeriesResume> resolveSeriesResumeTarget(
         const QList<qint64> &groupIds, const QList<QVariantMap> &history, const SeriesInfo &info, qint64 seriesId)
         = 0;
+    // The open catalog's own name of the movie or show `id` ("movie", "series"); none when it
+    // does not hold it. Default: none (the card's name is kept).
+    virtual QCoro::Task<std::optional<QString>> catalogName(QString, qint64) { co_return std::nullopt; }
     // The in-app player location sent to a TV.
     virtual QString buildRemotePlayLocation(const MediaCardMenuTarget &target) = 0;
     virtual QCoro::Task<bool> sendToTv(QPointer<QQuickItem> context, QString location, QString title) = 0;
@@ -149,6 +152,7 @@ public:
     QList<qint64> continueWatchingGroupIds(qint64 seriesId) override;
     std::optional<SeriesResume> resolveSeriesResumeTarget(const QList<qint64> &groupIds,
         const QList<QVariantMap> &history, const SeriesInfo &info, qint64 seriesId) override;
+    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override;
     QString buildRemotePlayLocation(const MediaCardMenuTarget &target) override
     {
         return mediaCardRemotePlayLocation(target);
@@ -174,6 +178,11 @@ private:
 // in the open playlist.
 QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServices &services,
     MediaCardMenuTarget target, QPointF scenePos, std::function<void()> onRemove);
+
+// The target named as the open catalog names its title (historyEntryName): what a TV or a
+// cast receiver is handed ends up in the account's history, where a card's TMDB name would not
+// name the catalog's title. Live targets stay as they are.
+QCoro::Task<MediaCardMenuTarget> _withCatalogName(MediaCardMenuServices &services, MediaCardMenuTarget target);
 
 // A series card becomes the episode that should play; other targets stay as they are. None
 // (with "No episodes available" shown, when the details or the episode cannot be had).

@@ -168,6 +168,120 @@ private Q_SLOTS:
         QCOMPARE(resume, expected == u"none" ? 0 : kSavedMs);
     }
 
+    // The TMDB names the history's title rule is given are the ones known for the catalog's
+    // titles under the entries' ids: an entry sent or cast from a card with the TMDB name plays
+    // that title while the years agree, and is not in this playlist when they do not. Only the
+    // entries that do not name their title as the catalog does ask for one.
+    void tmdbNamesKnownForTheEntriesTitles_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("tmdbYear"); // of the name the cache holds; "-": none held
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("asked");
+        const QString film = QStringLiteral("movie");
+        const QString show = QStringLiteral("series");
+        const QString chevalier = QStringLiteral("FR| Le Chevalier noir (2008) 4K");
+        QTest::addRow("film, TMDB name of the same year") << film << "The Dark Knight"
+                                                          << "2008"
+                                                          << "movie/7/-/-/" + chevalier << QStringList {chevalier};
+        QTest::addRow("film, TMDB name of another year") << film << "The Dark Knight"
+                                                         << "1994"
+                                                         << "none" << QStringList {chevalier};
+        QTest::addRow("film, no TMDB name held") << film << "The Dark Knight"
+                                                 << "-"
+                                                 << "none" << QStringList {chevalier};
+        QTest::addRow("film named as the catalog names it asks nothing")
+            << film << "Le Chevalier noir"
+            << "1994"
+            << "movie/7/-/-/Le Chevalier noir" << QStringList {};
+        QTest::addRow("episode named by the show's TMDB name")
+            << show << "Money Heist - Episode 3"
+            << "2017"
+            << "series/71/7/-/ES| La casa de papel (2017)" << QStringList {"ES| La casa de papel (2017)"};
+        QTest::addRow("episode, TMDB name of another year") << show << "Money Heist - Episode 3"
+                                                            << "2020"
+                                                            << "none" << QStringList {"ES| La casa de papel (2017)"};
+    }
+    void tmdbNamesKnownForTheEntriesTitles()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, entryName);
+        QFETCH(QString, tmdbYear);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, asked);
+        const QList<Movie> films {
+            movie(8, QStringLiteral("Heat")), movie(7, QStringLiteral("FR| Le Chevalier noir (2008) 4K"))};
+        const QList<Series> shows {
+            show(7, QStringLiteral("ES| La casa de papel (2017)")), show(8, QStringLiteral("Dark"))};
+        QStringList lookups;
+        const auto held = [&](const QString &catalogName, const QString &tmdbName) -> std::optional<HistoryTmdbName> {
+            lookups.append(catalogName);
+            if (tmdbYear == u"-")
+                return std::nullopt;
+            return HistoryTmdbName {tmdbName, tmdbYear};
+        };
+        const auto movieName = [&](const Movie &m) { return held(m.name, QStringLiteral("The Dark Knight")); };
+        const auto seriesName = [&](const Series &s) { return held(s.name, QStringLiteral("Money Heist")); };
+        const QVariantMap entry
+            = type == u"movie" ? watched(type, 7, entryName) : watched(type, 71, entryName, kSavedMs, 7);
+        // Another entry of an id the catalog lacks asks nothing either.
+        const QList<QVariantMap> history {entry, watched(type, 99, QStringLiteral("Gone"), kSavedMs, 99)};
+        const HistoryTmdbNames names = historyTmdbNamesFor(history, films, shows, movieName, seriesName);
+        QCOMPARE(lookups, asked);
+        QCOMPARE(describe(resolveHistoryEntry(entry, films, shows, names)), expected);
+        // An index by id gives the same names without a pass over the lists.
+        QHash<qint64, Movie> filmsById;
+        for (const Movie &m : films)
+            filmsById.insert(m.streamId, m);
+        QHash<qint64, Series> showsById;
+        for (const Series &s : shows)
+            showsById.insert(s.seriesId, s);
+        QCOMPARE(historyTmdbNamesFor(history, filmsById, showsById, movieName, seriesName), names);
+    }
+
+    // The name an entry is written under when the open catalog holds the title opened.
+    void entryNameOfAnOpenedTitle_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("catalogName"); // empty: the catalog does not hold it
+        QTest::addColumn<QString>("written");
+        QTest::addRow("film opened by its TMDB name") << "movie"
+                                                      << "The Dark Knight"
+                                                      << "FR| Le Chevalier noir (2008)"
+                                                      << "FR| Le Chevalier noir (2008)";
+        QTest::addRow("film the catalog does not hold") << "movie"
+                                                        << "The Dark Knight"
+                                                        << ""
+                                                        << "The Dark Knight";
+        QTest::addRow("episode whose show is named as the catalog does") << "series"
+                                                                         << "Glass Valley - Pilot"
+                                                                         << "FR | Glass Valley (2019)"
+                                                                         << "Glass Valley - Pilot";
+        QTest::addRow("episode of the show's TMDB name") << "series"
+                                                         << "Money Heist - Episode 3"
+                                                         << "ES| La casa de papel"
+                                                         << "ES| La casa de papel - Episode 3";
+        QTest::addRow("show opened by its TMDB name alone") << "series"
+                                                            << "Money Heist"
+                                                            << "ES| La casa de papel"
+                                                            << "ES| La casa de papel";
+    }
+    void entryNameOfAnOpenedTitle()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, opened);
+        QFETCH(QString, catalogName);
+        const std::optional<QString> held = catalogName.isEmpty() ? std::nullopt : std::optional(catalogName);
+        QTEST(historyEntryName(type, opened, held), "written");
+        // What is written names the catalog's title by the history's own rule.
+        if (held) {
+            QVariantMap entry = watched(type, 7, historyEntryName(type, opened, held));
+            QVERIFY(historyEntryNamesTitle(entry, *held));
+        }
+    }
+
     void entryNamesTitle_data()
     {
         QTest::addColumn<QString>("type");

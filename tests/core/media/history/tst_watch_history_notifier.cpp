@@ -2,6 +2,8 @@
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -210,6 +212,84 @@ private Q_SLOTS:
             + QStringLiteral(":mkv | movie_11:Movie 11::mkv | series_501:Episode 501::");
         QTRY_COMPARE(describe(notifier->entries()), expected);
         QTRY_COMPARE(describe(stored()), expected);
+    }
+
+    // An entry that names the playlist it was played from is completed only under that
+    // playlist, whenever it was written: another device may still play the former playlist
+    // after this one learned of the change, and another may have learned of it before.
+    void completionUnderThePlaylistItWasWrittenIn_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("writtenUnder"); // "old", "open" or "" (not known)
+        QTest::addColumn<qint64>("timestamp");
+        QTest::addColumn<bool>("completed");
+        // The playlist was replaced at 3500.
+        QTest::addRow("film of the former playlist, written after the change") << "movie"
+                                                                               << "old" << qint64(6000) << false;
+        QTest::addRow("episode of the former playlist, written after the change") << "series"
+                                                                                  << "old" << qint64(6000) << false;
+        QTest::addRow("film of the open playlist, written before this device learned of it")
+            << "movie"
+            << "open" << qint64(2000) << true;
+        QTest::addRow("playlist not known, written after the change") << "movie"
+                                                                      << "" << qint64(6000) << true;
+        QTest::addRow("playlist not known, written before the change") << "movie"
+                                                                       << "" << qint64(2000) << false;
+    }
+    void completionUnderThePlaylistItWasWrittenIn()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, writtenUnder);
+        QFETCH(qint64, timestamp);
+        QFETCH(bool, completed);
+        writeCatalog();
+        const Credential open = Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret");
+        const Credential former = Credential::fromXtreamInput(QStringLiteral("http://old.test"), "viewer", "secret");
+        credentialProvider(fixture->scope())->set(open);
+        FakeClock clock(QDateTime::fromMSecsSinceEpoch(3500, Qt::UTC));
+        QVERIFY(runTask(PlaylistState(fixture->storage(), clock).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        QVERIFY(runTask(
+            PlaylistState(fixture->storage(), clock).setPlaylistLastSuccessfulRefreshAt(clock.now(), kViewProfile))
+                    .ok());
+        const bool movie = type == u"movie";
+        QVariantMap entry = movie ? historyEntry("movie", 10, "Movie 10", QVariant(), "mkv", QVariant(), timestamp)
+                                  : historyEntry("series", 501, "Episode 501", "", QVariant(), 50, timestamp);
+        if (!writtenUnder.isEmpty())
+            entry.insert(QStringLiteral("playlist"), playlistIdentity(writtenUnder == u"old" ? former : open));
+        putEntry(entry);
+
+        WatchHistoryNotifier *notifier = settled();
+        const QString expected = movie
+            ? (completed ? QStringLiteral("movie_10:Blue Harbour:") + kPoster10 + QStringLiteral(":mkv")
+                         : QStringLiteral("movie_10:Movie 10::mkv"))
+            : (completed ? QStringLiteral("series_501:The Lake House:") + kCover50 + QLatin1Char(':')
+                         : QStringLiteral("series_501:Episode 501::"));
+        QTRY_COMPARE(describe(notifier->entries()), expected);
+        QTRY_COMPARE(describe(stored()), expected);
+    }
+
+    // The name an entry is written under is the open catalog's, read by id through the gate.
+    void catalogNameOfATitle_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addRow("film held") << "movie" << qint64(11) << "Harbour Lights";
+        QTest::addRow("show held") << "series" << qint64(50) << "The Lake House";
+        QTest::addRow("film not held") << "movie" << qint64(99) << "";
+        QTest::addRow("a show id is not a film's") << "movie" << qint64(50) << "";
+        QTest::addRow("live channels are not named") << "live" << qint64(10) << "";
+    }
+    void catalogNameOfATitle()
+    {
+        QFETCH(QString, type);
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        writeCatalog();
+        WatchHistoryNotifier *notifier = settled();
+        const auto answer = runTask(notifier->catalogName(type, id));
+        QVERIFY(answer.ok());
+        QCOMPARE(answer.value->value_or(QString()), name);
     }
 
     void noResolvableIdLogsOnce()

@@ -179,7 +179,8 @@ private Q_SLOTS:
         QFETCH(qint64, watchedAt);
         QFETCH(qint64, updatedAt);
         QFETCH(qint64, expectedTime);
-        const QVariantMap local = localEntry("movie", 7, localTime);
+        QVariantMap local = localEntry("movie", 7, localTime);
+        local.insert("playlist", QStringLiteral("playlist-of-this-device"));
         if (localExists)
             QVERIFY(runTask(history().put("p1|movie_7", local)).ok());
         const auto entry = remote("vod", "7", watchedAt < 0 ? std::nullopt : std::optional<qint64>(watchedAt),
@@ -196,6 +197,9 @@ private Q_SLOTS:
         QCOMPARE(after.value("durationMs").toLongLong(), 120000);
         QCOMPARE(after.value("name").toString(), localExists ? QStringLiteral("Local 7") : QStringLiteral("Movie 7"));
         QCOMPARE(after.contains("poster"), false);
+        // Watched again elsewhere: the playlist of this device's earlier play no longer says
+        // which playlist the id belongs to.
+        QCOMPARE(after.contains("playlist"), false);
     }
 
     // Seconds from the account whose milliseconds no whole number holds are stored as 0.
