@@ -6,7 +6,7 @@ namespace orvanel {
 
 QString playlistIdentity(const Credential &credential)
 {
-    // The same digest as a download's record, so a download and an entry of one playlist agree.
+    // A download's record and a history entry of one playlist carry the same digest.
     const QString account = credential.isM3u()
         ? QStringLiteral("m3u|") + credential.m3uUrl.value_or(QString())
         : QStringLiteral("xtream|") + credential.baseUrl().toLower() + QLatin1Char('|') + credential.username;

@@ -3,8 +3,8 @@
 #include "core/catalog/title_key.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/models/credential.h"
+#include "core/models/playlist_identity.h"
 
-#include <QCryptographicHash>
 #include <QMetaType>
 
 #include <cmath>
@@ -144,10 +144,7 @@ QString OfflineDownloadRecord::innerKey() const
 
 QString offlinePlaylistIdentity(const Credential &credential)
 {
-    const QString account = credential.isM3u()
-        ? QStringLiteral("m3u|") + credential.m3uUrl.value_or(QString())
-        : QStringLiteral("xtream|") + credential.baseUrl().toLower() + QLatin1Char('|') + credential.username;
-    return QString::fromLatin1(QCryptographicHash::hash(account.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return playlistIdentity(credential);
 }
 
 namespace {
