@@ -240,10 +240,22 @@ private Q_SLOTS:
     }
 
     // A copy cut on the server, in a container whose length is read from its data: the engine
-    // learns the cut as the length, and must not take its stop for the film's end. The server is
+    // learns the cut as the length, and must not take its stop for the film's end, also when it
+    // is opened where the data ends (a reopen at the cut reads nothing there). The server is
     // asked only a bounded number of times for the bytes it never sends.
+    void lengthLearntFromCutDataIsNotTheFilms_data()
+    {
+        QTest::addColumn<int>("startMs"); // -1: none
+        QTest::addColumn<int>("requests");
+        QTest::addRow("played from its start") << -1 << 16;
+        // Each seek searches the file backwards from its stated end.
+        QTest::addRow("opened where its data ends") << 2600 << 44;
+    }
+
     void lengthLearntFromCutDataIsNotTheFilms()
     {
+        QFETCH(int, startMs);
+        QFETCH(int, requests);
         XtreamStandIn xtream;
         xtream.setMediaDir(m_media);
         QVERIFY(xtream.listen());
@@ -252,7 +264,11 @@ private Q_SLOTS:
         auto engine = makeEngine(false, 16 * 1048576);
         QElapsedTimer opening;
         opening.start();
-        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
+        const QUrl address(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts")));
+        if (startMs < 0)
+            open(*engine, address);
+        else
+            open(*engine, address, std::chrono::milliseconds(startMs));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1500ms, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
         QVERIFY(engine->lengthFromCutData());
@@ -261,7 +277,7 @@ private Q_SLOTS:
         QVERIFY2(engine->duration() < 5s, qPrintable(QString::number(engine->duration().count())));
         // One immediate retry for each read past the cut, not a ladder of pauses.
         QVERIFY2(opening.elapsed() < 12000, qPrintable(QString::number(opening.elapsed())));
-        QVERIFY2(xtream.requests().size() <= 16, qPrintable(QString::number(xtream.requests().size())));
+        QVERIFY2(xtream.requests().size() <= requests, qPrintable(QString::number(xtream.requests().size())));
     }
 
     // A container that states a longer length than its film (padded metadata): the film's own

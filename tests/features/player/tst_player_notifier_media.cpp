@@ -209,17 +209,24 @@ void TestPlayerNotifierMedia::copyCutShort_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<qint64>("resumeMs");
-    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0);
-    QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000);
+    // Requests each engine of a copy cut everywhere may make: MPEG-TS is searched backwards
+    // from its stated end, once for its length and once for each seek, every read past the
+    // cut tried once more; a file that states its length is read forward only.
+    QTest::addColumn<int>("requestsPerEngine");
+    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0) << 0;
+    QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000) << 0;
     // Every copy cut at an eighth: each is reopened twice, then the next; none is tried again,
-    // and the walk ends in a clear "given up" the screen can tell.
-    QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0);
+    // and the walk ends in a clear "given up" the screen can tell. A reopen at the cut asks for
+    // bytes that never come: its stop there is the cut, not the film's end.
+    QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0) << 8;
+    QTest::addRow("every copy cut, length read from the data") << "all cut ts" << qint64(0) << 44;
 }
 
 void TestPlayerNotifierMedia::copyCutShort()
 {
     QFETCH(QString, fault);
     QFETCH(qint64, resumeMs);
+    QFETCH(int, requestsPerEngine);
     const bool cut = fault == QLatin1String("cut");
     const bool allCut = fault.startsWith(QLatin1String("all cut"));
     const QString allCutExt = fault.section(QLatin1Char(' '), 2);
@@ -332,7 +339,7 @@ void TestPlayerNotifierMedia::copyCutShort()
         int movieRequests = 0;
         for (const HttpRequest &r : xtream.requests())
             movieRequests += r.path.startsWith(QLatin1String("/movie/")) ? 1 : 0;
-        QVERIFY2(movieRequests <= 9 * 8, qPrintable(QString::number(movieRequests)));
+        QVERIFY2(movieRequests <= 9 * requestsPerEngine, qPrintable(QString::number(movieRequests)));
         // A few seconds of each copy are no share of the film worth keeping.
         for (const QVariantMap &entry : WatchHistoryStore(*scoped.local).getWatchHistory())
             QVERIFY2(entry.value(QStringLiteral("progress")).toDouble() < 0.2,
