@@ -222,21 +222,24 @@ private Q_SLOTS:
     {
         QFETCH(int, playedMs);
         QFETCH(int, targetMs);
-        QFile file(m_media + QStringLiteral("/movie.ts"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray data = file.readAll();
         // Every request gets the whole file, and nothing says ranges are known.
-        m_server.route(QStringLiteral("/whole.ts"),
-            [data](const HttpRequest &) { return HttpReply::text(data, 200, "video/mp2t"); });
+        XtreamStandIn xtream;
+        xtream.setMediaDir(m_media);
+        QVERIFY(xtream.listen());
+        xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::rangeIgnored());
+        QStringList errors;
         // A small cache: the target lies outside it either way.
         auto engine = makeEngine(false, 65536);
-        open(*engine, url(QStringLiteral("/whole.ts")));
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > std::chrono::milliseconds(playedMs), 20000);
         engine->seek(std::chrono::milliseconds(targetMs));
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->playedToEnd(), 30000);
         QVERIFY2(engine->position() > 19s, qPrintable(QString::number(engine->position().count())));
         QCOMPARE(engine->tracks(), PlaybackTracks {});
         QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
+        // mpv knew it could not seek there.
+        QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
     }
 
     // A copy cut on the server, in a container whose length is read from its data: the engine
