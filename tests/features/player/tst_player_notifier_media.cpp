@@ -17,8 +17,10 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/player/engine/mpv_playback_engine.h"
+#include "features/player/next_up/next_up_monitor.h"
 #include "features/player/player_recovery.h"
 #include "features/player/state/vod_interruption.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +40,13 @@ namespace {
 // Real engines with null outputs, each kept track of.
 struct MpvEngines {
     QList<QPointer<PlaybackEngine>> made;
+    std::optional<qint64> bufferBytes; // instead of the stored size, for on-demand engines
 
     PlaybackEngineFactory factory()
     {
         return [this](const PlaybackEngineOptions &options) {
             MpvPlaybackEngineConfig config;
-            config.bufferBytes = options.live ? std::nullopt : options.bufferBytes;
+            config.bufferBytes = options.live ? std::nullopt : bufferBytes ? bufferBytes : options.bufferBytes;
             config.live = options.live;
             config.videoOutput = QStringLiteral("null");
             config.audioOutput = QStringLiteral("null");
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void playsAndLeaves();
     void copyCutShort_data();
     void copyCutShort();
+    void episodeEndsAfterASeekThatCannotBeMade();
 };
 
 void TestPlayerNotifierMedia::playsAndLeaves_data()
@@ -371,6 +375,93 @@ void TestPlayerNotifierMedia::copyCutShort()
     QVERIFY(player->failedMovieSourceIds().isEmpty());
     QVERIFY(!vodInterruptionProvider(scope)->state().active);
     QVERIFY(recovery->vodStoppedAtItsEnd(*player));
+}
+
+// An episode from a server without range requests, on a cache too small to hold the seek's
+// target: the viewer's seek cannot be made, and the episode plays on to its end. That end is
+// told: written to the history as watched to the end, and the next episode is offered, whose
+// countdown then plays it.
+void TestPlayerNotifierMedia::episodeEndsAfterASeekThatCannotBeMade()
+{
+    constexpr qint64 kSeries = 301;
+    FakeClock clock;
+    ScopedLocalStorage scoped;
+    QVERIFY(scoped.open(true, kPlayerProfile));
+    Scope &scope = *scoped.scope;
+    XtreamStandIn xtream;
+    xtream.setMediaDir(playerMediaDir());
+    QVERIFY(xtream.listen());
+    xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
+    credentialProvider(scope)->set(
+        Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+    QList<SeriesEpisodeQueueEntry> queue;
+    for (const int episode : {1, 2}) {
+        SeriesEpisodeQueueEntry entry;
+        entry.episodeId = QString::number(3010 + episode);
+        entry.containerExtension = QStringLiteral("ts");
+        entry.title = QStringLiteral("Episode ") + QString::number(episode);
+        entry.seasonNumber = 1;
+        entry.displaySeason = 1;
+        entry.displayEpisode = episode;
+        queue.append(entry);
+    }
+    seriesPlaybackQueueProvider(scope)->startQueue(queue, std::nullopt, kSeries, QStringLiteral("Coast"), 0);
+
+    MpvEngines engines;
+    engines.bufferBytes = 65536;
+    auto *player = new PlayerNotifier(scope, engines.factory(), clock);
+    scope.override(playerProviderKey, player);
+    installPlayerRecovery(scope, new PlaybackRecovery(scope, clock));
+    PlayerOpenOptions options;
+    options.seriesId = kSeries;
+    const auto opened = runTask(player->openStream(QStringLiteral("series"), QStringLiteral("3011"),
+                                    QStringLiteral("ts"), QStringLiteral("Coast"), std::nullopt, 0, options),
+        20000);
+    QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+    PlaybackEngine *engine = player->engine();
+    QVERIFY(engine);
+
+    NextUpMonitor nextUp;
+    QList<int> played;
+    nextUp.setPlayer(player);
+    nextUp.setHost(
+        NextUpHost {[] { return false; }, [] { return false; }, [] {}, [&](int index) { played.append(index); }});
+    nextUp._attachNextUpMonitor(engine, QStringLiteral("series"), kSeries);
+    QStringList errors;
+    connect(engine, &PlaybackEngine::errorOccurred, player, [&](const QString &e) { errors.append(e); });
+
+    // The player's clock keeps pace with real time.
+    const auto runUntil = [&](const std::function<bool()> &done, int realMs) {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < realMs) {
+            QTest::qWait(20);
+            clock.advance(Millis(20));
+        }
+        return done();
+    };
+    QVERIFY(runUntil([&] { return engine->position() > 1500ms; }, 20000));
+    player->seekTo(15s);
+    QVERIFY2(runUntil([&] { return !engine->playing() && engine->position() > 19s; }, 40000),
+        qPrintable(QString::number(engine->position().count())));
+    QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
+    runUntil([] { return false; }, 500);
+    QVERIFY(engine->playedToEnd());
+    QCOMPARE(engines.made.size(), 1); // the recovery took the end for none of its own
+    QVERIFY(!vodInterruptionProvider(scope)->state().active);
+    std::optional<QVariantMap> entry;
+    for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
+        if (e.value(QStringLiteral("id")).toLongLong() == 3011)
+            entry = e;
+    }
+    QVERIFY(entry);
+    QCOMPARE(entry->value(QStringLiteral("progress")).toDouble(), 1.0);
+
+    QVERIFY(nextUp.prompt());
+    QCOMPARE(nextUp.prompt()->kind, NextUpKind::autoNext);
+    QCOMPARE(nextUp.prompt()->nextIndex, 1);
+    clock.advance(std::chrono::seconds(kNextUpCountdownSeconds));
+    QCOMPARE(played, QList<int> {1});
 }
 
 QTEST_GUILESS_MAIN(TestPlayerNotifierMedia)
