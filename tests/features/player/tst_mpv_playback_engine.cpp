@@ -173,6 +173,30 @@ private Q_SLOTS:
         QVERIFY(engine->playing());
     }
 
+    // A seek to the very end of a whole film plays nothing on, and mpv's step back to the last
+    // frame empties its cache there: still the film's own end, not a cut.
+    void seekToTheVeryEndIsTheFilmsEnd_data()
+    {
+        QTest::addColumn<int>("beforeEndMs");
+        QTest::addRow("at the length") << 0;
+        QTest::addRow("a frame before it") << 40;
+        QTest::addRow("past it") << -500;
+    }
+
+    void seekToTheVeryEndIsTheFilmsEnd()
+    {
+        QFETCH(int, beforeEndMs);
+        auto engine = makeEngine(false, 16 * 1048576);
+        open(*engine, url(QStringLiteral("/movie.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1s, 10000);
+        engine->seek(engine->duration() - std::chrono::milliseconds(beforeEndMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 10000);
+        QTest::qWait(300);
+        QVERIFY(engine->playedToEnd());
+        QVERIFY(!engine->endedShort());
+        QVERIFY(!engine->lengthFromCutData());
+    }
+
     // The server closes the connection three quarters into the file and drops every request for
     // the rest (libmpv's reconnects): its data ends there, stopped, and that is not the film's end.
     void connectionClosedEarlyEndsShort()

@@ -3,7 +3,9 @@
 // playlist and a downloaded file each play with a growing position; leaving leaves no engine
 // and pushes the history to the account. Recovery on the real engine: a copy whose file is cut
 // short mid-film is reopened twice, then the other copy plays; a film whose container states a
-// few seconds more than it holds ends at its end.
+// few seconds more than it holds ends at its end; a film whose every copy is cut (MP4 and
+// MPEG-TS) walks them all to a clear give-up. An episode whose seek cannot be made still ends,
+// and the next one is offered.
 
 #include "account_stand_in.h"
 #include "player_media.h"
