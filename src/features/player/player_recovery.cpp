@@ -572,6 +572,11 @@ void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
               if (owner)
                   _trackVodLastKnownPosition(*owner, wholeMs(position));
           });
+    // The open waits only for the load: the first picture may have come before the watchdog.
+    if (engine->videoParams().hasVideo()) {
+        m_vodPlaybackStarted = true;
+        _markVodRecoveryHealthy();
+    }
     m_vodStallCheckPositionMs = wholeMs(engine->position());
     m_vodStalledTicks = 0;
     m_vodStallTimer.start(

@@ -26,6 +26,7 @@ public:
     bool holdOpen = false;
     bool failOpen = false;
     bool playsOnOpen = true;
+    bool pictureOnOpen = false; // the first picture comes before the open returns
     QStringList failUrls;
 
     // What was asked.
@@ -49,6 +50,8 @@ public:
             throw PlaybackEngineError(QStringLiteral("Could not open the stream"));
         if (playsOnOpen)
             setPlaying(true);
+        if (pictureOnOpen)
+            setVideo(640, 360);
     }
     bool isHolding() const { return static_cast<bool>(m_waiting); }
     // Lets a held open go on (on the next turn of the event loop).
@@ -217,6 +220,7 @@ struct FakeEngineFactory {
     bool holdOpens = false;
     bool failOpens = false;
     bool playsOnOpen = true;
+    bool picturesOnOpen = false;
     QStringList failUrls; // opens of these addresses fail
     QList<QPointer<FakePlaybackEngine>> made;
 
@@ -227,6 +231,7 @@ struct FakeEngineFactory {
             engine->holdOpen = holdOpens;
             engine->failOpen = failOpens;
             engine->playsOnOpen = playsOnOpen;
+            engine->pictureOnOpen = picturesOnOpen;
             engine->failUrls = failUrls;
             made.append(engine.get());
             return std::unique_ptr<PlaybackEngine>(std::move(engine));

@@ -173,6 +173,30 @@ private Q_SLOTS:
         QVERIFY(engine->playing());
     }
 
+    // A seek to the very end of a whole film plays nothing on, and mpv's step back to the last
+    // frame empties its cache there: still the film's own end, not a cut.
+    void seekToTheVeryEndIsTheFilmsEnd_data()
+    {
+        QTest::addColumn<int>("beforeEndMs");
+        QTest::addRow("at the length") << 0;
+        QTest::addRow("a frame before it") << 40;
+        QTest::addRow("past it") << -500;
+    }
+
+    void seekToTheVeryEndIsTheFilmsEnd()
+    {
+        QFETCH(int, beforeEndMs);
+        auto engine = makeEngine(false, 16 * 1048576);
+        open(*engine, url(QStringLiteral("/movie.ts")));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1s, 10000);
+        engine->seek(engine->duration() - std::chrono::milliseconds(beforeEndMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 10000);
+        QTest::qWait(300);
+        QVERIFY(engine->playedToEnd());
+        QVERIFY(!engine->endedShort());
+        QVERIFY(!engine->lengthFromCutData());
+    }
+
     // The server closes the connection three quarters into the file and drops every request for
     // the rest (libmpv's reconnects): its data ends there, stopped, and that is not the film's end.
     void connectionClosedEarlyEndsShort()
@@ -222,28 +246,43 @@ private Q_SLOTS:
     {
         QFETCH(int, playedMs);
         QFETCH(int, targetMs);
-        QFile file(m_media + QStringLiteral("/movie.ts"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray data = file.readAll();
         // Every request gets the whole file, and nothing says ranges are known.
-        m_server.route(QStringLiteral("/whole.ts"),
-            [data](const HttpRequest &) { return HttpReply::text(data, 200, "video/mp2t"); });
+        XtreamStandIn xtream;
+        xtream.setMediaDir(m_media);
+        QVERIFY(xtream.listen());
+        xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::rangeIgnored());
+        QStringList errors;
         // A small cache: the target lies outside it either way.
         auto engine = makeEngine(false, 65536);
-        open(*engine, url(QStringLiteral("/whole.ts")));
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > std::chrono::milliseconds(playedMs), 20000);
         engine->seek(std::chrono::milliseconds(targetMs));
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->playedToEnd(), 30000);
         QVERIFY2(engine->position() > 19s, qPrintable(QString::number(engine->position().count())));
         QCOMPARE(engine->tracks(), PlaybackTracks {});
         QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
+        // mpv knew it could not seek there.
+        QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
     }
 
     // A copy cut on the server, in a container whose length is read from its data: the engine
-    // learns the cut as the length, and must not take its stop for the film's end. The server is
+    // learns the cut as the length, and must not take its stop for the film's end, also when it
+    // is opened where the data ends (a reopen at the cut reads nothing there). The server is
     // asked only a bounded number of times for the bytes it never sends.
+    void lengthLearntFromCutDataIsNotTheFilms_data()
+    {
+        QTest::addColumn<int>("startMs"); // -1: none
+        QTest::addColumn<int>("requests");
+        QTest::addRow("played from its start") << -1 << 16;
+        // Each seek searches the file backwards from its stated end.
+        QTest::addRow("opened where its data ends") << 2600 << 44;
+    }
+
     void lengthLearntFromCutDataIsNotTheFilms()
     {
+        QFETCH(int, startMs);
+        QFETCH(int, requests);
         XtreamStandIn xtream;
         xtream.setMediaDir(m_media);
         QVERIFY(xtream.listen());
@@ -252,7 +291,11 @@ private Q_SLOTS:
         auto engine = makeEngine(false, 16 * 1048576);
         QElapsedTimer opening;
         opening.start();
-        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))));
+        const QUrl address(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts")));
+        if (startMs < 0)
+            open(*engine, address);
+        else
+            open(*engine, address, std::chrono::milliseconds(startMs));
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 1500ms, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
         QVERIFY(engine->lengthFromCutData());
@@ -261,7 +304,7 @@ private Q_SLOTS:
         QVERIFY2(engine->duration() < 5s, qPrintable(QString::number(engine->duration().count())));
         // One immediate retry for each read past the cut, not a ladder of pauses.
         QVERIFY2(opening.elapsed() < 12000, qPrintable(QString::number(opening.elapsed())));
-        QVERIFY2(xtream.requests().size() <= 16, qPrintable(QString::number(xtream.requests().size())));
+        QVERIFY2(xtream.requests().size() <= requests, qPrintable(QString::number(xtream.requests().size())));
     }
 
     // A container that states a longer length than its film (padded metadata): the film's own

@@ -206,6 +206,7 @@ private Q_SLOTS:
     void reopenThatStopsShortAgain_data();
     void reopenThatStopsShortAgain();
     void movieWalksItsSources();
+    void nextSourceStartsItsOwnReopens();
     void episodeGivesUpAfterTwoReopens();
     void firstOpenFailureDecidesAtOnce();
     void playAndSeekWhileInterrupted();
@@ -782,6 +783,26 @@ void TestPlaybackRecovery::movieWalksItsSources()
     spinEventLoop(20);
     QCOMPARE(f.engines.made.size(), engines + 1);
     QCOMPARE(f.streamId(), qint64(3));
+}
+
+// Each engine shows its first picture before the open returns, so before the watchdog is
+// attached: that picture still counts, and the source switched to gets its own two reopens.
+void TestPlaybackRecovery::nextSourceStartsItsOwnReopens()
+{
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    f.engines.picturesOnOpen = true;
+    QVERIFY(f.openVod(player_types::movie, {1, 2}));
+    for (const qint64 expected : {1, 1, 2, 2, 2}) {
+        f.playingAt(30000);
+        QCOMPARE(f.vodDecision(), std::optional<bool>(true));
+        QCOMPARE(f.streamId(), expected);
+        f.advance(kRecoveryCooldown);
+    }
+    QCOMPARE(f.engines.made.size(), 6); // the open, two reopens of each, the switch
+    QCOMPARE(f.player->failedMovieSourceIds(), (QSet<qint64> {1}));
+    f.playingAt(30000);
+    QCOMPARE(f.vodDecision(), std::optional<bool>(false));
 }
 
 void TestPlaybackRecovery::episodeGivesUpAfterTwoReopens()

@@ -3,7 +3,9 @@
 // playlist and a downloaded file each play with a growing position; leaving leaves no engine
 // and pushes the history to the account. Recovery on the real engine: a copy whose file is cut
 // short mid-film is reopened twice, then the other copy plays; a film whose container states a
-// few seconds more than it holds ends at its end.
+// few seconds more than it holds ends at its end; a film whose every copy is cut (MP4 and
+// MPEG-TS) walks them all to a clear give-up. An episode whose seek cannot be made still ends,
+// and the next one is offered.
 
 #include "account_stand_in.h"
 #include "player_media.h"
@@ -17,8 +19,10 @@
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "features/player/engine/mpv_playback_engine.h"
+#include "features/player/next_up/next_up_monitor.h"
 #include "features/player/player_recovery.h"
 #include "features/player/state/vod_interruption.h"
+#include "shared/player/series_playback_queue.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,12 +42,13 @@ namespace {
 // Real engines with null outputs, each kept track of.
 struct MpvEngines {
     QList<QPointer<PlaybackEngine>> made;
+    std::optional<qint64> bufferBytes; // instead of the stored size, for on-demand engines
 
     PlaybackEngineFactory factory()
     {
         return [this](const PlaybackEngineOptions &options) {
             MpvPlaybackEngineConfig config;
-            config.bufferBytes = options.live ? std::nullopt : options.bufferBytes;
+            config.bufferBytes = options.live ? std::nullopt : bufferBytes ? bufferBytes : options.bufferBytes;
             config.live = options.live;
             config.videoOutput = QStringLiteral("null");
             config.audioOutput = QStringLiteral("null");
@@ -66,6 +71,7 @@ private Q_SLOTS:
     void playsAndLeaves();
     void copyCutShort_data();
     void copyCutShort();
+    void episodeEndsAfterASeekThatCannotBeMade();
 };
 
 void TestPlayerNotifierMedia::playsAndLeaves_data()
@@ -209,17 +215,24 @@ void TestPlayerNotifierMedia::copyCutShort_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<qint64>("resumeMs");
-    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0);
-    QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000);
+    // Requests each engine of a copy cut everywhere may make: MPEG-TS is searched backwards
+    // from its stated end, once for its length and once for each seek, every read past the
+    // cut tried once more; a file that states its length is read forward only.
+    QTest::addColumn<int>("requestsPerEngine");
+    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0) << 0;
+    QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000) << 0;
     // Every copy cut at an eighth: each is reopened twice, then the next; none is tried again,
-    // and the walk ends in a clear "given up" the screen can tell.
-    QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0);
+    // and the walk ends in a clear "given up" the screen can tell. A reopen at the cut asks for
+    // bytes that never come: its stop there is the cut, not the film's end.
+    QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0) << 8;
+    QTest::addRow("every copy cut, length read from the data") << "all cut ts" << qint64(0) << 44;
 }
 
 void TestPlayerNotifierMedia::copyCutShort()
 {
     QFETCH(QString, fault);
     QFETCH(qint64, resumeMs);
+    QFETCH(int, requestsPerEngine);
     const bool cut = fault == QLatin1String("cut");
     const bool allCut = fault.startsWith(QLatin1String("all cut"));
     const QString allCutExt = fault.section(QLatin1Char(' '), 2);
@@ -332,7 +345,7 @@ void TestPlayerNotifierMedia::copyCutShort()
         int movieRequests = 0;
         for (const HttpRequest &r : xtream.requests())
             movieRequests += r.path.startsWith(QLatin1String("/movie/")) ? 1 : 0;
-        QVERIFY2(movieRequests <= 9 * 8, qPrintable(QString::number(movieRequests)));
+        QVERIFY2(movieRequests <= 9 * requestsPerEngine, qPrintable(QString::number(movieRequests)));
         // A few seconds of each copy are no share of the film worth keeping.
         for (const QVariantMap &entry : WatchHistoryStore(*scoped.local).getWatchHistory())
             QVERIFY2(entry.value(QStringLiteral("progress")).toDouble() < 0.2,
@@ -364,6 +377,93 @@ void TestPlayerNotifierMedia::copyCutShort()
     QVERIFY(player->failedMovieSourceIds().isEmpty());
     QVERIFY(!vodInterruptionProvider(scope)->state().active);
     QVERIFY(recovery->vodStoppedAtItsEnd(*player));
+}
+
+// An episode from a server without range requests, on a cache too small to hold the seek's
+// target: the viewer's seek cannot be made, and the episode plays on to its end. That end is
+// told: written to the history as watched to the end, and the next episode is offered, whose
+// countdown then plays it.
+void TestPlayerNotifierMedia::episodeEndsAfterASeekThatCannotBeMade()
+{
+    constexpr qint64 kSeries = 301;
+    FakeClock clock;
+    ScopedLocalStorage scoped;
+    QVERIFY(scoped.open(true, kPlayerProfile));
+    Scope &scope = *scoped.scope;
+    XtreamStandIn xtream;
+    xtream.setMediaDir(playerMediaDir());
+    QVERIFY(xtream.listen());
+    xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
+    credentialProvider(scope)->set(
+        Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+    QList<SeriesEpisodeQueueEntry> queue;
+    for (const int episode : {1, 2}) {
+        SeriesEpisodeQueueEntry entry;
+        entry.episodeId = QString::number(3010 + episode);
+        entry.containerExtension = QStringLiteral("ts");
+        entry.title = QStringLiteral("Episode ") + QString::number(episode);
+        entry.seasonNumber = 1;
+        entry.displaySeason = 1;
+        entry.displayEpisode = episode;
+        queue.append(entry);
+    }
+    seriesPlaybackQueueProvider(scope)->startQueue(queue, std::nullopt, kSeries, QStringLiteral("Coast"), 0);
+
+    MpvEngines engines;
+    engines.bufferBytes = 65536;
+    auto *player = new PlayerNotifier(scope, engines.factory(), clock);
+    scope.override(playerProviderKey, player);
+    installPlayerRecovery(scope, new PlaybackRecovery(scope, clock));
+    PlayerOpenOptions options;
+    options.seriesId = kSeries;
+    const auto opened = runTask(player->openStream(QStringLiteral("series"), QStringLiteral("3011"),
+                                    QStringLiteral("ts"), QStringLiteral("Coast"), std::nullopt, 0, options),
+        20000);
+    QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+    PlaybackEngine *engine = player->engine();
+    QVERIFY(engine);
+
+    NextUpMonitor nextUp;
+    QList<int> played;
+    nextUp.setPlayer(player);
+    nextUp.setHost(
+        NextUpHost {[] { return false; }, [] { return false; }, [] {}, [&](int index) { played.append(index); }});
+    nextUp._attachNextUpMonitor(engine, QStringLiteral("series"), kSeries);
+    QStringList errors;
+    connect(engine, &PlaybackEngine::errorOccurred, player, [&](const QString &e) { errors.append(e); });
+
+    // The player's clock keeps pace with real time.
+    const auto runUntil = [&](const std::function<bool()> &done, int realMs) {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < realMs) {
+            QTest::qWait(20);
+            clock.advance(Millis(20));
+        }
+        return done();
+    };
+    QVERIFY(runUntil([&] { return engine->position() > 1500ms; }, 20000));
+    player->seekTo(15s);
+    QVERIFY2(runUntil([&] { return !engine->playing() && engine->position() > 19s; }, 40000),
+        qPrintable(QString::number(engine->position().count())));
+    QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
+    runUntil([] { return false; }, 500);
+    QVERIFY(engine->playedToEnd());
+    QCOMPARE(engines.made.size(), 1); // the recovery took the end for none of its own
+    QVERIFY(!vodInterruptionProvider(scope)->state().active);
+    std::optional<QVariantMap> entry;
+    for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
+        if (e.value(QStringLiteral("id")).toLongLong() == 3011)
+            entry = e;
+    }
+    QVERIFY(entry);
+    QCOMPARE(entry->value(QStringLiteral("progress")).toDouble(), 1.0);
+
+    QVERIFY(nextUp.prompt());
+    QCOMPARE(nextUp.prompt()->kind, NextUpKind::autoNext);
+    QCOMPARE(nextUp.prompt()->nextIndex, 1);
+    clock.advance(std::chrono::seconds(kNextUpCountdownSeconds));
+    QCOMPARE(played, QList<int> {1});
 }
 
 QTEST_GUILESS_MAIN(TestPlayerNotifierMedia)

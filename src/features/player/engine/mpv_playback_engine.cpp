@@ -96,6 +96,9 @@ constexpr int64_t kCutShareOfStatedSize = 10;
 // A seek that has not restarted playback by then was not made (mpv refuses some without a
 // word): the news of the end is taken again. Stale news from before the seek has long arrived.
 constexpr std::chrono::milliseconds kSeekRestartBound {2000};
+// Playback has moved on from where it was loaded or sought to once its position is this far
+// past that place and this far short of the length.
+constexpr PlaybackMicros kPlayedOnStep {100000};
 
 // Error texts may carry stream URLs with credentials in them.
 QString scrubbed(const QString &text)
@@ -353,6 +356,8 @@ void MpvPlaybackEngine::seek(PlaybackMicros position)
 void MpvPlaybackEngine::seekCommand(const QByteArray &seconds)
 {
     m_seekPending = true;
+    m_playFrom = playbackMicrosFromSeconds(seconds.toDouble());
+    m_playedOn = false;
     if (!command({"seek", seconds.constData(), "absolute"})) {
         seekEndedWithoutRestart();
         return;
@@ -493,6 +498,8 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_START_FILE:
         clearSeekPending();
         m_cutSeen = false;
+        m_playFrom = m_start.value_or(PlaybackMicros {0});
+        m_playedOn = false;
         setEofReached(false);
         m_playedToEnd = false;
         setPlaying(true);
@@ -594,6 +601,7 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
                 && m_position >= m_duration - kEndMargin) {
                 // At a length that is only where a cut copy's data stopped, it is that stop.
+                takeStopWithoutDataAsCut();
                 const bool cut = lengthFromCutData();
                 setEofReached(true);
                 m_playedToEnd = !cut;
@@ -612,7 +620,13 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             if (!m_cutSeen && m_duration > PlaybackMicros {0}
                 && playbackMicrosFromSeconds(*seconds) >= m_duration - kOwnEndMargin)
                 lengthFromCutData();
-            setPosition(playbackMicrosFromSeconds(*seconds));
+            const PlaybackMicros position = playbackMicrosFromSeconds(*seconds);
+            // Strictly between where it started and the length: mpv puts its position at the
+            // length when it stops there without a frame.
+            if (position > m_playFrom + kPlayedOnStep
+                && (m_duration <= PlaybackMicros {0} || position < m_duration - kPlayedOnStep))
+                m_playedOn = true;
+            setPosition(position);
         }
         break;
     case Observed::Duration:
@@ -709,6 +723,7 @@ void MpvPlaybackEngine::reachEnd()
     // Without a known length (live) it is neither. Settled before anything is told, so the
     // listeners of the stop see why it stopped.
     const bool known = m_duration > PlaybackMicros {0};
+    takeStopWithoutDataAsCut();
     const bool ownEnd = known && m_position >= m_duration - kOwnEndMargin && !lengthFromCutData();
     setEofReached(true);
     m_playedToEnd = ownEnd;
@@ -749,6 +764,31 @@ bool MpvPlaybackEngine::lengthFromCutData() const
         return false;
     m_cutSeen = dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
     return m_cutSeen;
+}
+
+void MpvPlaybackEngine::takeStopWithoutDataAsCut()
+{
+    if (m_cutSeen || m_playedOn || !m_handle || m_duration <= PlaybackMicros {0}
+        || m_position < m_duration - kOwnEndMargin)
+        return;
+    mpv_handle *h = m_handle.get();
+    int64_t value = 0;
+    // Data was read where it stands: where that data ended decides (lengthFromCutData).
+    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &value) >= 0)
+        return;
+    if (mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &value) < 0 || value <= 0)
+        return;
+    mpv_node node;
+    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
+        return;
+    const QVariantMap cache = mpvNodeToVariant(node).toMap();
+    mpv_free_node_contents(&node);
+    // A start or seek into bytes the server never sends: mpv stops at the length it read from
+    // the copy's data without playing on, without a byte read there and without its reader
+    // reaching the end. That length is the cut's, and the stop is not the film's end. (At a
+    // real end, after playing on, mpv's own step back to the last frame empties its cache too.)
+    if (!cache.value(QStringLiteral("eof")).toBool() && cache.value(QStringLiteral("total-bytes")).toLongLong() == 0)
+        m_cutSeen = true;
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)

@@ -98,6 +98,8 @@ private:
     void setEofReached(bool value);
     // mpv found the end of the data: stopped there, the film's own end or data cut short.
     void reachEnd();
+    // A stop at the length with nothing read where it stands: the length is a cut copy's.
+    void takeStopWithoutDataAsCut();
     void setPosition(PlaybackMicros value);
     void setDuration(PlaybackMicros value);
     void setPlaying(bool value);
@@ -122,6 +124,9 @@ private:
     bool m_endedShort = false;
     // The data of this file was once seen to end at a cut: it stays cut until the next file.
     mutable bool m_cutSeen = false;
+    // Where the file was loaded or last sought to, and whether playback has moved on from there.
+    PlaybackMicros m_playFrom {0};
+    bool m_playedOn = false;
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
     // From a seek of ours until mpv has restarted playback there: news of the end queued before
