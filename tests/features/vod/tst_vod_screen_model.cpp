@@ -7,6 +7,7 @@
 #include "catalog_view_fixture.h"
 #include "test_gate.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -395,7 +396,7 @@ private Q_SLOTS:
         Screen s;
         QVERIFY(s.open());
         CatalogViewFixture::writeFile(
-            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
+            CatalogFixtureFiles::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
             {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
         HomeSearchService homeSearch;
         s.start();
