@@ -83,7 +83,8 @@ private:
     _CanonicalArgs args(const QString &kind, const QStringList &hidden = {}) const
     {
         CatalogDiskPipeline pipeline(*m_store);
-        return pipeline.argsFor("p", kind, QSet<QString>(hidden.cbegin(), hidden.cend()), CatalogProfilePreferences {});
+        return CatalogFixtureFiles::pipelineArgs(
+            pipeline, "p", kind, QSet<QString>(hidden.cbegin(), hidden.cend()), CatalogProfilePreferences {});
     }
 
     QStringList outputsOf(const QString &kind) const
