@@ -9,6 +9,7 @@
 #include "core/utils/json.h"
 
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,7 @@ void writeRawCatalog(const CatalogDiskStore &store, const QString &profile, cons
     const QList<testing::CatalogEntry> &entries)
 {
     CatalogDiskStore::createFolder(store.catalogDir());
-    auto writer = CatalogDiskWriter::open(CatalogWritePass::of(store, profile).rawPath(kind));
+    auto writer = CatalogDiskWriter::open(testing::CatalogFixtureFiles::of(store, profile).rawPath(kind));
     for (const auto &entry : entries) {
         const auto doc = json::parse(entry.json);
         writer->addJson(T::fromJson(*doc).toJson());

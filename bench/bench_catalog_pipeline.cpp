@@ -10,6 +10,7 @@
 
 #include "bench_catalog_files.h"
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 #include <algorithm>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 int main(int argc, char **argv)
 {
@@ -57,7 +59,8 @@ int main(int argc, char **argv)
     qint64 bestTotal = -1;
     for (int run = 0; run < 3; ++run) {
         timer.restart();
-        CatalogDiskPipeline::_buildCanonicalMovies(pipeline.argsFor("bench", catalog_kind::movies, {}, {}));
+        CatalogDiskPipeline::_buildCanonicalMovies(
+            CatalogFixtureFiles::pipelineArgs(pipeline, "bench", catalog_kind::movies));
         const qint64 total = timer.elapsed();
         const CatalogBuildPhases phases = CatalogDiskPipeline::lastMoviePhases();
         out << "movies run " << run + 1 << ": total=" << total << "ms read=" << phases.readMs
@@ -75,7 +78,7 @@ int main(int argc, char **argv)
         int count = 0;
         for (int run = 0; run < 3; ++run) {
             timer.restart();
-            const _CanonicalArgs a = pipeline.argsFor("bench", kind, {}, {});
+            const _CanonicalArgs a = CatalogFixtureFiles::pipelineArgs(pipeline, "bench", kind);
             count = kind == catalog_kind::series ? CatalogDiskPipeline::_buildCanonicalSeries(a)
                                                  : CatalogDiskPipeline::_buildCanonicalLive(a);
             bestKind = bestKind < 0 ? timer.elapsed() : std::min(bestKind, timer.elapsed());

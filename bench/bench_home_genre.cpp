@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <algorithm>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 namespace {
 
@@ -62,9 +64,9 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
     int i = 0;
     {
         auto canonical
-            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+            = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies));
         auto scoring
-            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+            = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
         for (const auto &entry : catalog.movies) {
             Movie movie = Movie::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());
@@ -94,9 +96,9 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
     }
     {
         auto canonical
-            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+            = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::series));
         auto scoring
-            = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
+            = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::series));
         for (const auto &entry : catalog.series) {
             Series show = Series::fromJson(*json::parse(entry.json));
             const QString genre = kGenres.at(i++ % kGenres.size());
@@ -175,11 +177,11 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const Written written = writeFiles(*store, movieCount, seriesCount);
     _HomeGenreDiskArgs args;
-    args.movieCanonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    args.seriesCanonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::series);
-    args.movieScoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
-    args.seriesScoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
-    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("home_genre"));
+    args.movieCanonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    args.seriesCanonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series);
+    args.movieScoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    args.seriesScoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("home_genre"));
     args.movieCategories = written.movieCategories;
     args.seriesCategories = written.seriesCategories;
     args.language = QStringLiteral("fr-FR");

@@ -16,6 +16,7 @@
 #include "core/utils/clock.h"
 
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 using testing::CatalogRandom;
 
 namespace {
@@ -124,13 +126,13 @@ int main(int argc, char **argv)
     CatalogDiskStore store(base);
     QDir().mkpath(store.catalogDir());
     const QString profile = QStringLiteral("bench");
-    writeIndex<Movie>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("movies")), catalog.movies,
+    writeIndex<Movie>(CatalogFixtureFiles::of(store, profile).searchIndexPath(QStringLiteral("movies")), catalog.movies,
         &CatalogDiskPipeline::_movieSearchIndexMap);
-    writeIndex<Series>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("series")), catalog.series,
-        &CatalogDiskPipeline::_seriesSearchIndexMap);
-    writeIndex<StreamItem>(CatalogWritePass::of(store, profile).searchIndexPath(QStringLiteral("live")), catalog.live,
-        &CatalogDiskPipeline::_liveSearchIndexMap);
-    const CatalogWritePass files = CatalogWritePass::of(store, profile);
+    writeIndex<Series>(CatalogFixtureFiles::of(store, profile).searchIndexPath(QStringLiteral("series")),
+        catalog.series, &CatalogDiskPipeline::_seriesSearchIndexMap);
+    writeIndex<StreamItem>(CatalogFixtureFiles::of(store, profile).searchIndexPath(QStringLiteral("live")),
+        catalog.live, &CatalogDiskPipeline::_liveSearchIndexMap);
+    const CatalogWritePass files = CatalogFixtureFiles::of(store, profile);
     const auto config = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath("movies")),
         CatalogReadPass::existing(files.searchIndexPath("series")),
         CatalogReadPass::existing(files.searchIndexPath("live")), {}, {}, {});

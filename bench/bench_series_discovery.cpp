@@ -19,6 +19,7 @@
 
 #include "bench_support.h"
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <algorithm>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 namespace {
 
@@ -55,9 +57,9 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int count)
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
     auto canonicalWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::series));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::series));
     auto scoringWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::series));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::series));
     int i = 0;
     for (const auto &entry : catalog.series) {
         const auto doc = json::parse(entry.json);
@@ -119,9 +121,9 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, seriesCount);
     SeriesDiscoveryDiskArgs args;
-    args.canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::series);
-    args.scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
-    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("series_discovery"));
+    args.canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series);
+    args.scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("series_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
     args.nowYear = 2026;

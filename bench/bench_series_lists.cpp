@@ -18,6 +18,7 @@
 #include "core/utils/gated_catalog.h"
 
 #include "bench_support.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 #include <QTextStream>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 namespace {
 
@@ -112,8 +114,8 @@ int main(int argc, char **argv)
     const CatalogDiskStore store(temp.path());
     CatalogDiskStore::createFolder(store.catalogDir());
     const QList<Series> series = makeSeries(count, inCategory);
-    writeLines(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::series), series, false);
-    const QString shard = CatalogWritePass::of(store, kProfile).shardPath(catalog_kind::series, kCategory);
+    writeLines(CatalogFixtureFiles::of(store, kProfile).rawPath(catalog_kind::series), series, false);
+    const QString shard = CatalogFixtureFiles::of(store, kProfile).shardPath(catalog_kind::series, kCategory);
     QDir().mkpath(QFileInfo(shard).absolutePath());
     writeLines(shard, series, true);
 

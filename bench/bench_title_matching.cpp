@@ -23,6 +23,7 @@
 
 #include "bench_support.h"
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +34,7 @@
 #include <algorithm>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 namespace {
 
@@ -56,9 +58,9 @@ QList<Movie> writeFiles(const CatalogDiskStore &store, int movies)
     CatalogDiskStore::createFolder(store.catalogDir());
     QList<Movie> canonical;
     auto canonicalWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies));
     auto scoringWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);
         const Movie movie = Movie::fromJson(*doc);
@@ -149,8 +151,8 @@ int main(int argc, char **argv)
     const QList<Movie> canonical = writeFiles(*store, movieCount);
     const QList<TmdbMovie> trending = trendingTitles(canonical);
     const QList<TrendingTmdbRow> tmdbRows = trendingMovieRows(trending);
-    const QString canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    const QString scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    const QString canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    const QString scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
     out << "catalog: " << canonical.size() << " movies, scoring file " << QFileInfo(scoringPath).size() / 1024
         << " KiB, canonical file " << QFileInfo(canonicalPath).size() / 1024 << " KiB; " << trending.size()
         << " trending titles\n";

@@ -19,6 +19,7 @@
 
 #include "bench_support.h"
 #include "catalog_generator.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@
 #include <algorithm>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 namespace {
 
@@ -54,9 +56,9 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int movies)
     CatalogDiskStore::createFolder(store.catalogDir());
     DiscoveryCategoryNames names;
     auto canonicalWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies));
     auto scoringWriter
-        = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
+        = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::movies));
     int i = 0;
     for (const auto &entry : catalog.movies) {
         const auto doc = json::parse(entry.json);
@@ -120,9 +122,9 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, movieCount);
     VodDiscoveryDiskArgs args;
-    args.canonicalPath = CatalogWritePass::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    args.scoringPath = CatalogWritePass::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
-    args.cachePath = CatalogWritePass::of(*store, kProfile).derivedPath(QStringLiteral("vod_discovery"));
+    args.canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
+    args.scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("vod_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
     args.nowYear = 2026;

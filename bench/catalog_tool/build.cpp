@@ -7,6 +7,7 @@
 #include "catalog_tool.h"
 
 #include "core/storage/catalog_disk/catalog_disk_pipeline.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 int usage()
 {
@@ -40,7 +42,7 @@ int command(const QStringList &args)
     if (QFileInfo(dir).fileName() == QLatin1String("catalog") && !QFileInfo::exists(dir + "/catalog"))
         dir = QFileInfo(dir).path();
     const CatalogDiskPipeline pipeline {CatalogDiskStore(dir)};
-    const _CanonicalArgs buildArgs = pipeline.argsFor(profile, kind, {}, CatalogProfilePreferences {});
+    const _CanonicalArgs buildArgs = CatalogFixtureFiles::pipelineArgs(pipeline, profile, kind);
     if (!QFileInfo::exists(buildArgs.rawPath))
         QTextStream(stderr) << "note: no raw file at " << buildArgs.rawPath << " (empty outputs)\n";
     QElapsedTimer timer;

@@ -8,6 +8,7 @@
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
+#include "support/catalog_fixture_files.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 
 int usage()
 {
@@ -72,7 +74,7 @@ int command(const QStringList &args)
     // The tool reads a folder it is pointed at, outside any storage: it names the files as the
     // writer that made them.
     const CatalogDiskStore store(dir);
-    const CatalogWritePass files = CatalogWritePass::of(store, profile);
+    const CatalogWritePass files = CatalogFixtureFiles::of(store, profile);
     const std::optional<HomeSearchConfig> config
         = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("movies"))),
             CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("series"))),

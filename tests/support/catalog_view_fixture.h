@@ -4,6 +4,7 @@
 // JSON-lines files where the disk store looks for them, fills the box cache, drives the cold
 // window, and awaits or watches providers.
 
+#include "catalog_fixture_files.h"
 #include "catalog_test_records.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/catalog_generation.h"
@@ -53,8 +54,8 @@ public:
     void writeLines(const QString &kind, const QList<QByteArray> &lines, bool canonical = false,
         const QString &profile = kViewProfile)
     {
-        writeFile(canonical ? CatalogWritePass::of(*m_store, profile).canonicalPath(kind)
-                            : CatalogWritePass::of(*m_store, profile).rawPath(kind),
+        writeFile(canonical ? CatalogFixtureFiles::of(*m_store, profile).canonicalPath(kind)
+                            : CatalogFixtureFiles::of(*m_store, profile).rawPath(kind),
             lines);
     }
     template<typename T>
@@ -68,7 +69,7 @@ public:
     }
     void writeVariantIndex(const QString &kind, const QList<QByteArray> &lines)
     {
-        writeFile(CatalogWritePass::of(*m_store, kViewProfile).variantIndexPath(kind), lines);
+        writeFile(CatalogFixtureFiles::of(*m_store, kViewProfile).variantIndexPath(kind), lines);
     }
     static void writeFile(const QString &path, const QList<QByteArray> &lines)
     {

@@ -1,5 +1,7 @@
 #include "core/catalog/catalog_cold_window.h"
 
+#include "core/catalog_providers/catalog_generation.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/utils/provider.h"
 
 #include <QLoggingCategory>
@@ -15,7 +17,8 @@ const QStringList kKinds {QStringLiteral("live"), QStringLiteral("movies"), QStr
 ColdWindowFlag *flagFor(Scope &scope, const QString &name, const QString &kind, ColdWindowFlag::Rule rule)
 {
     return scope.get<ColdWindowFlag>(name + QLatin1Char(':') + kind, [kind, rule](Scope &owner) {
-        return new ColdWindowFlag(catalogColdWindowProvider(owner), kind, rule, &owner);
+        return new ColdWindowFlag(
+            catalogColdWindowProvider(owner), catalogGenerationProvider(owner), kind, rule, &owner);
     });
 }
 } // namespace
@@ -41,6 +44,19 @@ std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(const QString &
     if (it == stages.constEnd())
         return std::nullopt;
     return it.value();
+}
+
+bool CatalogColdWindowState::belongsTo(const QString &profileId, const QString &generation) const
+{
+    return open && !profileId.isEmpty() && profileId == this->profileId && generation == this->generation;
+}
+
+std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(
+    const QString &profileId, const QString &generation, const QString &kind) const
+{
+    if (!belongsTo(profileId, generation))
+        return std::nullopt;
+    return stageFor(kind);
 }
 
 std::optional<QString> CatalogColdWindowState::failureFor(const QString &generation) const
@@ -104,16 +120,24 @@ CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope)
         kProvider, [](Scope &owner) { return new CatalogColdWindowNotifier(&owner); });
 }
 
-ColdWindowFlag::ColdWindowFlag(CatalogColdWindowNotifier *window, QString kind, Rule rule, QObject *parent)
-    : QObject(parent), m_window(window), m_kind(std::move(kind)), m_rule(rule)
+ColdWindowFlag::ColdWindowFlag(
+    CatalogColdWindowNotifier *window, CatalogGenerationNotifier *generation, QString kind, Rule rule, QObject *parent)
+    : QObject(parent), m_window(window), m_generation(generation), m_kind(std::move(kind)), m_rule(rule)
 {
-    m_value = m_rule(m_window->state(), m_kind);
+    m_value = compute();
     connect(m_window, &CatalogColdWindowNotifier::changed, this, &ColdWindowFlag::recompute);
+    // Another profile opening, or the open one's playlist replaced, changes whose load counts.
+    connect(m_generation, &CatalogGenerationNotifier::changed, this, &ColdWindowFlag::recompute);
+}
+
+bool ColdWindowFlag::compute() const
+{
+    return m_rule(m_window->state(), m_generation->state(), m_kind);
 }
 
 void ColdWindowFlag::recompute()
 {
-    const bool next = m_rule(m_window->state(), m_kind);
+    const bool next = compute();
     if (next == m_value)
         return;
     m_value = next;
@@ -121,20 +145,20 @@ void ColdWindowFlag::recompute()
 }
 
 namespace cold_window_rules {
-bool servesRaw(const CatalogColdWindowState &state, const QString &kind)
+bool servesRaw(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
 {
-    return state.stageFor(kind) == ColdCatalogStage::rawReady;
+    return state.stageFor(open.profileId, open.key(), kind) == ColdCatalogStage::rawReady;
 }
 
-bool canonicalPending(const CatalogColdWindowState &state, const QString &kind)
+bool canonicalPending(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
 {
-    const auto stage = state.stageFor(kind);
+    const auto stage = state.stageFor(open.profileId, open.key(), kind);
     return stage && *stage != ColdCatalogStage::canonicalReady;
 }
 
-bool hidesEverything(const CatalogColdWindowState &state, const QString &kind)
+bool hidesEverything(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
 {
-    return state.stageFor(kind) == ColdCatalogStage::downloading;
+    return state.stageFor(open.profileId, open.key(), kind) == ColdCatalogStage::downloading;
 }
 } // namespace cold_window_rules
 

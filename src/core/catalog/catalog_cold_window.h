@@ -15,6 +15,8 @@
 
 namespace orvanel {
 
+class CatalogGenerationNotifier;
+struct CatalogGeneration;
 class Scope;
 
 // In the order a kind moves through; a kind only moves forward.
@@ -35,8 +37,14 @@ struct CatalogColdWindowState {
 
     // The closed state: not open, no stages.
     static CatalogColdWindowState closed() { return {}; }
-    // The kind's stage while the window is open; none otherwise or for an unknown kind.
+    // The kind's stage while the window is open; none otherwise or for an unknown kind. The
+    // writer's view (the refresh that drives the window); readers ask with the owner below.
     std::optional<ColdCatalogStage> stageFor(const QString &kind) const;
+    // Whether the window is open for the first load of `profileId` under `generation`.
+    bool belongsTo(const QString &profileId, const QString &generation) const;
+    // The kind's stage only while the window is open for that profile and generation.
+    std::optional<ColdCatalogStage> stageFor(
+        const QString &profileId, const QString &generation, const QString &kind) const;
     // The failure of the first load of `generation`; none for any other generation.
     std::optional<QString> failureFor(const QString &generation) const;
     bool operator==(const CatalogColdWindowState &) const = default;
@@ -79,15 +87,18 @@ public:
     using ProviderDependencyError::ProviderDependencyError;
 };
 
-// One boolean derived from the window for one kind; `changed` fires only when the boolean
-// changes, so a provider that watches it is rebuilt only then.
+// One boolean derived from the window for one kind of the open profile under its open
+// generation: a window opened for another profile or generation answers false. `changed` fires
+// only when the boolean changes (the window or the open generation moved it), so a provider that
+// watches it is rebuilt only then.
 class ColdWindowFlag : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool value READ value NOTIFY changed)
 
 public:
-    using Rule = bool (*)(const CatalogColdWindowState &, const QString &kind);
-    ColdWindowFlag(CatalogColdWindowNotifier *window, QString kind, Rule rule, QObject *parent = nullptr);
+    using Rule = bool (*)(const CatalogColdWindowState &, const CatalogGeneration &open, const QString &kind);
+    ColdWindowFlag(CatalogColdWindowNotifier *window, CatalogGenerationNotifier *generation, QString kind, Rule rule,
+        QObject *parent = nullptr);
     bool value() const { return m_value; }
 
 Q_SIGNALS:
@@ -95,23 +106,27 @@ Q_SIGNALS:
 
 private:
     void recompute();
+    bool compute() const;
     CatalogColdWindowNotifier *m_window;
+    CatalogGenerationNotifier *m_generation;
     QString m_kind;
     Rule m_rule;
     bool m_value = false;
 };
 
+// Each rule answers for the generation `open` (its profile and key) and is false whenever the
+// window follows another profile's or another generation's first load.
 namespace cold_window_rules {
 // The kind is at rawReady.
-bool servesRaw(const CatalogColdWindowState &state, const QString &kind);
+bool servesRaw(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind);
 // The window is open, the kind has a stage and it is not canonicalReady.
-bool canonicalPending(const CatalogColdWindowState &state, const QString &kind);
+bool canonicalPending(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind);
 // The kind is at downloading.
-bool hidesEverything(const CatalogColdWindowState &state, const QString &kind);
+bool hidesEverything(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind);
 } // namespace cold_window_rules
 
-// The watched predicates: a provider watches the flag (`watch(flag, &ColdWindowFlag::changed)`)
-// and reads `value()`.
+// The watched predicates for the scope's open profile and generation: a provider watches the
+// flag (`watch(flag, &ColdWindowFlag::changed)`) and reads `value()`.
 ColdWindowFlag *coldWindowServesRaw(Scope &scope, const QString &kind);
 ColdWindowFlag *coldWindowCanonicalPending(Scope &scope, const QString &kind);
 ColdWindowFlag *coldWindowHidesEverything(Scope &scope, const QString &kind);

@@ -52,11 +52,7 @@ namespace {
 std::optional<ColdCatalogStage> coldStageFor(Scope &scope, const QString &profileId, const QString &kind)
 {
     const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
-    if (window.profileId != profileId)
-        return std::nullopt;
-    if (window.generation != catalogGenerationOf(*localStorageProvider(scope), profileId).key())
-        return std::nullopt;
-    return window.stageFor(kind);
+    return window.stageFor(profileId, catalogGenerationOf(*localStorageProvider(scope), profileId).key(), kind);
 }
 
 bool coldStageReached(const std::optional<ColdCatalogStage> &stage, bool canonical)

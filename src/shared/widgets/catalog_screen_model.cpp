@@ -466,8 +466,10 @@ void CatalogScreenModel::applyColdLandingIfNeeded(const QList<Category> &visible
 {
     if (m_coldLandingScheduled || visible.isEmpty())
         return;
+    // Only the open profile's own first load under its open generation lands anywhere.
+    const CatalogGeneration &open = catalogGenerationProvider(*m_scope)->state();
     const std::optional<ColdCatalogStage> stage
-        = catalogColdWindowProvider(*m_scope)->state().stageFor(m_kind.catalogKind);
+        = catalogColdWindowProvider(*m_scope)->state().stageFor(open.profileId, open.key(), m_kind.catalogKind);
     if (!stage || *stage == ColdCatalogStage::canonicalReady)
         return;
     if (m_mode != CatalogScreenMode::discovery || selection())

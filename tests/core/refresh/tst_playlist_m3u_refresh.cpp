@@ -8,6 +8,7 @@
 #include "core/utils/http_client.h"
 #include "core/utils/json.h"
 
+#include "catalog_fixture_files.h"
 #include "m3u_host.h"
 #include "refresh_test_files.h"
 #include "temp_local_storage.h"
@@ -72,7 +73,7 @@ private:
         return runTask(refreshM3uPlaylistCache(std::move(in)), 30000);
     }
     QString url(const QString &path) const { return m_host->playlistUrl(path) + "?username=demo&password=s3cret"; }
-    QString raw(const QString &kind) const { return CatalogWritePass::of(*m_store, kProfile).rawPath(kind); }
+    QString raw(const QString &kind) const { return CatalogFixtureFiles::of(*m_store, kProfile).rawPath(kind); }
     std::optional<QString> storedSignature() const
     {
         return PlaylistState(*m_storage->get()).getPlaylistContentSignature(kProfile);
@@ -109,22 +110,22 @@ private Q_SLOTS:
         QCOMPARE(linesOf(raw("movies")).size(), 12);
         const QList<QByteArray> series = linesOf(raw("series"));
         QVERIFY(!series.isEmpty());
-        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("movies")).size(), 3);
-        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("series")).size(), 3);
-        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).shardDir("live")));
+        QCOMPARE(filesIn(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("movies")).size(), 3);
+        QCOMPARE(filesIn(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("series")).size(), 3);
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("live")));
         // One series-info shard per series, one line each, shaped like a provider's answer.
         for (const QByteArray &row : series) {
             const auto document = json::parse(row);
             QVERIFY(document);
             const QString id = QString::number(json::integer(json::member(*document, "series_id")));
             const QList<QByteArray> shard
-                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath("series_info", id));
+                = linesOf(CatalogFixtureFiles::of(*m_store, kProfile).shardPath("series_info", id));
             QCOMPARE(shard.size(), 1);
             const auto info = json::parse(shard.first());
             QVERIFY(info && json::isObject(json::member(*info, "episodes")));
             QCOMPARE(json::integer(json::member(json::member(*info, "info"), "series_id")), id.toLongLong());
         }
-        QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir("series_info")).size(), series.size());
+        QCOMPARE(filesIn(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("series_info")).size(), series.size());
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
         QVERIFY(storedSignature().value_or(QString()).startsWith(u"v4:"));
         CatalogCache cache(*m_storage->get());
@@ -177,7 +178,7 @@ private Q_SLOTS:
         for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series")}) {
             QVERIFY(linesOf(raw(kind)).join('\n').contains("XXX "));
             QByteArray shards;
-            const QString dir = CatalogWritePass::of(*m_store, kProfile).shardDir(kind);
+            const QString dir = CatalogFixtureFiles::of(*m_store, kProfile).shardDir(kind);
             const QStringList files = filesIn(dir);
             QCOMPARE(files.size(), 1);
             for (const QString &file : files)
@@ -213,7 +214,7 @@ private Q_SLOTS:
             in.hiddenMovies
                 = {runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->first().categoryId};
         } else if (change == QLatin1String("delete"))
-            QVERIFY(QFile::remove(CatalogWritePass::of(*m_store, kProfile).scoringIndexPath("series")));
+            QVERIFY(QFile::remove(CatalogFixtureFiles::of(*m_store, kProfile).scoringIndexPath("series")));
         const auto result = refresh(std::move(in));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QCOMPARE(*result.value, rebuilt);
@@ -265,8 +266,8 @@ private Q_SLOTS:
     {
         for (const QString &kind :
             {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")}) {
-            QVERIFY(QDir().mkpath(CatalogWritePass::of(*m_store, kProfile).shardDir(kind)));
-            QFile stray(CatalogWritePass::of(*m_store, kProfile).shardPath(kind, QStringLiteral("old")));
+            QVERIFY(QDir().mkpath(CatalogFixtureFiles::of(*m_store, kProfile).shardDir(kind)));
+            QFile stray(CatalogFixtureFiles::of(*m_store, kProfile).shardPath(kind, QStringLiteral("old")));
             QVERIFY(stray.open(QIODevice::WriteOnly));
         }
         m_host->setPlaylist(QStringLiteral("/live.m3u"), kLiveOnly);
@@ -279,7 +280,7 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(raw(kind)).size(), 0);
         }
         for (const QString &kind : {QStringLiteral("movies"), QStringLiteral("series"), QStringLiteral("series_info")})
-            QCOMPARE(filesIn(CatalogWritePass::of(*m_store, kProfile).shardDir(kind)), QStringList());
+            QCOMPARE(filesIn(CatalogFixtureFiles::of(*m_store, kProfile).shardDir(kind)), QStringList());
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
     }
 
@@ -299,7 +300,7 @@ private Q_SLOTS:
         const auto result = refresh(inputs(url("/playlist.m3u")));
         QVERIFY_THROWS_EXCEPTION(M3uRefreshCancelled, result.rethrow());
         QCOMPARE(QFileInfo::exists(raw("movies")), rawFilesWritten);
-        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).canonicalPath("movies")));
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::of(*m_store, kProfile).canonicalPath("movies")));
         QCOMPARE(storedSignature(), std::optional<QString>());
     }
 

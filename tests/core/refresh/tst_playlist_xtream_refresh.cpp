@@ -6,6 +6,7 @@
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
+#include "catalog_fixture_files.h"
 #include "log_capture.h"
 #include "refresh_test_files.h"
 #include "temp_local_storage.h"
@@ -93,7 +94,7 @@ private:
         return std::any_of(m_progress.cbegin(), m_progress.cend(),
             [&](const auto &step) { return qAbs(step.first - value) < 1e-9 && step.second == label; });
     }
-    QString rawPath(const QString &kind) const { return CatalogWritePass::of(*m_store, kProfile).rawPath(kind); }
+    QString rawPath(const QString &kind) const { return CatalogFixtureFiles::of(*m_store, kProfile).rawPath(kind); }
     std::optional<QString> storedSignature() const
     {
         return PlaylistState(*m_storage->get()).getPlaylistContentSignature(kProfile);
@@ -149,10 +150,12 @@ private Q_SLOTS:
         QCOMPARE(lineCount(rawPath("movies")), 60);
         QCOMPARE(lineCount(rawPath("series")), 24);
         for (int id = 7; id <= 12; ++id)
-            QCOMPARE(lineCount(CatalogWritePass::of(*m_store, kProfile).shardPath("movies", QString::number(id))), 10);
+            QCOMPARE(
+                lineCount(CatalogFixtureFiles::of(*m_store, kProfile).shardPath("movies", QString::number(id))), 10);
         for (int id = 13; id <= 18; ++id)
-            QCOMPARE(lineCount(CatalogWritePass::of(*m_store, kProfile).shardPath("series", QString::number(id))), 4);
-        QVERIFY(!QFileInfo::exists(CatalogWritePass::of(*m_store, kProfile).shardDir("live")));
+            QCOMPARE(
+                lineCount(CatalogFixtureFiles::of(*m_store, kProfile).shardPath("series", QString::number(id))), 4);
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("live")));
         QVERIFY(runTask(m_store->hasDerivedCatalogArtifacts(kProfile)).value.value_or(false));
         QVERIFY(temporaryFiles(m_dir->path()).isEmpty());
 
@@ -203,7 +206,7 @@ private Q_SLOTS:
         for (const auto &kind : kinds) {
             QVERIFY(linesOf(rawPath(kind.kind)).join('\n').contains("XXX Night Shift"));
             const QList<QByteArray> shard
-                = linesOf(CatalogWritePass::of(*m_store, kProfile).shardPath(kind.kind, kind.category));
+                = linesOf(CatalogFixtureFiles::of(*m_store, kProfile).shardPath(kind.kind, kind.category));
             QCOMPARE(shard.size(), kind.perCategory - 1);
             QVERIFY(!shard.join('\n').contains("XXX Night Shift"));
         }
@@ -228,7 +231,7 @@ private Q_SLOTS:
         if (change == QLatin1String("hide movie category"))
             in.hiddenMovies = {QStringLiteral("8")};
         else if (change == QLatin1String("delete series canonical"))
-            QVERIFY(QFile::remove(CatalogWritePass::of(*m_store, kProfile).canonicalPath("series")));
+            QVERIFY(QFile::remove(CatalogFixtureFiles::of(*m_store, kProfile).canonicalPath("series")));
         LogCapture log({"orvanel.refresh"});
         const auto result = refresh(std::move(in));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
@@ -334,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(rawPath("movies")));
         QCOMPARE(QFileInfo(rawPath("movies")).size(), 0);
         // No category was visited, so no shard was pruned.
-        QCOMPARE(QDir(CatalogWritePass::of(*m_store, kProfile).shardDir("movies")).entryList(QDir::Files).size(), 6);
+        QCOMPARE(QDir(CatalogFixtureFiles::of(*m_store, kProfile).shardDir("movies")).entryList(QDir::Files).size(), 6);
     }
 
     void cancelDuringARetryWait()
@@ -356,7 +359,7 @@ private Q_SLOTS:
         CatalogCache cache(*m_storage->get());
         QVERIFY(runTask(cache.saveCachedCanonicalVodMovies("old", {Movie {}}, kProfile)).ok());
         // The build cannot open its output.
-        QVERIFY(QDir().mkpath(CatalogWritePass::of(*m_store, kProfile).canonicalPath("movies") + ".tmp"));
+        QVERIFY(QDir().mkpath(CatalogFixtureFiles::of(*m_store, kProfile).canonicalPath("movies") + ".tmp"));
         LogCapture log({"orvanel.refresh"});
         const auto result = refresh(inputs());
         QVERIFY2(result.ok(), qPrintable(result.errorText()));

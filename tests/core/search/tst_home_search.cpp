@@ -1,3 +1,4 @@
+#include "catalog_fixture_files.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/search/home_search_service.h"
@@ -45,7 +46,7 @@ private:
     std::optional<HomeSearchConfig> configOf(
         const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive) const
     {
-        const CatalogWritePass files = CatalogWritePass::of(*store, QStringLiteral("p1"));
+        const CatalogWritePass files = CatalogFixtureFiles::of(*store, QStringLiteral("p1"));
         return homeSearchConfigOf(QStringLiteral("p1"), CatalogReadPass::existing(files.searchIndexPath("movies")),
             CatalogReadPass::existing(files.searchIndexPath("series")),
             CatalogReadPass::existing(files.searchIndexPath("live")), hiddenVod, hiddenSeries, hiddenLive);
@@ -76,7 +77,7 @@ private Q_SLOTS:
             = configOf({QStringLiteral("b"), QStringLiteral("a")}, {}, {QStringLiteral("9"), QStringLiteral("10")});
         QVERIFY(config);
         const QString path
-            = CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(QStringLiteral("series"));
+            = CatalogFixtureFiles::of(*store, QStringLiteral("p1")).searchIndexPath(QStringLiteral("series"));
         const QFileInfo info(path);
         QCOMPARE(config->signature,
             QStringLiteral("p1|%1:%2:%3|hv:a,b|hs:|hl:10,9")
@@ -264,7 +265,7 @@ private Q_SLOTS:
         activeProfileIdProvider(*s.scope)->activate(QStringLiteral("p2"), *s.local);
         QTRY_VERIFY(!config->isLoading() && !config->value()->has_value());
         // A refresh wrote its files: the next reader sees them after the invalidation.
-        QFile file(CatalogWritePass::of(*store, QStringLiteral("p2")).searchIndexPath(QStringLiteral("live")));
+        QFile file(CatalogFixtureFiles::of(*store, QStringLiteral("p2")).searchIndexPath(QStringLiteral("live")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         invalidateHomeSearchIndex(*s.scope);
@@ -304,7 +305,7 @@ private Q_SLOTS:
 private:
     void write(const QString &kind, const QList<QByteArray> &lines)
     {
-        QFile file(CatalogWritePass::of(*store, QStringLiteral("p1")).searchIndexPath(kind));
+        QFile file(CatalogFixtureFiles::of(*store, QStringLiteral("p1")).searchIndexPath(kind));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (const QByteArray &line : lines)
             file.write(line + '\n');

@@ -7,6 +7,7 @@
 #include "catalog_view_fixture.h"
 #include "xtream_stand_in.h"
 
+#include "catalog_fixture_files.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -117,7 +118,7 @@ QString idsText(const QList<Series> &series)
 
 void writeShard(CatalogViewFixture &fx, const QString &kind, const QString &id, const QList<QByteArray> &lines)
 {
-    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(kind, id);
+    const QString path = CatalogFixtureFiles::of(fx.store(), kViewProfile).shardPath(kind, id);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

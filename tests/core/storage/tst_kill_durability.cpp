@@ -20,6 +20,7 @@
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 
+#include "catalog_fixture_files.h"
 #include "test_support.h"
 
 #include <QCryptographicHash>
@@ -35,6 +36,7 @@
 #include <random>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 using orvanel::testing::runTask;
 
 namespace {
@@ -95,11 +97,11 @@ QSet<QString> favouritesAfter(qint64 steps)
 // The raw movie file and its built outputs for one step, as "<name> <lines> <sha1>" each.
 QStringList catalogFiles(const CatalogDiskStore &store)
 {
-    return {CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies),
-        CatalogWritePass::of(store, kProfile).canonicalPath(catalog_kind::movies),
-        CatalogWritePass::of(store, kProfile).searchIndexPath(catalog_kind::movies),
-        CatalogWritePass::of(store, kProfile).scoringIndexPath(catalog_kind::movies),
-        CatalogWritePass::of(store, kProfile).variantIndexPath(catalog_kind::movies)};
+    return {CatalogFixtureFiles::of(store, kProfile).rawPath(catalog_kind::movies),
+        CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies),
+        CatalogFixtureFiles::of(store, kProfile).searchIndexPath(catalog_kind::movies),
+        CatalogFixtureFiles::of(store, kProfile).scoringIndexPath(catalog_kind::movies),
+        CatalogFixtureFiles::of(store, kProfile).variantIndexPath(catalog_kind::movies)};
 }
 
 QString fileDigest(const QString &path)
@@ -126,8 +128,8 @@ QStringList digests(const QStringList &paths)
 bool buildCatalog(const CatalogDiskStore &store, qint64 step)
 {
     CatalogDiskStore::createFolder(
-        QFileInfo(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies)).path());
-    auto writer = CatalogDiskWriter::open(CatalogWritePass::of(store, kProfile).rawPath(catalog_kind::movies));
+        QFileInfo(CatalogFixtureFiles::of(store, kProfile).rawPath(catalog_kind::movies)).path());
+    auto writer = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).rawPath(catalog_kind::movies));
     for (int i = 0; i < kPipelineItems; ++i) {
         Movie movie;
         movie.streamId = i + 1;

@@ -6,6 +6,7 @@
 #include "xtream_stand_in.h"
 
 #include "app/detail_wiring.h"
+#include "catalog_fixture_files.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -88,7 +89,7 @@ QString idsText(const QList<Movie> &movies)
 
 void writeShard(CatalogViewFixture &fx, const QString &categoryId, const QList<QByteArray> &lines)
 {
-    const QString path = CatalogWritePass::of(fx.store(), kViewProfile).shardPath(catalog_kind::movies, categoryId);
+    const QString path = CatalogFixtureFiles::of(fx.store(), kViewProfile).shardPath(catalog_kind::movies, categoryId);
     QDir().mkpath(QFileInfo(path).absolutePath());
     CatalogViewFixture::writeFile(path, lines);
 }

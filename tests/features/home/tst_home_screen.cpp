@@ -4,6 +4,7 @@
 
 #include "catalog_view_fixture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/models/credential_notifier.h"
 #include "core/search/home_search_service.h"
@@ -39,7 +40,7 @@ class HomeScreenTest : public QObject {
     }
     void writeSearchIndex()
     {
-        QFile file(CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(catalog_kind::movies));
+        QFile file(CatalogFixtureFiles::of(fixture->store(), kViewProfile).searchIndexPath(catalog_kind::movies));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"stream_id":1,"name":"Alpha","st":"alpha","category_id":"1"})"
                    "\n");

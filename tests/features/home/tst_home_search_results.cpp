@@ -6,6 +6,7 @@
 
 #include "catalog_view_fixture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -98,7 +99,7 @@ class HomeSearchResultsTest : public QObject {
         for (int i = 0; i < count; ++i)
             lines.append(indexRow(idKey, 1000 + i, prefix + QStringLiteral(" %1").arg(i + 1)));
         CatalogViewFixture::writeFile(
-            CatalogWritePass::of(fixture->store(), kViewProfile).searchIndexPath(kind), lines);
+            CatalogFixtureFiles::of(fixture->store(), kViewProfile).searchIndexPath(kind), lines);
     }
     std::unique_ptr<HomeSearchResults> searchFor(const QString &text)
     {

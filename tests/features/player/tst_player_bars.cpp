@@ -4,6 +4,7 @@
 
 #include "player_flow_fixture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -354,7 +355,7 @@ private Q_SLOTS:
                     },
                     &scope));
             // The details an M3U refresh stores for the series.
-            const QString shard = CatalogWritePass::of(*catalogDiskStoreProvider(), QStringLiteral("p1"))
+            const QString shard = CatalogFixtureFiles::of(*catalogDiskStoreProvider(), QStringLiteral("p1"))
                                       .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
             QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
             QFile details(shard);

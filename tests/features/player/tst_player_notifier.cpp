@@ -4,6 +4,7 @@
 
 #include "player_test_fixture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/offline/offline_paths.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
@@ -70,8 +71,8 @@ bool writeSeriesShard(const QByteArray &lines)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     if (!store)
         return false;
-    const QString path
-        = CatalogWritePass::of(*store, kPlayerProfile).shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
+    const QString path = CatalogFixtureFiles::of(*store, kPlayerProfile)
+                             .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();

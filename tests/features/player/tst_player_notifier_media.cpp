@@ -11,6 +11,7 @@
 #include "player_media.h"
 #include "player_test_fixture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/local_storage_account_store.h"
 #include "core/backend/remote_sync_service.h"
@@ -130,7 +131,7 @@ void TestPlayerNotifierMedia::playsAndLeaves()
         // The episode as the catalog build stores it for an M3U playlist: its own address.
         const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
         QVERIFY(store);
-        const QString shard = CatalogWritePass::of(*store, kPlayerProfile)
+        const QString shard = CatalogFixtureFiles::of(*store, kPlayerProfile)
                                   .shardPath(QStringLiteral("series_info"), QStringLiteral("301"));
         QVERIFY(QDir().mkpath(QFileInfo(shard).absolutePath()));
         QFile file(shard);

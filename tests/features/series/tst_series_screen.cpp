@@ -7,6 +7,7 @@
 #include "catalog_view_fixture.h"
 #include "log_capture.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -402,7 +403,7 @@ private Q_SLOTS:
                 seriesIn(8, QStringLiteral("FR | Quiet Harbour")), seriesIn(7, QStringLiteral("Quiet Harbour"))});
         if (index) {
             CatalogViewFixture::writeFile(
-                CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series),
+                CatalogFixtureFiles::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series),
                 {indexRow(8, QStringLiteral("FR | Quiet Harbour")), indexRow(7, QStringLiteral("Quiet Harbour"))});
         }
         HomeSearchService homeSearch;
@@ -496,7 +497,7 @@ private Q_SLOTS:
             index.append(indexRow(i + 1, distinctTitle(i)));
         index.append(QByteArrayLiteral("{not json"));
         CatalogViewFixture::writeFile(
-            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series), index);
+            CatalogFixtureFiles::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::series), index);
         HomeSearchService homeSearch;
         s.start();
         s.services->homeSearch = &homeSearch;

@@ -10,6 +10,7 @@
 #include "test_paths.h"
 #include "tmdb_stand_in.h"
 
+#include "catalog_fixture_files.h"
 #include "core/models/credential_notifier.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/discovery/vod_discovery_providers.h"
@@ -143,7 +144,7 @@ Window {
         QDir().mkpath(dir);
         m_window->grabWindow().save(dir + QStringLiteral("/vod_discovery_rails.png"));
         QVERIFY(QFileInfo::exists(
-            CatalogWritePass::of(m_fx.store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"))));
+            CatalogFixtureFiles::of(m_fx.store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"))));
     }
 
     void cardOpensTheDetailOverItsRail()

@@ -7,6 +7,7 @@
 #include "catalog_view_fixture.h"
 #include "test_gate.h"
 
+#include "catalog_fixture_files.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
@@ -125,7 +126,7 @@ class TestVodScreenModel : public QObject {
 private Q_SLOTS:
     void coldLanding_data()
     {
-        QTest::addColumn<QString>("stage"); // "closed" or the stage's name
+        QTest::addColumn<QString>("stage"); // "closed", "another profile's" (raw ready) or the stage's name
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QString>("landsOn"); // empty: stays in Discovery
 
@@ -133,6 +134,7 @@ private Q_SLOTS:
         QTest::addRow("downloading: first category") << "downloading" << QStringList {} << "a";
         QTest::addRow("canonical ready: no landing") << "canonicalReady" << QStringList {} << "";
         QTest::addRow("closed window: no landing") << "closed" << QStringList {} << "";
+        QTest::addRow("another profile's load: no landing") << "another profile's" << QStringList {} << "";
         QTest::addRow("every category hidden: no landing") << "rawReady" << QStringList {"a", "b"} << "";
     }
     void coldLanding()
@@ -145,7 +147,10 @@ private Q_SLOTS:
         QVERIFY(s.open());
         s.saveCategories({QStringLiteral("a"), QStringLiteral("b")});
         s.fx.hide(CategoryKind::vod, hidden);
-        if (stage != QLatin1String("closed")) {
+        if (stage == QLatin1String("another profile's")) {
+            s.fx.openColdWindow(QStringLiteral("p2"));
+            s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
+        } else if (stage != QLatin1String("closed")) {
             s.fx.openColdWindow();
             if (stage == QLatin1String("rawReady") || stage == QLatin1String("canonicalReady"))
                 s.fx.coldWindow()->mark(catalog_kind::movies, ColdCatalogStage::rawReady);
@@ -395,7 +400,7 @@ private Q_SLOTS:
         Screen s;
         QVERIFY(s.open());
         CatalogViewFixture::writeFile(
-            CatalogWritePass::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
+            CatalogFixtureFiles::of(s.fx.store(), kViewProfile).searchIndexPath(catalog_kind::movies),
             {indexRow(7, QStringLiteral("The Quiet Harbour")), indexRow(8, QStringLiteral("Winter Garden"))});
         HomeSearchService homeSearch;
         s.start();

@@ -6,6 +6,7 @@
 #include "activation_fixture.h"
 #include "routed_window.h"
 
+#include "catalog_fixture_files.h"
 #include "core/models/credential_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
@@ -144,9 +145,9 @@ private Q_SLOTS:
         const std::optional<CatalogDiskStore> disk = catalogDiskStoreProvider();
         QVERIFY(disk);
         for (const QString &kind : {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")}) {
-            QVERIFY2(QFile::exists(CatalogWritePass::of(*disk, id).rawPath(kind)),
-                qPrintable(CatalogWritePass::of(*disk, id).rawPath(kind)));
-            QVERIFY(QFile::exists(CatalogWritePass::of(*disk, id).canonicalPath(kind)));
+            QVERIFY2(QFile::exists(CatalogFixtureFiles::of(*disk, id).rawPath(kind)),
+                qPrintable(CatalogFixtureFiles::of(*disk, id).rawPath(kind)));
+            QVERIFY(QFile::exists(CatalogFixtureFiles::of(*disk, id).canonicalPath(kind)));
         }
 
         // Saving the same playlist again sends nothing and closes at once.

@@ -23,7 +23,6 @@
 #include "core/utils/gated_catalog.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -450,10 +449,7 @@ void WatchHistoryNotifier::logEnrichment(const std::optional<QString> &profileId
     if (!store || !profileId || profileId->isEmpty())
         return;
     // Only the last message is kept; a failed write is of no consequence.
-    QFile file(CatalogWritePass::of(*store, *profileId).derivedPath(QStringLiteral("history_diag")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    file.write(
+    store->replaceDerivedFileNow(*profileId, QStringLiteral("history_diag"),
         (QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + message + QLatin1Char('\n'))
             .toUtf8());
 }

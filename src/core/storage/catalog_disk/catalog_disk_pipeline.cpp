@@ -197,7 +197,7 @@ QByteArray CatalogDiskPipeline::_seriesVariantIndexMap(const CanonicalCatalogGro
 _CanonicalArgs CatalogDiskPipeline::argsFor(const QString &profileId, const QString &kind,
     const QSet<QString> &hiddenCategoryIds, const CatalogProfilePreferences &preferences) const
 {
-    const CatalogWritePass files = CatalogWritePass::of(m_store, profileId);
+    const CatalogWritePass files(CatalogWritePassKey(), m_store, profileId);
     _CanonicalArgs args;
     args.rawPath = files.rawPath(kind);
     args.canonicalPath = files.canonicalPath(kind);

@@ -31,6 +31,9 @@ struct Movie;
 struct Series;
 struct StreamItem;
 template<typename T> struct CanonicalCatalogGroup;
+namespace testing {
+struct CatalogFixtureFiles;
+}
 
 // What a build receives, copied into its thread.
 struct _CanonicalArgs {
@@ -65,9 +68,6 @@ public:
     QCoro::Task<int> buildCanonicalLive(
         QSet<QString> hiddenCategoryIds, CatalogProfilePreferences preferences, QString profileId) const;
 
-    _CanonicalArgs argsFor(const QString &profileId, const QString &kind, const QSet<QString> &hiddenCategoryIds,
-        const CatalogProfilePreferences &preferences) const;
-
     // The build bodies; they run on the calling thread.
     static int _buildCanonicalMovies(const _CanonicalArgs &args);
     static int _buildCanonicalSeries(const _CanonicalArgs &args);
@@ -85,6 +85,12 @@ public:
     const CatalogDiskStore &store() const { return m_store; }
 
 private:
+    // Names every file of the build through the writer's pass; private, so no reader takes the
+    // paths from here.
+    _CanonicalArgs argsFor(const QString &profileId, const QString &kind, const QSet<QString> &hiddenCategoryIds,
+        const CatalogProfilePreferences &preferences) const;
+    friend struct testing::CatalogFixtureFiles;
+
     CatalogDiskStore m_store;
     CatalogIsolateGate *m_gate = nullptr;
 };

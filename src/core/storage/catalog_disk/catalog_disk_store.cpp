@@ -6,6 +6,7 @@
 #include "core/storage/local_storage.h"
 #include "core/utils/text.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -115,7 +116,7 @@ QCoro::Task<bool> CatalogDiskStore::hasRawCatalog(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        if (!fileExists(CatalogWritePass::of(*this, profileId).rawPath(kind)))
+        if (!fileExists(CatalogWritePass(CatalogWritePassKey(), *this, profileId).rawPath(kind)))
             co_return false;
     }
     co_return true;
@@ -126,7 +127,7 @@ QCoro::Task<bool> CatalogDiskStore::hasCanonicalCatalog(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        if (!fileExists(CatalogWritePass::of(*this, profileId).canonicalPath(kind)))
+        if (!fileExists(CatalogWritePass(CatalogWritePassKey(), *this, profileId).canonicalPath(kind)))
             co_return false;
     }
     co_return true;
@@ -136,7 +137,7 @@ QCoro::Task<bool> CatalogDiskStore::hasDerivedCatalogArtifactsForKind(QString pr
 {
     if (trimUnicode(profileId).isEmpty())
         co_return false;
-    const CatalogWritePass files = CatalogWritePass::of(*this, profileId);
+    const CatalogWritePass files(CatalogWritePassKey(), *this, profileId);
     if (!fileExists(files.canonicalPath(kind)) || !fileExists(files.searchIndexPath(kind)))
         co_return false;
     if (kind == catalog_kind::live)
@@ -158,7 +159,7 @@ QCoro::Task<bool> CatalogDiskStore::hasAnyCatalogFile(QString profileId) const
     if (trimUnicode(profileId).isEmpty())
         co_return false;
     for (const QString &kind : catalog_kind::all()) {
-        const CatalogWritePass files = CatalogWritePass::of(*this, profileId);
+        const CatalogWritePass files(CatalogWritePassKey(), *this, profileId);
         if (fileExists(files.rawPath(kind)) || fileExists(files.canonicalPath(kind)))
             co_return true;
     }
@@ -217,7 +218,7 @@ QCoro::Task<bool> CatalogDiskStore::copyProfile(QString sourceProfileId, QString
 
 QCoro::Task<std::unique_ptr<CatalogDiskWriter>> CatalogDiskStore::openWriter(QString profileId, QString kind) const
 {
-    const QString path = CatalogWritePass::of(*this, profileId).rawPath(kind);
+    const QString path = CatalogWritePass(CatalogWritePassKey(), *this, profileId).rawPath(kind);
     createFolder(QFileInfo(path).path());
     co_return CatalogDiskWriter::open(path);
 }
@@ -232,7 +233,7 @@ QCoro::Task<> CatalogDiskStore::writeCategoryShard(
 void CatalogDiskStore::writeCategoryShardNow(
     const QString &profileId, const QString &shardKind, const QString &categoryId, const QList<QByteArray> &rows) const
 {
-    const QString path = CatalogWritePass::of(*this, profileId).shardPath(shardKind, categoryId);
+    const QString path = CatalogWritePass(CatalogWritePassKey(), *this, profileId).shardPath(shardKind, categoryId);
     createFolder(QFileInfo(path).path());
     std::unique_ptr<CatalogDiskWriter> writer;
     try {
@@ -257,7 +258,7 @@ QCoro::Task<> CatalogDiskStore::pruneCategoryShards(
 void CatalogDiskStore::pruneCategoryShardsNow(
     const QString &profileId, const QString &shardKind, const QSet<QString> &keptCategoryIds) const
 {
-    const QString folder = CatalogWritePass::of(*this, profileId).shardDir(shardKind);
+    const QString folder = CatalogWritePass(CatalogWritePassKey(), *this, profileId).shardDir(shardKind);
     if (!folderExists(folder))
         return;
     QSet<QString> keptNames;
@@ -271,6 +272,17 @@ void CatalogDiskStore::pruneCategoryShardsNow(
         if (name.endsWith(QStringLiteral(".tmp")) || !keptNames.contains(name))
             fs::remove(entry.path(), ignored);
     });
+}
+
+void CatalogDiskStore::replaceDerivedFileNow(
+    const QString &profileId, const QString &name, const QByteArray &content) const
+{
+    if (trimUnicode(profileId).isEmpty())
+        return;
+    QFile file(CatalogWritePass(CatalogWritePassKey(), *this, profileId).derivedPath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(content);
 }
 
 std::optional<CatalogDiskStore> catalogDiskStoreProvider()

@@ -55,6 +55,10 @@ public:
     void pruneCategoryShardsNow(
         const QString &profileId, const QString &shardKind, const QSet<QString> &keptCategoryIds) const;
 
+    // Replaces the content of the profile's derived file `name` (a diagnostic written beside the
+    // catalog); a failure is ignored. Nothing is read back here: readers go through the gate.
+    void replaceDerivedFileNow(const QString &profileId, const QString &name, const QByteArray &content) const;
+
     static bool fileExists(const QString &path);
     static void createFolder(const QString &path);
 };

@@ -75,14 +75,10 @@ std::optional<QString> CatalogReadPass::existing(const QString &path)
     return path;
 }
 
-CatalogWritePass::CatalogWritePass(const CatalogDiskPaths &paths, QString profileId, QString generation)
+CatalogWritePass::CatalogWritePass(
+    CatalogWritePassKey, const CatalogDiskPaths &paths, QString profileId, QString generation)
     : m_paths(paths), m_profileId(std::move(profileId)), m_generation(std::move(generation))
 {
-}
-
-CatalogWritePass CatalogWritePass::of(const CatalogDiskPaths &paths, QString profileId, QString generation)
-{
-    return CatalogWritePass(paths, std::move(profileId), std::move(generation));
 }
 
 } // namespace orvanel

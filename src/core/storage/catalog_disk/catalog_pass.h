@@ -6,7 +6,9 @@
 // profile and generation has moved the kind past the stage the read needs. Its key type has a
 // private constructor that only the gate functions below can call, so a reader that never asked
 // the gate has no way to build a path. Writers name what they write through a write pass for the
-// generation they write.
+// generation they write; its key is private to the writers (the store's upkeep and writers, the
+// refresh's build of the derived files) and to the test fixtures' door, so a reader cannot take
+// a write pass to read with either.
 
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 
@@ -20,6 +22,11 @@ class LocalStorage;
 class Scope;
 class ViewRun;
 class CatalogReadPass;
+class CatalogDiskStore;
+class CatalogDiskPipeline;
+namespace testing {
+struct CatalogFixtureFiles;
+}
 
 // Proof that the gate issued a pass; only the gate functions can make one.
 class CatalogPassKey {
@@ -79,11 +86,23 @@ private:
     std::optional<ColdGrant> m_cold;
 };
 
+// Proof that a writer makes the write pass. Only the writers can make one: the store (its upkeep
+// and the raw and shard writers the refresh calls), the refresh's build of the derived files, and
+// the test fixtures' door (tests/support/catalog_fixture_files.h, which no production target can
+// include).
+class CatalogWritePassKey {
+private:
+    CatalogWritePassKey() = default;
+    friend class CatalogDiskStore;
+    friend class CatalogDiskPipeline;
+    friend struct testing::CatalogFixtureFiles;
+};
+
 // What a writer names: the files of one profile, for the generation it writes (empty for upkeep
 // that follows no generation: pruning, deleting, copying).
 class CatalogWritePass {
 public:
-    static CatalogWritePass of(const CatalogDiskPaths &paths, QString profileId, QString generation = {});
+    CatalogWritePass(CatalogWritePassKey, const CatalogDiskPaths &paths, QString profileId, QString generation = {});
 
     const QString &profileId() const { return m_profileId; }
     const QString &generation() const { return m_generation; }
@@ -101,7 +120,6 @@ public:
     QString derivedPath(const QString &name) const { return m_paths.derivedPath(m_profileId, name); }
 
 private:
-    CatalogWritePass(const CatalogDiskPaths &paths, QString profileId, QString generation);
     CatalogDiskPaths m_paths;
     QString m_profileId;
     QString m_generation;

@@ -3,6 +3,7 @@
 // rails with one revalidation, broken files) and the because-you-watched rows against the TMDB
 // stand-in (seed time limit, signature reuse, a profile switch while seeds are looked up).
 
+#include "catalog_fixture_files.h"
 #include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_test_support.h"
@@ -176,7 +177,7 @@ class HomePersonalisationTest : public QObject {
     void reloadHistory() { QVERIFY(runTask(watchHistoryProvider(scope())->refresh()).ok()); }
     QString cachePath() const
     {
-        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(home_genre_names::diskFile);
+        return CatalogFixtureFiles::of(fixture->store(), kViewProfile).derivedPath(home_genre_names::diskFile);
     }
     QString storedAffinity()
     {
@@ -426,7 +427,8 @@ private Q_SLOTS:
 
     void signature()
     {
-        const QString movies = CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
+        const QString movies
+            = CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
         fixture->writeItems(catalog_kind::movies, baseMovies(), true);
         const QFileInfo info(movies);
         const HomeGenreCategoryNames cats {{"2", "Drama"}, {"10", "Action"}};
@@ -449,8 +451,9 @@ private Q_SLOTS:
         seriesOnly.text("{}");
         seriesOnly.text("{}");
         seriesOnly.text("");
-        QCOMPARE(_homeGenreDiskSignature("fr-FR", QString(),
-                     CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath("series"), {}, {}, QString()),
+        QCOMPARE(
+            _homeGenreDiskSignature("fr-FR", QString(),
+                CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath("series"), {}, {}, QString()),
             QString::number(seriesOnly.hash, 16));
         QVERIFY(_homeGenreDiskSignature("en-US", movies, QString(), cats, {}, "sig")
             != _homeGenreDiskSignature("es-ES", movies, QString(), cats, {}, "sig"));

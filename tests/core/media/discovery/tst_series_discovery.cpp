@@ -2,6 +2,7 @@
 // 8 series, ties by id, spread and duplicate rails, labels by language, the history's affinity
 // and the defensive messages of the background entries.
 
+#include "catalog_fixture_files.h"
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/series_discovery_ranking.h"
 #include "core/catalog_providers/catalog_generation.h"
@@ -83,7 +84,7 @@ class SeriesDiscoveryTest : public QObject {
     Scope &scope() { return fixture->scope(); }
     QString cachePath() const
     {
-        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("series_discovery"));
+        return CatalogFixtureFiles::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("series_discovery"));
     }
     QString rails()
     {
@@ -345,7 +346,7 @@ private Q_SLOTS:
         fixture->writeItems(catalog_kind::series, cacheCatalog(), true);
         if (brokenScoring)
             CatalogViewFixture::writeFile(
-                CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::series), {"{"});
+                CatalogFixtureFiles::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::series), {"{"});
         QString cache
             = QStringLiteral(R"({"signature":"%1","mustWatch":[%S],"newArrivals":[%S],"popularGenres":[]})")
                   .arg(generationSignature(catalogGenerationProvider(scope())->key(), QStringLiteral("v3|old")));

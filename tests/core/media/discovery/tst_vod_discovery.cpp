@@ -2,6 +2,7 @@
 // catalog with fixed ids, the messages of the background entries, and the per-profile cache
 // (signature hits, stale-while-revalidate, broken files, the in-memory road).
 
+#include "catalog_fixture_files.h"
 #include "catalog_view_fixture.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
 #include "core/catalog_providers/catalog_generation.h"
@@ -82,7 +83,7 @@ class VodDiscoveryTest : public QObject {
     Scope &scope() { return fixture->scope(); }
     QString cachePath() const
     {
-        return CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"));
+        return CatalogFixtureFiles::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("vod_discovery"));
     }
     QList<std::int64_t> mustWatch() { return movieIds(fixture->valueOf(vodDiscoveryMustWatchProvider(scope()))); }
     QList<std::int64_t> newArrivals() { return movieIds(fixture->valueOf(vodDiscoveryNewArrivalsProvider(scope()))); }
@@ -105,7 +106,7 @@ class VodDiscoveryTest : public QObject {
         const DiscoveryCategoryNames names = fixture->valueOf(_vodDiscoveryCategoryNamesProvider(scope()));
         return generationSignature(generation.isEmpty() ? catalogGenerationProvider(scope())->key() : generation,
             _vodDiscoveryDiskSignature(tmdbContentLanguageProvider(scope())->state(),
-                CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies), names,
+                CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies), names,
                 _vodDiscoveryHistorySnapshotProvider(scope())->state().signature()));
     }
     void rebuildDiskResult()
@@ -419,7 +420,8 @@ private Q_SLOTS:
         QVERIFY(current.contains(currentSignature()));
 
         VodDiscoveryDiskArgs args;
-        args.canonicalPath = CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
+        args.canonicalPath
+            = CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
         args.cachePath = cachePath();
         args.signature = QStringLiteral("v3|en-US|1|1|{}|older inputs");
         args.language = QStringLiteral("en-US");

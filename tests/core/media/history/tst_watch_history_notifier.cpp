@@ -1,3 +1,4 @@
+#include "catalog_fixture_files.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(notifier->entries().size(), 3);
         QCOMPARE(log.count(QStringLiteral("[HISTORY] 2 entries need metadata but carry no resolvable id")), 1);
         QCOMPARE(log.count(QStringLiteral("[GATE]")), 0);
-        QFile diag(CatalogWritePass::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("history_diag")));
+        QFile diag(CatalogFixtureFiles::of(fixture->store(), kViewProfile).derivedPath(QStringLiteral("history_diag")));
         QVERIFY(diag.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(diag.readAll());
         static const QRegularExpression line(QStringLiteral(

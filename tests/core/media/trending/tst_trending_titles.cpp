@@ -1,3 +1,4 @@
+#include "catalog_fixture_files.h"
 #include "catalog_read_pass.h"
 #include "catalog_view_fixture.h"
 #include "core/api/tmdb/tmdb_service.h"
@@ -98,7 +99,7 @@ class TrendingTitlesTest : public QObject {
             scoring.append(fields.toJson());
         }
         CatalogViewFixture::writeFile(
-            CatalogWritePass::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::movies), scoring);
+            CatalogFixtureFiles::of(fixture->store(), kViewProfile).scoringIndexPath(catalog_kind::movies), scoring);
     }
     QList<MatchedTrendingMovie> matched() { return fixture->valueOf(matchedTrendingMoviesProvider(scope())); }
     QString matchedSource() { return matchedTrendingMoviesProvider(scope())->source(); }
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(storedMovies().size(), 20);
 
         QVERIFY(
-            QFile::remove(CatalogWritePass::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies)));
+            QFile::remove(CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies)));
         invalidateHomeTrendingDiskResults(scope());
         QTRY_COMPARE(matchedSource(), trending_sources::memory);
         QTRY_VERIFY(!matchedTrendingMoviesProvider(scope())->isLoading());

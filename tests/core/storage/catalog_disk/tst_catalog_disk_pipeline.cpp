@@ -5,6 +5,7 @@
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/gated_catalog.h"
 
+#include "catalog_fixture_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 using orvanel::testing::runTask;
 
 namespace {
@@ -81,16 +83,17 @@ private:
     _CanonicalArgs args(const QString &kind, const QStringList &hidden = {}) const
     {
         CatalogDiskPipeline pipeline(*m_store);
-        return pipeline.argsFor("p", kind, QSet<QString>(hidden.cbegin(), hidden.cend()), CatalogProfilePreferences {});
+        return CatalogFixtureFiles::pipelineArgs(
+            pipeline, "p", kind, QSet<QString>(hidden.cbegin(), hidden.cend()), CatalogProfilePreferences {});
     }
 
     QStringList outputsOf(const QString &kind) const
     {
-        QStringList paths {CatalogWritePass::of(*m_store, "p").canonicalPath(kind),
-            CatalogWritePass::of(*m_store, "p").searchIndexPath(kind)};
+        QStringList paths {CatalogFixtureFiles::of(*m_store, "p").canonicalPath(kind),
+            CatalogFixtureFiles::of(*m_store, "p").searchIndexPath(kind)};
         if (kind != catalog_kind::live)
-            paths << CatalogWritePass::of(*m_store, "p").scoringIndexPath(kind)
-                  << CatalogWritePass::of(*m_store, "p").variantIndexPath(kind);
+            paths << CatalogFixtureFiles::of(*m_store, "p").scoringIndexPath(kind)
+                  << CatalogFixtureFiles::of(*m_store, "p").variantIndexPath(kind);
         return paths;
     }
 
@@ -114,7 +117,7 @@ private Q_SLOTS:
 
     void moviesFilterGroupAndIndex()
     {
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"),
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies"),
             {movieLine(101, "Dune 1080p", "1", true), movieLine(102, "Dune (1984) 720p", "1"),
                 movieLine(103, "Dune [MULTI] 720p", "1"), movieLine(104, "Rocky (1976)"),
                 movieLine(105, "Hidden Film", "9"), movieLine(106, "XXX Adult Title", "1")});
@@ -123,20 +126,20 @@ private Q_SLOTS:
 
         // The same grouping as the grouping itself gives over the kept records.
         QList<Movie> kept;
-        for (const QByteArray &line : linesOf(CatalogWritePass::of(*m_store, "p").rawPath("movies")).mid(0, 4))
+        for (const QByteArray &line : linesOf(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")).mid(0, 4))
             kept.append(Movie::fromJson(*json::parse(line)));
         const auto groups = canonicalMovieGroups(kept, CatalogProfilePreferences {});
         QCOMPARE(count, int(groups.size()));
 
-        const auto canonical = linesOf(CatalogWritePass::of(*m_store, "p").canonicalPath("movies"));
+        const auto canonical = linesOf(CatalogFixtureFiles::of(*m_store, "p").canonicalPath("movies"));
         QCOMPARE(canonical.size(), count);
         for (int i = 0; i < count; ++i)
             QCOMPARE(canonical[i], groups[i].primary.toJson());
-        const QByteArray all = linesOf(CatalogWritePass::of(*m_store, "p").canonicalPath("movies")).join('\n');
+        const QByteArray all = linesOf(CatalogFixtureFiles::of(*m_store, "p").canonicalPath("movies")).join('\n');
         QVERIFY(!all.contains("Hidden Film"));
         QVERIFY(!all.contains("Adult"));
 
-        const auto search = linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("movies"));
+        const auto search = linesOf(CatalogFixtureFiles::of(*m_store, "p").searchIndexPath("movies"));
         QCOMPARE(search.size(), count);
         const auto doc = json::parse(search[0]);
         QStringList keys;
@@ -152,7 +155,7 @@ private Q_SLOTS:
             QCOMPARE((*doc)["backdrop_path"].Size(), 1u);
         }
 
-        const auto scoring = linesOf(CatalogWritePass::of(*m_store, "p").scoringIndexPath("movies"));
+        const auto scoring = linesOf(CatalogFixtureFiles::of(*m_store, "p").scoringIndexPath("movies"));
         QCOMPARE(scoring.size(), count);
         const auto score = json::parse(scoring.last());
         QStringList scoringKeys;
@@ -161,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(scoringKeys, (QStringList {"stream_id", "name", "rating", "year"}));
 
         // One line per group of two or more, listing the group's variants in order.
-        const auto variants = linesOf(CatalogWritePass::of(*m_store, "p").variantIndexPath("movies"));
+        const auto variants = linesOf(CatalogFixtureFiles::of(*m_store, "p").variantIndexPath("movies"));
         int multi = 0;
         for (const auto &group : groups) {
             if (group.variants.size() < 2)
@@ -189,31 +192,31 @@ private Q_SLOTS:
 
     void seriesAndLive()
     {
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("series"),
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("series"),
             {"{\"series_id\":1,\"name\":\"Prison Break\",\"category_id\":\"2\",\"genre\":\"Drama\"}",
                 "{\"series_id\":2,\"name\":\"XXX Show\"}",
                 "{\"series_id\":3,\"name\":\"Other\",\"category_id\":\"h\"}"});
         PhaseLines phases;
         QCOMPARE(CatalogDiskPipeline::_buildCanonicalSeries(args("series", {"h"})), 1);
-        const auto search = json::parse(linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("series"))[0]);
+        const auto search = json::parse(linesOf(CatalogFixtureFiles::of(*m_store, "p").searchIndexPath("series"))[0]);
         QStringList keys;
         for (auto it = search->MemberBegin(); it != search->MemberEnd(); ++it)
             keys << it->name.GetString();
         QCOMPARE(keys,
             (QStringList {"series_id", "name", "st", "cover", "category_id", "releaseDate", "year", "backdrop_path",
                 "rating", "tmdb_id"}));
-        QCOMPARE(linesOf(CatalogWritePass::of(*m_store, "p").scoringIndexPath("series")),
+        QCOMPARE(linesOf(CatalogFixtureFiles::of(*m_store, "p").scoringIndexPath("series")),
             QList<QByteArray> {
                 "{\"series_id\":1,\"name\":\"Prison Break\",\"category_id\":\"2\",\"genre\":\"Drama\"}"});
 
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("live"),
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("live"),
             {"{\"stream_id\":1,\"name\":\"XXX Channel\",\"category_id\":null}",
                 "{\"stream_id\":2,\"name\":\"News\",\"category_id\":\"h\"}"});
         QCOMPARE(CatalogDiskPipeline::_buildCanonicalLive(args("live", {"h"})), 1);
-        QCOMPARE(linesOf(CatalogWritePass::of(*m_store, "p").searchIndexPath("live")),
+        QCOMPARE(linesOf(CatalogFixtureFiles::of(*m_store, "p").searchIndexPath("live")),
             QList<QByteArray> {"{\"stream_id\":1,\"name\":\"XXX Channel\",\"st\":\"xxx channel\",\"stream_icon\":null,"
                                "\"epg_channel_id\":null,\"category_id\":null,\"current_program\":null}"});
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "p").variantIndexPath("live")));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "p").variantIndexPath("live")));
         for (const QString &line : phases.lines())
             QVERIFY(!line.contains("phases"));
     }
@@ -222,7 +225,7 @@ private Q_SLOTS:
     {
         for (const QString &path : outputsOf("movies"))
             writeLines(path, {"{\"old\":1}"});
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), "{not json"});
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), "{not json"});
         bool failed = false;
         try {
             CatalogDiskPipeline::_buildCanonicalMovies(args("movies"));
@@ -239,9 +242,9 @@ private Q_SLOTS:
         for (const QString &path : outputsOf("movies"))
             writeLines(path, {"{\"old\":1}"});
         writeLines(
-            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
+            CatalogFixtureFiles::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other")});
         // The variant index, written last, cannot get its temporary file.
-        QDir().mkpath(CatalogWritePass::of(*m_store, "p").variantIndexPath("movies") + ".tmp");
+        QDir().mkpath(CatalogFixtureFiles::of(*m_store, "p").variantIndexPath("movies") + ".tmp");
         bool failed = false;
         try {
             CatalogDiskPipeline::_buildCanonicalMovies(args("movies"));
@@ -258,15 +261,15 @@ private Q_SLOTS:
 
     void buildsThroughTheGate()
     {
-        writeLines(
-            CatalogWritePass::of(*m_store, "p").rawPath("movies"), {movieLine(1, "Film"), movieLine(2, "Other film")});
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies"),
+            {movieLine(1, "Film"), movieLine(2, "Other film")});
         CatalogIsolateGate gate(8);
         CatalogDiskPipeline pipeline(*m_store, gate);
         auto built = runTask(pipeline.buildCanonicalMovies({}, CatalogProfilePreferences {}, "p"), 20000);
         QVERIFY2(built.ok(), qPrintable(built.errorText()));
         QCOMPARE(*built.value, 2);
 
-        writeLines(CatalogWritePass::of(*m_store, "p").rawPath("series"), {"oops"});
+        writeLines(CatalogFixtureFiles::of(*m_store, "p").rawPath("series"), {"oops"});
         auto failed = runTask(pipeline.buildCanonicalSeries({}, CatalogProfilePreferences {}, "p"), 20000);
         QVERIFY(failed.finished && failed.error);
         QCOMPARE(gate.active(), 0);

@@ -3,6 +3,7 @@
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/utils/text.h"
 
+#include "catalog_fixture_files.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 using namespace orvanel;
+using orvanel::testing::CatalogFixtureFiles;
 using orvanel::testing::runTask;
 
 namespace {
@@ -66,15 +68,17 @@ private Q_SLOTS:
     void pathNames()
     {
         const QString c = m_dir->path() + "/catalog/";
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").rawPath("movies"), c + "p1__movies.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").canonicalPath("live"), c + "p1__live_canonical.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").searchIndexPath("series"), c + "p1__series_search_index.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").variantIndexPath("movies"), c + "p1__movies_variant_index.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").scoringIndexPath("series"), c + "p1__series_scoring.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").derivedPath("vod_discovery"), c + "p1__vod_discovery.json");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").shardDir("series_info"), c + "p1__series_info__shards");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").shardPath("movies", "42"), c + "p1__movies__shards/42.jsonl");
-        QCOMPARE(CatalogWritePass::of(*m_store, "p1").shardPath("movies", ""), c + "p1__movies__shards/.jsonl");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").rawPath("movies"), c + "p1__movies.jsonl");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").canonicalPath("live"), c + "p1__live_canonical.jsonl");
+        QCOMPARE(
+            CatalogFixtureFiles::of(*m_store, "p1").searchIndexPath("series"), c + "p1__series_search_index.jsonl");
+        QCOMPARE(
+            CatalogFixtureFiles::of(*m_store, "p1").variantIndexPath("movies"), c + "p1__movies_variant_index.jsonl");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").scoringIndexPath("series"), c + "p1__series_scoring.jsonl");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").derivedPath("vod_discovery"), c + "p1__vod_discovery.json");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").shardDir("series_info"), c + "p1__series_info__shards");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").shardPath("movies", "42"), c + "p1__movies__shards/42.jsonl");
+        QCOMPARE(CatalogFixtureFiles::of(*m_store, "p1").shardPath("movies", ""), c + "p1__movies__shards/.jsonl");
     }
 
     void shardNames_data()
@@ -113,7 +117,7 @@ private Q_SLOTS:
             await(m_store->writeCategoryShard(
                 "p", "movies", ids[i], {QByteArray("{\"i\":") + QByteArray::number(i) + "}"}));
         for (int i = 0; i < ids.size(); ++i)
-            QCOMPARE(readFile(CatalogWritePass::of(*m_store, "p").shardPath("movies", ids[i])),
+            QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "p").shardPath("movies", ids[i])),
                 QByteArray("{\"i\":") + QByteArray::number(i) + "}\n");
     }
 
@@ -123,7 +127,7 @@ private Q_SLOTS:
         await(empty->commit());
         QCOMPARE(empty->lineCount(), 0);
         QCOMPARE(empty->contentHash(), std::int64_t(0xcbf29ce484222325ULL));
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "p").rawPath("movies")), QByteArray());
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")), QByteArray());
 
         auto one = await(m_store->openWriter("p", "series"));
         json::Document map;
@@ -133,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(one->lineCount(), 1);
         QCOMPARE(one->contentHash(), std::int64_t(0xc735ad1983dc7ddd));
         QVERIFY(one->contentHash() < 0);
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "p").rawPath("series")), QByteArray("{}\n"));
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "p").rawPath("series")), QByteArray("{}\n"));
     }
 
     void writerHashesUtf16CodeUnits()
@@ -149,7 +153,7 @@ private Q_SLOTS:
     void writerHandsOver256LinesAtOnce()
     {
         auto writer = await(m_store->openWriter("p", "movies"));
-        const QString tmp = CatalogWritePass::of(*m_store, "p").rawPath("movies") + ".tmp";
+        const QString tmp = CatalogFixtureFiles::of(*m_store, "p").rawPath("movies") + ".tmp";
         for (int i = 0; i < 255; ++i)
             writer->addJson("{}");
         QCOMPARE(QFileInfo(tmp).size(), 0);
@@ -157,58 +161,58 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(tmp).size(), 256 * 3);
         writer->addJson("{}");
         QCOMPARE(QFileInfo(tmp).size(), 256 * 3);
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "p").rawPath("movies")));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")));
         await(writer->commit());
-        QCOMPARE(QFileInfo(CatalogWritePass::of(*m_store, "p").rawPath("movies")).size(), 257 * 3);
+        QCOMPARE(QFileInfo(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")).size(), 257 * 3);
         QVERIFY(!QFile::exists(tmp));
     }
 
     void writerReplacesOnlyAtCommit()
     {
-        writeFile(CatalogWritePass::of(*m_store, "p").rawPath("movies"), "old\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies"), "old\n");
         auto writer = await(m_store->openWriter("p", "movies"));
         writer->addJson("{\"a\":1}");
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "p").rawPath("movies")), QByteArray("old\n"));
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")), QByteArray("old\n"));
         await(writer->abort());
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "p").rawPath("movies")), QByteArray("old\n"));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "p").rawPath("movies") + ".tmp"));
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies")), QByteArray("old\n"));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "p").rawPath("movies") + ".tmp"));
     }
 
     void existenceChecks()
     {
         QVERIFY(!await(m_store->hasAnyCatalogFile("p")));
-        writeFile(CatalogWritePass::of(*m_store, "p").canonicalPath("series"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").canonicalPath("series"));
         QVERIFY(await(m_store->hasAnyCatalogFile("p")));
         QVERIFY(!await(m_store->hasAnyCatalogFile("  ")));
         QVERIFY(!await(m_store->hasCanonicalCatalog("p")));
 
-        writeFile(CatalogWritePass::of(*m_store, "p").canonicalPath("live"));
-        writeFile(CatalogWritePass::of(*m_store, "p").searchIndexPath("live"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").canonicalPath("live"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").searchIndexPath("live"));
         QVERIFY(await(m_store->hasDerivedCatalogArtifactsForKind("p", "live")));
         QVERIFY(!await(m_store->hasDerivedCatalogArtifactsForKind("p", "series")));
-        writeFile(CatalogWritePass::of(*m_store, "p").searchIndexPath("series"));
-        writeFile(CatalogWritePass::of(*m_store, "p").variantIndexPath("series"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").searchIndexPath("series"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").variantIndexPath("series"));
         QVERIFY(!await(m_store->hasDerivedCatalogArtifactsForKind("p", "series")));
-        writeFile(CatalogWritePass::of(*m_store, "p").scoringIndexPath("series"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "p").scoringIndexPath("series"));
         QVERIFY(await(m_store->hasDerivedCatalogArtifactsForKind("p", "series")));
         QVERIFY(!await(m_store->hasDerivedCatalogArtifacts("p")));
 
         for (const QString &kind : catalog_kind::all())
-            writeFile(CatalogWritePass::of(*m_store, "p").rawPath(kind));
+            writeFile(CatalogFixtureFiles::of(*m_store, "p").rawPath(kind));
         QVERIFY(await(m_store->hasRawCatalog("p")));
         QVERIFY(!await(m_store->hasRawCatalog("")));
         // A folder under a file's name is not that file.
-        QDir().mkpath(CatalogWritePass::of(*m_store, "q").canonicalPath("movies"));
+        QDir().mkpath(CatalogFixtureFiles::of(*m_store, "q").canonicalPath("movies"));
         QVERIFY(!await(m_store->hasAnyCatalogFile("q")));
     }
 
     void deleteAndDeleteAllExcept()
     {
-        writeFile(CatalogWritePass::of(*m_store, "a").rawPath("movies"));
-        writeFile(CatalogWritePass::of(*m_store, "a").shardPath("movies", "1"));
-        writeFile(CatalogWritePass::of(*m_store, "ab").rawPath("movies"));
-        writeFile(CatalogWritePass::of(*m_store, kPlaylistArchiveProfileId).rawPath("live"));
-        writeFile(CatalogWritePass::of(*m_store, kPlaylistArchiveProfileId).shardPath("series", "2"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").shardPath("movies", "1"));
+        writeFile(CatalogFixtureFiles::of(*m_store, "ab").rawPath("movies"));
+        writeFile(CatalogFixtureFiles::of(*m_store, kPlaylistArchiveProfileId).rawPath("live"));
+        writeFile(CatalogFixtureFiles::of(*m_store, kPlaylistArchiveProfileId).shardPath("series", "2"));
         await(m_store->deleteProfile(" a "));
         QCOMPARE(entries(m_store->catalogDir()),
             (QStringList {
@@ -227,15 +231,15 @@ private Q_SLOTS:
     {
         // "a__x" and "a_" are valid profile ids whose file names also begin with "a__".
         for (const char *id : {"a", "a__x", "a_", "a__movies"}) {
-            writeFile(CatalogWritePass::of(*m_store, id).rawPath("movies"));
-            writeFile(CatalogWritePass::of(*m_store, id).shardPath("movies", "1"));
+            writeFile(CatalogFixtureFiles::of(*m_store, id).rawPath("movies"));
+            writeFile(CatalogFixtureFiles::of(*m_store, id).shardPath("movies", "1"));
         }
         await(m_store->deleteProfile("a"));
         QCOMPARE(entries(m_store->catalogDir()),
             (QStringList {"a___movies.jsonl", "a___movies__shards", "a__movies__movies.jsonl",
                 "a__movies__movies__shards", "a__x__movies.jsonl", "a__x__movies__shards"}));
         QVERIFY(!await(m_store->copyProfile("a", "b")));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "b").rawPath("movies")));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").rawPath("movies")));
         await(m_store->deleteAllExcept("a__x"));
         QCOMPARE(entries(m_store->catalogDir()), (QStringList {"a__x__movies.jsonl", "a__x__movies__shards"}));
     }
@@ -243,28 +247,28 @@ private Q_SLOTS:
     void copyProfile()
     {
         QVERIFY(!await(m_store->copyProfile("a", "b"))); // no catalog folder yet
-        writeFile(CatalogWritePass::of(*m_store, "a").rawPath("movies"), "m\n");
-        writeFile(CatalogWritePass::of(*m_store, "a").rawPath("movies") + ".tmp", "partial");
-        writeFile(CatalogWritePass::of(*m_store, "a").shardPath("series", "7"), "s\n");
-        writeFile(CatalogWritePass::of(*m_store, "a").shardPath("series", "8") + ".tmp", "partial");
-        writeFile(CatalogWritePass::of(*m_store, "b").rawPath("live"), "stale\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies"), "m\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies") + ".tmp", "partial");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").shardPath("series", "7"), "s\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").shardPath("series", "8") + ".tmp", "partial");
+        writeFile(CatalogFixtureFiles::of(*m_store, "b").rawPath("live"), "stale\n");
 
         QVERIFY(!await(m_store->copyProfile("a", "a")));
         QVERIFY(await(m_store->copyProfile("a", "b")));
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "b").rawPath("movies")), QByteArray("m\n"));
-        QCOMPARE(readFile(CatalogWritePass::of(*m_store, "b").shardPath("series", "7")), QByteArray("s\n"));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "b").rawPath("live")));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "b").rawPath("movies") + ".tmp"));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "b").shardPath("series", "8") + ".tmp"));
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "b").rawPath("movies")), QByteArray("m\n"));
+        QCOMPARE(readFile(CatalogFixtureFiles::of(*m_store, "b").shardPath("series", "7")), QByteArray("s\n"));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").rawPath("live")));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").rawPath("movies") + ".tmp"));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").shardPath("series", "8") + ".tmp"));
 
         // From a profile without files: the target's files go, nothing is copied.
         QVERIFY(!await(m_store->copyProfile("none", "b")));
-        QVERIFY(!QFile::exists(CatalogWritePass::of(*m_store, "b").rawPath("movies")));
+        QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").rawPath("movies")));
     }
 
     void servesTheBoxCacheThroughItsInterface()
     {
-        writeFile(CatalogWritePass::of(*m_store, "a").rawPath("movies"), "m\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies"), "m\n");
         std::shared_ptr<CatalogDiskFiles> files = std::make_shared<CatalogDiskStoreFiles>(*m_store);
         QVERIFY(await(files->hasAnyCatalogFile("a")));
         QVERIFY(await(files->copyProfile("a", "b")));
@@ -274,7 +278,7 @@ private Q_SLOTS:
 
     void copySkipsLinks()
     {
-        writeFile(CatalogWritePass::of(*m_store, "a").rawPath("movies"), "m\n");
+        writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies"), "m\n");
         writeFile(m_dir->path() + "/outside.txt", "secret\n");
         std::filesystem::create_symlink(
             (m_dir->path() + "/outside.txt").toStdString(), (m_store->catalogDir() + "/a__link.jsonl").toStdString());
@@ -287,7 +291,7 @@ private Q_SLOTS:
         await(m_store->writeCategoryShard("p", "movies", "1", {"{}"}));
         await(m_store->writeCategoryShard("p", "movies", "a/b", {"{}"}));
         await(m_store->writeCategoryShard("p", "movies", "3", {"{}"}));
-        const QString dir = CatalogWritePass::of(*m_store, "p").shardDir("movies");
+        const QString dir = CatalogFixtureFiles::of(*m_store, "p").shardDir("movies");
         writeFile(dir + "/1.jsonl.tmp");
         QDir().mkpath(dir + "/sub");
         await(m_store->pruneCategoryShards("p", "movies", {"1", "a/b"}));
@@ -300,7 +304,7 @@ private Q_SLOTS:
     void shardWriteFailureKeepsPreviousShard()
     {
         await(m_store->writeCategoryShard("p", "movies", "5", {"{\"v\":1}"}));
-        const QString path = CatalogWritePass::of(*m_store, "p").shardPath("movies", "5");
+        const QString path = CatalogFixtureFiles::of(*m_store, "p").shardPath("movies", "5");
         // A folder where the temporary file should go makes the write fail quietly.
         QDir().mkpath(path + ".tmp");
         auto result = runTask(m_store->writeCategoryShard("p", "movies", "5", {"{\"v\":2}"}));
