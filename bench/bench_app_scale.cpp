@@ -26,6 +26,7 @@
 #include "app_in_process.h"
 #include "app_start.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/catalog/title_key.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
@@ -703,31 +704,48 @@ QList<SeededEntry> continueWatchingSeed(const QMap<QString, QString> &values)
         }
         return best.isEmpty() ? QStringLiteral("Night") : best;
     };
+    // One title of each work: copies of one film fold into one card.
+    const auto distinct = [&](const QJsonArray &items, int count) {
+        QList<QJsonObject> out;
+        QSet<QString> keys;
+        for (const QJsonValue &item : items) {
+            const QString key = titleComparisonKey(nameOf(item)).key;
+            if (key.isEmpty() || keys.contains(key))
+                continue;
+            keys.insert(key);
+            out.append(item.toObject());
+            if (out.size() == count)
+                break;
+        }
+        return out;
+    };
+    const QList<QJsonObject> films = distinct(movies, 10);
+    const QList<QJsonObject> series = distinct(shows, 7);
     QList<SeededEntry> out;
-    if (movies.size() < 10 || shows.size() < 6)
+    if (films.size() < 10 || series.size() < 7)
         return out;
     for (int i = 0; i < 5; ++i) {
-        const QJsonObject movie = movies.at(i).toObject();
-        out.append({QStringLiteral("movie"), idOf(movie, "stream_id"), std::nullopt, nameOf(movie),
-            movie.value(QStringLiteral("container_extension")).toString()});
+        out.append({QStringLiteral("movie"), idOf(films.at(i), "stream_id"), std::nullopt, nameOf(films.at(i)),
+            films.at(i).value(QStringLiteral("container_extension")).toString()});
     }
     for (int i = 0; i < 3; ++i) {
-        const qint64 seriesId = idOf(shows.at(i), "series_id");
+        const qint64 seriesId = idOf(series.at(i), "series_id");
         out.append({QStringLiteral("series"), seriesId * 100 + 1, seriesId,
-            nameOf(shows.at(i)) + QStringLiteral(" - S01E01"), QStringLiteral("mkv")});
+            nameOf(series.at(i)) + QStringLiteral(" - S01E01"), QStringLiteral("mkv")});
     }
     // Ids the catalog gives other titles.
     for (int i = 5; i < 8; ++i)
-        out.append({QStringLiteral("movie"), idOf(movies.at(i), "stream_id"), std::nullopt,
-            QStringLiteral("The %1 Returns (1971)").arg(wordOf(nameOf(movies.at(i + 2)))), QStringLiteral("mp4")});
-    out.append({QStringLiteral("series"), idOf(shows.at(4), "series_id") * 100 + 2, idOf(shows.at(4), "series_id"),
-        QStringLiteral("Chronicles of %1 - S02E03").arg(wordOf(nameOf(shows.at(5)))), QStringLiteral("mkv")});
+        out.append({QStringLiteral("movie"), idOf(films.at(i), "stream_id"), std::nullopt,
+            QStringLiteral("The %1 Returns (1971)").arg(wordOf(nameOf(films.at(i + 2)))), QStringLiteral("mp4")});
+    const qint64 reusedSeries = idOf(series.at(4), "series_id");
+    out.append({QStringLiteral("series"), reusedSeries * 100 + 2, reusedSeries,
+        QStringLiteral("Chronicles of %1 - S02E03").arg(wordOf(nameOf(series.at(5)))), QStringLiteral("mkv")});
     // Ids the catalog does not have.
     for (int i = 0; i < 2; ++i)
         out.append({QStringLiteral("movie"), 990001 + i, std::nullopt,
-            QStringLiteral("%1 at Dawn").arg(wordOf(nameOf(movies.at(i + 3)))), QStringLiteral("mp4")});
+            QStringLiteral("%1 at Dawn").arg(wordOf(nameOf(films.at(i + 3)))), QStringLiteral("mp4")});
     out.append({QStringLiteral("series"), 99000101, 990001,
-        QStringLiteral("%1 Street - S01E04").arg(wordOf(nameOf(shows.at(3)))), QStringLiteral("mkv")});
+        QStringLiteral("%1 Street - S01E04").arg(wordOf(nameOf(series.at(6)))), QStringLiteral("mkv")});
     return out;
 }
 
