@@ -769,12 +769,19 @@ bool seedHistory(const QList<SeededEntry> &entries)
     return true;
 }
 
-// The continue-watching cards on Home: how many, and how many say their title is not in this
-// playlist.
-QPair<int, int> continueWatchingCards(Road &road)
+// The continue-watching cards on Home: how many, how many say their title is not in this
+// playlist, and how many still wait for the catalog (a card resolved to a title of the open
+// catalog has a menu that plays it; a waiting one shows its progress over a menu that does not).
+struct ContinueWatchingCards {
+    int cards = 0;
+    int absent = 0;
+    int waiting = 0;
+    bool resolved() const { return cards > 0 && waiting == 0; }
+};
+
+ContinueWatchingCards continueWatchingCards(Road &road)
 {
     const RoadWork work;
-    QQuickItem *rail = nullptr;
     const std::function<QQuickItem *(QQuickItem *)> walk = [&walk](QQuickItem *item) -> QQuickItem * {
         if (item->objectName() == u"homeContinueWatching")
             return item;
@@ -784,18 +791,20 @@ QPair<int, int> continueWatchingCards(Road &road)
         }
         return nullptr;
     };
-    if (road.window())
-        rail = walk(road.window()->contentItem());
+    QQuickItem *rail = road.window() ? walk(road.window()->contentItem()) : nullptr;
     QObject *section = rail ? rail->findChild<QObject *>(QStringLiteral("continueWatchingSection")) : nullptr;
+    ContinueWatchingCards out;
     if (!section)
-        return {0, 0};
-    const QVariantList cards = section->property("cards").toList();
-    int absent = 0;
-    for (const QVariant &card : cards) {
-        if (card.toMap().value(QStringLiteral("subtitle")).toString() == u"Not in this playlist")
-            ++absent;
+        return out;
+    for (const QVariant &card : section->property("cards").toList()) {
+        const QVariantMap map = card.toMap();
+        ++out.cards;
+        if (map.value(QStringLiteral("subtitle")).toString() == u"Not in this playlist")
+            ++out.absent;
+        else if (!map.value(QStringLiteral("menuTarget")).toMap().value(QStringLiteral("playable"), true).toBool())
+            ++out.waiting;
     }
-    return {int(cards.size()), absent};
+    return out;
 }
 
 // Live, Movies, a search, a detail and 5 s of a movie: the road one profile takes.
@@ -1210,7 +1219,7 @@ int main(int argc, char *argv[])
 
     QList<QPair<QString, int>> idle;
     QList<SwitchFigure> switches;
-    QPair<int, int> continueWatching;
+    ContinueWatchingCards continueWatching;
     try {
         road.begin(QStringLiteral("sign in, pick the profile"));
         road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
@@ -1237,10 +1246,10 @@ int main(int argc, char *argv[])
         road.end();
 
         // Home with its continue-watching rail resolved against the catalog: 8 of the 15 entries
-        // play here, 7 are not in this playlist.
+        // play here, 7 are not in this playlist (copies of one film fold into one card).
         road.begin(QStringLiteral("Home, continue watching"));
         road.click(QStringLiteral("tab0"));
-        road.waitFor([&road] { return continueWatchingCards(road) == QPair<int, int>(15, 7); }, 120000,
+        road.waitFor([&road] { return continueWatchingCards(road).resolved(); }, 120000,
             QStringLiteral("the continue-watching cards"));
         QTest::qWait(1000);
         continueWatching = continueWatchingCards(road);
@@ -1343,8 +1352,8 @@ int main(int argc, char *argv[])
         << QString::number(anonPeak, 'f', 0) << " MB; search results after the debounce:";
     for (const double ms : std::as_const(road.searchLatenciesMs))
         out << ' ' << QString::number(ms, 'f', 0) << " ms";
-    out << "; continue watching on Home: " << continueWatching.first << " cards, " << continueWatching.second
-        << " not in this playlist";
+    out << "; continue watching on Home: " << continueWatching.cards << " cards, " << continueWatching.absent
+        << " not in this playlist, " << continueWatching.waiting << " waiting";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";
     return road.failed() || standinsReported ? 2 : 0;
 }
