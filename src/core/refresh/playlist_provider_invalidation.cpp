@@ -12,7 +12,6 @@
 #include "core/search/home_search_service.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage_provider.h"
-#include "core/utils/async.h"
 #include "core/utils/clock.h"
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
@@ -274,63 +273,30 @@ QStringList catalogDataKeys(Scope &scope)
     return keys;
 }
 
-void forgetUnusedCatalogLists();
-
 // The catalog views restarted for the open profile: the closed profile's values they still
 // show while loading go now, so the screens let go of them too and both catalogs are never
-// held together. Every value let go rebuilds at once what shows it (a screen, Home's rails and
-// hero, the discovery rows): all of them in one turn held the UI thread for a third of a second
-// at a switch, so they go one a turn of the event loop; a provider with nothing to let go costs
-// no turn. Then the decoded lists of `closedProfile` go, and the values taken are freed off the
-// UI thread.
-QCoro::Task<> forgetClosedProfileCatalogValues(QPointer<Scope> guard, std::optional<QString> closedProfile)
+// held together.
+QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
 {
     QElapsedTimer timer;
     timer.start();
     QList<std::shared_ptr<void>> taken;
     // Read before the categories' own value goes.
-    QList<QPointer<ProviderBase>> views;
-    for (const QString &key : catalogDataKeys(*guard)) {
-        if (auto *provider = qobject_cast<ProviderBase *>(guard->find(key)))
-            views.append(provider);
+    const QStringList keys = catalogDataKeys(scope);
+    for (const QString &key : keys) {
+        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
+            if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
+                taken.append(std::move(value));
+        }
     }
     // Every other provider reloading now was started over by the switch (the discovery and home
     // rails, the trending and recommendation rows): what it still shows is the closed profile's,
     // and a card made from it would open that profile's title.
-    QList<QPointer<ProviderBase>> others;
-    for (ProviderBase *provider : guard->findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
-        others.append(provider);
-    for (const QPointer<ProviderBase> &provider : std::as_const(views)) {
-        if (!provider)
-            continue;
-        if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider)) {
-            taken.append(std::move(value));
-            co_await yieldToEventLoop();
-            if (!guard)
-                co_return;
-        }
-    }
-    for (const QPointer<ProviderBase> &provider : std::as_const(others)) {
-        if (!provider || !provider->isLoading() || !provider->holdsValue())
-            continue;
+    for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
         provider->forgetValue();
-        co_await yieldToEventLoop();
-        if (!guard)
-            co_return;
-    }
     qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
                                       << timer.elapsed() << " ms";
-    forgetFilteredCatalogMemo();
-    if (closedProfile) {
-        if (LocalStorage *storage = localStorageProvider(*guard))
-            CatalogCache(*storage)._clearCatalogDeserializeMemoForProfile(*closedProfile);
-    }
-    // Freeing a medium catalog's lists took the UI thread about 60 ms. The search worker's
-    // copies are its own only once the views' ones are gone.
-    freeOffTheUiThread(std::move(taken), [guard] {
-        if (guard)
-            forgetUnusedCatalogLists();
-    });
+    return taken;
 }
 
 void forgetUnusedCatalogLists()
@@ -374,9 +340,19 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock)
             if (open == *lastProfile)
                 return;
             // The closed profile's decoded lists kept beside the views go with it.
-            runDetached(
-                forgetClosedProfileCatalogValues(guard, *lastProfile), QStringLiteral("profile_switch_release"));
+            QList<std::shared_ptr<void>> taken = forgetClosedProfileCatalogValues(*guard);
+            forgetFilteredCatalogMemo();
+            if (*lastProfile) {
+                if (LocalStorage *storage = localStorageProvider(*guard))
+                    CatalogCache(*storage)._clearCatalogDeserializeMemoForProfile(**lastProfile);
+            }
             *lastProfile = open;
+            // Freeing a medium catalog's lists took the UI thread about 60 ms. The search
+            // worker's copies are its own only once the views' ones are gone.
+            freeOffTheUiThread(std::move(taken), [guard] {
+                if (guard)
+                    forgetUnusedCatalogLists();
+            });
             clockPtr->schedule(kLateRelease, [guard] {
                 if (guard)
                     forgetUnusedCatalogLists();

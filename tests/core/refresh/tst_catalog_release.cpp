@@ -274,53 +274,6 @@ private Q_SLOTS:
         QCOMPARE(fixture.valueOf(firstChannel), 50);
     }
 
-    // Each value let go rebuilds what shows it at once: at a switch the values go one a turn of
-    // the event loop, so the screens' rebuilds never add up to one long stretch of the UI thread.
-    void profileSwitchLetsGoOfOneValueATurn()
-    {
-        CatalogViewFixture fixture;
-        QVERIFY(fixture.open(QStringLiteral("p1")));
-        FakeClock clock;
-        releaseCatalogListsOnProfileSwitch(fixture.scope(), clock);
-        Scope &scope = fixture.scope();
-        TestGate slowRead;
-        const auto rail = [&scope, &slowRead](const QString &key) {
-            return scopedView<QString>(scope, key, [&scope, &slowRead](ViewRun run) {
-                return [](Scope *scope, TestGate *slowRead, ViewRun run) -> QCoro::Task<QString> {
-                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(*scope);
-                    run.watch(profile, &ActiveProfileIdNotifier::changed);
-                    const QString id = profile->state().value_or(QString());
-                    if (id == u"p2")
-                        co_await TestGate::wait(slowRead);
-                    co_return id;
-                }(&scope, &slowRead, run);
-            });
-        };
-        const QList<CatalogViewProvider<QString> *> rails = {
-            rail(QStringLiteral("test.railA")), rail(QStringLiteral("test.railB")), rail(QStringLiteral("test.railC"))};
-        for (CatalogViewProvider<QString> *each : rails)
-            QCOMPARE(fixture.valueOf(each), QStringLiteral("p1"));
-        const auto held = [&rails] {
-            return std::count_if(rails.cbegin(), rails.cend(), [](ProviderBase *each) { return each->holdsValue(); });
-        };
-
-        activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), fixture.storage());
-        QCOMPARE(held(), 3);
-        // One pass over the posted events at a time: each pass lets go of one value at most.
-        QList<qsizetype> afterEachPass;
-        for (int pass = 0; pass < 50 && held() > 0; ++pass) {
-            const qsizetype before = held();
-            QCoreApplication::sendPostedEvents();
-            QVERIFY2(before - held() <= 1, "two values let go in one turn");
-            afterEachPass.append(held());
-        }
-        QCOMPARE(held(), 0);
-        QVERIFY(afterEachPass.contains(2) && afterEachPass.contains(1));
-        slowRead.open();
-        for (CatalogViewProvider<QString> *each : rails)
-            QCOMPARE(fixture.valueOf(each), QStringLiteral("p2"));
-    }
-
     // Without a switch, a list that every screen let go (a refresh replaced it) leaves the
     // search worker within the sweep's 3 minutes, even when nothing is searched again.
     void unusedListsLeaveTheWorkerWithoutASwitch()
