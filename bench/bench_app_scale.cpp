@@ -26,19 +26,25 @@
 #include "app_in_process.h"
 #include "app_start.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/catalog/title_key.h"
+#include "core/media/history/watch_history_notifier.h"
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/provider.h"
 #include "features/live/live_channel_list_model.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/movie_grid_model.h"
+#include "test_support.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -53,6 +59,7 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <atomic>
@@ -646,6 +653,160 @@ QString addM3uProfile(const QMap<QString, QString> &values)
     return id;
 }
 
+// One entry of the first profile's seeded watch history.
+struct SeededEntry {
+    QString type;
+    qint64 id = 0;
+    std::optional<qint64> seriesId;
+    QString name;
+    QString ext;
+};
+
+// The first profile's history: 15 entries, 8 of titles the Xtream catalog holds (the first films
+// and shows of its first categories) and 7 invented ones, some under ids the catalog gives other
+// titles, some under ids it does not have, named with words of its own titles so a lookup by
+// name has candidates to compare. The names come from the stand-in's answers, so they follow
+// whatever catalog the scale generates.
+QList<SeededEntry> continueWatchingSeed(const QMap<QString, QString> &values)
+{
+    QNetworkAccessManager nam;
+    const auto ask = [&](const QString &action, const QString &categoryId) {
+        QUrl url(values.value(QStringLiteral("XTREAM_SERVER")) + QStringLiteral("/player_api.php"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("username"), values.value(QStringLiteral("XTREAM_USER")));
+        query.addQueryItem(QStringLiteral("password"), values.value(QStringLiteral("XTREAM_PASSWORD")));
+        query.addQueryItem(QStringLiteral("action"), action);
+        if (!categoryId.isEmpty())
+            query.addQueryItem(QStringLiteral("category_id"), categoryId);
+        url.setQuery(query);
+        return QJsonDocument::fromJson(httpJson(nam, "GET", url, {}, {})).array();
+    };
+    const auto firstCategory = [&](const QString &action) {
+        const QJsonArray categories = ask(action, {});
+        return categories.isEmpty()
+            ? QString()
+            : categories.first().toObject().value(QStringLiteral("category_id")).toVariant().toString();
+    };
+    const QJsonArray movies
+        = ask(QStringLiteral("get_vod_streams"), firstCategory(QStringLiteral("get_vod_categories")));
+    const QJsonArray shows = ask(QStringLiteral("get_series"), firstCategory(QStringLiteral("get_series_categories")));
+    const auto idOf = [](const QJsonValue &item, const char *key) {
+        return item.toObject().value(QLatin1String(key)).toVariant().toLongLong();
+    };
+    const auto nameOf = [](const QJsonValue &item) { return item.toObject().value(QStringLiteral("name")).toString(); };
+    // The longest word of a catalog name, for the invented names.
+    const auto wordOf = [](const QString &name) {
+        QString best;
+        for (const QString &word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (word.size() > best.size()
+                && std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); }))
+                best = word;
+        }
+        return best.isEmpty() ? QStringLiteral("Night") : best;
+    };
+    // One title of each work: copies of one film fold into one card.
+    const auto distinct = [&](const QJsonArray &items, int count) {
+        QList<QJsonObject> out;
+        QSet<QString> keys;
+        for (const QJsonValue &item : items) {
+            const QString key = titleComparisonKey(nameOf(item)).key;
+            if (key.isEmpty() || keys.contains(key))
+                continue;
+            keys.insert(key);
+            out.append(item.toObject());
+            if (out.size() == count)
+                break;
+        }
+        return out;
+    };
+    const QList<QJsonObject> films = distinct(movies, 10);
+    const QList<QJsonObject> series = distinct(shows, 7);
+    QList<SeededEntry> out;
+    if (films.size() < 10 || series.size() < 7)
+        return out;
+    for (int i = 0; i < 5; ++i) {
+        out.append({QStringLiteral("movie"), idOf(films.at(i), "stream_id"), std::nullopt, nameOf(films.at(i)),
+            films.at(i).value(QStringLiteral("container_extension")).toString()});
+    }
+    for (int i = 0; i < 3; ++i) {
+        const qint64 seriesId = idOf(series.at(i), "series_id");
+        out.append({QStringLiteral("series"), seriesId * 100 + 1, seriesId,
+            nameOf(series.at(i)) + QStringLiteral(" - S01E01"), QStringLiteral("mkv")});
+    }
+    // Ids the catalog gives other titles.
+    for (int i = 5; i < 8; ++i)
+        out.append({QStringLiteral("movie"), idOf(films.at(i), "stream_id"), std::nullopt,
+            QStringLiteral("The %1 Returns (1971)").arg(wordOf(nameOf(films.at(i + 2)))), QStringLiteral("mp4")});
+    const qint64 reusedSeries = idOf(series.at(4), "series_id");
+    out.append({QStringLiteral("series"), reusedSeries * 100 + 2, reusedSeries,
+        QStringLiteral("Chronicles of %1 - S02E03").arg(wordOf(nameOf(series.at(5)))), QStringLiteral("mkv")});
+    // Ids the catalog does not have.
+    for (int i = 0; i < 2; ++i)
+        out.append({QStringLiteral("movie"), 990001 + i, std::nullopt,
+            QStringLiteral("%1 at Dawn").arg(wordOf(nameOf(films.at(i + 3)))), QStringLiteral("mp4")});
+    out.append({QStringLiteral("series"), 99000101, 990001,
+        QStringLiteral("%1 Street - S01E04").arg(wordOf(nameOf(series.at(6)))), QStringLiteral("mkv")});
+    return out;
+}
+
+// Writes the seeded entries into the open profile's history (oldest first, so the first entry is
+// the newest) and has the history read again.
+bool seedHistory(const QList<SeededEntry> &entries)
+{
+    Scope *scope = appRuntime().scope;
+    if (!scope || entries.isEmpty())
+        return false;
+    WatchHistoryStore history(*localStorageProvider(*scope));
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const SeededEntry &entry = entries.at(i);
+        if (!runTask(history.addToHistory(entry.type, entry.id, entry.name, std::nullopt, entry.ext, entry.seriesId))
+                 .ok()
+            || !runTask(history.updateProgress(entry.type, entry.id, 0.3 + 0.03 * i, 900000, 3000000)).ok())
+            return false;
+        QTest::qWait(5);
+    }
+    watchHistoryProvider(*scope)->invalidate();
+    return true;
+}
+
+// The continue-watching cards on Home: how many, how many say their title is not in this
+// playlist, and how many still wait for the catalog (a card resolved to a title of the open
+// catalog has a menu that plays it; a waiting one shows its progress over a menu that does not).
+struct ContinueWatchingCards {
+    int cards = 0;
+    int absent = 0;
+    int waiting = 0;
+    bool resolved() const { return cards > 0 && waiting == 0; }
+};
+
+ContinueWatchingCards continueWatchingCards(Road &road)
+{
+    const RoadWork work;
+    const std::function<QQuickItem *(QQuickItem *)> walk = [&walk](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == u"homeContinueWatching")
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = walk(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *rail = road.window() ? walk(road.window()->contentItem()) : nullptr;
+    QObject *section = rail ? rail->findChild<QObject *>(QStringLiteral("continueWatchingSection")) : nullptr;
+    ContinueWatchingCards out;
+    if (!section)
+        return out;
+    for (const QVariant &card : section->property("cards").toList()) {
+        const QVariantMap map = card.toMap();
+        ++out.cards;
+        if (map.value(QStringLiteral("subtitle")).toString() == u"Not in this playlist")
+            ++out.absent;
+        else if (!map.value(QStringLiteral("menuTarget")).toMap().value(QStringLiteral("playable"), true).toBool())
+            ++out.waiting;
+    }
+    return out;
+}
+
 // Live, Movies, a search, a detail and 5 s of a movie: the road one profile takes.
 void browse(Road &road)
 {
@@ -1032,6 +1193,11 @@ int main(int argc, char *argv[])
         }
     }
     const QString secondProfile = addM3uProfile(values);
+    const QList<SeededEntry> seededHistory = continueWatchingSeed(values);
+    if (seededHistory.size() != 15) {
+        QTextStream(stderr) << "bench_app_scale: the catalog gave no titles for the seeded history\n";
+        return 1;
+    }
 
     FrameProbe frames;
     Heartbeat beat(frames);
@@ -1053,6 +1219,7 @@ int main(int argc, char *argv[])
 
     QList<QPair<QString, int>> idle;
     QList<SwitchFigure> switches;
+    ContinueWatchingCards continueWatching;
     try {
         road.begin(QStringLiteral("sign in, pick the profile"));
         road.type(QStringLiteral("emailField"), values.value(QStringLiteral("DEMO_EMAIL")));
@@ -1061,6 +1228,9 @@ int main(int argc, char *argv[])
         road.click(QStringLiteral("profileCircle_demo-profile"));
         road.waitFor([&road] { return road.find(QStringLiteral("avatarButton")); }, 60000, QStringLiteral("home"));
         road.end();
+        // Between the phases, so the writes count in none.
+        if (!seedHistory(seededHistory))
+            road.fail(QStringLiteral("the history was not seeded"));
 
         road.begin(QStringLiteral("attach Xtream, refresh"));
         road.click(QStringLiteral("avatarButton"));
@@ -1073,6 +1243,16 @@ int main(int argc, char *argv[])
         road.waitFor([&road] { return !road.find(QStringLiteral("editProviderDialog")) && road.refreshIdle(); }, 600000,
             QStringLiteral("the Xtream refresh"));
         road.click(QStringLiteral("profilesBack"));
+        road.end();
+
+        // Home with its continue-watching rail resolved against the catalog: 8 of the 15 entries
+        // play here, 7 are not in this playlist (copies of one film fold into one card).
+        road.begin(QStringLiteral("Home, continue watching"));
+        road.click(QStringLiteral("tab0"));
+        road.waitFor([&road] { return continueWatchingCards(road).resolved(); }, 120000,
+            QStringLiteral("the continue-watching cards"));
+        QTest::qWait(1000);
+        continueWatching = continueWatchingCards(road);
         road.end();
 
         if (parser.isSet(idleOption)) {
@@ -1172,6 +1352,8 @@ int main(int argc, char *argv[])
         << QString::number(anonPeak, 'f', 0) << " MB; search results after the debounce:";
     for (const double ms : std::as_const(road.searchLatenciesMs))
         out << ' ' << QString::number(ms, 'f', 0) << " ms";
+    out << "; continue watching on Home: " << continueWatching.cards << " cards, " << continueWatching.absent
+        << " not in this playlist, " << continueWatching.waiting << " waiting";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";
     return road.failed() || standinsReported ? 2 : 0;
 }

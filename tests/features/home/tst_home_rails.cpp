@@ -16,7 +16,10 @@
 #include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
+#include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/local_storage.h"
+#include "features/home/rails/continue_watching_titles.h"
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
 #include "l10n/app_translations.h"
@@ -683,6 +686,54 @@ private Q_SLOTS:
                 QString::number(entry.value("lastPositionMs").toLongLong()));
         }
         QCOMPARE(details, detail > 0 ? QList<qint64> {detail} : QList<qint64> {});
+    }
+
+    // The cards resolve through an index of the open catalog (built on a catalog thread for a
+    // large one) that holds the titles of the generation it was read under only: once the
+    // playlist was replaced, or another profile opened, it holds nothing until that catalog is
+    // there, and no card plays by the closed catalog meanwhile.
+    void continueWatchingTitlesFollowTheOpenCatalog_data()
+    {
+        QTest::addColumn<bool>("anotherProfile");
+        QTest::addRow("playlist replaced") << false;
+        QTest::addRow("another profile opened") << true;
+    }
+    void continueWatchingTitlesFollowTheOpenCatalog()
+    {
+        QFETCH(bool, anotherProfile);
+        const QList<Movie> movies = distinctMovies(800, 1000);
+        fixture->writeItems(catalog_kind::movies, movies);
+        fixture->writeItems(catalog_kind::series, QList<Series> {seriesIn(50, QStringLiteral("Show"))});
+        putHistory(historyEntry(QStringLiteral("movie"), 1005, movies.at(5).name, 0.4));
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        ContinueWatchingTitlesProvider *titles = continueWatchingTitlesProvider(scope());
+        const ContinueWatchingTitles index = fixture->valueOf(titles);
+        QVERIFY(index);
+        QCOMPARE(index->size(), 801);
+        QCOMPARE(index->generation(), catalogGenerationProvider(scope())->key());
+        const auto playable = [&section] {
+            return !section.cards().isEmpty()
+                && section.cards()
+                       .first()
+                       .toMap()
+                       .value(QStringLiteral("menuTarget"))
+                       .toMap()
+                       .value(QStringLiteral("playable"), true)
+                       .toBool();
+        };
+        QTRY_VERIFY(playable());
+
+        if (anotherProfile)
+            activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        else
+            QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        CatalogViewFixture::settle(150);
+        // Loading with nothing held, or the open catalog's own titles (the other profile has none).
+        const ContinueWatchingTitles after = titles->hasValue() ? *titles->value() : nullptr;
+        QVERIFY(!after || after->generation() != index->generation());
+        QCOMPARE(after ? after->size() : 0, 0);
+        QVERIFY(!playable());
     }
 
     // A title with a completed download plays its file (no playlist or network needed); an

@@ -1,6 +1,7 @@
 #include "home_rails.h"
 
 #include "core/catalog/discovery/discovery_genre.h"
+#include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
@@ -10,6 +11,7 @@
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "core/utils/whole_number.h"
+#include "features/home/rails/continue_watching_titles.h"
 #include "l10n/app_translations.h"
 #include "shared/router/player_route.h"
 #include "shared/widgets/app_snack_host.h"
@@ -264,14 +266,14 @@ void ContinueWatchingSection::rebuild()
         const QString type = map.value(QStringLiteral("type")).toString();
         return type == u"movie" || type == u"series";
     });
-    MovieListProvider *movies = needsCatalog ? vodMoviesCatalogRawProvider(scope) : nullptr;
-    SeriesListProvider *series = needsCatalog ? vodSeriesCatalogRawProvider(scope) : nullptr;
+    ContinueWatchingTitlesProvider *titles = needsCatalog ? continueWatchingTitlesProvider(scope) : nullptr;
     if (needsCatalog && !m_catalogWatched) {
         m_catalogWatched = true;
-        watchSignal(movies, SIGNAL(changed()));
-        watchSignal(series, SIGNAL(changed()));
+        watchSignal(titles, SIGNAL(changed()));
     }
-    const bool catalogKnown = needsCatalog && movies->hasValue() && series->hasValue();
+    // Only an index of the open generation answers: until it is built, the cards wait.
+    const HistoryTitleIndex *index
+        = needsCatalog ? continueWatchingTitlesUnder(titles, catalogGenerationProvider(scope)->key()) : nullptr;
     QVariantList cards;
     for (const QVariantMap &map : entries) {
         const ContinueWatchingEntry entry = _continueWatchingEntry(map);
@@ -280,8 +282,8 @@ void ContinueWatchingSection::rebuild()
         std::optional<std::optional<ContinueWatchingEntry>> playable;
         if (entry.type != u"movie" && entry.type != u"series")
             playable = _continueWatchingPlayable(entry, resolveHistoryEntry(map, {}, {}));
-        else if (catalogKnown)
-            playable = _continueWatchingPlayable(entry, resolveOnce(map, *movies->value(), *series->value()));
+        else if (index)
+            playable = _continueWatchingPlayable(entry, index->resolve(map));
         m_playable.append(playable);
         const bool absent = playable && !*playable;
         QVariantMap menuTarget = playable && *playable ? _continueWatchingMenuTarget(**playable)
@@ -302,29 +304,6 @@ void ContinueWatchingSection::rebuild()
         setState(QStringLiteral("rail"));
     else
         setState(history->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
-}
-
-std::optional<HistoryPlayItem> ContinueWatchingSection::resolveOnce(
-    const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series)
-{
-    // A lookup by name walks the catalog: the answers last while the catalog lists do, so the
-    // rebuilds that progress saves cause cost nothing.
-    // The lists held (shared, not copied) keep their blocks from being reused by another list.
-    if (movies.constData() != m_resolvedMovies.constData() || series.constData() != m_resolvedSeries.constData()
-        || movies.size() != m_resolvedMovies.size() || series.size() != m_resolvedSeries.size()) {
-        m_resolved.clear();
-        m_resolvedMovies = movies;
-        m_resolvedSeries = series;
-    }
-    const QString key = entry.value(QStringLiteral("type")).toString() + QLatin1Char('|')
-        + entry.value(QStringLiteral("id")).toString() + QLatin1Char('|')
-        + entry.value(QStringLiteral("seriesId")).toString() + QLatin1Char('|')
-        + entry.value(QStringLiteral("name")).toString();
-    if (const auto it = m_resolved.constFind(key); it != m_resolved.cend())
-        return *it;
-    const std::optional<HistoryPlayItem> item = resolveHistoryEntry(entry, movies, series);
-    m_resolved.insert(key, item);
-    return item;
 }
 
 void ContinueWatchingSection::play(int index) const

@@ -152,12 +152,7 @@ private:
     // Per entry: what it plays in the open catalog; none inside while the catalog has no copy
     // of the title; none outside while the catalog is not known yet.
     QList<std::optional<std::optional<ContinueWatchingEntry>>> m_playable;
-    std::optional<HistoryPlayItem> resolveOnce(
-        const QVariantMap &entry, const QList<Movie> &movies, const QList<Series> &series);
-    QHash<QString, std::optional<HistoryPlayItem>> m_resolved;
     bool m_catalogWatched = false;
-    QList<Movie> m_resolvedMovies;
-    QList<Series> m_resolvedSeries;
     QVariantList m_cards;
     CardGeneration m_generation;
 };

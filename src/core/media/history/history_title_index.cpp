@@ -1,0 +1,176 @@
+#include "core/media/history/history_title_index.h"
+
+#include "core/catalog/title_key.h"
+#include "core/media/history/history_entry.h"
+
+namespace orvanel {
+
+namespace {
+
+using history_entry::integerOf;
+namespace keys = history_entry;
+
+const QString kEpisodeSeparator = QStringLiteral(" - ");
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+// A comparison key the entry's name may stand for, and its longest word: a catalog name that
+// lacks that word is passed over, as the walk over the lists passes it over.
+struct NameKey {
+    QString key;
+    QString longestWord;
+};
+
+// The whole name and, for an episode ("Show - Pilot"), the show's part before each " - ";
+// nothing for a blank or placeholder name. The same keys the title rule compares.
+QList<NameKey> nameKeysOf(const QVariantMap &entry)
+{
+    const QString name = textOf(entry.value(keys::name)).trimmed();
+    if (name.isEmpty() || history_entry::isPlaceholderName(name, integerOf(entry.value(keys::id))))
+        return {};
+    QList<NameKey> out;
+    const auto add = [&out](const QString &text) {
+        NameKey key {titleComparisonKey(text).key, {}};
+        if (key.key.isEmpty())
+            return;
+        for (const QStringView word : QStringView(key.key).split(u' ')) {
+            if (word.size() > key.longestWord.size())
+                key.longestWord = word.toString();
+        }
+        out.append(std::move(key));
+    };
+    add(name);
+    if (textOf(entry.value(keys::type)) == keys::series) {
+        for (qsizetype at = name.indexOf(kEpisodeSeparator); at > 0; at = name.indexOf(kEpisodeSeparator, at + 1))
+            add(name.left(at));
+    }
+    return out;
+}
+
+bool mayName(const QList<NameKey> &nameKeys, const QString &catalogName)
+{
+    for (const NameKey &key : nameKeys) {
+        if (catalogName.contains(key.longestWord, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> extensionOf(const Movie &movie)
+{
+    if (!movie.containerExtension)
+        return std::nullopt;
+    const QString ext = movie.containerExtension->trimmed();
+    if (ext.isEmpty() || ext.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return ext;
+}
+
+void add(HistoryTitleIndex::Titles &titles, HistoryTitleIndex::Title title)
+{
+    const qsizetype position = titles.titles.size();
+    // A later title under the same id never replaces the first: the walk stops at the first.
+    if (!titles.firstOfId.contains(title.id))
+        titles.firstOfId.insert(title.id, position);
+    if (title.id > 0) {
+        const QString key = titleComparisonKey(title.name).key;
+        if (!key.isEmpty())
+            titles.byKey[key].append(position);
+    }
+    titles.titles.append(std::move(title));
+}
+
+std::optional<HistoryTmdbName> tmdbNameOf(const QHash<qint64, HistoryTmdbName> &names, qint64 id)
+{
+    const auto it = names.constFind(id);
+    return it == names.cend() ? std::nullopt : std::optional<HistoryTmdbName>(*it);
+}
+
+// The entry's title among `titles`: the one under `id` when the entry names it (by its own name,
+// or by the TMDB name of that title with the same year), else the first title of the same key.
+struct Found {
+    const HistoryTitleIndex::Title *title = nullptr;
+    bool byName = false;
+    bool namedByTmdb = false;
+};
+
+Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qint64 id,
+    const QHash<qint64, HistoryTmdbName> &tmdbNames)
+{
+    const QList<NameKey> nameKeys = nameKeysOf(entry);
+    if (nameKeys.isEmpty())
+        return {};
+    if (const auto it = titles.firstOfId.constFind(id); it != titles.firstOfId.cend()) {
+        const HistoryTitleIndex::Title &title = titles.titles.at(*it);
+        if (historyEntryNamesTitle(entry, title.name))
+            return {&title, false, false};
+        if (historyEntryNamesCatalogTitle(entry, title.name, title.year, tmdbNameOf(tmdbNames, id)))
+            return {&title, false, true};
+    }
+    qsizetype first = -1;
+    for (const NameKey &key : nameKeys) {
+        const auto it = titles.byKey.constFind(key.key);
+        if (it == titles.byKey.cend())
+            continue;
+        for (const qsizetype position : *it) {
+            if (first >= 0 && position >= first)
+                break;
+            const QString &name = titles.titles.at(position).name;
+            if (mayName(nameKeys, name) && historyEntryNamesTitle(entry, name)) {
+                first = position;
+                break;
+            }
+        }
+    }
+    if (first < 0)
+        return {};
+    return {&titles.titles.at(first), true, false};
+}
+
+} // namespace
+
+HistoryTitleIndex::HistoryTitleIndex(const QList<Movie> &movies, const QList<Series> &series, QString generation)
+    : m_generation(std::move(generation))
+{
+    m_movies.titles.reserve(movies.size());
+    for (const Movie &movie : movies)
+        add(m_movies, {qint64(movie.streamId), movie.name, movie.year, extensionOf(movie)});
+    m_series.titles.reserve(series.size());
+    for (const Series &show : series)
+        add(m_series, {qint64(show.seriesId), show.name, show.year, std::nullopt});
+}
+
+std::optional<HistoryPlayItem> HistoryTitleIndex::resolve(
+    const QVariantMap &entry, const HistoryTmdbNames &tmdbNames) const
+{
+    const QString type = textOf(entry.value(keys::type));
+    if (type == keys::movie) {
+        const qint64 id = integerOf(entry.value(keys::id));
+        const Found found = find(m_movies, entry, id, tmdbNames.movies);
+        if (!found.title)
+            return std::nullopt;
+        if (found.byName)
+            return HistoryPlayItem {
+                keys::movie, found.title->id, std::nullopt, found.title->name, found.title->containerExtension, true};
+        return HistoryPlayItem {keys::movie, id, std::nullopt,
+            found.namedByTmdb ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
+    }
+    if (type == keys::series) {
+        const qint64 seriesId = integerOf(entry.value(keys::seriesId));
+        const Found found = find(m_series, entry, seriesId, tmdbNames.series);
+        if (!found.title)
+            return std::nullopt;
+        // The episode ids of another copy are its own: the copy's episode is chosen there.
+        if (found.byName)
+            return HistoryPlayItem {keys::series, 0, found.title->id, found.title->name, std::nullopt, true};
+        return HistoryPlayItem {keys::series, integerOf(entry.value(keys::id)), seriesId,
+            found.namedByTmdb ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
+    }
+    // Other kinds play as they are; no list is read.
+    return resolveHistoryEntry(entry, {}, {});
+}
+
+} // namespace orvanel
