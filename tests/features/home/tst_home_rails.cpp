@@ -8,6 +8,7 @@
 #include "catalog_view_fixture.h"
 
 #include "app/home_rail_sources_wiring.h"
+#include "core/api/tmdb/enrichment_service.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/discovery/because_you_watched.h"
@@ -18,6 +19,7 @@
 #include "core/offline/offline_paths.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "core/storage/local_storage.h"
 #include "features/home/rails/continue_watching_titles.h"
 #include "features/home/rails/enriched_card_state.h"
@@ -734,6 +736,42 @@ private Q_SLOTS:
         QVERIFY(!after || after->generation() != index->generation());
         QCOMPARE(after ? after->size() : 0, 0);
         QVERIFY(!playable());
+    }
+
+    // A title sent from a trending card was named by TMDB: under the same id, TMDB's name of the
+    // catalog's film counts when TMDB's year and the catalog's agree.
+    void continueWatchingTakesTheTmdbNameOfTheSameYear_data()
+    {
+        QTest::addColumn<QString>("tmdbYear");
+        QTest::addColumn<bool>("playable");
+        QTest::addRow("same year") << "1988" << true;
+        QTest::addRow("another year") << "2004" << false;
+    }
+    void continueWatchingTakesTheTmdbNameOfTheSameYear()
+    {
+        QFETCH(QString, tmdbYear);
+        QFETCH(bool, playable);
+        QList<Movie> movies = distinctMovies(20, 1000);
+        movies[5].name = QStringLiteral("Le Grand Bleu");
+        movies[5].year = QStringLiteral("1988");
+        movies[5].tmdbId = 4242;
+        fixture->writeItems(catalog_kind::movies, movies);
+        fixture->writeItems(catalog_kind::series, QList<Series> {seriesIn(50, QStringLiteral("Show"))});
+        const std::shared_ptr<EnrichmentService> enrichment = enrichmentServiceProvider(scope())->service();
+        EnrichedContent tmdb;
+        tmdb.title = QStringLiteral("The Big Blue");
+        tmdb.year = tmdbYear;
+        QVERIFY(runTask(TmdbEnrichmentCache(fixture->storage())
+                            .setTmdbEnrichment(enrichment->_movieIdCacheKey(4242), enrichment->_cachePayload(tmdb)))
+                    .ok());
+        putHistory(historyEntry(QStringLiteral("movie"), 1005, QStringLiteral("The Big Blue"), 0.4));
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QVERIFY(fixture->valueOf(continueWatchingTitlesProvider(scope())));
+        CatalogViewFixture::settle(150);
+        QCOMPARE(section.cards().size(), 1);
+        const QString subtitle = section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
+        QCOMPARE(subtitle == section.tr("Not in this playlist"), !playable);
     }
 
     // A title with a completed download plays its file (no playlist or network needed); an

@@ -137,10 +137,50 @@ HistoryTitleIndex::HistoryTitleIndex(const QList<Movie> &movies, const QList<Ser
 {
     m_movies.titles.reserve(movies.size());
     for (const Movie &movie : movies)
-        add(m_movies, {qint64(movie.streamId), movie.name, movie.year, extensionOf(movie)});
+        add(m_movies, {qint64(movie.streamId), movie.name, movie.year, extensionOf(movie), movie.tmdbId});
     m_series.titles.reserve(series.size());
     for (const Series &show : series)
-        add(m_series, {qint64(show.seriesId), show.name, show.year, std::nullopt});
+        add(m_series, {qint64(show.seriesId), show.name, show.year, std::nullopt, show.tmdbId});
+}
+
+QHash<qint64, Movie> HistoryTitleIndex::moviesUnder(const QList<QVariantMap> &entries) const
+{
+    QHash<qint64, Movie> out;
+    for (const QVariantMap &entry : entries) {
+        if (textOf(entry.value(keys::type)) != keys::movie)
+            continue;
+        const auto at = m_movies.firstOfId.constFind(integerOf(entry.value(keys::id)));
+        if (at == m_movies.firstOfId.cend())
+            continue;
+        const Title &title = m_movies.titles.at(*at);
+        Movie movie;
+        movie.streamId = title.id;
+        movie.name = title.name;
+        movie.year = title.year;
+        movie.tmdbId = title.tmdbId;
+        out.insert(title.id, std::move(movie));
+    }
+    return out;
+}
+
+QHash<qint64, Series> HistoryTitleIndex::seriesUnder(const QList<QVariantMap> &entries) const
+{
+    QHash<qint64, Series> out;
+    for (const QVariantMap &entry : entries) {
+        if (textOf(entry.value(keys::type)) != keys::series)
+            continue;
+        const auto at = m_series.firstOfId.constFind(integerOf(entry.value(keys::seriesId)));
+        if (at == m_series.firstOfId.cend())
+            continue;
+        const Title &title = m_series.titles.at(*at);
+        Series show;
+        show.seriesId = title.id;
+        show.name = title.name;
+        show.year = title.year;
+        show.tmdbId = title.tmdbId;
+        out.insert(title.id, std::move(show));
+    }
+    return out;
 }
 
 std::optional<HistoryPlayItem> HistoryTitleIndex::resolve(

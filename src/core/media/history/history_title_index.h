@@ -25,6 +25,7 @@ public:
         QString name;
         std::optional<QString> year;
         std::optional<QString> containerExtension;
+        std::optional<std::int64_t> tmdbId;
     };
     // One kind's titles in list order, the first of each id, and those of each comparison key
     // (ids above 0 only, in list order).
@@ -41,6 +42,11 @@ public:
     // The catalog generation the lists were read under.
     const QString &generation() const { return m_generation; }
     qsizetype size() const { return m_movies.titles.size() + m_series.titles.size(); }
+
+    // The first film and show under each of the entries' ids, with what their TMDB names are
+    // looked up by (name, year, TMDB id): a few lookups, no pass over the catalog.
+    QHash<qint64, Movie> moviesUnder(const QList<QVariantMap> &entries) const;
+    QHash<qint64, Series> seriesUnder(const QList<QVariantMap> &entries) const;
 
     // What resolveHistoryEntry(entry, movies, series, tmdbNames) answers over the indexed lists.
     std::optional<HistoryPlayItem> resolve(const QVariantMap &entry, const HistoryTmdbNames &tmdbNames = {}) const;

@@ -1,8 +1,10 @@
 #include "home_rails.h"
 
+#include "core/api/tmdb/enrichment_service.h"
 #include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/media/history/history_tmdb_names.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
 #include "core/offline/offline_downloads.h"
@@ -274,6 +276,12 @@ void ContinueWatchingSection::rebuild()
     // Only an index of the open generation answers: until it is built, the cards wait.
     const HistoryTitleIndex *index
         = needsCatalog ? continueWatchingTitlesUnder(titles, catalogGenerationProvider(scope)->key()) : nullptr;
+    // An entry named by TMDB (sent from a trending card) names the catalog's title of its id and year.
+    HistoryTmdbNames tmdbNames;
+    if (index) {
+        tmdbNames = cachedHistoryTmdbNames(entries, index->moviesUnder(entries), index->seriesUnder(entries),
+            enrichmentServiceProvider(scope)->service());
+    }
     QVariantList cards;
     for (const QVariantMap &map : entries) {
         const ContinueWatchingEntry entry = _continueWatchingEntry(map);
@@ -283,7 +291,7 @@ void ContinueWatchingSection::rebuild()
         if (entry.type != u"movie" && entry.type != u"series")
             playable = _continueWatchingPlayable(entry, resolveHistoryEntry(map, {}, {}));
         else if (index)
-            playable = _continueWatchingPlayable(entry, index->resolve(map));
+            playable = _continueWatchingPlayable(entry, index->resolve(map, tmdbNames));
         m_playable.append(playable);
         const bool absent = playable && !*playable;
         QVariantMap menuTarget = playable && *playable ? _continueWatchingMenuTarget(**playable)
