@@ -2,6 +2,7 @@
 
 #include "core/series/series_alternative_sources.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
@@ -516,13 +517,11 @@ SeriesListProvider *allSeriesListProvider(Scope &scope)
 SeriesInfoProvider *seriesInfoProvider(Scope &scope, std::int64_t seriesId)
 {
     const QString key = series_provider_keys::seriesInfoPrefix + QString::number(seriesId);
-    return scopedComputedProvider<SeriesInfoProvider>(scope, key, [seriesId](Scope &owner) {
+    return scopedComputedProvider<SeriesInfoProvider>(scope, key, [seriesId, key](Scope &owner) {
         QPointer<Scope> scopePtr(&owner);
         auto *provider = new SeriesInfoProvider([scopePtr, seriesId]() { return loadSeriesInfo(scopePtr, seriesId); },
             &owner, Clock::system(), /*startNow=*/false);
-        provider->watch(credentialProvider(owner), &CredentialNotifier::changed);
-        provider->watch(xtreamServiceProvider(owner), &XtreamServiceNotifier::changed);
-        provider->watch(activeProfileIdProvider(owner), &ActiveProfileIdNotifier::changed);
+        forgetOnPlaylistChange(owner, key, provider);
         provider->refresh();
         return provider;
     });

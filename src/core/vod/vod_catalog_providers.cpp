@@ -2,6 +2,7 @@
 
 #include "core/vod/vod_alternative_sources.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
@@ -440,11 +441,11 @@ MovieListProvider *allVodStreamsProvider(Scope &scope)
 MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId)
 {
     const QString key = QStringLiteral("vodInfoProvider:") + QString::number(streamId);
-    return scopedComputedProvider<MovieInfoProvider>(scope, key, [streamId](Scope &owner) {
+    return scopedComputedProvider<MovieInfoProvider>(scope, key, [streamId, key](Scope &owner) {
         Scope *scopePtr = &owner;
         auto *provider = new MovieInfoProvider([scopePtr, streamId]() { return fetchVodInfo(scopePtr, streamId); },
             &owner, Clock::system(), /*startNow=*/false);
-        provider->watch(xtreamServiceProvider(owner), &XtreamServiceNotifier::changed);
+        forgetOnPlaylistChange(owner, key, provider);
         provider->refresh();
         return provider;
     });

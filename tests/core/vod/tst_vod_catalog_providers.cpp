@@ -13,6 +13,7 @@
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
+#include "core/series/series_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/vod/vod_catalog_providers.h"
@@ -491,6 +492,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!vodInfoProvider(fx.scope(), id)->isLoading()
             && vodInfoProvider(fx.scope(), id)->value().value_or(std::nullopt).has_value());
         QCOMPARE(standIn.actionCount(QStringLiteral("get_vod_info")), 1);
+    }
+
+    // Details asked of one playlist are not asked again of the next one: the same id may be
+    // another title there. A reader after the change asks the new playlist afresh.
+    void detailsAreNotAskedAgainOfTheNextPlaylist_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addRow("film") << "get_vod_info";
+        QTest::addRow("show") << "get_series_info";
+    }
+    void detailsAreNotAskedAgainOfTheNextPlaylist()
+    {
+        QFETCH(QString, action);
+        const bool film = action == u"get_vod_info";
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        XtreamStandIn first;
+        XtreamStandIn next;
+        QVERIFY(first.listen() && next.listen());
+        const auto use = [&fx](const XtreamStandIn &panel) {
+            credentialProvider(fx.scope())
+                ->set(Credential::fromXtreamInput(panel.serverUrl(), panel.username(), panel.password()));
+        };
+        const qint64 id = film ? first.catalog().movies.first().id : first.catalog().series.first().id;
+        const auto ask = [&] {
+            return film ? static_cast<ProviderBase *>(vodInfoProvider(fx.scope(), id))
+                        : static_cast<ProviderBase *>(seriesInfoProvider(fx.scope(), id));
+        };
+        use(first);
+        ProviderBase *read = ask();
+        QTRY_VERIFY(!read->isLoading() && read->holdsValue());
+        QCOMPARE(first.actionCount(action), 1);
+
+        use(next);
+        CatalogViewFixture::settle(300);
+        QCOMPARE(next.actionCount(action), 0);
+        ProviderBase *again = ask();
+        QVERIFY(again != read);
+        QTRY_VERIFY(!again->isLoading());
+        QCOMPARE(next.actionCount(action), 1);
     }
 
     void refreshSlotsComputeAgain()
