@@ -74,6 +74,7 @@ void SeriesDetailOverlayModel::setSeries(const Series &series)
 {
     m_series = series;
     m_hasSeries = true;
+    m_openedUnder.reset();
     m_ambient = {}; // a new pane remembers no tint
     _resolve();
 }
@@ -91,8 +92,15 @@ void SeriesDetailOverlayModel::_resolve()
         if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, m_series))
             stored = _downloadedSeriesInfoFallback(*own, m_series.seriesId);
     }
+    // Once another playlist is open than the one the show was shown under, its provider may
+    // name another show by this id: nothing more is asked of it.
+    if (!m_openedUnder && s && s->openPlaylist)
+        m_openedUnder = s->openPlaylist();
+    const bool playlistChanged = m_openedUnder && s && s->openPlaylist && *m_openedUnder != s->openPlaylist();
     if (stored)
         m_info = SeriesInfoState {stored, {}, false};
+    else if (playlistChanged)
+        m_info = SeriesInfoState {{}, {}, false};
     else
         m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
     sources.seriesInfo = m_info;
@@ -101,7 +109,7 @@ void SeriesDetailOverlayModel::_resolve()
         sources.official = s->officialArtwork(key);
     SeriesDetailPresentation first = _resolvePresentation(m_series, sources);
     // The other copies are asked only while an official image is missing.
-    if (first.needsVariantArtwork && s && s->variantArtwork && !stored)
+    if (first.needsVariantArtwork && s && s->variantArtwork && !stored && !playlistChanged)
         sources.variant = s->variantArtwork(m_series.seriesId);
     if (!m_series.tmdbId && !(sources.official && sources.official->tmdbId) && s && s->resolvedTmdbId) {
         if (const auto searched = s->resolvedTmdbId(key.title)) {

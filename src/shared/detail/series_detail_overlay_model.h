@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace orvanel {
 
@@ -96,6 +97,8 @@ private:
     int m_pageToken = 0;
     Series m_series;
     bool m_hasSeries = false;
+    // The playlist open when the show was shown (known once the services are).
+    std::optional<std::optional<QString>> m_openedUnder;
     SeriesInfoState m_info;
     SeriesDetailPresentation m_presentation;
     SeriesPaletteAmbientSource m_ambient;

@@ -66,6 +66,7 @@ void VodDetailOverlayModel::setMovie(const Movie &movie)
 {
     m_movie = movie;
     m_hasMovie = true;
+    m_openedUnder.reset();
     m_ambient = {}; // another movie starts with nothing remembered
     _resolve();
 }
@@ -80,8 +81,14 @@ void VodDetailOverlayModel::_resolve()
     m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
     // Another playlist's download is its own record: the open provider's answer for its id
     // (plot, genre, variants, stream) is another title's. Official artwork goes by title.
-    const bool anotherPlaylists = m_download && m_download->playlistIdentity
-        && (!s->openPlaylistIdentity || s->openPlaylistIdentity() != m_download->playlistIdentity);
+    // Likewise once another playlist is open than the one the movie was shown under.
+    if (!m_openedUnder && s && s->openPlaylistIdentity)
+        m_openedUnder = s->openPlaylistIdentity();
+    const bool playlistChanged
+        = m_openedUnder && s && s->openPlaylistIdentity && *m_openedUnder != s->openPlaylistIdentity();
+    const bool anotherPlaylists = playlistChanged
+        || (m_download && m_download->playlistIdentity
+            && (!s->openPlaylistIdentity || s->openPlaylistIdentity() != m_download->playlistIdentity));
     m_anotherPlaylists = anotherPlaylists;
     if (s && s->officialArtwork)
         sources.enrichment = s->officialArtwork(key);

@@ -119,6 +119,8 @@ private:
     std::optional<OfflineDownloadRecord> m_download;
     // The movie is another playlist's download: shown from its record alone.
     bool m_anotherPlaylists = false;
+    // The playlist open when the movie was shown (known once the services are).
+    std::optional<std::optional<QString>> m_openedUnder;
     std::optional<ResolvedYoutubeTrailer> m_trailer;
     VodDetailSectionsModel *m_sections;
     VodAmbientSource m_ambient;

@@ -171,6 +171,35 @@ private Q_SLOTS:
         QCOMPARE(fake.offline.size(), enabled ? 1 : 0);
     }
 
+    // A movie shown under one playlist is not asked of the next one once the playlist changes
+    // (the same id is another film there): the page keeps nothing of either provider for it.
+    void aChangedPlaylistIsNotAskedForTheShownMovie()
+    {
+        FakeDetailServices fake(Playlist::xtream);
+        int asked = 0;
+        fake.services.vodInfo = [&asked](qint64) {
+            ++asked;
+            MovieInfo info;
+            info.genre = QStringLiteral("Aventure");
+            return std::optional<MovieInfo>(info);
+        };
+        QString open = QStringLiteral("first");
+        fake.services.openPlaylistIdentity = [&open] { return std::optional<QString>(open); };
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(_movie());
+        QCOMPARE(asked, 1);
+        QCOMPARE(model.genre(), QStringLiteral("Aventure"));
+
+        open = QStringLiteral("next");
+        Q_EMIT fake.services.changed();
+        QCOMPARE(asked, 1);
+        QCOMPARE(model.genre(), QString());
+        // Shown again under the open playlist, it is asked of it.
+        model.setMovie(_movie());
+        QCOMPARE(asked, 2);
+    }
+
     void quickActions()
     {
         FakeDetailServices fake(true);
