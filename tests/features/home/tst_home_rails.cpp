@@ -664,6 +664,8 @@ private Q_SLOTS:
         section.setServices(services.get());
         fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
         fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
+        // The cards wait for the title index, built off the UI thread.
+        QVERIFY(fixture->valueOf(continueWatchingTitlesProvider(scope())));
         QTRY_COMPARE(section.cards().size(), 1);
         const auto card = [&section] { return section.cards().first().toMap(); };
         QTRY_COMPARE(card().value(QStringLiteral("subtitle")).toString(), subtitle);

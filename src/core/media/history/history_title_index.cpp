@@ -2,6 +2,7 @@
 
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_entry_keys.h"
 
 namespace orvanel {
 
@@ -9,65 +10,7 @@ namespace {
 
 using history_entry::integerOf;
 namespace keys = history_entry;
-
-const QString kEpisodeSeparator = QStringLiteral(" - ");
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-// A comparison key the entry's name may stand for, and its longest word: a catalog name that
-// lacks that word is passed over, as the walk over the lists passes it over.
-struct NameKey {
-    QString key;
-    QString longestWord;
-};
-
-// The whole name and, for an episode ("Show - Pilot"), the show's part before each " - ";
-// nothing for a blank or placeholder name. The same keys the title rule compares.
-QList<NameKey> nameKeysOf(const QVariantMap &entry)
-{
-    const QString name = textOf(entry.value(keys::name)).trimmed();
-    if (name.isEmpty() || history_entry::isPlaceholderName(name, integerOf(entry.value(keys::id))))
-        return {};
-    QList<NameKey> out;
-    const auto add = [&out](const QString &text) {
-        NameKey key {titleComparisonKey(text).key, {}};
-        if (key.key.isEmpty())
-            return;
-        for (const QStringView word : QStringView(key.key).split(u' ')) {
-            if (word.size() > key.longestWord.size())
-                key.longestWord = word.toString();
-        }
-        out.append(std::move(key));
-    };
-    add(name);
-    if (textOf(entry.value(keys::type)) == keys::series) {
-        for (qsizetype at = name.indexOf(kEpisodeSeparator); at > 0; at = name.indexOf(kEpisodeSeparator, at + 1))
-            add(name.left(at));
-    }
-    return out;
-}
-
-bool mayName(const QList<NameKey> &nameKeys, const QString &catalogName)
-{
-    for (const NameKey &key : nameKeys) {
-        if (catalogName.contains(key.longestWord, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString> extensionOf(const Movie &movie)
-{
-    if (!movie.containerExtension)
-        return std::nullopt;
-    const QString ext = movie.containerExtension->trimmed();
-    if (ext.isEmpty() || ext.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return ext;
-}
+using namespace history_keys;
 
 void add(HistoryTitleIndex::Titles &titles, HistoryTitleIndex::Title title)
 {
@@ -100,7 +43,7 @@ struct Found {
 Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qint64 id,
     const QHash<qint64, HistoryTmdbName> &tmdbNames)
 {
-    const QList<NameKey> nameKeys = nameKeysOf(entry);
+    const QList<EntryKey> nameKeys = entryTitleKeys(entry);
     if (nameKeys.isEmpty())
         return {};
     if (const auto it = titles.firstOfId.constFind(id); it != titles.firstOfId.cend()) {
@@ -111,8 +54,8 @@ Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qi
             return {&title, false, true};
     }
     qsizetype first = -1;
-    for (const NameKey &key : nameKeys) {
-        const auto it = titles.byKey.constFind(key.key);
+    for (const EntryKey &key : nameKeys) {
+        const auto it = titles.byKey.constFind(key.title.key);
         if (it == titles.byKey.cend())
             continue;
         for (const qsizetype position : *it) {

@@ -2,6 +2,7 @@
 
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_entry_keys.h"
 
 #include <QSet>
 
@@ -11,52 +12,10 @@ namespace {
 
 using history_entry::integerOf;
 namespace keys = history_entry;
+using namespace history_keys;
 
 const QString kLastPositionMs = QStringLiteral("lastPositionMs");
 const QString kEpisodeSeparator = QStringLiteral(" - ");
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
-// A name's title key and the longest word of its key: a catalog name that lacks that word
-// cannot give the same key, so a lookup by name cleans only the names that hold it.
-struct EntryKey {
-    TitleKey title;
-    QString longestWord;
-};
-
-EntryKey entryKey(const QString &name)
-{
-    EntryKey out {titleComparisonKey(name), {}};
-    for (const QStringView word : QStringView(out.title.key).split(u' ')) {
-        if (word.size() > out.longestWord.size())
-            out.longestWord = word.toString();
-    }
-    return out;
-}
-
-// What the entry's name may stand for: the whole name and, for an episode ("Show - Pilot"),
-// the show's part before each " - ". Nothing for a blank or placeholder name.
-QList<EntryKey> entryTitleKeys(const QVariantMap &entry)
-{
-    const QString name = textOf(entry.value(keys::name)).trimmed();
-    if (name.isEmpty() || history_entry::isPlaceholderName(name, integerOf(entry.value(keys::id))))
-        return {};
-    QList<EntryKey> out;
-    const auto add = [&out](const QString &text) {
-        EntryKey key = entryKey(text);
-        if (!key.title.key.isEmpty())
-            out.append(std::move(key));
-    };
-    add(name);
-    if (textOf(entry.value(keys::type)) == keys::series) {
-        for (qsizetype at = name.indexOf(kEpisodeSeparator); at > 0; at = name.indexOf(kEpisodeSeparator, at + 1))
-            add(name.left(at));
-    }
-    return out;
-}
 
 bool namesTitle(const QList<EntryKey> &entryKeys, const QString &titleName)
 {
@@ -91,26 +50,6 @@ std::optional<HistoryTmdbName> tmdbNameOf(const QHash<qint64, HistoryTmdbName> &
 {
     const auto it = names.constFind(id);
     return it == names.cend() ? std::nullopt : std::optional<HistoryTmdbName>(*it);
-}
-
-// The catalog name may give one of the keys (it holds the longest word of one of them).
-bool mayName(const QList<EntryKey> &entryKeys, const QString &catalogName)
-{
-    for (const EntryKey &key : entryKeys) {
-        if (catalogName.contains(key.longestWord, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
-std::optional<QString> extensionOf(const Movie &movie)
-{
-    if (!movie.containerExtension)
-        return std::nullopt;
-    const QString ext = movie.containerExtension->trimmed();
-    if (ext.isEmpty() || ext.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return ext;
 }
 
 std::optional<HistoryPlayItem> resolveMovie(
