@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -183,13 +184,14 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("avatarButton")));
         const QPointF tile = settledCentre(QStringLiteral("drawerTile_") + m_demoId);
         QVERIFY(!tile.isNull());
-        // A card left of the drawer, whole in the window.
+        // A card whose centre lies left of the drawer, in the window (a place held above the
+        // first rail can keep its cards partly below the fold).
         const QRectF free(QPointF(0, 0), QSizeF(window()->width() - 360, window()->height()));
         QString cardName;
         QPointF card;
         for (QQuickItem *item : visibleItems(kMovieCards)) {
             const QRectF rect = item->mapRectToScene(item->boundingRect());
-            if (free.contains(rect)) {
+            if (free.contains(rect.center())) {
                 cardName = item->objectName();
                 card = rect.center();
                 break;
@@ -218,8 +220,11 @@ private Q_SLOTS:
         QCOMPARE(activeProfileIdProvider(*appRuntime().scope)->state(), std::optional(m_demoId));
         // The opened profile's cards open.
         QTRY_VERIFY_WITH_TIMEOUT(!visibleItems(kMovieCards).isEmpty(), 60000);
-        QVERIFY(openAppCard(
-            visibleItems(kMovieCards).constFirst()->objectName(), false, QStringLiteral("vodDetailDialog")));
+        // Clicked by its item: one film can stand in two rails under one name.
+        const QPointer<QQuickItem> opened = visibleItems(kMovieCards).constFirst();
+        scrollAppItemIntoView(opened);
+        QVERIFY(openAppCardItem(
+            [&opened] { return opened.data(); }, opened->objectName(), QStringLiteral("vodDetailDialog")));
         QTest::keyClick(window(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!refresh()->isInFlight(), 120000);
