@@ -587,32 +587,38 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
             seam->attachVodWatchdog(*this);
     }
 
-    // Named as the open catalog names the title, whatever card opened it (a trending card shows
-    // TMDB's name), and stamped with the playlist its id belongs to.
+    // Written at once under the title shown, so progress is saved from the start; then named as
+    // the open catalog names the title, whatever card opened it (a trending card shows TMDB's
+    // name), once that read (a catalog file, behind the gate) answers. Stamped with the playlist
+    // its id belongs to.
     const std::optional<qint64> entrySeries = type == player_types::series ? seriesId : std::nullopt;
-    QString entryName = shownTitle;
-    std::optional<QString> playlist;
-    if (QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope)) {
-        playlist = seam->openPlaylist();
-        // An episode is named by its show; one without a show id keeps its name.
-        const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : option.streamId;
-        auto naming = seam->catalogName(type, titleId);
-        const std::optional<QString> catalogName = co_await std::move(naming);
-        if (!alive)
-            co_return;
-        entryName = historyEntryName(type, shownTitle, catalogName);
-    }
-    if (!isStale(generation, engine))
-        m_catalogTitle.emplace(option.streamId, entryName);
+    const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
+    const std::optional<QString> playlist = seam ? seam->openPlaylist() : std::nullopt;
     if (!incognito()) {
         auto add = WatchHistoryStore(storage(), m_clock)
-                       .addToHistory(type, option.streamId, entryName, poster, option.ext, entrySeries, playlist);
+                       .addToHistory(type, option.streamId, shownTitle, poster, option.ext, entrySeries, playlist);
         co_await std::move(add);
         co_await refreshWatchHistory();
     }
     if (isStale(generation, engine))
         co_return;
     _startProgressSaving(type, option.streamId);
+    if (!seam)
+        co_return;
+    // An episode is named by its show; one without a show id keeps its name.
+    const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : option.streamId;
+    auto naming = seam->catalogName(type, titleId);
+    const std::optional<QString> catalogName = co_await std::move(naming);
+    if (!alive || isStale(generation, engine))
+        co_return;
+    const QString entryName = historyEntryName(type, shownTitle, catalogName);
+    m_catalogTitle.emplace(option.streamId, entryName);
+    if (entryName != shownTitle && !incognito()) {
+        auto rename = WatchHistoryStore(storage(), m_clock)
+                          .patchHistoryMetadata(type, option.streamId, entryName, poster, option.ext);
+        co_await std::move(rename);
+        co_await refreshWatchHistory();
+    }
 }
 
 QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, std::optional<QString> poster,
