@@ -20,6 +20,7 @@
 #include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/watch_history_store.h"
 #include "features/home/rails/home_rails.h"
 #include "features/vod/vod_discovery_body.h"
 #include "player_media.h"
@@ -291,9 +292,6 @@ private Q_SLOTS:
     // this playlist, and a click on it neither plays nor asks for the new title of that id.
     void continueWatchingKeepsTheReplacedPlaylistsFilm()
     {
-        QSKIP("A film's first progress save does not reach the watch history's list until the film ends "
-              "on this road (seen 24 s after the start of a 20 s film), so no card is left to continue; "
-              "left until that is found.");
         QVERIFY(signedIn());
         QVERIFY(click(QStringLiteral("tab2")));
         QTRY_VERIFY_WITH_TIMEOUT(!discoveryCards().isEmpty(), 60000);
@@ -315,13 +313,13 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("vodDetailPlay")));
         QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("playerScreen")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
-        // Past the first progress save (every 5 s) of the 20 s film: well inside the
-        // share continue watching lists (1 % up to 95 %).
-        WatchHistoryNotifier *history = watchHistoryProvider(scope());
-        const auto watchedEntry = [history]() -> QVariantMap {
-            for (const QVariantMap &entry : history->entries()) {
-                if (entry.value(QStringLiteral("type")).toString() == u"movie"
-                    && entry.value(QStringLiteral("progress")).toDouble() >= 0.05)
+        // Past the first progress save (every 5 s) of the 20 s film: well inside the share
+        // continue watching lists (1 % up to 95 %). Read from the store: the player refreshes the
+        // history list itself only once a minute, and when it is left.
+        const auto watchedEntry = [this]() -> QVariantMap {
+            for (const QVariantMap &entry : WatchHistoryStore(*localStorageProvider(scope())).getWatchHistory()) {
+                const double progress = entry.value(QStringLiteral("progress")).toDouble();
+                if (entry.value(QStringLiteral("type")).toString() == u"movie" && progress >= 0.05 && progress < 0.95)
                     return entry;
             }
             return {};
