@@ -184,20 +184,37 @@ private Q_SLOTS:
         QVERIFY(click(QStringLiteral("avatarButton")));
         const QPointF tile = settledCentre(QStringLiteral("drawerTile_") + m_demoId);
         QVERIFY(!tile.isNull());
-        // A card whose centre lies left of the drawer, in the window (a place held above the
-        // first rail can keep its cards partly below the fold).
+        // A card settled with its centre left of the drawer, in the window. A place held above
+        // the first rail can keep every card below the fold: the body is then scrolled to one.
         const QRectF free(QPointF(0, 0), QSizeF(window()->width() - 360, window()->height()));
-        QString cardName;
+        QQuickItem *cardItem = nullptr;
         QPointF card;
-        for (QQuickItem *item : visibleItems(kMovieCards)) {
-            const QRectF rect = item->mapRectToScene(item->boundingRect());
-            if (free.contains(rect.center())) {
-                cardName = item->objectName();
-                card = rect.center();
-                break;
-            }
-        }
-        QVERIFY2(!cardName.isEmpty(), "no movie card left of the drawer");
+        QElapsedTimer steady;
+        const bool cardSettled = QTest::qWaitFor(
+            [&] {
+                const QList<QQuickItem *> cards = visibleItems(kMovieCards);
+                const auto inFree = std::find_if(cards.begin(), cards.end(), [&](QQuickItem *item) {
+                    return free.contains(item->mapRectToScene(item->boundingRect()).center());
+                });
+                if (inFree == cards.end()) {
+                    if (!cards.isEmpty())
+                        scrollAppItemIntoView(cards.constFirst());
+                    cardItem = nullptr;
+                    steady.start();
+                    return false;
+                }
+                const QPointF centre = (*inFree)->mapRectToScene((*inFree)->boundingRect()).center();
+                if (*inFree != cardItem || centre != card)
+                    steady.start();
+                cardItem = *inFree;
+                card = centre;
+                return steady.elapsed() >= 200;
+            },
+            20000);
+        if (!cardSettled)
+            shot(QStringLiteral("catalog_switch_no_card"));
+        QVERIFY2(cardSettled, "no movie card settled left of the drawer");
+        const QString cardName = cardItem->objectName();
         const QString cardId = cardName.section(u'_', 1);
         const int requestsBefore = detailRequestsFor(cardId);
 
@@ -242,7 +259,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailDialog")), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!refresh()->isInFlight(), 120000);
 
-        QVERIFY(click(QStringLiteral("avatarButton")));
+        if (!find(QStringLiteral("drawerManage")))
+            QVERIFY(click(QStringLiteral("avatarButton")));
         QVERIFY(click(QStringLiteral("drawerManage")));
         QVERIFY(click(QStringLiteral("addProfileCard")));
         QVERIFY(typeIntoAppItem(QStringLiteral("profileNameField"), QStringLiteral("Radio")));
