@@ -231,7 +231,9 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
     services->prefetchMovie = [services](const Movie &movie) {
         // Reading starts the lookups, so the pane usually finds them done.
         services->officialArtwork(vodMovieArtworkKey(movie));
-        services->vodInfo(movie.streamId);
+        // Another playlist's download asks no provider for its id.
+        if (!services->isAnotherPlaylistsDownload(services->movieDownload(movie)))
+            services->vodInfo(movie.streamId);
     };
     services->hasPlaybackService
         = [scopeGuard]() -> bool { return scopeGuard && xtreamServiceProvider(*scopeGuard)->service() != nullptr; };

@@ -17,6 +17,12 @@ void DetailServices::releaseHost(MovieDetailDialogHost *host)
         host->deleteLater();
 }
 
+bool DetailServices::isAnotherPlaylistsDownload(const std::optional<OfflineDownloadRecord> &download) const
+{
+    return download && download->playlistIdentity
+        && (!openPlaylistIdentity || openPlaylistIdentity() != download->playlistIdentity);
+}
+
 void DetailServices::showVodDetailDialog(const Movie &movie, std::optional<MovieDetailSequence> sequence)
 {
     if (prefetchMovie)

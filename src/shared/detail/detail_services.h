@@ -103,6 +103,9 @@ public:
     // The open playlist's identity (openOfflinePlaylistIdentity): a download of another
     // playlist is shown from its own record, its id asked of no provider.
     std::function<std::optional<QString>()> openPlaylistIdentity;
+    // `download` belongs to another playlist than the open one: its own record says what it is,
+    // and the open provider's answer for its id is another title's.
+    bool isAnotherPlaylistsDownload(const std::optional<OfflineDownloadRecord> &download) const;
     std::function<void(const Movie &, const QString &extension, const QString &streamUrl)> startMovieDownload;
     std::function<void(const QString &innerKey)> cancelDownload;
     std::function<void(const QString &innerKey)> removeDownload;

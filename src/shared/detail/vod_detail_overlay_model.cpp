@@ -86,9 +86,7 @@ void VodDetailOverlayModel::_resolve()
         m_openedUnder = s->openPlaylistIdentity();
     const bool playlistChanged
         = m_openedUnder && s && s->openPlaylistIdentity && *m_openedUnder != s->openPlaylistIdentity();
-    const bool anotherPlaylists = playlistChanged
-        || (m_download && m_download->playlistIdentity
-            && (!s->openPlaylistIdentity || s->openPlaylistIdentity() != m_download->playlistIdentity));
+    const bool anotherPlaylists = playlistChanged || (s && s->isAnotherPlaylistsDownload(m_download));
     m_anotherPlaylists = anotherPlaylists;
     if (s && s->officialArtwork)
         sources.enrichment = s->officialArtwork(key);

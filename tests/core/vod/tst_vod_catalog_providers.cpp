@@ -278,6 +278,16 @@ private Q_SLOTS:
         QCOMPARE(detail->completedDownloadPath(catalogFilm).has_value(), paired);
         QCOMPARE(detail->movieDownload(catalogFilm).has_value(), paired);
         QCOMPARE(detail->completedDownloadPath(listed.first()), std::optional<QString>(QStringLiteral("/m/5.mkv")));
+
+        // Opening the listed film's page reads ahead; the open provider is asked for the id only
+        // when the download is not another playlist's.
+        int asked = 0;
+        detail->vodInfo = [&asked](qint64) {
+            ++asked;
+            return std::optional<MovieInfo>();
+        };
+        detail->showVodDetailDialog(listed.first(), std::nullopt);
+        QCOMPARE(asked > 0, playlist != u"other");
     }
 
     void downloadPairingByKind_data()
