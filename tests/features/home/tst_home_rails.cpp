@@ -888,12 +888,18 @@ private Q_SLOTS:
         QList<OfflinePlaybackArgs> played;
         services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
         services->playOffline = [&played](const OfflinePlaybackArgs &args) { played.append(args); };
-        QTRY_COMPARE(offlineDownloadsProvider(scope())->state().size(), 1);
         ContinueWatchingSection section;
         section.setServices(services.get());
         QTRY_COMPARE(section.state(), QStringLiteral("rail"));
         QTRY_COMPARE(
             section.cards().first().toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("40%"));
+        // The records are read by the time the viewer can click, not from the click on.
+        const auto downloadsRead = [this] {
+            const auto *downloads
+                = qobject_cast<OfflineDownloadsNotifier *>(scope().find(QStringLiteral("offlineDownloadsProvider")));
+            return downloads && downloads->state().size() == 1;
+        };
+        QTRY_VERIFY(downloadsRead());
         section.play(0);
         QCOMPARE(played.size(), offline ? 1 : 0);
         QCOMPARE(pushed.size(), offline ? 0 : 1);

@@ -247,6 +247,9 @@ void ContinueWatchingSection::connectInputs(Scope &scope)
     watchSignal(watchHistoryProvider(scope), SIGNAL(changed()));
     watchSignal(movieSourceVariantIndexProvider(scope), SIGNAL(changed()));
     watchSignal(seriesSourceVariantIndexProvider(scope), SIGNAL(changed()));
+    // Read now, not at the first click: the records take a few turns to come, and a click on a
+    // downloaded title plays its file.
+    offlineDownloadsProvider(scope);
     m_catalogWatched = false;
 }
 
