@@ -1,6 +1,6 @@
-// The provider card's model: the expiry chip by the days left, the status chip's texts, which
-// credential changes check the server again, the late answer of an earlier credential, an M3U
-// playlist's card and where the edit button stands.
+// The provider card's model: the expiry chip by the days left, the status chip's texts in each
+// language, which credential changes check the server again, the late answer of an earlier
+// credential, an M3U playlist's card and where the edit button stands.
 
 #include "test_support.h"
 
