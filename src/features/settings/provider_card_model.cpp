@@ -55,13 +55,15 @@ QString _serverStatusText(_ServerStatusLevel level, std::optional<qint64> latenc
 {
     switch (level) {
     case _ServerStatusLevel::checking:
-        return QStringLiteral("Vérification…");
+        return QCoreApplication::translate("ProviderCard", "Checking…");
     case _ServerStatusLevel::online:
-        return latencyMs ? QStringLiteral("En ligne · %1ms").arg(*latencyMs) : QStringLiteral("En ligne");
+        return latencyMs ? QCoreApplication::translate("ProviderCard", "Online · %1ms").arg(*latencyMs)
+                         : QCoreApplication::translate("ProviderCard", "Online");
     case _ServerStatusLevel::slow:
-        return latencyMs ? QStringLiteral("Lent · %1ms").arg(*latencyMs) : QStringLiteral("Lent");
+        return latencyMs ? QCoreApplication::translate("ProviderCard", "Slow · %1ms").arg(*latencyMs)
+                         : QCoreApplication::translate("ProviderCard", "Slow");
     case _ServerStatusLevel::unreachable:
-        return QStringLiteral("Inaccessible");
+        return QCoreApplication::translate("ProviderCard", "Unreachable");
     }
     return {};
 }
