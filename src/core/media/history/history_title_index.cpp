@@ -73,6 +73,22 @@ Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qi
     return {&titles.titles.at(first), true, false};
 }
 
+// The titles of `titles` under the ids (read from `idKey`) of the entries of `type`.
+template<typename T, typename Make>
+QHash<qint64, T> titlesUnder(const HistoryTitleIndex::Titles &titles, const QList<QVariantMap> &entries,
+    const QString &type, const QString &idKey, Make make)
+{
+    QHash<qint64, T> out;
+    for (const QVariantMap &entry : entries) {
+        if (textOf(entry.value(keys::type)) != type)
+            continue;
+        const auto at = titles.firstOfId.constFind(integerOf(entry.value(idKey)));
+        if (at != titles.firstOfId.cend())
+            out.insert(titles.titles.at(*at).id, make(titles.titles.at(*at)));
+    }
+    return out;
+}
+
 } // namespace
 
 HistoryTitleIndex::HistoryTitleIndex(const QList<Movie> &movies, const QList<Series> &series, QString generation)
@@ -88,42 +104,26 @@ HistoryTitleIndex::HistoryTitleIndex(const QList<Movie> &movies, const QList<Ser
 
 QHash<qint64, Movie> HistoryTitleIndex::moviesUnder(const QList<QVariantMap> &entries) const
 {
-    QHash<qint64, Movie> out;
-    for (const QVariantMap &entry : entries) {
-        if (textOf(entry.value(keys::type)) != keys::movie)
-            continue;
-        const auto at = m_movies.firstOfId.constFind(integerOf(entry.value(keys::id)));
-        if (at == m_movies.firstOfId.cend())
-            continue;
-        const Title &title = m_movies.titles.at(*at);
+    return titlesUnder<Movie>(m_movies, entries, keys::movie, keys::id, [](const Title &title) {
         Movie movie;
         movie.streamId = title.id;
         movie.name = title.name;
         movie.year = title.year;
         movie.tmdbId = title.tmdbId;
-        out.insert(title.id, std::move(movie));
-    }
-    return out;
+        return movie;
+    });
 }
 
 QHash<qint64, Series> HistoryTitleIndex::seriesUnder(const QList<QVariantMap> &entries) const
 {
-    QHash<qint64, Series> out;
-    for (const QVariantMap &entry : entries) {
-        if (textOf(entry.value(keys::type)) != keys::series)
-            continue;
-        const auto at = m_series.firstOfId.constFind(integerOf(entry.value(keys::seriesId)));
-        if (at == m_series.firstOfId.cend())
-            continue;
-        const Title &title = m_series.titles.at(*at);
+    return titlesUnder<Series>(m_series, entries, keys::series, keys::seriesId, [](const Title &title) {
         Series show;
         show.seriesId = title.id;
         show.name = title.name;
         show.year = title.year;
         show.tmdbId = title.tmdbId;
-        out.insert(title.id, std::move(show));
-    }
-    return out;
+        return show;
+    });
 }
 
 std::optional<HistoryPlayItem> HistoryTitleIndex::resolve(
