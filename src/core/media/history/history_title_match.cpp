@@ -118,6 +118,35 @@ qint64 resumeOf(const QList<QVariantMap> &history, const QString &type, qint64 i
     return 0;
 }
 
+// The TMDB name of the catalog title under `id`, kept when the entry does not already name that
+// title by its catalog name.
+template<typename T>
+void noteTmdbName(QHash<qint64, HistoryTmdbName> &out, const QVariantMap &entry, qint64 id,
+    const QHash<qint64, T> &byId, const std::function<std::optional<HistoryTmdbName>(const T &)> &nameOf)
+{
+    const auto title = byId.constFind(id);
+    if (title == byId.cend() || out.contains(id))
+        return;
+    const QList<EntryKey> entryKeys = entryTitleKeys(entry);
+    if (entryKeys.isEmpty() || namesTitle(entryKeys, title->name))
+        return;
+    if (std::optional<HistoryTmdbName> name = nameOf(*title); name && !name->name.trimmed().isEmpty())
+        out.insert(id, std::move(*name));
+}
+
+// The first title of each of `ids` in `titles`, in one pass.
+template<typename T, typename Id>
+QHash<qint64, T> firstOfIds(const QList<T> &titles, const QSet<qint64> &ids, Id T::*idOf)
+{
+    QHash<qint64, T> out;
+    for (const T &title : titles) {
+        const qint64 id = qint64(title.*idOf);
+        if (ids.contains(id) && !out.contains(id))
+            out.insert(id, title);
+    }
+    return out;
+}
+
 } // namespace
 
 HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &moviesById,
@@ -128,27 +157,10 @@ HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QH
     HistoryTmdbNames out;
     for (const QVariantMap &entry : entries) {
         const QString type = textOf(entry.value(keys::type));
-        if (type == keys::movie && movieName) {
-            const qint64 id = integerOf(entry.value(keys::id));
-            const auto movie = moviesById.constFind(id);
-            if (movie == moviesById.cend() || out.movies.contains(id))
-                continue;
-            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
-            if (entryKeys.isEmpty() || namesTitle(entryKeys, movie->name))
-                continue;
-            if (std::optional<HistoryTmdbName> name = movieName(*movie); name && !name->name.trimmed().isEmpty())
-                out.movies.insert(id, std::move(*name));
-        } else if (type == keys::series && seriesName) {
-            const qint64 id = integerOf(entry.value(keys::seriesId));
-            const auto show = seriesById.constFind(id);
-            if (show == seriesById.cend() || out.series.contains(id))
-                continue;
-            const QList<EntryKey> entryKeys = entryTitleKeys(entry);
-            if (entryKeys.isEmpty() || namesTitle(entryKeys, show->name))
-                continue;
-            if (std::optional<HistoryTmdbName> name = seriesName(*show); name && !name->name.trimmed().isEmpty())
-                out.series.insert(id, std::move(*name));
-        }
+        if (type == keys::movie && movieName)
+            noteTmdbName(out.movies, entry, integerOf(entry.value(keys::id)), moviesById, movieName);
+        else if (type == keys::series && seriesName)
+            noteTmdbName(out.series, entry, integerOf(entry.value(keys::seriesId)), seriesById, seriesName);
     }
     return out;
 }
@@ -167,20 +179,10 @@ HistoryTmdbNames historyTmdbNamesFor(const QList<QVariantMap> &entries, const QL
         else if (type == keys::series)
             seriesIds.insert(integerOf(entry.value(keys::seriesId)));
     }
-    QHash<qint64, Movie> moviesById;
-    if (movieName) {
-        for (const Movie &movie : movies) {
-            if (movieIds.contains(qint64(movie.streamId)) && !moviesById.contains(qint64(movie.streamId)))
-                moviesById.insert(qint64(movie.streamId), movie);
-        }
-    }
-    QHash<qint64, Series> seriesById;
-    if (seriesName) {
-        for (const Series &show : series) {
-            if (seriesIds.contains(qint64(show.seriesId)) && !seriesById.contains(qint64(show.seriesId)))
-                seriesById.insert(qint64(show.seriesId), show);
-        }
-    }
+    const QHash<qint64, Movie> moviesById
+        = movieName ? firstOfIds(movies, movieIds, &Movie::streamId) : QHash<qint64, Movie> {};
+    const QHash<qint64, Series> seriesById
+        = seriesName ? firstOfIds(series, seriesIds, &Series::seriesId) : QHash<qint64, Series> {};
     return historyTmdbNamesFor(entries, moviesById, seriesById, movieName, seriesName);
 }
 
