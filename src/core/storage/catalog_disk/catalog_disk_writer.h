@@ -53,14 +53,18 @@ public:
 
     std::int64_t lineCount() const { return m_lineCount; }
     std::int64_t contentHash() const { return static_cast<std::int64_t>(m_contentHash); }
-    const QString &temporaryPath() const { return m_temporaryPath; }
-    const QString &finalPath() const { return m_finalPath; }
 
     // FNV-1a 64 of the UTF-16 code units of a UTF-8 text, continued from `hash`.
     static std::uint64_t mixUtf8(std::uint64_t hash, QByteArrayView utf8);
 
 private:
     CatalogDiskWriter(std::unique_ptr<QFile> sink, QString temporaryPath, QString finalPath);
+    // The files it writes: only what replaces them knows, so a writer is no door to read a
+    // catalog by (readers go through the gate's read pass).
+    const QString &temporaryPath() const { return m_temporaryPath; }
+    const QString &finalPath() const { return m_finalPath; }
+    friend void publishTogether(const std::vector<std::unique_ptr<CatalogDiskWriter>> &writers);
+    friend QCoro::Task<> commitCatalogWriter(CatalogDiskWriter &writer);
 
     std::unique_ptr<QFile> m_sink;
     QString m_temporaryPath;
