@@ -69,16 +69,12 @@ class CatalogSwitchGuiTest : public QObject {
     QList<QQuickItem *> visibleItems(const QStringList &prefixes) const
     {
         QList<QQuickItem *> found;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
             const QString name = item->objectName();
             if (std::any_of(prefixes.begin(), prefixes.end(), [&](const QString &p) { return name.startsWith(p); }))
                 found.append(item);
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+            return true;
+        });
         return found;
     }
     // Where the named item has stayed for 200 ms, in window coordinates; null when it never settled.

@@ -54,15 +54,11 @@ class MainRoadGuiTest : public QObject {
     QStringList cardNames() const
     {
         QStringList names;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
             if (item->objectName().startsWith(QLatin1String("vodDiscoveryCard_")))
                 names.append(item->objectName());
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+            return true;
+        });
         return names;
     }
 

@@ -133,14 +133,12 @@ class OfflinePlayGuiTest : public QObject {
         const bool shown = QTest::qWaitFor(
             [&] {
                 image = nullptr;
-                std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
-                    if (item->isVisible() && item->inherits("QQuickImage")
-                        && item->property("source").toUrl() == expected && item->property("status").toInt() == 1)
+                forEachVisibleAppItem(tile, [&](QQuickItem *item) {
+                    if (item->inherits("QQuickImage") && item->property("source").toUrl() == expected
+                        && item->property("status").toInt() == 1)
                         image = item;
-                    for (QQuickItem *child : item->childItems())
-                        look(child);
-                };
-                look(tile);
+                    return true;
+                });
                 return image != nullptr;
             },
             10000);
@@ -150,9 +148,9 @@ class OfflinePlayGuiTest : public QObject {
         }
         const QRectF bounds = tile->mapRectToScene(tile->boundingRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
         bool fits = true;
-        std::function<void(QQuickItem *)> check = [&](QQuickItem *item) {
-            if (!item->isVisible() || item->opacity() <= 0)
-                return;
+        forEachVisibleAppItem(tile, [&](QQuickItem *item) {
+            if (item->opacity() <= 0)
+                return false;
             if (item->inherits("QQuickText") && !item->property("text").toString().isEmpty()) {
                 const qreal painted = item->property("paintedWidth").toReal();
                 const int align = item->property("horizontalAlignment").toInt();
@@ -167,10 +165,8 @@ class OfflinePlayGuiTest : public QObject {
                     fits = false;
                 }
             }
-            for (QQuickItem *child : item->childItems())
-                check(child);
-        };
-        check(tile);
+            return true;
+        });
         return fits;
     }
     bool removeThePlaylist()

@@ -445,9 +445,7 @@ class PlaylistChangeGuiTest : public QObject {
     QList<std::pair<QQuickItem *, QString>> movieCardItems() const
     {
         QList<std::pair<QQuickItem *, QString>> cards;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
             const QString name = item->objectName();
             if (name.startsWith(QLatin1String("vodDiscoveryCard_"))) {
                 const auto *state
@@ -459,12 +457,10 @@ class PlaylistChangeGuiTest : public QObject {
             } else if (name.startsWith(QLatin1String("movieTile_"))) {
                 const QQuickItem *title = visibleItem(item, QStringLiteral("movieTitle"));
                 cards.append({item, title ? title->property("text").toString() : QString()});
-                return;
+                return false;
             }
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+            return true;
+        });
         return cards;
     }
     // The same by item name.
@@ -518,35 +514,25 @@ class PlaylistChangeGuiTest : public QObject {
     QStringList cardTitlesIn(const QString &name) const
     {
         QStringList titles;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(find(name), [&](QQuickItem *item) {
             if (item->objectName() == u"title" && !item->property("text").toString().isEmpty())
                 titles << name + QStringLiteral(": ") + item->property("text").toString();
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        if (QQuickItem *item = find(name))
-            visit(item);
+            return true;
+        });
         return titles;
     }
     // The Series tab's visible cards (discovery rails and grid).
     QStringList seriesCards() const
     {
         QStringList cards;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
             const QString name = item->objectName();
-            if (name.startsWith(QLatin1String("seriesDiscoveryCard_"))
-                || name.startsWith(QLatin1String("seriesTile_"))) {
-                cards << name;
-                return;
-            }
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+            if (!name.startsWith(QLatin1String("seriesDiscoveryCard_"))
+                && !name.startsWith(QLatin1String("seriesTile_")))
+                return true;
+            cards << name;
+            return false;
+        });
         return cards;
     }
     // A film of the open catalog that names a genre, in the open profile's history: Home then

@@ -113,22 +113,15 @@ class SecondAccountGuiTest : public QObject {
     {
         QList<QPair<QQuickItem *, Movie>> cards;
         const QRectF inside(QPointF(), window()->size());
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
-            if (item->objectName().startsWith(QLatin1String("vodDiscoveryCard_"))) {
-                const auto *state
-                    = qobject_cast<VodDiscoveryCardState *>(item->property("cardState").value<QObject *>());
-                const VodDiscoveryMovieCard *card
-                    = state && state->rail() ? state->rail()->card(state->index()) : nullptr;
-                if (card && inside.contains(item->mapRectToScene(item->boundingRect())))
-                    cards.append({item, card->movie});
-                return;
-            }
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
+            if (!item->objectName().startsWith(QLatin1String("vodDiscoveryCard_")))
+                return true;
+            const auto *state = qobject_cast<VodDiscoveryCardState *>(item->property("cardState").value<QObject *>());
+            const VodDiscoveryMovieCard *card = state && state->rail() ? state->rail()->card(state->index()) : nullptr;
+            if (card && inside.contains(item->mapRectToScene(item->boundingRect())))
+                cards.append({item, card->movie});
+            return false;
+        });
         return cards;
     }
     ContinueWatchingSection *continueWatching() const
@@ -156,16 +149,11 @@ class SecondAccountGuiTest : public QObject {
     QStringList continueWatchingTitles() const
     {
         QStringList titles;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(find(QStringLiteral("homeContinueWatchingRow")), [&](QQuickItem *item) {
             if (item->objectName() == u"title")
                 titles << item->property("text").toString();
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        if (QQuickItem *row = find(QStringLiteral("homeContinueWatchingRow")))
-            visit(row);
+            return true;
+        });
         return titles;
     }
     // The hero's slides, "id=title": "matched_<stream id>" for a trending film matched to the
@@ -227,21 +215,16 @@ class SecondAccountGuiTest : public QObject {
     QStringList aiTiles() const
     {
         QStringList tiles;
-        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-            if (!item->isVisible())
-                return;
+        forEachVisibleAppItem(window()->contentItem(), [&](QQuickItem *item) {
             const QString name = item->objectName();
-            if (name.startsWith(QLatin1String("ai-movie-")) || name.startsWith(QLatin1String("ai-series-"))) {
-                const bool movie = name.startsWith(QLatin1String("ai-movie-"));
-                const QQuickItem *title
-                    = visibleItem(item, movie ? QStringLiteral("movieTitle") : QStringLiteral("seriesTitle"));
-                tiles << name + u'=' + (title ? title->property("text").toString() : QString());
-                return;
-            }
-            for (QQuickItem *child : item->childItems())
-                visit(child);
-        };
-        visit(window()->contentItem());
+            if (!name.startsWith(QLatin1String("ai-movie-")) && !name.startsWith(QLatin1String("ai-series-")))
+                return true;
+            const bool movie = name.startsWith(QLatin1String("ai-movie-"));
+            const QQuickItem *title
+                = visibleItem(item, movie ? QStringLiteral("movieTitle") : QStringLiteral("seriesTitle"));
+            tiles << name + u'=' + (title ? title->property("text").toString() : QString());
+            return false;
+        });
         return tiles;
     }
     // The tiles whose title is not what the open catalog calls their id.

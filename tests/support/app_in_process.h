@@ -87,6 +87,16 @@ inline QQuickItem *visibleItem(QQuickItem *item, const QString &name, bool prefi
     return nullptr;
 }
 
+// Walks the visible items under `root`, itself first, depth first; `visit` returns false to
+// leave an item's children out (a card found is not searched further).
+inline void forEachVisibleAppItem(QQuickItem *root, const std::function<bool(QQuickItem *)> &visit)
+{
+    if (!root || !root->isVisible() || !visit(root))
+        return;
+    for (QQuickItem *child : root->childItems())
+        forEachVisibleAppItem(child, visit);
+}
+
 // Starts the account, Xtream and TMDB stand-ins (TMDB knowing the panel's titles) and the
 // application against them, its window 1280×800 unless `resize` is false.
 inline bool launchAppWithStandIns(
