@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace orvanel {
 
 namespace playlist_kinds {
@@ -273,6 +275,19 @@ QStringList catalogDataKeys(Scope &scope)
     return keys;
 }
 
+// The rebuilds put off while the closed profile's values go (UI thread only).
+struct PutOffRebuilds {
+    int depth = 0;
+    QList<QPointer<QObject>> models;
+    QList<std::function<void()>> rebuilds;
+};
+
+PutOffRebuilds &putOffRebuilds()
+{
+    static PutOffRebuilds state;
+    return state;
+}
+
 // The catalog views restarted for the open profile: the closed profile's values they still
 // show while loading go now, so the screens let go of them too and both catalogs are never
 // held together.
@@ -281,23 +296,63 @@ QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
     QElapsedTimer timer;
     timer.start();
     QList<std::shared_ptr<void>> taken;
-    // Read before the categories' own value goes.
-    const QStringList keys = catalogDataKeys(scope);
-    for (const QString &key : keys) {
-        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
-            if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
-                taken.append(std::move(value));
+    _withRebuildsPutOff([&scope, &taken] {
+        // Read before the categories' own value goes.
+        const QStringList keys = catalogDataKeys(scope);
+        for (const QString &key : keys) {
+            if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
+                if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
+                    taken.append(std::move(value));
+            }
         }
-    }
-    // Every other provider reloading now was started over by the switch (the discovery and home
-    // rails, the trending and recommendation rows): what it still shows is the closed profile's,
-    // and a card made from it would open that profile's title.
-    for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
-        provider->forgetValue();
+        // Every other provider reloading now was started over by the switch (the discovery and
+        // home rails, the trending and recommendation rows): what it still shows is the closed
+        // profile's, and a card made from it would open that profile's title.
+        for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
+            provider->forgetValue();
+    });
     qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
                                       << timer.elapsed() << " ms";
     return taken;
 }
+
+} // namespace
+
+bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebuild)
+{
+    PutOffRebuilds &state = putOffRebuilds();
+    if (state.depth == 0)
+        return false;
+    if (!state.models.contains(model)) {
+        state.models.append(model);
+        state.rebuilds.append(std::move(rebuild));
+    }
+    return true;
+}
+
+void _withRebuildsPutOff(const std::function<void()> &forget)
+{
+    PutOffRebuilds &state = putOffRebuilds();
+    {
+        struct Held {
+            int &depth;
+            explicit Held(int &held) : depth(++held) { }
+            ~Held() { --depth; }
+        } held(state.depth);
+        forget();
+    }
+    if (state.depth > 0)
+        return;
+    // Taken first: a rebuild that lets a value go or asks again rebuilds at once.
+    const QList<QPointer<QObject>> models = std::exchange(state.models, {});
+    const QList<std::function<void()>> rebuilds = std::exchange(state.rebuilds, {});
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (models.at(i))
+            rebuilds.at(i)();
+    }
+}
+
+namespace {
 
 void forgetUnusedCatalogLists()
 {

@@ -18,9 +18,11 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/clock.h"
 #include "features/home/rails/continue_watching_titles.h"
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
@@ -30,6 +32,7 @@
 #include "shared/widgets/app_snack_host.h"
 #include "whole_number_cases.h"
 
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -943,6 +946,44 @@ private Q_SLOTS:
         section.setServices(services.get());
         QTRY_COMPARE(section.state(), state);
         QCOMPARE(section.cards().size(), cards);
+    }
+
+    // A switch of profile lets go of the fresh and the stored rows in one turn: the section
+    // shows loading from that turn, in one change of its cards, and never the closed profile's
+    // stored rows in between (each change made the rail's cards again).
+    void trendingSeriesGoInOneChangeOnASwitch()
+    {
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(scope(), clock);
+        const auto perProfile = [this](const QString &key, int count) {
+            scope().override(key,
+                new MatchedTrendingShowsProvider([this, count](ViewRun run) -> QCoro::Task<QList<MatchedTrendingShow>> {
+                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope());
+                    run.watch(profile, &ActiveProfileIdNotifier::changed);
+                    if (profile->state() != kViewProfile)
+                        throw StayLoading {};
+                    QList<MatchedTrendingShow> out;
+                    for (int i = 0; i < count; ++i) {
+                        TmdbShow show;
+                        show.id = i + 1;
+                        show.name = QStringLiteral("Show %1").arg(i);
+                        out.append({show, seriesIn(i + 1, show.name)});
+                    }
+                    co_return out;
+                }));
+        };
+        perProfile(trending_keys::matchedShows, 5);
+        perProfile(trending_keys::cachedShows, 3);
+        TrendingSeriesSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.cards().size(), 5);
+        QSignalSpy changed(&section, &TrendingSeriesSection::cardsChanged);
+
+        activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        QTest::qWait(20);
+        QCOMPARE(section.state(), QStringLiteral("loading"));
+        QVERIFY(section.cards().isEmpty());
+        QCOMPARE(changed.count(), 1);
     }
 };
 

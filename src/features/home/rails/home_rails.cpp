@@ -10,6 +10,7 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "core/utils/whole_number.h"
@@ -212,6 +213,13 @@ void HomeRailSection::setServices(HomeServices *services)
 void HomeRailSection::watchSignal(QObject *sender, const char *signal)
 {
     m_connections.append(connect(sender, signal, this, SLOT(_rebuildNow())));
+}
+
+void HomeRailSection::_rebuildNow()
+{
+    // A switch letting go of several inputs rebuilds the section once.
+    if (!putOffRebuildWhileClosedValuesGo(this, [this] { rebuild(); }))
+        rebuild();
 }
 
 void HomeRailSection::setState(const QString &state)

@@ -104,7 +104,7 @@ protected:
     QPointer<HomeServices> m_services;
 
 private Q_SLOTS:
-    void _rebuildNow() { rebuild(); }
+    void _rebuildNow();
 
 private:
     QString m_state = QStringLiteral("loading");
