@@ -16,11 +16,13 @@
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace orvanel {
@@ -276,16 +278,37 @@ QStringList catalogDataKeys(Scope &scope)
 }
 
 // The rebuilds put off while the closed profile's values go (UI thread only).
+struct PutOffRebuild {
+    QPointer<QObject> model;
+    std::function<void()> rebuild;
+    std::function<void()> dropNow;
+};
+
 struct PutOffRebuilds {
     int depth = 0;
-    QList<QPointer<QObject>> models;
-    QList<std::function<void()>> rebuilds;
+    QList<PutOffRebuild> pending;
 };
 
 PutOffRebuilds &putOffRebuilds()
 {
     static PutOffRebuilds state;
     return state;
+}
+
+// One model a turn, so the heartbeat of the event loop runs between two of them.
+void rebuildOnePerTurn(QList<PutOffRebuild> later)
+{
+    if (later.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [later = std::move(later)]() mutable {
+            const PutOffRebuild next = later.takeFirst();
+            if (next.model)
+                next.rebuild();
+            rebuildOnePerTurn(std::move(later));
+        },
+        Qt::QueuedConnection);
 }
 
 // The catalog views restarted for the open profile: the closed profile's values they still
@@ -318,15 +341,15 @@ QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
 
 } // namespace
 
-bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebuild)
+bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebuild, std::function<void()> dropNow)
 {
     PutOffRebuilds &state = putOffRebuilds();
     if (state.depth == 0)
         return false;
-    if (!state.models.contains(model)) {
-        state.models.append(model);
-        state.rebuilds.append(std::move(rebuild));
-    }
+    const bool kept = std::any_of(
+        state.pending.cbegin(), state.pending.cend(), [model](const PutOffRebuild &p) { return p.model == model; });
+    if (!kept)
+        state.pending.append(PutOffRebuild {model, std::move(rebuild), std::move(dropNow)});
     return true;
 }
 
@@ -344,12 +367,19 @@ void _withRebuildsPutOff(const std::function<void()> &forget)
     if (state.depth > 0)
         return;
     // Taken first: a rebuild that lets a value go or asks again rebuilds at once.
-    const QList<QPointer<QObject>> models = std::exchange(state.models, {});
-    const QList<std::function<void()>> rebuilds = std::exchange(state.rebuilds, {});
-    for (qsizetype i = 0; i < models.size(); ++i) {
-        if (models.at(i))
-            rebuilds.at(i)();
+    const QList<PutOffRebuild> pending = std::exchange(state.pending, {});
+    QList<PutOffRebuild> later;
+    for (const PutOffRebuild &next : pending) {
+        if (!next.model)
+            continue;
+        if (next.dropNow) {
+            next.dropNow();
+            later.append(next);
+        } else {
+            next.rebuild();
+        }
     }
+    rebuildOnePerTurn(std::move(later));
 }
 
 namespace {

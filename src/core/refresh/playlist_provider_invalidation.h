@@ -66,10 +66,13 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope);
 // While a switch lets go of the closed profile's values, a screen's model fed by several of
 // them rebuilds once, after the last has gone and still in that turn, rather than once per value
 // (each rebuild made its delegates again). True: `rebuild` was kept for then (once per `model`,
-// the first one kept); false: nothing is being let go, the caller rebuilds now.
-bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebuild);
+// the first one kept); false: nothing is being let go, the caller rebuilds now. With `dropNow`,
+// that runs in the turn instead (the model shows nothing it showed), and `rebuild` in a later
+// turn of its own: for a model whose rebuild makes many delegates.
+bool putOffRebuildWhileClosedValuesGo(
+    QObject *model, std::function<void()> rebuild, std::function<void()> dropNow = {});
 // Lets go of values as the switch does: `forget` runs with the rebuilds put off, which run once
-// it returns.
+// it returns (those with `dropNow` in the turns after).
 void _withRebuildsPutOff(const std::function<void()> &forget);
 
 // A catalog provider (a live, movie, series or category list, a variant index) that is

@@ -123,6 +123,31 @@ public:
     QList<HomeTitleRow> genres;
 };
 
+// Genre rows from two providers as the installed sources read them: the fresh rows, else the
+// stored copy.
+class ProviderRailSources final : public HomeRailSources {
+public:
+    using Rows = CatalogViewProvider<QList<HomeTitleRow>>;
+    ProviderRailSources(Rows *fresh, Rows *stored, QObject *parent)
+        : HomeRailSources(parent), m_fresh(fresh), m_stored(stored)
+    {
+        for (Rows *provider : {fresh, stored})
+            connect(provider, &ProviderBase::changed, this, &HomeRailSources::changed);
+    }
+    HomeTitleRows genreRows(Scope &) override
+    {
+        for (Rows *provider : {m_fresh, m_stored}) {
+            if (provider->hasValue() && !provider->value()->isEmpty())
+                return {false, *provider->value()};
+        }
+        return {m_fresh->isLoading() || m_stored->isLoading(), {}};
+    }
+
+private:
+    Rows *m_fresh;
+    Rows *m_stored;
+};
+
 } // namespace
 
 class HomeRailsTest : public QObject {
@@ -946,6 +971,60 @@ private Q_SLOTS:
         section.setServices(services.get());
         QTRY_COMPARE(section.state(), state);
         QCOMPARE(section.cards().size(), cards);
+    }
+
+    // A switch of profile whose next profile has its stored rows at hand: the closed profile's
+    // rails go in the turn the switch lets go of them, and the next profile's are made in a
+    // turn of their own (making rails is the longest work of a switch); the section never
+    // shows the closed profile's rows again.
+    void genreRowsOfTheNextProfileComeInALaterTurn()
+    {
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(scope(), clock);
+        const auto row = [](const QString &label, qint64 id) {
+            HomeTitleRow out;
+            out.label = label;
+            out.movies = {movieIn(id, label + QStringLiteral(" film"))};
+            return out;
+        };
+        // The fresh rows reload for ever under another profile; the stored copy answers at once.
+        const auto rows = [this](QList<HomeTitleRow> first, QList<HomeTitleRow> next, bool nextLoads) {
+            auto *provider = new ProviderRailSources::Rows(
+                [this, first, next, nextLoads](ViewRun run) -> QCoro::Task<QList<HomeTitleRow>> {
+                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope());
+                    run.watch(profile, &ActiveProfileIdNotifier::changed);
+                    if (profile->state() == kViewProfile)
+                        co_return first;
+                    if (nextLoads)
+                        throw StayLoading {};
+                    co_return next;
+                },
+                &scope());
+            return provider;
+        };
+        auto *fresh = rows({row(QStringLiteral("Drama"), 1), row(QStringLiteral("Crime"), 2)}, {}, true);
+        auto *stored = rows({row(QStringLiteral("Drama"), 1)}, {row(QStringLiteral("Comedy"), 7)}, false);
+        scope().override(kHomeRailSourcesKey, new ProviderRailSources(fresh, stored, &scope()));
+        HomeTitleRowsSection genres;
+        genres.setServices(services.get());
+        const auto labels = [&genres] {
+            QStringList out;
+            for (const QVariant &row : genres.rows())
+                out.append(row.toMap().value(QStringLiteral("title")).toString());
+            return out;
+        };
+        QTRY_COMPARE(labels().size(), 2);
+        QStringList shown;
+        connect(&genres, &HomeTitleRowsSection::rowsChanged, this, [&] { shown.append(labels().join(u',')); });
+
+        activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        // The turn that lets go of the closed profile's values.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(genres.rows().isEmpty());
+        QCOMPARE(genres.state(), QStringLiteral("loading"));
+        QTRY_COMPARE(labels(), QStringList {QStringLiteral("Because you like Comedy movies")});
+        QCOMPARE(genres.state(), QStringLiteral("rail"));
+        QCOMPARE(shown, (QStringList {QString(), QStringLiteral("Because you like Comedy movies")}));
     }
 
     // A switch of profile lets go of the fresh and the stored rows in one turn: the section

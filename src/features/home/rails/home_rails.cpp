@@ -218,7 +218,11 @@ void HomeRailSection::watchSignal(QObject *sender, const char *signal)
 void HomeRailSection::_rebuildNow()
 {
     // A switch letting go of several inputs rebuilds the section once.
-    if (!putOffRebuildWhileClosedValuesGo(this, [this] { rebuild(); }))
+    std::function<void()> dropNow;
+    if (rebuildsLaterOnASwitch())
+        dropNow = [this] { drop(); };
+    if (!putOffRebuildWhileClosedValuesGo(
+            this, [this] { rebuild(); }, std::move(dropNow)))
         rebuild();
 }
 
@@ -520,6 +524,16 @@ QString HomeTitleRowsSection::rowTitle(const QString &kind, const HomeTitleRow &
         return tr("Because you watched %1").arg(row.label);
     const QString label = row.genreKey.isEmpty() ? row.label : discoveryGenreLabel(row.genreKey, contentLanguage);
     return row.isSeries ? tr("Because you like %1 series").arg(label) : tr("Because you like %1 movies").arg(label);
+}
+
+void HomeTitleRowsSection::drop()
+{
+    // The rails go at once; the next profile's are made in the rebuild.
+    if (!m_rows.isEmpty()) {
+        m_rows.clear();
+        Q_EMIT rowsChanged();
+    }
+    setState(QStringLiteral("loading"));
 }
 
 void HomeTitleRowsSection::connectInputs(Scope &scope)
