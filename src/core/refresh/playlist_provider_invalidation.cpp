@@ -311,6 +311,37 @@ void rebuildOnePerTurn(QList<PutOffRebuild> later)
         Qt::QueuedConnection);
 }
 
+// Lets go of values as the switch does: `forget` runs with the rebuilds put off, which run once
+// it returns (those with `dropNow` in the turns after).
+void withRebuildsPutOff(const std::function<void()> &forget)
+{
+    PutOffRebuilds &state = putOffRebuilds();
+    {
+        struct Held {
+            int &depth;
+            explicit Held(int &held) : depth(++held) { }
+            ~Held() { --depth; }
+        } held(state.depth);
+        forget();
+    }
+    if (state.depth > 0)
+        return;
+    // Taken first: a rebuild that lets a value go or asks again rebuilds at once.
+    const QList<PutOffRebuild> pending = std::exchange(state.pending, {});
+    QList<PutOffRebuild> later;
+    for (const PutOffRebuild &next : pending) {
+        if (!next.model)
+            continue;
+        if (next.dropNow) {
+            next.dropNow();
+            later.append(next);
+        } else {
+            next.rebuild();
+        }
+    }
+    rebuildOnePerTurn(std::move(later));
+}
+
 // The catalog views restarted for the open profile: the closed profile's values they still
 // show while loading go now, so the screens let go of them too and both catalogs are never
 // held together.
@@ -319,7 +350,7 @@ QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
     QElapsedTimer timer;
     timer.start();
     QList<std::shared_ptr<void>> taken;
-    _withRebuildsPutOff([&scope, &taken] {
+    withRebuildsPutOff([&scope, &taken] {
         // Read before the categories' own value goes.
         const QStringList keys = catalogDataKeys(scope);
         for (const QString &key : keys) {
@@ -351,35 +382,6 @@ bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebu
     if (!kept)
         state.pending.append(PutOffRebuild {model, std::move(rebuild), std::move(dropNow)});
     return true;
-}
-
-void _withRebuildsPutOff(const std::function<void()> &forget)
-{
-    PutOffRebuilds &state = putOffRebuilds();
-    {
-        struct Held {
-            int &depth;
-            explicit Held(int &held) : depth(++held) { }
-            ~Held() { --depth; }
-        } held(state.depth);
-        forget();
-    }
-    if (state.depth > 0)
-        return;
-    // Taken first: a rebuild that lets a value go or asks again rebuilds at once.
-    const QList<PutOffRebuild> pending = std::exchange(state.pending, {});
-    QList<PutOffRebuild> later;
-    for (const PutOffRebuild &next : pending) {
-        if (!next.model)
-            continue;
-        if (next.dropNow) {
-            next.dropNow();
-            later.append(next);
-        } else {
-            next.rebuild();
-        }
-    }
-    rebuildOnePerTurn(std::move(later));
 }
 
 namespace {

@@ -71,9 +71,6 @@ void releaseCatalogListsOnProfileSwitch(Scope &scope);
 // turn of its own: for a model whose rebuild makes many delegates.
 bool putOffRebuildWhileClosedValuesGo(
     QObject *model, std::function<void()> rebuild, std::function<void()> dropNow = {});
-// Lets go of values as the switch does: `forget` runs with the rebuilds put off, which run once
-// it returns (those with `dropNow` in the turns after).
-void _withRebuildsPutOff(const std::function<void()> &forget);
 
 // A catalog provider (a live, movie, series or category list, a variant index) that is
 // reloading forgets its previous value and tells its readers, who then see loading with no
