@@ -16,10 +16,14 @@
 #include "core/utils/memory_release.h"
 #include "core/utils/provider.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvanel {
 
@@ -273,6 +277,71 @@ QStringList catalogDataKeys(Scope &scope)
     return keys;
 }
 
+// The rebuilds put off while the closed profile's values go (UI thread only).
+struct PutOffRebuild {
+    QPointer<QObject> model;
+    std::function<void()> rebuild;
+    std::function<void()> dropNow;
+};
+
+struct PutOffRebuilds {
+    int depth = 0;
+    QList<PutOffRebuild> pending;
+};
+
+PutOffRebuilds &putOffRebuilds()
+{
+    static PutOffRebuilds state;
+    return state;
+}
+
+// One model a turn, so the heartbeat of the event loop runs between two of them.
+void rebuildOnePerTurn(QList<PutOffRebuild> later)
+{
+    if (later.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [later = std::move(later)]() mutable {
+            const PutOffRebuild next = later.takeFirst();
+            if (next.model)
+                next.rebuild();
+            rebuildOnePerTurn(std::move(later));
+        },
+        Qt::QueuedConnection);
+}
+
+// Lets go of values as the switch does: `forget` runs with the rebuilds put off, which run once
+// it returns (those with `dropNow` in the turns after).
+void withRebuildsPutOff(const std::function<void()> &forget)
+{
+    PutOffRebuilds &state = putOffRebuilds();
+    {
+        struct Held {
+            int &depth;
+            explicit Held(int &held) : depth(++held) { }
+            ~Held() { --depth; }
+        } held(state.depth);
+        forget();
+    }
+    if (state.depth > 0)
+        return;
+    // Taken first: a rebuild that lets a value go or asks again rebuilds at once.
+    const QList<PutOffRebuild> pending = std::exchange(state.pending, {});
+    QList<PutOffRebuild> later;
+    for (const PutOffRebuild &next : pending) {
+        if (!next.model)
+            continue;
+        if (next.dropNow) {
+            next.dropNow();
+            later.append(next);
+        } else {
+            next.rebuild();
+        }
+    }
+    rebuildOnePerTurn(std::move(later));
+}
+
 // The catalog views restarted for the open profile: the closed profile's values they still
 // show while loading go now, so the screens let go of them too and both catalogs are never
 // held together.
@@ -281,23 +350,41 @@ QList<std::shared_ptr<void>> forgetClosedProfileCatalogValues(Scope &scope)
     QElapsedTimer timer;
     timer.start();
     QList<std::shared_ptr<void>> taken;
-    // Read before the categories' own value goes.
-    const QStringList keys = catalogDataKeys(scope);
-    for (const QString &key : keys) {
-        if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
-            if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
-                taken.append(std::move(value));
+    withRebuildsPutOff([&scope, &taken] {
+        // Read before the categories' own value goes.
+        const QStringList keys = catalogDataKeys(scope);
+        for (const QString &key : keys) {
+            if (auto *provider = qobject_cast<ProviderBase *>(scope.find(key))) {
+                if (std::shared_ptr<void> value = _takeStaleCatalogValue(provider))
+                    taken.append(std::move(value));
+            }
         }
-    }
-    // Every other provider reloading now was started over by the switch (the discovery and home
-    // rails, the trending and recommendation rows): what it still shows is the closed profile's,
-    // and a card made from it would open that profile's title.
-    for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
-        provider->forgetValue();
+        // Every other provider reloading now was started over by the switch (the discovery and
+        // home rails, the trending and recommendation rows): what it still shows is the closed
+        // profile's, and a card made from it would open that profile's title.
+        for (ProviderBase *provider : scope.findChildren<ProviderBase *>(Qt::FindDirectChildrenOnly))
+            provider->forgetValue();
+    });
     qCDebug(lcCatalogViews).nospace() << "[CATALOG] profile switch: " << taken.size() << " views let go in "
                                       << timer.elapsed() << " ms";
     return taken;
 }
+
+} // namespace
+
+bool putOffRebuildWhileClosedValuesGo(QObject *model, std::function<void()> rebuild, std::function<void()> dropNow)
+{
+    PutOffRebuilds &state = putOffRebuilds();
+    if (state.depth == 0)
+        return false;
+    const bool kept = std::any_of(
+        state.pending.cbegin(), state.pending.cend(), [model](const PutOffRebuild &p) { return p.model == model; });
+    if (!kept)
+        state.pending.append(PutOffRebuild {model, std::move(rebuild), std::move(dropNow)});
+    return true;
+}
+
+namespace {
 
 void forgetUnusedCatalogLists()
 {

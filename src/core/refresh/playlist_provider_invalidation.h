@@ -63,6 +63,15 @@ void invalidateXtreamPlaylistWidgetProviders(Scope &scope);
 // minutes, lists only the search worker still holds are forgotten as well.
 void releaseCatalogListsOnProfileSwitch(Scope &scope, Clock &clock);
 void releaseCatalogListsOnProfileSwitch(Scope &scope);
+// While a switch lets go of the closed profile's values, a screen's model fed by several of
+// them rebuilds once, after the last has gone and still in that turn, rather than once per value
+// (each rebuild made its delegates again). True: `rebuild` was kept for then (once per `model`,
+// the first one kept); false: nothing is being let go, the caller rebuilds now. With `dropNow`,
+// that runs in the turn instead (the model shows nothing it showed), and `rebuild` in a later
+// turn of its own: for a model whose rebuild makes many delegates.
+bool putOffRebuildWhileClosedValuesGo(
+    QObject *model, std::function<void()> rebuild, std::function<void()> dropNow = {});
+
 // A catalog provider (a live, movie, series or category list, a variant index) that is
 // reloading forgets its previous value and tells its readers, who then see loading with no
 // value; the value is handed to the caller, who chooses where it is freed. Null when idle,

@@ -214,8 +214,7 @@ void SeriesDiscoveryBodyModel::connectInputs()
     m_connections.clear();
     if (!m_services)
         return;
-    for (ProviderBase *input : discovery_body::inputs<SeriesSections>(m_services->scope()))
-        m_connections.append(connect(input, &ProviderBase::changed, this, &SeriesDiscoveryBodyModel::rebuild));
+    m_connections = discovery_body::connectInputs<SeriesSections>(m_services->scope(), this, [this] { rebuild(); });
 }
 
 void SeriesDiscoveryBodyModel::rebuild()

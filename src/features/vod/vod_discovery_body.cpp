@@ -199,8 +199,7 @@ void VodDiscoveryBodyModel::connectInputs()
     m_connections.clear();
     if (!m_services)
         return;
-    for (ProviderBase *input : discovery_body::inputs<MovieSections>(m_services->scope()))
-        m_connections.append(connect(input, &ProviderBase::changed, this, &VodDiscoveryBodyModel::rebuild));
+    m_connections = discovery_body::connectInputs<MovieSections>(m_services->scope(), this, [this] { rebuild(); });
 }
 
 void VodDiscoveryBodyModel::rebuild()

@@ -9,6 +9,7 @@
 
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/media/discovery/because_you_watched.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/provider.h"
 #include "shared/widgets/card_generation.h"
 
@@ -45,6 +46,21 @@ template<typename Kind> QList<ProviderBase *> inputs(Scope &scope)
 {
     return {Kind::trendingProvider(scope), Kind::mustWatchProvider(scope), Kind::newArrivalsProvider(scope),
         Kind::genresProvider(scope), homeBecauseYouWatchedProvider(scope)};
+}
+
+// Calls `rebuild` whenever an input changes; a switch letting go of several inputs at once
+// rebuilds the body once, when the last has gone.
+template<typename Kind, typename Rebuild>
+QList<QMetaObject::Connection> connectInputs(Scope &scope, QObject *body, Rebuild rebuild)
+{
+    QList<QMetaObject::Connection> connections;
+    for (ProviderBase *input : inputs<Kind>(scope)) {
+        connections.append(QObject::connect(input, &ProviderBase::changed, body, [body, rebuild] {
+            if (!putOffRebuildWhileClosedValuesGo(body, rebuild))
+                rebuild();
+        }));
+    }
+    return connections;
 }
 
 // The genre rails are ranked once, when the body shows them: a later answer (the history or the

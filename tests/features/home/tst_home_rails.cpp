@@ -18,9 +18,11 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "core/storage/local_storage.h"
+#include "core/utils/clock.h"
 #include "features/home/rails/continue_watching_titles.h"
 #include "features/home/rails/enriched_card_state.h"
 #include "features/home/rails/home_rails.h"
@@ -30,6 +32,7 @@
 #include "shared/widgets/app_snack_host.h"
 #include "whole_number_cases.h"
 
+#include <QSignalSpy>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -118,6 +121,31 @@ public:
     HomeTitleRows genreRows(Scope &) override { return {false, genres}; }
     QList<HomeTitleRow> watched;
     QList<HomeTitleRow> genres;
+};
+
+// Genre rows from two providers as the installed sources read them: the fresh rows, else the
+// stored copy.
+class ProviderRailSources final : public HomeRailSources {
+public:
+    using Rows = CatalogViewProvider<QList<HomeTitleRow>>;
+    ProviderRailSources(Rows *fresh, Rows *stored, QObject *parent)
+        : HomeRailSources(parent), m_fresh(fresh), m_stored(stored)
+    {
+        for (Rows *provider : {fresh, stored})
+            connect(provider, &ProviderBase::changed, this, &HomeRailSources::changed);
+    }
+    HomeTitleRows genreRows(Scope &) override
+    {
+        for (Rows *provider : {m_fresh, m_stored}) {
+            if (provider->hasValue() && !provider->value()->isEmpty())
+                return {false, *provider->value()};
+        }
+        return {m_fresh->isLoading() || m_stored->isLoading(), {}};
+    }
+
+private:
+    Rows *m_fresh;
+    Rows *m_stored;
 };
 
 } // namespace
@@ -949,6 +977,98 @@ private Q_SLOTS:
         section.setServices(services.get());
         QTRY_COMPARE(section.state(), state);
         QCOMPARE(section.cards().size(), cards);
+    }
+
+    // A switch of profile whose next profile has its stored rows at hand: the closed profile's
+    // rails go in the turn the switch lets go of them, and the next profile's are made in a
+    // turn of their own (making rails is the longest work of a switch); the section never
+    // shows the closed profile's rows again.
+    void genreRowsOfTheNextProfileComeInALaterTurn()
+    {
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(scope(), clock);
+        const auto row = [](const QString &label, qint64 id) {
+            HomeTitleRow out;
+            out.label = label;
+            out.movies = {movieIn(id, label + QStringLiteral(" film"))};
+            return out;
+        };
+        // The fresh rows reload for ever under another profile; the stored copy answers at once.
+        const auto rows = [this](QList<HomeTitleRow> first, QList<HomeTitleRow> next, bool nextLoads) {
+            auto *provider = new ProviderRailSources::Rows(
+                [this, first, next, nextLoads](ViewRun run) -> QCoro::Task<QList<HomeTitleRow>> {
+                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope());
+                    run.watch(profile, &ActiveProfileIdNotifier::changed);
+                    if (profile->state() == kViewProfile)
+                        co_return first;
+                    if (nextLoads)
+                        throw StayLoading {};
+                    co_return next;
+                },
+                &scope());
+            return provider;
+        };
+        auto *fresh = rows({row(QStringLiteral("Drama"), 1), row(QStringLiteral("Crime"), 2)}, {}, true);
+        auto *stored = rows({row(QStringLiteral("Drama"), 1)}, {row(QStringLiteral("Comedy"), 7)}, false);
+        scope().override(kHomeRailSourcesKey, new ProviderRailSources(fresh, stored, &scope()));
+        HomeTitleRowsSection genres;
+        genres.setServices(services.get());
+        const auto labels = [&genres] {
+            QStringList out;
+            for (const QVariant &row : genres.rows())
+                out.append(row.toMap().value(QStringLiteral("title")).toString());
+            return out;
+        };
+        QTRY_COMPARE(labels().size(), 2);
+        QStringList shown;
+        connect(&genres, &HomeTitleRowsSection::rowsChanged, this, [&] { shown.append(labels().join(u',')); });
+
+        activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        // The turn that lets go of the closed profile's values.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(genres.rows().isEmpty());
+        QCOMPARE(genres.state(), QStringLiteral("loading"));
+        QTRY_COMPARE(labels(), QStringList {QStringLiteral("Because you like Comedy movies")});
+        QCOMPARE(genres.state(), QStringLiteral("rail"));
+        QCOMPARE(shown, (QStringList {QString(), QStringLiteral("Because you like Comedy movies")}));
+    }
+
+    // A switch of profile lets go of the fresh and the stored rows in one turn: the section
+    // shows loading from that turn, in one change of its cards, and never the closed profile's
+    // stored rows in between (each change made the rail's cards again).
+    void trendingSeriesGoInOneChangeOnASwitch()
+    {
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(scope(), clock);
+        const auto perProfile = [this](const QString &key, int count) {
+            scope().override(key,
+                new MatchedTrendingShowsProvider([this, count](ViewRun run) -> QCoro::Task<QList<MatchedTrendingShow>> {
+                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope());
+                    run.watch(profile, &ActiveProfileIdNotifier::changed);
+                    if (profile->state() != kViewProfile)
+                        throw StayLoading {};
+                    QList<MatchedTrendingShow> out;
+                    for (int i = 0; i < count; ++i) {
+                        TmdbShow show;
+                        show.id = i + 1;
+                        show.name = QStringLiteral("Show %1").arg(i);
+                        out.append({show, seriesIn(i + 1, show.name)});
+                    }
+                    co_return out;
+                }));
+        };
+        perProfile(trending_keys::matchedShows, 5);
+        perProfile(trending_keys::cachedShows, 3);
+        TrendingSeriesSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.cards().size(), 5);
+        QSignalSpy changed(&section, &TrendingSeriesSection::cardsChanged);
+
+        activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        QTest::qWait(20);
+        QCOMPARE(section.state(), QStringLiteral("loading"));
+        QVERIFY(section.cards().isEmpty());
+        QCOMPARE(changed.count(), 1);
     }
 };
 

@@ -10,10 +10,14 @@
 
 #include "core/media/trending/trending_providers.h"
 #include "core/models/credential_notifier.h"
+#include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
+#include "core/utils/clock.h"
 #include "features/vod/vod_discovery_body.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvanel;
@@ -626,6 +630,50 @@ private Q_SLOTS:
         }
         card.open();
         QCOMPARE(opened, opens ? QList<qint64> {1} : QList<qint64> {});
+    }
+
+    // A switch of profile lets go of every section's value in the turn after it: the closed
+    // profile's rails are gone from that turn, and the body's rows are made once for all the
+    // sections let go, not once per section (each time the page made its rails again).
+    void aSwitchDropsTheClosedRailsInOneRebuild()
+    {
+        ScopedLocalStorage env;
+        QVERIFY(env.open(false, QStringLiteral("p1")));
+        Scope &scope = *env.scope;
+        FakeClock clock;
+        releaseCatalogListsOnProfileSwitch(scope, clock);
+        // p1's rails; under another profile the section reloads for ever, keeping p1's meanwhile.
+        const auto perProfile = [&scope]<typename T>(const QString &key, T value) {
+            auto *provider = new CatalogViewProvider<T>(
+                [&scope, value](ViewRun run) {
+                    ActiveProfileIdNotifier *profile = activeProfileIdProvider(scope);
+                    run.watch(profile, &ActiveProfileIdNotifier::changed);
+                    return answer<T>(profile->state() == u"p1" ? State::data : State::loading, value);
+                },
+                &scope);
+            scope.override(key, provider);
+        };
+        MatchedTrendingMovie trendingFilm;
+        trendingFilm.tmdb = tmdb(90, 7.5);
+        trendingFilm.iptv = film(90);
+        perProfile(trending_keys::matchedMovies, QList<MatchedTrendingMovie> {trendingFilm});
+        perProfile(vod_discovery_keys::mustWatch, films(3));
+        perProfile(vod_discovery_keys::newArrivals, films(3, 10));
+        perProfile(
+            vod_discovery_keys::popularGenres, QList<VodGenreDiscoveryRail> {{QStringLiteral("Action"), films(3, 20)}});
+        installBecauseYouWatched(scope, {});
+
+        VodServices services(scope);
+        VodDiscoveryBodyModel model;
+        model.setServices(&services);
+        QTRY_COMPARE(
+            titlesOf(model), (QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action"}));
+        QSignalSpy rebuilt(&model, &VodDiscoveryBodyModel::sectionsChanged);
+
+        activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
+        QTest::qWait(20);
+        QCOMPARE(titlesOf(model), (QStringList {"<loading>", "<loading>"}));
+        QCOMPARE(rebuilt.count(), 1);
     }
 
     void lateAnswerForAnotherMovieIsDropped()

@@ -10,6 +10,7 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
 #include "core/utils/whole_number.h"
@@ -212,6 +213,17 @@ void HomeRailSection::setServices(HomeServices *services)
 void HomeRailSection::watchSignal(QObject *sender, const char *signal)
 {
     m_connections.append(connect(sender, signal, this, SLOT(_rebuildNow())));
+}
+
+void HomeRailSection::_rebuildNow()
+{
+    // A switch letting go of several inputs rebuilds the section once.
+    std::function<void()> dropNow;
+    if (rebuildsLaterOnASwitch())
+        dropNow = [this] { drop(); };
+    if (!putOffRebuildWhileClosedValuesGo(
+            this, [this] { rebuild(); }, std::move(dropNow)))
+        rebuild();
 }
 
 void HomeRailSection::setState(const QString &state)
@@ -515,6 +527,16 @@ QString HomeTitleRowsSection::rowTitle(const QString &kind, const HomeTitleRow &
         return tr("Because you watched %1").arg(row.label);
     const QString label = row.genreKey.isEmpty() ? row.label : discoveryGenreLabel(row.genreKey, contentLanguage);
     return row.isSeries ? tr("Because you like %1 series").arg(label) : tr("Because you like %1 movies").arg(label);
+}
+
+void HomeTitleRowsSection::drop()
+{
+    // The rails go at once; the next profile's are made in the rebuild.
+    if (!m_rows.isEmpty()) {
+        m_rows.clear();
+        Q_EMIT rowsChanged();
+    }
+    setState(QStringLiteral("loading"));
 }
 
 void HomeTitleRowsSection::connectInputs(Scope &scope)

@@ -100,11 +100,15 @@ protected:
     void setState(const QString &state);
     void watchSignal(QObject *sender, const char *signal);
     void ambientFromPoster(const QString &poster) const;
+    // A section whose rebuild makes many delegates: when a switch lets go of its inputs, it
+    // shows nothing at once (`drop`, until the next rebuild) and rebuilds in a later turn.
+    virtual bool rebuildsLaterOnASwitch() const { return false; }
+    virtual void drop() { }
 
     QPointer<HomeServices> m_services;
 
 private Q_SLOTS:
-    void _rebuildNow() { rebuild(); }
+    void _rebuildNow();
 
 private:
     QString m_state = QStringLiteral("loading");
@@ -209,6 +213,8 @@ Q_SIGNALS:
 protected:
     void connectInputs(Scope &scope) override;
     void rebuild() override;
+    bool rebuildsLaterOnASwitch() const override { return true; }
+    void drop() override;
 
 private:
     QString m_kind = QStringLiteral("genre");
