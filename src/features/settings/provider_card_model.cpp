@@ -55,15 +55,13 @@ QString _serverStatusText(_ServerStatusLevel level, std::optional<qint64> latenc
 {
     switch (level) {
     case _ServerStatusLevel::checking:
-        return QCoreApplication::translate("ProviderCard", "Checking…");
+        return QStringLiteral("Vérification…");
     case _ServerStatusLevel::online:
-        return latencyMs ? QCoreApplication::translate("ProviderCard", "Online · %1ms").arg(*latencyMs)
-                         : QCoreApplication::translate("ProviderCard", "Online");
+        return latencyMs ? QStringLiteral("En ligne · %1ms").arg(*latencyMs) : QStringLiteral("En ligne");
     case _ServerStatusLevel::slow:
-        return latencyMs ? QCoreApplication::translate("ProviderCard", "Slow · %1ms").arg(*latencyMs)
-                         : QCoreApplication::translate("ProviderCard", "Slow");
+        return latencyMs ? QStringLiteral("Lent · %1ms").arg(*latencyMs) : QStringLiteral("Lent");
     case _ServerStatusLevel::unreachable:
-        return QCoreApplication::translate("ProviderCard", "Unreachable");
+        return QStringLiteral("Inaccessible");
     }
     return {};
 }

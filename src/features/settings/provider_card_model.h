@@ -29,7 +29,7 @@ enum class _ServerStatusLevel { checking, online, slow, unreachable };
 std::optional<QString> _providerExpirationText(const std::optional<XtreamAccountInfo> &info, const QDate &today);
 // Red when expired, amber within 7 days, none otherwise (invalid colour).
 QColor _providerExpirationAccent(const std::optional<XtreamAccountInfo> &info, const QDate &today);
-// The chip's text, in the current language.
+// The chip's text (French in every language).
 QString _serverStatusText(_ServerStatusLevel level, std::optional<qint64> latencyMs);
 QColor _serverStatusColor(_ServerStatusLevel level);
 

@@ -1742,30 +1742,6 @@
             <source>Not provided</source>
             <translation>No indicada</translation>
         </message>
-        <message>
-            <source>Checking…</source>
-            <translation>Comprobando…</translation>
-        </message>
-        <message>
-            <source>Online</source>
-            <translation>En línea</translation>
-        </message>
-        <message>
-            <source>Online · %1ms</source>
-            <translation>En línea · %1ms</translation>
-        </message>
-        <message>
-            <source>Slow</source>
-            <translation>Lento</translation>
-        </message>
-        <message>
-            <source>Slow · %1ms</source>
-            <translation>Lento · %1ms</translation>
-        </message>
-        <message>
-            <source>Unreachable</source>
-            <translation>Inaccesible</translation>
-        </message>
     </context>
     <context>
         <name>RoutePlaceholder</name>

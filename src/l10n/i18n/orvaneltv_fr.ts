@@ -1742,30 +1742,6 @@
             <source>Not provided</source>
             <translation>Non communiquée</translation>
         </message>
-        <message>
-            <source>Checking…</source>
-            <translation>Vérification…</translation>
-        </message>
-        <message>
-            <source>Online</source>
-            <translation>En ligne</translation>
-        </message>
-        <message>
-            <source>Online · %1ms</source>
-            <translation>En ligne · %1ms</translation>
-        </message>
-        <message>
-            <source>Slow</source>
-            <translation>Lent</translation>
-        </message>
-        <message>
-            <source>Slow · %1ms</source>
-            <translation>Lent · %1ms</translation>
-        </message>
-        <message>
-            <source>Unreachable</source>
-            <translation>Inaccessible</translation>
-        </message>
     </context>
     <context>
         <name>RoutePlaceholder</name>

@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(ui.click(QStringLiteral("settingsCategory_subscription")));
         QTRY_VERIFY(ui.find(QStringLiteral("serverStatusText")));
         QQuickItem *status = ui.find(QStringLiteral("serverStatusText"));
-        QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString().startsWith(QStringLiteral("Online · ")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString().startsWith(QStringLiteral("En ligne · ")), 8000);
         QVERIFY(status->property("text").toString().endsWith(QStringLiteral("ms")));
         QVERIFY(ui.find(QStringLiteral("refreshNowButton"))->isVisible());
         const QImage shot = ui.screenshot(QStringLiteral("settings_provider_online"));
