@@ -116,6 +116,12 @@ std::optional<CatalogReadPass> requireReadableCatalog(
         run.forgetOwnerValue();
         throw CatalogLoadFailed(*failure);
     }
+    // The playlist was removed before its replacement loaded: no load is coming, and the
+    // catalog on disk is not the open one's. Nothing to read, rather than loading for ever.
+    CredentialNotifier *credential = credentialProvider(scope);
+    run.watch(credential, &CredentialNotifier::changed);
+    if (!credential->hasCredential())
+        return std::nullopt;
     throw StayLoading {true};
 }
 

@@ -64,7 +64,8 @@ std::optional<CatalogReadPass> catalogReadPass(
 // For a view about to read the profile's files of the kind: the read pass when they may be read;
 // otherwise the catalog is not there yet and the run ends with the failure of the generation's
 // first load (CatalogLoadFailed) or, while it loads or has not started, stays loading without a
-// value. None only for a profile id that may not name files (no profile open): nothing to read.
+// value. None when there is nothing to read: no profile open, or no playlist (removed before its
+// replacement loaded).
 // Watches what changes the answer.
 std::optional<CatalogReadPass> requireReadableCatalog(
     const ViewRun &run, Scope &scope, const std::optional<QString> &profileId, const QString &kind, bool canonical);

@@ -326,6 +326,44 @@ private Q_SLOTS:
         QCOMPARE(roadIds(fx, kind, road), (QList<std::int64_t> {2}));
     }
 
+    // A playlist removed while its replacement had not loaded: no load is coming, so the views
+    // have nothing to read and settle empty (Home, Movies and Series show their empty states),
+    // never the old catalog, and never loading for ever.
+    void aRemovedPlaylistLeavesNothingToWaitFor_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        for (const QString &kind : catalog_kind::all()) {
+            for (const char *road : {"file", "canonical"})
+                QTest::addRow("%s %s", qPrintable(kind), road) << kind << QString::fromLatin1(road);
+        }
+    }
+
+    void aRemovedPlaylistLeavesNothingToWaitFor()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        usePlaylist(fx, QStringLiteral("alice"));
+        writeRoad(fx, kind, road, 1);
+        QVERIFY(runTask(
+            PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+                    .ok());
+        usePlaylist(fx, QStringLiteral("bob"));
+        ProviderBase *provider = roadProvider(fx, kind, road);
+        QVERIFY(CatalogViewFixture::staysLoading(provider));
+
+        credentialProvider(fx.scope())->set(std::nullopt);
+        CatalogViewFixture::settle();
+        QVERIFY(!provider->isLoading());
+        QVERIFY(!provider->hasError());
+        QVERIFY(roadIds(fx, kind, road).isEmpty());
+        // A playlist added again loads, and its catalog shows as it lands.
+        usePlaylist(fx, QStringLiteral("carol"));
+        QVERIFY(CatalogViewFixture::staysLoading(provider));
+    }
+
     // The cold window's stages are its own load's: a first load of another profile, or one of an
     // earlier generation of this profile, never makes the replaced catalog on disk readable.
     void anotherLoadsWindowOpensNothing_data()
