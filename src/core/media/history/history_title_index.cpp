@@ -73,18 +73,26 @@ Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qi
     return {&titles.titles.at(first), true, false};
 }
 
-// The titles of `titles` under the ids (read from `idKey`) of the entries of `type`.
-template<typename T, typename Make>
+// The titles of `titles` under the ids (read from `idKey`) of the entries of `type`, each as a
+// `T` whose id member is `idOf`.
+template<typename T, typename Id>
 QHash<qint64, T> titlesUnder(const HistoryTitleIndex::Titles &titles, const QList<QVariantMap> &entries,
-    const QString &type, const QString &idKey, Make make)
+    const QString &type, const QString &idKey, Id T::*idOf)
 {
     QHash<qint64, T> out;
     for (const QVariantMap &entry : entries) {
         if (textOf(entry.value(keys::type)) != type)
             continue;
         const auto at = titles.firstOfId.constFind(integerOf(entry.value(idKey)));
-        if (at != titles.firstOfId.cend())
-            out.insert(titles.titles.at(*at).id, make(titles.titles.at(*at)));
+        if (at == titles.firstOfId.cend())
+            continue;
+        const HistoryTitleIndex::Title &title = titles.titles.at(*at);
+        T made;
+        made.*idOf = title.id;
+        made.name = title.name;
+        made.year = title.year;
+        made.tmdbId = title.tmdbId;
+        out.insert(title.id, std::move(made));
     }
     return out;
 }
@@ -104,26 +112,12 @@ HistoryTitleIndex::HistoryTitleIndex(const QList<Movie> &movies, const QList<Ser
 
 QHash<qint64, Movie> HistoryTitleIndex::moviesUnder(const QList<QVariantMap> &entries) const
 {
-    return titlesUnder<Movie>(m_movies, entries, keys::movie, keys::id, [](const Title &title) {
-        Movie movie;
-        movie.streamId = title.id;
-        movie.name = title.name;
-        movie.year = title.year;
-        movie.tmdbId = title.tmdbId;
-        return movie;
-    });
+    return titlesUnder(m_movies, entries, keys::movie, keys::id, &Movie::streamId);
 }
 
 QHash<qint64, Series> HistoryTitleIndex::seriesUnder(const QList<QVariantMap> &entries) const
 {
-    return titlesUnder<Series>(m_series, entries, keys::series, keys::seriesId, [](const Title &title) {
-        Series show;
-        show.seriesId = title.id;
-        show.name = title.name;
-        show.year = title.year;
-        show.tmdbId = title.tmdbId;
-        return show;
-    });
+    return titlesUnder(m_series, entries, keys::series, keys::seriesId, &Series::seriesId);
 }
 
 std::optional<HistoryPlayItem> HistoryTitleIndex::resolve(
