@@ -5,6 +5,7 @@
 // keeps one title under the same id, and lacks one of A's titles. The history rows are what
 // watching under A left behind.
 
+#include "core/media/history/history_title_match.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
 
@@ -16,6 +17,21 @@
 #include <optional>
 
 namespace orvanel::testing::reused_ids {
+
+// "type/id/series id/extension/name", "by name" appended; "none".
+inline QString describe(const std::optional<HistoryPlayItem> &item)
+{
+    if (!item)
+        return QStringLiteral("none");
+    QString out = QStringLiteral("%1/%2/%3/%4/%5")
+                      .arg(item->type)
+                      .arg(item->id)
+                      .arg(item->seriesId ? QString::number(*item->seriesId) : QStringLiteral("-"))
+                      .arg(item->containerExtension.value_or(QStringLiteral("-")), item->name);
+    if (item->byName)
+        out += QStringLiteral(" by name");
+    return out;
+}
 
 // A's films. B: 100001 is another film, A's harbour film is 200009; 100002 is the same film
 // under the same id; 100003 is another film and B has no meadow.

@@ -140,6 +140,16 @@ QByteArray line(const QString &kind, std::int64_t id, const QString &name, const
     return out + "}";
 }
 
+// Alice's playlist open, its catalog (title 1) written on `road` and refreshed.
+bool aliceCatalogLoaded(CatalogViewFixture &fx, const QString &kind, const QString &road)
+{
+    usePlaylist(fx, QStringLiteral("alice"));
+    writeRoad(fx, kind, road, 1);
+    return runTask(
+        PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
+        .ok();
+}
+
 } // namespace
 
 class TestRawCatalogProviders : public QObject {
@@ -282,11 +292,7 @@ private Q_SLOTS:
         QFETCH(QString, road);
         CatalogViewFixture fx;
         QVERIFY(fx.open());
-        usePlaylist(fx, QStringLiteral("alice"));
-        writeRoad(fx, kind, road, 1);
-        QVERIFY(runTask(
-            PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
-                    .ok());
+        QVERIFY(aliceCatalogLoaded(fx, kind, road));
         QCOMPARE(roadIds(fx, kind, road), (QList<std::int64_t> {1}));
         const std::optional<CatalogReadPass> alicePass = fx.readPass();
         QVERIFY(alicePass);
@@ -345,11 +351,7 @@ private Q_SLOTS:
         QFETCH(QString, road);
         CatalogViewFixture fx;
         QVERIFY(fx.open());
-        usePlaylist(fx, QStringLiteral("alice"));
-        writeRoad(fx, kind, road, 1);
-        QVERIFY(runTask(
-            PlaylistState(fx.storage()).setPlaylistLastSuccessfulRefreshAt(QDateTime::currentDateTime(), kViewProfile))
-                    .ok());
+        QVERIFY(aliceCatalogLoaded(fx, kind, road));
         usePlaylist(fx, QStringLiteral("bob"));
         ProviderBase *provider = roadProvider(fx, kind, road);
         QVERIFY(CatalogViewFixture::staysLoading(provider));

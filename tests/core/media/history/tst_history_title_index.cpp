@@ -13,21 +13,6 @@ using namespace orvanel::testing::reused_ids;
 
 namespace {
 
-// "type/id/series id/extension/name", "by name" appended; "none".
-QString describe(const std::optional<HistoryPlayItem> &item)
-{
-    if (!item)
-        return QStringLiteral("none");
-    QString out = QStringLiteral("%1/%2/%3/%4/%5")
-                      .arg(item->type)
-                      .arg(item->id)
-                      .arg(item->seriesId ? QString::number(*item->seriesId) : QStringLiteral("-"))
-                      .arg(item->containerExtension.value_or(QStringLiteral("-")), item->name);
-    if (item->byName)
-        out += QStringLiteral(" by name");
-    return out;
-}
-
 Movie film(std::int64_t id, const QString &name, const QString &year = {}, const QString &ext = QStringLiteral("mkv"))
 {
     Movie out = movie(id, name, ext);

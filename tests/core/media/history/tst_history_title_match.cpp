@@ -10,25 +10,6 @@
 using namespace orvanel;
 using namespace orvanel::testing::reused_ids;
 
-namespace {
-
-// "type/id/series id/extension/name", "by name" appended; "none".
-QString describe(const std::optional<HistoryPlayItem> &item)
-{
-    if (!item)
-        return QStringLiteral("none");
-    QString out = QStringLiteral("%1/%2/%3/%4/%5")
-                      .arg(item->type)
-                      .arg(item->id)
-                      .arg(item->seriesId ? QString::number(*item->seriesId) : QStringLiteral("-"))
-                      .arg(item->containerExtension.value_or(QStringLiteral("-")), item->name);
-    if (item->byName)
-        out += QStringLiteral(" by name");
-    return out;
-}
-
-} // namespace
-
 class HistoryTitleMatchTest : public QObject {
     Q_OBJECT
 
