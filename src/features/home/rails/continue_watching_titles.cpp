@@ -56,7 +56,7 @@ QCoro::Task<ContinueWatchingTitles> buildTitles(Scope *scope, ViewRun run)
     const std::optional<CatalogReadPass> seriesPass
         = requireReadableCatalog(run, *scope, profileId, catalog_kind::series, false);
     if (!moviesPass || !seriesPass) {
-        // No profile open: no catalog, every title is absent.
+        // No profile open, or no playlist: no catalog, every title is absent.
         co_return std::make_shared<const HistoryTitleIndex>(
             QList<Movie> {}, QList<Series> {}, catalogGenerationProvider(*scope)->key());
     }
