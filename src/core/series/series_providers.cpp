@@ -239,10 +239,12 @@ std::optional<SeriesInfo> readSeriesInfoShardNow(const QString &path, std::int64
     return info;
 }
 
-QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t seriesId)
+// Dropped (OperationCancelled) once the playlist `title` was asked under is closed, before each
+// read: another playlist may name another show by the same id.
+QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, TitleIdentity title)
 {
-    if (!scope)
-        throw OperationCancelled();
+    dropUnlessAskedUnderOpenPlaylist(scope, title);
+    const std::int64_t seriesId = title.id;
     const std::optional<Credential> credential = credentialProvider(*scope)->state();
     const bool isM3u = credential && credential->isM3u();
     std::optional<CatalogReadPass> pass
@@ -251,8 +253,8 @@ QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t serie
     std::optional<SeriesInfo> disk = co_await std::move(diskTask);
     if (disk)
         co_return std::move(*disk);
-    if (!scope)
-        throw OperationCancelled();
+    // The playlist may have changed while the disk was read.
+    dropUnlessAskedUnderOpenPlaylist(scope, title);
 
     // Read once: a later download does not rebuild a loaded or failed detail.
     const auto fallback = [&scope, seriesId]() -> std::optional<SeriesInfo> {
@@ -266,7 +268,7 @@ QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t serie
         throw AppException(QStringLiteral("Series unavailable."));
     }
     // Held for the whole request: a credential change must not free the service under it.
-    const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*scope)->service();
+    const std::shared_ptr<const XtreamService> service = xtreamServiceForTitle(scope, title);
     if (!service) {
         if (auto local = fallback())
             co_return std::move(*local);
@@ -289,11 +291,11 @@ QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, std::int64_t serie
 class SeriesInfoDetailSources final : public SeriesDetailSources {
 public:
     explicit SeriesInfoDetailSources(Scope &scope) : SeriesDetailSources(&scope), m_scope(&scope) { }
-    QCoro::Task<std::optional<SeriesInfo>> seriesInfo(std::int64_t seriesId) override
+    QCoro::Task<std::optional<SeriesInfo>> seriesInfo(TitleIdentity title) override
     {
-        if (!m_scope)
-            co_return std::nullopt;
-        auto task = awaitProviderValue(seriesInfoProvider(*m_scope, seriesId));
+        // A cover asked for the former playlist's card does not read the open one's show.
+        dropUnlessAskedUnderOpenPlaylist(m_scope, title);
+        auto task = awaitProviderValue(seriesInfoProvider(*m_scope, title.id));
         SeriesInfo info = co_await std::move(task);
         co_return info;
     }
@@ -514,13 +516,19 @@ SeriesListProvider *allSeriesListProvider(Scope &scope)
         [scopePtr](ViewRun run) { return watchProviderValue(run, vodSeriesCatalogProvider(*scopePtr)); });
 }
 
+QString seriesInfoProviderKey(Scope &scope, std::int64_t seriesId)
+{
+    return series_provider_keys::seriesInfoPrefix + openPlaylistTitle(scope, TitleKind::series, seriesId).key();
+}
+
 SeriesInfoProvider *seriesInfoProvider(Scope &scope, std::int64_t seriesId)
 {
-    const QString key = series_provider_keys::seriesInfoPrefix + QString::number(seriesId);
-    return scopedComputedProvider<SeriesInfoProvider>(scope, key, [seriesId, key](Scope &owner) {
+    const TitleIdentity title = openPlaylistTitle(scope, TitleKind::series, seriesId);
+    const QString key = series_provider_keys::seriesInfoPrefix + title.key();
+    return scopedComputedProvider<SeriesInfoProvider>(scope, key, [title, key](Scope &owner) {
         QPointer<Scope> scopePtr(&owner);
-        auto *provider = new SeriesInfoProvider([scopePtr, seriesId]() { return loadSeriesInfo(scopePtr, seriesId); },
-            &owner, Clock::system(), /*startNow=*/false);
+        auto *provider = new SeriesInfoProvider([scopePtr, title]() { return loadSeriesInfo(scopePtr, title); }, &owner,
+            Clock::system(), /*startNow=*/false);
         forgetOnPlaylistChange(owner, key, provider);
         provider->refresh();
         return provider;

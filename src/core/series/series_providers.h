@@ -3,8 +3,9 @@
 // What the Series screens, the card menu, the player and home read of the profile's series: the
 // selected pill, the series categories in the saved order, the series of the selected pill, the
 // whole series list and one series' details (seasons and episodes). They live in the application
-// scope, are made on first read and never disposed; the playlist refresh invalidates the list
-// providers by their scope keys.
+// scope and are made on first read; the playlist refresh invalidates the list providers by their
+// scope keys. A series' details belong to the playlist they were asked of and are freed after a
+// change of playlist or profile.
 
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
@@ -92,9 +93,12 @@ SeriesCategoryListProvider *seriesCategoriesProvider(Scope &scope);
 SeriesListProvider *seriesListProvider(Scope &scope);
 SeriesListProvider *allSeriesListProvider(Scope &scope);
 SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope);
-// The series' details: the M3U shard, else the provider, else the completed downloads. Fails
-// with "Series unavailable." (M3U), "Not connected." (no playlist) or the provider's error.
+// The open playlist's series details: the M3U shard, else the provider, else the completed
+// downloads. Fails with "Series unavailable." (M3U), "Not connected." (no playlist) or the
+// provider's error. Kept per playlist and id until the playlist or the profile changes.
 SeriesInfoProvider *seriesInfoProvider(Scope &scope, std::int64_t seriesId);
+// The scope key of the open playlist's details of the series: the prefix and its title's key.
+QString seriesInfoProviderKey(Scope &scope, std::int64_t seriesId);
 // Artwork resolution reads the series' details through these sources; install once, before the
 // first artwork read.
 void installSeriesInfoDetailSources(Scope &scope);

@@ -287,13 +287,15 @@ QCoro::Task<QList<Category>> buildVodCategories(Scope *scope, ViewRun run)
     co_return orderCategoriesByIds(cached, orderIds);
 }
 
-QCoro::Task<std::optional<MovieInfo>> fetchVodInfo(Scope *scope, std::int64_t streamId)
+// Dropped once the playlist `title` was asked under is closed: another playlist may name
+// another film by the same id.
+QCoro::Task<std::optional<MovieInfo>> fetchVodInfo(QPointer<Scope> scope, TitleIdentity title)
 {
     // Held for the whole request: a credential change must not free the service under it.
-    const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*scope)->service();
-    if (!service || service->credential().isM3u())
+    const std::shared_ptr<const XtreamService> service = xtreamServiceForTitle(scope, title);
+    if (!service)
         co_return std::nullopt;
-    auto task = service->getVodInfo(streamId);
+    auto task = service->getVodInfo(title.id);
     co_return co_await std::move(task);
 }
 
@@ -301,11 +303,10 @@ QCoro::Task<std::optional<MovieInfo>> fetchVodInfo(Scope *scope, std::int64_t st
 class VodInfoDetailSources final : public VodDetailSources {
 public:
     explicit VodInfoDetailSources(Scope &scope) : VodDetailSources(&scope), m_scope(&scope) { }
-    QCoro::Task<std::optional<MovieInfo>> vodInfo(std::int64_t streamId) override
+    // Runs when the enrichment gate lets the job through, perhaps after a change of playlist.
+    QCoro::Task<std::optional<MovieInfo>> vodInfo(TitleIdentity title) override
     {
-        if (!m_scope)
-            co_return std::nullopt;
-        auto task = fetchVodInfo(m_scope.data(), streamId);
+        auto task = fetchVodInfo(m_scope, std::move(title));
         co_return co_await std::move(task);
     }
 
@@ -440,11 +441,12 @@ MovieListProvider *allVodStreamsProvider(Scope &scope)
 
 MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId)
 {
-    const QString key = QStringLiteral("vodInfoProvider:") + QString::number(streamId);
-    return scopedComputedProvider<MovieInfoProvider>(scope, key, [streamId, key](Scope &owner) {
-        Scope *scopePtr = &owner;
-        auto *provider = new MovieInfoProvider([scopePtr, streamId]() { return fetchVodInfo(scopePtr, streamId); },
-            &owner, Clock::system(), /*startNow=*/false);
+    const TitleIdentity title = openPlaylistTitle(scope, TitleKind::movie, streamId);
+    const QString key = QStringLiteral("vodInfoProvider:") + title.key();
+    return scopedComputedProvider<MovieInfoProvider>(scope, key, [title, key](Scope &owner) {
+        QPointer<Scope> scopePtr(&owner);
+        auto *provider = new MovieInfoProvider(
+            [scopePtr, title]() { return fetchVodInfo(scopePtr, title); }, &owner, Clock::system(), /*startNow=*/false);
         forgetOnPlaylistChange(owner, key, provider);
         provider->refresh();
         return provider;

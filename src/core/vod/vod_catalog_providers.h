@@ -3,8 +3,9 @@
 // What the Movies screen and the movie detail read of the profile's movie catalog: the
 // selected pill, the movie categories in the saved order, the movies of the selected pill,
 // the whole movie list and the provider's details of one movie. They live in the application
-// scope, are made on first read and never disposed; the playlist refresh invalidates the list
-// providers (`invalidateVodCatalogProviders`).
+// scope and are made on first read; the playlist refresh invalidates the list providers
+// (`invalidateVodCatalogProviders`). A movie's details belong to the playlist they were asked of
+// and are freed after a change of playlist or profile.
 
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
@@ -89,7 +90,8 @@ SelectedVodCategoryNotifier *selectedVodCategoryProvider(Scope &scope);
 CategoryListProvider *vodCategoriesProvider(Scope &scope);
 MovieListProvider *vodStreamsProvider(Scope &scope);
 MovieListProvider *allVodStreamsProvider(Scope &scope);
-// None without an Xtream service (no credential, or an M3U playlist), with no request.
+// The open playlist's film: none without an Xtream service (no credential, or an M3U playlist),
+// with no request. Kept per playlist and id until the playlist or the profile changes.
 MovieInfoProvider *vodInfoProvider(Scope &scope, std::int64_t streamId);
 VodDownloadIdsKeyNotifier *vodDownloadIdsKeyProvider(Scope &scope);
 // Artwork resolution reads the provider's movie details through these sources; install once,

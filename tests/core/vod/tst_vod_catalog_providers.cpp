@@ -3,19 +3,23 @@
 // downloads key, the categories in the saved order and the provider's movie details.
 
 #include "catalog_view_fixture.h"
+#include "standin_request_log.h"
 #include "xtream_stand_in.h"
 
 #include "app/detail_wiring.h"
 #include "catalog_fixture_files.h"
+#include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/media/artwork/artwork_lookups.h"
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/series/series_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
+#include "core/utils/signal_wait.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "shared/detail/detail_services.h"
 
@@ -87,6 +91,37 @@ QString idsText(const QList<Movie> &movies)
         ids.append(QString::number(movie.streamId));
     return ids.join(u',');
 }
+
+// Two Xtream playlists that reuse the same ids for their titles, opened one after the other.
+struct TwoPlaylists {
+    CatalogViewFixture fx;
+    XtreamStandIn first;
+    XtreamStandIn next;
+
+    bool open() { return fx.open() && first.listen() && next.listen(); }
+    Scope &scope() { return fx.scope(); }
+    void use(const XtreamStandIn &panel)
+    {
+        credentialProvider(fx.scope())
+            ->set(Credential::fromXtreamInput(panel.serverUrl(), panel.username(), panel.password()));
+    }
+    // The details a panel was asked for, as its request log prints them.
+    static QStringList detailRequests(const XtreamStandIn &panel)
+    {
+        QStringList lines;
+        for (const HttpRequest &request : panel.requests()) {
+            const QString line = requestLogLine("xtream", request, RequestLogForm::Xtream);
+            if (line.contains(QLatin1String("vod_id=")) || line.contains(QLatin1String("series_id=")))
+                lines.append(line);
+        }
+        return lines;
+    }
+    ProviderBase *details(bool film, qint64 id)
+    {
+        return film ? static_cast<ProviderBase *>(vodInfoProvider(fx.scope(), id))
+                    : static_cast<ProviderBase *>(seriesInfoProvider(fx.scope(), id));
+    }
+};
 
 void writeShard(CatalogViewFixture &fx, const QString &categoryId, const QList<QByteArray> &lines)
 {
@@ -516,32 +551,136 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         const bool film = action == u"get_vod_info";
-        CatalogViewFixture fx;
-        QVERIFY(fx.open());
-        XtreamStandIn first;
-        XtreamStandIn next;
-        QVERIFY(first.listen() && next.listen());
-        const auto use = [&fx](const XtreamStandIn &panel) {
-            credentialProvider(fx.scope())
-                ->set(Credential::fromXtreamInput(panel.serverUrl(), panel.username(), panel.password()));
-        };
-        const qint64 id = film ? first.catalog().movies.first().id : first.catalog().series.first().id;
-        const auto ask = [&] {
-            return film ? static_cast<ProviderBase *>(vodInfoProvider(fx.scope(), id))
-                        : static_cast<ProviderBase *>(seriesInfoProvider(fx.scope(), id));
-        };
-        use(first);
-        ProviderBase *read = ask();
+        TwoPlaylists playlists;
+        QVERIFY(playlists.open());
+        const qint64 id
+            = film ? playlists.first.catalog().movies.first().id : playlists.first.catalog().series.first().id;
+        playlists.use(playlists.first);
+        const QPointer<ProviderBase> read = playlists.details(film, id);
         QTRY_VERIFY(!read->isLoading() && read->holdsValue());
-        QCOMPARE(first.actionCount(action), 1);
+        QCOMPARE(playlists.first.actionCount(action), 1);
 
-        use(next);
+        playlists.use(playlists.next);
         CatalogViewFixture::settle(300);
-        QCOMPARE(next.actionCount(action), 0);
-        ProviderBase *again = ask();
+        QCOMPARE(playlists.next.actionCount(action), 0);
+        ProviderBase *again = playlists.details(film, id);
         QVERIFY(again != read);
         QTRY_VERIFY(!again->isLoading());
-        QCOMPARE(next.actionCount(action), 1);
+        QCOMPARE(playlists.next.actionCount(action), 1);
+    }
+
+    // Poster jobs of the first playlist's cards wait behind the two-slot enrichment gate while
+    // the playlist changes: those let through afterwards are dropped, never asked of the next
+    // playlist (whose same ids name other films).
+    void posterJobsQueuedBeforeAChangeAreDropped()
+    {
+        TwoPlaylists playlists;
+        QVERIFY(playlists.open());
+        installVodInfoDetailSources(playlists.scope());
+        playlists.use(playlists.first);
+        // The first two jobs hold both slots while their answers are slow.
+        playlists.first.setFault(QStringLiteral("action:get_vod_info"), FaultSwitch::delayed(400));
+        std::vector<QCoro::Task<std::optional<QString>>> posters;
+        for (const CatalogEntry &entry : playlists.first.catalog().movies.mid(0, 4)) {
+            Movie movie;
+            movie.streamId = entry.id;
+            movie.name = entry.name;
+            posters.push_back(providerMoviePosterOf(QPointer<Scope>(&playlists.scope()), movie));
+        }
+        QTRY_COMPARE(EnrichmentConcurrency::waiting(), 2);
+
+        playlists.use(playlists.next);
+        for (QCoro::Task<std::optional<QString>> &poster : posters)
+            QVERIFY(runTask(std::move(poster)).finished);
+        QCOMPARE(EnrichmentConcurrency::running(), 0);
+        CatalogViewFixture::settle(100);
+        QCOMPARE(TwoPlaylists::detailRequests(playlists.next), QStringList {});
+        QCOMPARE(playlists.first.actionCount(QStringLiteral("get_vod_info")), 2);
+    }
+
+    // A load in flight when the playlist changes is not asked again of the next playlist: its
+    // failure is not retried there (the retry would read the new playlist's service).
+    void aLoadInFlightIsNotRetriedOnTheNextPlaylist_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addRow("film") << "get_vod_info";
+        QTest::addRow("show") << "get_series_info";
+    }
+    void aLoadInFlightIsNotRetriedOnTheNextPlaylist()
+    {
+        QFETCH(QString, action);
+        const bool film = action == u"get_vod_info";
+        TwoPlaylists playlists;
+        QVERIFY(playlists.open());
+        const qint64 id
+            = film ? playlists.first.catalog().movies.first().id : playlists.first.catalog().series.first().id;
+        playlists.use(playlists.first);
+        FaultSwitch failing = FaultSwitch::withStatus(503);
+        failing.delayMs = 300;
+        playlists.first.setFault(QStringLiteral("action:") + action, failing);
+        const QPointer<ProviderBase> read = playlists.details(film, id);
+        QTRY_COMPARE(playlists.first.actionCount(action), 1);
+
+        playlists.use(playlists.next);
+        // Past the retries of the application's policy (0.2 s, then 0.4 s).
+        CatalogViewFixture::settle(1500);
+        QCOMPARE(TwoPlaylists::detailRequests(playlists.next), QStringList {});
+        QVERIFY(!read || !read->isLoading());
+    }
+
+    // The providers a change let go of are freed once idle: at once when settled, after their
+    // load when loading (a reader awaiting it gets its answer first). A detail page reads through
+    // the detail services, which look each provider up again, so it never reads a freed one.
+    void detailsLetGoOfAreFreedOnceIdle_data()
+    {
+        QTest::addColumn<bool>("film");
+        QTest::addColumn<bool>("loadingAtTheChange");
+        QTest::addRow("film, settled") << true << false;
+        QTest::addRow("show, settled") << false << false;
+        QTest::addRow("film, loading") << true << true;
+        QTest::addRow("show, loading") << false << true;
+    }
+    void detailsLetGoOfAreFreedOnceIdle()
+    {
+        QFETCH(bool, film);
+        QFETCH(bool, loadingAtTheChange);
+        TwoPlaylists playlists;
+        QVERIFY(playlists.open());
+        const QString action = film ? QStringLiteral("get_vod_info") : QStringLiteral("get_series_info");
+        const qint64 id
+            = film ? playlists.first.catalog().movies.first().id : playlists.first.catalog().series.first().id;
+        std::unique_ptr<DetailServices> detail(createDetailServices(playlists.scope(), nullptr, nullptr));
+        playlists.use(playlists.first);
+        if (loadingAtTheChange)
+            playlists.first.setFault(QStringLiteral("action:") + action, FaultSwitch::delayed(400));
+        const QPointer<ProviderBase> read = playlists.details(film, id);
+        if (film)
+            detail->vodInfo(id); // the page watches it through the services
+        std::optional<TaskResult<bool>> awaited;
+        if (loadingAtTheChange) {
+            QTRY_COMPARE(playlists.first.actionCount(action), 1);
+        } else {
+            QTRY_VERIFY(!read->isLoading() && read->holdsValue());
+        }
+        // A reader awaiting the old provider, as the card menu does.
+        auto awaiting = [](QPointer<ProviderBase> provider) -> QCoro::Task<bool> {
+            while (provider && provider->isLoading()) {
+                SignalWait changed = nextSignal(provider.data(), &ProviderBase::changed);
+                co_await changed;
+            }
+            co_return provider && provider->holdsValue();
+        }(read);
+
+        playlists.use(playlists.next);
+        QVERIFY(playlists.scope().findChildren<ProviderBase *>().contains(read.data()));
+        const TaskResult<bool> answer = runTask(std::move(awaiting));
+        QVERIFY(answer.ok());
+        QCOMPARE(*answer.value, true); // the first playlist's answer reached the reader
+        QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 2000);
+        if (film)
+            QVERIFY(!detail->vodInfo(id).has_value()); // a new provider, for the next playlist
+        ProviderBase *again = playlists.details(film, id);
+        QTRY_VERIFY(!again->isLoading() && again->holdsValue());
     }
 
     void refreshSlotsComputeAgain()

@@ -86,7 +86,7 @@ void installSeriesInfo(Scope &scope, qint64 id, std::optional<SeriesInfo> info)
             throw AppException(QStringLiteral("Series unavailable."));
         co_return *info;
     });
-    scope.override(series_provider_keys::seriesInfoPrefix + QString::number(id), provider);
+    scope.override(seriesInfoProviderKey(scope, id), provider);
 }
 
 struct MenuFixture {

@@ -1,5 +1,6 @@
 #include "core/media/artwork/artwork_resolvers.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/catalog_view_provider.h"
@@ -81,8 +82,9 @@ SeriesArtworkKey seriesArtworkKey(const Series &series)
 
 // --- Movies ---
 
-VodArtworkResolver::VodArtworkResolver(std::shared_ptr<EnrichmentService> enrichment, VodInfoLoader vodInfoLoader)
-    : m_enrichment(std::move(enrichment)), m_vodInfoLoader(std::move(vodInfoLoader))
+VodArtworkResolver::VodArtworkResolver(
+    std::shared_ptr<EnrichmentService> enrichment, VodInfoLoader vodInfoLoader, std::optional<QString> playlist)
+    : m_enrichment(std::move(enrichment)), m_vodInfoLoader(std::move(vodInfoLoader)), m_playlist(std::move(playlist))
 {
 }
 
@@ -114,10 +116,10 @@ QCoro::Task<std::optional<QString>> VodArtworkResolver::providerPosterFor(Movie 
         co_return std::nullopt;
     // Copies: the resolver may be gone before the gate lets the load through.
     VodInfoLoader loader = m_vodInfoLoader;
-    const std::int64_t streamId = movie.streamId;
+    const TitleIdentity title {m_playlist, TitleKind::movie, movie.streamId};
     std::function<QCoro::Task<std::optional<QString>>()> job
-        = [loader, streamId]() -> QCoro::Task<std::optional<QString>> {
-        auto loading = loader(streamId);
+        = [loader, title]() -> QCoro::Task<std::optional<QString>> {
+        auto loading = loader(title);
         const std::optional<MovieInfo> info = co_await std::move(loading);
         co_return info ? cleanArtworkUrl(info->image) : std::nullopt;
     };
@@ -128,8 +130,10 @@ QCoro::Task<std::optional<QString>> VodArtworkResolver::providerPosterFor(Movie 
 // --- Series ---
 
 SeriesArtworkResolver::SeriesArtworkResolver(
-    std::shared_ptr<EnrichmentService> enrichment, SeriesInfoLoader seriesInfoLoader)
-    : m_enrichment(std::move(enrichment)), m_seriesInfoLoader(std::move(seriesInfoLoader))
+    std::shared_ptr<EnrichmentService> enrichment, SeriesInfoLoader seriesInfoLoader, std::optional<QString> playlist)
+    : m_enrichment(std::move(enrichment)),
+      m_seriesInfoLoader(std::move(seriesInfoLoader)),
+      m_playlist(std::move(playlist))
 {
 }
 
@@ -159,7 +163,8 @@ QCoro::Task<std::optional<QString>> SeriesArtworkResolver::providerCoverFor(Seri
     if (!m_seriesInfoLoader)
         co_return std::nullopt;
     SeriesInfoLoader loader = m_seriesInfoLoader;
-    auto loading = loader(series.seriesId);
+    const TitleIdentity title {m_playlist, TitleKind::series, series.seriesId};
+    auto loading = loader(title);
     const std::optional<SeriesInfo> info = co_await std::move(loading);
     co_return info ? cleanArtworkUrl(info->series.cover) : std::nullopt;
 }
@@ -170,27 +175,27 @@ VodArtworkResolver vodArtworkResolverProvider(Scope &scope)
 {
     QPointer<Scope> scopePtr(&scope);
     VodArtworkResolver::VodInfoLoader loader
-        = [scopePtr](std::int64_t streamId) -> QCoro::Task<std::optional<MovieInfo>> {
+        = [scopePtr](TitleIdentity title) -> QCoro::Task<std::optional<MovieInfo>> {
         if (!scopePtr)
             co_return std::nullopt;
         QPointer<VodDetailSources> sources(vodDetailSourcesProvider(*scopePtr));
-        auto loading = sources->vodInfo(streamId);
+        auto loading = sources->vodInfo(title);
         co_return co_await std::move(loading);
     };
-    return VodArtworkResolver(enrichmentServiceProvider(scope)->service(), std::move(loader));
+    return VodArtworkResolver(enrichmentServiceProvider(scope)->service(), std::move(loader), openPlaylistOf(scope));
 }
 
 SeriesArtworkResolver seriesArtworkResolverProvider(Scope &scope)
 {
     QPointer<Scope> scopePtr(&scope);
     SeriesArtworkResolver::SeriesInfoLoader loader
-        = [scopePtr](std::int64_t seriesId) -> QCoro::Task<std::optional<SeriesInfo>> {
+        = [scopePtr](TitleIdentity title) -> QCoro::Task<std::optional<SeriesInfo>> {
         if (!scopePtr)
             co_return std::nullopt;
-        auto loading = seriesDetailSourcesProvider(*scopePtr)->seriesInfo(seriesId);
+        auto loading = seriesDetailSourcesProvider(*scopePtr)->seriesInfo(title);
         co_return co_await std::move(loading);
     };
-    return SeriesArtworkResolver(enrichmentServiceProvider(scope)->service(), std::move(loader));
+    return SeriesArtworkResolver(enrichmentServiceProvider(scope)->service(), std::move(loader), openPlaylistOf(scope));
 }
 
 namespace {

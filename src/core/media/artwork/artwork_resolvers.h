@@ -8,6 +8,7 @@
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 #include "core/utils/provider.h"
 
 #include <QString>
@@ -48,10 +49,12 @@ SeriesArtworkKey seriesArtworkKey(const Series &series);
 
 class VodArtworkResolver {
 public:
-    using VodInfoLoader = std::function<QCoro::Task<std::optional<MovieInfo>>(std::int64_t streamId)>;
+    using VodInfoLoader = std::function<QCoro::Task<std::optional<MovieInfo>>(TitleIdentity title)>;
 
-    // A null enrichment service knows nothing (no TMDB).
-    VodArtworkResolver(std::shared_ptr<EnrichmentService> enrichment, VodInfoLoader vodInfoLoader);
+    // A null enrichment service knows nothing (no TMDB). `playlist`: the playlist open when the
+    // resolver was taken; the details it asks for are that playlist's titles.
+    VodArtworkResolver(std::shared_ptr<EnrichmentService> enrichment, VodInfoLoader vodInfoLoader,
+        std::optional<QString> playlist = std::nullopt);
 
     // The poster to show before anything loads: a provided TMDB poster, else the cached
     // official poster, the provided poster, the movie's own icon.
@@ -60,7 +63,8 @@ public:
     // Cache only: by TMDB id when the movie has one above 0, else by title and year.
     std::optional<EnrichedContent> cachedOfficialFor(const Movie &movie) const;
     // The clean image of the provider's details, loaded inside the enrichment gate; a failure of
-    // the details passes on after the slot is freed.
+    // the details passes on after the slot is freed. The job carries the movie's identity, so one
+    // let through after a change of playlist is dropped, not asked of the new one.
     QCoro::Task<std::optional<QString>> providerPosterFor(Movie movie) const;
 
     const std::shared_ptr<EnrichmentService> &enrichment() const { return m_enrichment; }
@@ -68,13 +72,15 @@ public:
 private:
     std::shared_ptr<EnrichmentService> m_enrichment;
     VodInfoLoader m_vodInfoLoader;
+    std::optional<QString> m_playlist;
 };
 
 class SeriesArtworkResolver {
 public:
-    using SeriesInfoLoader = std::function<QCoro::Task<std::optional<SeriesInfo>>(std::int64_t seriesId)>;
+    using SeriesInfoLoader = std::function<QCoro::Task<std::optional<SeriesInfo>>(TitleIdentity title)>;
 
-    SeriesArtworkResolver(std::shared_ptr<EnrichmentService> enrichment, SeriesInfoLoader seriesInfoLoader);
+    SeriesArtworkResolver(std::shared_ptr<EnrichmentService> enrichment, SeriesInfoLoader seriesInfoLoader,
+        std::optional<QString> playlist = std::nullopt);
 
     std::optional<QString> initialCoverFor(
         const Series &series, const std::optional<QString> &providedCoverUrl = std::nullopt) const;
@@ -87,9 +93,11 @@ public:
 private:
     std::shared_ptr<EnrichmentService> m_enrichment;
     SeriesInfoLoader m_seriesInfoLoader;
+    std::optional<QString> m_playlist;
 };
 
-// Over the current enrichment service and the installed detail sources (read at each call).
+// Over the current enrichment service, the installed detail sources (read at each call) and the
+// open playlist.
 // Watch `enrichmentServiceProvider(scope)` to learn when a new resolver should be taken.
 VodArtworkResolver vodArtworkResolverProvider(Scope &scope);
 SeriesArtworkResolver seriesArtworkResolverProvider(Scope &scope);

@@ -9,7 +9,7 @@ const QString kVodDetailSources = QStringLiteral("vodDetailSources");
 const QString kSeriesDetailSources = QStringLiteral("seriesDetailSources");
 } // namespace
 
-QCoro::Task<std::optional<MovieInfo>> VodDetailSources::vodInfo(std::int64_t)
+QCoro::Task<std::optional<MovieInfo>> VodDetailSources::vodInfo(TitleIdentity)
 {
     co_return std::nullopt;
 }
@@ -19,7 +19,7 @@ QCoro::Task<QList<Movie>> VodDetailSources::alternativeMovieSources(std::int64_t
     co_return QList<Movie> {};
 }
 
-QCoro::Task<std::optional<SeriesInfo>> SeriesDetailSources::seriesInfo(std::int64_t)
+QCoro::Task<std::optional<SeriesInfo>> SeriesDetailSources::seriesInfo(TitleIdentity)
 {
     co_return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "core/models/movie.h"
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 
 #include <QList>
 #include <QObject>
@@ -25,8 +26,9 @@ class VodDetailSources : public QObject {
 public:
     using QObject::QObject;
 
-    // The provider's details of the movie; none when no provider service is connected.
-    virtual QCoro::Task<std::optional<MovieInfo>> vodInfo(std::int64_t streamId);
+    // The provider's details of the movie; none when no provider service is connected. Dropped
+    // (OperationCancelled) once the playlist the title was asked under is no longer open.
+    virtual QCoro::Task<std::optional<MovieInfo>> vodInfo(TitleIdentity title);
     // The other provider copies of the movie, in the provider's order.
     virtual QCoro::Task<QList<Movie>> alternativeMovieSources(
         std::int64_t streamId, std::optional<std::int64_t> tmdbId);
@@ -42,8 +44,9 @@ class SeriesDetailSources : public QObject {
 public:
     using QObject::QObject;
 
-    // The series' details; none when nothing has them. May fail ("Series unavailable.").
-    virtual QCoro::Task<std::optional<SeriesInfo>> seriesInfo(std::int64_t seriesId);
+    // The series' details; none when nothing has them. May fail ("Series unavailable."); dropped
+    // as above.
+    virtual QCoro::Task<std::optional<SeriesInfo>> seriesInfo(TitleIdentity title);
     virtual QCoro::Task<QList<Series>> alternativeSeriesSources(std::int64_t seriesId);
 
 Q_SIGNALS:

@@ -286,9 +286,9 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         QFETCH(QString, expected);
         int runningDuringLoad = -1;
-        const VodArtworkResolver resolver(nullptr, [&](std::int64_t streamId) -> QCoro::Task<std::optional<MovieInfo>> {
+        const VodArtworkResolver resolver(nullptr, [&](TitleIdentity title) -> QCoro::Task<std::optional<MovieInfo>> {
             runningDuringLoad = EnrichmentConcurrency::running();
-            if (streamId != 7)
+            if (title.id != 7)
                 co_return std::nullopt;
             if (fails)
                 throw AppException(QStringLiteral("Not connected."));
