@@ -149,6 +149,9 @@ int main(int argc, char **argv)
     out << "rounds " << rounds << ", " << cards << " series and " << cards << " movie cards between changes\n";
     out << "change | providers in the scope | RSS (MiB)\n";
     out << "0 | " << providerCount(scope) << " | " << bench::currentRssKiB() / 1024 << "\n";
+    qsizetype requests = first.requests().size() + second.requests().size();
+    first.clearLog();
+    second.clearLog();
     QElapsedTimer timer;
     timer.start();
     for (int change = 1; change <= rounds; ++change) {
@@ -160,6 +163,10 @@ int main(int argc, char **argv)
         }
         credentialProvider(scope)->set(credentialOf(onFirst ? first : second));
         askBetweenChanges(scope, cards);
+        // The stand-ins run in this process: their request logs are not the application's memory.
+        requests += first.requests().size() + second.requests().size();
+        first.clearLog();
+        second.clearLog();
         // Whatever was let go is freed on the next turns of the loop.
         QEventLoop settle;
         QTimer::singleShot(50, &settle, &QEventLoop::quit);
@@ -169,7 +176,6 @@ int main(int argc, char **argv)
             out << change << " | " << providerCount(scope) << " | " << bench::currentRssKiB() / 1024 << "\n";
         out.flush();
     }
-    out << "time: " << timer.elapsed() / 1000.0 << " s, requests: first " << first.requests().size() << ", second "
-        << second.requests().size() << "\n";
+    out << "time: " << timer.elapsed() / 1000.0 << " s, " << requests << " requests\n";
     return 0;
 }
