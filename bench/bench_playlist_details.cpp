@@ -67,13 +67,15 @@ QByteArray vodInfoAnswer(const QString &panel, qint64 id)
         + QByteArray::number(id) + R"(,"name":"Film","container_extension":"mkv"}})";
 }
 
-testing::XtreamCatalog panelCatalog(const QString &panel)
+testing::XtreamCatalog panelCatalog(const QString &panel, int cards)
 {
     testing::XtreamCatalog catalog = testing::XtreamCatalog::small();
     catalog.seriesInfo.clear();
     catalog.vodInfo.clear();
-    catalog.makeSeriesInfo = [panel](qint64 id) { return seriesInfoAnswer(panel, id); };
-    catalog.makeVodInfo = [panel](qint64 id) { return vodInfoAnswer(panel, id); };
+    for (qint64 id = 1; id <= cards; ++id) {
+        catalog.seriesInfo.insert(id, seriesInfoAnswer(panel, id));
+        catalog.vodInfo.insert(id, vodInfoAnswer(panel, id));
+    }
     return catalog;
 }
 
@@ -120,8 +122,8 @@ int main(int argc, char **argv)
     const int rounds = option("--rounds", 50);
     const int cards = option("--cards", 40);
 
-    testing::XtreamStandIn first(panelCatalog(QStringLiteral("First")));
-    testing::XtreamStandIn second(panelCatalog(QStringLiteral("Second")));
+    testing::XtreamStandIn first(panelCatalog(QStringLiteral("First"), cards));
+    testing::XtreamStandIn second(panelCatalog(QStringLiteral("Second"), cards));
     if (!first.listen() || !second.listen())
         return 1;
     QTemporaryDir support;
