@@ -9,8 +9,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
-
 namespace orvanel {
 
 namespace {
@@ -81,17 +79,6 @@ void PlaylistScopedDetails::keep(const QString &key, ProviderBase *provider)
         m_kept.append({key, QPointer<ProviderBase>(provider), madeUnderNow()});
 }
 
-int PlaylistScopedDetails::keptCount() const
-{
-    return int(
-        std::count_if(m_kept.cbegin(), m_kept.cend(), [](const Kept &entry) { return !entry.provider.isNull(); }));
-}
-
-int PlaylistScopedDetails::retiredCount() const
-{
-    return int(std::count_if(m_retired.cbegin(), m_retired.cend(), [](const auto &entry) { return !entry.isNull(); }));
-}
-
 void PlaylistScopedDetails::retireAll()
 {
     if (!m_scope)
@@ -109,7 +96,6 @@ void PlaylistScopedDetails::retireAll()
             retire(entry.key, entry.provider);
     }
     m_kept = std::move(kept);
-    m_retired.removeAll(QPointer<ProviderBase>());
 }
 
 void PlaylistScopedDetails::retire(const QString &key, ProviderBase *provider)
@@ -118,7 +104,6 @@ void PlaylistScopedDetails::retire(const QString &key, ProviderBase *provider)
         m_scope->forget(key);
     // A retry would run again for a playlist that is closed.
     provider->setRetryPolicy(RetryPolicy());
-    m_retired.append(provider);
     if (!provider->isLoading()) {
         freeSoon(provider);
         return;

@@ -41,11 +41,8 @@ class PlaylistScopedDetails : public QObject {
 public:
     explicit PlaylistScopedDetails(Scope &scope);
 
-    // Kept under `key` until the playlist or the profile changes.
+    // Kept under `key` until the playlist, the profile or the Xtream service changes.
     void keep(const QString &key, ProviderBase *provider);
-    // Providers kept now, and retired ones not freed yet.
-    int keptCount() const;
-    int retiredCount() const;
 
 private:
     // What a kept provider was made under; it is retired once any of it changes.
@@ -67,16 +64,16 @@ private:
 
     QPointer<Scope> m_scope;
     QList<Kept> m_kept;
-    QList<QPointer<ProviderBase>> m_retired;
 };
 
 PlaylistScopedDetails *playlistScopedDetailsProvider(Scope &scope);
 
 // Retires the provider kept under `key` when the playlist or the profile changes: the scope lets
 // go of it (the next reader makes a new one), it is not retried, and it is freed once it no longer
-// loads (readers look it up by key each time and await it through a guarded pointer; a reader
-// still waiting on it then ends cancelled). Its runs must drop themselves once their playlist is
-// closed (`dropUnlessAskedUnderOpenPlaylist`): a run already started is not stopped from outside.
+// loads. Readers look it up by key at each read and await it through a guarded pointer; one woken
+// by its last change resumes before it is freed. Its runs must drop themselves once their
+// playlist is closed (`dropUnlessAskedUnderOpenPlaylist`): a run already started is not stopped
+// from outside.
 void forgetOnPlaylistChange(Scope &scope, const QString &key, ProviderBase *provider);
 
 } // namespace orvanel
