@@ -1,6 +1,7 @@
 // The movie catalog providers over small catalogs on disk: the pill's list (shard first, an
 // empty shard meaning empty, favourites, downloads in record order, raw or grouped), the
-// downloads key, the categories in the saved order and the provider's movie details.
+// downloads key, the categories in the saved order and the provider's movie details; the film and
+// show details and poster jobs across a change of playlist or profile.
 
 #include "catalog_view_fixture.h"
 #include "standin_request_log.h"
@@ -635,15 +636,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("film");
         QTest::addColumn<bool>("loadingAtTheChange");
-        QTest::addRow("film, settled") << true << false;
-        QTest::addRow("show, settled") << false << false;
-        QTest::addRow("film, loading") << true << true;
-        QTest::addRow("show, loading") << false << true;
+        QTest::addColumn<bool>("profileSwitch"); // else the next playlist opens
+        QTest::addRow("film, settled") << true << false << false;
+        QTest::addRow("show, settled") << false << false << false;
+        QTest::addRow("film, loading") << true << true << false;
+        QTest::addRow("show, loading") << false << true << false;
+        QTest::addRow("film, settled, another profile on the same playlist") << true << false << true;
+        QTest::addRow("show, loading, another profile on the same playlist") << false << true << true;
     }
     void detailsLetGoOfAreFreedOnceIdle()
     {
         QFETCH(bool, film);
         QFETCH(bool, loadingAtTheChange);
+        QFETCH(bool, profileSwitch);
         TwoPlaylists playlists;
         QVERIFY(playlists.open());
         const QString action = film ? QStringLiteral("get_vod_info") : QStringLiteral("get_series_info");
@@ -671,14 +676,18 @@ private Q_SLOTS:
             co_return provider && provider->holdsValue();
         }(read);
 
-        playlists.use(playlists.next);
+        if (profileSwitch)
+            activeProfileIdProvider(playlists.scope())->activate(QStringLiteral("p2"), playlists.fx.storage());
+        else
+            playlists.use(playlists.next);
         QVERIFY(playlists.scope().findChildren<ProviderBase *>().contains(read.data()));
         const TaskResult<bool> answer = runTask(std::move(awaiting));
         QVERIFY(answer.ok());
         QCOMPARE(*answer.value, true); // the first playlist's answer reached the reader
         QTRY_VERIFY_WITH_TIMEOUT(read.isNull(), 2000);
+        playlists.first.clearFaults();
         if (film)
-            QVERIFY(!detail->vodInfo(id).has_value()); // a new provider, for the next playlist
+            QVERIFY(!detail->vodInfo(id).has_value()); // a new provider, not the former one's answer
         ProviderBase *again = playlists.details(film, id);
         QTRY_VERIFY(!again->isLoading() && again->holdsValue());
     }
