@@ -8,6 +8,7 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/playlist_identity.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -345,9 +346,18 @@ bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
 bool WatchHistoryNotifier::_completableById(
     const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs, const std::optional<QString> &openPlaylist)
 {
-    const QString writtenUnder = textOf(entry.value(keys::playlist)).trimmed();
-    if (!writtenUnder.isEmpty() && openPlaylist)
-        return writtenUnder == *openPlaylist;
+    // The entry's title against the open playlist's title of the same kind and id.
+    const TitleIdentity title = historyEntryTitle(entry);
+    TitleIdentity inOpen = title;
+    inOpen.playlist = openPlaylist;
+    switch (compareTitles(title, inOpen)) {
+    case TitleMatch::same:
+        return true;
+    case TitleMatch::different:
+        return false;
+    case TitleMatch::unknown:
+        break;
+    }
     return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
 }
 
