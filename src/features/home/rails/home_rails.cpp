@@ -276,9 +276,10 @@ void ContinueWatchingSection::rebuild()
         return;
     Scope &scope = m_services->scope();
     WatchHistoryNotifier *history = watchHistoryProvider(scope);
+    const std::optional<QString> openPlaylist = history->openPlaylist();
     const QList<QVariantMap> entries
         = _continueWatchingEntries(history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
-            indexOf(seriesSourceVariantIndexProvider(scope)), history->openPlaylist());
+            indexOf(seriesSourceVariantIndexProvider(scope)), openPlaylist);
     m_entries.clear();
     m_entryMaps = entries;
     m_playable.clear();
@@ -314,7 +315,7 @@ void ContinueWatchingSection::rebuild()
         if (entry.type != u"movie" && entry.type != u"series")
             playable = _continueWatchingPlayable(entry, resolveHistoryEntry(map, {}, {}));
         else if (index)
-            playable = _continueWatchingPlayable(entry, index->resolve(map, tmdbNames));
+            playable = _continueWatchingPlayable(entry, index->resolve(map, tmdbNames, openPlaylist));
         m_playable.append(playable);
         const bool absent = playable && !*playable;
         const bool unresolved = !playable && m_catalogFailed;
