@@ -60,9 +60,9 @@ std::optional<QString> memberName(const rapidjson::Value &member)
 }
 
 // Whether an entry that names no playlist names the title of `group`, whose member `id` its id
-// is: any copy's name counts (the player writes the name of the card that opened the title,
-// which may be another copy's than the one it played), and so does a name that says nothing or
-// an own member without a name (an index written before members kept theirs).
+// is: any copy's name counts (a change of source in the player writes the new copy under the
+// name the title was opened with), and so does a name that says nothing or an own member without
+// a name (an index written before members kept theirs).
 bool entryNamesGroup(const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id)
 {
     const QString entryName = entry.value(keys::name).toString().trimmed();
@@ -79,22 +79,13 @@ bool entryNamesGroup(const QVariantMap &entry, const CatalogVariantGroup &group,
     return false;
 }
 
-// Whether the entry, whose title is `title`, is a title of the open playlist's `group` (see
+// Whether the entry is a title of the open playlist's `group`, which holds its id `id` (see
 // continueWatchingCards).
-bool entryOfGroup(const QVariantMap &entry, const TitleIdentity &title, const CatalogVariantGroup &group, qint64 id,
-    const std::optional<QString> &openPlaylist)
+bool entryOfGroup(
+    const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id, const std::optional<QString> &openPlaylist)
 {
-    TitleIdentity inOpen = title;
-    inOpen.playlist = openPlaylist;
-    switch (compareTitles(title, inOpen)) {
-    case TitleMatch::same:
-        return true;
-    case TitleMatch::different:
-        return false;
-    case TitleMatch::unknown:
-        break;
-    }
-    return entryNamesGroup(entry, group, id);
+    return sameTitleElse(
+        historyEntryInPlaylist(entry, openPlaylist), [&] { return entryNamesGroup(entry, group, id); });
 }
 
 // What an entry folds by: "m<key>" or "s<key>", the open playlist's variant group; "s#<id>" the
@@ -110,7 +101,7 @@ QString foldKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *mo
             return {};
         if (seriesIndex) {
             const CatalogVariantGroup group = seriesIndex->value(show.id);
-            if (groupSize(group) >= 2 && entryOfGroup(entry, show, group, show.id, openPlaylist))
+            if (groupSize(group) >= 2 && entryOfGroup(entry, group, show.id, openPlaylist))
                 return QStringLiteral("s") + QString::number(continueWatchingGroupKey(show.id, *seriesIndex));
         }
         // The show's own episodes, apart from any group its id belongs to.
@@ -123,7 +114,7 @@ QString foldKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *mo
         return {};
     if (movieIndex) {
         const CatalogVariantGroup group = movieIndex->value(film.id);
-        if (groupSize(group) >= 2 && entryOfGroup(entry, film, group, film.id, openPlaylist))
+        if (groupSize(group) >= 2 && entryOfGroup(entry, group, film.id, openPlaylist))
             return QStringLiteral("m") + QString::number(continueWatchingGroupKey(film.id, *movieIndex));
     }
     // Copies the index does not group (or before it is read) are still one title when their
@@ -135,35 +126,26 @@ QString foldKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *mo
 // Whether two entries are of one playlist, as far as they tell: one that names none may be.
 bool playlistsAgree(const QVariantMap &a, const QVariantMap &b)
 {
-    const TitleIdentity title = historyEntryTitle(a);
-    TitleIdentity other = title;
-    other.playlist = historyEntryPlaylist(b);
-    return compareTitles(title, other) != TitleMatch::different;
+    return historyEntryInPlaylist(a, historyEntryPlaylist(b)) != TitleMatch::different;
 }
 
 // Whether two episodes under one series id are of one show: the same playlist's; for an entry
 // that names no playlist, when their names name one show or one of them says nothing.
 bool sameShow(const QVariantMap &a, const QVariantMap &b)
 {
-    switch (compareTitles(historyEntryShow(a), historyEntryShow(b))) {
-    case TitleMatch::same:
-        return true;
-    case TitleMatch::different:
-        return false;
-    case TitleMatch::unknown:
-        break;
-    }
-    const QList<history_keys::EntryKey> aKeys = history_keys::entryTitleKeys(a);
-    const QList<history_keys::EntryKey> bKeys = history_keys::entryTitleKeys(b);
-    if (aKeys.isEmpty() || bKeys.isEmpty())
-        return true;
-    for (const history_keys::EntryKey &x : aKeys) {
-        for (const history_keys::EntryKey &y : bKeys) {
-            if (sameTitleKey(x.title, y.title))
-                return true;
+    return sameTitleElse(compareTitles(historyEntryShow(a), historyEntryShow(b)), [&] {
+        const QList<history_keys::EntryKey> aKeys = history_keys::entryTitleKeys(a);
+        const QList<history_keys::EntryKey> bKeys = history_keys::entryTitleKeys(b);
+        if (aKeys.isEmpty() || bKeys.isEmpty())
+            return true;
+        for (const history_keys::EntryKey &x : aKeys) {
+            for (const history_keys::EntryKey &y : bKeys) {
+                if (sameTitleKey(x.title, y.title))
+                    return true;
+            }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 // Whether an entry joins a card of the fold key `key` holding `member`.

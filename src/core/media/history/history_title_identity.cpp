@@ -36,15 +36,33 @@ TitleIdentity historyEntryShow(const QVariantMap &entry)
     return TitleIdentity {historyEntryPlaylist(entry), TitleKind::series, integerOf(entry.value(keys::seriesId))};
 }
 
+TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<QString> &open)
+{
+    const TitleIdentity title = historyEntryShow(entry);
+    TitleIdentity inOpen = title;
+    inOpen.playlist = open;
+    return compareTitles(title, inOpen);
+}
+
+bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle)
+{
+    switch (match) {
+    case TitleMatch::same:
+        return true;
+    case TitleMatch::different:
+        return false;
+    case TitleMatch::unknown:
+        break;
+    }
+    return byTitle();
+}
+
 QList<QVariantMap> historyEntriesOfPlaylist(const QList<QVariantMap> &entries, const std::optional<QString> &open)
 {
     QList<QVariantMap> out;
     out.reserve(entries.size());
     for (const QVariantMap &entry : entries) {
-        const TitleIdentity title = historyEntryTitle(entry);
-        TitleIdentity inOpen = title;
-        inOpen.playlist = open;
-        if (compareTitles(title, inOpen) != TitleMatch::different)
+        if (historyEntryInPlaylist(entry, open) != TitleMatch::different)
             out.append(entry);
     }
     return out;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace orvanel {
@@ -20,6 +21,13 @@ std::optional<QString> historyEntryPlaylist(const QVariantMap &entry);
 TitleIdentity historyEntryTitle(const QVariantMap &entry);
 // An episode's show (its "seriesId"); for any other entry, its own title.
 TitleIdentity historyEntryShow(const QVariantMap &entry);
+
+// How the entry's title (its show's, for an episode) compares with the title of the same kind
+// and id in the playlist `open`.
+TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<QString> &open);
+
+// Same: true; different: false; unknown (a record that names no playlist): what `byTitle` says.
+bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle);
 
 // The entries that may be titles of the playlist `open`: those written under it and those that
 // name none (the title decides for them, as before); never another playlist's.

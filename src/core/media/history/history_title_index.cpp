@@ -3,6 +3,7 @@
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 #include "core/media/history/history_entry_keys.h"
+#include "core/media/history/history_title_identity.h"
 
 namespace orvanel {
 

@@ -242,14 +242,6 @@ bool historyEntryNamesCatalogTitle(const QVariantMap &entry, const QString &titl
     return namesCatalogTitle(entryTitleKeys(entry), titleName, titleYear, tmdbName);
 }
 
-TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<QString> &openPlaylist)
-{
-    const TitleIdentity title = historyEntryShow(entry);
-    TitleIdentity inOpen = title;
-    inOpen.playlist = openPlaylist;
-    return compareTitles(title, inOpen);
-}
-
 std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
     const QList<Series> &series, const HistoryTmdbNames &tmdbNames, const std::optional<QString> &openPlaylist)
 {

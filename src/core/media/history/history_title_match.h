@@ -8,7 +8,6 @@
 
 #include "core/models/movie.h"
 #include "core/models/series.h"
-#include "core/models/title_identity.h"
 
 #include <QHash>
 #include <QList>
@@ -94,10 +93,6 @@ struct HistoryPlayItem {
 std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
     const QList<Series> &series, const HistoryTmdbNames &tmdbNames = {},
     const std::optional<QString> &openPlaylist = std::nullopt);
-
-// How the entry's own title (its show's, for an episode) compares with the open playlist's title
-// of the same kind and id.
-TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<QString> &openPlaylist);
 
 // The saved position of the movie `streamId` named `movieName` (or `tmdbName`, see
 // historyEntryNamesCatalogTitle); 0 when no movie entry of that id names it.

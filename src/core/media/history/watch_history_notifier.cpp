@@ -346,19 +346,9 @@ bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
 bool WatchHistoryNotifier::_completableById(
     const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs, const std::optional<QString> &openPlaylist)
 {
-    // The entry's title against the open playlist's title of the same kind and id.
-    const TitleIdentity title = historyEntryTitle(entry);
-    TitleIdentity inOpen = title;
-    inOpen.playlist = openPlaylist;
-    switch (compareTitles(title, inOpen)) {
-    case TitleMatch::same:
-        return true;
-    case TitleMatch::different:
-        return false;
-    case TitleMatch::unknown:
-        break;
-    }
-    return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
+    return sameTitleElse(historyEntryInPlaylist(entry, openPlaylist), [&] {
+        return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
+    });
 }
 
 QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)
