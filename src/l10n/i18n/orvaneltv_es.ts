@@ -2545,6 +2545,18 @@
             <source>Remove</source>
             <translation>Quitar</translation>
         </message>
+        <message>
+            <source>Playlist not loaded</source>
+            <translation>Lista no cargada</translation>
+        </message>
+        <message>
+            <source>“%1” cannot play: the playlist did not load.</source>
+            <translation>«%1» no se puede reproducir: la lista no se cargó.</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Reintentar</translation>
+        </message>
     </context>
     <context>
         <name>orvanel::ForgotPasswordModel</name>

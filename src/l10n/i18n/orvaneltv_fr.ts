@@ -2545,6 +2545,18 @@
             <source>Remove</source>
             <translation>Retirer</translation>
         </message>
+        <message>
+            <source>Playlist not loaded</source>
+            <translation>Playlist non chargée</translation>
+        </message>
+        <message>
+            <source>“%1” cannot play: the playlist did not load.</source>
+            <translation>« %1 » ne peut pas être lu : la playlist n'a pas été chargée.</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Réessayer</translation>
+        </message>
     </context>
     <context>
         <name>orvanel::ForgotPasswordModel</name>

@@ -14,6 +14,7 @@
 #include "core/media/discovery/because_you_watched.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
+#include "core/models/playlist_identity.h"
 #include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
@@ -462,12 +463,12 @@ private Q_SLOTS:
             history.append(historyEntry(QStringLiteral("movie"), 100 + i, QStringLiteral("Film %1").arg(i), 0.5));
         const ContinueWatchingVariantIndex index = variantIndex(R"([{"id":11},{"id":12}])");
         // Before the index loads the two copies are two cards; after, one.
-        const QList<QVariantMap> before = _continueWatchingEntries(history.mid(0, 2), nullptr, nullptr);
+        const QList<QVariantMap> before = _continueWatchingEntries(history.mid(0, 2), nullptr, nullptr, std::nullopt);
         QCOMPARE(before.size(), 2);
-        const QList<QVariantMap> after = _continueWatchingEntries(history.mid(0, 2), &index, nullptr);
+        const QList<QVariantMap> after = _continueWatchingEntries(history.mid(0, 2), &index, nullptr, std::nullopt);
         QCOMPARE(after.size(), 1);
         QCOMPARE(after.first().value(QStringLiteral("id")).toLongLong(), 11);
-        QCOMPARE(_continueWatchingEntries(history, &index, nullptr).size(), kContinueWatchingCards);
+        QCOMPARE(_continueWatchingEntries(history, &index, nullptr, std::nullopt).size(), kContinueWatchingCards);
     }
 
     // The open catalog's group of an id holds its own copies of one title: another playlist's
@@ -509,7 +510,7 @@ private Q_SLOTS:
         const ContinueWatchingVariantIndex shows
             = variantIndex(R"([{"id":300,"n":"Paper Moons"},{"id":302,"n":"Paper Moons"}])");
         QList<qint64> shown;
-        for (const QVariantMap &entry : _continueWatchingEntries(history, &movies, &shows))
+        for (const QVariantMap &entry : _continueWatchingEntries(history, &movies, &shows, std::nullopt))
             shown.append(entry.value(QStringLiteral("id")).toLongLong());
         QCOMPARE(shown, cards);
     }
@@ -565,6 +566,79 @@ private Q_SLOTS:
         QCOMPARE(names, left);
     }
 
+    // Two playlists of the profile: B (open) and A, each with a show under series id 777 and a
+    // film under an id of B's group of "Desert Wind" copies. Each playlist's show is a card of its
+    // own, B's copies of the film are one, and removing a card takes its own entries alone (the
+    // history push then sends the rest as they are).
+    void continueWatchingKeepsEachPlaylistsTitles_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("left");
+        QTest::addRow("the open playlist's show")
+            << "Harbour Days - Dusk"
+            << QStringList {"Desert Wind 4K", "Wind over the Dunes", "Glass Valley - Pilot", "Desert Wind"};
+        QTest::addRow("another playlist's show under its series id")
+            << "Glass Valley - Pilot"
+            << QStringList {"Harbour Days - Dusk", "Desert Wind 4K", "Wind over the Dunes", "Harbour Days - Dawn",
+                   "Desert Wind"};
+        QTest::addRow("the open playlist's film")
+            << "Desert Wind 4K"
+            << QStringList {"Harbour Days - Dusk", "Glass Valley - Pilot", "Harbour Days - Dawn", "Desert Wind"};
+        QTest::addRow("another playlist's film under an id of the group")
+            << "Desert Wind"
+            << QStringList {"Harbour Days - Dusk", "Desert Wind 4K", "Wind over the Dunes", "Glass Valley - Pilot",
+                   "Harbour Days - Dawn"};
+    }
+    void continueWatchingKeepsEachPlaylistsTitles()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QStringList, left);
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(usePlaylist(scope(), kViewProfile, open));
+        const QString b = playlistIdentity(open);
+        const QString a = QStringLiteral("another playlist");
+        const auto under = [](QVariantMap entry, const QString &playlist, qint64 at) {
+            entry.insert(QStringLiteral("playlist"), playlist);
+            entry.insert(QStringLiteral("timestamp"), at);
+            return entry;
+        };
+        const QString series = QStringLiteral("series");
+        const QString movie = QStringLiteral("movie");
+        // Newest first. B's French copy of the film is written under a name of its own.
+        putHistory(under(historyEntry(series, 9002, QStringLiteral("Harbour Days - Dusk"), 0.4, 777), b, 1000));
+        putHistory(under(historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.3), b, 999));
+        putHistory(under(historyEntry(movie, 100070, QStringLiteral("Wind over the Dunes"), 0.3), b, 998));
+        putHistory(under(historyEntry(series, 3001, QStringLiteral("Glass Valley - Pilot"), 0.4, 777), a, 997));
+        putHistory(under(historyEntry(series, 9001, QStringLiteral("Harbour Days - Dawn"), 0.4, 777), b, 996));
+        putHistory(under(historyEntry(movie, 100003, QStringLiteral("Desert Wind"), 0.4), a, 995));
+        fixture->writeItems(catalog_kind::movies,
+            QList<Movie> {movieIn(100003, QStringLiteral("Desert Wind")),
+                movieIn(100050, QStringLiteral("Desert Wind 4K")),
+                movieIn(100070, QStringLiteral("FR | Le Vent du Désert"))});
+        fixture->writeItems(catalog_kind::series, QList<Series> {seriesIn(777, QStringLiteral("Harbour Days"))});
+        fixture->writeVariantIndex(catalog_kind::movies,
+            {R"({"v":[{"id":100003,"n":"Desert Wind"},{"id":100050,"n":"Desert Wind 4K"},)"
+             R"({"id":100070,"n":"FR | Le Vent du Désert"}]})"});
+        QVERIFY(fixture->valueOf(movieSourceVariantIndexProvider(scope())).has_value());
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        const auto names = [&section] {
+            QStringList out;
+            for (const ContinueWatchingEntry &entry : section.entries())
+                out.append(entry.name);
+            return out;
+        };
+        QTRY_COMPARE(
+            names(), (QStringList {"Harbour Days - Dusk", "Desert Wind 4K", "Glass Valley - Pilot", "Desert Wind"}));
+        section.remove(int(names().indexOf(removed)));
+        QTRY_COMPARE(section.cards().size(), 3);
+        QStringList stored;
+        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
+            stored.append(entry.value(QStringLiteral("name")).toString());
+        QCOMPARE(stored, left);
+    }
+
     // A card whose title the open playlist lacks plays nothing: a tap says so and offers its
     // removal; its label follows the application's language without a change of the history.
     void aCardNotInThisPlaylistSaysSoAndOffersItsRemoval()
@@ -601,6 +675,42 @@ private Q_SLOTS:
         AppSnackHost::instance().runAction();
         QTRY_COMPARE(section.state(), QStringLiteral("empty"));
         QVERIFY(watchHistoryProvider(scope())->entries().isEmpty());
+    }
+
+    // The first load of a new playlist failed: the cards cannot be resolved. Each says why, in
+    // the application's language, and a tap says it again and offers to load the playlist again.
+    void aCardAfterAFailedFirstLoadSaysWhy()
+    {
+        putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(9, QStringLiteral("Nine"))});
+        const Credential other = Credential::fromXtreamInput(
+            QStringLiteral("http://other.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(PlaylistState(fixture->storage()).setPlaylistCacheInvalidated(true, kViewProfile)).ok());
+        QVERIFY(usePlaylist(scope(), kViewProfile, other));
+        fixture->openColdWindow();
+        fixture->coldWindow()->fail(QStringLiteral("Cannot reach server"), catalogGenerationProvider(scope())->key());
+        QStringList pushed;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        const auto label = [&section] {
+            return section.cards().isEmpty()
+                ? QString()
+                : section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
+        };
+        QTRY_COMPARE(label(), QStringLiteral("Playlist not loaded"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
+        QCOMPARE(label(), QStringLiteral("Playlist non chargée"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("es")));
+        QCOMPARE(label(), QStringLiteral("Lista no cargada"));
+        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+
+        QSignalSpy said(&AppSnackHost::instance(), &AppSnackHost::actionSnackRequested);
+        section.play(0);
+        QCOMPARE(pushed, QStringList {});
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().at(0).toString(), QStringLiteral("“Nine” cannot play: the playlist did not load."));
+        QCOMPARE(said.first().at(1).toString(), QStringLiteral("Retry"));
     }
 
     void continueWatchingMenuTarget()

@@ -63,11 +63,17 @@ public:
             throw std::runtime_error("HTTP 500");
         co_return *info;
     }
-    QList<QVariantMap> watchHistory() override { return {}; }
+    // The watch history and the open playlist; the entries the resume rule was handed.
+    QList<QVariantMap> history;
+    std::optional<QString> playlist;
+    QList<QVariantMap> resumeHistory;
+    QList<QVariantMap> watchHistory() override { return history; }
+    std::optional<QString> openPlaylist() override { return playlist; }
     QList<qint64> continueWatchingGroupIds(qint64 seriesId) override { return {seriesId}; }
     std::optional<SeriesResume> resolveSeriesResumeTarget(
-        const QList<qint64> &, const QList<QVariantMap> &, const SeriesInfo &, qint64) override
+        const QList<qint64> &, const QList<QVariantMap> &entries, const SeriesInfo &, qint64) override
     {
+        resumeHistory = entries;
         return resume;
     }
     QString buildRemotePlayLocation(const MediaCardMenuTarget &target) override
@@ -421,6 +427,41 @@ private Q_SLOTS:
                     query.queryItemValue(QStringLiteral("title"), QUrl::FullyDecoded).replace(u'+', u' '), handedOn);
             }
         }
+    }
+
+    // A series card's show is the open playlist's: the entries another playlist wrote under the
+    // ids of its copies are other shows (their episode ids that playlist's), so they never choose
+    // its episode; entries written before entries named their playlist keep the title rule.
+    void resumeReadsOnlyTheOpenPlaylistsHistory_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QList<qint64>>("read");
+        QTest::addRow("a playlist open") << "B" << QList<qint64> {902, 903};
+        QTest::addRow("no playlist open") << "" << QList<qint64> {901, 902, 903};
+    }
+    void resumeReadsOnlyTheOpenPlaylistsHistory()
+    {
+        QFETCH(QString, open);
+        QFETCH(QList<qint64>, read);
+        const auto written = [](qint64 id, const char *playlist) {
+            QVariantMap entry {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("id"), id},
+                {QStringLiteral("seriesId"), 4}, {QStringLiteral("name"), QStringLiteral("Paper Moons - Dawn")},
+                {QStringLiteral("lastPositionMs"), 120000}};
+            if (playlist)
+                entry.insert(QStringLiteral("playlist"), QString::fromLatin1(playlist));
+            return entry;
+        };
+        FakeMenuServices services;
+        services.info = twoSeasons();
+        services.history = {written(901, "A"), written(902, "B"), written(903, nullptr)};
+        if (!open.isEmpty())
+            services.playlist = open;
+        auto card = std::make_unique<QQuickItem>();
+        QVERIFY(runTask(_resolvePlayableTarget(card.get(), services, target(QStringLiteral("series"), 0, 4))).ok());
+        QList<qint64> handed;
+        for (const QVariantMap &entry : services.resumeHistory)
+            handed.append(entry.value(QStringLiteral("id")).toLongLong());
+        QCOMPARE(handed, read);
     }
 
     void firstEpisodeKeepsItsExtension()

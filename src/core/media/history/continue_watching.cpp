@@ -1,12 +1,16 @@
 #include "core/media/history/continue_watching.h"
 
+#include "core/catalog/title_key.h"
 #include "core/catalog_providers/variant_group_members.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_entry_keys.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/media/history/history_title_match.h"
 #include "core/utils/json.h"
 
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanel {
@@ -32,39 +36,130 @@ qsizetype groupSize(const CatalogVariantGroup &group)
     return group && group->IsArray() ? static_cast<qsizetype>(group->GetArray().Size()) : 0;
 }
 
-// The name the group gives the member `id`; none when it gives none or lists no such member.
-std::optional<QString> memberName(const CatalogVariantGroup &group, qint64 id)
+// The id of a member of a group; none without a usable one.
+std::optional<std::int64_t> memberId(const rapidjson::Value &member)
 {
-    if (!group || !group->IsArray())
+    if (!member.IsObject())
         return std::nullopt;
-    for (const auto &member : group->GetArray()) {
-        if (!member.IsObject())
-            continue;
-        const auto idIt = member.FindMember("id");
-        if (idIt == member.MemberEnd() || !idIt->value.IsNumber())
-            continue;
-        const std::optional<std::int64_t> memberId
-            = idIt->value.IsInt64() ? idIt->value.GetInt64() : wholeNumber(idIt->value.GetDouble());
-        if (memberId != id)
-            continue;
-        const auto nameIt = member.FindMember("n");
-        if (nameIt == member.MemberEnd() || !nameIt->value.IsString())
-            return std::nullopt;
-        return QString::fromUtf8(nameIt->value.GetString(), nameIt->value.GetStringLength());
-    }
-    return std::nullopt;
+    const auto idIt = member.FindMember("id");
+    if (idIt == member.MemberEnd() || !idIt->value.IsNumber())
+        return std::nullopt;
+    if (idIt->value.IsInt64())
+        return idIt->value.GetInt64();
+    return wholeNumber(idIt->value.GetDouble());
 }
 
-// Whether the entry is of the title `id` names in `group` (see continueWatchingCardKey).
-bool entryOfMember(const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id)
+// The name a member gives its title; none when it gives none (or a blank one).
+std::optional<QString> memberName(const rapidjson::Value &member)
 {
-    const std::optional<QString> name = memberName(group, id);
-    if (!name || name->trimmed().isEmpty())
-        return true;
+    const auto nameIt = member.FindMember("n");
+    if (nameIt == member.MemberEnd() || !nameIt->value.IsString())
+        return std::nullopt;
+    QString name = QString::fromUtf8(nameIt->value.GetString(), nameIt->value.GetStringLength());
+    return name.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(std::move(name));
+}
+
+// Whether an entry that names no playlist names the title of `group`, whose member `id` its id
+// is: any copy's name counts (a change of source in the player writes the new copy under the
+// name the title was opened with), and so does a name that says nothing or an own member without
+// a name (an index written before members kept theirs).
+bool entryNamesGroup(const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id)
+{
     const QString entryName = entry.value(keys::name).toString().trimmed();
     if (entryName.isEmpty() || isPlaceholderName(entryName, integerOf(entry.value(keys::id))))
         return true;
-    return historyEntryNamesTitle(entry, *name);
+    for (const auto &member : group->GetArray()) {
+        const std::optional<std::int64_t> copy = memberId(member);
+        if (!copy)
+            continue;
+        const std::optional<QString> name = memberName(member);
+        if (name ? historyEntryNamesTitle(entry, *name) : *copy == id)
+            return true;
+    }
+    return false;
+}
+
+// Whether the entry is a title of the open playlist's `group`, which holds its id `id` (see
+// continueWatchingCards).
+bool entryOfGroup(
+    const QVariantMap &entry, const CatalogVariantGroup &group, qint64 id, const std::optional<QString> &openPlaylist)
+{
+    return sameTitleElse(
+        historyEntryInPlaylist(entry, openPlaylist), [&] { return entryNamesGroup(entry, group, id); });
+}
+
+// What an entry folds by: "m<key>" or "s<key>", the open playlist's variant group; "s#<id>" the
+// show of that series id, "t#<title key>" a film of that title (of whichever playlist: the
+// entries decide, see foldsWith); empty: a card of its own.
+QString foldKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *movieIndex,
+    const ContinueWatchingVariantIndex *seriesIndex, const std::optional<QString> &openPlaylist)
+{
+    const QString type = entry.value(keys::type).toString();
+    if (type == keys::series) {
+        const TitleIdentity show = historyEntryShow(entry);
+        if (show.id <= 0)
+            return {};
+        if (seriesIndex) {
+            const CatalogVariantGroup group = seriesIndex->value(show.id);
+            if (groupSize(group) >= 2 && entryOfGroup(entry, group, show.id, openPlaylist))
+                return QStringLiteral("s") + QString::number(continueWatchingGroupKey(show.id, *seriesIndex));
+        }
+        // The show's own episodes, apart from any group its id belongs to.
+        return QStringLiteral("s#") + QString::number(show.id);
+    }
+    if (type != keys::movie)
+        return {};
+    const TitleIdentity film = historyEntryTitle(entry);
+    if (film.id <= 0)
+        return {};
+    if (movieIndex) {
+        const CatalogVariantGroup group = movieIndex->value(film.id);
+        if (groupSize(group) >= 2 && entryOfGroup(entry, group, film.id, openPlaylist))
+            return QStringLiteral("m") + QString::number(continueWatchingGroupKey(film.id, *movieIndex));
+    }
+    // Copies the index does not group (or before it is read) are still one title when their
+    // names are, as every catalog screen shows them.
+    const QList<history_keys::EntryKey> names = history_keys::entryTitleKeys(entry);
+    return names.isEmpty() ? QString() : QStringLiteral("t#") + names.first().title.key;
+}
+
+// Whether two entries are of one playlist, as far as they tell: one that names none may be.
+bool playlistsAgree(const QVariantMap &a, const QVariantMap &b)
+{
+    return historyEntryInPlaylist(a, historyEntryPlaylist(b)) != TitleMatch::different;
+}
+
+// Whether two episodes under one series id are of one show: the same playlist's; for an entry
+// that names no playlist, when their names name one show or one of them says nothing.
+bool sameShow(const QVariantMap &a, const QVariantMap &b)
+{
+    return sameTitleElse(compareTitles(historyEntryShow(a), historyEntryShow(b)), [&] {
+        const QList<history_keys::EntryKey> aKeys = history_keys::entryTitleKeys(a);
+        const QList<history_keys::EntryKey> bKeys = history_keys::entryTitleKeys(b);
+        if (aKeys.isEmpty() || bKeys.isEmpty())
+            return true;
+        for (const history_keys::EntryKey &x : aKeys) {
+            for (const history_keys::EntryKey &y : bKeys) {
+                if (sameTitleKey(x.title, y.title))
+                    return true;
+            }
+        }
+        return false;
+    });
+}
+
+// Whether an entry joins a card of the fold key `key` holding `member`.
+bool foldsWith(const QString &key, const QVariantMap &entry, const QVariantMap &member)
+{
+    if (key.startsWith(u"s#"))
+        return sameShow(entry, member);
+    if (key.startsWith(u"t#")) {
+        const QList<history_keys::EntryKey> a = history_keys::entryTitleKeys(entry);
+        const QList<history_keys::EntryKey> b = history_keys::entryTitleKeys(member);
+        return playlistsAgree(entry, member) && !a.isEmpty() && !b.isEmpty()
+            && sameTitleKey(a.first().title, b.first().title);
+    }
+    return true;
 }
 
 } // namespace
@@ -153,48 +248,43 @@ QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &ent
     return kept;
 }
 
-QString continueWatchingCardKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *movieIndex,
-    const ContinueWatchingVariantIndex *seriesIndex)
+QList<QList<qsizetype>> continueWatchingCards(const QList<QVariantMap> &entries,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist)
 {
-    const QString type = entry.value(keys::type).toString();
-    if (type == keys::series) {
-        const qint64 seriesId = integerOf(entry.value(keys::seriesId));
-        if (seriesId <= 0)
-            return {};
-        if (seriesIndex) {
-            const CatalogVariantGroup group = seriesIndex->value(seriesId);
-            if (groupSize(group) >= 2 && entryOfMember(entry, group, seriesId))
-                return QStringLiteral("s") + QString::number(continueWatchingGroupKey(seriesId, *seriesIndex));
+    QList<QList<qsizetype>> cards;
+    // The cards of each fold key, by position in `cards`.
+    QHash<QString, QList<qsizetype>> cardsOfKey;
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const QVariantMap &entry = entries.at(at);
+        const QString key = foldKey(entry, movieIndex, seriesIndex, openPlaylist);
+        if (key.isEmpty()) {
+            cards.append(QList<qsizetype> {at});
+            continue;
         }
-        // The show's own episodes, apart from any group its id belongs to.
-        return QStringLiteral("s#") + QString::number(seriesId);
+        QList<qsizetype> &candidates = cardsOfKey[key];
+        const auto joined = std::find_if(candidates.cbegin(), candidates.cend(), [&](qsizetype card) {
+            const QList<qsizetype> &members = cards.at(card);
+            return std::all_of(members.cbegin(), members.cend(),
+                [&](qsizetype member) { return foldsWith(key, entry, entries.at(member)); });
+        });
+        if (joined != candidates.cend()) {
+            cards[*joined].append(at);
+            continue;
+        }
+        candidates.append(cards.size());
+        cards.append(QList<qsizetype> {at});
     }
-    if (type == keys::movie && movieIndex) {
-        const qint64 id = integerOf(entry.value(keys::id));
-        if (id <= 0)
-            return {};
-        const CatalogVariantGroup group = movieIndex->value(id);
-        if (groupSize(group) >= 2 && entryOfMember(entry, group, id))
-            return QStringLiteral("m") + QString::number(continueWatchingGroupKey(id, *movieIndex));
-    }
-    return {};
+    return cards;
 }
 
 QList<QVariantMap> collapseContinueWatchingCards(const QList<QVariantMap> &entries,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist)
 {
-    QSet<QString> seen;
     QList<QVariantMap> kept;
-    kept.reserve(entries.size());
-    for (const QVariantMap &entry : entries) {
-        const QString key = continueWatchingCardKey(entry, movieIndex, seriesIndex);
-        if (!key.isEmpty()) {
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-        }
-        kept.append(entry);
-    }
+    for (const QList<qsizetype> &card : continueWatchingCards(entries, movieIndex, seriesIndex, openPlaylist))
+        kept.append(entries.at(card.first()));
     return kept;
 }
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -37,19 +38,25 @@ using ContinueWatchingKeyFn = std::function<std::optional<qint64>(qint64 id)>;
 QList<QVariantMap> collapseContinueWatchingHistory(const QList<QVariantMap> &entries,
     const ContinueWatchingKeyFn &movieGroupKey, const ContinueWatchingKeyFn &seriesGroupKey);
 
-// What a card stands for: the entries of one non-empty card key show as one card (the
-// newest); an empty key is a card of its own. A movie folds into its variant group and a series
-// entry into its show's group only when the entry is of the title its id names there: a member
-// without a name (an index written before members kept theirs) and an entry whose name says
-// nothing count as that title, an entry naming another title does not (another playlist's
-// title reusing an id of the group is none of its copies). Without a movie index no movie
-// folds; without a series index episodes fold by their series id.
-QString continueWatchingCardKey(const QVariantMap &entry, const ContinueWatchingVariantIndex *movieIndex,
-    const ContinueWatchingVariantIndex *seriesIndex);
+// What the cards stand for: each card the positions in `entries` of the entries it shows as one
+// (the newest first, which the card shows). The variant indexes are those of the open playlist
+// (`openPlaylist`, its playlistIdentity). A movie folds into its variant group and an episode into
+// its show's group when it is a title of that playlist: written under it, or, for an entry that
+// names no playlist, when its name names one of the group's copies (a member without a name, an
+// index written before members kept theirs, and an entry whose name says nothing count as that
+// title). Another playlist's title reusing an id of a group is none of its copies. Episodes outside
+// a group fold by their show: one playlist's show under its series id, never another playlist's
+// show under the same id; an entry that names no playlist folds with an episode when their names
+// name one show (or one of them says nothing). Films outside a group (or without a movie index)
+// fold when their names name one title and they are of one playlist (or one names none). Without
+// a series index episodes fold by their show alone.
+QList<QList<qsizetype>> continueWatchingCards(const QList<QVariantMap> &entries,
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist);
 
-// Keeps the first (newest) entry of each card key (continueWatchingCardKey); every other entry
-// stays, in order.
+// The first (newest) entry of each card (continueWatchingCards), in order.
 QList<QVariantMap> collapseContinueWatchingCards(const QList<QVariantMap> &entries,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist);
 
 } // namespace orvanel

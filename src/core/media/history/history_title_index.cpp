@@ -3,6 +3,7 @@
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 #include "core/media/history/history_entry_keys.h"
+#include "core/media/history/history_title_identity.h"
 
 namespace orvanel {
 
@@ -37,17 +38,25 @@ std::optional<HistoryTmdbName> tmdbNameOf(const QHash<qint64, HistoryTmdbName> &
 struct Found {
     const HistoryTitleIndex::Title *title = nullptr;
     bool byName = false;
-    bool namedByTmdb = false;
+    // The item carries the catalog's name (the entry's does not name the title as it does).
+    bool catalogNamed = false;
 };
 
+// `inPlaylist`: the entry's title against the open playlist's (see resolveHistoryEntry).
 Found find(const HistoryTitleIndex::Titles &titles, const QVariantMap &entry, qint64 id,
-    const QHash<qint64, HistoryTmdbName> &tmdbNames)
+    const QHash<qint64, HistoryTmdbName> &tmdbNames, TitleMatch inPlaylist)
 {
+    const auto own = titles.firstOfId.constFind(id);
+    if (inPlaylist == TitleMatch::same && own != titles.firstOfId.cend()) {
+        const HistoryTitleIndex::Title &title = titles.titles.at(*own);
+        return {&title, false, !historyEntryNamesTitle(entry, title.name)};
+    }
     const QList<EntryKey> nameKeys = entryTitleKeys(entry);
     if (nameKeys.isEmpty())
         return {};
-    if (const auto it = titles.firstOfId.constFind(id); it != titles.firstOfId.cend()) {
-        const HistoryTitleIndex::Title &title = titles.titles.at(*it);
+    // Only an entry that names no playlist may be of its id's title by its name.
+    if (inPlaylist == TitleMatch::unknown && own != titles.firstOfId.cend()) {
+        const HistoryTitleIndex::Title &title = titles.titles.at(*own);
         if (historyEntryNamesTitle(entry, title.name))
             return {&title, false, false};
         if (historyEntryNamesCatalogTitle(entry, title.name, title.year, tmdbNameOf(tmdbNames, id)))
@@ -121,30 +130,31 @@ QHash<qint64, Series> HistoryTitleIndex::seriesUnder(const QList<QVariantMap> &e
 }
 
 std::optional<HistoryPlayItem> HistoryTitleIndex::resolve(
-    const QVariantMap &entry, const HistoryTmdbNames &tmdbNames) const
+    const QVariantMap &entry, const HistoryTmdbNames &tmdbNames, const std::optional<QString> &openPlaylist) const
 {
     const QString type = textOf(entry.value(keys::type));
+    const TitleMatch inPlaylist = historyEntryInPlaylist(entry, openPlaylist);
     if (type == keys::movie) {
         const qint64 id = integerOf(entry.value(keys::id));
-        const Found found = find(m_movies, entry, id, tmdbNames.movies);
+        const Found found = find(m_movies, entry, id, tmdbNames.movies, inPlaylist);
         if (!found.title)
             return std::nullopt;
         if (found.byName)
             return HistoryPlayItem {
                 keys::movie, found.title->id, std::nullopt, found.title->name, found.title->containerExtension, true};
         return HistoryPlayItem {keys::movie, id, std::nullopt,
-            found.namedByTmdb ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
+            found.catalogNamed ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
     }
     if (type == keys::series) {
         const qint64 seriesId = integerOf(entry.value(keys::seriesId));
-        const Found found = find(m_series, entry, seriesId, tmdbNames.series);
+        const Found found = find(m_series, entry, seriesId, tmdbNames.series, inPlaylist);
         if (!found.title)
             return std::nullopt;
         // The episode ids of another copy are its own: the copy's episode is chosen there.
         if (found.byName)
             return HistoryPlayItem {keys::series, 0, found.title->id, found.title->name, std::nullopt, true};
         return HistoryPlayItem {keys::series, integerOf(entry.value(keys::id)), seriesId,
-            found.namedByTmdb ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
+            found.catalogNamed ? found.title->name : textOf(entry.value(keys::name)), std::nullopt, false};
     }
     // Other kinds play as they are; no list is read.
     return resolveHistoryEntry(entry, {}, {});

@@ -48,8 +48,10 @@ public:
     QHash<qint64, Movie> moviesUnder(const QList<QVariantMap> &entries) const;
     QHash<qint64, Series> seriesUnder(const QList<QVariantMap> &entries) const;
 
-    // What resolveHistoryEntry(entry, movies, series, tmdbNames) answers over the indexed lists.
-    std::optional<HistoryPlayItem> resolve(const QVariantMap &entry, const HistoryTmdbNames &tmdbNames = {}) const;
+    // What resolveHistoryEntry(entry, movies, series, tmdbNames, openPlaylist) answers over the
+    // indexed lists.
+    std::optional<HistoryPlayItem> resolve(const QVariantMap &entry, const HistoryTmdbNames &tmdbNames = {},
+        const std::optional<QString> &openPlaylist = std::nullopt) const;
 
 private:
     Titles m_movies;

@@ -3,6 +3,7 @@
 #include "core/catalog/title_key.h"
 #include "core/media/history/history_entry.h"
 #include "core/media/history/history_entry_keys.h"
+#include "core/media/history/history_title_identity.h"
 
 #include <QSet>
 
@@ -52,14 +53,31 @@ std::optional<HistoryTmdbName> tmdbNameOf(const QHash<qint64, HistoryTmdbName> &
     return it == names.cend() ? std::nullopt : std::optional<HistoryTmdbName>(*it);
 }
 
-std::optional<HistoryPlayItem> resolveMovie(
-    const QVariantMap &entry, const QList<Movie> &movies, const QHash<qint64, HistoryTmdbName> &tmdbNames)
+// The name an item of the entry's own id carries: the entry's own when it names the catalog's
+// title `catalogName`, else the catalog's (an entry of the open playlist named otherwise).
+QString ownIdName(const QVariantMap &entry, const QString &catalogName)
 {
+    return historyEntryNamesTitle(entry, catalogName) ? textOf(entry.value(keys::name)) : catalogName;
+}
+
+std::optional<HistoryPlayItem> resolveMovie(const QVariantMap &entry, const QList<Movie> &movies,
+    const QHash<qint64, HistoryTmdbName> &tmdbNames, TitleMatch inPlaylist)
+{
+    const qint64 id = integerOf(entry.value(keys::id));
+    if (inPlaylist == TitleMatch::same) {
+        for (const Movie &movie : movies) {
+            if (qint64(movie.streamId) == id)
+                return HistoryPlayItem {
+                    keys::movie, id, std::nullopt, ownIdName(entry, movie.name), std::nullopt, false};
+        }
+    }
     const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
         return std::nullopt;
-    const qint64 id = integerOf(entry.value(keys::id));
+    // Only an entry that names no playlist may be of its id's title by its name.
     for (const Movie &movie : movies) {
+        if (inPlaylist != TitleMatch::unknown)
+            break;
         if (qint64(movie.streamId) != id)
             continue;
         if (namesTitle(entryKeys, movie.name))
@@ -78,14 +96,24 @@ std::optional<HistoryPlayItem> resolveMovie(
     return std::nullopt;
 }
 
-std::optional<HistoryPlayItem> resolveSeries(
-    const QVariantMap &entry, const QList<Series> &series, const QHash<qint64, HistoryTmdbName> &tmdbNames)
+std::optional<HistoryPlayItem> resolveSeries(const QVariantMap &entry, const QList<Series> &series,
+    const QHash<qint64, HistoryTmdbName> &tmdbNames, TitleMatch inPlaylist)
 {
+    const qint64 seriesId = integerOf(entry.value(keys::seriesId));
+    if (inPlaylist == TitleMatch::same) {
+        for (const Series &show : series) {
+            if (qint64(show.seriesId) == seriesId)
+                return HistoryPlayItem {keys::series, integerOf(entry.value(keys::id)), seriesId,
+                    ownIdName(entry, show.name), std::nullopt, false};
+        }
+    }
     const QList<EntryKey> entryKeys = entryTitleKeys(entry);
     if (entryKeys.isEmpty())
         return std::nullopt;
-    const qint64 seriesId = integerOf(entry.value(keys::seriesId));
+    // Only an entry that names no playlist may be of its id's title by its name.
     for (const Series &show : series) {
+        if (inPlaylist != TitleMatch::unknown)
+            break;
         if (qint64(show.seriesId) != seriesId)
             continue;
         if (namesTitle(entryKeys, show.name))
@@ -215,13 +243,13 @@ bool historyEntryNamesCatalogTitle(const QVariantMap &entry, const QString &titl
 }
 
 std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
-    const QList<Series> &series, const HistoryTmdbNames &tmdbNames)
+    const QList<Series> &series, const HistoryTmdbNames &tmdbNames, const std::optional<QString> &openPlaylist)
 {
     const QString type = textOf(entry.value(keys::type));
     if (type == keys::movie)
-        return resolveMovie(entry, movies, tmdbNames.movies);
+        return resolveMovie(entry, movies, tmdbNames.movies, historyEntryInPlaylist(entry, openPlaylist));
     if (type == keys::series)
-        return resolveSeries(entry, series, tmdbNames.series);
+        return resolveSeries(entry, series, tmdbNames.series, historyEntryInPlaylist(entry, openPlaylist));
     std::optional<qint64> seriesId;
     if (entry.contains(keys::seriesId))
         seriesId = integerOf(entry.value(keys::seriesId));

@@ -85,9 +85,14 @@ struct HistoryPlayItem {
 // The entry's own id when the catalog holds it under the same title (by its catalog name, or
 // by its TMDB name in `tmdbNames` with the same year: the item then carries the catalog's name);
 // else the first catalog copy of that title; none when the catalog holds no such title. Entries
-// of another type than movie or series play as they are.
+// of another type than movie or series play as they are. The catalog is the playlist
+// `openPlaylist`'s: an entry written under it is of the title its id names there (by id, named
+// as the catalog names it when its own name does not), and an entry written under another
+// playlist never is (its ids are that playlist's: only a copy found by name plays it); an entry
+// that names no playlist is decided by its title as above.
 std::optional<HistoryPlayItem> resolveHistoryEntry(const QVariantMap &entry, const QList<Movie> &movies,
-    const QList<Series> &series, const HistoryTmdbNames &tmdbNames = {});
+    const QList<Series> &series, const HistoryTmdbNames &tmdbNames = {},
+    const std::optional<QString> &openPlaylist = std::nullopt);
 
 // The saved position of the movie `streamId` named `movieName` (or `tmdbName`, see
 // historyEntryNamesCatalogTitle); 0 when no movie entry of that id names it.

@@ -8,6 +8,7 @@
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/playlist_identity.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -345,10 +346,9 @@ bool WatchHistoryNotifier::_needsEnrichment(const QVariantMap &entry)
 bool WatchHistoryNotifier::_completableById(
     const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs, const std::optional<QString> &openPlaylist)
 {
-    const QString writtenUnder = textOf(entry.value(keys::playlist)).trimmed();
-    if (!writtenUnder.isEmpty() && openPlaylist)
-        return writtenUnder == *openPlaylist;
-    return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
+    return sameTitleElse(historyEntryInPlaylist(entry, openPlaylist), [&] {
+        return !playlistReplacedAtMs || integerOf(entry.value(QStringLiteral("timestamp"))) >= *playlistReplacedAtMs;
+    });
 }
 
 QString WatchHistoryNotifier::entryKey(const QVariantMap &entry)

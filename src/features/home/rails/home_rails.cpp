@@ -18,6 +18,7 @@
 #include "l10n/app_translations.h"
 #include "shared/router/player_route.h"
 #include "shared/widgets/app_snack_host.h"
+#include "shared/widgets/catalog_load_failure.h"
 
 #include <QRegularExpression>
 
@@ -160,10 +161,11 @@ QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &e
 }
 
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist)
 {
     QList<QVariantMap> out;
-    for (const QVariantMap &entry : collapseContinueWatchingCards(history, movieIndex, seriesIndex)) {
+    for (const QVariantMap &entry : collapseContinueWatchingCards(history, movieIndex, seriesIndex, openPlaylist)) {
         if (!isContinueWatchingVisible(entry))
             continue;
         out.append(entry);
@@ -174,23 +176,26 @@ QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
 }
 
 QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex)
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist)
 {
+    // The history holds one entry per type and id: the card's entry is the one of its key.
     const auto keyOf = [](const QVariantMap &entry) {
         return QPair<QString, qint64>(
             entry.value(QStringLiteral("type")).toString(), integerOf(entry.value(QStringLiteral("id"))).value_or(0));
     };
-    const QString cardKey = continueWatchingCardKey(card, movieIndex, seriesIndex);
-    if (cardKey.isEmpty())
-        return {keyOf(card)};
-    QList<QPair<QString, qint64>> out;
-    for (const QVariantMap &entry : history) {
-        if (continueWatchingCardKey(entry, movieIndex, seriesIndex) == cardKey)
-            out.append(keyOf(entry));
+    const QPair<QString, qint64> cardKey = keyOf(card);
+    for (const QList<qsizetype> &folded : continueWatchingCards(history, movieIndex, seriesIndex, openPlaylist)) {
+        const bool ofCard = std::any_of(
+            folded.cbegin(), folded.cend(), [&](qsizetype at) { return keyOf(history.at(at)) == cardKey; });
+        if (!ofCard)
+            continue;
+        QList<QPair<QString, qint64>> out;
+        for (const qsizetype at : folded)
+            out.append(keyOf(history.at(at)));
+        return out;
     }
-    if (!out.contains(keyOf(card)))
-        out.append(keyOf(card));
-    return out;
+    return {cardKey};
 }
 
 // --- HomeRailSection ---
@@ -271,8 +276,10 @@ void ContinueWatchingSection::rebuild()
         return;
     Scope &scope = m_services->scope();
     WatchHistoryNotifier *history = watchHistoryProvider(scope);
-    const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
-        indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
+    const std::optional<QString> openPlaylist = history->openPlaylist();
+    const QList<QVariantMap> entries
+        = _continueWatchingEntries(history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
+            indexOf(seriesSourceVariantIndexProvider(scope)), openPlaylist);
     m_entries.clear();
     m_entryMaps = entries;
     m_playable.clear();
@@ -291,6 +298,8 @@ void ContinueWatchingSection::rebuild()
     // Only an index of the open generation answers: until it is built, the cards wait.
     const HistoryTitleIndex *index
         = needsCatalog ? continueWatchingTitlesUnder(titles, catalogGenerationProvider(scope)->key()) : nullptr;
+    // The catalog could not be read (its first load failed): no card can be resolved, and each says so.
+    m_catalogFailed = needsCatalog && !index && titles->hasError();
     // An entry named by TMDB (sent from a trending card) names the catalog's title of its id and year.
     HistoryTmdbNames tmdbNames;
     if (index) {
@@ -306,16 +315,18 @@ void ContinueWatchingSection::rebuild()
         if (entry.type != u"movie" && entry.type != u"series")
             playable = _continueWatchingPlayable(entry, resolveHistoryEntry(map, {}, {}));
         else if (index)
-            playable = _continueWatchingPlayable(entry, index->resolve(map, tmdbNames));
+            playable = _continueWatchingPlayable(entry, index->resolve(map, tmdbNames, openPlaylist));
         m_playable.append(playable);
         const bool absent = playable && !*playable;
+        const bool unresolved = !playable && m_catalogFailed;
         QVariantMap menuTarget = playable && *playable ? _continueWatchingMenuTarget(**playable)
                                                        : _continueWatchingUnplayableMenuTarget(entry);
         menuTarget.insert(QStringLiteral("catalogKey"), m_generation.key());
         cards.append(QVariantMap {{QStringLiteral("poster"), entry.poster.value_or(QString())},
             {QStringLiteral("name"), entry.name},
             {QStringLiteral("subtitle"),
-                absent ? tr("Not in this playlist") : _continueWatchingSubtitle(entry.progress)},
+                absent ? tr("Not in this playlist")
+                       : (unresolved ? tr("Playlist not loaded") : _continueWatchingSubtitle(entry.progress))},
             {QStringLiteral("progress"), entry.progress}, {QStringLiteral("isLive"), entry.type == u"live"},
             {QStringLiteral("menuTarget"), menuTarget}});
     }
@@ -347,8 +358,11 @@ void ContinueWatchingSection::play(int index) const
     }
     // Nothing is asked of the provider before the open catalog says what the card is there.
     const std::optional<std::optional<ContinueWatchingEntry>> &playable = m_playable.at(index);
-    if (!playable)
+    if (!playable) {
+        if (m_catalogFailed)
+            _sayCatalogFailed(entry);
         return;
+    }
     if (!*playable) {
         // The card is all that is left of the title here: say so, and offer to take it away.
         QPointer<ContinueWatchingSection> self(const_cast<ContinueWatchingSection *>(this));
@@ -381,6 +395,26 @@ void ContinueWatchingSection::play(int index) const
         m_services->pushRoute(_continueWatchingRoute(target));
 }
 
+void ContinueWatchingSection::_sayCatalogFailed(const ContinueWatchingEntry &entry) const
+{
+    const QString text = tr("“%1” cannot play: the playlist did not load.").arg(entry.name);
+    Scope &scope = m_services->scope();
+    if (!openCatalogLoadFailure(scope)) {
+        showSnack(QPointer<QObject>(const_cast<ContinueWatchingSection *>(this)), text);
+        return;
+    }
+    // The load that failed is the one to try again, as the home screen's own notice offers.
+    QPointer<HomeServices> services(m_services);
+    AppSnackHost::ActionSnack snack;
+    snack.text = text;
+    snack.actionLabel = tr("Retry");
+    snack.onAction = [services] {
+        if (services)
+            retryFailedCatalogLoad(services->scope());
+    };
+    AppSnackHost::instance().showActionSnack(std::move(snack));
+}
+
 void ContinueWatchingSection::remove(int index)
 {
     if (!m_services || index < 0 || index >= m_entryMaps.size())
@@ -407,8 +441,9 @@ QCoro::Task<> ContinueWatchingSection::removeEntry(
     if (entry.type == u"movie" || entry.type == u"series") {
         // The entries this card stands for, and no other: another playlist's title under an id
         // of the open catalog's group keeps its own entry, here and in the account.
-        QList<QPair<QString, qint64>> keys = _continueWatchingCardRemoval(card, history->entries(),
-            indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
+        QList<QPair<QString, qint64>> keys
+            = _continueWatchingCardRemoval(card, history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
+                indexOf(seriesSourceVariantIndexProvider(scope)), history->openPlaylist());
         auto pending1 = history->removeEntriesAlone(std::move(keys));
         co_await std::move(pending1);
     } else {

@@ -63,14 +63,16 @@ std::optional<ContinueWatchingEntry> _continueWatchingPlayable(
     const ContinueWatchingEntry &entry, const std::optional<HistoryPlayItem> &item);
 // The menu of a card that plays nothing here: no favourite, sending or casting, only removal.
 QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &entry);
-// The visible entries, variant copies folded into one where an index is given
-// (collapseContinueWatchingCards), at most 15.
+// The visible entries, the copies of a title folded into one card (collapseContinueWatchingCards
+// with the variant indexes of the open playlist `openPlaylist`), at most 15.
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist);
 // The (type, id) of the history entries a film or episode card stands for: those of its card
-// key (continueWatchingCardKey), or the card's entry alone when it folds with nothing.
+// (continueWatchingCards), never another playlist's title folded apart from it.
 QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
-    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex);
+    const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
+    const std::optional<QString> &openPlaylist);
 
 // The state the QML binds to, shared by the sections.
 class HomeRailSection : public QObject {
@@ -130,7 +132,8 @@ public:
 
     // Pushes the player at the saved position on the open catalog's copy of the title (a show
     // found under another id opens its detail); a downloaded title plays its file. A title the
-    // open catalog does not hold plays nothing: a message says so and offers its removal.
+    // open catalog does not hold plays nothing: a message says so and offers its removal; while
+    // the catalog cannot be read (its first load failed), a message says that and offers a retry.
     Q_INVOKABLE void play(int index) const;
     // Removes the entries the card stands for (_continueWatchingCardRemoval), then says so.
     Q_INVOKABLE void remove(int index);
@@ -147,6 +150,9 @@ protected:
 
 private:
     void _removeCard(const QVariantMap &card);
+    // A click on a card while the catalog could not be read: why it plays nothing, with a retry of
+    // the failed load.
+    void _sayCatalogFailed(const ContinueWatchingEntry &entry) const;
     static QCoro::Task<> removeEntry(
         QPointer<ContinueWatchingSection> self, QPointer<HomeServices> services, QVariantMap card);
 
@@ -157,6 +163,9 @@ private:
     // of the title; none outside while the catalog is not known yet.
     QList<std::optional<std::optional<ContinueWatchingEntry>>> m_playable;
     bool m_catalogWatched = false;
+    // The open catalog's titles could not be read (its first load failed): the cards wait for
+    // nothing and say so.
+    bool m_catalogFailed = false;
     QVariantList m_cards;
     CardGeneration m_generation;
 };

@@ -5,6 +5,7 @@
 #include "core/cast/remote_play.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/history/continue_watching.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/media/history/history_title_match.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/preferences/favorites_notifier.h"
@@ -237,7 +238,7 @@ QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
     if (!context)
         co_return std::nullopt;
 
-    const QList<QVariantMap> history = services.watchHistory();
+    const QList<QVariantMap> history = historyEntriesOfPlaylist(services.watchHistory(), services.openPlaylist());
     const QList<qint64> group = services.continueWatchingGroupIds(seriesId);
     const auto resume = services.resolveSeriesResumeTarget(group, history, info, seriesId);
 
@@ -367,6 +368,11 @@ QCoro::Task<SeriesInfo> ScopeMediaCardMenuServices::seriesInfo(qint64 seriesId)
 QList<QVariantMap> ScopeMediaCardMenuServices::watchHistory()
 {
     return watchHistoryProvider(scope())->entries();
+}
+
+std::optional<QString> ScopeMediaCardMenuServices::openPlaylist()
+{
+    return watchHistoryProvider(scope())->openPlaylist();
 }
 
 QList<qint64> ScopeMediaCardMenuServices::continueWatchingGroupIds(qint64 seriesId)

@@ -110,6 +110,9 @@ public:
     virtual QCoro::Task<SeriesInfo> seriesInfo(qint64 seriesId) = 0;
     // The watch history, newest first (empty while it has no value).
     virtual QList<QVariantMap> watchHistory() = 0;
+    // The playlist the open catalog's ids belong to (playlistIdentity of the open credential);
+    // none without one. Default: none (every entry's title decides).
+    virtual std::optional<QString> openPlaylist() { return std::nullopt; }
     // The series id and the ids of its other sources.
     virtual QList<qint64> continueWatchingGroupIds(qint64 seriesId) = 0;
     virtual std::optional<SeriesResume> resolveSeriesResumeTarget(
@@ -149,6 +152,7 @@ public:
     QString streamUrl(const QString &kind, qint64 id, const QString &extension) override;
     QCoro::Task<SeriesInfo> seriesInfo(qint64 seriesId) override;
     QList<QVariantMap> watchHistory() override;
+    std::optional<QString> openPlaylist() override;
     QList<qint64> continueWatchingGroupIds(qint64 seriesId) override;
     std::optional<SeriesResume> resolveSeriesResumeTarget(const QList<qint64> &groupIds,
         const QList<QVariantMap> &history, const SeriesInfo &info, qint64 seriesId) override;
@@ -185,7 +189,9 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
 QCoro::Task<MediaCardMenuTarget> _withCatalogName(MediaCardMenuServices &services, MediaCardMenuTarget target);
 
 // A series card becomes the episode that should play; other targets stay as they are. None
-// (with "No episodes available" shown, when the details or the episode cannot be had).
+// (with "No episodes available" shown, when the details or the episode cannot be had). The card's
+// show is the open playlist's: another playlist's entries under the ids of its copies are
+// other shows, and never choose its episode.
 QCoro::Task<std::optional<MediaCardMenuTarget>> _resolvePlayableTarget(
     QPointer<QQuickItem> context, MediaCardMenuServices &services, MediaCardMenuTarget target);
 

@@ -38,6 +38,27 @@ ContinueWatchingVariantIndex indexOf(const QList<QByteArray> &groups)
     return index;
 }
 
+// The entry as written under `playlist` (none: written before entries named theirs).
+QVariantMap under(QVariantMap entry, const char *playlist)
+{
+    if (playlist)
+        entry.insert(QStringLiteral("playlist"), QString::fromLatin1(playlist));
+    return entry;
+}
+
+// "<id>+<id> <id>": each card's entry ids, the shown one first.
+QString cardsOf(const QList<QVariantMap> &entries, const QList<QList<qsizetype>> &cards)
+{
+    QStringList out;
+    for (const QList<qsizetype> &card : cards) {
+        QStringList ids;
+        for (const qsizetype at : card)
+            ids.append(entries.at(at).value(QStringLiteral("id")).toString());
+        out.append(ids.join(QLatin1Char('+')));
+    }
+    return out.join(QLatin1Char(' '));
+}
+
 QString idsOf(const QList<QVariantMap> &entries)
 {
     QStringList out;
@@ -164,6 +185,80 @@ private Q_SLOTS:
                 visible.append(e);
         }
         QCOMPARE(idsOf(visible), shown);
+    }
+
+    // Which entries one card stands for, with playlist B open and its variant indexes: films of
+    // one group {100003, 100050, 100070}, shows of one group {300, 302}; series 777 is in no
+    // group and both playlists use it for a show of their own.
+    void cards_data()
+    {
+        QTest::addColumn<QList<QVariantMap>>("history");
+        QTest::addColumn<QString>("cards");
+        const QVariantMap valleyOfA = entry("series", 3001, "Glass Valley - Pilot", 0.4, 777);
+        const QVariantMap harbourDawn = entry("series", 9001, "Harbour Days - Dawn", 0.4, 777);
+        const QVariantMap harbourDusk = entry("series", 9002, "Harbour Days - Dusk", 0.4, 777);
+        QTest::addRow("two playlists' shows under one series id")
+            << QList<QVariantMap> {under(harbourDawn, "B"), under(valleyOfA, "A")} << "9001 3001";
+        QTest::addRow("one playlist's episodes of its show")
+            << QList<QVariantMap> {under(harbourDusk, "B"), under(harbourDawn, "B")} << "9002+9001";
+        QTest::addRow("an old entry of the show beside a new one")
+            << QList<QVariantMap> {under(harbourDusk, "B"), under(harbourDawn, nullptr)} << "9002+9001";
+        QTest::addRow("an old entry of another show under the id")
+            << QList<QVariantMap> {under(harbourDusk, "B"), under(valleyOfA, nullptr)} << "9002 3001";
+        QTest::addRow("an old entry whose name says nothing") << QList<QVariantMap> {under(harbourDusk, "B"),
+            entry("series", 3001, "Episode 3001", 0.4, 777)} << "9002+3001";
+        QTest::addRow("old entries of one show")
+            << QList<QVariantMap> {under(harbourDusk, nullptr), under(harbourDawn, nullptr)} << "9002+9001";
+        QTest::addRow("another playlist's episodes under an id of the show's group") << QList<QVariantMap> {
+            under(entry("series", 4001, "Paper Moons - Dawn", 0.4, 302), "B"),
+            under(entry("series", 3002, "Paper Moons - Dusk", 0.4, 300), "A")} << "4001 3002";
+        QTest::addRow("the open playlist's episodes of the show's copies")
+            << QList<QVariantMap> {under(entry("series", 4001, "Paper Moons - Dawn", 0.4, 302), "B"),
+                   under(entry("series", 3002, "Les Lunes de papier - Aube", 0.4, 300), "B")}
+            << "4001+3002";
+        const QVariantMap wind4k = entry("movie", 100050, "Desert Wind 4K", 0.3);
+        QTest::addRow("the open playlist's film under a name of its own")
+            << QList<QVariantMap> {under(wind4k, "B"), under(entry("movie", 100003, "The Desert Wind Saga", 0.4), "B")}
+            << "100050+100003";
+        QTest::addRow("another playlist's film under an id of the group") << QList<QVariantMap> {under(wind4k, "B"),
+            under(entry("movie", 100003, "Desert Wind", 0.4), "A")} << "100050 100003";
+        QTest::addRow("an old entry named as another copy of the group") << QList<QVariantMap> {wind4k,
+            entry("movie", 100003, "FR | Le Vent du Désert (2001)", 0.4)} << "100050+100003";
+        QTest::addRow("copies outside the group named as one title")
+            << QList<QVariantMap> {under(entry("movie", 200004, "UK | The Long Empire (2022) 1080p VF", 0.4), "B"),
+                   under(entry("movie", 200001, "EN: The Long Empire HD VO", 0.3), "B"),
+                   entry("movie", 200007, "Witness of the Orchard - 2022 1080p", 0.3),
+                   under(entry("movie", 200005, "EN: Witness of the Orchard 2022 FHD", 0.3), "B")}
+            << "200004+200001 200007+200005";
+        QTest::addRow("two playlists' films of one name")
+            << QList<QVariantMap> {under(entry("movie", 200004, "The Long Empire (2022)", 0.4), "B"),
+                   under(entry("movie", 200001, "The Long Empire (2022)", 0.3), "A")}
+            << "200004 200001";
+        QTest::addRow("films of one name and other years")
+            << QList<QVariantMap> {under(entry("movie", 200004, "The Long Empire (2022)", 0.4), "B"),
+                   under(entry("movie", 200001, "The Long Empire (1987)", 0.3), "B")}
+            << "200004 200001";
+        QTest::addRow("an old entry of another title under an id of the group")
+            << QList<QVariantMap> {wind4k, entry("movie", 100003, "Quiet Meadow", 0.4)} << "100050 100003";
+    }
+    void cards()
+    {
+        QFETCH(QList<QVariantMap>, history);
+        QFETCH(QString, cards);
+        const ContinueWatchingVariantIndex movies = indexOf({R"json([{"id":100003,"n":"Desert Wind"},
+            {"id":100050,"n":"Desert Wind 4K"},{"id":100070,"n":"FR | Le Vent du Désert (2001)"}])json"});
+        const ContinueWatchingVariantIndex series
+            = indexOf({R"([{"id":300,"n":"Paper Moons"},{"id":302,"n":"|FR| Les Lunes de papier"}])"});
+        const std::optional<QString> open = QStringLiteral("B");
+        QCOMPARE(cardsOf(history, continueWatchingCards(history, &movies, &series, open)), cards);
+        // Each card shows its newest entry.
+        QStringList shown;
+        for (const QVariantMap &e : collapseContinueWatchingCards(history, &movies, &series, open))
+            shown.append(e.value(QStringLiteral("id")).toString());
+        QStringList firsts;
+        for (const QString &card : cards.split(QLatin1Char(' ')))
+            firsts.append(card.section(QLatin1Char('+'), 0, 0));
+        QCOMPARE(shown, firsts);
     }
 
     void collapseKeepsEntriesWithoutKeys()

@@ -122,6 +122,54 @@ private Q_SLOTS:
         // Without TMDB names, too.
         QCOMPARE(describe(index.resolve(entry)), describe(resolveHistoryEntry(entry, films(), shows())));
     }
+
+    // Playlist B open: an entry written under it is of its id's title whatever its name says, and
+    // one written under A never is, even where B keeps a title of the same name under that id
+    // (only a copy found by name plays it: a show's episode is then chosen in that copy).
+    void thePlaylistAnEntryWasWrittenUnderDecides_data()
+    {
+        QTest::addColumn<QVariantMap>("entry");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("expected");
+        const QString m = QStringLiteral("movie");
+        const QString s = QStringLiteral("series");
+        const auto under = [](QVariantMap entry, const QString &playlist) {
+            entry.insert(QStringLiteral("playlist"), playlist);
+            return entry;
+        };
+        QTest::addRow("B's film under a name of its own")
+            << under(watched(m, kLightsId, QStringLiteral("Aurora")), "B") << "B"
+            << "movie/100002/-/-/Northern Lights";
+        QTest::addRow("B's film named by a placeholder")
+            << under(watched(m, kLightsId, QStringLiteral("Movie 100002")), "B") << "B"
+            << "movie/100002/-/-/Northern Lights";
+        QTest::addRow("B's film gone from B: a copy by name")
+            << under(watched(m, 9, QStringLiteral("Storm Line (1999)")), "B") << "B"
+            << "movie/701/-/avi/Storm Line (1999) by name";
+        QTest::addRow("A's film, B's title of that name under the id")
+            << under(watched(m, kLightsId, kLights), "A") << "B"
+            << "movie/100002/-/mkv/Northern Lights by name";
+        QTest::addRow("A's film, another title under the id") << under(watched(m, kMeadowId, kMeadow), "A") << "B"
+                                                              << "none";
+        QTest::addRow("A's episode, B's show of that name under the id")
+            << under(watched(s, kCoastFirst, kCoast + QStringLiteral(" - Dawn"), 1, kCoastId), "A") << "B"
+            << "series/0/301/-/Iron Coast by name";
+        QTest::addRow("B's episode under a name of its own")
+            << under(watched(s, kCoastFirst, QStringLiteral("Episode 3011"), 1, kCoastId), "B") << "B"
+            << "series/3011/301/-/Iron Coast";
+        QTest::addRow("no playlist open: the title decides") << under(watched(m, kLightsId, kLights), "A") << ""
+                                                             << "movie/100002/-/-/Northern Lights";
+    }
+    void thePlaylistAnEntryWasWrittenUnderDecides()
+    {
+        QFETCH(QVariantMap, entry);
+        QFETCH(QString, open);
+        QFETCH(QString, expected);
+        const std::optional<QString> playlist = open.isEmpty() ? std::nullopt : std::optional<QString>(open);
+        const HistoryTitleIndex index(films(), shows(), QStringLiteral("p|l|1"));
+        QCOMPARE(describe(resolveHistoryEntry(entry, films(), shows(), tmdbNames(), playlist)), expected);
+        QCOMPARE(describe(index.resolve(entry, tmdbNames(), playlist)), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(HistoryTitleIndexTest)
