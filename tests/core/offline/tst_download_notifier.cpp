@@ -611,6 +611,33 @@ private Q_SLOTS:
         QFile::remove(media);
     }
 
+    // The catalog's values handed with the movie stay in its record and in the movie the
+    // Downloads pill makes of it, which is that download's own title.
+    void aMovieRecordKeepsTheCatalogsValues()
+    {
+        Movie film = movie(812, QStringLiteral("Le Voyage Sauvage 2026 SD"));
+        film.genre = QStringLiteral("Aventure");
+        film.duration = QStringLiteral("01:41:00");
+        film.year = QStringLiteral("2026");
+        film.plot = QStringLiteral("A crossing.");
+        runDetached(m_notifier->startVodDownload(QStringLiteral("mkv"), film, kUrl), "test");
+        settle();
+        m_fake.call(0)->complete("media");
+        settle();
+        const auto record = stored("p1", "vod_812");
+        QCOMPARE(record->genre, film.genre);
+        QCOMPARE(record->duration, film.duration);
+        QCOMPARE(record->year, film.year);
+        QCOMPARE(record->plot, film.plot);
+        const Movie listed = offlineDownloadMovie(*record);
+        QCOMPARE(listed.genre, film.genre);
+        QCOMPARE(listed.duration, film.duration);
+        const TitleIdentity shown = offlineShownMovieIdentity(listed, {*record}, QStringLiteral("open"));
+        QCOMPARE(shown, record->identity());
+        QCOMPARE(offlineShownMovieIdentity(film, {*record}, QStringLiteral("open")).playlist,
+            std::optional<QString>(QStringLiteral("open")));
+    }
+
     void episodesAndPostersWithoutImage()
     {
         m_fake.posterFetched = false;
