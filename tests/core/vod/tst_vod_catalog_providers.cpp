@@ -389,6 +389,36 @@ private Q_SLOTS:
         QVERIFY(matches(fx.valueOf(streams), QStringLiteral("3")));
     }
 
+    // Both playlists downloaded their film of id 5: the pill lists the open catalog's film and
+    // the other playlist's as itself, and each page plays its own file.
+    void bothPlaylistsDownloadsOfAnIdAreListed()
+    {
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        credentialProvider(fx.scope())->set(open);
+        useListedDownloads(fx.scope());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        QList<OfflineDownloadRecord> records
+            = recordsFrom(QStringLiteral("5:completed:/m/5-open.mkv,5:completed:/m/5-other.mkv"));
+        records[0].title = QStringLiteral("Delta Winter");
+        records[0].playlistIdentity = offlinePlaylistIdentity(open);
+        records[1].title = QStringLiteral("Harbor Lights");
+        records[1].playlistIdentity = QStringLiteral("another playlist");
+        offlineDownloadsProvider(fx.scope())->setState(records);
+
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::downloaded);
+        const QList<Movie> listed = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(0).name, QStringLiteral("Delta Winter"));
+        QCOMPARE(listed.at(1).name, QStringLiteral("Harbor Lights"));
+        QObject owner;
+        DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
+        QCOMPARE(detail->completedDownloadPath(listed.at(0)), std::optional<QString>(QStringLiteral("/m/5-open.mkv")));
+        QCOMPARE(detail->completedDownloadPath(listed.at(1)), std::optional<QString>(QStringLiteral("/m/5-other.mkv")));
+    }
+
     void downloadsKey_data()
     {
         QTest::addColumn<QString>("records");
