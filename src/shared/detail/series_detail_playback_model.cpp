@@ -65,6 +65,10 @@ void SeriesDetailPlaybackModel::_resolve()
         downloads.records = s->downloads();
     if (s && s->openPlaylist)
         downloads.openPlaylist = s->openPlaylist();
+    // A show listed from another playlist's downloads: its episodes are that playlist's, and
+    // the open playlist's download of an episode id is another episode.
+    if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, info.series))
+        downloads.openPlaylist = own->first().playlistIdentity;
     m_group = s && s->groupSeriesIds ? s->groupSeriesIds(seriesId) : QSet<qint64> {seriesId};
     m_group.insert(seriesId);
     // An entry sent or cast from a card with the show's TMDB name resumes here too.
