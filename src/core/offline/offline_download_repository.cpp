@@ -134,7 +134,7 @@ QCoro::Task<> OfflineDownloadRepository::moveRecordsToTheirKeys(QString profileI
         const std::optional<QVariantMap> map = storedMap(box, key);
         if (!map)
             continue;
-        OfflineDownloadRecord record = OfflineDownloadRecord::fromJson(*map, now);
+        const OfflineDownloadRecord record = OfflineDownloadRecord::fromJson(*map, now);
         if (!record.playlistIdentity || record.playlistIdentity->isEmpty())
             continue;
         const QString own = boxKey(profileId, record.innerKey());

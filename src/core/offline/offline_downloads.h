@@ -7,8 +7,9 @@
 // It follows the open profile from construction: each change of profile, and each
 // `invalidate` (the profile-scoped invalidation, a new download folder), stops every running
 // transfer, marks records left unfinished by an earlier run "failed" ("interrupted") and reads
-// the list again. Per inner key ("vod_<id>", "ep_<id>"; shared by all profiles) one start
-// runs at a time; further starts wait their turn and then decide from the stored record.
+// the list again. Per inner key ("vod_<id>", "ep_<id>", then "@" and the playlist the title
+// comes from; shared by all profiles) one start runs at a time; further starts wait their turn
+// and then decide from the stored record.
 //
 // Files carry no profile id, so two profiles can name one file: a file another profile's
 // record names is never deleted here, and every delete or write is first checked to lie
