@@ -58,6 +58,19 @@ void _installPersonTileImages(DetailServices *services, QPointer<Scope> scopeGua
     services->variantSeriesCover = [scopeGuard](Series series) { return variantSeriesCoverOf(scopeGuard, series); };
 }
 
+// The open profile's download of `movie` as the card or page shows it (a download listed as
+// itself is that download's title), the first completed one when `completed`.
+std::optional<OfflineDownloadRecord> _downloadOf(
+    Scope &scope, const Movie &movie, const QList<OfflineDownloadRecord> &records, bool completed)
+{
+    const TitleIdentity title = offlineShownMovieIdentity(movie, records, openOfflinePlaylistIdentity(scope));
+    for (const OfflineDownloadRecord &record : records) {
+        if ((!completed || record.isCompleted()) && offlineDownloadPairsWith(record, title, movie.name))
+            return record;
+    }
+    return std::nullopt;
+}
+
 template<typename T> std::optional<T> _flatten(const std::optional<std::optional<T>> &value)
 {
     return value ? *value : std::nullopt;
@@ -273,26 +286,15 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
-        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
-        const std::optional<QString> playlist = openOfflinePlaylistIdentity(*scopeGuard);
-        for (const OfflineDownloadRecord &record : downloads->state()) {
-            if (record.isCompleted() && offlineDownloadPairsWith(record, title, playlist))
-                return record.localPath;
-        }
-        return std::nullopt;
+        const auto record = _downloadOf(*scopeGuard, movie, downloads->state(), true);
+        return record ? record->localPath : std::nullopt;
     };
     services->movieDownload = [services, scopeGuard](const Movie &movie) -> std::optional<OfflineDownloadRecord> {
         if (!scopeGuard)
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
-        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
-        const std::optional<QString> playlist = openOfflinePlaylistIdentity(*scopeGuard);
-        for (const OfflineDownloadRecord &record : downloads->state()) {
-            if (offlineDownloadPairsWith(record, title, playlist))
-                return record;
-        }
-        return std::nullopt;
+        return _downloadOf(*scopeGuard, movie, downloads->state(), false);
     };
     services->openPlaylistIdentity = [scopeGuard]() -> std::optional<QString> {
         return scopeGuard ? openOfflinePlaylistIdentity(*scopeGuard) : std::nullopt;

@@ -3,8 +3,10 @@
 #include "core/catalog/title_key.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/models/credential.h"
+#include "core/models/movie.h"
 #include "core/models/playlist_identity.h"
 
+#include <QCryptographicHash>
 #include <QMetaType>
 
 #include <cmath>
@@ -86,6 +88,10 @@ OfflineDownloadRecord OfflineDownloadRecord::fromJson(const QVariantMap &json, s
     r.error = readText(json, "error");
     r.updatedAtMs = readInteger(json, "updatedAtMs").value_or(nowMs);
     r.playlistIdentity = readText(json, "playlistIdentity");
+    r.genre = readText(json, "genre");
+    r.duration = readText(json, "duration");
+    r.year = readText(json, "year");
+    r.plot = readText(json, "plot");
     return r;
 }
 
@@ -107,6 +113,10 @@ QVariantMap OfflineDownloadRecord::toJson() const
     json.insert(QStringLiteral("error"), orNull(error));
     json.insert(QStringLiteral("updatedAtMs"), static_cast<qlonglong>(updatedAtMs));
     json.insert(QStringLiteral("playlistIdentity"), orNull(playlistIdentity));
+    json.insert(QStringLiteral("genre"), orNull(genre));
+    json.insert(QStringLiteral("duration"), orNull(duration));
+    json.insert(QStringLiteral("year"), orNull(year));
+    json.insert(QStringLiteral("plot"), orNull(plot));
     return json;
 }
 
@@ -137,9 +147,77 @@ OfflineDownloadRecord OfflineDownloadRecord::copyWith(std::int64_t time, const C
     return r;
 }
 
+namespace {
+
+QString withPlaylist(QString key, const std::optional<QString> &playlist)
+{
+    if (playlist && !playlist->isEmpty())
+        key += u'@' + *playlist;
+    return key;
+}
+
+} // namespace
+
+QString OfflineDownloadRecord::innerKeyVod(std::int64_t streamId, const std::optional<QString> &playlist)
+{
+    return withPlaylist(QStringLiteral("vod_") + QString::number(streamId), playlist);
+}
+
+QString OfflineDownloadRecord::innerKeySeriesEpisode(std::int64_t episodeId, const std::optional<QString> &playlist)
+{
+    return withPlaylist(QStringLiteral("ep_") + QString::number(episodeId), playlist);
+}
+
 QString OfflineDownloadRecord::innerKey() const
 {
-    return contentKind == QLatin1String("vod") ? innerKeyVod(streamId) : innerKeySeriesEpisode(streamId);
+    return contentKind == QLatin1String("vod") ? innerKeyVod(streamId, playlistIdentity)
+                                               : innerKeySeriesEpisode(streamId, playlistIdentity);
+}
+
+QString OfflineDownloadRecord::fileStem() const
+{
+    QString stem = (contentKind == QLatin1String("vod") ? QStringLiteral("vod_") : QStringLiteral("ep_"))
+        + QString::number(streamId);
+    if (playlistIdentity && !playlistIdentity->isEmpty()) {
+        // A digest: the identity is any text, and a file name takes only some.
+        const QByteArray digest = QCryptographicHash::hash(playlistIdentity->toUtf8(), QCryptographicHash::Sha256);
+        stem += u'-' + QString::fromLatin1(digest.toHex().left(12));
+    }
+    return stem;
+}
+
+TitleIdentity OfflineDownloadRecord::identity() const
+{
+    TitleIdentity title;
+    title.playlist = playlistIdentity;
+    title.kind = contentKind == QLatin1String("vod") ? TitleKind::movie : TitleKind::episode;
+    title.id = streamId;
+    return title;
+}
+
+Movie offlineDownloadMovie(const OfflineDownloadRecord &record)
+{
+    Movie movie;
+    movie.streamId = record.streamId;
+    movie.name = record.title;
+    movie.streamIcon = record.poster;
+    movie.containerExtension = record.ext;
+    movie.genre = record.genre;
+    movie.duration = record.duration;
+    movie.year = record.year;
+    movie.plot = record.plot;
+    return movie;
+}
+
+TitleIdentity offlineShownMovieIdentity(
+    const Movie &movie, const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist)
+{
+    for (const OfflineDownloadRecord &record : records) {
+        if (record.contentKind == QLatin1String("vod") && record.streamId == movie.streamId
+            && offlineDownloadMovie(record) == movie)
+            return record.identity();
+    }
+    return TitleIdentity {openPlaylist, TitleKind::movie, movie.streamId};
 }
 
 QString offlinePlaylistIdentity(const Credential &credential)
@@ -159,49 +237,66 @@ TitleKey filmKey(const QString &name)
     return key;
 }
 
-bool titlesAgree(const OfflineDownloadRecord &record, const OfflineCatalogTitle &title)
+bool titlesAgree(const OfflineDownloadRecord &record, TitleKind kind, const QString &name)
 {
-    switch (title.kind) {
-    case OfflineCatalogTitle::Kind::movie:
-        return sameTitleKey(filmKey(record.title), filmKey(title.title));
-    case OfflineCatalogTitle::Kind::episode: {
+    switch (kind) {
+    case TitleKind::movie:
+        return sameTitleKey(filmKey(record.title), filmKey(name));
+    case TitleKind::episode: {
         const QString key = normalizeForComparison(record.title);
-        return !key.isEmpty() && key == normalizeForComparison(title.title);
+        return !key.isEmpty() && key == normalizeForComparison(name);
     }
-    case OfflineCatalogTitle::Kind::series: {
+    case TitleKind::series: {
         // An episode's download is named after its series first.
         const QString key = normalizeForComparison(record.title);
-        const QString series = normalizeForComparison(title.title);
+        const QString series = normalizeForComparison(name);
         return !series.isEmpty()
             && (key == series || (key.startsWith(series) && key.at(series.size()) == QLatin1Char(' ')));
     }
+    case TitleKind::live:
+        return false;
     }
     return false;
 }
 
+// The record's title as `title` names titles: a show pairs with the download of any of its
+// episodes.
+std::optional<TitleIdentity> ownTitle(const OfflineDownloadRecord &record, const TitleIdentity &title)
+{
+    TitleIdentity own = record.identity();
+    if (title.kind == TitleKind::series) {
+        if (own.kind != TitleKind::episode || !record.seriesId)
+            return std::nullopt;
+        own.kind = TitleKind::series;
+        own.id = *record.seriesId;
+    }
+    return own;
+}
+
 } // namespace
 
-bool offlineDownloadPairsWith(
-    const OfflineDownloadRecord &record, const OfflineCatalogTitle &title, const std::optional<QString> &openPlaylist)
+bool offlineDownloadPairsWith(const OfflineDownloadRecord &record, const TitleIdentity &title, const QString &name)
 {
-    const bool movie = record.contentKind == QLatin1String("vod");
-    switch (title.kind) {
-    case OfflineCatalogTitle::Kind::movie:
-        if (!movie || record.streamId != title.id)
-            return false;
-        break;
-    case OfflineCatalogTitle::Kind::episode:
-        if (movie || record.streamId != title.id)
-            return false;
-        break;
-    case OfflineCatalogTitle::Kind::series:
-        if (movie || record.seriesId != title.id)
-            return false;
+    const std::optional<TitleIdentity> own = ownTitle(record, title);
+    if (!own)
+        return false;
+    switch (compareTitles(*own, title)) {
+    case TitleMatch::same:
+        return true;
+    case TitleMatch::different:
+        return false;
+    case TitleMatch::unknown:
         break;
     }
-    if (record.playlistIdentity && openPlaylist && *record.playlistIdentity == *openPlaylist)
-        return true;
-    return titlesAgree(record, title);
+    return titlesAgree(record, title.kind, name);
+}
+
+bool offlineDownloadPairsWithShow(const OfflineDownloadRecord &record, const TitleIdentity &title, const QString &name)
+{
+    const std::optional<TitleIdentity> own = ownTitle(record, title);
+    if (!own || own->kind != title.kind || own->id != title.id)
+        return false;
+    return compareTitles(*own, title) == TitleMatch::same || titlesAgree(record, title.kind, name);
 }
 
 } // namespace orvanel

@@ -3,6 +3,9 @@
 // One downloaded (or downloading) movie or episode of a viewer profile, as stored in the
 // `offline_downloads` box under "<profile id>|<inner key>".
 
+#include "core/models/title_identity.h"
+
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -12,6 +15,7 @@
 namespace orvanel {
 
 struct Credential;
+struct Movie;
 
 struct OfflineDownloadRecord {
     QString contentKind = QStringLiteral("vod"); // "vod" or "series_episode"
@@ -32,11 +36,17 @@ struct OfflineDownloadRecord {
     // The playlist the title was downloaded from (offlinePlaylistIdentity); none in records
     // written before downloads kept it. Ids name titles only within one playlist.
     std::optional<QString> playlistIdentity;
+    // What the catalog the title was downloaded from said of it (as its page showed it then):
+    // another playlist's catalog is not there to ask once the playlist has changed.
+    std::optional<QString> genre;
+    std::optional<QString> duration;
+    std::optional<QString> year;
+    std::optional<QString> plot;
 
     // Tolerant: a value of the wrong type gives the field's default; a missing time is
     // `nowMs` (the reading time).
     static OfflineDownloadRecord fromJson(const QVariantMap &json, std::int64_t nowMs);
-    // All 15 keys, absent values as null.
+    // All 19 keys, absent values as null.
     QVariantMap toJson() const;
 
     // Optional arguments of copyWith: unset keeps the field, the clear flags win over a value.
@@ -52,8 +62,8 @@ struct OfflineDownloadRecord {
         bool clearError = false;
         bool clearPosterLocalPath = false;
     };
-    // Kind, ids, title, poster, extension and playlist are always kept; the time is always
-    // `updatedAtMs`.
+    // Kind, ids, title, poster, extension, playlist and the catalog's values are always kept;
+    // the time is always `updatedAtMs`.
     OfflineDownloadRecord copyWith(std::int64_t updatedAtMs, const Changes &changes) const;
 
     bool isCompleted() const { return status == QLatin1String("completed") && localPath && !localPath->isEmpty(); }
@@ -63,37 +73,43 @@ struct OfflineDownloadRecord {
         return status == QLatin1String("completed") || status == QLatin1String("failed")
             || status == QLatin1String("cancelled");
     }
-    // "vod_<id>" for a movie, "ep_<id>" for any other kind.
+    // "vod_<id>" for a movie, "ep_<id>" for any other kind, then "@" and the playlist when the
+    // record names one: two playlists' titles under one id are two records.
     QString innerKey() const;
+    // The name of the record's files in the download folder, without extension: "vod_<id>" or
+    // "ep_<id>", then "-" and a short digest of the playlist when the record names one.
+    QString fileStem() const;
+    // The title the record is the download of: a movie or an episode, under its playlist.
+    TitleIdentity identity() const;
 
-    static QString innerKeyVod(std::int64_t streamId) { return QStringLiteral("vod_") + QString::number(streamId); }
-    static QString innerKeySeriesEpisode(std::int64_t episodeId)
-    {
-        return QStringLiteral("ep_") + QString::number(episodeId);
-    }
+    static QString innerKeyVod(std::int64_t streamId, const std::optional<QString> &playlist = std::nullopt);
+    static QString innerKeySeriesEpisode(std::int64_t episodeId, const std::optional<QString> &playlist = std::nullopt);
 
     bool operator==(const OfflineDownloadRecord &) const = default;
 };
 
-// A catalog title a download may be the file of.
-struct OfflineCatalogTitle {
-    enum class Kind { movie, episode, series };
-    Kind kind = Kind::movie;
-    // The movie's stream id, the episode's id or the series id.
-    std::int64_t id = 0;
-    // The movie's name; for an episode the series name, " - " and the episode's title (as a
-    // download names it); for a series its name.
-    QString title;
-};
+// Whether `record` is the download of `title` (a movie, an episode, or a series for any of its
+// episodes), named `name`: the movie's name; for an episode the series name, " - " and the
+// episode's title (as a download names it); for a series its name. The identities decide
+// (compareTitles); when one side names no playlist (a record written before records kept it, a
+// title of no known playlist) the titles must agree instead, so another playlist's film that
+// reuses the id is not taken for the download.
+bool offlineDownloadPairsWith(const OfflineDownloadRecord &record, const TitleIdentity &title, const QString &name);
 
-// Whether `record` is the download of `title` as the open playlist lists it (`openPlaylist`:
-// offlinePlaylistIdentity of the active credential, none without one). Ids name titles within
-// one playlist only: a record of the open playlist pairs by its id; any other (another
-// playlist's, or one written before records kept their playlist) pairs only when the titles
-// agree as well, so another playlist's film that reuses the id is not taken for the download,
-// while the download listed as itself still finds its file.
-bool offlineDownloadPairsWith(
-    const OfflineDownloadRecord &record, const OfflineCatalogTitle &title, const std::optional<QString> &openPlaylist);
+// The same, for the shows and episodes of the series screens, whose shows listed from another
+// playlist's downloads carry no playlist of their own: a record of `title`'s playlist pairs by
+// identity, any other when the names agree as well.
+bool offlineDownloadPairsWithShow(const OfflineDownloadRecord &record, const TitleIdentity &title, const QString &name);
+
+// The movie a completed download stands for where the open catalog lists none of its title
+// (the Downloads pill): its id, title, poster, extension and the catalog's values it kept.
+Movie offlineDownloadMovie(const OfflineDownloadRecord &record);
+
+// Which title `movie` is, as a card or a page shows it: a movie made from one of `records`
+// (offlineDownloadMovie) is that download's title, under the playlist it was downloaded from;
+// any other is the open playlist's (`openPlaylist`, none without one).
+TitleIdentity offlineShownMovieIdentity(
+    const Movie &movie, const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);
 
 // Names a playlist without its secrets: a hash of the provider account (server and user name)
 // or of the M3U link. A new password for the same account names the same playlist, whose ids

@@ -121,6 +121,35 @@ QCoro::Task<> OfflineDownloadRepository::deleteAllForProfile(QString profileId) 
         co_await box.remove(key);
 }
 
+QCoro::Task<> OfflineDownloadRepository::moveRecordsToTheirKeys(QString profileId) const
+{
+    auto guard = co_await _lock().lock();
+    if (profileId.isEmpty())
+        co_return;
+    Box &box = downloadsBox(*m_storage);
+    const QString prefix = profileId + kSeparator;
+    const std::int64_t now = m_clock->now().toMSecsSinceEpoch();
+    const QStringList keys = box.keysWithPrefix(prefix);
+    for (const QString &key : keys) {
+        const std::optional<QVariantMap> map = storedMap(box, key);
+        if (!map)
+            continue;
+        const OfflineDownloadRecord record = OfflineDownloadRecord::fromJson(*map, now);
+        if (!record.playlistIdentity || record.playlistIdentity->isEmpty())
+            continue;
+        const QString own = boxKey(profileId, record.innerKey());
+        OfflineDownloadRecord unnamed = record;
+        unnamed.playlistIdentity.reset();
+        // Only the key of the same title by id alone is an older form of its own.
+        if (own == key || key != boxKey(profileId, unnamed.innerKey()))
+            continue;
+        const std::optional<QVariantMap> there = storedMap(box, own);
+        if (!there || OfflineDownloadRecord::fromJson(*there, now).updatedAtMs < record.updatedAtMs)
+            co_await box.put(own, *map);
+        co_await box.remove(key);
+    }
+}
+
 QCoro::Task<bool> OfflineDownloadRepository::isFileNamedByAnotherProfile(QString profileId, QString path) const
 {
     auto guard = co_await _lock().lock();

@@ -34,6 +34,11 @@ public:
     // Newest first; empty for an empty profile id.
     QCoro::Task<QList<OfflineDownloadRecord>> listForProfile(QString profileId) const;
     QCoro::Task<> deleteAllForProfile(QString profileId) const;
+    // Moves each record of the profile that names its playlist but is stored under the key of
+    // its id alone (the form of records written before keys named the playlist) to its own
+    // key; when both are taken the newer record stays. Records without a playlist keep their
+    // place.
+    QCoro::Task<> moveRecordsToTheirKeys(QString profileId) const;
 
     // Files carry no profile id, so two profiles may name one file. True when a record of a
     // profile other than `profileId` names `path` as its media or poster file.

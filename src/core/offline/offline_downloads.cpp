@@ -132,11 +132,21 @@ std::optional<QString> OfflineDownloadsNotifier::_activePlaylistIdentity() const
     return m_scope ? openOfflinePlaylistIdentity(*m_scope) : std::nullopt;
 }
 
-OfflineCatalogTitle OfflineDownloadsNotifier::_catalogTitleOf(const StartRequest &request)
+OfflineDownloadRecord OfflineDownloadsNotifier::_recordOf(const StartRequest &request)
 {
-    if (request.contentKind == QLatin1String("vod"))
-        return {OfflineCatalogTitle::Kind::movie, request.streamId, request.title};
-    return {OfflineCatalogTitle::Kind::episode, request.streamId, request.title};
+    OfflineDownloadRecord record;
+    record.contentKind = request.contentKind;
+    record.streamId = request.streamId;
+    record.seriesId = request.seriesId;
+    record.title = request.title;
+    record.poster = request.poster;
+    record.ext = request.ext;
+    record.playlistIdentity = request.playlistIdentity;
+    record.genre = request.genre;
+    record.duration = request.duration;
+    record.year = request.year;
+    record.plot = request.plot;
+    return record;
 }
 
 QString offlineDownloadIdTakenText(const QString &heldTitle)
@@ -195,6 +205,9 @@ QCoro::Task<> OfflineDownloadsNotifier::_reconcileInterruptedDownloads()
         co_return;
     QPointer<OfflineDownloadsNotifier> self(this);
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
+    co_await repository.moveRecordsToTheirKeys(*profileId);
+    if (!self)
+        co_return;
     const QList<OfflineDownloadRecord> records = co_await repository.listForProfile(*profileId);
     if (!self)
         co_return;
@@ -202,9 +215,15 @@ QCoro::Task<> OfflineDownloadsNotifier::_reconcileInterruptedDownloads()
         if ((record.status != QLatin1String("downloading") && record.status != QLatin1String("queued"))
             || m_running.contains(record.innerKey()))
             continue;
+        // A resume needs only the partial media file; a start fetches the poster again. So an
+        // application closed during a transfer leaves no poster behind.
+        co_await _deleteOwnedFile(*profileId, record.posterLocalPath);
+        if (!self)
+            co_return;
         OfflineDownloadRecord::Changes c;
         c.status = QStringLiteral("failed");
         c.error = QStringLiteral("interrupted");
+        c.clearPosterLocalPath = true;
         co_await repository.put(*profileId, record.innerKey(), record.copyWith(m_clock->nowMsSinceEpoch(), c));
         if (!self)
             co_return;
@@ -257,14 +276,18 @@ QCoro::Task<> OfflineDownloadsNotifier::startVodDownload(QString containerExtens
     }
     StartRequest request;
     request.profileId = *profileId;
-    request.innerKey = OfflineDownloadRecord::innerKeyVod(movie.streamId);
+    request.playlistIdentity = _activePlaylistIdentity();
+    request.innerKey = OfflineDownloadRecord::innerKeyVod(movie.streamId, request.playlistIdentity);
     request.contentKind = QStringLiteral("vod");
     request.streamId = movie.streamId;
     request.title = movie.name;
     request.poster = movie.streamIcon;
+    request.genre = movie.genre;
+    request.duration = movie.duration;
+    request.year = movie.year;
+    request.plot = movie.plot;
     request.ext = safeContainerExtension(containerExtension);
     request.url = url;
-    request.playlistIdentity = _activePlaylistIdentity();
     co_await _start(std::move(request));
 }
 
@@ -282,7 +305,8 @@ QCoro::Task<> OfflineDownloadsNotifier::startSeriesEpisodeDownload(std::int64_t 
     }
     StartRequest request;
     request.profileId = *profileId;
-    request.innerKey = OfflineDownloadRecord::innerKeySeriesEpisode(episodeId);
+    request.playlistIdentity = _activePlaylistIdentity();
+    request.innerKey = OfflineDownloadRecord::innerKeySeriesEpisode(episodeId, request.playlistIdentity);
     request.contentKind = QStringLiteral("series_episode");
     request.streamId = episodeId;
     request.seriesId = seriesId;
@@ -290,7 +314,6 @@ QCoro::Task<> OfflineDownloadsNotifier::startSeriesEpisodeDownload(std::int64_t 
     request.poster = std::move(posterUrl);
     request.ext = safeContainerExtension(containerExtension);
     request.url = url;
-    request.playlistIdentity = _activePlaylistIdentity();
     co_await _start(std::move(request));
 }
 
@@ -310,10 +333,11 @@ QCoro::Task<> OfflineDownloadsNotifier::_start(StartRequest request)
     if (!self)
         co_return;
     if (stored && (stored->isDownloading() || stored->isCompleted())) {
-        // The key names the id, and ids name titles within one playlist only: a live record
-        // of another title under this id keeps its file, and the viewer is told why nothing
-        // starts instead of a button that does nothing.
-        if (!offlineDownloadPairsWith(*stored, _catalogTitleOf(request), request.playlistIdentity)) {
+        // A key that names no playlist names the id alone (no playlist open, or a record
+        // written before keys named it): a live record of another title under it keeps its
+        // file, and the viewer is told why nothing starts instead of a button that does nothing.
+        const OfflineDownloadRecord wanted = _recordOf(request);
+        if (!offlineDownloadPairsWith(*stored, wanted.identity(), wanted.title)) {
             qCInfo(lcOfflineDownloads).noquote() << "[OFFLINE] id held by another title's download; nothing started";
             Q_EMIT startRefused(offlineDownloadIdTakenText(stored->title), request.innerKey);
         }
@@ -333,13 +357,16 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
     const QString profileId = request.profileId;
     const QString key = request.innerKey;
-    const QString mediaPath = QDir(root).filePath(key + QLatin1Char('.') + request.ext);
+    // Named by playlist as well: two playlists' titles under one id are two files.
+    OfflineDownloadRecord record = _recordOf(request);
+    const QString stem = record.fileStem();
+    const QString mediaPath = QDir(root).filePath(stem + QLatin1Char('.') + request.ext);
     if (!isPathWithinOfflineRoot(mediaPath, root))
         co_return;
 
     std::optional<QString> posterLocalPath;
     if (request.poster && !request.poster->trimmed().isEmpty()) {
-        const QString posterPath = QDir(root).filePath(key + QStringLiteral(".poster"));
+        const QString posterPath = QDir(root).filePath(stem + QStringLiteral(".poster"));
         const QUrl posterUrl(request.poster->trimmed());
         if (isDownloadableUrl(posterUrl) && isPathWithinOfflineRoot(posterPath, root)) {
             const bool fetched = co_await m_transfers.image(posterPath, posterUrl);
@@ -350,18 +377,10 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
         }
     }
 
-    OfflineDownloadRecord record;
-    record.contentKind = request.contentKind;
-    record.streamId = request.streamId;
-    record.seriesId = request.seriesId;
-    record.title = request.title;
-    record.poster = request.poster;
     record.posterLocalPath = posterLocalPath;
-    record.ext = request.ext;
     record.localPath = mediaPath;
     record.status = QStringLiteral("downloading");
     record.updatedAtMs = m_clock->nowMsSinceEpoch();
-    record.playlistIdentity = request.playlistIdentity;
     co_await repository.put(profileId, key, record);
     if (!self)
         co_return;
@@ -415,7 +434,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
         }
         if (fileLooksLikeHlsManifest(mediaPath)) {
             {
-                auto remove = _deleteOwnedFile(profileId, mediaPath, root);
+                auto remove = _deleteOwnedFiles(profileId, *current, root);
                 co_await std::move(remove);
             }
             auto write = repository.put(profileId, key,
@@ -442,7 +461,8 @@ QCoro::Task<> OfflineDownloadsNotifier::_runTransfer(StartRequest request, QStri
     std::exception_ptr finalFailure;
     if (failure) {
         _cancelFlush(key);
-        co_await _deleteOwnedFile(profileId, mediaPath, root);
+        // Nothing of a transfer that did not finish stays behind: its poster goes with it.
+        co_await _deleteOwnedFiles(profileId, *current, root);
         if (!self)
             co_return;
         const bool cancelled = isOperationCancelled(failure);
@@ -489,6 +509,15 @@ QCoro::Task<> OfflineDownloadsNotifier::_deleteOwnedFile(
     co_await OfflineDownloadRepository(*m_storage, *m_clock).deleteFileUnlessShared(profileId, *path);
 }
 
+QCoro::Task<> OfflineDownloadsNotifier::_deleteOwnedFiles(
+    QString profileId, OfflineDownloadRecord record, QString startedRoot)
+{
+    QPointer<OfflineDownloadsNotifier> self(this);
+    co_await _deleteOwnedFile(profileId, record.localPath, startedRoot);
+    if (self)
+        co_await _deleteOwnedFile(profileId, record.posterLocalPath, startedRoot);
+}
+
 QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(QString innerKey)
 {
     if (m_handles.contains(innerKey)) {
@@ -503,8 +532,9 @@ QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(QString innerKey)
     const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, innerKey);
     if (!self || !record || record->isTerminal())
         co_return;
-    co_await _deleteOwnedFile(*profileId, record->localPath);
-    co_await _deleteOwnedFile(*profileId, record->posterLocalPath);
+    co_await _deleteOwnedFiles(*profileId, *record);
+    if (!self)
+        co_return;
     co_await repository.put(*profileId, innerKey,
         unfinished(*record, m_clock->nowMsSinceEpoch(), QStringLiteral("cancelled"), std::nullopt));
     if (self)
@@ -523,10 +553,10 @@ QCoro::Task<> OfflineDownloadsNotifier::removeDownload(QString innerKey)
     const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, innerKey);
     if (!self)
         co_return;
-    if (record) {
-        co_await _deleteOwnedFile(*profileId, record->localPath);
-        co_await _deleteOwnedFile(*profileId, record->posterLocalPath);
-    }
+    if (record)
+        co_await _deleteOwnedFiles(*profileId, *record);
+    if (!self)
+        co_return;
     co_await repository.remove(*profileId, innerKey);
     if (self)
         co_await reloadNow();

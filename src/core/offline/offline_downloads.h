@@ -7,8 +7,9 @@
 // It follows the open profile from construction: each change of profile, and each
 // `invalidate` (the profile-scoped invalidation, a new download folder), stops every running
 // transfer, marks records left unfinished by an earlier run "failed" ("interrupted") and reads
-// the list again. Per inner key ("vod_<id>", "ep_<id>"; shared by all profiles) one start
-// runs at a time; further starts wait their turn and then decide from the stored record.
+// the list again. Per inner key ("vod_<id>", "ep_<id>", then "@" and the playlist the title
+// comes from; shared by all profiles) one start runs at a time; further starts wait their turn
+// and then decide from the stored record.
 //
 // Files carry no profile id, so two profiles can name one file: a file another profile's
 // record names is never deleted here, and every delete or write is first checked to lie
@@ -68,7 +69,7 @@ public:
 
     // Both return at once without effect for an empty or non-network URL or without an open
     // profile; otherwise they complete when the transfer has ended (its outcome is stored in
-    // the record, not thrown).
+    // the record, not thrown). A movie's genre, duration, year and plot are kept in its record.
     QCoro::Task<> startVodDownload(QString containerExtension, Movie movie, QString streamUrl);
     QCoro::Task<> startSeriesEpisodeDownload(std::int64_t episodeId, QString episodeTitle, QString containerExtension,
         std::optional<QString> posterUrl, std::int64_t seriesId, QString seriesName, QString streamUrl);
@@ -106,6 +107,11 @@ private:
         QString ext;
         QUrl url;
         std::optional<QString> playlistIdentity;
+        // The catalog's values of a movie (Movie's fields of the same names).
+        std::optional<QString> genre;
+        std::optional<QString> duration;
+        std::optional<QString> year;
+        std::optional<QString> plot;
     };
     struct Handle {
         CancelToken token;
@@ -120,11 +126,14 @@ private:
     QCoro::Task<> _runTransfer(StartRequest request, QString root);
     // `startedRoot`: the download folder a running transfer started in, also trusted.
     QCoro::Task<> _deleteOwnedFile(QString profileId, std::optional<QString> path, QString startedRoot = {});
+    // The record's media file, then its poster file.
+    QCoro::Task<> _deleteOwnedFiles(QString profileId, OfflineDownloadRecord record, QString startedRoot = {});
     std::optional<QString> _activeProfileId() const;
     // The active playlist's identity: the one the stream URLs handed to a start come from.
     std::optional<QString> _activePlaylistIdentity() const;
     std::shared_ptr<AsyncMutex> _lockFor(const QString &innerKey);
-    static OfflineCatalogTitle _catalogTitleOf(const StartRequest &request);
+    // The record a start writes, before its files and status are known.
+    static OfflineDownloadRecord _recordOf(const StartRequest &request);
 
     void _patchProgressStateThrottled(const QString &innerKey, const OfflineDownloadRecord &record);
     void _patchState(const OfflineDownloadRecord &record);

@@ -451,9 +451,10 @@ QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QSet
     // The catalog's series only when it is the downloaded one: another playlist's ids may name
     // other shows.
     const auto paired = [&](const Series &series) {
-        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::series, series.seriesId, series.name};
+        const TitleIdentity title {openPlaylist, TitleKind::series, series.seriesId};
         return std::any_of(records.cbegin(), records.cend(), [&](const OfflineDownloadRecord &record) {
-            return _visibleInSeriesDownloadsCategory(record) && offlineDownloadPairsWith(record, title, openPlaylist);
+            return _visibleInSeriesDownloadsCategory(record)
+                && offlineDownloadPairsWithShow(record, title, series.name);
         });
     };
     QList<Series> out;

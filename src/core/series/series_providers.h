@@ -132,7 +132,7 @@ QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
 std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
     const QList<OfflineDownloadRecord> &records, std::int64_t seriesId);
 // The downloads pill: the catalog's series of `ids` that a download pairs with
-// (offlineDownloadPairsWith under `openPlaylist`), then, by id, each other series of `ids` made
+// (offlineDownloadPairsWithShow under `openPlaylist`), then, by id, each other series of `ids` made
 // from its completed episode downloads (id, name, cover), as its details fallback names it.
 QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids,
     const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);

@@ -59,14 +59,16 @@ bool _visibleInVodDownloadsCategory(const OfflineDownloadRecord &record)
 
 QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records)
 {
-    QSet<std::int64_t> seen;
+    // One entry per record key: two playlists' downloads under one id are two films.
+    QSet<QString> seen;
     QStringList ids;
     for (const OfflineDownloadRecord &record : records) {
         if (record.contentKind != QLatin1String("vod") || !_visibleInVodDownloadsCategory(record))
             continue;
-        if (seen.contains(record.streamId))
+        const QString key = record.innerKey();
+        if (seen.contains(key))
             continue;
-        seen.insert(record.streamId);
+        seen.insert(key);
         ids.append(QString::number(record.streamId));
     }
     return ids.join(u',');
@@ -78,37 +80,28 @@ QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<
     QHash<std::int64_t, const Movie *> catalog;
     for (const Movie &movie : fromCatalog)
         catalog.insert(movie.streamId, &movie);
-    QHash<std::int64_t, const OfflineDownloadRecord *> completed;
-    QHash<std::int64_t, QList<const OfflineDownloadRecord *>> visible;
-    for (const OfflineDownloadRecord &record : records) {
-        if (record.contentKind != QLatin1String("vod"))
-            continue;
-        if (record.isCompleted() && !completed.contains(record.streamId))
-            completed.insert(record.streamId, &record);
-        if (_visibleInVodDownloadsCategory(record))
-            visible[record.streamId].append(&record);
-    }
-    // The catalog's movie only when it is the downloaded one: another playlist's ids may name
-    // other films.
-    const auto paired = [&](const Movie &movie) {
-        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, movie.streamId, movie.name};
-        const QList<const OfflineDownloadRecord *> candidates = visible.value(movie.streamId);
-        return std::any_of(candidates.cbegin(), candidates.cend(), [&](const OfflineDownloadRecord *record) {
-            return offlineDownloadPairsWith(*record, title, openPlaylist);
-        });
-    };
+    const QSet<std::int64_t> wanted(ids.cbegin(), ids.cend());
+    QSet<QString> seenKeys;
+    QSet<std::int64_t> listedFromCatalog;
     QList<Movie> movies;
-    for (const std::int64_t id : ids) {
-        const Movie *movie = catalog.value(id);
-        if (movie && paired(*movie)) {
-            movies.append(*movie);
-        } else if (const OfflineDownloadRecord *record = completed.value(id)) {
-            Movie movie;
-            movie.streamId = record->streamId;
-            movie.name = record->title;
-            movie.streamIcon = record->poster;
-            movie.containerExtension = record->ext;
-            movies.append(std::move(movie));
+    for (const OfflineDownloadRecord &record : records) {
+        if (record.contentKind != QLatin1String("vod") || !_visibleInVodDownloadsCategory(record)
+            || !wanted.contains(record.streamId) || seenKeys.contains(record.innerKey()))
+            continue;
+        seenKeys.insert(record.innerKey());
+        // The catalog's movie only when it is the downloaded one: another playlist's ids may
+        // name other films.
+        const Movie *movie = catalog.value(record.streamId);
+        if (movie
+            && offlineDownloadPairsWith(
+                record, TitleIdentity {openPlaylist, TitleKind::movie, movie->streamId}, movie->name)) {
+            if (!listedFromCatalog.contains(movie->streamId)) {
+                listedFromCatalog.insert(movie->streamId);
+                movies.append(*movie);
+            }
+        } else if (record.isCompleted()) {
+            // Unfinished ones need the catalog's movie.
+            movies.append(offlineDownloadMovie(record));
         }
     }
     return movies;

@@ -107,14 +107,14 @@ void retryVodStreams(Scope &scope);
 
 // --- steps, exposed for the tests ---
 
-// Visible downloads: "vod" records completed with a file, downloading or queued; each stream
-// id once (first wins), in list order, joined by ",".
+// Visible downloads: "vod" records completed with a file, downloading or queued; the stream id
+// of each record key once (first wins), in list order, joined by ",".
 QString _visibleVodDownloadIdsKey(const QList<OfflineDownloadRecord> &records);
 bool _visibleInVodDownloadsCategory(const OfflineDownloadRecord &record);
 QList<std::int64_t> _decodeDownloadIdsKey(const QString &key);
-// The downloads pill in key order: the catalog's movie where a download pairs with it
-// (offlineDownloadPairsWith under `openPlaylist`), else a movie made from the completed download
-// (id, title, poster, extension); unfinished ones need the catalog's movie.
+// The downloads pill, one film per visible record of `ids` in record order: the catalog's movie
+// where the download pairs with it (offlineDownloadPairsWith under `openPlaylist`; listed once),
+// else the completed download's own (offlineDownloadMovie); unfinished ones need the catalog's.
 QList<Movie> _withDownloadedMovies(const QList<Movie> &fromCatalog, const QList<std::int64_t> &ids,
     const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);
 // Ids of the "vod_<integer>" keys.

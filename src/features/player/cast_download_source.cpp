@@ -94,16 +94,19 @@ QCoro::Task<std::optional<QString>> castStreamForDownload(
     if (!movie && type != player_types::series)
         co_return std::nullopt;
 
-    const QString key
-        = movie ? OfflineDownloadRecord::innerKeyVod(streamId) : OfflineDownloadRecord::innerKeySeriesEpisode(streamId);
+    // Two playlists' downloads of one id are two records: the open playlist's (or one written
+    // before records named theirs) is the one its stream may stand for.
+    const QString open = offlinePlaylistIdentity(*credential);
     std::optional<OfflineDownloadRecord> record;
     for (const OfflineDownloadRecord &stored : offlineDownloadsProvider(scope)->state()) {
-        if (stored.innerKey() == key)
+        if (stored.streamId != streamId || (stored.contentKind == QLatin1String("vod")) != movie)
+            continue;
+        if (!record || !stored.playlistIdentity || stored.playlistIdentity == open)
             record = stored;
     }
     // A record written before downloads kept their playlist is taken to come from the
     // connected one, as it always was.
-    if (record && record->playlistIdentity && *record->playlistIdentity != offlinePlaylistIdentity(*credential))
+    if (record && record->playlistIdentity && *record->playlistIdentity != open)
         co_return std::nullopt;
 
     try {

@@ -53,7 +53,7 @@ GridLayout {
 
     Flow {
         Layout.fillWidth: true
-        visible: cluster.model.showQuickActions || cluster.model.hasTrailer
+        visible: cluster.model.showQuickActions || cluster.model.showDownloadActions || cluster.model.hasTrailer
         spacing: 8
         GlassIconButton {
             objectName: "vodDetailCopyLink"
@@ -77,11 +77,13 @@ GridLayout {
             onPressed: cluster.model.toggleFavorite()
         }
         Row {
-            visible: cluster.model.showQuickActions
+            visible: cluster.model.showDownloadActions
             spacing: 6
             GlassIconButton {
                 objectName: "vodDetailDownload"
                 readonly property string downloadState: cluster.model.downloadState
+                // Without a stream only a running or saved download has something to show.
+                visible: cluster.model.showQuickActions || downloadState === "downloading" || downloadState === "completed"
                 icon: downloadState === "downloading" ? "close"
                     : downloadState === "completed" ? "download_done"
                     : downloadState === "failed" ? "refresh"
@@ -118,7 +120,7 @@ GridLayout {
         Layout.columnSpan: cluster.columns
         Layout.fillWidth: true
         Layout.topMargin: 0
-        visible: cluster.model.showQuickActions && cluster.model.downloadStatusText.length > 0
+        visible: cluster.model.showDownloadActions && cluster.model.downloadStatusText.length > 0
         spacing: 6
         ProgressBar {
             objectName: "vodDetailDownloadProgress"

@@ -61,11 +61,10 @@ std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
 {
     // Named as a download names an episode: another playlist's episode that reuses the id is
     // not this one.
-    const OfflineCatalogTitle title {
-        OfflineCatalogTitle::Kind::episode, episodeId, seriesName + QStringLiteral(" - ") + episodeTitle};
+    const TitleIdentity title {downloads.openPlaylist, TitleKind::episode, episodeId};
+    const QString name = seriesName + QStringLiteral(" - ") + episodeTitle;
     for (const OfflineDownloadRecord &record : downloads.records) {
-        if (record.contentKind == QLatin1String("series_episode")
-            && offlineDownloadPairsWith(record, title, downloads.openPlaylist))
+        if (record.contentKind == QLatin1String("series_episode") && offlineDownloadPairsWithShow(record, title, name))
             return record;
     }
     return std::nullopt;
@@ -74,10 +73,10 @@ std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
 std::optional<QList<OfflineDownloadRecord>> _anotherPlaylistsSeriesDownloads(
     const EpisodeDownloads &downloads, const Series &series)
 {
-    const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::series, series.seriesId, series.name};
+    const TitleIdentity title {downloads.openPlaylist, TitleKind::series, series.seriesId};
     QList<OfflineDownloadRecord> paired;
     for (const OfflineDownloadRecord &record : downloads.records) {
-        if (!offlineDownloadPairsWith(record, title, downloads.openPlaylist))
+        if (!offlineDownloadPairsWithShow(record, title, series.name))
             continue;
         if (!record.playlistIdentity || record.playlistIdentity == downloads.openPlaylist)
             return std::nullopt;

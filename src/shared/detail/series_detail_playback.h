@@ -47,11 +47,11 @@ struct EpisodeDownloads {
     std::optional<QString> openPlaylist;
 };
 // The first record that is the download of the episode (`episodeId` of the series
-// `seriesName`, titled `episodeTitle`), by offlineDownloadPairsWith.
+// `seriesName`, titled `episodeTitle`), by offlineDownloadPairsWithShow.
 std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
     const EpisodeDownloads &downloads, std::int64_t episodeId, const QString &seriesName, const QString &episodeTitle);
 // The show's downloads when the show is another playlist's download listed as itself: each
-// record that pairs with it (offlineDownloadPairsWith) names a playlist other than the open
+// record that pairs with it (offlineDownloadPairsWithShow) names a playlist other than the open
 // one. None when none pairs, or one pairs under the open playlist or names no playlist. Such a
 // show is read from these records: the open provider's answer for its id is another show.
 std::optional<QList<OfflineDownloadRecord>> _anotherPlaylistsSeriesDownloads(

@@ -65,6 +65,10 @@ void SeriesDetailPlaybackModel::_resolve()
         downloads.records = s->downloads();
     if (s && s->openPlaylist)
         downloads.openPlaylist = s->openPlaylist();
+    // A show listed from another playlist's downloads: its episodes are that playlist's, and
+    // the open playlist's download of an episode id is another episode.
+    if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, info.series))
+        downloads.openPlaylist = own->first().playlistIdentity;
     m_group = s && s->groupSeriesIds ? s->groupSeriesIds(seriesId) : QSet<qint64> {seriesId};
     m_group.insert(seriesId);
     // An entry sent or cast from a card with the show's TMDB name resumes here too.
@@ -288,7 +292,7 @@ void SeriesDetailPlaybackModel::downloadTapped()
     const auto &record = m_playback.download;
     if (record && record->isDownloading()) {
         if (s->cancelDownload)
-            s->cancelDownload(OfflineDownloadRecord::innerKeySeriesEpisode(m_playback.episodeId));
+            s->cancelDownload(record->innerKey());
         return;
     }
     if (record && record->isCompleted())
@@ -301,8 +305,9 @@ void SeriesDetailPlaybackModel::downloadTapped()
 void SeriesDetailPlaybackModel::removeDownload()
 {
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
-    if (s && s->removeDownload && m_playback.episodeId >= 1)
-        s->removeDownload(OfflineDownloadRecord::innerKeySeriesEpisode(m_playback.episodeId));
+    // The record's own key: it names the playlist the download came from.
+    if (s && s->removeDownload && m_playback.download)
+        s->removeDownload(m_playback.download->innerKey());
 }
 
 void SeriesDetailPlaybackModel::episodeDownloadTapped(int index)
@@ -313,7 +318,7 @@ void SeriesDetailPlaybackModel::episodeDownloadTapped(int index)
     const EpisodeCardPresentation &card = m_cards.at(index);
     if (card.download && card.download->isDownloading()) {
         if (s->cancelDownload)
-            s->cancelDownload(OfflineDownloadRecord::innerKeySeriesEpisode(card.streamId));
+            s->cancelDownload(card.download->innerKey());
         return;
     }
     if (card.download && card.download->isCompleted())
@@ -326,8 +331,8 @@ void SeriesDetailPlaybackModel::episodeDownloadTapped(int index)
 void SeriesDetailPlaybackModel::removeEpisodeDownload(int index)
 {
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
-    if (s && s->removeDownload && index >= 0 && index < m_cards.size())
-        s->removeDownload(OfflineDownloadRecord::innerKeySeriesEpisode(m_cards.at(index).streamId));
+    if (s && s->removeDownload && index >= 0 && index < m_cards.size() && m_cards.at(index).download)
+        s->removeDownload(m_cards.at(index).download->innerKey());
 }
 
 void SeriesDetailPlaybackModel::clearProgress()

@@ -229,30 +229,38 @@ QString VodDetailOverlayModel::downloadStatusText() const
 
 void VodDetailOverlayModel::downloadTapped()
 {
-    if (!m_hasMovie || !m_services || m_playback.streamUrl.isEmpty())
+    if (!m_hasMovie || !m_services)
         return;
     const QString state = downloadState();
     if (state == QLatin1String("downloading")) {
+        // The record's own key: it names the playlist the download came from.
         if (m_services->cancelDownload)
-            m_services->cancelDownload(OfflineDownloadRecord::innerKeyVod(m_movie.streamId));
+            m_services->cancelDownload(m_download->innerKey());
         return;
     }
     if (state == QLatin1String("completed"))
         return;
-    if (!m_services->startMovieDownload)
+    if (!m_services->startMovieDownload || m_playback.streamUrl.isEmpty())
         return;
     // The poster saved with the file is the one shown here, the official one when known: the
     // provider's icon is often a placeholder, and the Downloads tile would show that instead.
     Movie movie = m_movie;
     if (const std::optional<QString> &poster = m_presentation.artwork.posterUrl; poster && !poster->isEmpty())
         movie.streamIcon = *poster;
+    // What this page shows of it goes with the file: once another playlist is open, its
+    // catalog is not there to ask.
+    const VodDetailCopy &copy = m_presentation.copy;
+    movie.genre = copy.genre;
+    movie.duration = copy.duration;
+    movie.year = copy.year;
+    movie.plot = copy.synopsis;
     m_services->startMovieDownload(movie, m_playback.containerExtension, m_playback.streamUrl);
 }
 
 void VodDetailOverlayModel::removeDownload()
 {
-    if (m_hasMovie && m_services && m_services->removeDownload)
-        m_services->removeDownload(OfflineDownloadRecord::innerKeyVod(m_movie.streamId));
+    if (m_hasMovie && m_download && m_services && m_services->removeDownload)
+        m_services->removeDownload(m_download->innerKey());
 }
 
 void VodDetailOverlayModel::toggleFavorite()

@@ -40,6 +40,7 @@ class VodDetailOverlayModel : public QObject {
     Q_PROPERTY(QString synopsis READ synopsis NOTIFY presentationChanged)
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY presentationChanged)
     Q_PROPERTY(bool showQuickActions READ showQuickActions NOTIFY presentationChanged)
+    Q_PROPERTY(bool showDownloadActions READ showDownloadActions NOTIFY presentationChanged)
     Q_PROPERTY(bool hasTrailer READ hasTrailer NOTIFY presentationChanged)
     Q_PROPERTY(orvanel::VodDetailSectionsModel *sections READ sections CONSTANT)
     Q_PROPERTY(bool favorite READ favorite NOTIFY presentationChanged)
@@ -77,6 +78,10 @@ public:
     QString synopsis() const { return m_presentation.copy.synopsis.value_or(QString()); }
     bool playEnabled() const;
     bool showQuickActions() const { return !m_playback.streamUrl.isEmpty(); }
+    // The download buttons and status: with a stream to download, or a download of the title to
+    // cancel or delete (another playlist's download has no stream here, but is still the
+    // viewer's file).
+    bool showDownloadActions() const { return showQuickActions() || m_download.has_value(); }
     bool favorite() const { return m_playback.favorite; }
     bool hasTrailer() const { return m_trailer.has_value() && m_trailer->hasValidKey(); }
     const std::optional<ResolvedYoutubeTrailer> &trailer() const { return m_trailer; }

@@ -146,10 +146,11 @@ void MovieTileState::readDownloads()
         bool progressFound = false;
         bool posterFound = false;
         // As the detail pairs them: another playlist's film under this id is not this tile's.
-        const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, m_movie.streamId, m_movie.name};
-        const std::optional<QString> playlist = openOfflinePlaylistIdentity(m_services->scope());
-        for (const OfflineDownloadRecord &record : m_downloads->state()) {
-            if (!offlineDownloadPairsWith(record, title, playlist))
+        const QList<OfflineDownloadRecord> &records = m_downloads->state();
+        const TitleIdentity title
+            = offlineShownMovieIdentity(m_movie, records, openOfflinePlaylistIdentity(m_services->scope()));
+        for (const OfflineDownloadRecord &record : records) {
+            if (!offlineDownloadPairsWith(record, title, m_movie.name))
                 continue;
             if (!progressFound && record.status == QLatin1String("downloading")) {
                 progressFound = true;

@@ -2,6 +2,7 @@
 // throttle and box debounce, one transfer per key, an id held by another title's download,
 // profile switches, files shared between profiles and the player location.
 
+#include "core/models/credential_notifier.h"
 #include "core/models/movie.h"
 #include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_downloads.h"
@@ -224,6 +225,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QCOMPARE(record->error.value_or(QString()), error);
         QTEST(QFile::exists(media), "fileKept");
+        // Nothing of a download that did not finish stays behind, its poster included.
+        QCOMPARE(QFile::exists(QDir(root()).filePath("vod_812.poster")), record->status == "completed");
         if (record->status == "completed") {
             QCOMPARE(record->localPath, std::optional(media));
             QCOMPARE(record->receivedBytes, 4000);
@@ -362,6 +365,100 @@ private Q_SLOTS:
             QVERIFY(record->localPath); // kept, so a new start resumes from the partial file
         }
         QCOMPARE(m_notifier->state().size(), 2);
+    }
+
+    // The window closed during a transfer: the application goes without finishing the flow.
+    // At the next start the record reads as interrupted, its partial file kept for a resume,
+    // and its poster is gone.
+    void closingDuringATransferLeavesNoPoster()
+    {
+        startMovie();
+        auto call = m_fake.call(0);
+        call->write("part");
+        const QString poster = QDir(root()).filePath("vod_812.poster");
+        QVERIFY(QFile::exists(poster));
+        delete m_notifier;
+        settle();
+        make();
+        const auto record = stored("p1", "vod_812");
+        QCOMPARE(record->status, QStringLiteral("failed"));
+        QCOMPARE(record->error, std::optional<QString>("interrupted"));
+        QVERIFY(!record->posterLocalPath);
+        QVERIFY(!QFile::exists(poster));
+        QCOMPARE(record->localPath, std::optional(call->path));
+        QFile::remove(call->path);
+    }
+
+    // Two playlists reuse id 812: "Harbour Lights" was downloaded under another playlist. The
+    // open playlist's own film under that id downloads beside it, to a file of its own; the
+    // other download keeps its record, its key and its file, also when it was stored under the
+    // key of the id alone. A record without a playlist keeps its place and is still removed.
+    void aFilmDownloadsBesideAnotherPlaylistsFilmOfItsId_data()
+    {
+        QTest::addColumn<QString>("heldKey"); // "own" or "id alone"
+        QTest::addRow("held under its own key") << "own";
+        QTest::addRow("held under the key of the id alone") << "id alone";
+    }
+    void aFilmDownloadsBesideAnotherPlaylistsFilmOfItsId()
+    {
+        QFETCH(QString, heldKey);
+        const Credential credential = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        credentialProvider(*m_env.scope)->set(credential);
+        const QString open = offlinePlaylistIdentity(credential);
+        QVERIFY(QDir().mkpath(root()));
+        const QString heldMedia = QDir(root()).filePath("vod_812.mkv");
+        QFile file(heldMedia);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(3000, 'm'));
+        file.close();
+        OfflineDownloadRecord held;
+        held.streamId = 812;
+        held.title = QStringLiteral("Harbour Lights");
+        held.status = QStringLiteral("completed");
+        held.progress = 1.0;
+        held.localPath = heldMedia;
+        held.playlistIdentity = QStringLiteral("another playlist");
+        held.updatedAtMs = 5;
+        QVERIFY(runTask(repo().put("p1", heldKey == u"own" ? held.innerKey() : QStringLiteral("vod_812"), held)).ok());
+        const QString legacyMedia = QDir(root()).filePath("vod_5.mp4");
+        QFile legacyFile(legacyMedia);
+        QVERIFY(legacyFile.open(QIODevice::WriteOnly));
+        legacyFile.write("old");
+        legacyFile.close();
+        OfflineDownloadRecord legacy;
+        legacy.streamId = 5;
+        legacy.title = QStringLiteral("Old Film");
+        legacy.status = QStringLiteral("completed");
+        legacy.localPath = legacyMedia;
+        QVERIFY(runTask(repo().put("p1", "vod_5", legacy)).ok());
+        make();
+
+        QSignalSpy said(m_notifier, &OfflineDownloadsNotifier::startRefused);
+        startMovie();
+        QCOMPARE(said.size(), 0);
+        QCOMPARE(m_fake.calls.size(), size_t(1));
+        const QString media = m_fake.call(0)->path;
+        QVERIFY2(media != heldMedia && QFileInfo(media).fileName().startsWith("vod_812-"), qPrintable(media));
+        m_fake.call(0)->complete(QByteArray(4000, 'v'));
+        settle();
+
+        const QString ownKey = OfflineDownloadRecord::innerKeyVod(812, open);
+        QCOMPARE(stored("p1", ownKey)->status, QStringLiteral("completed"));
+        QCOMPARE(stored("p1", ownKey)->title, QStringLiteral("Movie 812"));
+        QCOMPARE(stored("p1", held.innerKey()), std::optional(held));
+        QVERIFY(!stored("p1", "vod_812"));
+        QVERIFY(QFile::exists(heldMedia));
+        QCOMPARE(m_notifier->state().size(), 3);
+
+        QVERIFY(runTask(m_notifier->removeDownload("vod_5")).ok());
+        QVERIFY(!stored("p1", "vod_5"));
+        QVERIFY(!QFile::exists(legacyMedia));
+        QVERIFY(runTask(m_notifier->removeDownload(held.innerKey())).ok());
+        QVERIFY(!QFile::exists(heldMedia));
+        QVERIFY(QFile::exists(media));
+        QFile::remove(media);
+        credentialProvider(*m_env.scope)->set(std::nullopt);
     }
 
     void reloadDropsCompletedRecordsWithoutFiles()
@@ -512,6 +609,33 @@ private Q_SLOTS:
             QCOMPARE(said.first().at(1).toString(), key);
         }
         QFile::remove(media);
+    }
+
+    // The catalog's values handed with the movie stay in its record and in the movie the
+    // Downloads pill makes of it, which is that download's own title.
+    void aMovieRecordKeepsTheCatalogsValues()
+    {
+        Movie film = movie(812, QStringLiteral("Le Voyage Sauvage 2026 SD"));
+        film.genre = QStringLiteral("Aventure");
+        film.duration = QStringLiteral("01:41:00");
+        film.year = QStringLiteral("2026");
+        film.plot = QStringLiteral("A crossing.");
+        runDetached(m_notifier->startVodDownload(QStringLiteral("mkv"), film, kUrl), "test");
+        settle();
+        m_fake.call(0)->complete("media");
+        settle();
+        const auto record = stored("p1", "vod_812");
+        QCOMPARE(record->genre, film.genre);
+        QCOMPARE(record->duration, film.duration);
+        QCOMPARE(record->year, film.year);
+        QCOMPARE(record->plot, film.plot);
+        const Movie listed = offlineDownloadMovie(*record);
+        QCOMPARE(listed.genre, film.genre);
+        QCOMPARE(listed.duration, film.duration);
+        const TitleIdentity shown = offlineShownMovieIdentity(listed, {*record}, QStringLiteral("open"));
+        QCOMPARE(shown, record->identity());
+        QCOMPARE(offlineShownMovieIdentity(film, {*record}, QStringLiteral("open")).playlist,
+            std::optional<QString>(QStringLiteral("open")));
     }
 
     void episodesAndPostersWithoutImage()

@@ -62,7 +62,8 @@ private Q_SLOTS:
         const QVariantMap defaults {{"contentKind", "vod"}, {"streamId", 0LL}, {"seriesId", QVariant()}, {"title", ""},
             {"poster", QVariant()}, {"posterLocalPath", QVariant()}, {"ext", "mp4"}, {"localPath", QVariant()},
             {"status", "queued"}, {"progress", 0.0}, {"receivedBytes", 0LL}, {"totalBytes", QVariant()},
-            {"error", QVariant()}, {"updatedAtMs", qlonglong(kNow)}, {"playlistIdentity", QVariant()}};
+            {"error", QVariant()}, {"updatedAtMs", qlonglong(kNow)}, {"playlistIdentity", QVariant()},
+            {"genre", QVariant()}, {"duration", QVariant()}, {"year", QVariant()}, {"plot", QVariant()}};
         QTest::addRow("empty map: defaults, reading time") << QVariantMap() << defaults;
 
         QVariantMap wrong {{"contentKind", QVariantList {1}}, {"streamId", "812"}, {"seriesId", "3"},
@@ -110,9 +111,12 @@ private Q_SLOTS:
         r.totalBytes = 10000;
         r.error = "x";
         r.playlistIdentity = "5f0c";
-        QCOMPARE(r.toJson().size(), 15);
+        r.genre = "Drama";
+        r.duration = "01:52:00";
+        r.year = "2026";
+        r.plot = "A voyage.";
+        QCOMPARE(r.toJson().size(), 19);
         QCOMPARE(OfflineDownloadRecord::fromJson(r.toJson(), 1), r);
-        QCOMPARE(r.innerKey(), QStringLiteral("ep_40512"));
     }
 
     void copyWithKeepsReplacesAndClears()
@@ -148,6 +152,88 @@ private Q_SLOTS:
         const auto cleared = r.copyWith(70, c);
         QVERIFY(!cleared.localPath && !cleared.totalBytes && !cleared.error && !cleared.posterLocalPath);
         QCOMPARE(cleared.status, QStringLiteral("completed"));
+    }
+
+    // Two playlists reuse ids for other titles: a record that names its playlist has a key and
+    // file names of its own; one written before records named it keeps those of its id.
+    void keysAndFileNamesNameThePlaylist_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<QString>("innerKey");
+        QTest::addColumn<QString>("stemStart");
+        QTest::addRow("movie without a playlist") << "vod"
+                                                  << ""
+                                                  << "vod_9"
+                                                  << "vod_9";
+        QTest::addRow("episode without a playlist") << "series_episode"
+                                                    << ""
+                                                    << "ep_9"
+                                                    << "ep_9";
+        QTest::addRow("movie of a playlist") << "vod"
+                                             << "a1"
+                                             << "vod_9@a1"
+                                             << "vod_9-";
+        QTest::addRow("episode of a playlist, any text") << "series_episode"
+                                                         << "b / 2"
+                                                         << "ep_9@b / 2"
+                                                         << "ep_9-";
+    }
+    void keysAndFileNamesNameThePlaylist()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, playlist);
+        QFETCH(QString, stemStart);
+        OfflineDownloadRecord r = movie(9, 1);
+        r.contentKind = kind;
+        if (!playlist.isEmpty())
+            r.playlistIdentity = playlist;
+        QTEST(r.innerKey(), "innerKey");
+        QCOMPARE(r.innerKey(),
+            kind == u"vod" ? OfflineDownloadRecord::innerKeyVod(9, r.playlistIdentity)
+                           : OfflineDownloadRecord::innerKeySeriesEpisode(9, r.playlistIdentity));
+        const QString stem = r.fileStem();
+        QVERIFY2(stem.startsWith(stemStart), qPrintable(stem));
+        if (playlist.isEmpty()) {
+            QCOMPARE(stem, stemStart);
+        } else {
+            // A digest of the playlist: only letters and digits follow, and another playlist
+            // names another file.
+            static const QRegularExpression safe(QStringLiteral("^[a-z]+_9-[0-9a-f]{12}$"));
+            QVERIFY2(safe.match(stem).hasMatch(), qPrintable(stem));
+            OfflineDownloadRecord other = r;
+            other.playlistIdentity = playlist + u'x';
+            QVERIFY(other.fileStem() != stem);
+            QVERIFY(other.innerKey() != r.innerKey());
+        }
+    }
+
+    // Records written while keys named the id alone are moved to their own key: both playlists'
+    // downloads of one id then live side by side; records without a playlist stay where they are.
+    void recordsMoveToTheirKeys()
+    {
+        OfflineDownloadRecord named = movie(9, 10);
+        named.playlistIdentity = QStringLiteral("a1");
+        QVERIFY(runTask(repo().put("A", "vod_9", named)).ok());
+        OfflineDownloadRecord legacy = movie(8, 20);
+        QVERIFY(runTask(repo().put("A", "vod_8", legacy)).ok());
+        OfflineDownloadRecord older = movie(7, 5);
+        older.playlistIdentity = QStringLiteral("a1");
+        OfflineDownloadRecord olderAtItsKey = older;
+        olderAtItsKey.updatedAtMs = 40;
+        QVERIFY(runTask(repo().put("A", "vod_7", older)).ok());
+        QVERIFY(runTask(repo().put("A", "vod_7@a1", olderAtItsKey)).ok());
+        QVERIFY(runTask(repo().put("B", "vod_9", named)).ok());
+
+        QVERIFY(runTask(repo().moveRecordsToTheirKeys("A")).ok());
+        QCOMPARE(*runTask(repo().get("A", "vod_9@a1")).value, std::optional(named));
+        QVERIFY(!*runTask(repo().get("A", "vod_9")).value);
+        QCOMPARE(*runTask(repo().get("A", "vod_8")).value, std::optional(legacy));
+        QCOMPARE(*runTask(repo().get("A", "vod_7@a1")).value, std::optional(olderAtItsKey));
+        QVERIFY(!*runTask(repo().get("A", "vod_7")).value);
+        QCOMPARE(runTask(repo().listForProfile("A")).value->size(), 3);
+        // Another profile's records are its own business.
+        QVERIFY(*runTask(repo().get("B", "vod_9")).value);
     }
 
     void predicatesAndInnerKeys_data()

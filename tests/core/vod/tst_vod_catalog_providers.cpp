@@ -269,8 +269,8 @@ private Q_SLOTS:
                                                       << "Delta Winter (Director's Cut)" << true;
         QTest::addRow("another playlist reusing the id") << "other"
                                                          << "Harbor Lights" << false;
-        QTest::addRow("another playlist, the same film") << "other"
-                                                         << "Delta Winter" << true;
+        QTest::addRow("another playlist, the same name") << "other"
+                                                         << "Delta Winter" << false;
         QTest::addRow("no playlist recorded, the same title") << "none"
                                                               << "Delta Winter" << true;
         QTest::addRow("no playlist recorded, the title written otherwise") << "none"
@@ -331,34 +331,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind"); // of the catalog title
         QTest::addColumn<QString>("recordTitle");
         QTest::addColumn<QString>("titleName");
-        QTest::addColumn<bool>("samePlaylist");
+        QTest::addColumn<QString>("recordPlaylist"); // "recorded", "other" or "" (none)
         QTest::addColumn<bool>("paired");
 
         QTest::addRow("episode, its playlist") << "episode"
                                                << "Other - Pilot"
-                                               << "Show - Pilot" << true << true;
-        QTest::addRow("episode, titles agree") << "episode"
                                                << "Show - Pilot"
-                                               << "show  -  PILOT" << false << true;
+                                               << "recorded" << true;
+        QTest::addRow("episode, no playlist recorded, titles agree") << "episode"
+                                                                     << "Show - Pilot"
+                                                                     << "show  -  PILOT"
+                                                                     << "" << true;
+        QTest::addRow("episode of another playlist, titles agree") << "episode"
+                                                                   << "Show - Pilot"
+                                                                   << "Show - Pilot"
+                                                                   << "other" << false;
         QTest::addRow("episode of another show") << "episode"
                                                  << "Other - Pilot"
-                                                 << "Show - Pilot" << false << false;
+                                                 << "Show - Pilot"
+                                                 << "" << false;
         QTest::addRow("series, named first") << "series"
                                              << "Show - Pilot"
-                                             << "Show" << false << true;
+                                             << "Show"
+                                             << "" << true;
         QTest::addRow("series, a longer name only starts alike") << "series"
                                                                  << "Showdown - Pilot"
-                                                                 << "Show" << false << false;
+                                                                 << "Show"
+                                                                 << "" << false;
         QTest::addRow("a movie record is no episode") << "movie-record"
                                                       << "Show - Pilot"
-                                                      << "Show - Pilot" << true << false;
+                                                      << "Show - Pilot"
+                                                      << "recorded" << false;
     }
     void downloadPairingByKind()
     {
         QFETCH(QString, kind);
         QFETCH(QString, recordTitle);
         QFETCH(QString, titleName);
-        QFETCH(bool, samePlaylist);
+        QFETCH(QString, recordPlaylist);
         QFETCH(bool, paired);
 
         OfflineDownloadRecord record;
@@ -366,12 +376,11 @@ private Q_SLOTS:
         record.streamId = 101;
         record.seriesId = 7;
         record.title = recordTitle;
-        record.playlistIdentity = QStringLiteral("recorded");
-        const OfflineCatalogTitle title {
-            kind == u"series" ? OfflineCatalogTitle::Kind::series : OfflineCatalogTitle::Kind::episode,
-            kind == u"series" ? 7 : 101, titleName};
-        const std::optional<QString> open = samePlaylist ? QStringLiteral("recorded") : QStringLiteral("open");
-        QCOMPARE(offlineDownloadPairsWith(record, title, open), paired);
+        if (!recordPlaylist.isEmpty())
+            record.playlistIdentity = recordPlaylist;
+        const TitleIdentity title {QStringLiteral("recorded"),
+            kind == u"series" ? TitleKind::series : TitleKind::episode, kind == u"series" ? 7 : 101};
+        QCOMPARE(offlineDownloadPairsWith(record, title, titleName), paired);
     }
 
     void followsTheSelection()
@@ -414,6 +423,36 @@ private Q_SLOTS:
         records[1].status = QStringLiteral("failed");
         downloads->setState(records);
         QVERIFY(matches(fx.valueOf(streams), QStringLiteral("3")));
+    }
+
+    // Both playlists downloaded their film of id 5: the pill lists the open catalog's film and
+    // the other playlist's as itself, and each page plays its own file.
+    void bothPlaylistsDownloadsOfAnIdAreListed()
+    {
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        credentialProvider(fx.scope())->set(open);
+        useListedDownloads(fx.scope());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        QList<OfflineDownloadRecord> records
+            = recordsFrom(QStringLiteral("5:completed:/m/5-open.mkv,5:completed:/m/5-other.mkv"));
+        records[0].title = QStringLiteral("Delta Winter");
+        records[0].playlistIdentity = offlinePlaylistIdentity(open);
+        records[1].title = QStringLiteral("Harbor Lights");
+        records[1].playlistIdentity = QStringLiteral("another playlist");
+        offlineDownloadsProvider(fx.scope())->setState(records);
+
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::downloaded);
+        const QList<Movie> listed = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(0).name, QStringLiteral("Delta Winter"));
+        QCOMPARE(listed.at(1).name, QStringLiteral("Harbor Lights"));
+        QObject owner;
+        DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
+        QCOMPARE(detail->completedDownloadPath(listed.at(0)), std::optional<QString>(QStringLiteral("/m/5-open.mkv")));
+        QCOMPARE(detail->completedDownloadPath(listed.at(1)), std::optional<QString>(QStringLiteral("/m/5-other.mkv")));
     }
 
     void downloadsKey_data()

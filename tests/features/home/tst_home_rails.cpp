@@ -979,8 +979,7 @@ private Q_SLOTS:
         QVariantMap history
             = historyEntry(type, 9, type == u"series" ? QStringLiteral("Show - Nine") : QStringLiteral("Nine"), 0.4);
         const ContinueWatchingEntry entry = _continueWatchingEntry(history);
-        const std::optional<OfflinePlaybackArgs> args
-            = _continueWatchingOfflineArgs(entry, {record}, QStringLiteral("open"));
+        const std::optional<OfflinePlaybackArgs> args = _continueWatchingOfflineArgs(entry, {record});
         QTEST(args.has_value(), "offline");
         if (args) {
             QCOMPARE(args->localPath(), path);
@@ -1045,6 +1044,69 @@ private Q_SLOTS:
             QCOMPARE(played.first().localPath(), path);
         else
             QVERIFY(pushed.first().startsWith(QStringLiteral("/player/movie/9?")));
+        QFile::remove(path);
+    }
+
+    // Two playlists reuse id 9: "Nine" in the one an entry was watched under, "Harbour Lights"
+    // in the open one. A card plays a download of its own title under its own playlist only,
+    // never the open playlist's download of the id, also on a card the catalog does not hold.
+    void continueWatchingPlaysTheEntrysPlaylistsFile_data()
+    {
+        QTest::addColumn<QString>("recordPlaylist"); // "entry's" or "open"
+        QTest::addColumn<QString>("recordTitle");
+        QTest::addColumn<bool>("offline");
+        QTest::addRow("the open playlist's film under the entry's id") << "open"
+                                                                       << "Harbour Lights" << false;
+        QTest::addRow("the entry's own download") << "entry's"
+                                                  << "Nine" << true;
+    }
+    void continueWatchingPlaysTheEntrysPlaylistsFile()
+    {
+        QFETCH(QString, recordPlaylist);
+        QFETCH(QString, recordTitle);
+        QFETCH(bool, offline);
+        const QString watchedUnder = QStringLiteral("playlist of the entry");
+        const Credential credential = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(usePlaylist(scope(), kViewProfile, credential));
+        const QString open = offlinePlaylistIdentity(credential);
+        const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_9-test.mkv");
+        QVERIFY(QDir().mkpath(defaultOfflineMediaRootPath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        OfflineDownloadRecord record;
+        record.contentKind = QStringLiteral("vod");
+        record.streamId = 9;
+        record.title = recordTitle;
+        record.playlistIdentity = recordPlaylist == u"open" ? open : watchedUnder;
+        record.status = QStringLiteral("completed");
+        record.localPath = path;
+        QVERIFY(
+            runTask(OfflineDownloadRepository(fixture->storage()).put(kViewProfile, record.innerKey(), record)).ok());
+        QVariantMap entry = historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4);
+        entry.insert(QStringLiteral("playlist"), watchedUnder);
+        putHistory(entry);
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(9, QStringLiteral("Harbour Lights"))});
+        fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
+        fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
+        QStringList pushed;
+        QList<OfflinePlaybackArgs> played;
+        services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
+        services->playOffline = [&played](const OfflinePlaybackArgs &args) { played.append(args); };
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.state(), QStringLiteral("rail"));
+        const auto downloadsRead = [this] {
+            const auto *downloads
+                = qobject_cast<OfflineDownloadsNotifier *>(scope().find(QStringLiteral("offlineDownloadsProvider")));
+            return downloads && downloads->state().size() == 1;
+        };
+        QTRY_VERIFY(downloadsRead());
+        section.play(0);
+        QCOMPARE(played.size(), offline ? 1 : 0);
+        if (offline)
+            QCOMPARE(played.first().localPath(), path);
         QFile::remove(path);
     }
 

@@ -6,6 +6,7 @@
 #include "temp_local_storage.h"
 #include "test_support.h"
 
+#include "core/models/credential_notifier.h"
 #include "core/offline/offline_downloads.h"
 #include "core/utils/signal_wait.h"
 #include "shared/widgets/movie_grid_model.h"
@@ -357,6 +358,46 @@ private Q_SLOTS:
         other.progress = 0.75;
         offlineDownloadsProvider(*t.storage.scope)->setState({record, other});
         QCOMPARE(spy.size(), changes);
+    }
+
+    // Two playlists reuse id 9: "Nine" was downloaded under the first, the open second one
+    // calls its own "Harbour Lights", downloading now. The Downloads tile made from "Nine"'s
+    // record is that download's title; the catalog's tile is the open playlist's film.
+    void aDownloadsTileIsThatDownloadsTitle_data()
+    {
+        QTest::addColumn<bool>("listedAsItself");
+        QTest::addColumn<bool>("downloading");
+        QTest::addColumn<QString>("localPoster");
+        QTest::addRow("the download listed as itself") << true << false << "/d/nine.poster";
+        QTest::addRow("the open playlist's film") << false << true << "";
+    }
+    void aDownloadsTileIsThatDownloadsTitle()
+    {
+        QFETCH(bool, listedAsItself);
+        QFETCH(bool, downloading);
+        QFETCH(QString, localPoster);
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        OfflineDownloadRecord nine;
+        nine.streamId = 9;
+        nine.title = QStringLiteral("Nine");
+        nine.status = QStringLiteral("completed");
+        nine.localPath = QStringLiteral("/d/nine.mkv");
+        nine.posterLocalPath = QStringLiteral("/d/nine.poster");
+        nine.playlistIdentity = QStringLiteral("first playlist");
+        OfflineDownloadRecord harbour;
+        harbour.streamId = 9;
+        harbour.title = QStringLiteral("Harbour Lights");
+        harbour.status = QStringLiteral("downloading");
+        harbour.progress = 0.25;
+        harbour.playlistIdentity = offlinePlaylistIdentity(open);
+        Tile t;
+        QVERIFY(
+            t.open({listedAsItself ? offlineDownloadMovie(nine) : posterMovie(9, QStringLiteral("Harbour Lights"))}));
+        credentialProvider(*t.storage.scope)->set(open);
+        offlineDownloadsProvider(*t.storage.scope)->setState({harbour, nine});
+        QCOMPARE(t.state.isDownloading(), downloading);
+        QCOMPARE(t.state.localPosterPath(), localPoster);
     }
 
     void menuTargetAndTap()

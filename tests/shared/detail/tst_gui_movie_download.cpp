@@ -1,12 +1,14 @@
 // Downloading a movie from its detail dialog in the real application, against the stand-ins:
 // the download button fetches the stand-in's movie with visible progress, the Downloads pill
 // lists it, and with the provider's stream path switched off Play opens the downloaded file.
+// Once the profile has changed to another playlist, the download's page is still its own.
 
 #include "account_stand_in.h"
 #include "app_bootstrap.h"
 #include "app_in_process.h"
 #include "app_start.h"
 #include "catalog_generator.h"
+#include "core/offline/offline_downloads.h"
 #include "core/storage/local_storage.h"
 #include "player_media.h"
 #include "shared/router/app_router.h"
@@ -29,6 +31,8 @@ class MovieDownloadGuiTest : public QObject {
 
     AccountStandIn m_account;
     XtreamStandIn m_xtream {generateCatalog({6, 10, 2, 20261215})};
+    // The playlist the profile changes to; its ids are its own films.
+    XtreamStandIn m_second {generateCatalog({6, 10, 2, 20261219})};
     TmdbStandIn m_tmdb;
     QTemporaryDir m_home;
 
@@ -92,6 +96,32 @@ private Q_SLOTS:
         QVERIFY2(extra.isValid(), "the player was not given the downloaded file");
         QTRY_VERIFY_WITH_TIMEOUT(litPixels(window()->grabWindow()) > 200, 30000);
         window()->grabWindow().save(orvanel::testing::binaryPath(u"/screenshots/movie_download_offline_player.png"));
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!location().startsWith(u"/player/"), 10000);
+    }
+
+    // After the change to another playlist the download's page shows that it is saved and
+    // offers its delete control, which deletes it.
+    void aDownloadsPageAfterAPlaylistChange()
+    {
+        m_xtream.setFault(QStringLiteral("/movie/"), std::nullopt);
+        QVERIFY(m_second.listen());
+        m_second.setMediaDir(playerMediaDir());
+        QVERIFY(openAppPlaylistDialog(m_second.serverUrl(), m_second.username(), m_second.password()));
+        QVERIFY(click(QStringLiteral("providerDialogSave")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("editProviderDialog")), 120000);
+        QVERIFY(click(QStringLiteral("profilesBack")));
+        QVERIFY(click(QStringLiteral("tab2")));
+        QVERIFY(click(QStringLiteral("vodPill_2")));
+        QVERIFY(click(QStringLiteral("movieTile_"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("vodDetailDialog")), 10000);
+        const QString saved = QStringLiteral("Saved for offline playback");
+        QTRY_VERIFY_WITH_TIMEOUT(text(QStringLiteral("vodDetailDownloadText")) == saved, 10000);
+        window()->grabWindow().save(
+            orvanel::testing::binaryPath(u"/screenshots/movie_download_after_playlist_change.png"));
+        QVERIFY(click(QStringLiteral("vodDetailRemoveDownload")));
+        QTRY_VERIFY_WITH_TIMEOUT(!find(QStringLiteral("vodDetailRemoveDownload")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(offlineDownloadsProvider(*appRuntime().scope)->state().isEmpty(), 10000);
     }
 };
 

@@ -216,6 +216,26 @@ private Q_SLOTS:
         QVERIFY(fake.queueStarts.isEmpty());
     }
 
+    // "Glass Valley" is listed from the first playlist's downloads; the open playlist's
+    // download under its pilot's id is an episode of another show. The pilot plays its own file.
+    void anotherPlaylistsShowPlaysItsOwnEpisodes()
+    {
+        FakeSeries fake;
+        fake.info = _info(300, QStringLiteral("Glass Valley"), 1);
+        OfflineDownloadRecord pilot = _record(101, QStringLiteral("completed"), QStringLiteral("/media/valley.mkv"));
+        pilot.seriesId = 300;
+        pilot.title = QStringLiteral("Glass Valley - Episode 1");
+        pilot.playlistIdentity = QStringLiteral("first playlist");
+        OfflineDownloadRecord other = _record(101, QStringLiteral("completed"), QStringLiteral("/media/moons.mkv"));
+        other.seriesId = 555;
+        other.title = QStringLiteral("Paper Moons - Dawn");
+        fake.downloads = {other, pilot};
+        Pane pane(fake);
+        pane.playback.playEpisode(0);
+        QTRY_COMPARE(fake.offline.size(), 1);
+        QCOMPARE(fake.offline.at(0).localPath(), QStringLiteral("/media/valley.mkv"));
+    }
+
     // Ids above 2^31 (the provider's own numbering) reach the offline player whole.
     void offlineEpisodeKeepsAWideId()
     {

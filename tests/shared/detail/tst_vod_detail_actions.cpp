@@ -171,6 +171,75 @@ private Q_SLOTS:
         QCOMPARE(fake.offline.size(), enabled ? 1 : 0);
     }
 
+    // "Le Voyage Sauvage" was downloaded under the first playlist; the second one is open now.
+    // Its page, opened from its Downloads tile, shows what the record and the catalog it was
+    // downloaded from said (genre, runtime), that it is saved, and lets the viewer delete it:
+    // the removal names the record's own key. The open playlist's download shows the same.
+    void aDownloadsPageAfterAChangeIsItsOwn_data()
+    {
+        QTest::addColumn<QString>("recordPlaylist");
+        QTest::addRow("another playlist's download") << "first";
+        QTest::addRow("the open playlist's download") << "second";
+    }
+    void aDownloadsPageAfterAChangeIsItsOwn()
+    {
+        QFETCH(QString, recordPlaylist);
+        FakeDetailServices fake(Playlist::xtream);
+        fake.services.vodInfo = [](qint64) { return std::optional<MovieInfo>(); };
+        OfflineDownloadRecord record;
+        record.streamId = 77;
+        record.title = QStringLiteral("Le Voyage Sauvage 2026 SD");
+        record.status = QStringLiteral("completed");
+        record.localPath = QStringLiteral("/dl/vod_77.mkv");
+        record.playlistIdentity = recordPlaylist;
+        record.genre = QStringLiteral("Aventure");
+        record.duration = QStringLiteral("01:41:00");
+        fake.services.movieDownload = [record](const Movie &) { return std::optional<OfflineDownloadRecord>(record); };
+        fake.services.openPlaylistIdentity = [] { return std::optional<QString>(QStringLiteral("second")); };
+        fake.download = record.localPath;
+        QStringList removed;
+        fake.services.removeDownload = [&removed](const QString &key) { removed.append(key); };
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        model.setMovie(offlineDownloadMovie(record));
+        QCOMPARE(model.genre(), QStringLiteral("Aventure"));
+        QCOMPARE(model.duration(), QStringLiteral("01:41:00"));
+        QVERIFY(model.showDownloadActions());
+        QCOMPARE(model.downloadState(), QStringLiteral("completed"));
+        QCOMPARE(model.downloadStatusText(), QStringLiteral("Saved for offline playback"));
+        QVERIFY(model.playEnabled());
+        model.removeDownload();
+        QCOMPARE(removed, QStringList {record.innerKey()});
+    }
+
+    // What the page shows of a film goes with its download: the record keeps the catalog's
+    // genre, runtime, year and plot, which another playlist's page can no longer ask for.
+    void aDownloadKeepsWhatItsPageShows()
+    {
+        FakeDetailServices fake(Playlist::xtream);
+        fake.services.vodInfo = [](qint64) {
+            MovieInfo info;
+            info.genre = QStringLiteral("Aventure");
+            info.duration = QStringLiteral("01:41:00");
+            info.plot = QStringLiteral("A crossing.");
+            return std::optional<MovieInfo>(info);
+        };
+        QList<Movie> started;
+        fake.services.startMovieDownload
+            = [&started](const Movie &movie, const QString &, const QString &) { started.append(movie); };
+        VodDetailOverlayModel model;
+        model.setServices(&fake.services);
+        Movie movie = _movie();
+        movie.year = QStringLiteral("1995");
+        model.setMovie(movie);
+        model.downloadTapped();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.first().genre, std::optional<QString>(QStringLiteral("Aventure")));
+        QCOMPARE(started.first().duration, std::optional<QString>(QStringLiteral("01:41:00")));
+        QCOMPARE(started.first().plot, std::optional<QString>(QStringLiteral("A crossing.")));
+        QCOMPARE(started.first().year, std::optional<QString>(QStringLiteral("1995")));
+    }
+
     // A movie shown under one playlist is not asked of the next one once the playlist changes
     // (the same id is another film there): the page keeps nothing of either provider for it.
     void aChangedPlaylistIsNotAskedForTheShownMovie()

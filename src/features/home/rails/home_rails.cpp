@@ -74,6 +74,9 @@ ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry)
     const double progress = entry.value(QStringLiteral("progress")).toDouble(&ok);
     out.progress = ok && std::isfinite(progress) ? progress : 0.0;
     out.seriesId = integerOf(entry.value(QStringLiteral("seriesId")));
+    const QString playlist = entry.value(QStringLiteral("playlist")).toString();
+    if (!playlist.isEmpty())
+        out.playlist = playlist;
     return out;
 }
 
@@ -99,18 +102,18 @@ QString _continueWatchingRoute(const ContinueWatchingEntry &entry)
     return playerRouteLocation(request);
 }
 
-std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(const ContinueWatchingEntry &entry,
-    const QList<OfflineDownloadRecord> &downloads, const std::optional<QString> &openPlaylist)
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
+    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads)
 {
-    OfflineCatalogTitle title {OfflineCatalogTitle::Kind::movie, entry.id, entry.name};
+    TitleIdentity title {entry.playlist, TitleKind::movie, entry.id};
     if (entry.type == u"series")
-        title.kind = OfflineCatalogTitle::Kind::episode;
+        title.kind = TitleKind::episode;
     else if (entry.type != u"movie")
         return std::nullopt;
     for (const OfflineDownloadRecord &record : downloads) {
-        // The file of this entry's title only: another playlist's download under the same id
-        // is another title.
-        if (!record.isCompleted() || !offlineDownloadPairsWith(record, title, openPlaylist)
+        // The file of this entry's title only, under the playlist the entry was watched in: the
+        // open playlist's download under the same id is another title.
+        if (!record.isCompleted() || !offlineDownloadPairsWith(record, title, entry.name)
             || !offlineLocalMediaFileExists(*record.localPath))
             continue;
         return OfflinePlaybackArgs(
@@ -349,8 +352,8 @@ void ContinueWatchingSection::play(int index) const
     const ContinueWatchingEntry &entry = m_entries.at(index);
     // The file plays without a playlist or a network, as the detail's Play does.
     if (m_services->playOffline) {
-        const auto offline = _continueWatchingOfflineArgs(entry, offlineDownloadsProvider(m_services->scope())->state(),
-            openOfflinePlaylistIdentity(m_services->scope()));
+        const auto offline
+            = _continueWatchingOfflineArgs(entry, offlineDownloadsProvider(m_services->scope())->state());
         if (offline) {
             m_services->playOffline(*offline);
             return;

@@ -43,6 +43,8 @@ struct ContinueWatchingEntry {
     qint64 lastPositionMs = 0;
     double progress = 0.0;
     std::optional<qint64> seriesId;
+    // The playlist the entry was watched under; none for an entry written before entries kept it.
+    std::optional<QString> playlist;
 };
 
 ContinueWatchingEntry _continueWatchingEntry(const QVariantMap &entry);
@@ -51,10 +53,11 @@ QString _continueWatchingSubtitle(double progress);
 // The player location of a card; every value percent-encoded, an unsafe extension as "mp4".
 QString _continueWatchingRoute(const ContinueWatchingEntry &entry);
 // What plays a card from a completed download of its title whose file is still there (none:
-// the stream); the download pairs with the entry's title (offlineDownloadPairsWith under
-// `openPlaylist`), so another playlist's file under the same id never plays for it.
-std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(const ContinueWatchingEntry &entry,
-    const QList<OfflineDownloadRecord> &downloads, const std::optional<QString> &openPlaylist);
+// the stream); the download pairs with the entry's title under the entry's own playlist
+// (offlineDownloadPairsWith; an entry without one by its name), so another playlist's file under
+// the same id never plays for it.
+std::optional<OfflinePlaybackArgs> _continueWatchingOfflineArgs(
+    const ContinueWatchingEntry &entry, const QList<OfflineDownloadRecord> &downloads);
 QVariantMap _continueWatchingMenuTarget(const ContinueWatchingEntry &entry);
 // The card's entry moved onto what the open catalog plays for it (`resolveHistoryEntry`): the
 // copy's id, extension and name when it was found by name; none when the catalog holds no copy

@@ -15,9 +15,9 @@ SeriesTileDownloads seriesTileDownloads(
     double sum = 0.0;
     int running = 0;
     bool posterFound = false;
-    const OfflineCatalogTitle title {OfflineCatalogTitle::Kind::series, series.seriesId, series.name};
+    const TitleIdentity title {openPlaylist, TitleKind::series, series.seriesId};
     for (const OfflineDownloadRecord &record : records) {
-        if (!offlineDownloadPairsWith(record, title, openPlaylist))
+        if (!offlineDownloadPairsWithShow(record, title, series.name))
             continue;
         if (record.status == QLatin1String("downloading")) {
             sum += std::clamp(record.progress, 0.0, 1.0);

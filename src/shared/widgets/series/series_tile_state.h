@@ -24,7 +24,7 @@ namespace orvanel {
 
 // The two download values of a series tile: the mean progress of its running episode
 // downloads, and the poster file of its first completed episode that has one. Only the
-// episodes of this show count (offlineDownloadPairsWith under `openPlaylist`): another
+// episodes of this show count (offlineDownloadPairsWithShow under `openPlaylist`): another
 // playlist's show under the same id is not this one.
 struct SeriesTileDownloads {
     bool downloading = false;
