@@ -847,23 +847,6 @@ def split_top(toks, pairs, start, end, sep):
     return parts
 
 
-def type_name(type_toks) -> str:
-    """The plain name a declaration's type names: `const std::chrono::milliseconds` gives
-    milliseconds, `QPointer<QObject>` gives QPointer, `unsigned long` gives long."""
-    depth = 0
-    last = ""
-    for t in type_toks:
-        step = ANGLE_STEP.get(t.text, 0)
-        depth += step
-        if not step and depth == 0 and t.kind == "id" and t.text not in ("const", "volatile", "mutable", "typename", "struct", "class", "enum", "inline", "constexpr", "static"):
-            last = t.text
-    return last
-
-
-def base_name(toks, start, end):
-    return type_name([toks[x] for x in range(start, end)])
-
-
 def type_ref(toks, start, end):
     """(name, qualifier) of the type toks[start:end] names: `Flight::Awaiter` gives
     (Awaiter, Flight), `const QString` (QString, None)."""
@@ -913,7 +896,7 @@ class Operand:
     start: int
     end: int  # exclusive
     calls: list = field(default_factory=list)  # (open paren index, temporary object before it)
-    braces: list = field(default_factory=list)  # (open brace index, type name or None)
+    braces: list = field(default_factory=list)  # open brace indices
     lambdas: set = field(default_factory=set)  # lambda body brace indices
 
 
@@ -981,7 +964,7 @@ def read_postfix(toks, pairs, j, op: Operand, limit):
     elif t.kind == "id" or is_p(toks, j, "::"):
         j = read_name(toks, pairs, j)
     elif is_p(toks, j, "{"):
-        op.braces.append((j, None))
+        op.braces.append(j)
         scan_expression(toks, pairs, j + 1, pairs.get(j, j), op)
         return pairs.get(j, j) + 1
     else:
@@ -993,7 +976,7 @@ def read_postfix(toks, pairs, j, op: Operand, limit):
             j = pairs[j] + 1
             temporary = True
         elif is_p(toks, j, "{") and j in pairs and (toks[j - 1].kind == "id" or is_p(toks, j - 1, ">")):
-            op.braces.append((j, base_name(toks, name_start(toks, j), j)))
+            op.braces.append(j)
             scan_expression(toks, pairs, j + 1, pairs[j], op)
             j = pairs[j] + 1
             temporary = True
@@ -1375,7 +1358,7 @@ def check_file(path, source, index: TypeIndex, toks, pairs, blocks) -> list[Find
         spans = await_spans(toks, pairs, first, end)
         reasons += expression_problems(toks, pairs, kinds, index, first, end, spans, i, in_try)
         # Inside the operand, what the expression walk skipped: braced temporaries and conditionals.
-        for brace, _ in op.braces:
+        for brace in op.braces:
             if any(lb < brace < pairs.get(lb, lb) for lb in op.lambdas):
                 continue
             why = brace_problem(toks, index, brace)
