@@ -51,9 +51,9 @@ QCoro::Generator<QString> Shell::generated()
 QCoro::Task<> Shell::conditionals()
 {
     // The three shapes the tree held: a conditional's result built as a temporary in the operand.
-    co_await storage->saveCredential(std::move(credential), hasProfile() ? profileId : std::nullopt); // refused: ternary
+    co_await storage->saveCredential(std::move(cred), hasProfile() ? id : std::nullopt); // refused: ternary
     co_await box().put(key, extension == u"m3u8" ? QStringLiteral("m3u8") : QStringLiteral("ts")); // refused: ternary
-    co_await provider(scope)->setExtension(value == 1 ? QStringLiteral("m3u8") : QStringLiteral("ts")); // refused: ternary
+    co_await provider()->setExtension(value == 1 ? QStringLiteral("m3u8") : QStringLiteral("ts")); // refused: ternary
     co_await save(ready ? name : other); // refused: ternary
     co_await save(ready ? Mode::light : fallback()); // refused: ternary
 }

@@ -8,7 +8,11 @@ struct Options {
 
 #define SAVE_LABEL co_await save(label())
 #define AWAIT(task) co_await task
-#define DEFAULT_OPTIONS Options {true, QString()}
+#define DEFAULT_OPTIONS                                                                                                \
+    Options                                                                                                            \
+    {                                                                                                                  \
+        true, QString()                                                                                                \
+    }
 #define FOR_EACH_PENDING(item, list) for (auto &item : list)
 #define SAVE_AND_RETURN(id)                                                                                            \
     co_await store.save(id);                                                                                           \
@@ -29,14 +33,17 @@ QCoro::Task<> Shell::macros()
 QCoro::Task<> Shell::loopMacros()
 {
     try {
-        FOR_EACH_PENDING(item, items) {
+        FOR_EACH_PENDING(item, items)
+        {
             co_await save(item); // refused: try
         }
         // A loop macro defined elsewhere (not seen): its block is no function body either.
-        Q_FOREVER_EACH(item, items) {
+        Q_FOREVER_EACH(item, items)
+        {
             co_await save(item); // refused: try
         }
-        QCOMPARE_EVENTUALLY(count, 2) {
+        QCOMPARE_EVENTUALLY(count, 2)
+        {
             co_await store.flush(); // refused: try
         }
     } catch (...) {

@@ -54,7 +54,7 @@ namespace second {
 struct Signal {
     QString name;
 };
-}
+} // namespace second
 
 QCoro::Task<> Shell::awaiters()
 {
