@@ -35,6 +35,8 @@
 #include "core/utils/gated_catalog.h"
 #include "core/utils/provider.h"
 #include "features/live/live_channel_list_model.h"
+#include "features/player/engine/playback_engine.h"
+#include "features/player/player_notifier.h"
 #include "shared/router/app_router.h"
 #include "shared/widgets/movie_grid_model.h"
 #include "test_support.h"
@@ -807,6 +809,31 @@ ContinueWatchingCards continueWatchingCards(Road &road)
     return out;
 }
 
+// The playing movie's position in milliseconds, -1 before the engine is made.
+qint64 playerPositionMs()
+{
+    const PlaybackEngine *engine = playerProvider(*appRuntime().scope)->engine();
+    return engine ? std::chrono::duration_cast<std::chrono::milliseconds>(engine->position()).count() : -1;
+}
+
+// From an open detail: plays its movie for 5 s (the player shows and its position moves on over
+// them), then goes back to Movies.
+void playFiveSeconds(Road &road)
+{
+    if (!road.click(QStringLiteral("vodDetailPlay"), false, 8000))
+        return;
+    road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
+    if (road.waitFor([] { return playerPositionMs() > 0; }, 20000, QStringLiteral("the movie to play"))) {
+        const qint64 fromMs = playerPositionMs();
+        QTest::qWait(5000);
+        const qint64 toMs = playerPositionMs();
+        if (toMs <= fromMs)
+            road.fail(QStringLiteral("the position stayed at %1 ms over 5 s (now %2 ms)").arg(fromMs).arg(toMs));
+    }
+    road.click(QStringLiteral("playerBackButton"), false, 8000);
+    road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 10000, QStringLiteral("movies again"));
+}
+
 // Live, Movies, a search, a detail and 5 s of a movie: the road one profile takes.
 void browse(Road &road)
 {
@@ -918,12 +945,8 @@ void browse(Road &road)
         road.fail(QStringLiteral("no detail opened"));
         return false;
     };
-    if (openDetail() && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
-        road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
-        QTest::qWait(5000);
-        road.click(QStringLiteral("playerBackButton"), false, 8000);
-        road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 10000, QStringLiteral("movies again"));
-    }
+    if (openDetail())
+        playFiveSeconds(road);
     road.end();
 }
 
@@ -974,12 +997,9 @@ QList<SwitchFigure> languageRoad(Road &road)
     road.begin(QStringLiteral("open a movie, play 5 s"));
     road.click(QStringLiteral("tab2"));
     if (road.click(QStringLiteral("vodDiscoveryCard_"), true, 60000)
-        && road.waitFor([&road] { return road.find(QStringLiteral("vodDetailPlay")); }, 15000, QStringLiteral("detail"))
-        && road.click(QStringLiteral("vodDetailPlay"), false, 8000)) {
-        road.waitFor([&road] { return road.find(QStringLiteral("playerScreen")); }, 10000, QStringLiteral("player"));
-        QTest::qWait(5000);
-        road.click(QStringLiteral("playerBackButton"), false, 8000);
-        road.waitFor([&road] { return road.find(QStringLiteral("vodScreen")); }, 10000, QStringLiteral("movies again"));
+        && road.waitFor(
+            [&road] { return road.find(QStringLiteral("vodDetailPlay")); }, 15000, QStringLiteral("detail"))) {
+        playFiveSeconds(road);
         if (road.find(QStringLiteral("vodDetailDialog")))
             QTest::keyClick(road.window(), Qt::Key_Escape);
     }
@@ -1291,8 +1311,22 @@ int main(int argc, char *argv[])
 
     stopApplication();
     LocalStorage::closeSharedStore();
+    // The stand-ins end through their main's return on SIGTERM, so the leak checker of a
+    // sanitizer build runs for them too: anything but a clean end fails the road.
     standins.terminate();
-    standins.waitForFinished(5000);
+    QString standinsEnd; // how they ended when not cleanly
+    if (!standins.waitForFinished(patience(30000))) {
+        standinsEnd = QStringLiteral("still running");
+        standins.kill();
+        standins.waitForFinished(5000);
+    } else if (standins.exitStatus() == QProcess::CrashExit) {
+        standinsEnd = QStringLiteral("killed by a signal");
+    } else if (standins.exitCode() != 0) {
+        standinsEnd = QStringLiteral("exit code %1").arg(standins.exitCode());
+    }
+    if (!standinsEnd.isEmpty())
+        QTextStream(stderr) << "bench_app_scale: the stand-ins did not end cleanly on SIGTERM (" << standinsEnd
+                            << ")\n";
 
     int m3uDownloads = 0;
     int m3uProbes = 0;
@@ -1355,5 +1389,5 @@ int main(int argc, char *argv[])
     out << "; continue watching on Home: " << continueWatching.cards << " cards, " << continueWatching.absent
         << " not in this playlist, " << continueWatching.waiting << " waiting";
     out << "; downloads of the M3U file: " << m3uDownloads << " (and " << m3uProbes << " ranged health probes)\n";
-    return road.failed() || standinsReported ? 2 : 0;
+    return road.failed() || standinsReported || !standinsEnd.isEmpty() ? 2 : 0;
 }

@@ -25,6 +25,18 @@ function(orvanel_qml_cache_form target)
   endif()
 endfunction()
 
+# The sanitizer options (scripts/sanitize/environment) for a test's own ENVIRONMENT: empty outside
+# the sanitizer tree.
+set(ORVANEL_SANITIZER_ENVIRONMENT "")
+if(ORVANEL_SANITIZE)
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../scripts/sanitize/environment _lines REGEX "^[A-Z_]+=")
+  get_filename_component(_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts/sanitize ABSOLUTE)
+  foreach(_line IN LISTS _lines)
+    string(REPLACE "@DIR@" "${_dir}" _line "${_line}")
+    list(APPEND ORVANEL_SANITIZER_ENVIRONMENT "${_line}")
+  endforeach()
+endif()
+
 # Test executables: one per tests/**/tst_*.cpp. A file whose name starts with tst_gui_
 # needs a real window and is labelled gui; all others are unit.
 function(orvanel_add_tests dir)
@@ -52,12 +64,12 @@ function(orvanel_add_tests dir)
     add_test(NAME ${_target} COMMAND ${_target})
     # A crash fails at once: QtTest's debugger attach for a backtrace can hang a loaded runner
     # until the time limit, and holds nothing the crash log lacks.
+    set(_env QTEST_DISABLE_STACK_DUMP=1 ${ORVANEL_SANITIZER_ENVIRONMENT})
     if(_name MATCHES "^tst_gui_")
-      set_tests_properties(${_target} PROPERTIES LABELS gui TIMEOUT ${_gui_timeout}
-        ENVIRONMENT "QTEST_DISABLE_STACK_DUMP=1")
+      set_tests_properties(${_target} PROPERTIES LABELS gui TIMEOUT ${_gui_timeout} ENVIRONMENT "${_env}")
     else()
       set_tests_properties(${_target} PROPERTIES LABELS unit TIMEOUT ${_unit_timeout}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${_env}")
     endif()
   endforeach()
 endfunction()

@@ -12,11 +12,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   sanitize=1
   export ORVANEL_BUILD_DIR="${ORVANEL_BUILD_DIR:-$root/build-sanitize}"
   export ORVANEL_CMAKE_ARGS="-DORVANEL_SANITIZE=ON"
-  # Every report fails the test that met it; known reports of system libraries are listed,
-  # each with its reason, in scripts/sanitize/.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$root/scripts/sanitize/asan.supp"
-  export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/scripts/sanitize/ubsan.supp"
+  # The tests carry the sanitizer options themselves (scripts/sanitize/environment); exported
+  # here as well for the build's own tools that run sanitized (the avatar renderer).
+  while IFS= read -r line; do
+    case "$line" in [A-Z_]*=*) export "${line//@DIR@/$root/scripts/sanitize}" ;; esac
+  done <"$root/scripts/sanitize/environment"
   # The sanitizers make the same work several times slower: QtTest's own limit per test
   # function (5 minutes) grows with CTest's (cmake/OrvanelLayer.cmake).
   export QTEST_FUNCTION_TIMEOUT=1200000

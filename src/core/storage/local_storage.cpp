@@ -166,7 +166,8 @@ std::optional<Credential> ProfileStorage::getCredential() const
 
 QCoro::Task<> ProfileStorage::saveCredential(Credential credential)
 {
-    co_await m_storage->saveCredential(std::move(credential), hasProfile() ? m_profileId : std::nullopt);
+    const std::optional<QString> profileId = hasProfile() ? m_profileId : std::nullopt;
+    co_await m_storage->saveCredential(std::move(credential), profileId);
 }
 
 std::optional<ViewerProfile> ProfileStorage::getViewerProfile() const
@@ -816,7 +817,8 @@ QString LocalStorage::getDefaultLiveStreamExt() const
 
 QCoro::Task<> LocalStorage::setDefaultLiveStreamExt(QString extension)
 {
-    co_await _prefsBox().put(keys::liveStreamExt, extension == u"m3u8" ? QStringLiteral("m3u8") : QStringLiteral("ts"));
+    const QString stored = extension == u"m3u8" ? QStringLiteral("m3u8") : QStringLiteral("ts");
+    co_await _prefsBox().put(keys::liveStreamExt, stored);
 }
 
 int LocalStorage::getPlaybackBufferMegabytes() const

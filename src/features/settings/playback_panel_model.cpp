@@ -174,9 +174,10 @@ QCoro::Task<> PlaybackPanelModel::_choose(Control control, int value)
             co_await epgVisibleForLiveProvider(scope)->setEnabled(value != 0);
         break;
     case Control::LiveFormat:
-        if (within(2))
-            co_await defaultLiveStreamExtProvider(scope)->setExtension(
-                value == 1 ? QStringLiteral("m3u8") : QStringLiteral("ts"));
+        if (within(2)) {
+            const QString extension = value == 1 ? QStringLiteral("m3u8") : QStringLiteral("ts");
+            co_await defaultLiveStreamExtProvider(scope)->setExtension(extension);
+        }
         break;
     case Control::Buffer:
         if (within(bufferChoices().size()))

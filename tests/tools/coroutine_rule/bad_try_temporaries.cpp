@@ -14,7 +14,7 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await save(a + b, id); // refused: try
         co_await save(first, {}); // refused: try brace
         co_await run([this] { return count; }); // refused: try
-        co_await load(ready ? std::nullopt : std::optional<QString>(name)); // refused: try
+        co_await load(ready ? std::nullopt : std::optional<QString>(name)); // refused: try ternary
         co_await load("literal"); // refused: try
         co_await load(QStringLiteral("literal")); // refused: try
         co_await store().save(profile); // refused: try
