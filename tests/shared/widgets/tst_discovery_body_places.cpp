@@ -182,7 +182,8 @@ template<typename Body> struct PlaceWatch {
             }
             const qsizetype was = rows.value(rail->title(), row);
             if (was != row)
-                faults.append(QStringLiteral("%1: %2 moved from row %3 to %4").arg(step, rail->title()).arg(was).arg(row));
+                faults.append(
+                    QStringLiteral("%1: %2 moved from row %3 to %4").arg(step, rail->title()).arg(was).arg(row));
             rows.insert(rail->title(), was);
         }
     }
@@ -193,12 +194,12 @@ template<typename Body> struct PlaceWatch {
 // "Because you watched" row first), "<section> empty" with none, "<section> fails" fails,
 // "<section> reruns" runs again keeping its value and "<section> reruns forgetting" letting go
 // of it; "playlist" and "profile" open another catalog, whose titles the later steps answer.
-template<typename Body> void walk(const QStringList &steps)
+// Each walk starts in a catalog of its own: the profile p1 with a playlist named by `walkId`.
+template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId, const QStringList &steps)
 {
-    ScopedLocalStorage env;
-    QVERIFY(env.open(false, QStringLiteral("p1")));
     Scope &scope = *env.scope;
-    QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("panel.test", "ann", "pw")));
+    activeProfileIdProvider(scope)->activate(QStringLiteral("p1"), *env.local);
+    QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("panel.test", walkId, "pw")));
     Settling<QList<typename Body::Trending>> trending;
     Settling<QList<typename Body::Title>> mustWatch;
     Settling<QList<typename Body::Title>> newArrivals;
@@ -232,7 +233,8 @@ template<typename Body> void walk(const QStringList &steps)
         if (section == u"playlist" || section == u"profile") {
             watch.newCatalog();
             if (section == u"playlist")
-                QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", "bob", "pw2")));
+                QVERIFY(
+                    usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", walkId, "pw2")));
             else
                 activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
             QCoreApplication::processEvents();
@@ -302,7 +304,14 @@ template<typename Body> void walk(const QStringList &steps)
 class DiscoveryBodyPlacesTest : public QObject {
     Q_OBJECT
 
+    // One storage for every row (each row opens a catalog of its own): opening one per row
+    // took most of the test's time.
+    ScopedLocalStorage m_env;
+
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_env.open(false, QStringLiteral("p1"))); }
+    void cleanupTestCase() { m_env.close(); }
+
     void aShownRailNeverMoves_data()
     {
         QTest::addColumn<QString>("body");
@@ -366,10 +375,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, body);
         QFETCH(QStringList, steps);
+        const QString walkId = QString::fromLatin1(QTest::currentDataTag());
         if (body == u"movies")
-            walk<Movies>(steps);
+            walk<Movies>(m_env, walkId, steps);
         else
-            walk<Shows>(steps);
+            walk<Shows>(m_env, walkId, steps);
     }
 };
 
