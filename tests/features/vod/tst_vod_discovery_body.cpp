@@ -279,8 +279,9 @@ private Q_SLOTS:
     // genre more: from the first rail shown on, no rail on show changes its row (every row is one
     // rail high, so its row is its place on the page), and the first one keeps its title and
     // first card. At the end every section shows in its order, the genres as first shown. A
-    // section that goes once rails below it show (trending settling empty or failing, a genre
-    // the next answer no longer has) leaves its place held ("<held>"); gone before, it takes none.
+    // section that goes once rails below it show (trending settling empty or failing) leaves its
+    // place held ("<held>"); gone before, it takes none. A genre the next answer no longer has
+    // gives its place to a genre new in that answer.
     void aShownRailKeepsItsPlace_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -289,11 +290,15 @@ private Q_SLOTS:
             "Popular Comedy", "Because you watched Dune"};
         QTest::addRow("history and genres before trending and must-watch")
             << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << firstRank;
+        // A genre new in the later answer goes below the genres on show, while no rail below them
+        // shows.
+        const QStringList withHorror {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
+            "Popular Comedy", "Popular Horror", "Because you watched Dune"};
         QTest::addRow("catalog first, trending last")
-            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << firstRank;
+            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << withHorror;
         const QStringList heldTrending = QStringList {"<held>"} + firstRank.mid(1);
         QTest::addRow("catalog first, trending last, empty") << QStringList {"mustWatch", "newArrivals", "genres",
-            "genres again", "history", "trending empty"} << heldTrending;
+            "genres again", "history", "trending empty"} << QStringList {"<held>"} + withHorror.mid(1);
         QTest::addRow("catalog first, trending last, failing")
             << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << heldTrending;
         QTest::addRow("trending empty, then it comes")
@@ -303,7 +308,7 @@ private Q_SLOTS:
             << QStringList {"trending empty", "mustWatch", "newArrivals", "genres", "history"} << firstRank.mid(1);
         QTest::addRow("a genre the next answer no longer has")
             << QStringList {"trending", "mustWatch", "newArrivals", "genres", "history", "genres without comedy"}
-            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action", "<held>",
+            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action", "Popular Drama",
                    "Because you watched Dune"};
         QTest::addRow("trending first, history before the catalog")
             << QStringList {"trending", "history", "genres", "mustWatch", "newArrivals", "genres again"} << firstRank;
@@ -576,8 +581,8 @@ private Q_SLOTS:
         QTest::addRow("another playlist, the rail not rebuilt") << "playlist" << false << false << false;
         QTest::addRow("the same playlist's catalog replaced, the rail not rebuilt")
             << "replaced" << false << false << false;
-        // Its titles are still the ones read under the closed profile: handed over again, they
-        // open nothing; read again under the open one, they do.
+        // Rebuilt, the body shows none of the closed profile's rails: its first row loads until
+        // its section is read again under the open profile, whose rail opens.
         QTest::addRow("another profile, the old rail handed over again") << "profile" << false << true << false;
         QTest::addRow("another profile, the rail read again") << "profile reread" << false << true << true;
     }
@@ -626,7 +631,10 @@ private Q_SLOTS:
             }
             vodDiscoveryNewArrivalsProvider(scope)->refresh();
             QTest::qWait(20);
-            QCOMPARE(model.sections().first(), card.rail()); // the same rail, kept
+            // None of the closed profile's rails is on show: the card takes the first row the
+            // body shows now, a loading rail until its section is read again.
+            QVERIFY(!card.rail());
+            card.setRail(model.sections().first());
         }
         card.open();
         QCOMPARE(opened, opens ? QList<qint64> {1} : QList<qint64> {});
