@@ -113,9 +113,9 @@ QList<qsizetype> DiscoveryPlaces::arrange(const QString &catalog, const QList<Di
         rows.append(k);
         slots.append(section.slot);
         lastGroup = group;
-        // Trending is one rail at most: a rail shown below its loading rail fixes its place, held
-        // even when it settles empty.
-        stopped = section.loading && group != 0;
+        // Nothing shows below a loading rail without a fixed place: its answer may be several
+        // rails or none (trending settling empty would leave a blank rail above the others).
+        stopped = section.loading;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (rows.at(i) >= 0 && next.at(rows.at(i)).shows)

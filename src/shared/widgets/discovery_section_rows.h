@@ -53,7 +53,7 @@ struct DiscoverySlot {
 // place (another genre, a newer "Because you watched" row, the group's loading rail), else
 // stays held, empty and one rail high. A section with no fixed place goes below them only where
 // it moves nothing on show: after every fixed place of an earlier group, and not below a
-// catalog section still loading (its answer may bring several rails, or none); else it waits
+// section still loading there (its answer may bring several rails, or none); else it waits
 // (trending running again above the catalog rails, a genre that would push a history rail
 // down). Another catalog starts from nothing.
 class DiscoveryPlaces {

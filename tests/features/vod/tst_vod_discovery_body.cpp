@@ -232,9 +232,9 @@ private Q_SLOTS:
         // The first catalog section loading stands for the sections below it.
         QTest::addRow("loading catalog rails")
             << State::data << State::loading << false << QStringList {"Trending movies", "<loading>"};
-        QTest::addRow("loading trending rail")
-            << State::loading << State::data << false
-            << QStringList {"<loading>", "Must-watch", "New arrivals", "Popular Action", "Because you watched Dune"};
+        // Trending loading stands for the sections below it too: settling empty, it would leave
+        // a blank rail above them.
+        QTest::addRow("loading trending rail") << State::loading << State::data << false << QStringList {"<loading>"};
         QTest::addRow("failing sections show nothing")
             << State::failing << State::failing << false << QStringList {"Because you watched Dune"};
         QTest::addRow("series-only history")
@@ -279,31 +279,29 @@ private Q_SLOTS:
     // genre more: from the first rail shown on, no rail on show changes its row (every row is one
     // rail high, so its row is its place on the page), and the first one keeps its title and
     // first card. At the end every section shows in its order, the genres as first shown. A
-    // section that goes once rails below it show (trending settling empty or failing) leaves its
-    // place held ("<held>"); gone before, it takes none. A genre the next answer no longer has
-    // gives its place to a genre new in that answer.
+    // section still loading stands for the sections below it: trending settling empty would leave
+    // a blank rail above them, and a section arriving above rails on show waits. A genre the next
+    // answer no longer has gives its place to a genre new in that answer.
     void aShownRailKeepsItsPlace_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("titles");
         const QStringList firstRank {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
             "Popular Comedy", "Because you watched Dune"};
+        // Every rail waited for trending: the page shows the genres' later rank.
+        const QStringList laterRank {"Trending movies", "Must-watch", "New arrivals", "Popular Horror",
+            "Popular Comedy", "Popular Action", "Because you watched Dune"};
         QTest::addRow("history and genres before trending and must-watch")
-            << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << firstRank;
-        // A genre new in the later answer goes below the genres on show, while no rail below them
-        // shows.
-        const QStringList withHorror {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
-            "Popular Comedy", "Popular Horror", "Because you watched Dune"};
+            << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << laterRank;
         QTest::addRow("catalog first, trending last")
-            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << withHorror;
-        const QStringList heldTrending = QStringList {"<held>"} + firstRank.mid(1);
+            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << laterRank;
         QTest::addRow("catalog first, trending last, empty") << QStringList {"mustWatch", "newArrivals", "genres",
-            "genres again", "history", "trending empty"} << QStringList {"<held>"} + withHorror.mid(1);
+            "genres again", "history", "trending empty"} << laterRank.mid(1);
         QTest::addRow("catalog first, trending last, failing")
-            << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << heldTrending;
-        QTest::addRow("trending empty, then it comes")
-            << QStringList {"mustWatch", "newArrivals", "trending empty", "genres", "history", "trending"} << firstRank;
-        // Nothing below it had shown yet: the page has no hole to keep.
+            << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << firstRank.mid(1);
+        // Trending coming once the rails below its place show waits: shown, it would push them down.
+        QTest::addRow("trending empty, then it comes") << QStringList {"mustWatch", "newArrivals", "trending empty",
+            "genres", "history", "trending"} << firstRank.mid(1);
         QTest::addRow("trending empty before any rail")
             << QStringList {"trending empty", "mustWatch", "newArrivals", "genres", "history"} << firstRank.mid(1);
         QTest::addRow("a genre the next answer no longer has")
@@ -680,7 +678,7 @@ private Q_SLOTS:
 
         activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
         QTest::qWait(20);
-        QCOMPARE(titlesOf(model), (QStringList {"<loading>", "<loading>"}));
+        QCOMPARE(titlesOf(model), QStringList {"<loading>"});
         QCOMPARE(rebuilt.count(), 1);
     }
 
