@@ -124,8 +124,11 @@ template<typename Kind> QList<Section<typename Kind::Data>> collectSections(Scop
     if (showsLoading(scope, history)) {
         add(QStringLiteral("history"), Data {}, true);
     } else if (hasData(scope, history)) {
-        for (Data &rail : Kind::historySections(*history->value()))
-            add(QStringLiteral("history:") + rail.title, std::move(rail), false);
+        for (Data &rail : Kind::historySections(*history->value())) {
+            // Named before the rail is moved from.
+            QString slot = QStringLiteral("history:") + rail.title;
+            add(std::move(slot), std::move(rail), false);
+        }
     }
     return out;
 }

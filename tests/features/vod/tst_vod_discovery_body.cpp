@@ -315,6 +315,9 @@ private Q_SLOTS:
             << QStringList {"genres", "genres again", "history", "trending", "newArrivals", "mustWatch"}
             << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Horror", "Popular Comedy",
                    "Popular Action", "Because you watched Dune"};
+        // The newest watched title comes first in the answer: its rail goes below those on show.
+        QTest::addRow("a newer watched title") << QStringList {"trending", "mustWatch", "newArrivals", "genres",
+            "history", "history newer first"} << firstRank + QStringList {"Because you watched Dark"};
     }
     void aShownRailKeepsItsPlace()
     {
@@ -390,16 +393,19 @@ private Q_SLOTS:
             } else if (step == u"genres" || step == u"genres again") {
                 genres.settle(step == u"genres" ? firstGenres : genresAgain);
                 settling = genres.provider();
-            } else if (step == u"history") {
-                history.settle({BecauseYouWatchedRow {
-                    QStringLiteral("Dune"), {MatchedRecommendedMovie {tmdb(77, 6.5), film(77)}}, {}}});
+            } else if (step == u"history" || step == u"history newer first") {
+                const BecauseYouWatchedRow dune {
+                    QStringLiteral("Dune"), {MatchedRecommendedMovie {tmdb(77, 6.5), film(77)}}, {}};
+                const BecauseYouWatchedRow dark {
+                    QStringLiteral("Dark"), {MatchedRecommendedMovie {tmdb(78, 7.5), film(78)}}, {}};
+                history.settle(step == u"history" ? QList {dune} : QList {dark, dune});
                 settling = history.provider();
             }
             QVERIFY2(settling, qPrintable(step));
             QTRY_VERIFY2(!settling->isLoading(), qPrintable(step));
         }
         QVERIFY2(moves.isEmpty(), qPrintable(moves.join(u"; ")));
-        QCOMPARE(titlesOf(model), titles);
+        QCOMPARE(titlesOf(model).join(u" | "), titles.join(u" | "));
         QVERIFY(!firstTitle.isEmpty());
     }
 
