@@ -220,37 +220,21 @@ void SeriesDiscoveryBodyModel::connectInputs()
 void SeriesDiscoveryBodyModel::rebuild()
 {
     QList<SeriesDiscoveryRail *> next;
-    QStringList sectionSlots;
     bool noSeries = false;
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        QList<discovery_body::Section<SeriesRailData>> sections;
-        const QString catalog = discovery_body::placesCatalog<SeriesSections>(scope);
-        if (catalog != m_placesCatalog) {
-            m_placesCatalog = catalog;
-            m_genreOrder.clear();
-        } else {
-            for (qsizetype row = 0; row < m_sections.size(); ++row) {
-                const SeriesDiscoveryRail *rail = m_sections.at(row);
-                sections.append(discovery_body::Section<SeriesRailData> {
-                    m_sectionSlots.value(row), rail->data(), rail->isLoading()});
-            }
-        }
-        sections = discovery_body::holdPlaces(
-            sections, discovery_body::collectSections<SeriesSections>(scope, titles, m_genreOrder));
-        for (const discovery_body::Section<SeriesRailData> &section : std::as_const(sections)) {
-            discovery_body::keepOrMakeRail(m_sections, next, section.data, section.loading, this);
-            sectionSlots.append(section.slot);
-        }
-        discovery_body::handOverRails<SeriesSections>(next, scope);
+        const auto rows = discovery_body::arrangeSections(
+            m_places, scope, discovery_body::collectSections<SeriesSections>(scope, titles));
+        for (const discovery_body::Section<SeriesRailData> &row : rows)
+            discovery_body::keepOrMakeRail(m_sections, next, row.data, row.loading, this);
+        discovery_body::handOverRails(next, scope);
         noSeries = discovery_body::hasNoTitles<SeriesSections>(scope, next.size());
     }
     if (noSeries != m_noSeries) {
         m_noSeries = noSeries;
         Q_EMIT noSeriesChanged();
     }
-    m_sectionSlots = sectionSlots;
     if (!discovery_body::replaceSections(m_sections, next))
         return;
     m_rows->update(sectionObjects());

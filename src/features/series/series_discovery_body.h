@@ -145,12 +145,8 @@ private:
     QList<SeriesDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noSeries = false;
-    // The genre labels in the order shown, kept while the genre rails show.
-    QStringList m_genreOrder;
-    // Each section's slot ("trending", "genre:Action"), row by row.
-    QStringList m_sectionSlots;
-    // The catalog the sections belong to: their places are held only within it.
-    QString m_placesCatalog;
+    // Where each section goes, kept for one catalog.
+    DiscoveryPlaces m_places;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

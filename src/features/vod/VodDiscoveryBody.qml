@@ -90,15 +90,12 @@ Flickable {
 
     Component {
         id: loadingRail
-        Item {
+        DiscoveryLoadingRail {
             objectName: "vodDiscoveryLoadingRail"
             width: parent ? parent.width : 0
-            height: 16 + bar.height + 16
-            RailLoadingBar {
-                id: bar
-                y: 16
-                x: 0
-            }
+            stripTop: Math.ceil(titleLine.height) + 14
+            cardWidth: body.metrics.cardWidth
+            posterHeight: body.metrics.posterHeight
         }
     }
 

@@ -205,37 +205,21 @@ void VodDiscoveryBodyModel::connectInputs()
 void VodDiscoveryBodyModel::rebuild()
 {
     QList<VodDiscoveryRail *> next;
-    QStringList sectionSlots;
     bool noMovies = false;
     if (m_services) {
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
-        QList<discovery_body::Section<VodMovieRailData>> sections;
-        const QString catalog = discovery_body::placesCatalog<MovieSections>(scope);
-        if (catalog != m_placesCatalog) {
-            m_placesCatalog = catalog;
-            m_genreOrder.clear();
-        } else {
-            for (qsizetype row = 0; row < m_sections.size(); ++row) {
-                const VodDiscoveryRail *rail = m_sections.at(row);
-                sections.append(discovery_body::Section<VodMovieRailData> {
-                    m_sectionSlots.value(row), rail->data(), rail->isLoading()});
-            }
-        }
-        sections = discovery_body::holdPlaces(
-            sections, discovery_body::collectSections<MovieSections>(scope, titles, m_genreOrder));
-        for (const discovery_body::Section<VodMovieRailData> &section : std::as_const(sections)) {
-            discovery_body::keepOrMakeRail(m_sections, next, section.data, section.loading, this);
-            sectionSlots.append(section.slot);
-        }
-        discovery_body::handOverRails<MovieSections>(next, scope);
+        const auto rows = discovery_body::arrangeSections(
+            m_places, scope, discovery_body::collectSections<MovieSections>(scope, titles));
+        for (const discovery_body::Section<VodMovieRailData> &row : rows)
+            discovery_body::keepOrMakeRail(m_sections, next, row.data, row.loading, this);
+        discovery_body::handOverRails(next, scope);
         noMovies = discovery_body::hasNoTitles<MovieSections>(scope, next.size());
     }
     if (noMovies != m_noMovies) {
         m_noMovies = noMovies;
         Q_EMIT noMoviesChanged();
     }
-    m_sectionSlots = sectionSlots;
     if (!discovery_body::replaceSections(m_sections, next))
         return;
     m_rows->update(sectionObjects());

@@ -141,12 +141,8 @@ private:
     QList<VodDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noMovies = false;
-    // The genre labels in the order shown, kept while the genre rails show.
-    QStringList m_genreOrder;
-    // Each section's slot ("trending", "genre:Action"), row by row.
-    QStringList m_sectionSlots;
-    // The catalog the sections belong to: their places are held only within it.
-    QString m_placesCatalog;
+    // Where each section goes, kept for one catalog.
+    DiscoveryPlaces m_places;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

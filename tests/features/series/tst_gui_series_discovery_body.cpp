@@ -121,12 +121,13 @@ private Q_SLOTS:
         const QStringList all {"Trending series", "Must-watch", "New arrivals", "Popular Drama", "Popular Comedy",
             "Because you watched Dark"};
         QTest::addRow("history at the end") << "history" << all.mid(0, 5) + QStringList {"<loading>"} << all;
-        QTest::addRow("trending at the top") << "trending" << QStringList {"<loading>"} + all.mid(1) << all;
-        // Trending then settles without a rail: its row stays, held and empty, over the rails.
+        // The catalog rails wait below trending's loading rail: settling without a rail, it leaves
+        // no blank rail above them.
+        QTest::addRow("trending at the top") << "trending" << QStringList {"<loading>"} << all;
         QTest::addRow("catalog first, trending last, empty")
-            << "trending empty" << QStringList {"<loading>"} + all.mid(1) << QStringList {"<held>"} + all.mid(1);
+            << "trending empty" << QStringList {"<loading>"} << all.mid(1);
         QTest::addRow("catalog first, trending last, failing")
-            << "trending failing" << QStringList {"<loading>"} + all.mid(1) << QStringList {"<held>"} + all.mid(1);
+            << "trending failing" << QStringList {"<loading>"} << all.mid(1);
         // The history, already answered, waits below the genres' loading rail.
         QTest::addRow("genres in place of their loading rail")
             << "genres" << QStringList {"Trending series", "Must-watch", "New arrivals", "<loading>"} << all;

@@ -224,9 +224,9 @@ private Q_SLOTS:
         // The first catalog section loading stands for the sections below it.
         QTest::addRow("loading catalog rails")
             << State::data << State::loading << false << QStringList {"Trending series", "<loading>"};
-        QTest::addRow("loading trending rail")
-            << State::loading << State::data << false
-            << QStringList {"<loading>", "Must-watch", "New arrivals", "Popular Drama", "Because you watched Dark"};
+        // Trending loading stands for the sections below it too: settling empty, it would leave
+        // a blank rail above them.
+        QTest::addRow("loading trending rail") << State::loading << State::data << false << QStringList {"<loading>"};
         QTest::addRow("failing sections show nothing")
             << State::failing << State::failing << false << QStringList {"Because you watched Dark"};
         QTest::addRow("movie-only history")

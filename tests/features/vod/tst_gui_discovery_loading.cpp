@@ -1,7 +1,7 @@
 // The Movies and Series Discovery bodies in a window on a UI thread too busy to build anything
 // between frames (as in the first seconds after a cold start): while the sections load, and
 // while the rails that arrived are still to be built, the body is never blank; its loading rail
-// shows.
+// shows, with the places of its cards.
 
 #include "qml_test_support.h"
 #include "test_support.h"
@@ -149,13 +149,29 @@ Window {
         QVERIFY(found);
         QObject *model = found->property("bodyModel").value<QObject *>();
         QVERIFY(model);
-        QTRY_COMPARE(model->property("sections").value<QList<QObject *>>().size(), answered ? 1 : 2);
+        // Loading, trending stands for the sections below it.
+        QTRY_COMPARE(model->property("sections").value<QList<QObject *>>().size(), 1);
         // With no turn of building between frames, the loading rail shows all the same.
         QQuickItem *loading = findVisibleItem(window->contentItem(), tab + QStringLiteral("DiscoveryLoadingRail"));
         QVERIFY2(loading, "the body shows nothing while it loads");
         QVERIFY(loading->height() > 0);
         const QPointF top = loading->mapToScene(QPointF(0, 0));
         QVERIFY2(top.y() < window->height(), qPrintable(QString::number(top.y())));
+        // The places of the rail's cards show from the first frame, card-sized, and take no
+        // input: nothing there opens or looks as if it would.
+        QQuickItem *places = findVisibleItem(loading, QStringLiteral("discoveryCardPlaces"));
+        QVERIFY2(places, "the loading rail shows no card places");
+        QVERIFY(places->childItems().size() >= 2);
+        QCOMPARE(places->childItems().first()->width(), 270.0);
+        QVERIFY(places->childItems().first()->height() > 300);
+        QVERIFY(places->mapToScene(QPointF(0, 0)).y() < window->height());
+        QList<QQuickItem *> below {loading};
+        while (!below.isEmpty()) {
+            QQuickItem *item = below.takeFirst();
+            QVERIFY2(item->acceptedMouseButtons() == Qt::NoButton && !item->acceptHoverEvents(),
+                qPrintable(item->objectName()));
+            below += item->childItems();
+        }
     }
 };
 

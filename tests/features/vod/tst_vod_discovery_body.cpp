@@ -232,9 +232,9 @@ private Q_SLOTS:
         // The first catalog section loading stands for the sections below it.
         QTest::addRow("loading catalog rails")
             << State::data << State::loading << false << QStringList {"Trending movies", "<loading>"};
-        QTest::addRow("loading trending rail")
-            << State::loading << State::data << false
-            << QStringList {"<loading>", "Must-watch", "New arrivals", "Popular Action", "Because you watched Dune"};
+        // Trending loading stands for the sections below it too: settling empty, it would leave
+        // a blank rail above them.
+        QTest::addRow("loading trending rail") << State::loading << State::data << false << QStringList {"<loading>"};
         QTest::addRow("failing sections show nothing")
             << State::failing << State::failing << false << QStringList {"Because you watched Dune"};
         QTest::addRow("series-only history")
@@ -279,31 +279,34 @@ private Q_SLOTS:
     // genre more: from the first rail shown on, no rail on show changes its row (every row is one
     // rail high, so its row is its place on the page), and the first one keeps its title and
     // first card. At the end every section shows in its order, the genres as first shown. A
-    // section that goes once rails below it show (trending settling empty or failing, a genre
-    // the next answer no longer has) leaves its place held ("<held>"); gone before, it takes none.
+    // section still loading stands for the sections below it: trending settling empty would leave
+    // a blank rail above them, and a section arriving above rails on show waits. A genre the next
+    // answer no longer has gives its place to a genre new in that answer.
     void aShownRailKeepsItsPlace_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("titles");
         const QStringList firstRank {"Trending movies", "Must-watch", "New arrivals", "Popular Action",
             "Popular Comedy", "Because you watched Dune"};
+        // Every rail waited for trending: the page shows the genres' later rank.
+        const QStringList laterRank {"Trending movies", "Must-watch", "New arrivals", "Popular Horror",
+            "Popular Comedy", "Popular Action", "Because you watched Dune"};
         QTest::addRow("history and genres before trending and must-watch")
-            << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << firstRank;
+            << QStringList {"history", "genres", "newArrivals", "mustWatch", "genres again", "trending"} << laterRank;
         QTest::addRow("catalog first, trending last")
-            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << firstRank;
-        const QStringList heldTrending = QStringList {"<held>"} + firstRank.mid(1);
+            << QStringList {"mustWatch", "newArrivals", "genres", "genres again", "history", "trending"} << laterRank;
         QTest::addRow("catalog first, trending last, empty") << QStringList {"mustWatch", "newArrivals", "genres",
-            "genres again", "history", "trending empty"} << heldTrending;
+            "genres again", "history", "trending empty"} << laterRank.mid(1);
         QTest::addRow("catalog first, trending last, failing")
-            << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << heldTrending;
-        QTest::addRow("trending empty, then it comes")
-            << QStringList {"mustWatch", "newArrivals", "trending empty", "genres", "history", "trending"} << firstRank;
-        // Nothing below it had shown yet: the page has no hole to keep.
+            << QStringList {"mustWatch", "newArrivals", "genres", "history", "trending failing"} << firstRank.mid(1);
+        // Trending coming once the rails below its place show waits: shown, it would push them down.
+        QTest::addRow("trending empty, then it comes") << QStringList {"mustWatch", "newArrivals", "trending empty",
+            "genres", "history", "trending"} << firstRank.mid(1);
         QTest::addRow("trending empty before any rail")
             << QStringList {"trending empty", "mustWatch", "newArrivals", "genres", "history"} << firstRank.mid(1);
         QTest::addRow("a genre the next answer no longer has")
             << QStringList {"trending", "mustWatch", "newArrivals", "genres", "history", "genres without comedy"}
-            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action", "<held>",
+            << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Action", "Popular Drama",
                    "Because you watched Dune"};
         QTest::addRow("trending first, history before the catalog")
             << QStringList {"trending", "history", "genres", "mustWatch", "newArrivals", "genres again"} << firstRank;
@@ -312,6 +315,9 @@ private Q_SLOTS:
             << QStringList {"genres", "genres again", "history", "trending", "newArrivals", "mustWatch"}
             << QStringList {"Trending movies", "Must-watch", "New arrivals", "Popular Horror", "Popular Comedy",
                    "Popular Action", "Because you watched Dune"};
+        // The newest watched title comes first in the answer: its rail goes below those on show.
+        QTest::addRow("a newer watched title") << QStringList {"trending", "mustWatch", "newArrivals", "genres",
+            "history", "history newer first"} << firstRank + QStringList {"Because you watched Dark"};
     }
     void aShownRailKeepsItsPlace()
     {
@@ -387,16 +393,19 @@ private Q_SLOTS:
             } else if (step == u"genres" || step == u"genres again") {
                 genres.settle(step == u"genres" ? firstGenres : genresAgain);
                 settling = genres.provider();
-            } else if (step == u"history") {
-                history.settle({BecauseYouWatchedRow {
-                    QStringLiteral("Dune"), {MatchedRecommendedMovie {tmdb(77, 6.5), film(77)}}, {}}});
+            } else if (step == u"history" || step == u"history newer first") {
+                const BecauseYouWatchedRow dune {
+                    QStringLiteral("Dune"), {MatchedRecommendedMovie {tmdb(77, 6.5), film(77)}}, {}};
+                const BecauseYouWatchedRow dark {
+                    QStringLiteral("Dark"), {MatchedRecommendedMovie {tmdb(78, 7.5), film(78)}}, {}};
+                history.settle(step == u"history" ? QList {dune} : QList {dark, dune});
                 settling = history.provider();
             }
             QVERIFY2(settling, qPrintable(step));
             QTRY_VERIFY2(!settling->isLoading(), qPrintable(step));
         }
         QVERIFY2(moves.isEmpty(), qPrintable(moves.join(u"; ")));
-        QCOMPARE(titlesOf(model), titles);
+        QCOMPARE(titlesOf(model).join(u" | "), titles.join(u" | "));
         QVERIFY(!firstTitle.isEmpty());
     }
 
@@ -576,8 +585,8 @@ private Q_SLOTS:
         QTest::addRow("another playlist, the rail not rebuilt") << "playlist" << false << false << false;
         QTest::addRow("the same playlist's catalog replaced, the rail not rebuilt")
             << "replaced" << false << false << false;
-        // Its titles are still the ones read under the closed profile: handed over again, they
-        // open nothing; read again under the open one, they do.
+        // Rebuilt, the body shows none of the closed profile's rails: its first row loads until
+        // its section is read again under the open profile, whose rail opens.
         QTest::addRow("another profile, the old rail handed over again") << "profile" << false << true << false;
         QTest::addRow("another profile, the rail read again") << "profile reread" << false << true << true;
     }
@@ -626,7 +635,10 @@ private Q_SLOTS:
             }
             vodDiscoveryNewArrivalsProvider(scope)->refresh();
             QTest::qWait(20);
-            QCOMPARE(model.sections().first(), card.rail()); // the same rail, kept
+            // None of the closed profile's rails is on show: the card takes the first row the
+            // body shows now, a loading rail until its section is read again.
+            QVERIFY(!card.rail());
+            card.setRail(model.sections().first());
         }
         card.open();
         QCOMPARE(opened, opens ? QList<qint64> {1} : QList<qint64> {});
@@ -672,7 +684,7 @@ private Q_SLOTS:
 
         activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
         QTest::qWait(20);
-        QCOMPARE(titlesOf(model), (QStringList {"<loading>", "<loading>"}));
+        QCOMPARE(titlesOf(model), QStringList {"<loading>"});
         QCOMPARE(rebuilt.count(), 1);
     }
 

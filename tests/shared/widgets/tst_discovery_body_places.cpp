@@ -1,7 +1,9 @@
-// The Movies and Series Discovery bodies across a change of catalog (another playlist, another
-// profile): a place held for a rail of the catalog before never stays in the new catalog's body,
-// whose rails lay out from the top with its own genres; within the new catalog a rail on show
-// keeps its place again.
+// The Movies and Series Discovery bodies under every order in which their sections arrive: each
+// section first or last, answering, empty, failing, or running again, the others top down or
+// bottom up, with another playlist or profile before or in between. One rule holds for every
+// order: a rail once on show never changes its row (every row is one rail high, so its row is
+// its place on the page) while the catalog stays the same, and after a change of catalog no
+// rail of the catalog before is on show.
 
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -19,15 +21,19 @@ using namespace orvanel::testing;
 namespace {
 
 // A section's provider that loads until the test settles it, then answers what it was given
-// (a later answer comes as its next run). It does not follow the catalog's generation by
-// itself: the test says when it reloads, keeping its value meanwhile or letting go of it.
+// or fails; running again, it keeps its value or lets go of it. It does not follow the
+// catalog's generation by itself: its value stays the one read under the catalog before until
+// the test settles it again.
 template<typename T> struct Answer {
     std::optional<T> value;
+    bool fails = false;
     bool forgets = false;
 };
 
 template<typename T> QCoro::Task<T> settledAnswer(std::shared_ptr<Answer<T>> answer)
 {
+    if (answer->fails)
+        throw AppException(QStringLiteral("no rails"));
     if (!answer->value)
         throw StayLoading {answer->forgets};
     co_return *answer->value;
@@ -38,27 +44,30 @@ public:
     void install(Scope &scope, const QString &key)
     {
         const auto answer = m_answer;
-        auto *provider = new CatalogViewProvider<T>([answer](ViewRun) { return settledAnswer<T>(answer); }, &scope);
-        provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
-        scope.override(key, provider);
-        m_provider = provider;
+        m_provider = new CatalogViewProvider<T>([answer](ViewRun) { return settledAnswer<T>(answer); }, &scope);
+        scope.override(key, m_provider);
+        m_provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     }
     void installHistory(Scope &scope)
     {
         const auto answer = m_answer;
-        auto *provider = new BecauseYouWatchedProvider([answer]() { return settledAnswer<T>(answer); }, &scope);
-        scope.override(because_you_watched_keys::rows, provider);
-        m_provider = provider;
+        m_provider = new BecauseYouWatchedProvider([answer]() { return settledAnswer<T>(answer); }, &scope);
+        scope.override(because_you_watched_keys::rows, m_provider);
+        m_provider->setRetryPolicy([](int, const std::exception_ptr &) { return std::optional<Millis>(); });
     }
     void settle(T value)
     {
-        m_answer->value = std::move(value);
+        *m_answer = Answer<T> {std::move(value)};
         m_provider->refresh();
     }
-    void reload(bool forgets)
+    void fail()
     {
-        m_answer->value.reset();
-        m_answer->forgets = forgets;
+        *m_answer = Answer<T> {std::nullopt, true};
+        m_provider->refresh();
+    }
+    void runAgain(bool forgets)
+    {
+        *m_answer = Answer<T> {std::nullopt, false, forgets};
         m_provider->refresh();
     }
     ProviderBase *provider() const { return m_provider; }
@@ -68,10 +77,10 @@ private:
     ProviderBase *m_provider = nullptr;
 };
 
-// What differs between the two bodies. Titles are numbered from `first`; a genre rail holds
-// eight of them.
+// What differs between the two bodies. A title's id tells its catalog: the thousands.
 struct Movies {
     using Model = VodDiscoveryBodyModel;
+    using Rail = VodDiscoveryRail;
     using Services = VodServices;
     using Title = Movie;
     using Trending = MatchedTrendingMovie;
@@ -80,7 +89,6 @@ struct Movies {
     static inline const QString mustWatchKey = vod_discovery_keys::mustWatch;
     static inline const QString newArrivalsKey = vod_discovery_keys::newArrivals;
     static inline const QString genresKey = vod_discovery_keys::popularGenres;
-    static constexpr const char *trendingTitle = "Trending movies";
 
     static Movie title(std::int64_t id)
     {
@@ -89,24 +97,24 @@ struct Movies {
         m.name = QStringLiteral("Film %1").arg(id);
         return m;
     }
-    static Trending trending(std::int64_t id)
+    static std::int64_t idOf(const Rail &rail) { return rail.card(0)->movie.streamId; }
+    static TmdbMovie tmdb(std::int64_t id)
     {
         TmdbMovie tmdb;
         tmdb.id = id;
         tmdb.title = QStringLiteral("Tmdb %1").arg(id);
-        return {tmdb, title(id)};
+        return tmdb;
     }
+    static Trending trending(std::int64_t id) { return {tmdb(id), title(id)}; }
     static BecauseYouWatchedRow history(const QString &watched, std::int64_t id)
     {
-        TmdbMovie tmdb;
-        tmdb.id = id;
-        tmdb.title = QStringLiteral("Tmdb %1").arg(id);
-        return {watched, {MatchedRecommendedMovie {tmdb, title(id)}}, {}};
+        return {watched, {MatchedRecommendedMovie {tmdb(id), title(id)}}, {}};
     }
 };
 
 struct Shows {
     using Model = SeriesDiscoveryBodyModel;
+    using Rail = SeriesDiscoveryRail;
     using Services = SeriesServices;
     using Title = Series;
     using Trending = MatchedTrendingShow;
@@ -115,7 +123,6 @@ struct Shows {
     static inline const QString mustWatchKey = series_discovery_keys::mustWatch;
     static inline const QString newArrivalsKey = series_discovery_keys::newArrivals;
     static inline const QString genresKey = series_discovery_keys::popularGenres;
-    static constexpr const char *trendingTitle = "Trending series";
 
     static Series title(std::int64_t id)
     {
@@ -124,19 +131,18 @@ struct Shows {
         s.name = QStringLiteral("Show %1").arg(id);
         return s;
     }
-    static Trending trending(std::int64_t id)
+    static std::int64_t idOf(const Rail &rail) { return rail.card(0)->series.seriesId; }
+    static TmdbShow tmdb(std::int64_t id)
     {
         TmdbShow tmdb;
         tmdb.id = id;
         tmdb.name = QStringLiteral("Tmdb %1").arg(id);
-        return {tmdb, title(id)};
+        return tmdb;
     }
+    static Trending trending(std::int64_t id) { return {tmdb(id), title(id)}; }
     static BecauseYouWatchedRow history(const QString &watched, std::int64_t id)
     {
-        TmdbShow tmdb;
-        tmdb.id = id;
-        tmdb.name = QStringLiteral("Tmdb %1").arg(id);
-        return {watched, {}, {MatchedRecommendedShow {tmdb, title(id)}}};
+        return {watched, {}, {MatchedRecommendedShow {tmdb(id), title(id)}}};
     }
 };
 
@@ -148,30 +154,52 @@ template<typename Body> QList<typename Body::Title> titles(int count, std::int64
     return out;
 }
 
-// "Trending" for the trending rail, "<loading>" and "<held>" for a loading rail and a held place.
-template<typename Body> QStringList titlesOf(const typename Body::Model &model)
-{
-    QStringList out;
-    for (const auto *rail : model.sections())
-        out.append(rail->isLoading()                                  ? QStringLiteral("<loading>")
-                : rail->count() == 0                                  ? QStringLiteral("<held>")
-                : rail->title() == QLatin1String(Body::trendingTitle) ? QStringLiteral("Trending")
-                                                                      : rail->title());
-    return out;
-}
+// The rule, checked on every change of the body: a rail on show (by its title) stays in the row
+// it first showed in, within one catalog, and shows titles of the catalog open now.
+template<typename Body> struct PlaceWatch {
+    int catalog = 0;
+    QHash<QString, qsizetype> rows;
+    QStringList faults;
+    bool anyShown = false;
 
-// Walks `steps` on one body. The first catalog ("A") shows every section: trending, must-watch,
-// new arrivals, Action and Comedy, "Because you watched Dune". The steps ending in " B" settle one
-// section of the next catalog: no trending title ("trending B empty", or two with "trending B"),
-// other must-watch titles, no new arrival, the genres Comedy, Horror and Drama, and "Because you
-// watched Dark". "playlist" and "profile" change the catalog; "reload" and "forget" make every
-// section load again, keeping its value or letting go of it.
-template<typename Body> void walk(const QStringList &steps, const QStringList &expected)
+    void newCatalog()
+    {
+        ++catalog;
+        rows.clear();
+        anyShown = false;
+    }
+    void check(const typename Body::Model &model, const QString &step)
+    {
+        const auto &rails = model.sections();
+        for (qsizetype row = 0; row < rails.size(); ++row) {
+            const typename Body::Rail *rail = rails.at(row);
+            if (rail->isLoading() || rail->count() == 0)
+                continue;
+            anyShown = true;
+            if (Body::idOf(*rail) / 1000 != catalog) {
+                faults.append(QStringLiteral("%1: %2 of the catalog before on show").arg(step, rail->title()));
+                continue;
+            }
+            const qsizetype was = rows.value(rail->title(), row);
+            if (was != row)
+                faults.append(
+                    QStringLiteral("%1: %2 moved from row %3 to %4").arg(step, rail->title()).arg(was).arg(row));
+            rows.insert(rail->title(), was);
+        }
+    }
+};
+
+// Walks `steps` on one body. "<section>" answers with rails, "<section> again" with its other
+// rails (trending and must-watch other titles, a genre ranked before the first ones, a newer
+// "Because you watched" row first), "<section> empty" with none, "<section> fails" fails,
+// "<section> reruns" runs again keeping its value and "<section> reruns forgetting" letting go
+// of it; "playlist" and "profile" open another catalog, whose titles the later steps answer.
+// Each walk starts in a catalog of its own: the profile p1 with a playlist named by `walkId`.
+template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId, const QStringList &steps)
 {
-    ScopedLocalStorage env;
-    QVERIFY(env.open(false, QStringLiteral("p1")));
     Scope &scope = *env.scope;
-    QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("panel.test", "ann", "pw")));
+    activeProfileIdProvider(scope)->activate(QStringLiteral("p1"), *env.local);
+    QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("panel.test", walkId, "pw")));
     Settling<QList<typename Body::Trending>> trending;
     Settling<QList<typename Body::Title>> mustWatch;
     Settling<QList<typename Body::Title>> newArrivals;
@@ -182,64 +210,93 @@ template<typename Body> void walk(const QStringList &steps, const QStringList &e
     newArrivals.install(scope, Body::newArrivalsKey);
     genres.install(scope, Body::genresKey);
     history.installHistory(scope);
-    const QList<ProviderBase *> all {
-        trending.provider(), mustWatch.provider(), newArrivals.provider(), genres.provider(), history.provider()};
+    const QHash<QString, ProviderBase *> providers {{QStringLiteral("trending"), trending.provider()},
+        {QStringLiteral("mustWatch"), mustWatch.provider()}, {QStringLiteral("newArrivals"), newArrivals.provider()},
+        {QStringLiteral("genres"), genres.provider()}, {QStringLiteral("history"), history.provider()}};
 
     typename Body::Services services(scope);
     typename Body::Model model;
+    PlaceWatch<Body> watch;
+    watch.newCatalog();
+    QString step;
+    QObject::connect(&model, &Body::Model::sectionsChanged, &model, [&] { watch.check(model, step); });
     model.setServices(&services);
 
-    const auto genre = [](const char *label, std::int64_t first) {
-        return typename Body::Genre {QString::fromLatin1(label), titles<Body>(8, first)};
-    };
-    for (const QString &step : steps) {
-        QList<ProviderBase *> settling;
-        if (step == u"A") {
-            trending.settle({Body::trending(9), Body::trending(8)});
-            mustWatch.settle(titles<Body>(6, 10));
-            newArrivals.settle(titles<Body>(4, 20));
-            genres.settle({genre("Action", 30), genre("Comedy", 40)});
-            history.settle({Body::history(QStringLiteral("Dune"), 77)});
-            settling = all;
-        } else if (step == u"playlist") {
-            QVERIFY(usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", "bob", "pw2")));
-        } else if (step == u"profile") {
-            activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
-        } else if (step == u"reload" || step == u"forget") {
-            const bool forgets = step == u"forget";
-            trending.reload(forgets);
-            mustWatch.reload(forgets);
-            newArrivals.reload(forgets);
-            genres.reload(forgets);
-            history.reload(forgets);
-            for (const ProviderBase *provider : all)
-                QTRY_VERIFY2(provider->isLoading() && provider->holdsValue() != forgets, qPrintable(step));
-        } else if (step == u"trending B") {
-            trending.settle({Body::trending(109), Body::trending(108)});
-            settling = {trending.provider()};
-        } else if (step == u"trending B empty") {
-            trending.settle({});
-            settling = {trending.provider()};
-        } else if (step == u"mustWatch B") {
-            mustWatch.settle(titles<Body>(6, 210));
-            settling = {mustWatch.provider()};
-        } else if (step == u"newArrivals B") {
-            newArrivals.settle({});
-            settling = {newArrivals.provider()};
-        } else if (step == u"genres B") {
-            genres.settle({genre("Comedy", 240), genre("Horror", 250), genre("Drama", 260)});
-            settling = {genres.provider()};
-        } else if (step == u"history B") {
-            history.settle({Body::history(QStringLiteral("Dark"), 277)});
-            settling = {history.provider()};
-        } else {
-            QFAIL(qPrintable(QStringLiteral("no step ") + step));
+    for (const QString &current : steps) {
+        step = current;
+        const std::int64_t base = 1000 * watch.catalog;
+        const QString section = step.section(u' ', 0, 0);
+        const QString how = step.section(u' ', 1);
+        const auto genre = [base](const char *label, std::int64_t first) {
+            return typename Body::Genre {QString::fromLatin1(label), titles<Body>(8, base + first)};
+        };
+        if (section == u"playlist" || section == u"profile") {
+            watch.newCatalog();
+            if (section == u"playlist")
+                QVERIFY(
+                    usePlaylist(scope, QStringLiteral("p1"), Credential::fromXtreamInput("other.test", walkId, "pw2")));
+            else
+                activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
+            QCoreApplication::processEvents();
+            watch.check(model, step);
+            continue;
         }
-        for (const ProviderBase *provider : std::as_const(settling))
-            QTRY_VERIFY2(!provider->isLoading(), qPrintable(step));
+        ProviderBase *provider = providers.value(section);
+        QVERIFY2(provider, qPrintable(step));
+        const bool again = how == u"again";
+        if (how == u"reruns" || how == u"reruns forgetting") {
+            const bool forgets = how.endsWith(u"forgetting");
+            if (section == u"trending")
+                trending.runAgain(forgets);
+            else if (section == u"mustWatch")
+                mustWatch.runAgain(forgets);
+            else if (section == u"newArrivals")
+                newArrivals.runAgain(forgets);
+            else if (section == u"genres")
+                genres.runAgain(forgets);
+            else
+                history.runAgain(forgets);
+            QTRY_VERIFY2(provider->isLoading() && !(forgets && provider->holdsValue()), qPrintable(step));
+        } else if (how == u"fails") {
+            if (section == u"trending")
+                trending.fail();
+            else if (section == u"mustWatch")
+                mustWatch.fail();
+            else if (section == u"newArrivals")
+                newArrivals.fail();
+            else if (section == u"genres")
+                genres.fail();
+            else
+                history.fail();
+            QTRY_VERIFY2(!provider->isLoading() && provider->hasError(), qPrintable(step));
+        } else {
+            QVERIFY2(how.isEmpty() || again || how == u"empty", qPrintable(step));
+            const bool empty = how == u"empty";
+            const std::int64_t other = again ? 100 : 0;
+            if (section == u"trending") {
+                trending.settle(empty ? QList<typename Body::Trending> {}
+                                      : QList {Body::trending(base + other + 9), Body::trending(base + other + 8)});
+            } else if (section == u"mustWatch") {
+                mustWatch.settle(empty ? QList<typename Body::Title> {} : titles<Body>(6, base + other + 10));
+            } else if (section == u"newArrivals") {
+                newArrivals.settle(empty ? QList<typename Body::Title> {} : titles<Body>(4, base + other + 20));
+            } else if (section == u"genres") {
+                genres.settle(empty ? QList<typename Body::Genre> {}
+                        : again     ? QList {genre("Horror", 50), genre("Comedy", 40), genre("Action", 30)}
+                                    : QList {genre("Action", 30), genre("Comedy", 40)});
+            } else {
+                const BecauseYouWatchedRow dune = Body::history(QStringLiteral("Dune"), base + 77);
+                history.settle(empty ? QList<BecauseYouWatchedRow> {}
+                        : again      ? QList {Body::history(QStringLiteral("Dark"), base + 78), dune}
+                                     : QList {dune});
+            }
+            QTRY_VERIFY2(!provider->isLoading() && !provider->hasError(), qPrintable(step));
+        }
+        watch.check(model, step);
     }
-    // Joined, so a failure shows the whole page.
-    QCOMPARE(titlesOf<Body>(model).join(u" | "), expected.join(u" | "));
+    QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(u"\n")));
+    // The rule holds for an empty page too: the body showed the open catalog's rails.
+    QVERIFY(watch.anyShown);
 }
 
 } // namespace
@@ -247,46 +304,82 @@ template<typename Body> void walk(const QStringList &steps, const QStringList &e
 class DiscoveryBodyPlacesTest : public QObject {
     Q_OBJECT
 
+    // One storage for every row (each row opens a catalog of its own): opening one per row
+    // took most of the test's time.
+    ScopedLocalStorage m_env;
+
 private Q_SLOTS:
-    void placesHoldWithinOneCatalog_data()
+    void initTestCase() { QVERIFY(m_env.open(false, QStringLiteral("p1"))); }
+    void cleanupTestCase() { m_env.close(); }
+
+    void aShownRailNeverMoves_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("titles");
-        const QStringList catalogB {"mustWatch B", "newArrivals B", "genres B", "history B"};
-        // The next catalog laid out from the top: no place of the catalog before, its own genres.
-        const QStringList fresh {
-            "Must-watch", "Popular Comedy", "Popular Horror", "Popular Drama", "Because you watched Dark"};
+        const QStringList sections {"trending", "mustWatch", "newArrivals", "genres", "history"};
+        struct Fate {
+            const char *name;
+            QStringList arrival; // where the section arrives among the others
+            QStringList later; // once every other section answered
+        };
+        const QList<Fate> fates {
+            {"answers", {"%1"}, {}},
+            {"answers empty", {"%1 empty"}, {}},
+            {"fails", {"%1 fails"}, {}},
+            {"fails, then runs again", {"%1 fails"}, {"%1 reruns", "%1 again"}},
+            {"runs again keeping its rails", {"%1"}, {"%1 reruns", "%1 again"}},
+            {"runs again without its rails", {"%1"}, {"%1 reruns forgetting", "%1 again"}},
+        };
+        const auto filled = [](const QStringList &steps, const QString &section) {
+            QStringList out;
+            for (const QString &step : steps)
+                out.append(step.arg(section));
+            return out;
+        };
+        // Another catalog: "" none; the first catalog's sections all answered, then another
+        // playlist or profile; or another playlist when half of the first catalog's answered.
+        const QStringList changes {"", "after another playlist", "after another profile", "another playlist midway"};
         for (const char *body : {"movies", "series"}) {
-            const auto row = [&](const char *name) -> QTestData & {
-                return QTest::addRow("%s: %s", body, name) << QString::fromLatin1(body);
-            };
-            // Each section answers again one by one, the old catalog's values showing until then.
-            row("another playlist, the sections answered again")
-                << QStringList {"A", "playlist"} + catalogB + QStringList {"trending B empty"} << fresh;
-            row("another profile, the sections answered again")
-                << QStringList {"A", "profile"} + catalogB + QStringList {"trending B empty"} << fresh;
-            row("another playlist, the sections reloading with the old values")
-                << QStringList {"A", "playlist", "reload"} + catalogB + QStringList {"trending B empty"} << fresh;
-            // The body shows loading rails before the next catalog's sections arrive: within the
-            // next catalog, trending settling empty once the rails below it show holds its place.
-            row("another playlist, loading first, trending last and empty") << QStringList {"A", "playlist", "forget"}
-                    + catalogB + QStringList {"trending B empty"} << QStringList {"<held>"} + fresh;
-            // Within the next catalog as within the first: a shown trending rail that goes leaves
-            // its place held.
-            row("another profile, trending shown, then empty") << QStringList {"A", "profile", "trending B"} + catalogB
-                    + QStringList {"trending B empty"} << QStringList {"<held>"} + fresh;
+            for (const QString &section : sections) {
+                QStringList others = sections;
+                others.removeOne(section);
+                for (const Fate &fate : fates) {
+                    for (const bool first : {true, false}) {
+                        for (const bool topDown : {true, false}) {
+                            QStringList order = topDown ? others : QStringList(others.crbegin(), others.crend());
+                            if (first)
+                                order = filled(fate.arrival, section) + order;
+                            else
+                                order += filled(fate.arrival, section);
+                            order += filled(fate.later, section);
+                            for (const QString &change : changes) {
+                                QStringList steps = order;
+                                if (change == u"after another playlist")
+                                    steps = sections + QStringList {"playlist"} + order;
+                                else if (change == u"after another profile")
+                                    steps = sections + QStringList {"profile"} + order;
+                                else if (!change.isEmpty())
+                                    steps = order.mid(0, order.size() / 2) + QStringList {"playlist"} + order;
+                                QTest::addRow("%s: %s %s, %s, the others %s%s%s", body, qPrintable(section), fate.name,
+                                    first ? "first" : "last", topDown ? "top down" : "bottom up",
+                                    change.isEmpty() ? "" : "; ", qPrintable(change))
+                                    << QString::fromLatin1(body) << steps;
+                            }
+                        }
+                    }
+                }
+            }
         }
     }
-    void placesHoldWithinOneCatalog()
+    void aShownRailNeverMoves()
     {
         QFETCH(QString, body);
         QFETCH(QStringList, steps);
-        QFETCH(QStringList, titles);
+        const QString walkId = QString::fromLatin1(QTest::currentDataTag());
         if (body == u"movies")
-            walk<Movies>(steps, titles);
+            walk<Movies>(m_env, walkId, steps);
         else
-            walk<Shows>(steps, titles);
+            walk<Shows>(m_env, walkId, steps);
     }
 };
 
