@@ -263,14 +263,13 @@ QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
     if (!box || !prefix)
         co_return;
     for (const HistoryMetadataItem &item : items) {
-        // The entry of the playlist the item names, else one that names no playlist and whose name
-        // names the item's title (or says nothing); never another playlist's. Nothing is created.
+        // The entry of the playlist the item names, else one that names no playlist (whose name
+        // names the item's title, when the item names a playlist); never another playlist's.
+        // Nothing is created.
         const QList<history_slots::StoredEntry> entries
             = history_slots::entriesOfId(*box, *prefix, item.localType, item.id);
-        auto stored
-            = history_slots::pick(entries, item.playlist.value_or(QString()), [&item](const QVariantMap &entry) {
-                  return !item.name || history_slots::namesSameTitle(entry, *item.name);
-              });
+        auto stored = history_slots::pick(
+            entries, item.playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(item.playlist, item.name));
         if (!stored)
             continue;
         if (history_slots::playlistOf(stored->entry)) {

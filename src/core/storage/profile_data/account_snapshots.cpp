@@ -86,16 +86,13 @@ QCoro::Task<> doUpsert(
         if (!locals.isEmpty() && newestLocal >= accountTime)
             continue;
 
-        // The record is the entry of the playlist its metadata names, else of none; an entry that
-        // names none takes it only when its name names the metadata's title (or says nothing).
+        // The record is the entry of the playlist its metadata names, else of none.
         const auto meta = metadata.constFind(idKey(localType, *id));
         const bool described = meta != metadata.cend();
         const std::optional<QString> playlist = described ? meta->playlist : std::nullopt;
         const std::optional<QString> metaName = described ? meta->name : std::nullopt;
-        const auto same
-            = history_slots::pick(locals, playlist.value_or(QString()), [&metaName](const QVariantMap &entry) {
-                  return !metaName || history_slots::namesSameTitle(entry, *metaName);
-              });
+        const auto same = history_slots::pick(
+            locals, playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(playlist, metaName));
         QVariantMap entry;
         if (same)
             entry = same->entry;
@@ -248,6 +245,14 @@ QList<QVariantMap> AccountSnapshots::accountEntries(const QList<QVariantMap> &ne
         }
     }
     return out;
+}
+
+std::function<bool(const QVariantMap &)> AccountSnapshots::metadataTitleTest(
+    const std::optional<QString> &playlist, const std::optional<QString> &name)
+{
+    if (!playlist || !name)
+        return {};
+    return [title = *name](const QVariantMap &entry) { return history_slots::namesSameTitle(entry, title); };
 }
 
 QList<HistoryMetadataItem> AccountSnapshots::historyMetadataItems(const QString &text)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -64,6 +65,11 @@ public:
     // more ("item_id", else "id"; "series_id", else "seriesId"); nothing for a text that is not a
     // JSON list.
     static QList<HistoryMetadataItem> historyMetadataItems(const QString &text);
+    // Which entry naming no playlist a record or item of the account may go into: with a
+    // playlist, one whose name names its title (`name`) or says nothing, since only the title
+    // tells whether it is that playlist's; without one, any (as before entries named playlists).
+    static std::function<bool(const QVariantMap &)> metadataTitleTest(
+        const std::optional<QString> &playlist, const std::optional<QString> &name);
     // "Movie 7", "Episode 7", "Stream 7".
     static QString fallbackHistoryName(const QString &localType, qint64 id);
 
