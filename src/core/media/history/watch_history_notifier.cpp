@@ -478,10 +478,13 @@ QCoro::Task<> pushHistory(Scope &scope)
 }
 
 // One store pinned to the profile open at the start, so every key goes from the same profile.
-QCoro::Task<> removeEach(WatchHistoryStore store, QList<QPair<QString, qint64>> entries)
+// `playlists`: each entry's playlist (empty: naming none); none: every entry of the type and id.
+QCoro::Task<> removeEach(
+    WatchHistoryStore store, QList<QPair<QString, qint64>> entries, QList<std::optional<QString>> playlists)
 {
-    for (const auto &[type, id] : std::as_const(entries)) {
-        auto removing = store.removeFromHistory(type, id);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto removing = store.removeFromHistory(
+            entries.at(i).first, entries.at(i).second, std::nullopt, playlists.value(i, std::nullopt));
         co_await std::move(removing);
     }
 }
@@ -511,7 +514,23 @@ QCoro::Task<> WatchHistoryNotifier::removeEntriesAlone(QList<QPair<QString, qint
     if (entries.isEmpty())
         co_return;
     const WatchHistoryStore open(*localStorageProvider(*m_scope));
-    auto removing = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries));
+    auto removing
+        = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries), QList<std::optional<QString>>());
+    co_await finishRemoval(std::move(removing));
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeHistoryEntries(QList<QVariantMap> entries)
+{
+    if (entries.isEmpty())
+        co_return;
+    QList<QPair<QString, qint64>> named;
+    QList<std::optional<QString>> playlists;
+    for (const QVariantMap &entry : std::as_const(entries)) {
+        named.append(qMakePair(textOf(entry.value(keys::type)), integerOf(entry.value(keys::id))));
+        playlists.append(historyEntryPlaylist(entry).value_or(QString()));
+    }
+    const WatchHistoryStore open(*localStorageProvider(*m_scope));
+    auto removing = removeEach(WatchHistoryStore(open.target().pinned()), std::move(named), std::move(playlists));
     co_await finishRemoval(std::move(removing));
 }
 

@@ -10,6 +10,7 @@
 #include "core/storage/profile_data/watch_history_slots.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
+#include "history_entry_rows.h"
 #include "recording_push_service.h"
 #include "test_http_server.h"
 
@@ -509,6 +510,20 @@ private Q_SLOTS:
                                            : QStringLiteral("former")));
         }
         QCOMPARE(names.join(QStringLiteral(", ")), left);
+    }
+
+    // A card's removal names its entries: another playlist's entry under the same id stays, here
+    // and in the account.
+    void removingEntriesKeepsAnotherPlaylistsUnderTheId()
+    {
+        Box &box = *fixture->storage().box(box_names::watchHistory);
+        testing::putHistoryRows(box, kViewProfile, "movie", 10, "A:Jardin:300:0.46, B:Other:200:0.84, -:Old:100:0.1");
+        WatchHistoryNotifier *notifier = settled();
+        QCOMPARE(notifier->entries().size(), 3);
+        const QList<QVariantMap> entries = notifier->entries();
+        QVERIFY(runTask(notifier->removeHistoryEntries({entries.at(1), entries.at(2)})).ok());
+        QCOMPARE(testing::describeHistory(stored()), QStringLiteral("Jardin@A=0.46"));
+        QCOMPARE(push->pushes.size(), 1);
     }
 
     void removalsPush_data()
