@@ -6,6 +6,7 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/history/continue_watching.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/offline/offline_downloads.h"
@@ -52,6 +53,11 @@ QString _episodeLink(const XtreamService *service, const Episode &episode, std::
 
 } // namespace
 
+QList<QVariantMap> _seriesDetailHistory(const QList<QVariantMap> &entries, const std::optional<QString> &openPlaylist)
+{
+    return historyEntriesOfPlaylist(entries, openPlaylist);
+}
+
 namespace {
 
 void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard, QPointer<AppRouter> routerGuard)
@@ -61,7 +67,7 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
             return {};
         auto *history = watchHistoryProvider(*scopeGuard);
         QObject::connect(history, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
-        return history->entries();
+        return _seriesDetailHistory(history->entries(), history->openPlaylist());
     };
     services->groupSeriesIds = [scopeGuard](std::int64_t seriesId) -> QSet<qint64> {
         if (!scopeGuard)

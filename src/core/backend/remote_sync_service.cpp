@@ -313,7 +313,7 @@ QCoro::Task<QSet<QString>> OrvanelRemoteSyncService::applySyncState(ProfileStora
     const ProfileTarget target = targetOf(m_storage, view);
     const AccountSnapshots snapshots(target, m_clock);
     co_await snapshots.replaceFavoritesFromBackend(state.favorites);
-    co_await snapshots.upsertHistoryFromBackend(state.history);
+    co_await snapshots.upsertHistoryFromBackend(state.history, state.preferences);
     const PreferenceSyncState preferences(target, m_clock);
     co_return co_await preferences.applyBackendPreferences(state.preferences);
 }
@@ -333,7 +333,7 @@ QCoro::Task<> OrvanelRemoteSyncService::mergeSyncState(ProfileStorage view, Back
 {
     const AccountSnapshots snapshots(targetOf(m_storage, view), m_clock);
     co_await snapshots.mergeFavoritesFromBackend(state.favorites);
-    co_await snapshots.upsertHistoryFromBackend(state.history);
+    co_await snapshots.upsertHistoryFromBackend(state.history, state.preferences);
 }
 
 QCoro::Task<> OrvanelRemoteSyncService::pushProfileSnapshot(ViewerProfile profile)

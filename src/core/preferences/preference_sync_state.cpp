@@ -1,7 +1,9 @@
 #include "core/preferences/preference_sync_state.h"
 
+#include "core/storage/profile_data/account_snapshots.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/hidden_category_store.h"
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/json.h"
 #include "core/utils/text.h"
@@ -232,57 +234,61 @@ QCoro::Task<QSet<QString>> doApply(PreferenceSyncState self, QList<BackendPrefer
     co_return kept;
 }
 
+// A placeholder entry the account merge made for the record of the item before its metadata said
+// which playlist it is: when newer than that playlist's own entry `own`, its playback state moves
+// into `own`, so the title keeps one entry. Answers the placeholder's key, to be removed.
+std::optional<QString> foldMergedRecord(
+    history_slots::StoredEntry &own, const QList<history_slots::StoredEntry> &entries)
+{
+    const qint64 ownTime = history_slots::timestampOf(own.entry);
+    const auto merged = history_slots::pick(entries, QString(), [ownTime](const QVariantMap &entry) {
+        return history_slots::saysNoTitle(entry) && history_slots::timestampOf(entry) > ownTime;
+    });
+    if (!merged)
+        return std::nullopt;
+    for (const QString key : {QStringLiteral("progress"), QStringLiteral("lastPositionMs"),
+             QStringLiteral("durationMs"), QStringLiteral("timestamp")})
+        own.entry.insert(key, merged->entry.value(key));
+    return merged->key;
+}
+
 QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
 {
-    const QString trimmed = trimUnicode(text);
-    if (trimmed.isEmpty())
-        co_return;
-    const auto doc = json::parse(trimmed.toUtf8());
-    if (!doc || !doc->IsArray())
+    const QList<HistoryMetadataItem> items = AccountSnapshots::historyMetadataItems(text);
+    if (items.isEmpty())
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
     Box *box = target.storage().box(box_names::watchHistory);
-    if (!box)
+    const auto prefix = target.scopePrefix();
+    if (!box || !prefix)
         co_return;
-    for (const auto &item : doc->GetArray()) {
-        if (!item.IsObject())
+    for (const HistoryMetadataItem &item : items) {
+        // The entry of the playlist the item names, else one that names no playlist (whose name
+        // names the item's title, when the item names a playlist); never another playlist's.
+        // Nothing is created.
+        const QList<history_slots::StoredEntry> entries
+            = history_slots::entriesOfId(*box, *prefix, item.localType, item.id);
+        auto stored = history_slots::pick(
+            entries, item.playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(item.playlist, item.name));
+        if (!stored)
             continue;
-        const json::Value *typeValue = json::member(item, "type");
-        const QString type = backend_json::textOf(typeValue);
-        if (!sync_types::isValidSyncType(type))
-            continue;
-        const QString localType = sync_types::fromBackendSyncType(type);
-        if (localType == u"live")
-            continue;
-        const json::Value *idValue = json::member(item, "item_id");
-        if (!idValue || idValue->IsNull())
-            idValue = json::member(item, "id");
-        const qint64 id = backend_json::readInt(idValue);
-        if (id < 1)
-            continue;
-        const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(localType, id));
-        if (!key)
-            continue;
-        const auto stored = box->get(*key);
-        if (!stored || stored->typeId() != QMetaType::QVariantMap)
-            continue; // nothing is created
-        QVariantMap entry = stored->toMap();
-        const json::Value *seriesValue = json::member(item, "series_id");
-        if (!seriesValue || seriesValue->IsNull())
-            seriesValue = json::member(item, "seriesId");
-        const qint64 seriesId = seriesValue ? backend_json::readInt(seriesValue) : 0;
-        if (const auto name = sync_values::readOptionalStringValue(json::member(item, "name")))
-            entry.insert(QStringLiteral("name"), *name);
-        if (const auto poster = sync_values::readOptionalStringValue(json::member(item, "poster")))
-            entry.insert(QStringLiteral("poster"), *poster);
-        if (const auto ext = sync_values::readOptionalStringValue(json::member(item, "ext")))
-            entry.insert(QStringLiteral("ext"), *ext);
-        if (seriesId > 0)
-            entry.insert(QStringLiteral("seriesId"), static_cast<qlonglong>(seriesId));
+        if (history_slots::playlistOf(stored->entry)) {
+            if (const std::optional<QString> merged = foldMergedRecord(*stored, entries))
+                co_await box->remove(*merged);
+        }
+        QVariantMap &entry = stored->entry;
+        if (item.name)
+            entry.insert(QStringLiteral("name"), *item.name);
+        if (item.poster)
+            entry.insert(QStringLiteral("poster"), *item.poster);
+        if (item.ext)
+            entry.insert(QStringLiteral("ext"), *item.ext);
+        if (item.seriesId > 0)
+            entry.insert(QStringLiteral("seriesId"), static_cast<qlonglong>(item.seriesId));
         // The playlist the other device played it from: its ids are that playlist's.
-        if (const auto playlist = sync_values::readOptionalStringValue(json::member(item, "playlist")))
-            entry.insert(QStringLiteral("playlist"), *playlist);
-        co_await box->put(*key, entry);
+        if (item.playlist)
+            entry.insert(QStringLiteral("playlist"), *item.playlist);
+        co_await box->put(stored->key, entry);
     }
 }
 } // namespace
@@ -338,7 +344,9 @@ QString PreferenceSyncState::backendHistoryMetadataSnapshot() const
 {
     json::Writer writer;
     writer.startArray();
-    for (const QVariantMap &entry : WatchHistoryStore(m_target, *m_clock).getWatchHistory()) {
+    // One item per type and id, of the entry the account's history keeps.
+    for (const QVariantMap &entry :
+        AccountSnapshots::accountEntries(WatchHistoryStore(m_target, *m_clock).getWatchHistory())) {
         const QVariant typeValue = entry.value(QStringLiteral("type"));
         const QString type
             = sync_types::toBackendSyncType(typeValue.isValid() ? storedValueText(typeValue) : QString());

@@ -1,4 +1,5 @@
 #include "account_sync_fixture.h"
+#include "history_entry_rows.h"
 #include "log_capture.h"
 
 #include "core/preferences/preference_sync_state.h"
@@ -337,6 +338,45 @@ private Q_SLOTS:
         QCOMPARE(historyKeys("pb"), QStringList {"movie_9"});
         QCOMPARE(f.storage().activeProfileScope(), std::optional<QString>("p1"));
         QCOMPARE(f.exchanges(), QStringList {"GET " + syncPath});
+    }
+
+    // Two playlists reuse the movie id 7 on this device. The account's newer watch of 7 goes into
+    // the entry of the playlist its history metadata names, whether a pull or the merge before a
+    // push brings it; the other playlist's entry keeps its own progress.
+    void accountWatchReachesItsPlaylistsEntry_data()
+    {
+        QTest::addColumn<bool>("pull");
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<QString>("expected");
+        for (const bool pull : {true, false}) {
+            const char *how = pull ? "pull" : "merge before a push";
+            QTest::addRow("%s, B's watch", how) << pull << "B"
+                                                << "Other@B=0.05, Jardin@A=0.46";
+            QTest::addRow("%s, A's watch", how) << pull << "A"
+                                                << "Jardin@A=0.05, Other@B=0.84";
+        }
+    }
+    void accountWatchReachesItsPlaylistsEntry()
+    {
+        QFETCH(bool, pull);
+        QFETCH(QString, playlist);
+        QFETCH(QString, expected);
+        QVERIFY(runTask(f.history("p1").clearHistory()).ok());
+        // Before the account's watch (2026-01-10).
+        const qint64 before = QDateTime(QDate(2026, 1, 9), QTime(20, 0), Qt::UTC).toMSecsSinceEpoch();
+        putHistoryRows(*f.storage().box(box_names::watchHistory), "p1", "movie", 7,
+            QStringLiteral("A:Jardin:%1:0.46, B:Other:%2:0.84").arg(before).arg(before + 1000));
+        QVERIFY(runTask(f.client->putHistory(kDemoProfile, historyOf("vod", "7", 30))).ok());
+        const QString name = playlist == u"A" ? QStringLiteral("Jardin") : QStringLiteral("Other");
+        QVERIFY(
+            runTask(f.client->putPreferences(kDemoProfile,
+                        preferenceOf("history_metadata",
+                            QStringLiteral("[{\"type\":\"vod\",\"item_id\":\"7\",\"name\":\"%1\",\"playlist\":\"%2\"}]")
+                                .arg(name, playlist))))
+                .ok());
+        const ViewerProfile profile = *f.storage().getViewerProfile("p1");
+        QVERIFY(runTask(pull ? f.sync->pullProfileState(profile) : f.sync->mergeProfileStateBeforePush(profile)).ok());
+        QCOMPARE(describeHistory(f.history("p1").getWatchHistory()), expected);
     }
 
     // Preferences whose newer local value was kept reach the account only for the open profile.

@@ -3,6 +3,7 @@
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/values/preference_sync_values.h"
 
+#include "history_entry_rows.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "whole_number_cases.h"
@@ -357,6 +358,44 @@ private Q_SLOTS:
         // A later play that knows no playlist does not keep the earlier one's.
         QVERIFY(runTask(history.addToHistory("movie", 5, "Film", std::nullopt, "mp4")).ok());
         QVERIFY(!box.get("p1|movie_5")->toMap().contains("playlist"));
+    }
+
+    // Two playlists reuse the movie id 7: A's entry, B's, and a newer one an account merge made
+    // before the metadata said whose it is. An item reaches its playlist's entry (which takes
+    // over the merged watch), else the entry naming none; never another playlist's.
+    void historyMetadataReachesItsPlaylistsEntry_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("B's item") << "\"name\":\"Other 2\",\"playlist\":\"B\""
+                                  << "Other 2@B=0.3, Jardin@A=0.1";
+        QTest::addRow("A's item") << "\"name\":\"Jardin 2\",\"playlist\":\"A\""
+                                  << "Jardin 2@A=0.3, Other@B=0.2";
+        QTest::addRow("a third playlist's item") << "\"name\":\"Third\",\"playlist\":\"C\""
+                                                 << "Third@C=0.3, Other@B=0.2, Jardin@A=0.1";
+        QTest::addRow("an item naming no playlist") << "\"name\":\"Named\""
+                                                    << "Named@-=0.3, Other@B=0.2, Jardin@A=0.1";
+    }
+    void historyMetadataReachesItsPlaylistsEntry()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, expected);
+        Box &box = m_storage->box(box_names::watchHistory);
+        testing::putHistoryRows(box, "p1", "movie", 7, "A:Jardin:100:0.1, B:Other:200:0.2, -:Movie_7:300:0.3");
+        QVERIFY(runTask(
+            m_sync->applyBackendHistoryMetadata(QStringLiteral("[{\"type\":\"vod\",\"item_id\":\"7\",%1}]").arg(item)))
+                    .ok());
+        QCOMPARE(testing::describeHistory(WatchHistoryStore(storage()).getWatchHistory()), expected);
+    }
+
+    // The account's history keeps the newest entry of an id: its metadata goes with it.
+    void historyMetadataOfTheNewestEntryOfAnId()
+    {
+        Box &box = m_storage->box(box_names::watchHistory);
+        testing::putHistoryRows(box, "p1", "movie", 7, "A:Jardin:100:0.1, B:Other:200:0.2");
+        QCOMPARE(m_sync->backendHistoryMetadataSnapshot(),
+            QStringLiteral("[{\"type\":\"vod\",\"item_id\":\"7\",\"name\":\"Other\",\"series_id\":7,"
+                           "\"playlist\":\"B\"}]"));
     }
 
     void historyMetadataPatchesOnlyExistingEntries()

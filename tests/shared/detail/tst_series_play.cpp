@@ -5,6 +5,9 @@
 #include "app/series_detail_wiring.h"
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/api/tmdb/tmdb_config.h"
+#include "core/media/history/watch_history_notifier.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/offline/offline_playback_args.h"
 #include "reused_ids_catalog.h"
 #include "shared/detail/series_detail_overlay_model.h"
@@ -198,6 +201,64 @@ private Q_SLOTS:
         QTEST(route.query.value(QStringLiteral("title")), "expectedTitle");
         // One season of 10 resuming the third starts the queue at index 2.
         QCOMPARE(fake.queueStarts, QList<int> {resumeMs >= 0 ? 2 : 0});
+    }
+
+    // The detail resumes from the open playlist's show alone: another playlist's show under the
+    // same series id (named alike, even) is not resumed here; an entry naming no playlist is by
+    // its name. The application's history over stored entries: episode 103 of the open playlist
+    // at 5 s, and a newer episode 105 at 9 s written under `writtenUnder` ("-" naming none).
+    void resumesFromTheOpenPlaylistsShow_data()
+    {
+        QTest::addColumn<QString>("writtenUnder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<qint64>("resumeMs");
+        QTest::addRow("another playlist's show of the same name") << "other"
+                                                                  << "Lake - Ep"
+                                                                  << "103" << qint64(5000);
+        QTest::addRow("the open playlist's") << "open"
+                                             << "Lake - Ep"
+                                             << "105" << qint64(9000);
+        QTest::addRow("an old entry of the show") << "-"
+                                                  << "Lake - Ep"
+                                                  << "105" << qint64(9000);
+        QTest::addRow("an old entry of another show") << "-"
+                                                      << "Jardin - Ep"
+                                                      << "103" << qint64(5000);
+    }
+    void resumesFromTheOpenPlaylistsShow()
+    {
+        QFETCH(QString, writtenUnder);
+        QFETCH(QString, name);
+        QFETCH(qint64, resumeMs);
+        ScopedLocalStorage storage;
+        QVERIFY(storage.open(false, QStringLiteral("p1")));
+        Scope &scope = *storage.scope;
+        const Credential open = Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret");
+        const Credential other = Credential::fromXtreamInput(QStringLiteral("http://old.test"), "viewer", "secret");
+        credentialProvider(scope)->set(open);
+        Box &box = *storage.local->box(box_names::watchHistory);
+        QVariantMap own = _historyEntry(7, QStringLiteral("103"), 5000);
+        own.insert(QStringLiteral("playlist"), playlistIdentity(open));
+        own.insert(QStringLiteral("timestamp"), 1000);
+        box.putNow(QStringLiteral("p1|series_103"), own);
+        QVariantMap newer = _historyEntry(7, QStringLiteral("105"), 9000, name);
+        if (writtenUnder != u"-")
+            newer.insert(QStringLiteral("playlist"), playlistIdentity(writtenUnder == u"open" ? open : other));
+        newer.insert(QStringLiteral("timestamp"), 2000);
+        box.putNow(QStringLiteral("p1|series_105"), newer);
+
+        FakeSeries fake;
+        fake.info = _info(7, QStringLiteral("Lake"), 10);
+        const std::unique_ptr<SeriesDetailServices> app(createSeriesDetailServices(scope, nullptr, nullptr));
+        fake.services.history = app->history;
+        QTRY_VERIFY(watchHistoryProvider(scope)->hasValue());
+        Pane pane(fake);
+        pane.playback.play();
+        QTRY_COMPARE(fake.pushed.size(), 1);
+        const RouteLocation route = _route(fake.pushed.at(0));
+        QTEST(route.segments.value(2), "episode");
+        QCOMPARE(route.query.value(QStringLiteral("resume")).toLongLong(), resumeMs);
     }
 
     void offlineFileWinsWithTheProviderDown()

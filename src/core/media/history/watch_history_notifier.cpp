@@ -9,6 +9,7 @@
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
 #include "core/media/history/history_title_identity.h"
+#include "core/media/history/history_title_match.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/playlist_identity.h"
 #include "core/preferences/hidden_category_notifiers.h"
@@ -307,13 +308,13 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
         co_return;
 
     LocalStorage *storage = localStorageProvider(*scope);
-    const MetadataPatch patch
-        = [storage](qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext) {
-              // Not awaited: the patches queue on the history lock behind the reads.
-              runDetached(WatchHistoryStore(*storage).patchHistoryMetadata(
-                              std::move(type), id, std::move(name), std::move(poster), std::move(ext)),
-                  QStringLiteral("watch_history_patch"));
-          };
+    const MetadataPatch patch = [storage](qint64 id, QString name, std::optional<QString> poster, QString type,
+                                    std::optional<QString> ext, QString playlist) {
+        // Not awaited: the patches queue on the history lock behind the reads.
+        runDetached(WatchHistoryStore(*storage).patchHistoryMetadata(
+                        std::move(type), id, std::move(name), std::move(poster), std::move(ext), std::move(playlist)),
+            QStringLiteral("watch_history_patch"));
+    };
     QList<QVariantMap> enriched
         = _enrichFromCatalog(_withRepairedPosters(entries), *movies, *series, patch, replacedAt, playlist);
 
@@ -416,7 +417,8 @@ QList<QVariantMap> WatchHistoryNotifier::_enrichFromCatalog(const QList<QVariant
             const QVariant ext = copy.value(keys::ext);
             patch(id, textOf(copy.value(keys::name)),
                 poster.isNull() || !poster.isValid() ? std::nullopt : std::optional(poster.toString()), type,
-                ext.isNull() || !ext.isValid() ? std::nullopt : std::optional(ext.toString()));
+                ext.isNull() || !ext.isValid() ? std::nullopt : std::optional(ext.toString()),
+                historyEntryPlaylist(entry).value_or(QString()));
         }
         out.append(std::move(copy));
     }
@@ -476,10 +478,13 @@ QCoro::Task<> pushHistory(Scope &scope)
 }
 
 // One store pinned to the profile open at the start, so every key goes from the same profile.
-QCoro::Task<> removeEach(WatchHistoryStore store, QList<QPair<QString, qint64>> entries)
+// `playlists`: each entry's playlist (empty: naming none); none: every entry of the type and id.
+QCoro::Task<> removeEach(
+    WatchHistoryStore store, QList<QPair<QString, qint64>> entries, QList<std::optional<QString>> playlists)
 {
-    for (const auto &[type, id] : std::as_const(entries)) {
-        auto removing = store.removeFromHistory(type, id);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto removing = store.removeFromHistory(
+            entries.at(i).first, entries.at(i).second, std::nullopt, playlists.value(i, std::nullopt));
         co_await std::move(removing);
     }
 }
@@ -509,7 +514,23 @@ QCoro::Task<> WatchHistoryNotifier::removeEntriesAlone(QList<QPair<QString, qint
     if (entries.isEmpty())
         co_return;
     const WatchHistoryStore open(*localStorageProvider(*m_scope));
-    auto removing = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries));
+    auto removing
+        = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries), QList<std::optional<QString>>());
+    co_await finishRemoval(std::move(removing));
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeHistoryEntries(QList<QVariantMap> entries)
+{
+    if (entries.isEmpty())
+        co_return;
+    QList<QPair<QString, qint64>> named;
+    QList<std::optional<QString>> playlists;
+    for (const QVariantMap &entry : std::as_const(entries)) {
+        named.append(qMakePair(textOf(entry.value(keys::type)), integerOf(entry.value(keys::id))));
+        playlists.append(historyEntryPlaylist(entry).value_or(QString()));
+    }
+    const WatchHistoryStore open(*localStorageProvider(*m_scope));
+    auto removing = removeEach(WatchHistoryStore(open.target().pinned()), std::move(named), std::move(playlists));
     co_await finishRemoval(std::move(removing));
 }
 
@@ -517,16 +538,54 @@ QCoro::Task<> WatchHistoryNotifier::removeMovieGroup(QSet<qint64> ids)
 {
     if (ids.isEmpty())
         co_return;
-    auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeMovieGroupFromHistory(ids);
-    co_await finishRemoval(std::move(removing));
+    co_await finishRemoval(removeOpenPlaylistGroup(keys::movie, std::move(ids)));
 }
 
 QCoro::Task<> WatchHistoryNotifier::removeSeriesGroup(QSet<qint64> seriesIds)
 {
     if (seriesIds.isEmpty())
         co_return;
-    auto removing = WatchHistoryStore(*localStorageProvider(*m_scope)).removeSeriesGroupFromHistory(seriesIds);
-    co_await finishRemoval(std::move(removing));
+    co_await finishRemoval(removeOpenPlaylistGroup(keys::series, std::move(seriesIds)));
+}
+
+QCoro::Task<> WatchHistoryNotifier::removeOpenPlaylistGroup(QString type, QSet<qint64> ids)
+{
+    QPointer<WatchHistoryNotifier> self(this);
+    // Pinned: the removal stays with the profile open now.
+    const WatchHistoryStore store(WatchHistoryStore(*localStorageProvider(*m_scope)).target().pinned());
+    const std::optional<QString> playlist = openPlaylist();
+    const bool movie = type == keys::movie;
+    // The open catalog's names of the ids that entries naming no playlist carry: the title decides
+    // for them, as before entries named their playlist.
+    QHash<qint64, QString> names;
+    if (playlist) {
+        auto reading = store.getWatchHistoryAsync();
+        const QList<QVariantMap> entries = co_await std::move(reading);
+        QSet<qint64> unnamed;
+        for (const QVariantMap &entry : entries) {
+            const qint64 id = integerOf(entry.value(movie ? keys::id : keys::seriesId));
+            if (textOf(entry.value(keys::type)) == type && ids.contains(id) && !historyEntryPlaylist(entry))
+                unnamed.insert(id);
+        }
+        for (const qint64 id : std::as_const(unnamed)) {
+            if (!self)
+                co_return;
+            auto naming = catalogName(type, id);
+            if (const std::optional<QString> name = co_await std::move(naming))
+                names.insert(id, *name);
+        }
+    }
+    const HistoryTitleTest isTitle = [names, movie](const QVariantMap &entry) {
+        const qint64 id = integerOf(entry.value(movie ? keys::id : keys::seriesId));
+        const auto name = names.constFind(id);
+        const QString entryName = textOf(entry.value(keys::name)).trimmed();
+        return name == names.cend() || entryName.isEmpty()
+            || isPlaceholderName(entryName, integerOf(entry.value(keys::id))) || historyEntryNamesTitle(entry, *name);
+    };
+    if (movie)
+        co_await store.removeMovieGroupFromHistory(std::move(ids), playlist, isTitle);
+    else
+        co_await store.removeSeriesGroupFromHistory(std::move(ids), playlist, isTitle);
 }
 
 QCoro::Task<> WatchHistoryNotifier::clearAll()
@@ -584,7 +643,8 @@ QCoro::Task<> WatchHistoryNotifier::repairPoster(
         co_return;
     m_repairedPosters.insert(key, *url);
     try {
-        auto patching = WatchHistoryStore(*localStorageProvider(*m_scope)).patchHistoryMetadata(type, id, name, url);
+        auto patching = WatchHistoryStore(*localStorageProvider(*m_scope))
+                            .patchHistoryMetadata(type, id, name, url, std::nullopt, playlistOfCard(type, id, name));
         co_await std::move(patching);
     } catch (...) {
         // The repaired poster still shows until the next build.
@@ -600,6 +660,16 @@ void WatchHistoryNotifier::repairPosterLater(
     if (!currentPoster.isEmpty())
         poster = currentPoster;
     runDetached(repairPoster(poster, id, name, type), QStringLiteral("watch_history_repair"));
+}
+
+std::optional<QString> WatchHistoryNotifier::playlistOfCard(const QString &type, qint64 id, const QString &name) const
+{
+    for (const QVariantMap &entry : m_value.value_or(QList<QVariantMap> {})) {
+        if (textOf(entry.value(keys::type)) == type && integerOf(entry.value(keys::id)) == id
+            && textOf(entry.value(keys::name)) == name)
+            return historyEntryPlaylist(entry).value_or(QString());
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> WatchHistoryNotifier::openPlaylist() const

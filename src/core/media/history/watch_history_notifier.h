@@ -64,8 +64,18 @@ public:
     QCoro::Task<> removeEntry(qint64 id, std::optional<qint64> seriesId, QString type);
     // Removes exactly the entries named by (type, id) (an episode's alone, not its series),
     // then refresh, then the history push; nothing for an empty list.
+    // Every entry of each type and id is removed, whichever playlist it was written under:
+    // removeHistoryEntries names them exactly.
     QCoro::Task<> removeEntriesAlone(QList<QPair<QString, qint64>> entries);
-    // Nothing for an empty set; else removal, refresh, history push.
+    // Removes exactly these entries, each by its type, id and playlist (one that names no
+    // playlist: the entries of its type and id that name none), then refresh, then the history
+    // push; nothing for an empty list. Another playlist's entry under the same id stays.
+    QCoro::Task<> removeHistoryEntries(QList<QVariantMap> entries);
+    // Nothing for an empty set; else removal, refresh, history push. Only the open playlist's
+    // titles under the ids go: its entries, and entries that name no playlist whose name names the
+    // open catalog's title of their id (or says nothing, or the catalog cannot name it now);
+    // another playlist's entries under the same ids stay. Without an open playlist, every entry
+    // under the ids.
     QCoro::Task<> removeMovieGroup(QSet<qint64> ids);
     QCoro::Task<> removeSeriesGroup(QSet<qint64> seriesIds);
     // History, genre affinity of the open profile, refresh, history push, preference push.
@@ -104,10 +114,11 @@ public:
     static bool _completableById(const QVariantMap &entry, std::optional<qint64> playlistReplacedAtMs,
         const std::optional<QString> &openPlaylist = std::nullopt);
     // Completes the entries from the catalog titles; each changed entry's stored metadata is
-    // patched without waiting (`patch` gets id, name, poster, type, ext). Entries older than
-    // the playlist's replacement stay as they are.
-    using MetadataPatch = std::function<void(
-        qint64 id, QString name, std::optional<QString> poster, QString type, std::optional<QString> ext)>;
+    // patched without waiting (`patch` gets id, name, poster, type, ext and the entry's playlist,
+    // empty when it names none, so the patch reaches that entry and no other of the id). Entries
+    // older than the playlist's replacement stay as they are.
+    using MetadataPatch = std::function<void(qint64 id, QString name, std::optional<QString> poster, QString type,
+        std::optional<QString> ext, QString playlist)>;
     static QList<QVariantMap> _enrichFromCatalog(const QList<QVariantMap> &entries, const QHash<qint64, Movie> &movies,
         const QHash<qint64, Series> &series, const MetadataPatch &patch,
         std::optional<qint64> playlistReplacedAtMs = std::nullopt,
@@ -121,12 +132,17 @@ private:
     QCoro::Task<> build();
     // Awaits the storage change, then refresh, then the history push.
     QCoro::Task<> finishRemoval(QCoro::Task<> removal);
+    // The storage side of removeMovieGroup ("movie") and removeSeriesGroup ("series").
+    QCoro::Task<> removeOpenPlaylistGroup(QString type, QSet<qint64> ids);
     QCoro::Task<> enrichInBackground(int generation, QList<QVariantMap> entries, std::optional<QString> profileId,
         std::optional<qint64> replacedAt, std::optional<QString> playlist, QSet<qint64> movieIds,
         QSet<qint64> seriesIds, QSet<QString> hiddenMovies, QSet<QString> hiddenSeries);
     void publish(QList<QVariantMap> entries);
     void connectBuildInputs(bool coldWindow, bool enrichmentInputs);
     void logEnrichment(const std::optional<QString> &profileId, const QString &message) const;
+    // The playlist of the listed entry a card of that type, id and name shows (empty when it names
+    // none), so a patch from the card reaches that entry alone; none when no entry is listed.
+    std::optional<QString> playlistOfCard(const QString &type, qint64 id, const QString &name) const;
 
     Scope *m_scope;
     std::optional<QList<QVariantMap>> m_value;

@@ -1,7 +1,10 @@
 #include "core/storage/profile_data/account_snapshots.h"
 
 #include "core/storage/profile_data/favorites_store.h"
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "core/storage/profile_data/watch_history_store.h"
+#include "core/utils/json.h"
+#include "core/utils/text.h"
 #include "core/utils/whole_number.h"
 #include "core/values/preference_enums.h"
 #include "core/values/preference_sync_values.h"
@@ -23,7 +26,31 @@ qlonglong millisecondsOf(std::int64_t seconds)
     return wholeNumber(static_cast<double>(seconds) * 1000.0).value_or(0);
 }
 
-QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries)
+const QString kHistoryMetadata = QStringLiteral("history_metadata");
+
+QString idKey(const QString &localType, qint64 id)
+{
+    return localType + QLatin1Char('_') + QString::number(id);
+}
+
+// The account's metadata items by type and id (the first item of each).
+QHash<QString, HistoryMetadataItem> metadataById(const QList<BackendPreference> &preferences)
+{
+    QHash<QString, HistoryMetadataItem> out;
+    for (const BackendPreference &preference : preferences) {
+        if (preference.key != kHistoryMetadata)
+            continue;
+        for (HistoryMetadataItem &item : AccountSnapshots::historyMetadataItems(preference.value)) {
+            const QString key = idKey(item.localType, item.id);
+            if (!out.contains(key))
+                out.insert(key, std::move(item));
+        }
+    }
+    return out;
+}
+
+QCoro::Task<> doUpsert(
+    AccountSnapshots self, QList<BackendHistoryEntry> entries, QHash<QString, HistoryMetadataItem> metadata)
 {
     if (entries.isEmpty())
         co_return;
@@ -39,32 +66,41 @@ QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries
         const auto id = sync_types::parseInteger(remote.itemId);
         if (!id)
             continue;
-        const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(localType, *id));
-        if (!key)
+        const auto prefix = target.scopePrefix();
+        if (!prefix)
             continue;
-        std::optional<QVariantMap> local;
-        if (const auto stored = box->get(*key); stored && stored->typeId() == QMetaType::QVariantMap)
-            local = stored->toMap();
+        const QList<history_slots::StoredEntry> locals = history_slots::entriesOfId(*box, *prefix, localType, *id);
+        qint64 newestLocal = -1;
+        for (const history_slots::StoredEntry &stored : locals)
+            newestLocal
+                = std::max(newestLocal, sync_values::readIntValue(stored.entry.value(QStringLiteral("timestamp"))));
 
         qint64 accountTime = 0;
         if (remote.watchedAt) {
             accountTime = remote.watchedAt->toMSecsSinceEpoch();
-        } else if (local) {
+        } else if (!locals.isEmpty()) {
             continue; // no watch time: never overrides what the device has
         } else {
             accountTime = remote.updatedAt ? remote.updatedAt->toMSecsSinceEpoch() : self.clock().nowMsSinceEpoch();
         }
-        if (local && sync_values::readIntValue(local->value(QStringLiteral("timestamp"))) >= accountTime)
+        if (!locals.isEmpty() && newestLocal >= accountTime)
             continue;
 
+        // The record is the entry of the playlist its metadata names, else of none.
+        const auto meta = metadata.constFind(idKey(localType, *id));
+        const bool described = meta != metadata.cend();
+        const std::optional<QString> playlist = described ? meta->playlist : std::nullopt;
+        const std::optional<QString> metaName = described ? meta->name : std::nullopt;
+        const auto same = history_slots::pick(
+            locals, playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(playlist, metaName));
         QVariantMap entry;
-        if (local) {
-            entry = *local;
-            // Watched again on another device: under which playlist only its metadata may say.
-            entry.remove(QStringLiteral("playlist"));
-        } else {
-            entry.insert(QStringLiteral("name"), AccountSnapshots::fallbackHistoryName(localType, *id));
-        }
+        if (same)
+            entry = same->entry;
+        else
+            entry.insert(
+                QStringLiteral("name"), metaName.value_or(AccountSnapshots::fallbackHistoryName(localType, *id)));
+        if (playlist)
+            entry.insert(QStringLiteral("playlist"), *playlist);
         entry.insert(QStringLiteral("type"), localType);
         entry.insert(QStringLiteral("id"), static_cast<qlonglong>(*id));
         if (localType == u"series" && remote.seriesId && *remote.seriesId > 0)
@@ -76,7 +112,8 @@ QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries
         entry.insert(QStringLiteral("lastPositionMs"), millisecondsOf(remote.positionSeconds));
         entry.insert(QStringLiteral("durationMs"), millisecondsOf(remote.durationSeconds));
         entry.insert(QStringLiteral("timestamp"), static_cast<qlonglong>(accountTime));
-        co_await box->put(*key, entry);
+        const QString key = same ? same->key : history_slots::freeKey(*box, *prefix, localType, *id, playlist);
+        co_await box->put(key, entry);
     }
 }
 
@@ -181,16 +218,79 @@ QList<BackendHistoryEntry> AccountSnapshots::getBackendHistorySnapshot() const
     if (!read.readable)
         throw HistoryUnreadableError(QStringLiteral("The watch history could not be read"));
     QList<BackendHistoryEntry> out;
-    for (const QVariantMap &entry : read.entries) {
+    for (const QVariantMap &entry : accountEntries(read.entries)) {
         if (auto record = historyMapToBackendEntry(entry))
             out.append(std::move(*record));
     }
     return out;
 }
 
-QCoro::Task<> AccountSnapshots::upsertHistoryFromBackend(QList<BackendHistoryEntry> entries) const
+QCoro::Task<> AccountSnapshots::upsertHistoryFromBackend(
+    QList<BackendHistoryEntry> entries, QList<BackendPreference> preferences) const
 {
-    return doUpsert(AccountSnapshots(m_target.pinned(), *m_clock), std::move(entries));
+    return doUpsert(AccountSnapshots(m_target.pinned(), *m_clock), std::move(entries), metadataById(preferences));
+}
+
+QList<QVariantMap> AccountSnapshots::accountEntries(const QList<QVariantMap> &newestFirst)
+{
+    QList<QVariantMap> out;
+    QSet<QString> seen;
+    for (const QVariantMap &entry : newestFirst) {
+        const QVariant type = entry.value(QStringLiteral("type"));
+        const QString key = idKey(type.isValid() ? storedValueText(type) : QString(),
+            sync_values::readIntValue(entry.value(QStringLiteral("id"))));
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            out.append(entry);
+        }
+    }
+    return out;
+}
+
+std::function<bool(const QVariantMap &)> AccountSnapshots::metadataTitleTest(
+    const std::optional<QString> &playlist, const std::optional<QString> &name)
+{
+    if (!playlist || !name)
+        return {};
+    return [title = *name](const QVariantMap &entry) { return history_slots::namesSameTitle(entry, title); };
+}
+
+QList<HistoryMetadataItem> AccountSnapshots::historyMetadataItems(const QString &text)
+{
+    QList<HistoryMetadataItem> out;
+    const QString trimmed = trimUnicode(text);
+    if (trimmed.isEmpty())
+        return out;
+    const auto doc = json::parse(trimmed.toUtf8());
+    if (!doc || !doc->IsArray())
+        return out;
+    for (const auto &item : doc->GetArray()) {
+        if (!item.IsObject())
+            continue;
+        const QString type = backend_json::textOf(json::member(item, "type"));
+        if (!sync_types::isValidSyncType(type))
+            continue;
+        HistoryMetadataItem read;
+        read.localType = sync_types::fromBackendSyncType(type);
+        if (read.localType == u"live")
+            continue;
+        const json::Value *idValue = json::member(item, "item_id");
+        if (!idValue || idValue->IsNull())
+            idValue = json::member(item, "id");
+        read.id = backend_json::readInt(idValue);
+        if (read.id < 1)
+            continue;
+        const json::Value *seriesValue = json::member(item, "series_id");
+        if (!seriesValue || seriesValue->IsNull())
+            seriesValue = json::member(item, "seriesId");
+        read.seriesId = seriesValue ? backend_json::readInt(seriesValue) : 0;
+        read.name = sync_values::readOptionalStringValue(json::member(item, "name"));
+        read.poster = sync_values::readOptionalStringValue(json::member(item, "poster"));
+        read.ext = sync_values::readOptionalStringValue(json::member(item, "ext"));
+        read.playlist = sync_values::readOptionalStringValue(json::member(item, "playlist"));
+        out.append(std::move(read));
+    }
+    return out;
 }
 
 QList<BackendFavorite> AccountSnapshots::getBackendFavoritesSnapshot() const

@@ -1,5 +1,6 @@
 #include "core/storage/profile_data/watch_history_store.h"
 
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "core/utils/whole_number.h"
 
 #include <QLoggingCategory>
@@ -62,13 +63,6 @@ std::optional<QVariantMap> storedEntry(const Box &box, const QString &key)
     return value->toMap();
 }
 
-// Sort key of an entry: the integer timestamp; a real one is truncated, anything else (an
-// entry written by an older build or damaged) counts as 0 and sinks to the end.
-qint64 timestampOf(const QVariantMap &entry)
-{
-    return truncatedNumber(entry.value(field::timestamp)).value_or(0);
-}
-
 // Built outside coroutine bodies: g++ 12 rejects braced lists inside them.
 QSet<qint64> singleId(qint64 id)
 {
@@ -77,7 +71,20 @@ QSet<qint64> singleId(qint64 id)
     return ids;
 }
 
-QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField, QSet<qint64> ids)
+// Whether an entry under a group's id is the group's title: one written under `playlist` is,
+// another playlist's never is, and one that names none is when `isTitle` (if any) says so. Without
+// a playlist every entry under the ids is.
+bool ofGroupTitle(const QVariantMap &entry, const std::optional<QString> &playlist, const HistoryTitleTest &isTitle)
+{
+    if (!playlist)
+        return true;
+    if (history_slots::playlistOf(entry))
+        return history_slots::writtenUnder(entry, playlist);
+    return !isTitle || isTitle(entry);
+}
+
+QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField, QSet<qint64> ids,
+    std::optional<QString> playlist, HistoryTitleTest isTitle)
 {
     if (ids.isEmpty())
         co_return;
@@ -95,7 +102,7 @@ QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField
         if (entryType.typeId() != QMetaType::QString || entryType.toString() != type)
             continue;
         const auto match = truncatedNumber(entry->value(matchField));
-        if (match && ids.contains(*match))
+        if (match && ids.contains(*match) && ofGroupTitle(*entry, playlist, isTitle))
             co_await box->remove(key);
     }
 }
@@ -129,21 +136,48 @@ QCoro::Task<> doClearProfile(LocalStorage &storage, QString profileId)
     co_await removeAllWithPrefix(*box, profileId + QLatin1Char('|'));
 }
 
+// The box and the profile's prefix, none without either.
+struct HistoryPlace {
+    Box *box = nullptr;
+    QString prefix;
+};
+
+std::optional<HistoryPlace> placeOf(const ProfileTarget &target)
+{
+    Box *box = target.storage().box(box_names::watchHistory);
+    const auto prefix = target.scopePrefix();
+    if (!box || !prefix)
+        return std::nullopt;
+    return HistoryPlace {box, *prefix};
+}
+
+// The stored entry of the type and id that a change under `playlist` means (see history_slots::pick).
+std::optional<history_slots::StoredEntry> entryOf(
+    const HistoryPlace &place, const QString &type, qint64 id, const std::optional<QString> &playlist)
+{
+    return history_slots::pick(history_slots::entriesOfId(*place.box, place.prefix, type, id), playlist);
+}
+
 QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id, QString name,
     std::optional<QString> poster, QString ext, std::optional<qint64> seriesId, std::optional<QString> playlist)
 {
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
-    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
-    if (!box || !key)
+    const auto place = placeOf(target);
+    if (!place)
         co_return;
     try {
         const qint64 now = clock->nowMsSinceEpoch();
+        const std::optional<QString> stamp = playlist && !playlist->isEmpty() ? playlist : std::nullopt;
+        // This playlist's entry of the id, or one that names no playlist (or, for a play of no known
+        // playlist, any) when its name names this title: another title under the id keeps its entry.
+        const auto same = history_slots::pick(history_slots::entriesOfId(*place->box, place->prefix, type, id), stamp,
+            [&name](const QVariantMap &entry) { return history_slots::namesSameTitle(entry, name); });
+        const QString key = same ? same->key : history_slots::freeKey(*place->box, place->prefix, type, id, stamp);
         QVariantMap entry;
-        if (auto stored = storedEntry(*box, *key)) {
-            entry = *stored;
+        if (same) {
+            entry = same->entry;
             entry.insert(field::name, name);
             if (poster)
                 entry.insert(field::poster, *poster);
@@ -165,13 +199,13 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
             entry.insert(field::timestamp, static_cast<qlonglong>(now));
         }
         // A stored playlist is the one of an earlier play: this play's replaces it, known or not.
-        if (playlist && !playlist->isEmpty())
-            entry.insert(field::playlist, *playlist);
+        if (stamp)
+            entry.insert(field::playlist, *stamp);
         else
             entry.remove(field::playlist);
         // Created before the await: g++ 12 may destroy temporaries of an awaited operand
         // twice inside a try block.
-        auto write = box->put(*key, QVariant(entry));
+        auto write = place->box->put(key, QVariant(entry));
         co_await std::move(write);
     } catch (const std::exception &error) {
         // The entry keeps its old stored form; playback goes on.
@@ -180,24 +214,24 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
 }
 
 QCoro::Task<> doUpdate(ProfileTarget target, Clock *clock, QString type, qint64 id, double progress,
-    qint64 lastPositionMs, qint64 durationMs)
+    qint64 lastPositionMs, qint64 durationMs, std::optional<QString> playlist)
 {
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
-    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
-    if (!box || !key)
+    const auto place = placeOf(target);
+    if (!place)
         co_return;
-    auto entry = storedEntry(*box, *key);
-    if (!entry)
+    auto stored = entryOf(*place, type, id, playlist);
+    if (!stored)
         co_return; // progress never creates an entry
-    entry->insert(field::progress, progress);
-    entry->insert(field::lastPositionMs, static_cast<qlonglong>(lastPositionMs));
+    QVariantMap &entry = stored->entry;
+    entry.insert(field::progress, progress);
+    entry.insert(field::lastPositionMs, static_cast<qlonglong>(lastPositionMs));
     if (durationMs > 0)
-        entry->insert(field::durationMs, static_cast<qlonglong>(durationMs));
-    entry->insert(field::timestamp, static_cast<qlonglong>(clock->nowMsSinceEpoch()));
-    auto write = box->put(*key, QVariant(*entry));
+        entry.insert(field::durationMs, static_cast<qlonglong>(durationMs));
+    entry.insert(field::timestamp, static_cast<qlonglong>(clock->nowMsSinceEpoch()));
+    auto write = place->box->put(stored->key, QVariant(entry));
     try {
         co_await std::move(write);
     } catch (const std::exception &error) {
@@ -206,24 +240,24 @@ QCoro::Task<> doUpdate(ProfileTarget target, Clock *clock, QString type, qint64 
 }
 
 QCoro::Task<> doPatch(ProfileTarget target, QString type, qint64 id, QString name, std::optional<QString> poster,
-    std::optional<QString> ext)
+    std::optional<QString> ext, std::optional<QString> playlist)
 {
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
-    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
-    if (!box || !key)
+    const auto place = placeOf(target);
+    if (!place)
         co_return;
-    auto entry = storedEntry(*box, *key);
-    if (!entry)
+    auto stored = entryOf(*place, type, id, playlist);
+    if (!stored)
         co_return;
-    entry->insert(field::name, name);
+    QVariantMap &entry = stored->entry;
+    entry.insert(field::name, name);
     if (poster)
-        entry->insert(field::poster, *poster);
+        entry.insert(field::poster, *poster);
     if (ext)
-        entry->insert(field::ext, *ext);
-    auto write = box->put(*key, QVariant(*entry));
+        entry.insert(field::ext, *ext);
+    auto write = place->box->put(stored->key, QVariant(entry));
     try {
         co_await std::move(write);
     } catch (const std::exception &error) {
@@ -231,21 +265,25 @@ QCoro::Task<> doPatch(ProfileTarget target, QString type, qint64 id, QString nam
     }
 }
 
-QCoro::Task<> doRemove(ProfileTarget target, QString type, qint64 id, std::optional<qint64> seriesId)
+QCoro::Task<> doRemove(
+    ProfileTarget target, QString type, qint64 id, std::optional<qint64> seriesId, std::optional<QString> playlist)
 {
     if (type == kLive)
         co_return;
     if (type == kSeries && seriesId && *seriesId >= 1) {
         // Handed over before the lock: the group removal takes it itself.
-        co_await removeGroup(target, kSeries, field::seriesId, singleId(*seriesId));
+        co_await removeGroup(target, kSeries, field::seriesId, singleId(*seriesId), playlist, HistoryTitleTest());
         co_return;
     }
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
-    const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
-    if (!box || !key)
+    const auto place = placeOf(target);
+    if (!place)
         co_return;
-    co_await box->remove(*key);
+    const auto entries = history_slots::entriesOfId(*place->box, place->prefix, type, id);
+    for (const history_slots::StoredEntry &stored : entries) {
+        if (history_slots::writtenUnder(stored.entry, playlist))
+            co_await place->box->remove(stored.key);
+    }
 }
 
 QCoro::Task<QList<QVariantMap>> doReadAsync(WatchHistoryStore store)
@@ -273,31 +311,37 @@ QCoro::Task<> WatchHistoryStore::addToHistory(QString type, qint64 id, QString n
         seriesId, std::move(playlist));
 }
 
-QCoro::Task<> WatchHistoryStore::updateProgress(
-    QString type, qint64 id, double progress, qint64 lastPositionMs, qint64 durationMs) const
+QCoro::Task<> WatchHistoryStore::updateProgress(QString type, qint64 id, double progress, qint64 lastPositionMs,
+    qint64 durationMs, std::optional<QString> playlist) const
 {
-    return doUpdate(m_target.pinned(), m_clock, std::move(type), id, progress, lastPositionMs, durationMs);
+    return doUpdate(
+        m_target.pinned(), m_clock, std::move(type), id, progress, lastPositionMs, durationMs, std::move(playlist));
 }
 
-QCoro::Task<> WatchHistoryStore::patchHistoryMetadata(
-    QString type, qint64 id, QString name, std::optional<QString> poster, std::optional<QString> ext) const
+QCoro::Task<> WatchHistoryStore::patchHistoryMetadata(QString type, qint64 id, QString name,
+    std::optional<QString> poster, std::optional<QString> ext, std::optional<QString> playlist) const
 {
-    return doPatch(m_target.pinned(), std::move(type), id, std::move(name), std::move(poster), std::move(ext));
+    return doPatch(m_target.pinned(), std::move(type), id, std::move(name), std::move(poster), std::move(ext),
+        std::move(playlist));
 }
 
-QCoro::Task<> WatchHistoryStore::removeFromHistory(QString type, qint64 id, std::optional<qint64> seriesId) const
+QCoro::Task<> WatchHistoryStore::removeFromHistory(
+    QString type, qint64 id, std::optional<qint64> seriesId, std::optional<QString> playlist) const
 {
-    return doRemove(m_target.pinned(), std::move(type), id, seriesId);
+    return doRemove(m_target.pinned(), std::move(type), id, seriesId, std::move(playlist));
 }
 
-QCoro::Task<> WatchHistoryStore::removeMovieGroupFromHistory(QSet<qint64> ids) const
+QCoro::Task<> WatchHistoryStore::removeMovieGroupFromHistory(
+    QSet<qint64> ids, std::optional<QString> playlist, HistoryTitleTest isTitle) const
 {
-    return removeGroup(m_target.pinned(), kMovie, field::id, std::move(ids));
+    return removeGroup(m_target.pinned(), kMovie, field::id, std::move(ids), std::move(playlist), std::move(isTitle));
 }
 
-QCoro::Task<> WatchHistoryStore::removeSeriesGroupFromHistory(QSet<qint64> seriesIds) const
+QCoro::Task<> WatchHistoryStore::removeSeriesGroupFromHistory(
+    QSet<qint64> seriesIds, std::optional<QString> playlist, HistoryTitleTest isTitle) const
 {
-    return removeGroup(m_target.pinned(), kSeries, field::seriesId, std::move(seriesIds));
+    return removeGroup(
+        m_target.pinned(), kSeries, field::seriesId, std::move(seriesIds), std::move(playlist), std::move(isTitle));
 }
 
 QCoro::Task<> WatchHistoryStore::clearHistory() const
@@ -345,8 +389,9 @@ WatchHistoryRead WatchHistoryStore::collectWatchHistory() const
                 continue;
             read.entries.append(QVariantMap(*entry));
         }
-        std::stable_sort(read.entries.begin(), read.entries.end(),
-            [](const QVariantMap &a, const QVariantMap &b) { return timestampOf(a) > timestampOf(b); });
+        std::stable_sort(read.entries.begin(), read.entries.end(), [](const QVariantMap &a, const QVariantMap &b) {
+            return history_slots::timestampOf(a) > history_slots::timestampOf(b);
+        });
         if (read.skipped > 0 && read.skipped == keys.size())
             read.readable = false;
     } catch (const std::exception &error) {

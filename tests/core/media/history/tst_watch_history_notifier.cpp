@@ -7,8 +7,10 @@
 #include "core/models/playlist_identity.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/gated_catalog.h"
+#include "history_entry_rows.h"
 #include "recording_push_service.h"
 #include "test_http_server.h"
 
@@ -444,6 +446,84 @@ private Q_SLOTS:
         QCOMPARE(notifier->entries().constFirst().value(QStringLiteral("poster")).toString(), fixedUrl);
         QCOMPARE(stored().constFirst().value(QStringLiteral("name")).toString(), QStringLiteral("Blue Harbour (2010)"));
         setTmdbOrigins(QString(), QString());
+    }
+
+    // Clearing a title's progress takes the open playlist's title under the ids and no other: the
+    // former playlist's entries under the same ids stay; an entry naming no playlist goes when its
+    // name names the open catalog's title of its id (or says nothing).
+    void groupRemovalTakesTheOpenPlaylistsTitle_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("left");
+        QTest::addRow("movie group")
+            << "movie"
+            << "Jardin@former, Jardin@-, Lake@-, The Lake House - Ep 1@open, "
+               "Jardin - Ep 1@former, The Lake House - Ep 2@-, Jardin - Ep 3@-, The Lake House@-";
+        QTest::addRow("series group") << "series"
+                                      << "Blue Harbour@open, Jardin@former, Jardin@-, Harbour Lights@-, Lake@-, "
+                                         "Jardin - Ep 1@former, Jardin - Ep 3@-";
+    }
+    void groupRemovalTakesTheOpenPlaylistsTitle()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, left);
+        writeCatalog();
+        const QString open
+            = playlistIdentity(Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret"));
+        const QString former
+            = playlistIdentity(Credential::fromXtreamInput(QStringLiteral("http://old.test"), "viewer", "secret"));
+        credentialProvider(fixture->scope())
+            ->set(Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret"));
+        Box &box = *fixture->storage().box(box_names::watchHistory);
+        qint64 time = 1000;
+        const auto put = [&](QVariantMap entry, const std::optional<QString> &playlist) {
+            if (playlist)
+                entry.insert(QStringLiteral("playlist"), *playlist);
+            entry.insert(QStringLiteral("timestamp"), time--);
+            box.putNow(history_slots::freeKey(box, kViewProfile + u'|', entry.value("type").toString(),
+                           entry.value("id").toLongLong(), playlist),
+                entry);
+        };
+        // Movie 10 is "Blue Harbour", 11 "Harbour Lights" and show 50 "The Lake House" in the open
+        // catalog; the placeholder names are completed from it before the removal.
+        put(historyEntry("movie", 10, "Blue Harbour"), open);
+        put(historyEntry("movie", 10, "Jardin"), former);
+        put(historyEntry("movie", 10, "Jardin"), std::nullopt);
+        put(historyEntry("movie", 11, "Movie 11"), std::nullopt);
+        put(historyEntry("movie", 12, "Lake"), std::nullopt);
+        put(historyEntry("series", 501, "The Lake House - Ep 1", {}, {}, 50), open);
+        put(historyEntry("series", 501, "Jardin - Ep 1", {}, {}, 50), former);
+        put(historyEntry("series", 502, "The Lake House - Ep 2", {}, {}, 50), std::nullopt);
+        put(historyEntry("series", 503, "Jardin - Ep 3", {}, {}, 50), std::nullopt);
+        put(historyEntry("series", 504, "Episode 504", {}, {}, 50), std::nullopt);
+        WatchHistoryNotifier *notifier = settled();
+        if (type == u"movie")
+            QVERIFY(runTask(notifier->removeMovieGroup({10, 11})).ok());
+        else
+            QVERIFY(runTask(notifier->removeSeriesGroup({50})).ok());
+        QStringList names;
+        for (const QVariantMap &entry : stored()) {
+            const QString playlist = entry.value(QStringLiteral("playlist")).toString();
+            names.append(entry.value(QStringLiteral("name")).toString() + QLatin1Char('@')
+                + (playlist.isEmpty()      ? QStringLiteral("-")
+                        : playlist == open ? QStringLiteral("open")
+                                           : QStringLiteral("former")));
+        }
+        QCOMPARE(names.join(QStringLiteral(", ")), left);
+    }
+
+    // A card's removal names its entries: another playlist's entry under the same id stays, here
+    // and in the account.
+    void removingEntriesKeepsAnotherPlaylistsUnderTheId()
+    {
+        Box &box = *fixture->storage().box(box_names::watchHistory);
+        testing::putHistoryRows(box, kViewProfile, "movie", 10, "A:Jardin:300:0.46, B:Other:200:0.84, -:Old:100:0.1");
+        WatchHistoryNotifier *notifier = settled();
+        QCOMPARE(notifier->entries().size(), 3);
+        const QList<QVariantMap> entries = notifier->entries();
+        QVERIFY(runTask(notifier->removeHistoryEntries({entries.at(1), entries.at(2)})).ok());
+        QCOMPARE(testing::describeHistory(stored()), QStringLiteral("Jardin@A=0.46"));
+        QCOMPARE(push->pushes.size(), 1);
     }
 
     void removalsPush_data()

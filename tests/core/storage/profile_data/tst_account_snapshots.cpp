@@ -2,6 +2,7 @@
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/storage/profile_data/watch_history_store.h"
 
+#include "history_entry_rows.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "whole_number_cases.h"
@@ -179,8 +180,7 @@ private Q_SLOTS:
         QFETCH(qint64, watchedAt);
         QFETCH(qint64, updatedAt);
         QFETCH(qint64, expectedTime);
-        QVariantMap local = localEntry("movie", 7, localTime);
-        local.insert("playlist", QStringLiteral("playlist-of-this-device"));
+        const QVariantMap local = localEntry("movie", 7, localTime);
         if (localExists)
             QVERIFY(runTask(history().put("p1|movie_7", local)).ok());
         const auto entry = remote("vod", "7", watchedAt < 0 ? std::nullopt : std::optional<qint64>(watchedAt),
@@ -197,9 +197,67 @@ private Q_SLOTS:
         QCOMPARE(after.value("durationMs").toLongLong(), 120000);
         QCOMPARE(after.value("name").toString(), localExists ? QStringLiteral("Local 7") : QStringLiteral("Movie 7"));
         QCOMPARE(after.contains("poster"), false);
-        // Watched again elsewhere: the playlist of this device's earlier play no longer says
-        // which playlist the id belongs to.
-        QCOMPARE(after.contains("playlist"), false);
+    }
+
+    // Two playlists reuse the movie id 7. A record of the account newer than every entry of the
+    // id goes into the entry of the playlist the account's history metadata names for it, never
+    // into another playlist's. `locals`: see history_entry_rows.h; `metadata`: "<playlist>:<name>"
+    // of the account's item for the id ("-" naming no playlist), empty for none.
+    void historyMergeReachesItsPlaylistsEntry_data()
+    {
+        QTest::addColumn<QString>("locals");
+        QTest::addColumn<QString>("metadata");
+        QTest::addColumn<qint64>("watchedAt");
+        QTest::addColumn<QString>("expected");
+        const QString both = QStringLiteral("A:Jardin:100:0.46, B:Other:200:0.84");
+        QTest::addRow("A's watch") << both << "A:Jardin" << qint64(300) << "Jardin@A=0.25, Other@B=0.84";
+        QTest::addRow("B's watch") << both << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@A=0.46";
+        QTest::addRow("a third playlist's watch")
+            << both << "C:Third" << qint64(300) << "Third@C=0.25, Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("a watch of no known playlist")
+            << both << "" << qint64(300) << "Movie 7@-=0.25, Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("metadata naming no playlist")
+            << both << "-:Other" << qint64(300) << "Other@-=0.25, Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("not newer than B's entry") << both << "A:Jardin" << qint64(150) << "Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("old entry of another title") << "-:Jardin:100:0.46"
+                                                    << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@-=0.46";
+        QTest::addRow("old entry of the title") << "-:Jardin:100:0.46"
+                                                << "B:Jardin" << qint64(300) << "Jardin@B=0.25";
+        QTest::addRow("old entry, a watch of no known playlist") << "-:Jardin:100:0.46"
+                                                                 << "" << qint64(300) << "Jardin@-=0.25";
+        QTest::addRow("A's entry alone, B's watch") << "A:Jardin:100:0.46"
+                                                    << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@A=0.46";
+    }
+    void historyMergeReachesItsPlaylistsEntry()
+    {
+        QFETCH(QString, locals);
+        QFETCH(QString, metadata);
+        QFETCH(qint64, watchedAt);
+        QFETCH(QString, expected);
+        testing::putHistoryRows(history(), "p1", "movie", 7, locals);
+        QList<BackendPreference> preferences;
+        if (!metadata.isEmpty()) {
+            const QStringList part = metadata.split(u':');
+            const QString playlist
+                = part.at(0) == u"-" ? QString() : QStringLiteral(",\"playlist\":\"%1\"").arg(part.at(0));
+            preferences.append(BackendPreference {QStringLiteral("history_metadata"),
+                QStringLiteral("[{\"type\":\"vod\",\"item_id\":\"7\",\"name\":\"%1\"%2}]").arg(part.at(1), playlist),
+                std::nullopt});
+        }
+        QVERIFY(runTask(m_snapshots->upsertHistoryFromBackend({remote("vod", "7", watchedAt)}, preferences)).ok());
+        QCOMPARE(testing::describeHistory(WatchHistoryStore(**m_storage).getWatchHistory()), expected);
+    }
+
+    // The account holds one record per type and id: the newest entry's, whichever playlist.
+    void accountKeepsTheNewestEntryOfAnId()
+    {
+        testing::putHistoryRows(history(), "p1", "movie", 7, "B:Other:200:0.84, A:Jardin:100:0.46");
+        testing::putHistoryRows(history(), "p1", "movie", 8, "-:Lake:150:0.5");
+        const QList<BackendHistoryEntry> records = m_snapshots->getBackendHistorySnapshot();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(0).itemId, QStringLiteral("7"));
+        QCOMPARE(records.at(0).watchedAt->toMSecsSinceEpoch(), 200);
+        QCOMPARE(records.at(1).itemId, QStringLiteral("8"));
     }
 
     // Seconds from the account whose milliseconds no whole number holds are stored as 0.

@@ -30,6 +30,26 @@ QStringList namesOf(const QList<QVariantMap> &entries)
         out.append(e.value(QStringLiteral("name")).toString());
     return out;
 }
+
+// "<name>@<playlist>=<progress>" per entry, newest first ("-" for no playlist).
+QString describe(const QList<QVariantMap> &entries)
+{
+    QStringList out;
+    for (const auto &e : entries)
+        out.append(QStringLiteral("%1@%2=%3")
+                       .arg(e.value(QStringLiteral("name")).toString(),
+                           e.value(QStringLiteral("playlist"), QStringLiteral("-")).toString())
+                       .arg(e.value(QStringLiteral("progress")).toDouble()));
+    return out.join(QStringLiteral(", "));
+}
+
+// A playlist word of the test rows: "-" none, "0" the entry that names none, else that playlist.
+std::optional<QString> playlistWord(const QString &word)
+{
+    if (word == u"-")
+        return std::nullopt;
+    return word == u"0" ? QString() : word;
+}
 } // namespace
 
 class WatchHistoryStoreTest : public QObject {
@@ -77,16 +97,16 @@ private Q_SLOTS:
         QVERIFY(!stored("p1|movie_7").contains("seriesId"));
     }
 
-    // A second add keeps the playback state and the poster, and refreshes the rest.
+    // A second add of the title keeps the playback state and the poster, and refreshes the rest.
     void secondAddKeepsProgress()
     {
-        QVERIFY(runTask(m_history->addToHistory("movie", 7, "Old", QString("http://img/a.jpg"), "mp4")).ok());
+        QVERIFY(runTask(m_history->addToHistory("movie", 7, "Film", QString("http://img/a.jpg"), "mp4")).ok());
         m_clock->advance(Millis(1000));
         QVERIFY(runTask(m_history->updateProgress("movie", 7, 0.5, 60000, 120000)).ok());
         m_clock->advance(Millis(1000));
-        QVERIFY(runTask(m_history->addToHistory("movie", 7, "New", std::nullopt, "mkv")).ok());
+        QVERIFY(runTask(m_history->addToHistory("movie", 7, "Film (2020)", std::nullopt, "mkv")).ok());
         const QVariantMap e = stored("p1|movie_7");
-        QCOMPARE(e.value("name"), QVariant("New"));
+        QCOMPARE(e.value("name"), QVariant("Film (2020)"));
         QCOMPARE(e.value("ext"), QVariant("mkv"));
         QCOMPARE(e.value("poster"), QVariant("http://img/a.jpg"));
         QCOMPARE(e.value("progress").toDouble(), 0.5);
@@ -201,6 +221,125 @@ private Q_SLOTS:
         QVERIFY(runTask(m_history->removeMovieGroupFromHistory({5, 6})).ok());
         QCOMPARE(box().keys(), (QStringList {"p1|series_5", "p2|movie_5"}));
         QVERIFY(runTask(m_history->removeMovieGroupFromHistory({})).ok());
+    }
+
+    // Two playlists reuse the movie id 100824 for other films. Steps, one second apart: "add
+    // <playlist> <name>" (a play's add; "-" knows no playlist, "_" is a space), "progress
+    // <playlist> <fraction>" ("-": the caller names none, as the player does; "0": the entry that
+    // names none), "patch <playlist> <name>".
+    void entriesOfOneIdPerPlaylist_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("A first, then B") << "add A Jardin; progress - 0.46; add B Other; progress - 0.84"
+                                         << "Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("B first, then A") << "add B Other; progress - 0.84; add A Jardin; progress - 0.46"
+                                         << "Jardin@A=0.46, Other@B=0.84";
+        QTest::addRow("progress named by its playlist") << "add A Jardin; add B Other; progress A 0.46; progress B 0.84"
+                                                        << "Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("old entry of another title") << "add - Jardin; progress - 0.46; add B Other; progress - 0.84"
+                                                    << "Other@B=0.84, Jardin@-=0.46";
+        QTest::addRow("old entry of the same title") << "add - Jardin; progress - 0.46; add B Jardin_(2019)"
+                                                     << "Jardin (2019)@B=0.46";
+        QTest::addRow("old entry that names nothing") << "add - Movie_100824; progress - 0.46; add B Other"
+                                                      << "Other@B=0.46";
+        QTest::addRow("same playlist twice") << "add A Jardin; progress - 0.46; add A Le_Jardin; progress A 0.5"
+                                             << "Le Jardin@A=0.5";
+        QTest::addRow("a play of no known playlist takes the title's entry")
+            << "add A Jardin; progress - 0.46; add B Other; add - Jardin; progress - 0.6"
+            << "Jardin@-=0.6, Other@B=0";
+        QTest::addRow("a play of no known playlist and another title") << "add A Jardin; progress - 0.46; add - Other"
+                                                                       << "Other@-=0, Jardin@A=0.46";
+        QTest::addRow("progress of the entry naming none") << "add - Jardin; add B Other; progress 0 0.3"
+                                                           << "Jardin@-=0.3, Other@B=0";
+        QTest::addRow("patch under a playlist") << "add A Jardin; add B Other; patch A Jardin_(2019)"
+                                                << "Other@B=0, Jardin (2019)@A=0";
+    }
+    void entriesOfOneIdPerPlaylist()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, expected);
+        for (const QString &step : steps.split(QStringLiteral("; "))) {
+            m_clock->advance(Millis(1000));
+            const QStringList words = step.split(u' ');
+            const std::optional<QString> playlist = playlistWord(words.at(1));
+            const QString text = QString(words.at(2)).replace(u'_', u' ');
+            if (words.at(0) == u"add")
+                QVERIFY(
+                    runTask(m_history->addToHistory("movie", 100824, text, std::nullopt, "mkv", std::nullopt, playlist))
+                        .ok());
+            else if (words.at(0) == u"progress")
+                QVERIFY(
+                    runTask(m_history->updateProgress("movie", 100824, text.toDouble(), 1000, 2000, playlist)).ok());
+            else
+                QVERIFY(runTask(
+                    m_history->patchHistoryMetadata("movie", 100824, text, std::nullopt, std::nullopt, playlist))
+                            .ok());
+        }
+        QCOMPARE(describe(m_history->getWatchHistory()), expected);
+    }
+
+    // Stored under "p1|movie_5": A's film (newest), then B's, an old entry of the title "Jardin"
+    // and an old one of "Other", every one under the id 5; series entries the same under the
+    // show 5.
+    void removalsTakeOnlyTheNamedPlaylists_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("left");
+        for (const char *type : {"movie", "series"}) {
+            QTest::addRow("%s group of A", type) << type << "group A"
+                                                 << "Other@B=0, Other@-=0";
+            QTest::addRow("%s group of B", type) << type << "group B"
+                                                 << "Jardin@A=0, Other@-=0";
+            QTest::addRow("%s group without a playlist", type) << type << "group -"
+                                                               << "";
+            QTest::addRow("%s group of a third playlist", type) << type << "group C"
+                                                                << "Jardin@A=0, Other@B=0, Other@-=0";
+        }
+        QTest::addRow("movie of B") << "movie"
+                                    << "remove B"
+                                    << "Jardin@A=0, Jardin@-=0, Other@-=0";
+        QTest::addRow("movie naming none") << "movie"
+                                           << "remove 0"
+                                           << "Jardin@A=0, Other@B=0";
+        QTest::addRow("episode of A removes A's show") << "series"
+                                                       << "remove A"
+                                                       << "Other@B=0";
+    }
+    void removalsTakeOnlyTheNamedPlaylists()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, operation);
+        QFETCH(QString, left);
+        const auto put
+            = [&](const QString &key, const QString &name, const std::optional<QString> &playlist, qint64 time) {
+                  QVariantMap e = entryWith(type, 5, time);
+                  e.insert("name", name);
+                  e.insert("seriesId", 5);
+                  e.insert("progress", 0.0);
+                  if (playlist)
+                      e.insert("playlist", *playlist);
+                  return runTask(box().put("p1|" + type + "_5" + key, e)).ok();
+              };
+        QVERIFY(put("", "Jardin", QString("A"), 4));
+        QVERIFY(put("@B", "Other", QString("B"), 3));
+        QVERIFY(put("@", "Jardin", std::nullopt, 2));
+        QVERIFY(put("@#2", "Other", std::nullopt, 1));
+        const QStringList words = operation.split(u' ');
+        const std::optional<QString> playlist = playlistWord(words.at(1));
+        // Old entries are the group's title when named "Jardin", A's film.
+        const HistoryTitleTest isJardin
+            = [](const QVariantMap &entry) { return entry.value("name").toString() == u"Jardin"; };
+        if (words.at(0) == u"remove")
+            QVERIFY(runTask(m_history->removeFromHistory(
+                                type, 5, type == u"series" ? std::optional<qint64>(5) : std::nullopt, playlist))
+                        .ok());
+        else if (type == u"movie")
+            QVERIFY(runTask(m_history->removeMovieGroupFromHistory({5}, playlist, isJardin)).ok());
+        else
+            QVERIFY(runTask(m_history->removeSeriesGroupFromHistory({5}, playlist, isJardin)).ok());
+        QCOMPARE(describe(m_history->getWatchHistory()), left);
     }
 
     void clearingMatchesTheWholePrefix()
