@@ -639,6 +639,53 @@ private Q_SLOTS:
         QCOMPARE(stored, left);
     }
 
+    // One id may hold an entry of each playlist: removing either playlist's card leaves the other
+    // playlist's entry under that id.
+    void removingACardLeavesAnotherPlaylistsEntryOfItsId_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("left");
+        QTest::addRow("the open playlist's film") << "Desert Wind 4K"
+                                                  << "Nine";
+        QTest::addRow("another playlist's film") << "Nine"
+                                                 << "Desert Wind 4K";
+    }
+    void removingACardLeavesAnotherPlaylistsEntryOfItsId()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QString, left);
+        const Credential open = Credential::fromXtreamInput(
+            QStringLiteral("http://panel.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(usePlaylist(scope(), kViewProfile, open));
+        const QString movie = QStringLiteral("movie");
+        QVariantMap own = historyEntry(movie, 100050, QStringLiteral("Desert Wind 4K"), 0.3);
+        own.insert(QStringLiteral("playlist"), playlistIdentity(open));
+        own.insert(QStringLiteral("timestamp"), 1000);
+        QVariantMap other = historyEntry(movie, 100050, QStringLiteral("Nine"), 0.4);
+        other.insert(QStringLiteral("playlist"), QStringLiteral("another playlist"));
+        other.insert(QStringLiteral("timestamp"), 999);
+        putHistory(own);
+        fixture->storage()
+            .box(box_names::watchHistory)
+            ->putNow(kViewProfile + QStringLiteral("|movie_100050@another playlist"), other);
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(100050, QStringLiteral("Desert Wind 4K"))});
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.cards().size(), 2);
+        int row = -1;
+        for (int i = 0; i < section.entries().size(); ++i) {
+            if (section.entries().at(i).name == removed)
+                row = i;
+        }
+        QVERIFY(row >= 0);
+        section.remove(row);
+        QTRY_COMPARE(section.cards().size(), 1);
+        QStringList stored;
+        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
+            stored.append(entry.value(QStringLiteral("name")).toString());
+        QCOMPARE(stored, QStringList {left});
+    }
+
     // A card whose title the open playlist lacks plays nothing: a tap says so and offers its
     // removal; its label follows the application's language without a change of the history.
     void aCardNotInThisPlaylistSaysSoAndOffersItsRemoval()

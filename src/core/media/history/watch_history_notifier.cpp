@@ -509,16 +509,6 @@ QCoro::Task<> WatchHistoryNotifier::removeEntry(qint64 id, std::optional<qint64>
     co_await finishRemoval(std::move(removing));
 }
 
-QCoro::Task<> WatchHistoryNotifier::removeEntriesAlone(QList<QPair<QString, qint64>> entries)
-{
-    if (entries.isEmpty())
-        co_return;
-    const WatchHistoryStore open(*localStorageProvider(*m_scope));
-    auto removing
-        = removeEach(WatchHistoryStore(open.target().pinned()), std::move(entries), QList<std::optional<QString>>());
-    co_await finishRemoval(std::move(removing));
-}
-
 QCoro::Task<> WatchHistoryNotifier::removeHistoryEntries(QList<QVariantMap> entries)
 {
     if (entries.isEmpty())

@@ -62,11 +62,6 @@ public:
     // Removes the entry ("series" with a series id of 1 or more: every episode of the series),
     // then refresh, then the history push.
     QCoro::Task<> removeEntry(qint64 id, std::optional<qint64> seriesId, QString type);
-    // Removes exactly the entries named by (type, id) (an episode's alone, not its series),
-    // then refresh, then the history push; nothing for an empty list.
-    // Every entry of each type and id is removed, whichever playlist it was written under:
-    // removeHistoryEntries names them exactly.
-    QCoro::Task<> removeEntriesAlone(QList<QPair<QString, qint64>> entries);
     // Removes exactly these entries, each by its type, id and playlist (one that names no
     // playlist: the entries of its type and id that name none), then refresh, then the history
     // push; nothing for an empty list. Another playlist's entry under the same id stays.

@@ -4,6 +4,7 @@
 #include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/media/history/history_title_identity.h"
 #include "core/media/history/history_tmdb_names.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/media/trending/trending_providers.h"
@@ -178,27 +179,22 @@ QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
     return out;
 }
 
-QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
+QList<QVariantMap> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
     const std::optional<QString> &openPlaylist)
 {
-    // The history holds one entry per type and id: the card's entry is the one of its key.
-    const auto keyOf = [](const QVariantMap &entry) {
-        return QPair<QString, qint64>(
-            entry.value(QStringLiteral("type")).toString(), integerOf(entry.value(QStringLiteral("id"))).value_or(0));
-    };
-    const QPair<QString, qint64> cardKey = keyOf(card);
+    // One id may hold an entry of each playlist: the card's own entry is the one of its title.
+    const TitleIdentity cardTitle = historyEntryTitle(card);
+    const auto ofCard = [&](const QVariantMap &entry) { return historyEntryTitle(entry) == cardTitle; };
     for (const QList<qsizetype> &folded : continueWatchingCards(history, movieIndex, seriesIndex, openPlaylist)) {
-        const bool ofCard = std::any_of(
-            folded.cbegin(), folded.cend(), [&](qsizetype at) { return keyOf(history.at(at)) == cardKey; });
-        if (!ofCard)
+        if (std::none_of(folded.cbegin(), folded.cend(), [&](qsizetype at) { return ofCard(history.at(at)); }))
             continue;
-        QList<QPair<QString, qint64>> out;
+        QList<QVariantMap> out;
         for (const qsizetype at : folded)
-            out.append(keyOf(history.at(at)));
+            out.append(history.at(at));
         return out;
     }
-    return {cardKey};
+    return {card};
 }
 
 // --- HomeRailSection ---
@@ -444,10 +440,10 @@ QCoro::Task<> ContinueWatchingSection::removeEntry(
     if (entry.type == u"movie" || entry.type == u"series") {
         // The entries this card stands for, and no other: another playlist's title under an id
         // of the open catalog's group keeps its own entry, here and in the account.
-        QList<QPair<QString, qint64>> keys
+        QList<QVariantMap> entries
             = _continueWatchingCardRemoval(card, history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
                 indexOf(seriesSourceVariantIndexProvider(scope)), history->openPlaylist());
-        auto pending1 = history->removeEntriesAlone(std::move(keys));
+        auto pending1 = history->removeHistoryEntries(std::move(entries));
         co_await std::move(pending1);
     } else {
         auto pending2 = history->removeEntry(entry.id, entry.seriesId, entry.type);

@@ -71,9 +71,9 @@ QVariantMap _continueWatchingUnplayableMenuTarget(const ContinueWatchingEntry &e
 QList<QVariantMap> _continueWatchingEntries(const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
     const std::optional<QString> &openPlaylist);
-// The (type, id) of the history entries a film or episode card stands for: those of its card
-// (continueWatchingCards), never another playlist's title folded apart from it.
-QList<QPair<QString, qint64>> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
+// The history entries a film or episode card stands for: those of its card
+// (continueWatchingCards), never another playlist's entry under the same id.
+QList<QVariantMap> _continueWatchingCardRemoval(const QVariantMap &card, const QList<QVariantMap> &history,
     const ContinueWatchingVariantIndex *movieIndex, const ContinueWatchingVariantIndex *seriesIndex,
     const std::optional<QString> &openPlaylist);
 
