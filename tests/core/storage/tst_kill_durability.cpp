@@ -47,6 +47,7 @@ const QString kProfile = QStringLiteral("kill1");
 constexpr int kCacheItems = 2000;
 constexpr int kPipelineItems = 600;
 constexpr qint64 kMovieId = 42;
+const QString kPlaylist = QStringLiteral("playlist-a");
 
 // Without a secret service the key lives in the key file next to the database, which the next
 // process must find again.
@@ -169,10 +170,12 @@ int runWriter(const QString &folder, qint64 firstOp)
         QByteArray extra;
         switch (n % kKinds) {
         case progressSave:
+            // One playlist's title, renamed at each step: its one entry is written over.
             ok = runTask(history.addToHistory(QStringLiteral("movie"), kMovieId, QStringLiteral("Film %1").arg(step),
-                             std::nullopt, QStringLiteral("mkv")))
+                             std::nullopt, QStringLiteral("mkv"), std::nullopt, kPlaylist))
                      .ok()
-                && runTask(history.updateProgress(QStringLiteral("movie"), kMovieId, 0.5, (step + 1) * 1000, 7'200'000))
+                && runTask(history.updateProgress(
+                               QStringLiteral("movie"), kMovieId, 0.5, (step + 1) * 1000, 7'200'000, kPlaylist))
                        .ok();
             break;
         case favouriteToggle: {
