@@ -10,6 +10,7 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
@@ -271,8 +272,13 @@ void ContinueWatchingSection::rebuild()
         return;
     Scope &scope = m_services->scope();
     WatchHistoryNotifier *history = watchHistoryProvider(scope);
-    const QList<QVariantMap> entries = _continueWatchingEntries(history->entries(),
-        indexOf(movieSourceVariantIndexProvider(scope)), indexOf(seriesSourceVariantIndexProvider(scope)));
+    // Right after a switch the history still holds the closed profile's entries: no card is made
+    // for them (against the open profile's catalog) only to go when its own history is read.
+    const bool loading = history->isLoading() || history->valueProfileId() != activeProfileIdProvider(scope)->state();
+    const QList<QVariantMap> entries = loading
+        ? QList<QVariantMap>()
+        : _continueWatchingEntries(history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
+            indexOf(seriesSourceVariantIndexProvider(scope)));
     m_entries.clear();
     m_entryMaps = entries;
     m_playable.clear();
@@ -326,7 +332,7 @@ void ContinueWatchingSection::rebuild()
     if (!m_entries.isEmpty())
         setState(QStringLiteral("rail"));
     else
-        setState(history->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
+        setState(loading ? QStringLiteral("loading") : QStringLiteral("empty"));
 }
 
 void ContinueWatchingSection::play(int index) const
