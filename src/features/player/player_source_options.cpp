@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,19 @@ void applySignals(PlaybackSourceOption &option, const CatalogVariantSignals &sig
     option.quality = signalSet.qualityLabel;
     option.languageLabel = _sourceLanguageLabel(signalSet);
     option.isBackup = signalSet.backupSource;
+}
+
+// A stream listed more than once (a channel or a film under several categories, an index
+// group naming one id twice) is one source: its first place is kept.
+QList<PlaybackSourceOption> withoutRepeatedStreams(QList<PlaybackSourceOption> options)
+{
+    QSet<qint64> seen;
+    options.removeIf([&seen](const PlaybackSourceOption &option) {
+        const bool repeated = seen.contains(option.streamId);
+        seen.insert(option.streamId);
+        return repeated;
+    });
+    return options;
 }
 
 int indexOfStream(const QList<PlaybackSourceOption> &options, qint64 streamId)
@@ -165,11 +179,11 @@ QList<PlaybackSourceOption> PlayerSourceOptions::rankedLive(
             if (channel.streamId == streamId)
                 options.append(_livePlaybackOption(ext, service, channel));
         }
-        return options;
+        return withoutRepeatedStreams(std::move(options));
     }
     for (const StreamItem &channel : sortedLiveVariantsForPlayback(channels, streamId, prefs))
         options.append(_livePlaybackOption(ext, service, channel));
-    return options;
+    return withoutRepeatedStreams(std::move(options));
 }
 
 QList<PlaybackSourceOption> PlayerSourceOptions::liveSourceOptions(qint64 streamId, const QString &ext, const QString &)
@@ -232,11 +246,12 @@ QCoro::Task<std::optional<QList<PlaybackSourceOption>>> PlayerSourceOptions::_mo
         applySignals(option, signalSet);
         scored.push_back(Scored {std::move(option), catalogVariantScoreForMedia(signalSet, prefs)});
     }
-    if (scored.size() < 2)
-        co_return options;
     std::stable_sort(scored.begin(), scored.end(), [](const Scored &a, const Scored &b) { return a.score > b.score; });
     for (Scored &entry : scored)
         options.append(std::move(entry.option));
+    options = withoutRepeatedStreams(std::move(options));
+    if (options.size() < 2)
+        options.clear();
     co_return options;
 }
 
@@ -261,7 +276,7 @@ QCoro::Task<QList<PlaybackSourceOption>> PlayerSourceOptions::_movieSourceOption
                 if (movie.streamId == streamId)
                     options.append(_moviePlaybackOption(ext, movie, *provider));
             }
-            co_return options;
+            co_return withoutRepeatedStreams(std::move(options));
         }
         // The catalog is shared read-only with the job; only the ids come back.
         MovieVariantRankingInput input {movies, prefs, streamId};
@@ -283,7 +298,7 @@ QCoro::Task<QList<PlaybackSourceOption>> PlayerSourceOptions::_movieSourceOption
             if (at >= 0)
                 options.append(_moviePlaybackOption(ext, movies->at(at), *provider));
         }
-        co_return options;
+        co_return withoutRepeatedStreams(std::move(options));
     } catch (...) {
         co_return QList<PlaybackSourceOption>();
     }
@@ -370,6 +385,7 @@ QCoro::Task<> PlayerSourceOptions::populateSeriesSourceOptions(PlayerNotifier &p
         applySignals(option, detectCatalogVariantSignals(option.name));
         options.append(option);
     }
+    options = withoutRepeatedStreams(std::move(options));
     if (options.size() < 2 || !shown())
         co_return;
     const int selected = std::max(0, indexOfStream(options, seriesId));

@@ -925,6 +925,29 @@ private Q_SLOTS:
         QVERIFY(!playable());
     }
 
+    // At a switch the history holds the closed profile's entries until the open one's is read:
+    // the rail makes no card of them meanwhile (against the open profile's catalog), it only
+    // lets its cards go.
+    void continueWatchingMakesNoCardOfTheClosedProfilesHistory()
+    {
+        putHistory(historyEntry(QStringLiteral("movie"), 9, QStringLiteral("Nine"), 0.4));
+        putHistory(historyEntry(QStringLiteral("series"), 501, QStringLiteral("Show S1E1"), 0.2, 50));
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(9, QStringLiteral("Nine"))});
+        fixture->writeItems(catalog_kind::series, QList<Series> {seriesIn(50, QStringLiteral("Show S1E1"))});
+        ContinueWatchingSection section;
+        section.setServices(services.get());
+        QTRY_COMPARE(section.state(), QStringLiteral("rail"));
+        QCOMPARE(section.cards().size(), 2);
+
+        QList<int> shown;
+        connect(&section, &ContinueWatchingSection::cardsChanged, &section,
+            [&section, &shown] { shown.append(int(section.cards().size())); });
+        activeProfileIdProvider(scope())->activate(QStringLiteral("p2"), fixture->storage());
+        QTRY_COMPARE(section.state(), QStringLiteral("empty"));
+        CatalogViewFixture::settle(150);
+        QCOMPARE(shown, QList<int> {0});
+    }
+
     // A title sent from a trending card was named by TMDB: under the same id, TMDB's name of the
     // catalog's film counts when TMDB's year and the catalog's agree.
     void continueWatchingTakesTheTmdbNameOfTheSameYear_data()

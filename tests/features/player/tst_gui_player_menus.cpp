@@ -147,8 +147,9 @@ private Q_SLOTS:
         QCOMPARE(shown(ui, QStringLiteral("playerSourceRow1"))->property("label").toString(), firstLabel);
         QCOMPARE(shown(ui, QStringLiteral("playerSourceRow3"))->property("label").toString(),
             QStringLiteral("FHD - MKV - Backup - #%1").arg(copies.at(2).id));
+        // The first copy plays: Auto alone is ticked, not its own row beside it.
         QVERIFY(shown(ui, QStringLiteral("playerSourceRow0"))->property("selected").toBool());
-        QVERIFY(shown(ui, QStringLiteral("playerSourceRow1"))->property("selected").toBool());
+        QVERIFY(!shown(ui, QStringLiteral("playerSourceRow1"))->property("selected").toBool());
         QVERIFY(!shown(ui, QStringLiteral("playerSourceRow2"))->property("selected").toBool());
         QVERIFY(!shown(ui, QStringLiteral("playerSourceRow4")));
         QTest::qWait(250);

@@ -13,6 +13,7 @@
 #include "features/player/menus/player_source_menu.h"
 #include "features/player/menus/player_tracks_menu.h"
 #include "features/player/menus/preferred_tracks_monitor.h"
+#include "features/player/player_recovery.h"
 #include "features/player/preferred_tracks.h"
 #include "shared/player/series_playback_queue.h"
 #include "shared/router/app_router.h"
@@ -111,7 +112,7 @@ struct MenuFixture {
         return true;
     }
     bool openAs(const QString &type, qint64 id, const QList<PlaybackSourceOption> &options,
-        std::optional<qint64> seriesId = std::nullopt)
+        std::optional<qint64> seriesId = std::nullopt, int selected = 0)
     {
         PlayerOpenOptions open;
         open.seriesId = seriesId;
@@ -119,7 +120,7 @@ struct MenuFixture {
                          std::nullopt, 0, open))
                  .ok())
             return false;
-        f.player->replaceSourceOptions(id, options, 0);
+        f.player->replaceSourceOptions(id, options, selected);
         return f.player->state()->sourceOptions() == options;
     }
 };
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QTEST(PlayerTracksMenu::sheetHeight(width, height), "tracks");
     }
 
-    // Rows are marked by stream id: while the first option plays, Auto and its row both are.
+    // The playing option's row is marked; while the first option plays, Auto alone is.
     void sourceRows_data()
     {
         QTest::addColumn<QString>("type");
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QTest::newRow("movie, first plays")
             << QStringLiteral("movie") << qint64(812) << QStringLiteral("Quality / source")
             << (QStringList {QStringLiteral("Auto - Auto - MKV - #812")} + three)
-            << QList<bool> {true, true, false, false} << QList<bool> {true, false, false, false};
+            << QList<bool> {true, false, false, false} << QList<bool> {true, false, false, false};
         QTest::newRow("live, second plays")
             << QStringLiteral("live") << qint64(813) << QStringLiteral("Source")
             << (QStringList {QStringLiteral("Auto - Auto - MKV - #812")} + three)
@@ -221,6 +222,106 @@ private Q_SLOTS:
         QVERIFY(!m.menu.available());
         QVERIFY(!m.menu._openSourcesSheet());
         QVERIFY(m.menu.rows().isEmpty());
+    }
+
+    // Exactly one row is ticked, whatever the list holds and however the playing option came:
+    // Auto while the first plays, else the row the player opened (one of several copies of a
+    // stream), and the same again when the sheet opens a second time. Rows of live and movie
+    // sheets count Auto as row 0; a series sheet has no Auto row.
+    void oneRowTicked_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<PlaybackSourceOption>>("options");
+        QTest::addColumn<qint64>("playing"); // the stream, or the show of a series
+        QTest::addColumn<int>("selected"); // the state's selected index
+        QTest::addColumn<QStringList>("steps"); // "pick <row>" or "fallback", in order
+        QTest::addColumn<int>("ticked");
+
+        const QList<PlaybackSourceOption> three {option(812), option(813), option(814)};
+        const PlaybackSourceOption ts = option(812, QStringLiteral("FHD"), {}, QStringLiteral("ts"));
+        const PlaybackSourceOption mkv = option(812, QStringLiteral("FHD"), {}, QStringLiteral("mkv"));
+        PlaybackSourceOption twin = option(813);
+        twin.url = ts.url;
+        PlaybackSourceOption named = ts;
+        named.name = twin.name = QStringLiteral("Arte");
+        const QString movie = QStringLiteral("movie");
+        const QString live = QStringLiteral("live");
+        const QString series = QStringLiteral("series");
+
+        QTest::addRow("movie, the first plays") << movie << three << qint64(812) << 0 << QStringList() << 0;
+        QTest::addRow("live, the first plays") << live << three << qint64(812) << 0 << QStringList() << 0;
+        QTest::addRow("movie, the second plays") << movie << three << qint64(813) << 1 << QStringList() << 2;
+        QTest::addRow("copies of one stream, the later opened")
+            << movie << QList {option(813), ts, mkv} << qint64(812) << 2 << QStringList() << 3;
+        QTest::addRow("copies of one stream, the index on another")
+            << movie << QList {option(813), ts, mkv} << qint64(812) << 0 << QStringList() << 2;
+        QTest::addRow("copies of the first stream, the copy opened")
+            << live << QList {ts, mkv, option(813)} << qint64(812) << 1 << QStringList() << 2;
+        QTest::addRow("equal names and addresses, other ids")
+            << movie << QList {named, twin} << qint64(813) << 1 << QStringList() << 2;
+        QTest::addRow("the playing stream not listed")
+            << movie << QList {option(812), option(813)} << qint64(900) << 1 << QStringList() << 2;
+        QTest::addRow("series, copies of the show")
+            << series << QList {option(7), option(7), option(8)} << qint64(7) << 1 << QStringList() << 1;
+        QTest::addRow("series, the other show")
+            << series << QList {option(7), option(8)} << qint64(8) << 1 << QStringList() << 1;
+        QTest::addRow("movie, a fallback from the first")
+            << movie << three << qint64(812) << 0 << QStringList {QStringLiteral("fallback")} << 2;
+        QTest::addRow("live, a fallback past a copy") << live << QList {ts, mkv, option(813)} << qint64(812) << 0
+                                                      << QStringList {QStringLiteral("fallback")} << 3;
+        QTest::addRow("movie, the first picked by hand")
+            << movie << three << qint64(813) << 1 << QStringList {QStringLiteral("pick 1")} << 0;
+        QTest::addRow("movie, Auto picked")
+            << movie << three << qint64(813) << 1 << QStringList {QStringLiteral("pick 0")} << 0;
+        QTest::addRow("live, the third picked")
+            << live << three << qint64(812) << 0 << QStringList {QStringLiteral("pick 3")} << 3;
+        QTest::addRow("movie, the first picked after a fallback")
+            << movie << three << qint64(812) << 0 << QStringList {QStringLiteral("fallback"), QStringLiteral("pick 1")}
+            << 0;
+    }
+    void oneRowTicked()
+    {
+        QFETCH(QString, type);
+        QFETCH(QList<PlaybackSourceOption>, options);
+        QFETCH(qint64, playing);
+        QFETCH(int, selected);
+        QFETCH(QStringList, steps);
+        QFETCH(int, ticked);
+        MenuFixture m;
+        QVERIFY(m.open());
+        const bool series = type == QStringLiteral("series");
+        QVERIFY(
+            series ? m.openAs(type, 102, options, playing, selected) : m.openAs(type, playing, options, {}, selected));
+        PlaybackRecovery recovery(m.f.scope(), m.f.clock);
+        for (const QString &step : std::as_const(steps)) {
+            QVERIFY(m.menu._openSourcesSheet());
+            if (step == QStringLiteral("fallback")) {
+                const TaskResult<bool> moved
+                    = runTask(type == QStringLiteral("live") ? recovery._tryNextLiveSource(*m.f.player)
+                                                             : recovery._tryNextMovieSource(*m.f.player, 0));
+                QVERIFY(moved.ok() && *moved.value);
+                continue;
+            }
+            const int row = step.section(QLatin1Char(' '), 1).toInt();
+            m.menu.pick(row);
+            QTRY_COMPARE(m.f.player->state()->streamId(), options.at(std::max(0, row - 1)).streamId);
+        }
+        for (int open = 0; open < 2; ++open) {
+            QVERIFY(m.menu._openSourcesSheet());
+            const QVariantList rows = m.menu.rows();
+            QCOMPARE(rows.size(), options.size() + (series ? 0 : 1));
+            QList<int> marked;
+            QList<int> focused;
+            for (int i = 0; i < rows.size(); ++i) {
+                const QVariantMap row = rows.at(i).toMap();
+                if (row.value(QStringLiteral("selected")).toBool())
+                    marked.append(i);
+                if (row.value(QStringLiteral("autofocus")).toBool())
+                    focused.append(i);
+            }
+            QCOMPARE(marked, QList<int> {ticked});
+            QCOMPARE(focused, marked);
+        }
     }
 
     // While casting, the new stream is cast again: a movie from the receiver's position, a

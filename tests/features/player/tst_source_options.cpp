@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace orvanel;
 using namespace orvanel::testing;
 
@@ -124,11 +126,14 @@ private Q_SLOTS:
     void movieOptionsRanking();
     void liveOptions_data();
     void liveOptions();
+    void copiesOfOneStreamAreOneSource_data();
+    void copiesOfOneStreamAreOneSource();
 
     void liveFillWaitsForPictureAtMostEightSeconds_data();
     void liveFillWaitsForPictureAtMostEightSeconds();
     void movieFillPublishesWithThePlayingOneSelected();
     void overtakenFillPublishesNothing();
+    void seriesFillOffersWholeSeries_data();
     void seriesFillOffersWholeSeries();
 };
 
@@ -263,6 +268,76 @@ void TestSourceOptions::liveOptions()
     QCOMPARE(f.sources->liveSourceOptions(1, QStringLiteral("m3u8"), QString()), options);
 }
 
+// A stream the catalog or the index lists twice is offered once: two rows of one stream would
+// both be the playing one, and picking the other would change nothing.
+void TestSourceOptions::copiesOfOneStreamAreOneSource_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("raw");
+    QTest::addColumn<QByteArray>("group"); // the movie index's group; empty: no index
+    QTest::addColumn<QList<qint64>>("ids"); // the raw catalog
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<qint64>>("expected"); // sorted
+
+    const QString live = QStringLiteral("live");
+    const QString movie = QStringLiteral("movie");
+    const QString arteHd = QStringLiteral("FR: Arte HD");
+    const QString arteFhd = QStringLiteral("FR: Arte FHD");
+    const QString arrivalSd = QStringLiteral("Arrival (2016) SD");
+    QTest::addRow("live, raw sources, the channel listed twice")
+        << live << true << QByteArray() << QList<qint64> {1, 1, 2} << QStringList {arteHd, arteHd, arteFhd}
+        << QList<qint64> {1};
+    QTest::addRow("live variants, one listed twice")
+        << live << false << QByteArray() << QList<qint64> {1, 2, 2, 3}
+        << QStringList {arteHd, arteFhd, arteFhd, QStringLiteral("FR: Gulli")} << QList<qint64> {1, 2};
+    QTest::addRow("movie index, an id named twice")
+        << movie << false
+        << QByteArray(R"([{"id":12,"n":"Dune SD"},{"id":12,"n":"Dune SD","x":"mp4"},{"id":13,"n":"Dune 4K"}])")
+        << QList<qint64>() << QStringList() << QList<qint64> {12, 13};
+    QTest::addRow("movie index, one id twice and nothing else")
+        << movie << false << QByteArray(R"([{"id":12,"n":"Dune SD"},{"id":12,"n":"Dune SD"}])") << QList<qint64>()
+        << QStringList() << QList<qint64>();
+    QTest::addRow("movies ranked in the background, one listed twice")
+        << movie << false << QByteArray() << QList<qint64> {12, 12, 13}
+        << QStringList {arrivalSd, arrivalSd, QStringLiteral("Arrival (2016) 4K")} << QList<qint64> {12, 13};
+    QTest::addRow("movies, raw sources, listed twice") << movie << true << QByteArray() << QList<qint64> {12, 12}
+                                                       << QStringList {arrivalSd, arrivalSd} << QList<qint64> {12};
+}
+
+void TestSourceOptions::copiesOfOneStreamAreOneSource()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, raw);
+    QFETCH(QByteArray, group);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(QStringList, names);
+    QFETCH(QList<qint64>, expected);
+    SourcesFixture f;
+    QVERIFY(f.open());
+    f.setShowRaw(raw);
+    QList<qint64> offered;
+    if (kind == QStringLiteral("live")) {
+        QList<StreamItem> channels;
+        for (int i = 0; i < ids.size(); ++i)
+            channels.append(channel(ids.at(i), names.at(i)));
+        installRawLive(f.scope(), channels);
+        spinEventLoop();
+        auto result = runTask(f.sources->_liveSourceOptions(QStringLiteral("ts"), 1));
+        QVERIFY(result.ok());
+        offered = idsOf(*result.value);
+        QCOMPARE(idsOf(f.sources->liveSourceOptions(1, QStringLiteral("ts"), QString())), offered);
+    } else {
+        installIndex(f.scope(), catalog_view_keys::movieSourceVariantIndex, {group}, group.isEmpty());
+        QList<Movie> movies;
+        for (int i = 0; i < ids.size(); ++i)
+            movies.append(movie(ids.at(i), names.at(i)));
+        installRawMovies(f.scope(), movies);
+        offered = idsOf(f.movieOptions(12));
+    }
+    std::sort(offered.begin(), offered.end());
+    QCOMPARE(offered, expected);
+}
+
 void TestSourceOptions::liveFillWaitsForPictureAtMostEightSeconds_data()
 {
     QTest::addColumn<int>("pictureAtMs"); // -1: never
@@ -334,12 +409,21 @@ void TestSourceOptions::overtakenFillPublishesNothing()
     QCOMPARE(f.player->state()->sourceOptions().size(), 1);
 }
 
+void TestSourceOptions::seriesFillOffersWholeSeries_data()
+{
+    QTest::addColumn<QByteArray>("group");
+    QTest::addRow("two shows") << QByteArray(R"([{"id":300,"n":"Dark FR"},{"id":301,"n":"Dark VOSTFR"}])");
+    // One show named twice is one option.
+    QTest::addRow("one show named twice")
+        << QByteArray(R"([{"id":300,"n":"Dark FR"},{"id":300,"n":"Dark FR"},{"id":301,"n":"Dark VOSTFR"}])");
+}
+
 void TestSourceOptions::seriesFillOffersWholeSeries()
 {
+    QFETCH(QByteArray, group);
     SourcesFixture f;
     QVERIFY(f.open());
-    installIndex(f.scope(), catalog_view_keys::seriesSourceVariantIndex,
-        {R"([{"id":300,"n":"Dark FR"},{"id":301,"n":"Dark VOSTFR"}])"});
+    installIndex(f.scope(), catalog_view_keys::seriesSourceVariantIndex, {group});
     PlayerOpenOptions options;
     options.seriesId = 301;
     QVERIFY(runTask(f.player->openStream(QStringLiteral("series"), QStringLiteral("9001"), QStringLiteral("mkv"),

@@ -133,6 +133,7 @@ void WatchHistoryNotifier::invalidate()
 void WatchHistoryNotifier::publish(QList<QVariantMap> entries)
 {
     m_value = std::move(entries);
+    m_valueProfileId = activeProfileIdProvider(*m_scope)->state();
     Q_EMIT changed();
 }
 

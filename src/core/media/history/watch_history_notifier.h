@@ -51,6 +51,9 @@ public:
     // Newest first; empty while loading.
     QList<QVariantMap> entries() const { return m_value.value_or(QList<QVariantMap> {}); }
     const std::optional<QList<QVariantMap>> &value() const { return m_value; }
+    // The profile open when the value was published: at a switch, the closed profile's until
+    // the open one's history is read.
+    const std::optional<QString> &valueProfileId() const { return m_valueProfileId; }
     QVariantList entriesForQml() const;
     int generation() const { return m_generation; }
 
@@ -141,6 +144,7 @@ private:
 
     Scope *m_scope;
     std::optional<QList<QVariantMap>> m_value;
+    std::optional<QString> m_valueProfileId;
     int m_generation = 0;
     QSet<QString> m_posterRepairTried;
     QHash<QString, QString> m_repairedPosters;

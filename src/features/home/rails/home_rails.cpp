@@ -11,6 +11,7 @@
 #include "core/offline/offline_downloads.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
+#include "core/profiles/profile_providers.h"
 #include "core/refresh/playlist_provider_invalidation.h"
 #include "core/utils/async.h"
 #include "core/utils/text.h"
@@ -276,9 +277,14 @@ void ContinueWatchingSection::rebuild()
     Scope &scope = m_services->scope();
     WatchHistoryNotifier *history = watchHistoryProvider(scope);
     const std::optional<QString> openPlaylist = history->openPlaylist();
-    const QList<QVariantMap> entries
-        = _continueWatchingEntries(history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
+    // Right after a switch the history still holds the closed profile's entries: no card is made
+    // for them (against the open profile's catalog) only to go when its own history is read.
+    const bool loading = history->isLoading() || history->valueProfileId() != activeProfileIdProvider(scope)->state();
+    QList<QVariantMap> entries;
+    if (!loading) {
+        entries = _continueWatchingEntries(history->entries(), indexOf(movieSourceVariantIndexProvider(scope)),
             indexOf(seriesSourceVariantIndexProvider(scope)), openPlaylist);
+    }
     m_entries.clear();
     m_entryMaps = entries;
     m_playable.clear();
@@ -336,7 +342,7 @@ void ContinueWatchingSection::rebuild()
     if (!m_entries.isEmpty())
         setState(QStringLiteral("rail"));
     else
-        setState(history->isLoading() ? QStringLiteral("loading") : QStringLiteral("empty"));
+        setState(loading ? QStringLiteral("loading") : QStringLiteral("empty"));
 }
 
 void ContinueWatchingSection::play(int index) const

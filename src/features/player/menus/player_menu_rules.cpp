@@ -26,6 +26,23 @@ QString _sourceSummary(const PlaybackSourceOption &option)
     return kept.join(QStringLiteral(" - "));
 }
 
+int playingSourceIndex(const PlayerState &state)
+{
+    const QList<PlaybackSourceOption> &options = state.sourceOptions();
+    if (options.isEmpty())
+        return -1;
+    const std::optional<qint64> playing
+        = state.type() == player_types::series ? state.seriesId() : std::optional<qint64>(state.streamId());
+    const int selected = std::min(state.selectedSourceIndex(), int(options.size()) - 1);
+    if (playing && options.at(selected).streamId == *playing)
+        return selected;
+    for (int i = 0; playing && i < options.size(); ++i) {
+        if (options.at(i).streamId == *playing)
+            return i;
+    }
+    return selected;
+}
+
 QString _playbackTrackLabel(const PlaybackTrack &track)
 {
     if (track.title && !track.title->trimmed().isEmpty())

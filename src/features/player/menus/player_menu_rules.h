@@ -33,6 +33,10 @@ inline double playerTracksSheetHeight(double width, double height)
 
 // "FHD - FR - MKV - Backup - #812", blank parts left out.
 QString _sourceSummary(const PlaybackSourceOption &option);
+// The index of the option that plays: the state's selected index when that option is the
+// playing stream (the series for a series), else the first option of that stream (copies may
+// share it), else the selected index; -1 without options.
+int playingSourceIndex(const PlayerState &state);
 
 // Title, else the language's own name, else the raw language, else "Track <id>".
 QString _playbackTrackLabel(const PlaybackTrack &track);

@@ -81,17 +81,17 @@ bool PlayerSourceMenu::_openSourcesSheet()
     const bool series = state.type() == player_types::series;
     m_sheetType = state.type();
     m_rows.clear();
-    // Rows are marked by stream id: while the first option plays, Auto and that row both are.
+    // One row is ticked: Auto while the first option plays, else the playing option's own row
+    // (one of several copies of a stream, the one the player opened).
+    const int playing = playingSourceIndex(state);
     if (!series) {
         const PlaybackSourceOption &first = options.first();
-        const bool playing = state.streamId() == first.streamId;
-        m_rows.append(Row {first, QStringLiteral("Auto - ") + _sourceSummary(first), playing, playing, true});
+        const bool autoPlays = playing == 0;
+        m_rows.append(Row {first, QStringLiteral("Auto - ") + _sourceSummary(first), autoPlays, autoPlays, true});
     }
     for (qsizetype i = 0; i < options.size(); ++i) {
-        const PlaybackSourceOption &option = options.at(i);
-        const bool selected = series ? state.seriesId() == option.streamId : state.streamId() == option.streamId;
-        const bool autofocus = selected && (series || i != 0);
-        m_rows.append(Row {option, _sourceSummary(option), selected, autofocus, false});
+        const bool selected = i == playing && (series || i != 0);
+        m_rows.append(Row {options.at(i), _sourceSummary(options.at(i)), selected, selected, false});
     }
     Q_EMIT sheetChanged();
     return true;
