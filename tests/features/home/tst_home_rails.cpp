@@ -162,7 +162,7 @@ class HomeRailsTest : public QObject {
     void putHistory(const QVariantMap &entry)
     {
         const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
-        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+        testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)->putNow(key, entry);
     }
 
 private Q_SLOTS:

@@ -82,7 +82,7 @@ QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField
     if (ids.isEmpty())
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
@@ -111,7 +111,7 @@ QCoro::Task<> removeAllWithPrefix(Box &box, QString prefix)
 QCoro::Task<> doClear(ProfileTarget target)
 {
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
@@ -123,7 +123,7 @@ QCoro::Task<> doClearProfile(LocalStorage &storage, QString profileId)
     if (profileId.isEmpty())
         co_return;
     auto guard = co_await storage.historyLock().lock();
-    Box *box = storage.box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(storage, box_names::watchHistory);
     if (!box)
         co_return;
     co_await removeAllWithPrefix(*box, profileId + QLatin1Char('|'));
@@ -135,7 +135,7 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
     if (!box || !key)
         co_return;
@@ -185,7 +185,7 @@ QCoro::Task<> doUpdate(ProfileTarget target, Clock *clock, QString type, qint64 
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
     if (!box || !key)
         co_return;
@@ -211,7 +211,7 @@ QCoro::Task<> doPatch(ProfileTarget target, QString type, qint64 id, QString nam
     if (type == kLive)
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
     if (!box || !key)
         co_return;
@@ -241,7 +241,7 @@ QCoro::Task<> doRemove(ProfileTarget target, QString type, qint64 id, std::optio
         co_return;
     }
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto key = target.scopedHiveKey(WatchHistoryStore::entryKey(type, id));
     if (!box || !key)
         co_return;
@@ -326,7 +326,7 @@ WatchHistoryRead WatchHistoryStore::collectWatchHistory() const
     const auto prefix = m_target.scopePrefix();
     if (!prefix)
         return read;
-    Box *box = m_target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::watchHistory);
     if (!box) {
         read.readable = false;
         return read;

@@ -90,7 +90,7 @@ class WatchHistoryNotifierTest : public QObject {
     void putEntry(const QVariantMap &entry)
     {
         const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
-        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+        testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)->putNow(key, entry);
     }
     QList<QVariantMap> stored() { return WatchHistoryStore(fixture->storage()).getWatchHistory(); }
     // The notifier once its first build has answered and the work it started has run.
