@@ -321,10 +321,8 @@ template<typename Kind> struct Road {
             = requireReadableCatalog(run, *scope, profileId, Kind::catalogKind(), true);
         if (!pass)
             co_return std::nullopt;
-        const std::optional<CatalogFile> existing = CatalogReadPass::existing(pass->canonicalPath(Kind::catalogKind()));
-        if (!existing)
+        if (!CatalogReadPass::existing(pass->canonicalPath(Kind::catalogKind())))
             co_return std::nullopt;
-        const CatalogFile canonicalPath = *existing;
 
         TmdbContentLanguageNotifier *language = tmdbContentLanguageProvider(*scope);
         run.watch(language, &TmdbContentLanguageNotifier::changed);
@@ -337,12 +335,13 @@ template<typename Kind> struct Road {
 
         const DiscoveryHistorySnapshot snapshot = history->state();
         DiskArgs args;
-        args.canonicalPath = canonicalPath;
+        // Named again after the wait: a pass whose generation has gone names nothing.
+        args.canonicalPath = pass->canonicalPath(Kind::catalogKind());
         args.scoringPath = pass->scoringIndexPath(Kind::catalogKind());
         args.cachePath = pass->derivedPath(label("_discovery")).path();
         args.language = language->state();
-        args.signature = generationSignature(
-            generationKey, diskSignature(args.language, canonicalPath.path(), categoryNames, snapshot.signature()));
+        args.signature = generationSignature(generationKey,
+            diskSignature(args.language, args.canonicalPath.path(), categoryNames, snapshot.signature()));
         args.categoryNames = categoryNames;
         args.history = snapshot.entries();
         args.nowYear = QDate::currentDate().year();

@@ -247,7 +247,8 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
             }
         }
 
-        DiskArgs args {*canonicalPath, pass->scoringIndexPath(Side::kind()), Side::rows(trending)};
+        // Named again after the waits: a pass whose generation has gone names nothing.
+        DiskArgs args {pass->canonicalPath(Side::kind()), pass->scoringIndexPath(Side::kind()), Side::rows(trending)};
         auto matching = gatedCatalogCompute(
             [](DiskArgs input) { return Side::fromDisk(input.canonicalPath, input.scoringPath, input.tmdb); },
             std::move(args), Side::gateLabel());
