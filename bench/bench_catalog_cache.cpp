@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     print("delete a profile's cache", remove);
 
     // TMDB: a box one entry over the bound that schedules a prune.
-    Box *tmdbBox = storage.box(box_names::tmdbEnrichmentCache);
+    Box *tmdbBox = StorageBoxes::of(storage, box_names::tmdbEnrichmentCache);
     QList<QPair<QString, QVariant>> entries;
     for (int i = 0; i <= TmdbEnrichmentCache::kScheduleAboveKeys; ++i) {
         entries.append({QStringLiteral("movie:%1").arg(i),

@@ -23,7 +23,7 @@ template<typename T>
 void writeRawCatalog(const CatalogDiskStore &store, const QString &profile, const QString &kind,
     const QList<testing::CatalogEntry> &entries)
 {
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     auto writer = CatalogDiskWriter::open(testing::CatalogFixtureFiles::of(store, profile).rawPath(kind));
     for (const auto &entry : entries) {
         const auto doc = json::parse(entry.json);

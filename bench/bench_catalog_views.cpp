@@ -191,7 +191,8 @@ int main(int argc, char **argv)
     bench::writeRawCatalog<Series>(store, kProfile, catalog_kind::series, catalog.series);
     bench::writeRawCatalog<StreamItem>(store, kProfile, catalog_kind::live, catalog.live);
     out << "generated " << catalog.movies.size() << " movies, " << catalog.series.size() << " series, "
-        << catalog.live.size() << " channels in " << timer.elapsed() << " ms into " << store.catalogDir() << "\n";
+        << catalog.live.size() << " channels in " << timer.elapsed() << " ms into "
+        << testing::CatalogFixtureFiles::catalogDir(store) << "\n";
     if (generateOnly)
         return 0;
 

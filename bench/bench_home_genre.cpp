@@ -59,7 +59,7 @@ Written writeFiles(const CatalogDiskStore &store, int movieCount, int seriesCoun
     options.series = seriesCount;
     options.categories = 500;
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     Written written;
     int i = 0;
     {
@@ -177,19 +177,24 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const Written written = writeFiles(*store, movieCount, seriesCount);
     _HomeGenreDiskArgs args;
-    args.movieCanonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    args.seriesCanonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series);
-    args.movieScoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
-    args.seriesScoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.movieCanonicalPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies));
+    args.seriesCanonicalPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series));
+    args.movieScoringPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies));
+    args.seriesScoringPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series));
     args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("home_genre"));
     args.movieCategories = written.movieCategories;
     args.seriesCategories = written.seriesCategories;
     args.language = QStringLiteral("fr-FR");
     args.signature = QStringLiteral("bench");
     out << "catalog: " << movieCount << " movies, " << seriesCount << " series; scoring files "
-        << (QFileInfo(args.movieScoringPath).size() + QFileInfo(args.seriesScoringPath).size()) / 1024
+        << (QFileInfo(args.movieScoringPath.path()).size() + QFileInfo(args.seriesScoringPath.path()).size()) / 1024
         << " KiB, canonical files "
-        << (QFileInfo(args.movieCanonicalPath).size() + QFileInfo(args.seriesCanonicalPath).size()) / 1024 << " KiB\n";
+        << (QFileInfo(args.movieCanonicalPath.path()).size() + QFileInfo(args.seriesCanonicalPath.path()).size()) / 1024
+        << " KiB\n";
     const long rssBefore = bench::currentRssKiB();
 
     QElapsedTimer timer;
@@ -228,8 +233,8 @@ int main(int argc, char **argv)
     QList<double> signatureMs;
     for (int run = 0; run < 50; ++run) {
         timer.start();
-        const QString signature = _homeGenreDiskSignature(args.language, args.movieCanonicalPath,
-            args.seriesCanonicalPath, args.movieCategories, args.seriesCategories, QStringLiteral("history"));
+        const QString signature = _homeGenreDiskSignature(args.language, args.movieCanonicalPath.path(),
+            args.seriesCanonicalPath.path(), args.movieCategories, args.seriesCategories, QStringLiteral("history"));
         signatureMs.append(timer.nsecsElapsed() / 1e6);
         Q_UNUSED(signature);
     }

@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 
     const testing::XtreamCatalog catalog = testing::generateCatalog({30000, 100000, 40000, 20261214});
     CatalogDiskStore store(base);
-    QDir().mkpath(store.catalogDir());
+    store.createCatalogFolder();
     const QString profile = QStringLiteral("bench");
     writeIndex<Movie>(CatalogFixtureFiles::of(store, profile).searchIndexPath(QStringLiteral("movies")), catalog.movies,
         &CatalogDiskPipeline::_movieSearchIndexMap);
@@ -133,13 +133,15 @@ int main(int argc, char **argv)
     writeIndex<StreamItem>(CatalogFixtureFiles::of(store, profile).searchIndexPath(QStringLiteral("live")),
         catalog.live, &CatalogDiskPipeline::_liveSearchIndexMap);
     const CatalogWritePass files = CatalogFixtureFiles::of(store, profile);
-    const auto config = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath("movies")),
-        CatalogReadPass::existing(files.searchIndexPath("series")),
-        CatalogReadPass::existing(files.searchIndexPath("live")), {}, {}, {});
+    const auto config = homeSearchConfigOf(profile,
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("movies"))),
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("series"))),
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("live"))), {}, {}, {});
     out << "index files: " << catalog.movies.size() << " movies, " << catalog.series.size() << " series, "
         << catalog.live.size() << " channels ("
-        << QFileInfo(*config->moviesIndexPath).size() / 1024 + QFileInfo(*config->seriesIndexPath).size() / 1024
-            + QFileInfo(*config->liveIndexPath).size() / 1024
+        << QFileInfo(config->moviesIndexPath->path()).size() / 1024
+            + QFileInfo(config->seriesIndexPath->path()).size() / 1024
+            + QFileInfo(config->liveIndexPath->path()).size() / 1024
         << " KiB)\n";
     out.flush();
 

@@ -103,7 +103,8 @@ int main(int argc, char **argv)
     std::set<qlonglong> boxStamps;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (const auto value = storage->box(box_names::offlineDownloads)->get(QStringLiteral("bench|vod_812")))
+        if (const auto value
+            = StorageBoxes::of(*storage, box_names::offlineDownloads)->get(QStringLiteral("bench|vod_812")))
             boxStamps.insert(value->toMap().value(QStringLiteral("updatedAtMs")).toLongLong());
     });
     sampler.start(5);

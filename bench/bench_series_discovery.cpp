@@ -54,7 +54,7 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int count)
     options.series = count;
     options.categories = 500;
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     DiscoveryCategoryNames names;
     auto canonicalWriter
         = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::series));
@@ -121,8 +121,10 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, seriesCount);
     SeriesDiscoveryDiskArgs args;
-    args.canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series);
-    args.scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series);
+    args.canonicalPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::series));
+    args.scoringPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::series));
     args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("series_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
@@ -131,8 +133,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < 36; ++i)
         args.history.append(DiscoveryHistoryEntry {
             1 + i * 997, QStringLiteral("Show %1").arg(i), 0.2 + 0.02 * i, 0, QStringLiteral("series")});
-    out << "catalog: " << seriesCount << " series, scoring file " << QFileInfo(args.scoringPath).size() / 1024
-        << " KiB, canonical file " << QFileInfo(args.canonicalPath).size() / 1024 << " KiB, " << names.size()
+    out << "catalog: " << seriesCount << " series, scoring file " << QFileInfo(args.scoringPath.path()).size() / 1024
+        << " KiB, canonical file " << QFileInfo(args.canonicalPath.path()).size() / 1024 << " KiB, " << names.size()
         << " categories\n";
     const long rssBefore = bench::currentRssKiB();
 

@@ -112,7 +112,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir temp;
     const CatalogDiskStore store(temp.path());
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     const QList<Series> series = makeSeries(count, inCategory);
     writeLines(CatalogFixtureFiles::of(store, kProfile).rawPath(catalog_kind::series), series, false);
     const QString shard = CatalogFixtureFiles::of(store, kProfile).shardPath(catalog_kind::series, kCategory);

@@ -55,7 +55,7 @@ QList<Movie> writeFiles(const CatalogDiskStore &store, int movies)
     options.channels = 0;
     options.series = 0;
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     QList<Movie> canonical;
     auto canonicalWriter
         = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies));
@@ -151,10 +151,12 @@ int main(int argc, char **argv)
     const QList<Movie> canonical = writeFiles(*store, movieCount);
     const QList<TmdbMovie> trending = trendingTitles(canonical);
     const QList<TrendingTmdbRow> tmdbRows = trendingMovieRows(trending);
-    const QString canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    const QString scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
-    out << "catalog: " << canonical.size() << " movies, scoring file " << QFileInfo(scoringPath).size() / 1024
-        << " KiB, canonical file " << QFileInfo(canonicalPath).size() / 1024 << " KiB; " << trending.size()
+    const CatalogFile canonicalPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies));
+    const CatalogFile scoringPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies));
+    out << "catalog: " << canonical.size() << " movies, scoring file " << QFileInfo(scoringPath.path()).size() / 1024
+        << " KiB, canonical file " << QFileInfo(canonicalPath.path()).size() / 1024 << " KiB; " << trending.size()
         << " trending titles\n";
 
     // The scoring file read and the match of each batch, as the disk job does them.

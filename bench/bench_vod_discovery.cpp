@@ -53,7 +53,7 @@ DiscoveryCategoryNames writeFiles(const CatalogDiskStore &store, int movies)
     options.channels = 0;
     options.series = 0;
     const testing::XtreamCatalog catalog = testing::generateCatalog(options);
-    CatalogDiskStore::createFolder(store.catalogDir());
+    store.createCatalogFolder();
     DiscoveryCategoryNames names;
     auto canonicalWriter
         = CatalogDiskWriter::open(CatalogFixtureFiles::of(store, kProfile).canonicalPath(catalog_kind::movies));
@@ -122,15 +122,17 @@ int main(int argc, char **argv)
     const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider();
     const DiscoveryCategoryNames names = writeFiles(*store, movieCount);
     VodDiscoveryDiskArgs args;
-    args.canonicalPath = CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies);
-    args.scoringPath = CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies);
+    args.canonicalPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).canonicalPath(catalog_kind::movies));
+    args.scoringPath
+        = CatalogFixtureFiles::file(CatalogFixtureFiles::of(*store, kProfile).scoringIndexPath(catalog_kind::movies));
     args.cachePath = CatalogFixtureFiles::of(*store, kProfile).derivedPath(QStringLiteral("vod_discovery"));
     args.categoryNames = names;
     args.language = QStringLiteral("fr-FR");
     args.nowYear = 2026;
     args.signature = QStringLiteral("bench");
-    out << "catalog: " << movieCount << " movies, scoring file " << QFileInfo(args.scoringPath).size() / 1024
-        << " KiB, canonical file " << QFileInfo(args.canonicalPath).size() / 1024 << " KiB, " << names.size()
+    out << "catalog: " << movieCount << " movies, scoring file " << QFileInfo(args.scoringPath.path()).size() / 1024
+        << " KiB, canonical file " << QFileInfo(args.canonicalPath.path()).size() / 1024 << " KiB, " << names.size()
         << " categories\n";
     const long rssBefore = bench::currentRssKiB();
 

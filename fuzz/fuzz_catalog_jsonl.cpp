@@ -3,6 +3,7 @@
 
 #include "fuzz_support.h"
 
+#include "catalog_fixture_files.h"
 #include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 
@@ -13,16 +14,22 @@ using namespace orvanel;
 
 namespace {
 
-const QString &scratchFile()
+const QString &scratchPath()
 {
     static QTemporaryDir dir;
     static const QString path = dir.filePath(QStringLiteral("catalog.jsonl"));
     return path;
 }
 
+// The readers take a file only a pass names; the fixtures' door names the scratch file.
+CatalogFile scratchFile()
+{
+    return testing::CatalogFixtureFiles::file(scratchPath());
+}
+
 void writeFile(const QByteArray &bytes)
 {
-    QFile file(scratchFile());
+    QFile file(scratchPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         fuzz::fail("cannot write the scratch file");
 }
@@ -95,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const CatalogDiskError &) {
     }
     try {
-        readCatalogScoringJsonl(scratchFile(), QString(), [](const json::Value &) { return true; });
+        readCatalogScoringJsonl(scratchFile(), CatalogFile(), [](const json::Value &) { return true; });
     } catch (const CatalogDiskError &) {
     }
     try {

@@ -43,8 +43,8 @@ int command(const QStringList &args)
         dir = QFileInfo(dir).path();
     const CatalogDiskPipeline pipeline {CatalogDiskStore(dir)};
     const _CanonicalArgs buildArgs = CatalogFixtureFiles::pipelineArgs(pipeline, profile, kind);
-    if (!QFileInfo::exists(buildArgs.rawPath))
-        QTextStream(stderr) << "note: no raw file at " << buildArgs.rawPath << " (empty outputs)\n";
+    if (!QFileInfo::exists(buildArgs.rawPath.path()))
+        QTextStream(stderr) << "note: no raw file at " << buildArgs.rawPath.path() << " (empty outputs)\n";
     QElapsedTimer timer;
     timer.start();
     int count = 0;

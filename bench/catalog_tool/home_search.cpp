@@ -75,12 +75,14 @@ int command(const QStringList &args)
     // writer that made them.
     const CatalogDiskStore store(dir);
     const CatalogWritePass files = CatalogFixtureFiles::of(store, profile);
-    const std::optional<HomeSearchConfig> config
-        = homeSearchConfigOf(profile, CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("movies"))),
-            CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("series"))),
-            CatalogReadPass::existing(files.searchIndexPath(QStringLiteral("live"))), {}, {}, {});
+    const std::optional<HomeSearchConfig> config = homeSearchConfigOf(profile,
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath(QStringLiteral("movies")))),
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath(QStringLiteral("series")))),
+        CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath(QStringLiteral("live")))), {}, {},
+        {});
     if (!config) {
-        QTextStream(stderr) << "no search index for profile " << profile << " in " << store.catalogDir() << "\n";
+        QTextStream(stderr) << "no search index for profile " << profile << " in "
+                            << CatalogFixtureFiles::catalogDir(store) << "\n";
         return 1;
     }
     HomeSearchService service;

@@ -172,7 +172,7 @@ QString leakAtRest(
         }
         const bool saved = form == SessionForm::asStored
             ? runTask(storage.saveBackendSession(session)).ok()
-            : runTask(storage.box(box_names::appPreferences)
+            : runTask(StorageBoxes::of(storage, box_names::appPreferences)
                           ->put(QStringLiteral("session_probe"), QString::fromUtf8(session.toJson()), false))
                   .ok();
         if (!saved || (form == SessionForm::asStored && !storage.getBackendSession()))

@@ -41,7 +41,7 @@ public:
         m_store = catalogDiskStoreProvider();
         if (!m_store)
             return false;
-        CatalogDiskStore::createFolder(m_store->catalogDir());
+        m_store->createCatalogFolder();
         return true;
     }
 

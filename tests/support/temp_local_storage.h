@@ -3,6 +3,7 @@
 // A LocalStorage on a fresh store in a temporary folder, with fixed system locales so the
 // automatic language does not depend on the machine. One per test function.
 
+#include "catalog_fixture_files.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
@@ -43,7 +44,7 @@ public:
     LocalStorage &operator*() { return *m_storage; }
     LocalStorage *operator->() { return m_storage.get(); }
     LocalStorage *get() { return m_storage.get(); }
-    Box &box(const QString &name) { return *m_storage->box(name); }
+    Box &box(const QString &name) { return *CatalogFixtureFiles::box(*m_storage, name); }
     // Hands the storage to a scope (which then owns it).
     LocalStorage *release() { return m_storage.release(); }
 

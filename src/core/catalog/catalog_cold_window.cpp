@@ -1,7 +1,5 @@
 #include "core/catalog/catalog_cold_window.h"
 
-#include "core/catalog_providers/catalog_generation.h"
-#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/utils/provider.h"
 
 #include <QLoggingCategory>
@@ -13,14 +11,6 @@ namespace orvanel {
 namespace {
 const QString kProvider = QStringLiteral("catalogColdWindowProvider");
 const QStringList kKinds {QStringLiteral("live"), QStringLiteral("movies"), QStringLiteral("series")};
-
-ColdWindowFlag *flagFor(Scope &scope, const QString &name, const QString &kind, ColdWindowFlag::Rule rule)
-{
-    return scope.get<ColdWindowFlag>(name + QLatin1Char(':') + kind, [kind, rule](Scope &owner) {
-        return new ColdWindowFlag(
-            catalogColdWindowProvider(owner), catalogGenerationProvider(owner), kind, rule, &owner);
-    });
-}
 } // namespace
 
 QString coldCatalogStageName(ColdCatalogStage stage)
@@ -36,16 +26,6 @@ QString coldCatalogStageName(ColdCatalogStage stage)
     return {};
 }
 
-std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(const QString &kind) const
-{
-    if (!open)
-        return std::nullopt;
-    const auto it = stages.constFind(kind);
-    if (it == stages.constEnd())
-        return std::nullopt;
-    return it.value();
-}
-
 bool CatalogColdWindowState::belongsTo(const QString &profileId, const QString &generation) const
 {
     return open && !profileId.isEmpty() && profileId == this->profileId && generation == this->generation;
@@ -56,7 +36,10 @@ std::optional<ColdCatalogStage> CatalogColdWindowState::stageFor(
 {
     if (!belongsTo(profileId, generation))
         return std::nullopt;
-    return stageFor(kind);
+    const auto it = stages.constFind(kind);
+    if (it == stages.constEnd())
+        return std::nullopt;
+    return it.value();
 }
 
 std::optional<QString> CatalogColdWindowState::failureFor(const QString &generation) const
@@ -118,63 +101,6 @@ CatalogColdWindowNotifier *catalogColdWindowProvider(Scope &scope)
 {
     return scope.get<CatalogColdWindowNotifier>(
         kProvider, [](Scope &owner) { return new CatalogColdWindowNotifier(&owner); });
-}
-
-ColdWindowFlag::ColdWindowFlag(
-    CatalogColdWindowNotifier *window, CatalogGenerationNotifier *generation, QString kind, Rule rule, QObject *parent)
-    : QObject(parent), m_window(window), m_generation(generation), m_kind(std::move(kind)), m_rule(rule)
-{
-    m_value = compute();
-    connect(m_window, &CatalogColdWindowNotifier::changed, this, &ColdWindowFlag::recompute);
-    // Another profile opening, or the open one's playlist replaced, changes whose load counts.
-    connect(m_generation, &CatalogGenerationNotifier::changed, this, &ColdWindowFlag::recompute);
-}
-
-bool ColdWindowFlag::compute() const
-{
-    return m_rule(m_window->state(), m_generation->state(), m_kind);
-}
-
-void ColdWindowFlag::recompute()
-{
-    const bool next = compute();
-    if (next == m_value)
-        return;
-    m_value = next;
-    Q_EMIT changed();
-}
-
-namespace cold_window_rules {
-bool servesRaw(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
-{
-    return state.stageFor(open.profileId, open.key(), kind) == ColdCatalogStage::rawReady;
-}
-
-bool canonicalPending(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
-{
-    const auto stage = state.stageFor(open.profileId, open.key(), kind);
-    return stage && *stage != ColdCatalogStage::canonicalReady;
-}
-
-bool hidesEverything(const CatalogColdWindowState &state, const CatalogGeneration &open, const QString &kind)
-{
-    return state.stageFor(open.profileId, open.key(), kind) == ColdCatalogStage::downloading;
-}
-} // namespace cold_window_rules
-
-ColdWindowFlag *coldWindowServesRaw(Scope &scope, const QString &kind)
-{
-    return flagFor(scope, QStringLiteral("coldWindowServesRaw"), kind, &cold_window_rules::servesRaw);
-}
-
-ColdWindowFlag *coldWindowCanonicalPending(Scope &scope, const QString &kind)
-{
-    return flagFor(scope, QStringLiteral("coldWindowCanonicalPending"), kind, &cold_window_rules::canonicalPending);
-}
-
-ColdWindowFlag *coldWindowHidesEverything(Scope &scope, const QString &kind)
-{
-    return flagFor(scope, QStringLiteral("coldWindowHidesEverything"), kind, &cold_window_rules::hidesEverything);
 }
 
 } // namespace orvanel

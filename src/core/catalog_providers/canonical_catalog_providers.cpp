@@ -1,9 +1,9 @@
 #include "core/catalog_providers/canonical_catalog_providers.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
@@ -41,7 +41,7 @@ template<> struct CanonicalKind<Movie> {
     static QString label() { return QStringLiteral("canonical_movie_primaries"); }
     static HiddenCategoriesNotifier *hidden(Scope &scope) { return hiddenVodCategoryIdsProvider(scope); }
     static MovieListProvider *rawProvider(Scope &scope) { return vodMoviesCatalogRawProvider(scope); }
-    static QCoro::Task<QList<Movie>> readDisk(QString path, QSet<QString> hiddenIds)
+    static QCoro::Task<QList<Movie>> readDisk(CatalogFile path, QSet<QString> hiddenIds)
     {
         return _readDiskMovies(std::move(path), std::move(hiddenIds));
     }
@@ -82,7 +82,7 @@ template<> struct CanonicalKind<Series> {
     static QString label() { return QStringLiteral("canonical_series_primaries"); }
     static HiddenCategoriesNotifier *hidden(Scope &scope) { return hiddenSeriesCategoryIdsProvider(scope); }
     static SeriesListProvider *rawProvider(Scope &scope) { return vodSeriesCatalogRawProvider(scope); }
-    static QCoro::Task<QList<Series>> readDisk(QString path, QSet<QString> hiddenIds)
+    static QCoro::Task<QList<Series>> readDisk(CatalogFile path, QSet<QString> hiddenIds)
     {
         return _readDiskSeries(std::move(path), std::move(hiddenIds));
     }

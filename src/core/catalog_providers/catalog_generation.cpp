@@ -87,15 +87,15 @@ std::optional<CatalogReadPass> catalogReadPass(
     LocalStorage &storage = *localStorageProvider(scope);
     if (profileCatalogReadable(storage, *profileId))
         return CatalogReadPass(
-            CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key());
+            CatalogPassKey(), storage, catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key());
     if (activeProfileIdProvider(scope)->state() != profileId)
         return std::nullopt;
     const std::optional<ColdCatalogStage> stage = coldStageFor(scope, *profileId, kind);
     if (!coldStageReached(stage, canonical))
         return std::nullopt;
     CatalogReadPass::ColdGrant grant {kind, *stage == ColdCatalogStage::canonicalReady};
-    return CatalogReadPass(
-        CatalogPassKey(), catalogPaths(), *profileId, catalogGenerationOf(storage, *profileId).key(), std::move(grant));
+    return CatalogReadPass(CatalogPassKey(), storage, catalogPaths(), *profileId,
+        catalogGenerationOf(storage, *profileId).key(), std::move(grant));
 }
 
 std::optional<CatalogReadPass> requireReadableCatalog(

@@ -2,8 +2,8 @@
 
 #include "core/catalog_providers/catalog_generation.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/catalog_language_boost.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
@@ -129,7 +129,7 @@ QCoro::Task<QList<StreamItem>> buildHomeLive(Scope *scope, ViewRun run)
 }
 
 struct PreviewRead {
-    QString path;
+    CatalogFile path;
     QSet<QString> hiddenIds;
 };
 

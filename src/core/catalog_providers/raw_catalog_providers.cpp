@@ -4,7 +4,7 @@
 #include "core/catalog_providers/catalog_memos.h"
 
 #include "core/catalog/adult_title_filter.h"
-#include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
@@ -29,7 +29,7 @@ bool isHidden(const std::optional<QString> &categoryId, const QSet<QString> &hid
 }
 
 template<typename T>
-QList<T> readVisible(const QString &path, const QSet<QString> &hiddenIds, bool dropAdult, int limit)
+QList<T> readVisible(const CatalogFile &path, const QSet<QString> &hiddenIds, bool dropAdult, int limit)
 {
     QList<T> out;
     // No JsonTextCache here: it keys its texts by the bytes of the parsed line, and the reader
@@ -47,12 +47,12 @@ QList<T> readVisible(const QString &path, const QSet<QString> &hiddenIds, bool d
 }
 
 struct DiskRead {
-    QString path;
+    CatalogFile path;
     QSet<QString> hiddenIds;
 };
 
 template<typename T>
-QCoro::Task<QList<T>> readDiskGated(QString path, QSet<QString> hiddenIds, bool dropAdult, QString label)
+QCoro::Task<QList<T>> readDiskGated(CatalogFile path, QSet<QString> hiddenIds, bool dropAdult, QString label)
 {
     auto read = [dropAdult](DiskRead request) { return readVisible<T>(request.path, request.hiddenIds, dropAdult, 0); };
     return gatedCatalogCompute(std::move(read), DiskRead {std::move(path), std::move(hiddenIds)}, std::move(label));
@@ -111,7 +111,7 @@ template<typename T> struct RawKind;
 template<> struct RawKind<Movie> {
     static const QString &kind() { return catalog_kind::movies; }
     static HiddenCategoriesNotifier *hidden(Scope &scope) { return hiddenVodCategoryIdsProvider(scope); }
-    static QCoro::Task<QList<Movie>> readDisk(QString path, QSet<QString> hiddenIds)
+    static QCoro::Task<QList<Movie>> readDisk(CatalogFile path, QSet<QString> hiddenIds)
     {
         return _readDiskMovies(std::move(path), std::move(hiddenIds));
     }
@@ -129,7 +129,7 @@ template<> struct RawKind<Movie> {
 template<> struct RawKind<Series> {
     static const QString &kind() { return catalog_kind::series; }
     static HiddenCategoriesNotifier *hidden(Scope &scope) { return hiddenSeriesCategoryIdsProvider(scope); }
-    static QCoro::Task<QList<Series>> readDisk(QString path, QSet<QString> hiddenIds)
+    static QCoro::Task<QList<Series>> readDisk(CatalogFile path, QSet<QString> hiddenIds)
     {
         return _readDiskSeries(std::move(path), std::move(hiddenIds));
     }
@@ -147,7 +147,7 @@ template<> struct RawKind<Series> {
 template<> struct RawKind<StreamItem> {
     static const QString &kind() { return catalog_kind::live; }
     static HiddenCategoriesNotifier *hidden(Scope &scope) { return hiddenLiveCategoryIdsProvider(scope); }
-    static QCoro::Task<QList<StreamItem>> readDisk(QString path, QSet<QString> hiddenIds)
+    static QCoro::Task<QList<StreamItem>> readDisk(CatalogFile path, QSet<QString> hiddenIds)
     {
         return _readDiskLive(std::move(path), std::move(hiddenIds));
     }
@@ -194,7 +194,7 @@ template<typename T> QCoro::Task<QList<T>> buildRaw(Scope *scope, ViewRun run)
     const QSet<QString> hiddenIds = hidden->stateSet();
     const std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, false);
 
-    const std::optional<QString> path = _catalogDiskPathIfExists(pass, kind, false);
+    const std::optional<CatalogFile> path = _catalogDiskPathIfExists(pass, kind, false);
     if (path) {
         try {
             auto task = RawKind<T>::readDisk(*path, hiddenIds);
@@ -247,7 +247,7 @@ LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope)
     return rawProvider<StreamItem>(scope, catalog_view_keys::liveStreamsCatalogRaw);
 }
 
-std::optional<QString> _catalogDiskPathIfExists(
+std::optional<CatalogFile> _catalogDiskPathIfExists(
     const std::optional<CatalogReadPass> &pass, const QString &kind, bool canonical)
 {
     if (!pass)
@@ -255,17 +255,17 @@ std::optional<QString> _catalogDiskPathIfExists(
     return CatalogReadPass::existing(canonical ? pass->canonicalPath(kind) : pass->rawPath(kind));
 }
 
-QCoro::Task<QList<Movie>> _readDiskMovies(QString path, QSet<QString> hiddenIds)
+QCoro::Task<QList<Movie>> _readDiskMovies(CatalogFile path, QSet<QString> hiddenIds)
 {
     return readDiskGated<Movie>(std::move(path), std::move(hiddenIds), true, QStringLiteral("read_disk_movies"));
 }
 
-QCoro::Task<QList<Series>> _readDiskSeries(QString path, QSet<QString> hiddenIds)
+QCoro::Task<QList<Series>> _readDiskSeries(CatalogFile path, QSet<QString> hiddenIds)
 {
     return readDiskGated<Series>(std::move(path), std::move(hiddenIds), true, QStringLiteral("read_disk_series"));
 }
 
-QCoro::Task<QList<StreamItem>> _readDiskLive(QString path, QSet<QString> hiddenIds)
+QCoro::Task<QList<StreamItem>> _readDiskLive(CatalogFile path, QSet<QString> hiddenIds)
 {
     return readDiskGated<StreamItem>(std::move(path), std::move(hiddenIds), false, QStringLiteral("read_disk_live"));
 }
@@ -285,17 +285,17 @@ QCoro::Task<QList<StreamItem>> _filterLiveCatalogCooperatively(QList<StreamItem>
     return filterCooperatively<StreamItem>(std::move(items), std::move(hiddenIds), false);
 }
 
-QList<Movie> readVisibleMovies(const QString &path, const QSet<QString> &hiddenIds, bool dropAdultTitles, int limit)
+QList<Movie> readVisibleMovies(const CatalogFile &path, const QSet<QString> &hiddenIds, bool dropAdultTitles, int limit)
 {
     return readVisible<Movie>(path, hiddenIds, dropAdultTitles, limit);
 }
 
-QList<Series> readVisibleSeries(const QString &path, const QSet<QString> &hiddenIds, int limit)
+QList<Series> readVisibleSeries(const CatalogFile &path, const QSet<QString> &hiddenIds, int limit)
 {
     return readVisible<Series>(path, hiddenIds, true, limit);
 }
 
-QList<StreamItem> readVisibleLive(const QString &path, const QSet<QString> &hiddenIds, int limit)
+QList<StreamItem> readVisibleLive(const CatalogFile &path, const QSet<QString> &hiddenIds, int limit)
 {
     return readVisible<StreamItem>(path, hiddenIds, false, limit);
 }

@@ -75,14 +75,14 @@ LiveListProvider *liveStreamsCatalogRawProvider(Scope &scope);
 
 // The path of the raw (or canonical) file of the kind that the gate's pass names, when it exists.
 // None without a pass (no catalog may be read) and for what the pass does not grant.
-std::optional<QString> _catalogDiskPathIfExists(
+std::optional<CatalogFile> _catalogDiskPathIfExists(
     const std::optional<CatalogReadPass> &pass, const QString &kind, bool canonical);
 
 // The visible items of a catalog file, read on a catalog job behind the gate (labels
 // "read_disk_movies", "read_disk_series", "read_disk_live"). A failed read fails the answer.
-QCoro::Task<QList<Movie>> _readDiskMovies(QString path, QSet<QString> hiddenIds);
-QCoro::Task<QList<Series>> _readDiskSeries(QString path, QSet<QString> hiddenIds);
-QCoro::Task<QList<StreamItem>> _readDiskLive(QString path, QSet<QString> hiddenIds);
+QCoro::Task<QList<Movie>> _readDiskMovies(CatalogFile path, QSet<QString> hiddenIds);
+QCoro::Task<QList<Series>> _readDiskSeries(CatalogFile path, QSet<QString> hiddenIds);
+QCoro::Task<QList<StreamItem>> _readDiskLive(CatalogFile path, QSet<QString> hiddenIds);
 
 // The visible items in order, on the calling thread, letting the event loop run every 750 items.
 QCoro::Task<QList<Movie>> _filterVodCatalogCooperatively(QList<Movie> items, QSet<QString> hiddenIds);
@@ -91,9 +91,10 @@ QCoro::Task<QList<StreamItem>> _filterLiveCatalogCooperatively(QList<StreamItem>
 
 // The visible items of a file read on the calling thread, stopping after `limit` kept items
 // (0: no limit); movies and series drop adult titles when `dropAdultTitles` is set.
-QList<Movie> readVisibleMovies(const QString &path, const QSet<QString> &hiddenIds, bool dropAdultTitles, int limit);
-QList<Series> readVisibleSeries(const QString &path, const QSet<QString> &hiddenIds, int limit);
-QList<StreamItem> readVisibleLive(const QString &path, const QSet<QString> &hiddenIds, int limit);
+QList<Movie> readVisibleMovies(
+    const CatalogFile &path, const QSet<QString> &hiddenIds, bool dropAdultTitles, int limit);
+QList<Series> readVisibleSeries(const CatalogFile &path, const QSet<QString> &hiddenIds, int limit);
+QList<StreamItem> readVisibleLive(const CatalogFile &path, const QSet<QString> &hiddenIds, int limit);
 
 // The profile id to hand to the box cache: the id when it may name keys, else none (the
 // storage's open profile).

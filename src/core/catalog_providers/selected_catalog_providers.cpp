@@ -1,7 +1,7 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/preferences/state_notifier.h"
 #include "core/profiles/profile_providers.h"
@@ -57,10 +57,10 @@ QCoro::Task<SourceVariantIndex> buildVariantIndex(Scope *scope, ViewRun run, QSt
     const std::optional<CatalogReadPass> pass = catalogReadPassFor(*localStorageProvider(*scope), *profileId);
     if (!pass)
         co_return std::nullopt;
-    const std::optional<QString> existing = CatalogReadPass::existing(pass->variantIndexPath(kind));
+    const std::optional<CatalogFile> existing = CatalogReadPass::existing(pass->variantIndexPath(kind));
     if (!existing)
         co_return std::nullopt;
-    const QString path = *existing;
+    const CatalogFile path = *existing;
     try {
         auto task = computeInBackground(&readCatalogVariantIndex, path, QStringLiteral("read_variant_index"));
         QHash<std::int64_t, CatalogVariantGroup> index = co_await std::move(task);

@@ -17,7 +17,7 @@ const QChar kSeparator = u'|';
 
 Box &downloadsBox(LocalStorage &storage)
 {
-    Box *box = storage.box(box_names::offlineDownloads);
+    Box *box = StorageBoxes::of(storage, box_names::offlineDownloads);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box offline_downloads is not open"));
     return *box;

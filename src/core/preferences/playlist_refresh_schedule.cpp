@@ -102,7 +102,7 @@ PlaylistRefreshFrequency getPlaylistRefreshFrequency(
 {
     try {
         const auto key = storage.profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
-        Box *prefs = storage.box(box_names::appPreferences);
+        Box *prefs = StorageBoxes::of(storage, box_names::appPreferences);
         if (!key || !prefs)
             return PlaylistRefreshFrequency::daily;
         auto value = prefs->get(*key);
@@ -120,7 +120,7 @@ QCoro::Task<> setPlaylistRefreshFrequency(
     const auto key = storage.profilePreferenceKey(playlist_state_keys::refreshFrequency, profileId);
     if (!key)
         co_return;
-    Box *prefs = storage.box(box_names::appPreferences);
+    Box *prefs = StorageBoxes::of(storage, box_names::appPreferences);
     if (!prefs)
         throw BoxNotOpenError(QStringLiteral("Box app_preferences is not open"));
     co_await prefs->put(*key, playlist_refresh_frequency::toStorage(frequency));

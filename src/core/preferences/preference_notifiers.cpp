@@ -1,10 +1,13 @@
 #include "core/preferences/preference_notifiers.h"
 
 #include "core/catalog/catalog_cold_window.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/color_extractor_switch.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
+#include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/local_storage_provider.h"
 #include "core/utils/provider.h"
 
 #include <QPointer>
@@ -302,18 +305,37 @@ SkipDurationProvider::SkipDurationProvider(SkipDurationSecondsNotifier *source, 
     connect(m_source, &SkipDurationSecondsNotifier::changed, this, &SkipDurationProvider::changed);
 }
 
+namespace {
+// Whether the window is open for the open profile's first load under the profile's generation
+// (another profile's load leaves the open one's effects on).
+bool windowOpenForOpenProfile(Scope &scope)
+{
+    const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
+    if (!profileId)
+        return false;
+    const QString generation = catalogGenerationOf(*localStorageProvider(scope), *profileId).key();
+    return catalogColdWindowProvider(scope)->isOpenFor(*profileId, generation);
+}
+} // namespace
+
 VisualEffectsEnabledProvider::VisualEffectsEnabledProvider(Scope &scope, QObject *parent)
     : QObject(parent), m_scope(&scope)
 {
-    CatalogColdWindowNotifier *window = catalogColdWindowProvider(scope);
-    m_windowOpen = window->isOpen();
-    // Only the window's open flag matters, not each stage it goes through.
-    connect(window, &CatalogColdWindowNotifier::changed, this, [this, window] {
-        if (window->isOpen() == m_windowOpen)
+    m_windowOpen = windowOpenForOpenProfile(scope);
+    // Only whether the window is open for the open profile matters, not each stage it goes
+    // through.
+    const auto follow = [this] {
+        const bool open = windowOpenForOpenProfile(*m_scope);
+        if (open == m_windowOpen)
             return;
-        m_windowOpen = window->isOpen();
+        m_windowOpen = open;
         recompute();
-    });
+    };
+    connect(catalogColdWindowProvider(scope), &CatalogColdWindowNotifier::changed, this, follow);
+    // Whose load the open profile's is moves with the profile, its playlist and its stamp.
+    connect(activeProfileIdProvider(scope), &ActiveProfileIdNotifier::changed, this, follow);
+    connect(credentialProvider(scope), &CredentialNotifier::changed, this, follow);
+    connect(&CatalogStampSignals::of(*localStorageProvider(scope)), &CatalogStampSignals::stampMoved, this, follow);
     connect(ambientBackgroundHoverEnabledProvider(scope), &AmbientBackgroundHoverNotifier::changed, this,
         &VisualEffectsEnabledProvider::recompute);
     m_value = !m_windowOpen && ambientBackgroundHoverEnabledProvider(scope)->state();

@@ -258,7 +258,7 @@ QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
     if (items.isEmpty())
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
@@ -442,7 +442,7 @@ PreferenceSyncMap PreferenceSyncState::readPreferenceSyncState() const
 {
     try {
         const auto key = m_target.view().profilePreferenceKey(kStateKey);
-        Box *box = m_target.storage().box(box_names::appPreferences);
+        Box *box = StorageBoxes::of(m_target.storage(), box_names::appPreferences);
         if (!key || !box)
             return {};
         const auto value = box->get(*key);
@@ -459,7 +459,7 @@ QCoro::Task<> PreferenceSyncState::writePreferenceSyncState(PreferenceSyncMap st
     const auto key = m_target.view().profilePreferenceKey(kStateKey);
     if (!key)
         return []() -> QCoro::Task<> { co_return; }();
-    Box *box = m_target.storage().box(box_names::appPreferences);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::appPreferences);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box app_preferences is not open"));
     return box->put(*key, QString::fromUtf8(encodeState(state)));

@@ -108,12 +108,13 @@ bool isRefreshCancellation(const std::exception_ptr &error)
 bool firstLoadPending(Scope &scope, const QString &profileId)
 {
     const CatalogColdWindowState &window = catalogColdWindowProvider(scope)->state();
-    if (!window.open || activeProfileIdProvider(scope)->state() != profileId)
+    const QString generation = catalogGenerationOf(*localStorageProvider(scope), profileId).key();
+    if (!window.belongsTo(profileId, generation) || activeProfileIdProvider(scope)->state() != profileId)
         return false;
     if (PlaylistState(*localStorageProvider(scope)).isPlaylistCatalogReplaced(profileId))
         return true;
     for (const QString &kind : playlist_kinds::all()) {
-        if (window.stageFor(kind) != ColdCatalogStage::canonicalReady)
+        if (window.stageFor(profileId, generation, kind) != ColdCatalogStage::canonicalReady)
             return true;
     }
     return false;
@@ -390,7 +391,8 @@ struct PlaylistRefreshEngine {
             co_return QSet<QString>();
         }
         if (cold) {
-            if (!args.replacesCatalog || !catalogColdWindowProvider(*args.scope)->isOpen())
+            if (!args.replacesCatalog
+                || !catalogColdWindowProvider(*args.scope)->isOpenFor(args.profileId, args.generation.key()))
                 catalogColdWindowProvider(*args.scope)->open(args.profileId, args.generation.key());
             ColorExtractorSwitch::setEnabled(false);
         }
@@ -440,7 +442,8 @@ struct PlaylistRefreshEngine {
             if (args.scope) {
                 CatalogColdWindowNotifier *window = catalogColdWindowProvider(*args.scope);
                 for (const QString &kind : playlist_kinds::all()) {
-                    if (window->state().stageFor(kind) == ColdCatalogStage::downloading)
+                    if (window->state().stageFor(args.profileId, args.generation.key(), kind)
+                        == ColdCatalogStage::downloading)
                         window->mark(kind, ColdCatalogStage::canonicalReady);
                 }
             }
@@ -755,8 +758,9 @@ QCoro::Task<> PlaylistBackgroundRefreshNotifier::start(bool force, Millis initia
             // A Retry behind a cancelled first load: the screens show the load again at once,
             // not the failure, while the cancelled run unwinds.
             CatalogColdWindowNotifier *window = catalogColdWindowProvider(*m_scope);
-            if (replacesCatalog && !window->isOpen()) {
-                window->open(*id, catalogGenerationOf(storage, *id).key());
+            const QString generation = catalogGenerationOf(storage, *id).key();
+            if (replacesCatalog && !window->isOpenFor(*id, generation)) {
+                window->open(*id, generation);
                 setState({PlaylistRefreshPhase::refreshing, 0.0, refresh_labels::refreshing, m_generation});
             }
             return PlaylistRefreshEngine::awaitSuccessor(QPointer(this), m_inFlight);

@@ -55,26 +55,26 @@ QString primaryCode(const QString &tag)
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
-std::optional<QString> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind)
+std::optional<CatalogFile> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind)
 {
     if (!pass)
         return std::nullopt;
     return CatalogReadPass::existing(pass->searchIndexPath(kind));
 }
 
-QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<QString> &moviesPath,
-    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, QStringList hiddenVod,
+QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<CatalogFile> &moviesPath,
+    const std::optional<CatalogFile> &seriesPath, const std::optional<CatalogFile> &livePath, QStringList hiddenVod,
     QStringList hiddenSeries, QStringList hiddenLive)
 {
     QString signature = profileId.value_or(QString());
-    for (const std::optional<QString> &path : {moviesPath, seriesPath, livePath}) {
+    for (const std::optional<CatalogFile> &path : {moviesPath, seriesPath, livePath}) {
         if (!path)
             continue;
-        const QFileInfo info(*path);
+        const QFileInfo info(path->path());
         if (!info.exists())
             continue;
-        signature += QLatin1Char('|') + *path + QLatin1Char(':') + QString::number(info.size()) + QLatin1Char(':')
-            + QString::number(info.lastModified().toMSecsSinceEpoch());
+        signature += QLatin1Char('|') + path->path() + QLatin1Char(':') + QString::number(info.size())
+            + QLatin1Char(':') + QString::number(info.lastModified().toMSecsSinceEpoch());
     }
     hiddenVod.sort();
     hiddenSeries.sort();
@@ -95,9 +95,10 @@ std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<Catalo
         hiddenLive);
 }
 
-std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId, const std::optional<QString> &moviesPath,
-    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, const QStringList &hiddenVod,
-    const QStringList &hiddenSeries, const QStringList &hiddenLive)
+std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId,
+    const std::optional<CatalogFile> &moviesPath, const std::optional<CatalogFile> &seriesPath,
+    const std::optional<CatalogFile> &livePath, const QStringList &hiddenVod, const QStringList &hiddenSeries,
+    const QStringList &hiddenLive)
 {
     HomeSearchConfig config;
     config.moviesIndexPath = moviesPath;
@@ -116,7 +117,7 @@ std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId, con
 // ---------------------------------------------------------------------------------------------
 // Worker-side functions
 
-_ResidentCatalog _loadCatalog(const std::optional<QString> &path, const QSet<QString> &hidden, bool vodTitles)
+_ResidentCatalog _loadCatalog(const std::optional<CatalogFile> &path, const QSet<QString> &hidden, bool vodTitles)
 {
     _ResidentCatalog catalog;
     if (!path)
@@ -304,7 +305,7 @@ QCoro::Task<> HomeSearchService::ensureLoaded(HomeSearchConfig config)
             try {
                 const struct {
                     const QString &kind;
-                    const std::optional<QString> &path;
+                    const std::optional<CatalogFile> &path;
                     const QStringList &hidden;
                     bool vod;
                 } kinds[] = {{kMovies, config.moviesIndexPath, config.hiddenVodCategoryIds, true},

@@ -11,6 +11,7 @@
 // call; `searchTopN` then answers none so callers use their in-memory search.
 
 #include "core/catalog/search/fuzzy_search.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
 
@@ -40,9 +41,9 @@ public:
 
 struct HomeSearchConfig {
     QString signature;
-    std::optional<QString> moviesIndexPath;
-    std::optional<QString> seriesIndexPath;
-    std::optional<QString> liveIndexPath;
+    std::optional<CatalogFile> moviesIndexPath;
+    std::optional<CatalogFile> seriesIndexPath;
+    std::optional<CatalogFile> liveIndexPath;
     QStringList hiddenVodCategoryIds;
     QStringList hiddenSeriesCategoryIds;
     QStringList hiddenLiveCategoryIds;
@@ -55,19 +56,20 @@ struct HomeSearchConfig {
 using HomeSearchRow = QByteArray;
 
 // The kind's search-index path the gate's pass names, when the file exists; none without a pass.
-std::optional<QString> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind);
+std::optional<CatalogFile> _searchIndexPathIfExists(const std::optional<CatalogReadPass> &pass, const QString &kind);
 // The profile id, then "|path:size:mtime" per existing file (movies, series, live), then
 // "|hv:", "|hs:", "|hl:" with the hidden ids sorted and joined by ",".
-QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<QString> &moviesPath,
-    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, QStringList hiddenVod,
+QString homeSearchSignature(const std::optional<QString> &profileId, const std::optional<CatalogFile> &moviesPath,
+    const std::optional<CatalogFile> &seriesPath, const std::optional<CatalogFile> &livePath, QStringList hiddenVod,
     QStringList hiddenSeries, QStringList hiddenLive);
 // The configuration of the pass's profile; none without a pass or when no index file exists.
 std::optional<HomeSearchConfig> buildHomeSearchConfig(const std::optional<CatalogReadPass> &pass,
     const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive);
 // The configuration over index files already named (existing ones only); none when none is.
-std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId, const std::optional<QString> &moviesPath,
-    const std::optional<QString> &seriesPath, const std::optional<QString> &livePath, const QStringList &hiddenVod,
-    const QStringList &hiddenSeries, const QStringList &hiddenLive);
+std::optional<HomeSearchConfig> homeSearchConfigOf(const QString &profileId,
+    const std::optional<CatalogFile> &moviesPath, const std::optional<CatalogFile> &seriesPath,
+    const std::optional<CatalogFile> &livePath, const QStringList &hiddenVod, const QStringList &hiddenSeries,
+    const QStringList &hiddenLive);
 
 // One kind held by the worker: position i of `texts` and `rows` is the same title.
 struct _ResidentCatalog {
@@ -75,7 +77,7 @@ struct _ResidentCatalog {
     QList<HomeSearchRow> rows;
 };
 // Throws CatalogDiskError for an unreadable file or a line that is not JSON.
-_ResidentCatalog _loadCatalog(const std::optional<QString> &path, const QSet<QString> &hidden, bool vodTitles);
+_ResidentCatalog _loadCatalog(const std::optional<CatalogFile> &path, const QSet<QString> &hidden, bool vodTitles);
 // The preferred language most sampled movie names are tagged with (about 500 rows looked at).
 std::optional<QString> _dominantLabelLanguage(const QList<HomeSearchRow> *rows, const QStringList &preferredTags);
 

@@ -4,9 +4,9 @@
 
 #include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
@@ -81,7 +81,7 @@ QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> 
 
 namespace {
 
-QList<Series> readShardNow(const QString &path)
+QList<Series> readShardNow(const CatalogFile &path)
 {
     QList<Series> series;
     readCatalogJsonl(path, [&series](const json::Value &map) {
@@ -229,7 +229,7 @@ QCoro::Task<QList<Category>> buildSeriesCategories(Scope *scope, ViewRun run)
     co_return orderCategoriesByIds(cached, orderIds);
 }
 
-std::optional<SeriesInfo> readSeriesInfoShardNow(const QString &path, std::int64_t seriesId)
+std::optional<SeriesInfo> readSeriesInfoShardNow(const CatalogFile &path, std::int64_t seriesId)
 {
     std::optional<SeriesInfo> info;
     readCatalogJsonl(path, [&info, seriesId](const json::Value &map) {
@@ -330,11 +330,11 @@ QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
 {
     if (!pass)
         co_return std::nullopt;
-    const std::optional<QString> existing
+    const std::optional<CatalogFile> existing
         = CatalogReadPass::existing(pass->shardPath(catalog_kind::series, categoryId));
     if (!existing)
         co_return std::nullopt;
-    const QString path = *existing;
+    const CatalogFile path = *existing;
     try {
         auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_series_shard"));
         QList<Series> series = co_await std::move(task);
@@ -376,13 +376,13 @@ QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
 {
     if (!isM3u || !pass)
         co_return std::nullopt;
-    const std::optional<QString> existing
+    const std::optional<CatalogFile> existing
         = CatalogReadPass::existing(pass->shardPath(kSeriesInfoShardKind, QString::number(seriesId)));
     if (!existing)
         co_return std::nullopt;
-    const QString path = *existing;
+    const CatalogFile path = *existing;
     try {
-        auto task = computeInBackground([seriesId](QString file) { return readSeriesInfoShardNow(file, seriesId); },
+        auto task = computeInBackground([seriesId](CatalogFile file) { return readSeriesInfoShardNow(file, seriesId); },
             path, QStringLiteral("read_series_info_shard"));
         std::optional<SeriesInfo> info = co_await std::move(task);
         co_return info;

@@ -402,6 +402,13 @@ Box *LocalStorage::box(const QString &name) const
     return m_store->box(name);
 }
 
+Box *StorageBoxes::of(const LocalStorage &storage, const QString &name)
+{
+    if (name == box_names::playlistCatalogCache)
+        return nullptr;
+    return storage.box(name);
+}
+
 Box &LocalStorage::requireBox(const QString &name) const
 {
     Box *b = box(name);

@@ -36,6 +36,10 @@
 namespace orvanel {
 
 class LocalStorage;
+class CatalogCache;
+namespace testing {
+struct CatalogFixtureFiles;
+}
 
 namespace box_names {
 inline const QString credentials = QStringLiteral("credentials");
@@ -127,8 +131,6 @@ public:
     explicit LocalStorage(std::shared_ptr<BoxStore> store, QObject *parent = nullptr);
     ~LocalStorage() override;
 
-    // A box opened by init, by name; null when it is not open.
-    Box *box(const QString &name) const;
     AsyncMutex &historyLock() { return m_historyLock; }
 
     // --- Profile scope ---
@@ -246,6 +248,14 @@ Q_SIGNALS:
 
 private:
     friend class ProfileStorage;
+    // The playlist catalog cache box is read through the catalog gate alone (CatalogCache takes a
+    // read pass); every other store reaches its box through StorageBoxes.
+    friend class CatalogCache;
+    friend struct StorageBoxes;
+    friend struct testing::CatalogFixtureFiles;
+
+    // A box opened by init, by name; null when it is not open.
+    Box *box(const QString &name) const;
 
     Box &_prefsBox() const;
     Box &_credBox() const;
@@ -273,6 +283,13 @@ private:
     AsyncMutex m_historyLock;
     std::optional<QString> m_activeProfileScope;
     std::function<QList<AppLocale>()> m_systemLocales;
+};
+
+// The boxes by name, for the stores over them (profile data, playlist state, preferences, the
+// offline downloads, the colour cache); null when the box is not open. Never the playlist catalog
+// cache: its entries belong to a catalog generation and are read through the gate alone.
+struct StorageBoxes {
+    static Box *of(const LocalStorage &storage, const QString &name);
 };
 
 } // namespace orvanel

@@ -15,6 +15,9 @@ public:
     const QString &message() const noexcept { return m_message; }
     // The HTTP status the failure carries, when it came from an HTTP answer.
     virtual std::optional<int> httpStatus() const { return std::nullopt; }
+    // False when asking again cannot help (nothing was sent, and the same cause stops it again):
+    // the provider retry policy gives up at once.
+    virtual bool retryCanHelp() const { return true; }
 
 private:
     QString m_message;

@@ -1,6 +1,5 @@
 #include "core/utils/provider_retry.h"
 
-#include "core/api/tmdb/tmdb_service.h"
 #include "core/utils/errors.h"
 #include "core/utils/provider.h"
 
@@ -17,9 +16,9 @@ std::optional<Millis> appProviderRetry(int retryCount, const std::exception_ptr 
         return std::nullopt;
     } catch (const ProgrammingError &) {
         return std::nullopt;
-    } catch (const TmdbKeyUnavailable &) {
-        return std::nullopt; // nothing was sent: asking again finds no key either
     } catch (const AppException &e) {
+        if (!e.retryCanHelp())
+            return std::nullopt;
         if (const auto status = e.httpStatus();
             status && *status >= 400 && *status <= 499 && *status != 408 && *status != 429)
             return std::nullopt;

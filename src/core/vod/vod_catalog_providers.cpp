@@ -4,9 +4,9 @@
 
 #include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
@@ -150,7 +150,7 @@ QCoro::Task<QList<Movie>> keepCooperatively(QList<Movie> movies, std::function<b
     co_return out;
 }
 
-QList<Movie> readShardNow(const QString &path)
+QList<Movie> readShardNow(const CatalogFile &path)
 {
     QList<Movie> movies;
     readCatalogJsonl(path, [&movies](const json::Value &map) {
@@ -334,11 +334,11 @@ QCoro::Task<std::optional<QList<Movie>>> _shardMoviesForCategory(
 {
     if (!pass)
         co_return std::nullopt;
-    const std::optional<QString> existing
+    const std::optional<CatalogFile> existing
         = CatalogReadPass::existing(pass->shardPath(catalog_kind::movies, categoryId));
     if (!existing)
         co_return std::nullopt;
-    const QString path = *existing;
+    const CatalogFile path = *existing;
     try {
         auto task = computeInBackground(&readShardNow, path, QStringLiteral("read_movie_shard"));
         QList<Movie> movies = co_await std::move(task);

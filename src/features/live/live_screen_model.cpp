@@ -1,8 +1,8 @@
 #include "features/live/live_screen_model.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/home_catalog_providers.h"
 #include "core/live/live_catalog_providers.h"
 #include "core/live/live_epg_provider.h"
@@ -32,7 +32,7 @@ QString channelName(const StreamItem &channel)
 // A refresh runs or the first download still fills the catalog.
 bool catalogArriving(Scope &scope)
 {
-    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || catalogColdWindowProvider(scope)->isOpen();
+    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || coldWindowOpenForOpenGeneration(scope);
 }
 
 template<typename T> QString providerState(const ComputedProvider<T> *provider)

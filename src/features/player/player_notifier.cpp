@@ -446,7 +446,7 @@ QCoro::Task<std::optional<QString>> PlayerNotifier::_resolveM3uDirectUrl(
             const std::optional<CatalogReadPass> pass
                 = catalogReadPass(m_scope, activeProfileIdProvider(m_scope)->state(), catalog_kind::series, false);
             if (seriesId && pass) {
-                const QString path = pass->shardPath(QStringLiteral("series_info"), QString::number(*seriesId));
+                const CatalogFile path = pass->shardPath(QStringLiteral("series_info"), QString::number(*seriesId));
                 if (CatalogReadPass::existing(path)) {
                     const QString wanted = QString::number(streamId);
                     readCatalogJsonl(path, [&](const json::Value &line) {

@@ -170,7 +170,7 @@ void installArtworkColours(LocalStorage &storage, QQmlEngine &engine)
     installArtworkNetwork(engine);
     static QNetworkAccessManager *uiManager = factory().create(QCoreApplication::instance());
     ColorExtractor::setNetworkAccessManager(uiManager);
-    ColorExtractor::setPersistentBox(storage.box(box_names::paletteColorCache));
+    ColorExtractor::setPersistentBox(StorageBoxes::of(storage, box_names::paletteColorCache));
     static PaletteColorExtractor extractor;
     setArtworkColorExtractor(&extractor);
 }

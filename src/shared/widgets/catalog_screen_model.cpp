@@ -1,10 +1,10 @@
 #include "shared/widgets/catalog_screen_model.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/fuzzy_search.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -406,7 +406,7 @@ bool CatalogScreenModel::catalogArriving() const
     Scope &scope = *m_scope;
     if (!trimUnicode(debouncedCatalogSearchQueryProvider(scope)->state()).isEmpty())
         return false;
-    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || catalogColdWindowProvider(scope)->isOpen();
+    return playlistBackgroundRefreshProvider(scope)->isRefreshing() || coldWindowOpenForOpenGeneration(scope);
 }
 
 void CatalogScreenModel::leaveVanishedSelection(const QList<Category> &categories)

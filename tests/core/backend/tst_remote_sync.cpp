@@ -1,4 +1,5 @@
 #include "account_sync_fixture.h"
+#include "catalog_fixture_files.h"
 #include "history_entry_rows.h"
 #include "log_capture.h"
 
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QVERIFY(runTask(f.history("p1").clearHistory()).ok());
         // Before the account's watch (2026-01-10).
         const qint64 before = QDateTime(QDate(2026, 1, 9), QTime(20, 0), Qt::UTC).toMSecsSinceEpoch();
-        putHistoryRows(*f.storage().box(box_names::watchHistory), "p1", "movie", 7,
+        putHistoryRows(*testing::CatalogFixtureFiles::box(f.storage(), box_names::watchHistory), "p1", "movie", 7,
             QStringLiteral("A:Jardin:%1:0.46, B:Other:%2:0.84").arg(before).arg(before + 1000));
         QVERIFY(runTask(f.client->putHistory(kDemoProfile, historyOf("vod", "7", 30))).ok());
         const QString name = playlist == u"A" ? QStringLiteral("Jardin") : QStringLiteral("Other");

@@ -1,6 +1,7 @@
 #include "catalog_view_fixture.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
+#include "core/preferences/preference_notifiers.h"
 #include "core/storage/catalog_cache/catalog_generation.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/utils/provider.h"
@@ -17,6 +18,8 @@ class CatalogColdWindowTest : public QObject {
     Q_OBJECT
 
 private:
+    const QString kOwner = QStringLiteral("p1");
+    const QString kGeneration = QStringLiteral("p1||0");
     std::unique_ptr<Scope> m_scope;
     CatalogColdWindowNotifier *window() { return catalogColdWindowProvider(*m_scope); }
 
@@ -27,22 +30,22 @@ private Q_SLOTS:
     void startsClosed()
     {
         QCOMPARE(window()->state(), CatalogColdWindowState::closed());
-        QVERIFY(!window()->state().stageFor("live"));
+        QVERIFY(!window()->state().stageFor(kOwner, kGeneration, "live"));
     }
 
     void openLogsAndSetsEveryKind()
     {
         QTest::ignoreMessage(QtInfoMsg, "[COLD] open live,movies,series");
-        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
-        QVERIFY(window()->isOpen());
+        window()->open(kOwner, kGeneration);
+        QVERIFY(window()->isOpenFor(kOwner, kGeneration));
         for (const char *kind : {"live", "movies", "series"})
-            QCOMPARE(window()->state().stageFor(kind), ColdCatalogStage::downloading);
+            QCOMPARE(window()->state().stageFor(kOwner, kGeneration, kind), ColdCatalogStage::downloading);
         QTest::ignoreMessage(QtInfoMsg, "[COLD] mark movies=rawReady");
         window()->mark("movies", ColdCatalogStage::rawReady);
         // Opening again starts over.
         QTest::ignoreMessage(QtInfoMsg, "[COLD] open live,movies,series");
-        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
-        QCOMPARE(window()->state().stageFor("movies"), ColdCatalogStage::downloading);
+        window()->open(kOwner, kGeneration);
+        QCOMPARE(window()->state().stageFor(kOwner, kGeneration, "movies"), ColdCatalogStage::downloading);
     }
 
     // A stage only moves forward; a call that changes nothing publishes nothing.
@@ -51,19 +54,19 @@ private Q_SLOTS:
         QSignalSpy spy(window(), &CatalogColdWindowNotifier::changed);
         window()->mark("live", ColdCatalogStage::rawReady); // closed: nothing
         QCOMPARE(spy.count(), 0);
-        window()->open(QStringLiteral("p1"), QStringLiteral("p1||0"));
+        window()->open(kOwner, kGeneration);
         window()->mark("series", ColdCatalogStage::canonicalReady); // may jump ahead
         window()->mark("series", ColdCatalogStage::rawReady);
         window()->mark("series", ColdCatalogStage::canonicalReady);
         window()->mark("radio", ColdCatalogStage::downloading); // a new kind is added
         QCOMPARE(spy.count(), 3);
-        QCOMPARE(window()->state().stageFor("series"), ColdCatalogStage::canonicalReady);
-        QCOMPARE(window()->state().stageFor("radio"), ColdCatalogStage::downloading);
+        QCOMPARE(window()->state().stageFor(kOwner, kGeneration, "series"), ColdCatalogStage::canonicalReady);
+        QCOMPARE(window()->state().stageFor(kOwner, kGeneration, "radio"), ColdCatalogStage::downloading);
         QTest::ignoreMessage(QtInfoMsg, "[COLD] close");
         window()->close();
         window()->close();
         QCOMPARE(spy.count(), 4);
-        QVERIFY(!window()->state().stageFor("series"));
+        QVERIFY(!window()->state().stageFor(kOwner, kGeneration, "series"));
     }
 
     void predicates_data()
@@ -175,6 +178,13 @@ private Q_SLOTS:
         QCOMPARE(hides->value(), owned);
         QCOMPARE(pending->value(), owned);
         QCOMPARE(raw->value(), owned);
+        // The screens' "first load under way", the stage they read and the visual effects answer
+        // for the open profile's load alone too.
+        const QString open = catalogGenerationProvider(fx.scope())->key();
+        QCOMPARE(coldWindowOpenForOpenGeneration(fx.scope()), owned);
+        QCOMPARE(fx.coldWindow()->isOpenFor(kViewProfile, open), owned);
+        QCOMPARE(fx.coldWindow()->state().stageFor(kViewProfile, open, "series").has_value(), owned);
+        QCOMPARE(visualEffectsEnabledProvider(fx.scope())->value(), !owned);
     }
 };
 

@@ -183,7 +183,9 @@ void TestPlaylistRefreshSchedule::setFrequencyWithoutProfileStoresNothing()
     auto *frequency = playlistRefreshFrequencyProvider(scope);
     QVERIFY(runTask(frequency->setFrequency(F::monthly)).ok());
     QCOMPARE(frequency->state(), F::daily);
-    QVERIFY(storage->box(box_names::appPreferences)->keysWithPrefix(QStringLiteral("profile:")).isEmpty());
+    QVERIFY(testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences)
+                ->keysWithPrefix(QStringLiteral("profile:"))
+                .isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistRefreshSchedule)

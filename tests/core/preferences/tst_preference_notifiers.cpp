@@ -21,7 +21,7 @@ class PreferenceNotifiersTest : public QObject {
 private:
     ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
+    Box &prefs() { return *testing::CatalogFixtureFiles::box(*m_env.local, box_names::appPreferences); }
 
 private Q_SLOTS:
     void init() { QVERIFY(m_env.open(true, QStringLiteral("p1"))); }

@@ -23,7 +23,7 @@ class ProfileScopeInvalidationTest : public QObject {
 private:
     ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
+    Box &prefs() { return *testing::CatalogFixtureFiles::box(*m_env.local, box_names::appPreferences); }
     void activate(const QString &id) { activeProfileIdProvider(*m_env.scope)->activate(id, *m_env.local); }
     // Stands in for the catalog providers' watch history (read from storage when built).
     ComputedProvider<QStringList> *installWatchHistory()

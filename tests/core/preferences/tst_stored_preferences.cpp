@@ -92,7 +92,7 @@ class StoredPreferencesTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<LocalStorage> m_storage;
-    Box *prefs() const { return m_storage->box(box_names::appPreferences); }
+    Box *prefs() const { return StorageBoxes::of(*m_storage, box_names::appPreferences); }
 
 private Q_SLOTS:
     void init()

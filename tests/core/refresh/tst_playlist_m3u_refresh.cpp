@@ -246,7 +246,7 @@ private Q_SLOTS:
         m_host->setPlaylist(QStringLiteral("/comments.m3u"), "#EXTM3U\n# only a note\n#EXTVLCOPT:http-user-agent=x\n");
         if (message.isEmpty()) {
             // A file where the catalog folder should be.
-            QFile blocker(m_store->catalogDir());
+            QFile blocker(CatalogFixtureFiles::catalogDir(*m_store));
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         const QString link = source.startsWith(u'/') ? url(source) : source;
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(cache.getCachedVodCategories(*testReadPass(cache, kProfile))).value->size(), 3);
         QCOMPARE(storedSignature(), std::optional<QString>());
         QCOMPARE(m_progress.last(), qMakePair(0.9, QStringLiteral("Saving playlist...")));
-        QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::catalogDir(*m_store)));
     }
 
     void downloadGivesUpAfter45Seconds()
@@ -372,7 +372,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(HttpError, result.rethrow());
         QCOMPARE(result.errorText(), QStringLiteral("M3U download timed out after 45 s"));
         QCOMPARE(clock.monotonicMs(), 45'000);
-        QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::catalogDir(*m_store)));
     }
 };
 

@@ -11,8 +11,8 @@
 #include "test_support.h"
 
 #include "core/api/playlist_health.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/lifecycle/app_foreground_gate.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/color_extractor_switch.h"
@@ -478,7 +478,7 @@ private Q_SLOTS:
         auto done = fx.start(true);
         QTRY_VERIFY(*done);
         QVERIFY(fx.fakes->lastRunCold);
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(ColorExtractorSwitch::enabled());
         QVERIFY(!colourSwitch.at(1)); // off while the first catalog loads
         QList<double> progress;
@@ -529,15 +529,15 @@ private Q_SLOTS:
 
         auto done = fx.start(true);
         // At once, before any turn of the event loop.
-        QVERIFY(window->isOpen());
+        QVERIFY(coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(hidden->value());
         QTRY_COMPARE(fx.fakes->xtreamCalls + fx.fakes->m3uCalls, 1);
-        QVERIFY(window->isOpen());
+        QVERIFY(coldWindowOpenForOpenGeneration(fx.scope()));
         if (!m3u)
             QVERIFY(fx.fakes->lastRunCold); // the screens follow the kinds as they arrive
         hold.open();
         QTRY_VERIFY(*done);
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(!hidden->value());
         QVERIFY(ColorExtractorSwitch::enabled());
         QCOMPARE(fx.phase(), fails ? Phase::failed : Phase::completed);
@@ -568,14 +568,14 @@ private Q_SLOTS:
         CatalogColdWindowNotifier *window = catalogColdWindowProvider(fx.scope());
         auto old = fx.start(false);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
 
         const Credential replacement = xtreamAccount(QStringLiteral("carol"));
         QVERIFY(runTask(fx.storage().saveCredential(replacement, p1)).ok());
         QVERIFY(runTask(fx.playlistState().setPlaylistCacheInvalidated(true, p1)).ok());
         credentialProvider(fx.scope())->set(replacement);
         auto saved = fx.start(true);
-        QVERIFY2(window->isOpen(), "the old catalog is still shown after the save");
+        QVERIFY2(coldWindowOpenForOpenGeneration(fx.scope()), "the old catalog is still shown after the save");
 
         // The old run ends while the new one is held.
         TestGate holdNew;
@@ -592,12 +592,12 @@ private Q_SLOTS:
         QCOMPARE(fx.playlistState().getPlaylistLastSuccessfulRefreshAt(p1),
             std::optional<QDateTime>(fx.clock.now().addDays(-1)));
         QVERIFY(fx.fakes->lastRunCold);
-        QVERIFY(window->isOpen());
+        QVERIFY(coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(fx.reports.isEmpty());
 
         holdNew.open();
         QTRY_VERIFY(*saved);
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(!fx.playlistState().isPlaylistCacheInvalidated(p1));
         QCOMPARE(fx.phase(), Phase::completed);
         QCOMPARE(fx.frames.pending(), 1);
@@ -612,7 +612,7 @@ private Q_SLOTS:
         fx.fakes->holdRefresh = &hold;
         auto done = fx.start(true);
         QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
-        QVERIFY(!catalogColdWindowProvider(fx.scope())->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(!fx.fakes->lastRunCold);
         hold.open();
         QTRY_VERIFY(*done);
@@ -761,7 +761,7 @@ private Q_SLOTS:
             QTRY_COMPARE(fx.fakes->railsAsked, (QList<int> {0}));
         else
             QTRY_COMPARE(fx.fakes->xtreamCalls, 1);
-        QVERIFY(window->isOpen());
+        QVERIFY(coldWindowOpenForOpenGeneration(fx.scope()));
         const QString generation = catalogGenerationProvider(fx.scope())->key();
 
         if (when == u"closing") {
@@ -779,7 +779,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!fx.notifier->isInFlight());
         }
         settle();
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QCOMPARE(openCatalogLoadFailure(fx.scope()),
             notLoaded ? std::optional<QString>(kFirstLoadCancelledText) : std::nullopt);
         QCOMPARE(window->state().failureFor(generation),
@@ -809,16 +809,17 @@ private Q_SLOTS:
         TestGate holdSecond;
         fx.fakes->holdRefresh = &holdSecond;
         auto retried = fx.start(true);
-        QVERIFY2(window->isOpen(), "the failure stays after Retry until the cancelled run has unwound");
+        QVERIFY2(coldWindowOpenForOpenGeneration(fx.scope()),
+            "the failure stays after Retry until the cancelled run has unwound");
         QVERIFY(!openCatalogLoadFailure(fx.scope()));
         QVERIFY(fx.notifier->isRefreshing());
         holdFirst.open();
         QTRY_COMPARE(fx.fakes->xtreamCalls, 2);
-        QVERIFY(window->isOpen());
+        QVERIFY(coldWindowOpenForOpenGeneration(fx.scope()));
         holdSecond.open();
         QTRY_VERIFY(*retried);
         QCOMPARE(fx.phase(), Phase::completed);
-        QVERIFY(!window->isOpen());
+        QVERIFY(!coldWindowOpenForOpenGeneration(fx.scope()));
         QVERIFY(!openCatalogLoadFailure(fx.scope()));
         QVERIFY(!fx.playlistState().isPlaylistCacheInvalidated(QStringLiteral("p1")));
     }

@@ -418,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(cache.getCachedVodMovies(*testReadPass(cache, kProfile))).value->size(), 60);
         QCOMPARE(runTask(cache.getCachedSeries(*testReadPass(cache, kProfile))).value->size(), 24);
         QCOMPARE(storedSignature(), std::optional<QString>());
-        QVERIFY(!QFileInfo::exists(m_store->catalogDir()));
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::catalogDir(*m_store)));
     }
 
     // The app closes while the run clears the box copies of the lists: the storage goes between

@@ -47,9 +47,11 @@ private:
         const QStringList &hiddenVod, const QStringList &hiddenSeries, const QStringList &hiddenLive) const
     {
         const CatalogWritePass files = CatalogFixtureFiles::of(*store, QStringLiteral("p1"));
-        return homeSearchConfigOf(QStringLiteral("p1"), CatalogReadPass::existing(files.searchIndexPath("movies")),
-            CatalogReadPass::existing(files.searchIndexPath("series")),
-            CatalogReadPass::existing(files.searchIndexPath("live")), hiddenVod, hiddenSeries, hiddenLive);
+        return homeSearchConfigOf(QStringLiteral("p1"),
+            CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("movies"))),
+            CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("series"))),
+            CatalogReadPass::existing(CatalogFixtureFiles::file(files.searchIndexPath("live"))), hiddenVod,
+            hiddenSeries, hiddenLive);
     }
 
 private Q_SLOTS:
@@ -57,7 +59,7 @@ private Q_SLOTS:
     {
         dir = std::make_unique<QTemporaryDir>();
         store.emplace(dir->path());
-        QVERIFY(QDir().mkpath(store->catalogDir()));
+        store->createCatalogFolder();
         service = std::make_unique<HomeSearchService>();
     }
     void cleanup()
@@ -85,7 +87,7 @@ private Q_SLOTS:
                 .arg(info.size())
                 .arg(info.lastModified().toMSecsSinceEpoch()));
         QCOMPARE(config->moviesIndexPath, std::nullopt);
-        QCOMPARE(config->seriesIndexPath, path);
+        QCOMPARE(config->seriesIndexPath, CatalogFixtureFiles::file(path));
         // The lists keep their order; only the signature sorts them.
         QCOMPARE(config->hiddenVodCategoryIds, (QStringList {"b", "a"}));
     }
@@ -253,7 +255,7 @@ private Q_SLOTS:
         const std::optional<CatalogDiskStore> appStore = catalogDiskStoreProvider();
         QVERIFY(appStore);
         store = appStore;
-        QVERIFY(QDir().mkpath(store->catalogDir()));
+        store->createCatalogFolder();
         write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("A"), QStringLiteral("10"))});
         HomeSearchConfigProvider *config = homeSearchServiceConfigProvider(*s.scope);
         QTRY_VERIFY(config->hasValue() && config->value()->has_value());
@@ -270,7 +272,7 @@ private Q_SLOTS:
         file.close();
         invalidateHomeSearchIndex(*s.scope);
         QTRY_VERIFY(!config->isLoading() && config->value()->has_value());
-        QCOMPARE((*config->value())->liveIndexPath, file.fileName());
+        QCOMPARE((*config->value())->liveIndexPath, CatalogFixtureFiles::file(file.fileName()));
     }
 
     // The index files of a playlist that was replaced are the old catalog's: no search answers
@@ -280,7 +282,8 @@ private Q_SLOTS:
         ScopedLocalStorage s;
         QVERIFY(s.open(true, QStringLiteral("p1")));
         store = catalogDiskStoreProvider();
-        QVERIFY(store && QDir().mkpath(store->catalogDir()));
+        QVERIFY(store);
+        store->createCatalogFolder();
         write(QStringLiteral("movies"), {movieRow(1, QStringLiteral("Old Film"), QStringLiteral("10"))});
         HomeSearchConfigProvider *config = homeSearchServiceConfigProvider(*s.scope);
         QTRY_VERIFY(config->hasValue() && config->value()->has_value());

@@ -353,7 +353,7 @@ class KillDurabilityTest : public QObject {
         // application's store provider does on first use): the raw file and the built set each
         // match one allowed step whole.
         const CatalogDiskStore disk(m_dir.path());
-        completeInterruptedPublishes(disk.catalogDir());
+        completeInterruptedPublishes(disk);
         const QStringList onDisk = digests(catalogFiles(disk));
         const QList<qint64> steps = allowedSteps(pipelineBuild);
         bool rawOk = false;
@@ -431,7 +431,7 @@ private Q_SLOTS:
                 break; // past the last step
             }
             ++killed;
-            completeInterruptedPublishes(disk.catalogDir());
+            completeInterruptedPublishes(disk);
             const QStringList onDisk = digests(catalogFiles(disk));
             // The raw file was published whole before the build began.
             QCOMPARE(onDisk.value(0), next.value(0));

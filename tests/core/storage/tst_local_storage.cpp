@@ -1,3 +1,4 @@
+#include "catalog_fixture_files.h"
 #include "core/storage/boxes/credential_box_adapter.h"
 #include "core/storage/local_storage.h"
 
@@ -133,12 +134,12 @@ private Q_SLOTS:
         QCOMPARE(profiles[0].emoji, QStringLiteral("a01"));
         QVERIFY(!profiles[0].remoteId);
         QCOMPARE(storage->getLastActiveProfileId(), profiles[0].id);
-        QCOMPARE(storage->box(box_names::favorites)->size(), 0);
-        QCOMPARE(storage->box(box_names::watchHistory)->size(), 0);
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::favorites)->size(), 0);
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::watchHistory)->size(), 0);
         for (const QString &name : {box_names::credentials, box_names::favorites, box_names::watchHistory,
                  box_names::offlineDownloads, box_names::tmdbEnrichmentCache, box_names::playlistCatalogCache,
                  box_names::paletteColorCache, box_names::appPreferences})
-            QVERIFY2(storage->box(name), qPrintable(name));
+            QVERIFY2(testing::CatalogFixtureFiles::box(*storage, name), qPrintable(name));
         QCOMPARE(LocalStorage::applicationSupportPath(), QDir(m_dir->path()).absolutePath());
     }
 
@@ -150,9 +151,10 @@ private Q_SLOTS:
         auto storage = start();
         QVERIFY(storage);
         const QString id = storage->getViewerProfiles().at(0).id;
-        QCOMPARE(storage->box(box_names::favorites)->keys(),
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::favorites)->keys(),
             (QStringList {id + "|live_3", id + "|vod_12", QStringLiteral("p1|vod_9")}));
-        QCOMPARE(storage->box(box_names::favorites)->get(id + "|vod_12")->toString(), QStringLiteral("vod_12"));
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::favorites)->get(id + "|vod_12")->toString(),
+            QStringLiteral("vod_12"));
     }
 
     void storedProfileListStopsTheMigration()
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(storage);
         QCOMPARE(storage->getViewerProfiles().size(), 1);
         QCOMPARE(storage->getViewerProfiles()[0].id, QStringLiteral("x1"));
-        QCOMPARE(storage->box(box_names::favorites)->keys(), QStringList {"vod_12"});
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::favorites)->keys(), QStringList {"vod_12"});
         QVERIFY(!storage->getLastActiveProfileId());
     }
 
@@ -186,7 +188,7 @@ private Q_SLOTS:
             QVERIFY(runTask(storage->setAppLanguageMode(AppLanguageMode::spanish)).ok());
             QVERIFY(runTask(storage->setGenreAffinity(QStringLiteral("{\"28\":3}"))).ok());
             QVERIFY(runTask(storage->setCatalogShowRawIptvSources(true)).ok());
-            QVERIFY(runTask(storage->box(box_names::watchHistory)
+            QVERIFY(runTask(testing::CatalogFixtureFiles::box(*storage, box_names::watchHistory)
                                 ->put(*storage->scopedKey(QStringLiteral("movie_1")),
                                     QVariantMap {{QStringLiteral("progress"), 0.25}}))
                         .ok());
@@ -208,7 +210,10 @@ private Q_SLOTS:
         QCOMPARE(storage->getAppLanguageMode(), AppLanguageMode::spanish);
         QCOMPARE(storage->getGenreAffinity(), QStringLiteral("{\"28\":3}"));
         QVERIFY(storage->getCatalogProfilePreferences().showRawIptvSources);
-        QCOMPARE(storage->box(box_names::watchHistory)->get(profileId + "|movie_1")->toMap().value("progress"),
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::watchHistory)
+                     ->get(profileId + "|movie_1")
+                     ->toMap()
+                     .value("progress"),
             QVariant(0.25));
         QCOMPARE(storage->getOrCreateRemoteDeviceId(), deviceId);
         QVERIFY(QRegularExpression(QStringLiteral("\\A[0-9a-f]{32}\\z")).match(deviceId).hasMatch());
@@ -244,12 +249,13 @@ private Q_SLOTS:
                 + record.toHex() + "');");
         auto storage = start();
         QVERIFY(storage);
-        Box *prefs = storage->box(box_names::appPreferences);
+        Box *prefs = testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences);
         QVERIFY(prefs->isStoredProtected(QStringLiteral("orvanel_backend_session_json")));
         QVERIFY(prefs->isStoredProtected(QStringLiteral("tmdb_api_key")));
         QCOMPARE(storage->getBackendSession()->accessToken, QStringLiteral("acc-clear"));
         QCOMPARE(storage->getTmdbApiKey(), QStringLiteral("tmdb-clear"));
-        QVERIFY(storage->box(box_names::credentials)->isStoredProtected(QStringLiteral("active")));
+        QVERIFY(testing::CatalogFixtureFiles::box(*storage, box_names::credentials)
+                    ->isStoredProtected(QStringLiteral("active")));
         QCOMPARE(storage->getCredential(), xtream(QStringLiteral("clear-user")));
 
         // Checked while the store is still open: neither the file nor its log keeps a clear copy.
@@ -308,9 +314,9 @@ private Q_SLOTS:
     {
         auto storage = start();
         QVERIFY(runTask(storage->saveCredential(xtream("x"))).ok());
-        QCOMPARE(storage->box(box_names::credentials)->keys(), QStringList {"active"});
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::credentials)->keys(), QStringList {"active"});
         QVERIFY(runTask(storage->deleteCredential(QString())).ok());
-        QCOMPARE(storage->box(box_names::credentials)->size(), 0);
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::credentials)->size(), 0);
     }
 
     void deleteAllCredentialsKeepsOtherKeys()
@@ -319,9 +325,10 @@ private Q_SLOTS:
         storage->setActiveProfileScope(QStringLiteral("pa"));
         QVERIFY(runTask(storage->saveCredential(xtream("a"))).ok());
         QVERIFY(runTask(storage->saveCredential(xtream("b"), QStringLiteral("pb"))).ok());
-        storage->box(box_names::credentials)->putNow(QStringLiteral("legacy"), QVariant::fromValue(xtream("l")));
+        testing::CatalogFixtureFiles::box(*storage, box_names::credentials)
+            ->putNow(QStringLiteral("legacy"), QVariant::fromValue(xtream("l")));
         QVERIFY(runTask(storage->deleteAllCredentials()).ok());
-        QCOMPARE(storage->box(box_names::credentials)->keys(), QStringList {"legacy"});
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::credentials)->keys(), QStringList {"legacy"});
     }
 
     void sessionIsStoredOnlyWhenValid_data()
@@ -363,7 +370,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, valid);
         auto storage = start();
-        storage->box(box_names::appPreferences)->putNow(QStringLiteral("orvanel_backend_session_json"), text, true);
+        testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences)
+            ->putNow(QStringLiteral("orvanel_backend_session_json"), text, true);
         QCOMPARE(storage->hasBackendSession(), valid);
     }
 
@@ -394,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(runTask(storage->markRemoteProfileDirty(QStringLiteral("b"))).ok());
         QVERIFY(runTask(storage->markRemoteProfileDirty(QStringLiteral("a"))).ok());
         const auto stored = [&] {
-            return storage->box(box_names::appPreferences)
+            return testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences)
                 ->get(QStringLiteral("orvanel_dirty_remote_profile_ids"))
                 ->toString();
         };
@@ -417,7 +425,7 @@ private Q_SLOTS:
             QStringLiteral("[\"1\"]"));
         auto storage = start();
         storage->setActiveProfileScope(QStringLiteral("p1"));
-        Box *prefs = storage->box(box_names::appPreferences);
+        Box *prefs = testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences);
         QCOMPARE(
             prefs->get(QStringLiteral("profile:p1:vod_hidden_category_ids"))->toString(), QStringLiteral("[\"7\"]"));
         QCOMPARE(
@@ -491,7 +499,7 @@ private Q_SLOTS:
         auto save = runTask(storage->saveCredential(xtream("v"), id));
         QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, save.rethrow());
         // Refused before anything was written: not even the "active" entry.
-        QCOMPARE(storage->box(box_names::credentials)->size(), 0);
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::credentials)->size(), 0);
         auto scoped = runTask(storage->withProfileScope(id, [](ProfileStorage) -> QCoro::Task<int> { co_return 1; }));
         QVERIFY_THROWS_EXCEPTION(InvalidProfileIdError, scoped.rethrow());
         auto profiles = runTask(storage->upsertViewerProfile(profile(id)));
@@ -504,7 +512,7 @@ private Q_SLOTS:
     {
         auto storage = start();
         storage->setActiveProfileScope(QStringLiteral("A"));
-        Box *history = storage->box(box_names::watchHistory);
+        Box *history = testing::CatalogFixtureFiles::box(*storage, box_names::watchHistory);
 
         auto pull = storage->withProfileScope(QStringLiteral("B"), [history](ProfileStorage b) -> QCoro::Task<QString> {
             for (int i = 0; i < 5; ++i) {
@@ -571,12 +579,12 @@ private Q_SLOTS:
     void perProfileSettingsWithoutProfileDoNothing()
     {
         auto storage = start();
-        const int before = storage->box(box_names::appPreferences)->size();
+        const int before = testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences)->size();
         QVERIFY(runTask(storage->setGenreAffinity(QStringLiteral("x"))).ok());
         QVERIFY(runTask(storage->setPreferredPlaybackTracks(tracks(QStringLiteral("en"), QStringLiteral("fr"), true)))
                     .ok());
         QVERIFY(runTask(storage->writeScopedIdSet(QStringLiteral("vod_hidden_category_ids"), {"1"})).ok());
-        QCOMPARE(storage->box(box_names::appPreferences)->size(), before);
+        QCOMPARE(testing::CatalogFixtureFiles::box(*storage, box_names::appPreferences)->size(), before);
         QVERIFY(!storage->getGenreAffinity());
         QVERIFY(!storage->getPreferredPlaybackTracks());
     }

@@ -119,8 +119,7 @@ private Q_SLOTS:
         const QVariantMap watched {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("id"), 7},
             {QStringLiteral("name"), QStringLiteral("Watched film")}, {QStringLiteral("progress"), 0.42},
             {QStringLiteral("lastPositionMs"), 120000}, {QStringLiteral("ext"), QStringLiteral("mp4")}};
-        fixture.storage()
-            .box(box_names::watchHistory)
+        testing::CatalogFixtureFiles::box(fixture.storage(), box_names::watchHistory)
             ->putNow(kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(watched), watched);
 
         HomeServices services(scope);

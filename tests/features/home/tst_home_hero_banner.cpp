@@ -314,8 +314,7 @@ private Q_SLOTS:
             const QVariantMap entry {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("id"), 1},
                 {QStringLiteral("name"), watchedAs}, {QStringLiteral("lastPositionMs"), 61000.7},
                 {QStringLiteral("progress"), 0.3}};
-            fixture->storage()
-                .box(box_names::watchHistory)
+            testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)
                 ->putNow(kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry), entry);
             watchHistoryProvider(scope())->invalidate();
         }

@@ -163,7 +163,7 @@ class HomeRailsTest : public QObject {
     void putHistory(const QVariantMap &entry)
     {
         const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
-        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+        testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)->putNow(key, entry);
     }
 
 private Q_SLOTS:
@@ -665,8 +665,7 @@ private Q_SLOTS:
         other.insert(QStringLiteral("playlist"), QStringLiteral("another playlist"));
         other.insert(QStringLiteral("timestamp"), 999);
         putHistory(own);
-        fixture->storage()
-            .box(box_names::watchHistory)
+        testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)
             ->putNow(kViewProfile + QStringLiteral("|movie_100050@another playlist"), other);
         fixture->writeItems(catalog_kind::movies, QList<Movie> {movieIn(100050, QStringLiteral("Desert Wind 4K"))});
         ContinueWatchingSection section;

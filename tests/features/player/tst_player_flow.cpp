@@ -489,7 +489,7 @@ private Q_SLOTS:
         QVERIFY(runTask(history.addToHistory(QStringLiteral("series"), 1201, QStringLiteral("La Maison du Lac - Deux"),
                             std::nullopt, QStringLiteral("mkv"), 301))
                     .ok());
-        Box *box = f.scoped.local->box(box_names::watchHistory);
+        Box *box = testing::CatalogFixtureFiles::box(*f.scoped.local, box_names::watchHistory);
         QVERIFY(box);
         const QString key = QStringLiteral("p1|") + WatchHistoryStore::entryKey(QStringLiteral("series"), 1201);
         QVariantMap entry = box->get(key).value_or(QVariant()).toMap();

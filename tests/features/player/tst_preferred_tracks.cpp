@@ -287,7 +287,7 @@ private Q_SLOTS:
             first.rememberSubtitleLanguage(text("fr"));
             first.setActiveProfileId(QStringLiteral("p2"));
             first.rememberSubtitlesDisabled();
-            QTRY_VERIFY(storage.box(box_names::appPreferences)
+            QTRY_VERIFY(StorageBoxes::of(storage, box_names::appPreferences)
                             ->contains(QStringLiteral("profile:p2:preferred_playback_tracks")));
 
             PreferredPlaybackTracksNotifier second(store);
@@ -296,7 +296,7 @@ private Q_SLOTS:
             second.setActiveProfileId(QStringLiteral("p2"));
             QCOMPARE(describe(second.state()), QStringLiteral("-|-|off"));
 
-            storage.box(box_names::appPreferences)
+            StorageBoxes::of(storage, box_names::appPreferences)
                 ->putNow(QStringLiteral("profile:p1:preferred_playback_tracks"), QStringLiteral("{not json"));
             second.setActiveProfileId(QStringLiteral("p1"));
             QCOMPARE(describe(second.state()), QStringLiteral("-|-|on"));

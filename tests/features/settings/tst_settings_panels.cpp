@@ -391,7 +391,7 @@ private Q_SLOTS:
                 {QStringLiteral("lastPositionMs"), 1000}, {QStringLiteral("durationMs"), 2000},
                 {QStringLiteral("timestamp"), 1000}};
         };
-        auto *box = scoped.local->box(box_names::watchHistory);
+        auto *box = testing::CatalogFixtureFiles::box(*scoped.local, box_names::watchHistory);
         box->putNow(QStringLiteral("p1|movie_10"), entry(10));
         box->putNow(QStringLiteral("p2|movie_11"), entry(11));
         WatchHistoryNotifier *history = watchHistoryProvider(*scoped.scope);

@@ -167,8 +167,10 @@ private Q_SLOTS:
         const PlaylistState state(storage);
         QCOMPARE(state.getPlaylistLastSuccessfulRefreshAt(QStringLiteral("p1")).has_value(), !removed);
         QCOMPARE(state.getPlaylistContentSignature(QStringLiteral("p1")).has_value(), !removed);
-        QCOMPARE(
-            storage.box(box_names::playlistCatalogCache)->keysWithPrefix(QStringLiteral("p1|")).isEmpty(), removed);
+        QCOMPARE(testing::CatalogFixtureFiles::box(storage, box_names::playlistCatalogCache)
+                     ->keysWithPrefix(QStringLiteral("p1|"))
+                     .isEmpty(),
+            removed);
         const auto downloads = runTask(OfflineDownloadRepository(storage).listForProfile(QStringLiteral("p1")));
         QVERIFY(downloads.ok());
         QCOMPARE(downloads.value->size(), 1);

@@ -214,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(standIn.listen());
         setTmdbOrigins(QString(), standIn.baseUrl().toString(QUrl::StripTrailingSlash));
         ColorExtractor::resetForTesting(1);
-        Box *box = env.local->box(box_names::paletteColorCache);
+        Box *box = testing::CatalogFixtureFiles::box(*env.local, box_names::paletteColorCache);
         ColorExtractor::setPersistentBox(box);
         ColorExtractorSwitch::setEnabled(true);
         VisualEffects::instance().follow(visualEffectsEnabledProvider(*env.scope));

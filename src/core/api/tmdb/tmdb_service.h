@@ -47,6 +47,8 @@ private:
 class TmdbKeyUnavailable : public TmdbException {
 public:
     TmdbKeyUnavailable() : TmdbException(QStringLiteral("TMDB API key unavailable")) { }
+    // Asking again finds no key either.
+    bool retryCanHelp() const override { return false; }
 };
 
 // An ordered query: later entries with a key already present replace its value in place.

@@ -5,11 +5,11 @@
 // rail, and the payloads those rank. A `Kind` struct gives the types, providers, names and
 // ranking of one catalog. Included only by the two providers' .cpp files.
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog/discovery/vod_discovery_ranking.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/models/category.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
@@ -190,13 +190,13 @@ template<typename Kind> struct Road {
     {
         QElapsedTimer stopwatch;
         stopwatch.start();
-        const bool scoring = QFileInfo::exists(args.scoringPath);
+        const bool scoring = QFileInfo::exists(args.scoringPath.path());
         QList<Record> first;
         first.reserve(Kind::kRecordLimit);
         QList<Record> genre;
         GenreCandidateFilter filter;
         readCatalogScoringJsonl(
-            args.canonicalPath, scoring ? args.scoringPath : QString(), [&](const json::Value &line) {
+            args.canonicalPath, scoring ? args.scoringPath : CatalogFile(), [&](const json::Value &line) {
                 Record record = Kind::recordOf(Item::discoveryFields(line));
                 if (filter.take(record, args.categoryNames))
                     genre.append(record);
@@ -321,10 +321,8 @@ template<typename Kind> struct Road {
             = requireReadableCatalog(run, *scope, profileId, Kind::catalogKind(), true);
         if (!pass)
             co_return std::nullopt;
-        const std::optional<QString> existing = CatalogReadPass::existing(pass->canonicalPath(Kind::catalogKind()));
-        if (!existing)
+        if (!CatalogReadPass::existing(pass->canonicalPath(Kind::catalogKind())))
             co_return std::nullopt;
-        const QString canonicalPath = *existing;
 
         TmdbContentLanguageNotifier *language = tmdbContentLanguageProvider(*scope);
         run.watch(language, &TmdbContentLanguageNotifier::changed);
@@ -337,12 +335,13 @@ template<typename Kind> struct Road {
 
         const DiscoveryHistorySnapshot snapshot = history->state();
         DiskArgs args;
-        args.canonicalPath = canonicalPath;
+        // Named again after the wait: a pass whose generation has gone names nothing.
+        args.canonicalPath = pass->canonicalPath(Kind::catalogKind());
         args.scoringPath = pass->scoringIndexPath(Kind::catalogKind());
-        args.cachePath = pass->derivedPath(label("_discovery"));
+        args.cachePath = pass->derivedPath(label("_discovery")).path();
         args.language = language->state();
-        args.signature = generationSignature(
-            generationKey, diskSignature(args.language, canonicalPath, categoryNames, snapshot.signature()));
+        args.signature = generationSignature(generationKey,
+            diskSignature(args.language, args.canonicalPath.path(), categoryNames, snapshot.signature()));
         args.categoryNames = categoryNames;
         args.history = snapshot.entries();
         args.nowYear = QDate::currentDate().year();

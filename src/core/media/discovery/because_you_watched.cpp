@@ -1,10 +1,10 @@
 #include "core/media/discovery/because_you_watched.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_view_provider.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/discovery/home_genre_computation.h"
@@ -527,8 +527,8 @@ std::optional<QString> _becauseYouWatchedSignature(
 {
     if (!pass)
         return std::nullopt;
-    const QString movies = statOf(pass->canonicalPath(catalog_kind::movies));
-    const QString series = statOf(pass->canonicalPath(catalog_kind::series));
+    const QString movies = statOf(pass->canonicalPath(catalog_kind::movies).path());
+    const QString series = statOf(pass->canonicalPath(catalog_kind::series).path());
     return QStringLiteral("v1|") + snapshotSignature + u'|' + movies + u'|' + series;
 }
 

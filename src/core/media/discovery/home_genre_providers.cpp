@@ -1,10 +1,10 @@
 #include "core/media/discovery/home_genre_providers.h"
 
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/discovery/discovery_rail_picking.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/catalog_providers/catalog_signature.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/preferences/preference_notifiers.h"
@@ -270,14 +270,17 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         std::optional<CatalogReadPass> pass = requireReadableCatalog(run, *scope, profileId, kind, true);
         (kind == catalog_kind::movies ? moviePass : seriesPass) = std::move(pass);
     }
-    const QString movieCanonical = moviePass ? moviePass->canonicalPath(catalog_kind::movies) : QString();
-    const QString seriesCanonical = seriesPass ? seriesPass->canonicalPath(catalog_kind::series) : QString();
-    if ((needed.movies && !CatalogReadPass::existing(movieCanonical))
-        || (needed.series && !CatalogReadPass::existing(seriesCanonical)))
+    // The passes name their files at each use: after the waits below, a pass whose generation
+    // has gone names none.
+    const auto movieCanonical
+        = [&moviePass] { return moviePass ? moviePass->canonicalPath(catalog_kind::movies) : CatalogFile(); };
+    const auto seriesCanonical
+        = [&seriesPass] { return seriesPass ? seriesPass->canonicalPath(catalog_kind::series) : CatalogFile(); };
+    if ((needed.movies && !CatalogReadPass::existing(movieCanonical()))
+        || (needed.series && !CatalogReadPass::existing(seriesCanonical())))
         co_return std::nullopt;
     // Derived files are the generation's: named through a pass of an adopted catalog only.
     const std::optional<CatalogReadPass> profilePass = catalogReadPassFor(*storage, *profileId);
-    const QString cacheFile = profilePass ? profilePass->derivedPath(home_genre_names::diskFile) : QString();
 
     HomeGenreCategoryNames movieCategories;
     HomeGenreCategoryNames seriesCategories;
@@ -293,14 +296,14 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
         co_return std::nullopt;
 
     _HomeGenreDiskArgs args;
-    args.movieCanonicalPath = needed.movies ? movieCanonical : QString();
-    args.seriesCanonicalPath = needed.series ? seriesCanonical : QString();
-    args.movieScoringPath = moviePass ? moviePass->scoringIndexPath(catalog_kind::movies) : QString();
-    args.seriesScoringPath = seriesPass ? seriesPass->scoringIndexPath(catalog_kind::series) : QString();
-    args.cachePath = cacheFile;
+    args.movieCanonicalPath = needed.movies ? movieCanonical() : CatalogFile();
+    args.seriesCanonicalPath = needed.series ? seriesCanonical() : CatalogFile();
+    args.movieScoringPath = moviePass ? moviePass->scoringIndexPath(catalog_kind::movies) : CatalogFile();
+    args.seriesScoringPath = seriesPass ? seriesPass->scoringIndexPath(catalog_kind::series) : CatalogFile();
+    args.cachePath = profilePass ? profilePass->derivedPath(home_genre_names::diskFile).path() : QString();
     args.signature = generationSignature(generationKey,
-        _homeGenreDiskSignature(language, args.movieCanonicalPath, args.seriesCanonicalPath, movieCategories,
-            seriesCategories, snapshot->state().signature()));
+        _homeGenreDiskSignature(language, args.movieCanonicalPath.path(), args.seriesCanonicalPath.path(),
+            movieCategories, seriesCategories, snapshot->state().signature()));
     // The new catalog half downloaded (a first load's pass) gives rails for now, never a file
     // under the generation.
     const bool holds = profilePass && catalogGenerationHolds(*storage, *profileId, generationKey);
@@ -314,7 +317,7 @@ QCoro::Task<std::optional<_HomeGenreDiskResult>> diskRoad(QPointer<Scope> scope,
     try {
         std::optional<json::Document> cached;
         if (holds)
-            cached = _readHomeGenreCacheFile(cacheFile);
+            cached = _readHomeGenreCacheFile(args.cachePath);
         if (cached) {
             const json::Value *stored = json::member(*cached, "signature");
             if (!stored || !stored->IsString() || !isGenerationSignature(json::toQString(*stored), generationKey))
@@ -825,8 +828,8 @@ QByteArray _homeGenreDiskCompute(const _HomeGenreDiskArgs &args)
         });
     }
     message.endArray();
-    const bool scoring = (!args.movieScoringPath.isEmpty() && QFileInfo::exists(args.movieScoringPath))
-        || (!args.seriesScoringPath.isEmpty() && QFileInfo::exists(args.seriesScoringPath));
+    const bool scoring = (!args.movieScoringPath.isEmpty() && QFileInfo::exists(args.movieScoringPath.path()))
+        || (!args.seriesScoringPath.isEmpty() && QFileInfo::exists(args.seriesScoringPath.path()));
     qCDebug(lcHomeGenre).noquote() << QStringLiteral("[CATALOG] genre rails pass 1: %1ms movies=%2 series=%3 source=%4")
                                           .arg(stopwatch.elapsed())
                                           .arg(movieCount)

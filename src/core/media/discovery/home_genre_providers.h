@@ -14,6 +14,7 @@
 #include "core/catalog/discovery/discovery_genre.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/media/discovery/home_genre_computation.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 #include "core/utils/clock.h"
 
 #include <QByteArray>
@@ -73,10 +74,10 @@ struct _HomeGenreDiskResult {
 using HomeGenreCategoryNames = QMap<QString, QString>;
 
 struct _HomeGenreDiskArgs {
-    QString movieCanonicalPath; // empty when movies are not needed
-    QString seriesCanonicalPath;
-    QString movieScoringPath;
-    QString seriesScoringPath;
+    CatalogFile movieCanonicalPath; // empty when movies are not needed
+    CatalogFile seriesCanonicalPath;
+    CatalogFile movieScoringPath;
+    CatalogFile seriesScoringPath;
     QString cachePath;
     QString signature;
     HomeGenreCategoryNames movieCategories;

@@ -2,9 +2,9 @@
 
 #include "core/api/tmdb/enrichment_concurrency.h"
 #include "core/api/tmdb/enrichment_service.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/history_entry.h"
@@ -54,7 +54,7 @@ QString formatIds(const QList<qint64> &ids)
 }
 
 struct ByIdsRead {
-    QString path;
+    CatalogFile path;
     QSet<std::int64_t> ids;
     QSet<QString> hiddenIds;
 };
@@ -231,7 +231,7 @@ QCoro::Task<> WatchHistoryNotifier::enrichInBackground(int generation, QList<QVa
     Scope *scope = m_scope;
     CatalogIsolateGate *gate = m_gate;
     const QPointer<Scope> scopeAlive(scope);
-    const auto catalogFile = [&](const QString &kind) -> std::optional<QString> {
+    const auto catalogFile = [&](const QString &kind) -> std::optional<CatalogFile> {
         if (!scopeAlive)
             return std::nullopt;
         return _catalogDiskPathIfExists(catalogReadPass(*scopeAlive, profileId, kind, false), kind, false);
@@ -682,7 +682,7 @@ QCoro::Task<std::optional<QString>> WatchHistoryNotifier::catalogName(QString ty
         co_return std::nullopt;
     const auto named
         = [](const QString &name) { return name.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(name); };
-    const std::optional<QString> path
+    const std::optional<CatalogFile> path
         = _catalogDiskPathIfExists(catalogReadPass(scope, profileId, kind, false), kind, false);
     if (!path) {
         // Read once, neither watched nor awaited, like the completion of entries.

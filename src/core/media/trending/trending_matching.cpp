@@ -115,7 +115,7 @@ template<> struct DiskKind<Series> {
 };
 
 template<typename T>
-QList<TrendingDiskResult<T>> matchFromDisk(const QString &canonicalPath, const QString &scoringPath,
+QList<TrendingDiskResult<T>> matchFromDisk(const CatalogFile &canonicalPath, const CatalogFile &scoringPath,
     const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing)
 {
     QElapsedTimer clock;
@@ -129,7 +129,7 @@ QList<TrendingDiskResult<T>> matchFromDisk(const QString &canonicalPath, const Q
     const qint64 readMs = clock.restart();
     const QList<TrendingMatch> matches = matchRows<T>(catalog, tmdb);
     const qint64 matchMs = clock.elapsed();
-    const bool fromScoring = !scoringPath.isEmpty() && QFileInfo::exists(scoringPath);
+    const bool fromScoring = !scoringPath.isEmpty() && QFileInfo::exists(scoringPath.path());
     qCInfo(lcTrending).noquote() << QStringLiteral(
         "[CATALOG] trending %1 match: read=%2ms match=%3ms catalog=%4 source=%5")
                                         .arg(QLatin1String(DiskKind<T>::word))
@@ -211,14 +211,14 @@ QList<TrendingMatch> _matchTrendingShowsInBackground(
     return matchRows<Series>(catalog, tmdb);
 }
 
-QList<TrendingDiskResult<Movie>> _matchTrendingMoviesFromDisk(const QString &canonicalPath, const QString &scoringPath,
-    const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing)
+QList<TrendingDiskResult<Movie>> _matchTrendingMoviesFromDisk(const CatalogFile &canonicalPath,
+    const CatalogFile &scoringPath, const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing)
 {
     return matchFromDisk<Movie>(canonicalPath, scoringPath, tmdb, timing);
 }
 
-QList<TrendingDiskResult<Series>> _matchTrendingShowsFromDisk(const QString &canonicalPath, const QString &scoringPath,
-    const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing)
+QList<TrendingDiskResult<Series>> _matchTrendingShowsFromDisk(const CatalogFile &canonicalPath,
+    const CatalogFile &scoringPath, const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing)
 {
     return matchFromDisk<Series>(canonicalPath, scoringPath, tmdb, timing);
 }

@@ -6,6 +6,7 @@
 #include "core/api/tmdb/tmdb_records.h"
 #include "core/models/movie.h"
 #include "core/models/series.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 
 #include <QList>
 #include <QString>
@@ -80,10 +81,10 @@ struct TrendingDiskTiming {
 // The disk job: streams the scoring file (else the canonical file), matches, then reads the
 // canonical lines of the matched ids only. Logs "[CATALOG] trending movies match: ...".
 // A read failure throws.
-QList<TrendingDiskResult<Movie>> _matchTrendingMoviesFromDisk(const QString &canonicalPath, const QString &scoringPath,
-    const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing = nullptr);
-QList<TrendingDiskResult<Series>> _matchTrendingShowsFromDisk(const QString &canonicalPath, const QString &scoringPath,
-    const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing = nullptr);
+QList<TrendingDiskResult<Movie>> _matchTrendingMoviesFromDisk(const CatalogFile &canonicalPath,
+    const CatalogFile &scoringPath, const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing = nullptr);
+QList<TrendingDiskResult<Series>> _matchTrendingShowsFromDisk(const CatalogFile &canonicalPath,
+    const CatalogFile &scoringPath, const QList<TrendingTmdbRow> &tmdb, TrendingDiskTiming *timing = nullptr);
 
 // "v1|<size>|<mtime ms>|<ids joined by ','>"; size and time 0 when the file cannot be examined.
 QString _trendingDiskSignature(const QString &canonicalPath, const QList<std::int64_t> &tmdbIds);

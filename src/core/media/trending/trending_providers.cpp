@@ -1,9 +1,9 @@
 #include "core/media/trending/trending_providers.h"
 
 #include "core/api/tmdb/tmdb_providers.h"
-#include "core/catalog/catalog_cold_window.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
@@ -57,7 +57,7 @@ struct MovieSide {
     static std::int64_t id(const Iptv &item) { return item.streamId; }
     static TrendingCatalogRow row(const Iptv &item) { return {item.streamId, item.name, item.year}; }
     static QList<TrendingDiskResult<Iptv>> fromDisk(
-        const QString &canonical, const QString &scoring, const QList<TrendingTmdbRow> &tmdb)
+        const CatalogFile &canonical, const CatalogFile &scoring, const QList<TrendingTmdbRow> &tmdb)
     {
         return _matchTrendingMoviesFromDisk(canonical, scoring, tmdb);
     }
@@ -105,7 +105,7 @@ struct ShowSide {
     static std::int64_t id(const Iptv &item) { return item.seriesId; }
     static TrendingCatalogRow row(const Iptv &item) { return {item.seriesId, item.name, item.year}; }
     static QList<TrendingDiskResult<Iptv>> fromDisk(
-        const QString &canonical, const QString &scoring, const QList<TrendingTmdbRow> &tmdb)
+        const CatalogFile &canonical, const CatalogFile &scoring, const QList<TrendingTmdbRow> &tmdb)
     {
         return _matchTrendingShowsFromDisk(canonical, scoring, tmdb);
     }
@@ -170,8 +170,8 @@ QList<typename Side::Pair> pairsOfMatches(const QList<TrendingMatch> &matches, c
 }
 
 struct DiskArgs {
-    QString canonicalPath;
-    QString scoringPath;
+    CatalogFile canonicalPath;
+    CatalogFile scoringPath;
     QList<TrendingTmdbRow> tmdb;
 };
 
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
         throw StayLoading {true};
 
     const std::optional<CatalogReadPass> pass = catalogReadPass(*scope, profileId, Side::kind(), true);
-    const std::optional<QString> canonicalPath = _catalogDiskPathIfExists(pass, Side::kind(), true);
+    const std::optional<CatalogFile> canonicalPath = _catalogDiskPathIfExists(pass, Side::kind(), true);
     if (!canonicalPath)
         co_return std::nullopt;
 
@@ -231,7 +231,8 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
     tmdbIds.reserve(trending.size());
     for (const auto &item : trending)
         tmdbIds.append(Side::tmdbId(item));
-    const QString signature = generationSignature(generationKey, _trendingDiskSignature(*canonicalPath, tmdbIds));
+    const QString signature
+        = generationSignature(generationKey, _trendingDiskSignature(canonicalPath->path(), tmdbIds));
     LocalStorage *storage = localStorageProvider(*scope);
     const std::optional<QString> cacheProfile = catalogCacheProfileId(profileId);
     try {
@@ -246,7 +247,8 @@ QCoro::Task<std::optional<QList<typename Side::Pair>>> diskPath(QPointer<Scope> 
             }
         }
 
-        DiskArgs args {*canonicalPath, pass->scoringIndexPath(Side::kind()), Side::rows(trending)};
+        // Named again after the waits: a pass whose generation has gone names nothing.
+        DiskArgs args {pass->canonicalPath(Side::kind()), pass->scoringIndexPath(Side::kind()), Side::rows(trending)};
         auto matching = gatedCatalogCompute(
             [](DiskArgs input) { return Side::fromDisk(input.canonicalPath, input.scoringPath, input.tmdb); },
             std::move(args), Side::gateLabel());

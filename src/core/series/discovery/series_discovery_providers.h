@@ -11,6 +11,7 @@
 #include "core/catalog/discovery/series_discovery_ranking.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/series.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 
 #include <QList>
 #include <QObject>
@@ -57,8 +58,8 @@ struct SeriesDiscoveryDiskResult {
 };
 
 struct SeriesDiscoveryDiskArgs {
-    QString canonicalPath;
-    QString scoringPath;
+    CatalogFile canonicalPath;
+    CatalogFile scoringPath;
     QString cachePath;
     QString signature;
     DiscoveryCategoryNames categoryNames;

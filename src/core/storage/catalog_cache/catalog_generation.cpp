@@ -78,7 +78,7 @@ std::optional<CatalogReadPass> catalogReadPassFor(LocalStorage &storage, const Q
     std::optional<CatalogDiskPaths> paths;
     if (const std::optional<CatalogDiskStore> store = catalogDiskStoreProvider())
         paths = *store;
-    return CatalogReadPass(CatalogPassKey(), std::move(paths), profileId, generation);
+    return CatalogReadPass(CatalogPassKey(), storage, std::move(paths), profileId, generation);
 }
 
 std::optional<CatalogReadPass> catalogReadPassUnder(
@@ -92,9 +92,19 @@ std::optional<CatalogReadPass> catalogReadPassUnder(
     return pass;
 }
 
+bool catalogReadPassCurrent(LocalStorage &storage, const CatalogReadPass &pass)
+{
+    if (pass.boundToOpenProfile() && storage.activeProfileScope() != pass.profileId())
+        return false;
+    if (pass.adopted())
+        return catalogGenerationHolds(storage, pass.profileId(), pass.generation());
+    // A first load's files are its generation's while the generation lasts, adopted or not.
+    return !pass.generation().isEmpty() && catalogGenerationOf(storage, pass.profileId()).key() == pass.generation();
+}
+
 bool catalogReadPassHolds(LocalStorage &storage, const CatalogReadPass &pass)
 {
-    return pass.adopted() && catalogGenerationHolds(storage, pass.profileId(), pass.generation());
+    return pass.adopted() && catalogReadPassCurrent(storage, pass);
 }
 
 QString generationSignature(const QString &key, const QString &signature)

@@ -71,7 +71,7 @@ PlaylistState::PlaylistState(LocalStorage &storage, Clock &clock) : m_storage(&s
 
 Box &PlaylistState::prefs() const
 {
-    Box *box = m_storage->box(box_names::appPreferences);
+    Box *box = StorageBoxes::of(*m_storage, box_names::appPreferences);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box app_preferences is not open"));
     return *box;

@@ -50,7 +50,7 @@ TmdbEnrichmentCache::TmdbEnrichmentCache(LocalStorage &storage, Clock &clock) : 
 Box *TmdbEnrichmentCache::_tmdbBox() const
 {
     try {
-        return m_storage->box(box_names::tmdbEnrichmentCache);
+        return StorageBoxes::of(*m_storage, box_names::tmdbEnrichmentCache);
     } catch (const std::exception &) {
         return nullptr;
     }

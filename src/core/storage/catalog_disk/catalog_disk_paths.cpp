@@ -10,10 +10,7 @@ const QStringList &catalog_kind::all()
     return kinds;
 }
 
-CatalogDiskPaths::CatalogDiskPaths(QString baseDir)
-    : m_baseDir(std::move(baseDir)), m_catalogDir(m_baseDir + QStringLiteral("/catalog"))
-{
-}
+CatalogDiskPaths::CatalogDiskPaths(QString baseDir) : m_catalogDir(std::move(baseDir) + QStringLiteral("/catalog")) { }
 
 QString CatalogDiskPaths::profilePrefix(const QString &profileId)
 {

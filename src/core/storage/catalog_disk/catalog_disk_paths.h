@@ -31,13 +31,36 @@ inline const QString kPlaylistArchiveProfileId = QStringLiteral("__playlist_arch
 
 class CatalogReadPass;
 class CatalogWritePass;
+class CatalogDiskPaths;
+namespace testing {
+struct CatalogFixtureFiles;
+}
+// Finishes the renames a killed publish left in the catalog folder (catalog_disk_writer.h).
+void completeInterruptedPublishes(const CatalogDiskPaths &paths);
+
+// One catalog file, as the readers take it (catalog_disk_readers.h). Only a pass names one: a read
+// pass, checked at that moment against its generation, or a write pass (a writer reading back
+// what it wrote). Empty, it names nothing and reads as a missing file.
+class CatalogFile {
+public:
+    CatalogFile() = default;
+
+    const QString &path() const { return m_path; }
+    bool isEmpty() const { return m_path.isEmpty(); }
+    bool operator==(const CatalogFile &) const = default;
+
+private:
+    friend class CatalogReadPass;
+    friend class CatalogWritePass;
+    friend struct testing::CatalogFixtureFiles;
+    explicit CatalogFile(QString path) : m_path(std::move(path)) { }
+
+    QString m_path;
+};
 
 class CatalogDiskPaths {
 public:
     explicit CatalogDiskPaths(QString baseDir);
-
-    const QString &baseDir() const { return m_baseDir; }
-    const QString &catalogDir() const { return m_catalogDir; }
 
     // Every UTF-16 code unit outside [A-Za-z0-9_-] becomes one "_".
     static QString _sanitizeCategoryId(const QString &categoryId);
@@ -46,17 +69,25 @@ public:
     // different ids never share a file ("a/b" and "a b" no longer overwrite each other).
     static QString _categoryShardFileName(const QString &categoryId);
 
-    // "<profile>__", the prefix of every entry of a profile.
-    static QString profilePrefix(const QString &profileId);
     // Whether a catalog folder entry is one of `profileId`'s files. The prefix alone is not enough:
     // "p1__x" is a valid profile id too, and its files also begin with "p1__".
     static bool belongsToProfile(QStringView entryName, const QString &profileId);
     // The temporary file a writer fills before renaming it to `finalPath`.
     static QString temporaryPath(const QString &finalPath);
 
+protected:
+    // The folder and the profiles' prefixes are the store's own: no one else lists the folder
+    // or builds a name.
+    const QString &catalogDir() const { return m_catalogDir; }
+    // "<profile>__", the prefix of every entry of a profile.
+    static QString profilePrefix(const QString &profileId);
+
 private:
     friend class CatalogReadPass;
     friend class CatalogWritePass;
+    // Finishing interrupted renames walks the folder at start-up.
+    friend void completeInterruptedPublishes(const CatalogDiskPaths &paths);
+    friend struct testing::CatalogFixtureFiles;
 
     QString _path(const QString &profileId, const QString &kind) const;
     QString canonicalPath(const QString &profileId, const QString &kind) const;
@@ -67,7 +98,6 @@ private:
     QString _shardDir(const QString &profileId, const QString &shardKind) const;
     QString categoryShardPath(const QString &profileId, const QString &shardKind, const QString &categoryId) const;
 
-    QString m_baseDir;
     QString m_catalogDir;
 };
 

@@ -26,10 +26,10 @@ namespace {
 thread_local CatalogBuildPhases t_lastMoviePhases;
 
 // Streams the raw file's records, keeping those `keep` accepts, in file order.
-template<typename T> QList<T> _readMaps(const QString &path, const std::function<bool(const T &)> &keep)
+template<typename T> QList<T> _readMaps(const CatalogFile &file, const std::function<bool(const T &)> &keep)
 {
     QList<T> kept;
-    readCatalogJsonl(path, [&](const json::Value &map) {
+    readCatalogJsonl(file, [&](const json::Value &map) {
         T record = T::fromJson(map);
         if (keep(record))
             kept.append(std::move(record));
@@ -199,7 +199,7 @@ _CanonicalArgs CatalogDiskPipeline::argsFor(const QString &profileId, const QStr
 {
     const CatalogWritePass files(CatalogWritePassKey(), m_store, profileId);
     _CanonicalArgs args;
-    args.rawPath = files.rawPath(kind);
+    args.rawPath = files.rawFile(kind);
     args.canonicalPath = files.canonicalPath(kind);
     args.searchIndexPath = files.searchIndexPath(kind);
     if (kind != catalog_kind::live) {

@@ -37,7 +37,7 @@ struct CatalogFixtureFiles;
 
 // What a build receives, copied into its thread.
 struct _CanonicalArgs {
-    QString rawPath;
+    CatalogFile rawPath;
     QString canonicalPath;
     QString searchIndexPath;
     std::optional<QString> variantIndexPath; // none for live

@@ -207,9 +207,9 @@ bool isValidUtf8(QByteArrayView bytes)
     return true;
 }
 
-void readCatalogJsonl(const QString &path, const CatalogMapVisitor &visit)
+void readCatalogJsonl(const CatalogFile &file, const CatalogMapVisitor &visit)
 {
-    LineReader reader(path);
+    LineReader reader(file.path());
     if (!reader.open())
         return;
     char stackBuffer[16 * 1024];
@@ -257,12 +257,12 @@ std::optional<std::int64_t> extractJsonlIntField(QByteArrayView line, QByteArray
 }
 
 QHash<std::int64_t, std::shared_ptr<const json::Document>> readCatalogJsonlByIds(
-    const QString &path, const QString &field, const QSet<std::int64_t> &ids)
+    const CatalogFile &file, const QString &field, const QSet<std::int64_t> &ids)
 {
     QHash<std::int64_t, std::shared_ptr<const json::Document>> result;
     if (ids.isEmpty())
         return result;
-    LineReader reader(path);
+    LineReader reader(file.path());
     if (!reader.open())
         return result;
     const QByteArray fieldUtf8 = field.toUtf8();
@@ -284,18 +284,18 @@ QHash<std::int64_t, std::shared_ptr<const json::Document>> readCatalogJsonlByIds
     return result;
 }
 
-void readCatalogScoringJsonl(const QString &mainPath, const QString &scoringPath, const CatalogMapVisitor &visit)
+void readCatalogScoringJsonl(const CatalogFile &main, const CatalogFile &scoring, const CatalogMapVisitor &visit)
 {
-    if (!scoringPath.isEmpty() && QFile::exists(scoringPath))
-        readCatalogJsonl(scoringPath, visit);
+    if (!scoring.isEmpty() && QFile::exists(scoring.path()))
+        readCatalogJsonl(scoring, visit);
     else
-        readCatalogJsonl(mainPath, visit);
+        readCatalogJsonl(main, visit);
 }
 
-QHash<std::int64_t, CatalogVariantGroup> readCatalogVariantIndex(const QString &path)
+QHash<std::int64_t, CatalogVariantGroup> readCatalogVariantIndex(const CatalogFile &file)
 {
     QHash<std::int64_t, CatalogVariantGroup> result;
-    LineReader reader(path);
+    LineReader reader(file.path());
     if (!reader.open())
         return result;
     QByteArrayView line;

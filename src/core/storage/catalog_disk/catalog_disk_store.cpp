@@ -291,15 +291,20 @@ std::optional<CatalogDiskStore> catalogDiskStoreProvider()
     if (!path || path->isEmpty())
         return std::nullopt;
     CatalogDiskStore store(*path);
+    store.finishInterruptedPublishesOnce();
+    return store;
+}
+
+void CatalogDiskStore::finishInterruptedPublishesOnce() const
+{
     // A build killed while it replaced its files is finished once per process, before any read.
     static QMutex mutex;
     static QSet<QString> completed;
     QMutexLocker lock(&mutex);
-    if (!completed.contains(store.catalogDir())) {
-        completeInterruptedPublishes(store.catalogDir());
-        completed.insert(store.catalogDir());
+    if (!completed.contains(catalogDir())) {
+        completeInterruptedPublishes(*this);
+        completed.insert(catalogDir());
     }
-    return store;
 }
 
 } // namespace orvanel

@@ -59,6 +59,11 @@ public:
     // catalog); a failure is ignored. Nothing is read back here: readers go through the gate.
     void replaceDerivedFileNow(const QString &profileId, const QString &name, const QByteArray &content) const;
 
+    // Finishes what a killed publish left in the folder, once per folder and process.
+    void finishInterruptedPublishesOnce() const;
+    // Creates the catalog folder (a store's first writer does it too).
+    void createCatalogFolder() const { createFolder(catalogDir()); }
+
     static bool fileExists(const QString &path);
     static void createFolder(const QString &path);
 };

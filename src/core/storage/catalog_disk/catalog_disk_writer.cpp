@@ -133,8 +133,9 @@ void completeInterruptedPublish(const QString &firstFinalPath)
     std::filesystem::remove(fsPath(note), ignored);
 }
 
-void completeInterruptedPublishes(const QString &folder)
+void completeInterruptedPublishes(const CatalogDiskPaths &paths)
 {
+    const QString &folder = paths.catalogDir();
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(fsPath(folder), error)) {
         const QString name = QString::fromStdU16String(entry.path().filename().u16string());

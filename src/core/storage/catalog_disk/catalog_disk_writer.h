@@ -89,7 +89,6 @@ using PublishStepHook = void (*)(int step);
 void setPublishStepHook(PublishStepHook hook);
 // Finishes the set a killed publishTogether left beside `firstFinalPath`; nothing without a note.
 void completeInterruptedPublish(const QString &firstFinalPath);
-// The same for every note in `folder`.
-void completeInterruptedPublishes(const QString &folder);
+// The same for every note in the catalog folder: completeInterruptedPublishes (catalog_disk_paths.h).
 
 } // namespace orvanel

@@ -1,22 +1,28 @@
 #include "core/storage/catalog_disk/catalog_pass.h"
 
+#include "core/storage/local_storage.h"
+
 #include <QFileInfo>
+#include <QThread>
 
 namespace orvanel {
 
-CatalogReadPass::CatalogReadPass(
-    CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation)
-    : m_paths(std::move(paths)), m_profileId(std::move(profileId)), m_generation(std::move(generation))
-{
-}
-
-CatalogReadPass::CatalogReadPass(
-    CatalogPassKey, std::optional<CatalogDiskPaths> paths, QString profileId, QString generation, ColdGrant cold)
-    : m_paths(std::move(paths)),
+CatalogReadPass::CatalogReadPass(CatalogPassKey key, LocalStorage &storage, std::optional<CatalogDiskPaths> paths,
+    QString profileId, QString generation)
+    : m_storage(&storage),
+      m_paths(std::move(paths)),
       m_profileId(std::move(profileId)),
       m_generation(std::move(generation)),
-      m_cold(std::move(cold))
+      m_boundToOpenProfile(storage.activeProfileScope() == m_profileId)
 {
+    Q_UNUSED(key);
+}
+
+CatalogReadPass::CatalogReadPass(CatalogPassKey key, LocalStorage &storage, std::optional<CatalogDiskPaths> paths,
+    QString profileId, QString generation, ColdGrant cold)
+    : CatalogReadPass(key, storage, std::move(paths), std::move(profileId), std::move(generation))
+{
+    m_cold = std::move(cold);
 }
 
 bool CatalogReadPass::permits(const QString &kind, bool canonical) const
@@ -26,53 +32,65 @@ bool CatalogReadPass::permits(const QString &kind, bool canonical) const
     return m_cold->kind == kind && (m_cold->canonical || !canonical);
 }
 
-QString CatalogReadPass::rawPath(const QString &kind) const
+bool CatalogReadPass::current() const
 {
-    return m_paths && permits(kind, false) ? m_paths->_path(m_profileId, kind) : QString();
+    // The storage is not thread-safe: a pass asked on another thread names nothing.
+    if (!m_storage || m_storage->thread() != QThread::currentThread())
+        return false;
+    return catalogReadPassCurrent(*static_cast<LocalStorage *>(m_storage.data()), *this);
 }
 
-QString CatalogReadPass::canonicalPath(const QString &kind) const
+bool CatalogReadPass::names(bool permitted) const
 {
-    return m_paths && permits(kind, true) ? m_paths->canonicalPath(m_profileId, kind) : QString();
+    return permitted && m_paths && current();
 }
 
-QString CatalogReadPass::searchIndexPath(const QString &kind) const
+CatalogFile CatalogReadPass::rawPath(const QString &kind) const
 {
-    return m_paths && permits(kind, true) ? m_paths->searchIndexPath(m_profileId, kind) : QString();
+    return names(permits(kind, false)) ? CatalogFile(m_paths->_path(m_profileId, kind)) : CatalogFile();
 }
 
-QString CatalogReadPass::variantIndexPath(const QString &kind) const
+CatalogFile CatalogReadPass::canonicalPath(const QString &kind) const
 {
-    return m_paths && permits(kind, true) ? m_paths->variantIndexPath(m_profileId, kind) : QString();
+    return names(permits(kind, true)) ? CatalogFile(m_paths->canonicalPath(m_profileId, kind)) : CatalogFile();
 }
 
-QString CatalogReadPass::scoringIndexPath(const QString &kind) const
+CatalogFile CatalogReadPass::searchIndexPath(const QString &kind) const
 {
-    return m_paths && permits(kind, true) ? m_paths->scoringIndexPath(m_profileId, kind) : QString();
+    return names(permits(kind, true)) ? CatalogFile(m_paths->searchIndexPath(m_profileId, kind)) : CatalogFile();
 }
 
-QString CatalogReadPass::shardPath(const QString &shardKind, const QString &categoryId) const
+CatalogFile CatalogReadPass::variantIndexPath(const QString &kind) const
 {
-    if (!m_paths)
-        return QString();
+    return names(permits(kind, true)) ? CatalogFile(m_paths->variantIndexPath(m_profileId, kind)) : CatalogFile();
+}
+
+CatalogFile CatalogReadPass::scoringIndexPath(const QString &kind) const
+{
+    return names(permits(kind, true)) ? CatalogFile(m_paths->scoringIndexPath(m_profileId, kind)) : CatalogFile();
+}
+
+CatalogFile CatalogReadPass::shardPath(const QString &shardKind, const QString &categoryId) const
+{
     // A shard belongs to the kind it starts with ("series_info" to series); a first load's pass
     // names only the shards of its own kind.
-    if (m_cold && shardKind != m_cold->kind && !shardKind.startsWith(m_cold->kind + QLatin1Char('_')))
-        return QString();
-    return m_paths->categoryShardPath(m_profileId, shardKind, categoryId);
+    const bool permitted
+        = !m_cold || shardKind == m_cold->kind || shardKind.startsWith(m_cold->kind + QLatin1Char('_'));
+    return names(permitted) ? CatalogFile(m_paths->categoryShardPath(m_profileId, shardKind, categoryId))
+                            : CatalogFile();
 }
 
-QString CatalogReadPass::derivedPath(const QString &name) const
+CatalogFile CatalogReadPass::derivedPath(const QString &name) const
 {
     // Derived files are kept only under a generation that holds its catalog.
-    return m_paths && !m_cold ? m_paths->derivedPath(m_profileId, name) : QString();
+    return names(!m_cold) ? CatalogFile(m_paths->derivedPath(m_profileId, name)) : CatalogFile();
 }
 
-std::optional<QString> CatalogReadPass::existing(const QString &path)
+std::optional<CatalogFile> CatalogReadPass::existing(const CatalogFile &file)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (file.isEmpty() || !QFileInfo(file.path()).isFile())
         return std::nullopt;
-    return path;
+    return file;
 }
 
 CatalogWritePass::CatalogWritePass(

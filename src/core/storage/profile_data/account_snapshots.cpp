@@ -56,7 +56,7 @@ QCoro::Task<> doUpsert(
         co_return;
     const ProfileTarget &target = self.target();
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     if (!box)
         co_return;
     for (const BackendHistoryEntry &remote : entries) {
@@ -130,7 +130,7 @@ std::optional<QString> favoriteKeyOf(const BackendFavorite &favorite)
 
 Box &favoritesBox(const ProfileTarget &target)
 {
-    Box *box = target.storage().box(box_names::favorites);
+    Box *box = StorageBoxes::of(target.storage(), box_names::favorites);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
     return *box;

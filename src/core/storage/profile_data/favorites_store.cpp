@@ -13,7 +13,7 @@ QCoro::Task<> doAdd(ProfileTarget target, QString type, qint64 id)
     const auto key = target.scopedHiveKey(favorite);
     if (!key)
         co_return;
-    Box *box = target.storage().box(box_names::favorites);
+    Box *box = StorageBoxes::of(target.storage(), box_names::favorites);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
     co_await box->put(*key, favorite);
@@ -24,7 +24,7 @@ QCoro::Task<> doRemove(ProfileTarget target, QString type, qint64 id)
     const auto key = target.scopedHiveKey(FavoritesStore::favoriteKey(type, id));
     if (!key)
         co_return;
-    Box *box = target.storage().box(box_names::favorites);
+    Box *box = StorageBoxes::of(target.storage(), box_names::favorites);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
     co_await box->remove(*key);
@@ -34,7 +34,7 @@ QCoro::Task<> doClear(LocalStorage &storage, QString profileId)
 {
     if (profileId.isEmpty())
         co_return;
-    Box *box = storage.box(box_names::favorites);
+    Box *box = StorageBoxes::of(storage, box_names::favorites);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
     const QStringList keys = box->keysWithPrefix(profileId + QLatin1Char('|'));
@@ -71,7 +71,7 @@ std::optional<BackendFavorite> FavoritesStore::favoriteKeyToBackendFavorite(cons
 QStringList FavoritesStore::allFavorites() const
 {
     const auto prefix = m_target.scopePrefix();
-    Box *box = m_target.storage().box(box_names::favorites);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::favorites);
     if (!prefix || !box)
         return {};
     QStringList out;

@@ -13,7 +13,7 @@ QCoro::Task<> writeOrder(LocalStorage &storage, QString key, QStringList ids)
     for (const QString &id : normalizeCategoryOrderIds(ids))
         writer.value(id);
     writer.endArray();
-    Box *box = storage.box(box_names::appPreferences);
+    Box *box = StorageBoxes::of(storage, box_names::appPreferences);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box app_preferences is not open"));
     co_await box->put(key, writer.text());

@@ -68,7 +68,7 @@ QCoro::Task<> ProfileDataRemoval::deleteAllDataForProfile(QString profileId)
     co_await FavoritesStore(*m_storage).clearFavoritesForProfile(profileId);
     co_await WatchHistoryStore(*m_storage, *m_clock).clearWatchHistoryForProfile(profileId);
 
-    Box *prefs = m_storage->box(box_names::appPreferences);
+    Box *prefs = StorageBoxes::of(*m_storage, box_names::appPreferences);
     if (!prefs)
         throw BoxNotOpenError(QStringLiteral("Box app_preferences is not open"));
     for (const QString &key : prefs->keysWithPrefix(QStringLiteral("profile:") + profileId + QLatin1Char(':')))

@@ -89,7 +89,7 @@ QCoro::Task<> removeGroup(ProfileTarget target, QString type, QString matchField
     if (ids.isEmpty())
         co_return;
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
@@ -118,7 +118,7 @@ QCoro::Task<> removeAllWithPrefix(Box &box, QString prefix)
 QCoro::Task<> doClear(ProfileTarget target)
 {
     auto guard = co_await target.storage().historyLock().lock();
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
@@ -130,7 +130,7 @@ QCoro::Task<> doClearProfile(LocalStorage &storage, QString profileId)
     if (profileId.isEmpty())
         co_return;
     auto guard = co_await storage.historyLock().lock();
-    Box *box = storage.box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(storage, box_names::watchHistory);
     if (!box)
         co_return;
     co_await removeAllWithPrefix(*box, profileId + QLatin1Char('|'));
@@ -144,7 +144,7 @@ struct HistoryPlace {
 
 std::optional<HistoryPlace> placeOf(const ProfileTarget &target)
 {
-    Box *box = target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(target.storage(), box_names::watchHistory);
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         return std::nullopt;
@@ -370,7 +370,7 @@ WatchHistoryRead WatchHistoryStore::collectWatchHistory() const
     const auto prefix = m_target.scopePrefix();
     if (!prefix)
         return read;
-    Box *box = m_target.storage().box(box_names::watchHistory);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::watchHistory);
     if (!box) {
         read.readable = false;
         return read;

@@ -11,6 +11,7 @@
 #include "core/catalog/discovery/vod_discovery_ranking.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/movie.h"
+#include "core/storage/catalog_disk/catalog_disk_paths.h"
 
 #include <QList>
 #include <QObject>
@@ -57,8 +58,8 @@ struct VodDiscoveryDiskResult {
 };
 
 struct VodDiscoveryDiskArgs {
-    QString canonicalPath;
-    QString scoringPath;
+    CatalogFile canonicalPath;
+    CatalogFile scoringPath;
     QString cachePath;
     QString signature;
     DiscoveryCategoryNames categoryNames;

@@ -2,7 +2,7 @@
 
 #include "home_hero_layout.h"
 
-#include "core/catalog/catalog_cold_window.h"
+#include "core/catalog_providers/cold_window_flags.h"
 #include "core/catalog_providers/home_catalog_providers.h"
 #include "core/media/artwork/artwork_urls.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -177,7 +177,7 @@ void HomeHeroBanner::buildTmdb()
         return clearHero(QStringLiteral("loading"));
     if (trending->hasError() || !trending->hasValue() || trending->value()->isEmpty())
         return clearHero(QStringLiteral("frame"));
-    const bool preparing = catalogColdWindowProvider(scope)->isOpen();
+    const bool preparing = coldWindowOpenForOpenGeneration(scope);
     const bool precached = homeHeroSessionBackdropPrecachedProvider(scope)->isDone();
     QPointer<const HomeHeroBanner> self(this);
     const auto action = [self] {

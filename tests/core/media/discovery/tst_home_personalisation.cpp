@@ -18,6 +18,7 @@
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
+#include "core/refresh/playlist_background_refresh.h"
 #include "core/storage/catalog_cache/playlist_state.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
 #include "core/storage/profile_data/watch_history_store.h"
@@ -511,6 +512,16 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << QStringLiteral("cancelled");
         QTest::newRow("running") << QStringLiteral("running");
     }
+    // The failure the window keeps when the load ends: a cancelled first load fails with the
+    // cancel's own text, as the refresh engine's cancel does.
+    static std::optional<QString> firstLoadFailure(const QString &load)
+    {
+        if (load == u"failed")
+            return QStringLiteral("Cannot reach server");
+        if (load == u"cancelled")
+            return kFirstLoadCancelledText;
+        return std::nullopt;
+    }
     void aFirstLoadOfAnotherPlaylistShowsNoOldRails()
     {
         QFETCH(QString, load);
@@ -526,20 +537,18 @@ private Q_SLOTS:
         fixture->openColdWindow();
         for (const QString &kind : catalog_kind::all())
             fixture->coldWindow()->mark(kind, ColdCatalogStage::rawReady);
-        if (load == u"failed")
-            fixture->coldWindow()->fail(
-                QStringLiteral("Cannot reach server"), catalogGenerationProvider(scope())->key());
-        else if (load == u"cancelled")
-            fixture->coldWindow()->close();
+        const std::optional<QString> failure = firstLoadFailure(load);
+        if (failure)
+            fixture->coldWindow()->fail(*failure, catalogGenerationProvider(scope())->key());
 
         auto *rows = homeGenreRecommendationRowsProvider(scope());
         CatalogViewFixture::settle(300);
         QVERIFY2(!rows->hasValue() || rows->value()->isEmpty(),
             qPrintable(railsText(rows->value().value_or(QList<HomeGenreRecommendationRow> {}))));
         QVERIFY(cachedRails().isEmpty());
-        if (load == u"failed") {
+        if (failure) {
             QTRY_VERIFY(rows->hasError());
-            QCOMPARE(rows->errorText(), QStringLiteral("Cannot reach server"));
+            QCOMPARE(rows->errorText(), *failure);
         } else {
             QVERIFY(rows->isLoading());
         }
@@ -555,7 +564,7 @@ private Q_SLOTS:
         QCOMPARE(railsText(rails()), QStringLiteral("action:3,2,5 comedy:3,4 action:12 comedy:11"));
         QCOMPARE(_homeGenreDiskComputeCount(), before + 1);
         QVERIFY(QFileInfo::exists(cachePath()));
-        QCOMPARE(QDir(fixture->store().catalogDir()).entryList({"*.tmp"}).size(), 0);
+        QCOMPARE(QDir(CatalogFixtureFiles::catalogDir(fixture->store())).entryList({"*.tmp"}).size(), 0);
 
         invalidateHomeGenreDiskResult(scope());
         QTRY_VERIFY(!homeGenreRecommendationRowsProvider(scope())->isLoading());

@@ -408,7 +408,8 @@ private Q_SLOTS:
         QTRY_COMPARE(mustWatch().size(), 18);
         QCOMPARE(log.count(QStringLiteral("vod discovery pass 1")), 1);
         // No temporary file is left behind.
-        const QStringList left = QDir(fixture->store().catalogDir()).entryList({QStringLiteral("*.tmp")});
+        const QStringList left
+            = QDir(CatalogFixtureFiles::catalogDir(fixture->store())).entryList({QStringLiteral("*.tmp")});
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
@@ -420,8 +421,8 @@ private Q_SLOTS:
         QVERIFY(current.contains(currentSignature()));
 
         VodDiscoveryDiskArgs args;
-        args.canonicalPath
-            = CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies);
+        args.canonicalPath = CatalogFixtureFiles::file(
+            CatalogFixtureFiles::of(fixture->store(), kViewProfile).canonicalPath(catalog_kind::movies));
         args.cachePath = cachePath();
         args.signature = QStringLiteral("v3|en-US|1|1|{}|older inputs");
         args.language = QStringLiteral("en-US");
@@ -440,8 +441,9 @@ private Q_SLOTS:
         QVERIFY(_writeVodDiscoveryCache(cachePath(), "{\"a\":1}"));
         QVERIFY(_writeVodDiscoveryCache(cachePath(), "{\"a\":2}"));
         QCOMPARE(readAll(cachePath()), QStringLiteral("{\"a\":2}"));
-        QVERIFY(QDir(fixture->store().catalogDir()).entryList({QStringLiteral("*.tmp")}).isEmpty());
-        QVERIFY(!_writeVodDiscoveryCache(fixture->store().catalogDir() + QStringLiteral("/missing/x.json"), "{}"));
+        QVERIFY(QDir(CatalogFixtureFiles::catalogDir(fixture->store())).entryList({QStringLiteral("*.tmp")}).isEmpty());
+        QVERIFY(!_writeVodDiscoveryCache(
+            CatalogFixtureFiles::catalogDir(fixture->store()) + QStringLiteral("/missing/x.json"), "{}"));
     }
 
     void signatureSortsCategoryIdsByCodeUnit()

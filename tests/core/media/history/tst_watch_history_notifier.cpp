@@ -92,7 +92,7 @@ class WatchHistoryNotifierTest : public QObject {
     void putEntry(const QVariantMap &entry)
     {
         const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
-        fixture->storage().box(box_names::watchHistory)->putNow(key, entry);
+        testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory)->putNow(key, entry);
     }
     QList<QVariantMap> stored() { return WatchHistoryStore(fixture->storage()).getWatchHistory(); }
     // The notifier once its first build has answered and the work it started has run.
@@ -474,7 +474,7 @@ private Q_SLOTS:
             = playlistIdentity(Credential::fromXtreamInput(QStringLiteral("http://old.test"), "viewer", "secret"));
         credentialProvider(fixture->scope())
             ->set(Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret"));
-        Box &box = *fixture->storage().box(box_names::watchHistory);
+        Box &box = *testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory);
         qint64 time = 1000;
         const auto put = [&](QVariantMap entry, const std::optional<QString> &playlist) {
             if (playlist)
@@ -516,7 +516,7 @@ private Q_SLOTS:
     // and in the account.
     void removingEntriesKeepsAnotherPlaylistsUnderTheId()
     {
-        Box &box = *fixture->storage().box(box_names::watchHistory);
+        Box &box = *testing::CatalogFixtureFiles::box(fixture->storage(), box_names::watchHistory);
         testing::putHistoryRows(box, kViewProfile, "movie", 10, "A:Jardin:300:0.46, B:Other:200:0.84, -:Old:100:0.1");
         WatchHistoryNotifier *notifier = settled();
         QCOMPARE(notifier->entries().size(), 3);

@@ -1,3 +1,4 @@
+#include "catalog_fixture_files.h"
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 
 #include <QFile>
@@ -5,6 +6,14 @@
 #include <QtTest>
 
 using namespace orvanel;
+
+namespace {
+// The readers take a file only a pass names; these tests read files of their own.
+CatalogFile file(const QString &path)
+{
+    return testing::CatalogFixtureFiles::file(path);
+}
+} // namespace
 
 namespace {
 
@@ -27,7 +36,7 @@ std::size_t poolBytes(const json::Document &doc)
 QList<QByteArray> streamAll(const QString &path)
 {
     QList<QByteArray> out;
-    readCatalogJsonl(path, [&](const json::Value &map) {
+    readCatalogJsonl(file(path), [&](const json::Value &map) {
         out.append(json::serialize(map));
         return true;
     });
@@ -74,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         const QString path = writeTemp(m_dir, "ends.jsonl", bytes);
         QCOMPARE(streamAll(path), (QList<QByteArray> {"{\"i\":1}", "{\"i\":2}", "{\"i\":3}"}));
-        QHash<std::int64_t, std::shared_ptr<const json::Document>> byId = readCatalogJsonlByIds(path, "i", {2, 3});
+        QHash<std::int64_t, std::shared_ptr<const json::Document>> byId
+            = readCatalogJsonlByIds(file(path), "i", {2, 3});
         QCOMPARE(byId.size(), 2);
     }
 
@@ -114,7 +124,7 @@ private Q_SLOTS:
     {
         const QString path = writeTemp(m_dir, "stop.jsonl", "{\"i\":1}\n{\"i\":2}\n{oops}\n");
         int seen = 0;
-        readCatalogJsonl(path, [&](const json::Value &) { return ++seen < 2; });
+        readCatalogJsonl(file(path), [&](const json::Value &) { return ++seen < 2; });
         QCOMPARE(seen, 2);
         QVERIFY(QFile::remove(path)); // not held open
     }
@@ -145,8 +155,8 @@ private Q_SLOTS:
 
     void byIds()
     {
-        QVERIFY(readCatalogJsonlByIds(m_dir.filePath("missing"), "stream_id", {}).isEmpty());
-        QVERIFY(readCatalogJsonlByIds(m_dir.filePath("missing"), "stream_id", {1}).isEmpty());
+        QVERIFY(readCatalogJsonlByIds(file(m_dir.filePath("missing")), "stream_id", {}).isEmpty());
+        QVERIFY(readCatalogJsonlByIds(file(m_dir.filePath("missing")), "stream_id", {1}).isEmpty());
         const QString path = writeTemp(m_dir, "ids.jsonl",
             "{\"stream_id\":1,\"n\":\"first\"}\n"
             "{\"stream_id\":3,oops}\n"
@@ -154,13 +164,13 @@ private Q_SLOTS:
             "\n"
             "{\"stream_id\":\"2\",\"n\":\"two\"}\n"
             "{\"stream_id\":2,oops}\n");
-        const auto found = readCatalogJsonlByIds(path, "stream_id", {1, 2});
+        const auto found = readCatalogJsonlByIds(file(path), "stream_id", {1, 2});
         QCOMPARE(found.size(), 2);
         QCOMPARE(json::string(json::member(*found.value(1), "n")), QStringLiteral("first"));
         // Stored under the id of the raw text, even though the object holds a text.
         QCOMPARE(json::string(json::member(*found.value(2), "n")), QStringLiteral("two"));
         // The invalid line of id 3 fails only when 3 is wanted.
-        QVERIFY(failsWithCatalogError([&] { readCatalogJsonlByIds(path, "stream_id", {3}); }));
+        QVERIFY(failsWithCatalogError([&] { readCatalogJsonlByIds(file(path), "stream_id", {3}); }));
     }
 
     void scoringFallsBackToMain()
@@ -169,7 +179,7 @@ private Q_SLOTS:
         const QString scoring = writeTemp(m_dir, "scoring.jsonl", "{\"from\":\"scoring\"}\n");
         const auto from = [](const QString &m, const QString &s) {
             QString origin;
-            readCatalogScoringJsonl(m, s, [&](const json::Value &map) {
+            readCatalogScoringJsonl(file(m), file(s), [&](const json::Value &map) {
                 origin = json::string(json::member(map, "from"));
                 return true;
             });
@@ -189,7 +199,7 @@ private Q_SLOTS:
             "{\"v\":[{\"id\":5,\"n\":\"a\"},3,{\"id\":9,\"n\":\"b\"}]}\n"
             "{\"v\":[{\"id\":7.0},{\"id\":null},{\"n\":\"no id\"}]}\n"
             "{\"v\":[{\"id\":9,\"n\":\"later\"},{\"id\":11}]}\n");
-        const auto index = readCatalogVariantIndex(path);
+        const auto index = readCatalogVariantIndex(file(path));
         QVERIFY(!index.contains(1));
         QVERIFY(!index.contains(2));
         QCOMPARE(index.value(5)->Size(), 2u);
@@ -200,9 +210,9 @@ private Q_SLOTS:
         QCOMPARE(index.size(), 4);
 
         const QString bad = writeTemp(m_dir, "vbad.jsonl", "{\"v\":[{\"id\":\"5\"},{\"id\":6}]}\n");
-        QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(bad); }));
+        QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(file(bad)); }));
         const QString badUtf8 = writeTemp(m_dir, "vutf.jsonl", "{\"v\":[]}\n\xFF\n");
-        QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(badUtf8); }));
+        QVERIFY(failsWithCatalogError([&] { readCatalogVariantIndex(file(badUtf8)); }));
     }
 
     // Each record read by itself keeps a pool near its own size: rapidjson's default pool takes
@@ -218,7 +228,7 @@ private Q_SLOTS:
                          .toUtf8();
         }
         const QString path = writeTemp(m_dir, "pools.jsonl", lines);
-        const auto index = readCatalogVariantIndex(path);
+        const auto index = readCatalogVariantIndex(file(path));
         QCOMPARE(index.size(), 100);
         for (const auto &group : index) {
             QCOMPARE(group->Size(), 2u);
@@ -229,7 +239,7 @@ private Q_SLOTS:
         const QString records = writeTemp(m_dir, "records.jsonl",
             "{\"stream_id\":1,\"name\":\"One\",\"stream_icon\":\"http://img.test/1.jpg\"}\n"
             "{\"stream_id\":2,\"name\":\"Two\"}\n");
-        const auto found = readCatalogJsonlByIds(records, "stream_id", {1, 2});
+        const auto found = readCatalogJsonlByIds(file(records), "stream_id", {1, 2});
         QCOMPARE(found.size(), 2);
         for (const auto &doc : found)
             QVERIFY(poolBytes(*doc) <= 4096);

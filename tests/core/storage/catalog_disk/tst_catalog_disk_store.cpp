@@ -214,17 +214,17 @@ private Q_SLOTS:
         writeFile(CatalogFixtureFiles::of(*m_store, kPlaylistArchiveProfileId).rawPath("live"));
         writeFile(CatalogFixtureFiles::of(*m_store, kPlaylistArchiveProfileId).shardPath("series", "2"));
         await(m_store->deleteProfile(" a "));
-        QCOMPARE(entries(m_store->catalogDir()),
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)),
             (QStringList {
                 "__playlist_archive____live.jsonl", "__playlist_archive____series__shards", "ab__movies.jsonl"}));
         await(m_store->deleteProfile(""));
-        QCOMPARE(entries(m_store->catalogDir()).size(), 3);
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)).size(), 3);
 
         await(m_store->deleteAllExcept(kPlaylistArchiveProfileId));
-        QCOMPARE(entries(m_store->catalogDir()),
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)),
             (QStringList {"__playlist_archive____live.jsonl", "__playlist_archive____series__shards"}));
         await(m_store->deleteAllExcept(""));
-        QVERIFY(entries(m_store->catalogDir()).isEmpty());
+        QVERIFY(entries(CatalogFixtureFiles::catalogDir(*m_store)).isEmpty());
     }
 
     void profilesWhoseIdsShareAPrefixStayApart()
@@ -235,13 +235,14 @@ private Q_SLOTS:
             writeFile(CatalogFixtureFiles::of(*m_store, id).shardPath("movies", "1"));
         }
         await(m_store->deleteProfile("a"));
-        QCOMPARE(entries(m_store->catalogDir()),
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)),
             (QStringList {"a___movies.jsonl", "a___movies__shards", "a__movies__movies.jsonl",
                 "a__movies__movies__shards", "a__x__movies.jsonl", "a__x__movies__shards"}));
         QVERIFY(!await(m_store->copyProfile("a", "b")));
         QVERIFY(!QFile::exists(CatalogFixtureFiles::of(*m_store, "b").rawPath("movies")));
         await(m_store->deleteAllExcept("a__x"));
-        QCOMPARE(entries(m_store->catalogDir()), (QStringList {"a__x__movies.jsonl", "a__x__movies__shards"}));
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)),
+            (QStringList {"a__x__movies.jsonl", "a__x__movies__shards"}));
     }
 
     void copyProfile()
@@ -273,17 +274,17 @@ private Q_SLOTS:
         QVERIFY(await(files->hasAnyCatalogFile("a")));
         QVERIFY(await(files->copyProfile("a", "b")));
         await(files->deleteAllExcept("b"));
-        QCOMPARE(entries(m_store->catalogDir()), QStringList {"b__movies.jsonl"});
+        QCOMPARE(entries(CatalogFixtureFiles::catalogDir(*m_store)), QStringList {"b__movies.jsonl"});
     }
 
     void copySkipsLinks()
     {
         writeFile(CatalogFixtureFiles::of(*m_store, "a").rawPath("movies"), "m\n");
         writeFile(m_dir->path() + "/outside.txt", "secret\n");
-        std::filesystem::create_symlink(
-            (m_dir->path() + "/outside.txt").toStdString(), (m_store->catalogDir() + "/a__link.jsonl").toStdString());
+        std::filesystem::create_symlink((m_dir->path() + "/outside.txt").toStdString(),
+            (CatalogFixtureFiles::catalogDir(*m_store) + "/a__link.jsonl").toStdString());
         QVERIFY(await(m_store->copyProfile("a", "b")));
-        QVERIFY(!QFileInfo::exists(m_store->catalogDir() + "/b__link.jsonl"));
+        QVERIFY(!QFileInfo::exists(CatalogFixtureFiles::catalogDir(*m_store) + "/b__link.jsonl"));
     }
 
     void pruneShards()

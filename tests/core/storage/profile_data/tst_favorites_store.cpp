@@ -20,7 +20,7 @@ class FavoritesTest : public QObject {
 private:
     ScopedLocalStorage m_env;
 
-    Box &box() { return *m_env.local->box(box_names::favorites); }
+    Box &box() { return *testing::CatalogFixtureFiles::box(*m_env.local, box_names::favorites); }
     FavoritesNotifier *notifier() { return favoritesProvider(*m_env.scope); }
     void activate(const QString &id) { activeProfileIdProvider(*m_env.scope)->activate(id, *m_env.local); }
 

@@ -19,7 +19,7 @@ class HiddenCategoriesTest : public QObject {
 private:
     ScopedLocalStorage m_env;
 
-    Box &prefs() { return *m_env.local->box(box_names::appPreferences); }
+    Box &prefs() { return *testing::CatalogFixtureFiles::box(*m_env.local, box_names::appPreferences); }
     QString stored(const QString &key) { return prefs().get(key).value_or(QVariant()).toString(); }
 
 private Q_SLOTS:

@@ -104,7 +104,8 @@ QCoro::Task<> deleteWhileHistoryLocked(LocalStorage &storage, ProfileDataRemoval
     auto removing = removal.deleteAllDataForProfile(QStringLiteral("p1"));
     for (int i = 0; i < 50; ++i)
         co_await yieldToEventLoop();
-    historyWasKept = storage.box(box_names::watchHistory)->contains(QStringLiteral("p1|movie_3"));
+    historyWasKept
+        = testing::CatalogFixtureFiles::box(storage, box_names::watchHistory)->contains(QStringLiteral("p1|movie_3"));
     guard.release();
     co_await std::move(removing);
 }
