@@ -3,6 +3,7 @@
 // durations, the download buttons, and clearing the progress of every copy of a show.
 
 #include "app/series_detail_wiring.h"
+#include "catalog_fixture_files.h"
 #include "core/api/tmdb/enrichment_service.h"
 #include "core/api/tmdb/tmdb_config.h"
 #include "core/media/history/watch_history_notifier.h"
@@ -237,7 +238,7 @@ private Q_SLOTS:
         const Credential open = Credential::fromXtreamInput(QStringLiteral("http://new.test"), "viewer", "secret");
         const Credential other = Credential::fromXtreamInput(QStringLiteral("http://old.test"), "viewer", "secret");
         credentialProvider(scope)->set(open);
-        Box &box = *storage.local->box(box_names::watchHistory);
+        Box &box = *testing::CatalogFixtureFiles::box(*storage.local, box_names::watchHistory);
         QVariantMap own = _historyEntry(7, QStringLiteral("103"), 5000);
         own.insert(QStringLiteral("playlist"), playlistIdentity(open));
         own.insert(QStringLiteral("timestamp"), 1000);
