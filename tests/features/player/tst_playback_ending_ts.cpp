@@ -1,0 +1,22 @@
+// How playback ends on ts copies: the table of faults × actions (playback_ending_table.h).
+
+#include "playback_ending_table.h"
+
+using namespace orvanel::testing;
+
+class TestPlaybackEndingTS : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+    void endsOnce_data() { addEndingRows(); }
+    void endsOnce()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, action);
+        EndingRow(QStringLiteral("ts"), fault, action).run();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackEndingTS)
+#include "tst_playback_ending_ts.moc"
