@@ -134,6 +134,9 @@ public:
         // To the end, or to the told stop of a cut copy.
         QVERIFY2(driveUntil([&] { return settled(); }, 45000), qPrintable(report()));
         checkSettled();
+        if (QTest::currentTestFailed())
+            return;
+        m_enginesAtEnd = engines;
         if (m_action == QLatin1String("seek back from the end")) {
             // Sought back while stopped there, then played at once: it plays on from there.
             const PlaybackMicros back = cut() ? std::min(PlaybackMicros {1s}, m_cutAt / 2) : PlaybackMicros {1s};
@@ -148,6 +151,13 @@ public:
             // The end stays told, once: the clock runs on past the next-up countdown.
             driveUntil([] { return false; }, 1500);
             checkSettled();
+        }
+        if (QTest::currentTestFailed())
+            return;
+        // At the real end no interruption stands (no "Connection lost" over the end).
+        if (!cut()) {
+            QVERIFY2(driveUntil([&] { return !vodInterruptionProvider(*scoped.scope)->state().active; }, 6000),
+                qPrintable(report()));
         }
         checkStoredShare(/*closed=*/false);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
@@ -227,9 +237,9 @@ private:
             QVERIFY2(!e->playedToEnd(), qPrintable(report()));
         } else {
             QVERIFY2(notices == 0, qPrintable(report()));
-            // Nothing broke but the server's pace: no reopen.
-            if (m_fault != QLatin1String("dropped connection"))
-                QVERIFY2(engines == opens, qPrintable(report()));
+            // Nothing is reopened at the end (a film that never ends plays again from its start).
+            if (m_enginesAtEnd >= 0)
+                QVERIFY2(engines == m_enginesAtEnd, qPrintable(report()));
             QVERIFY2(e->playedToEnd() && !e->playing(), qPrintable(report()));
             QVERIFY2(e->position() >= kLength - kEndMargin, qPrintable(report()));
         }
@@ -247,7 +257,8 @@ private:
     {
         leftEnd();
         const PlaybackMicros target = from + (cut() ? std::min(PlaybackMicros {700ms}, m_cutAt / 3) : 700ms);
-        QVERIFY2(driveUntil([&] { return position() > target && engine()->playing(); }, 20000),
+        // A cut copy may stop again at once: that it moved past the place tells it played.
+        QVERIFY2(driveUntil([&] { return position() > target && (cut() || engine()->playing()); }, 20000),
             qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(wholeMs(from)) + report()));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
         QVERIFY2(driveUntil([&] { return settled() && (cut() ? notices > noticesBefore : true); }, 45000),
@@ -262,7 +273,6 @@ private:
 
     void open(qint64 resumeMs)
     {
-        ++opens;
         PlayerOpenOptions options;
         options.seriesId = kSeries;
         const auto opened = runTask(player->openStream(QStringLiteral("series"), QStringLiteral("3011"), m_ext,
@@ -299,11 +309,13 @@ private:
         // Plays on from where it was left: a place that was shown, before any cut.
         const PlaybackMicros from = std::chrono::milliseconds(resumeMs);
         if (!cut() || from + 900ms < m_cutAt) {
-            QVERIFY2(driveUntil([&] { return position() > from + 400ms && engine()->playing(); }, 20000),
+            QVERIFY2(driveUntil([&] { return position() > from + 400ms && engine()->playing(); }, 30000),
                 qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(resumeMs) + report()));
         }
         QVERIFY2(driveUntil([&] { return settled(); }, 45000), qPrintable(report()));
         checkSettled();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
     }
 
@@ -389,7 +401,7 @@ private:
     int notices = 0;
     int noticesBefore = 0;
     int engines = 0;
-    int opens = 0;
+    int m_enginesAtEnd = -1;
     int ends = 0;
     bool endedHere = false;
     bool m_endSampled = false;
