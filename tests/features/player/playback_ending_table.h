@@ -1,8 +1,8 @@
 #pragma once
 
 // How playback of an episode ends, on the libmpv engine against the Xtream stand-in: a table of
-// server faults × viewer actions, each run on one container (the three tests of the table, one
-// per container, run in parallel). Every row holds to the same rules:
+// server faults × viewer actions, on TS, MP4 and MKV copies (six tests, a container's whole copies
+// and its cut copies each, run in parallel). Every row holds to the same rules:
 // - the end is told at most once per arrival there, and only at the film's real end;
 // - the engine never stops where the viewer did not ask it to, unless that stop is told: a copy
 //   cut short ends in the recovery's notice, never in a silent still frame;
@@ -38,13 +38,22 @@ inline QString shortMediaDir()
     return playerMediaDir() + QStringLiteral("/short");
 }
 
-inline void addEndingRows()
+// The faults of the server that a whole copy meets, and the copies cut on the server: each
+// container's table runs in two tests.
+inline QStringList endingServerFaults()
+{
+    return {QStringLiteral("slow server"), QStringLiteral("no range"), QStringLiteral("dropped connection")};
+}
+
+inline QStringList endingCutFaults()
+{
+    return {QStringLiteral("cut at an eighth"), QStringLiteral("cut at three quarters")};
+}
+
+inline void addEndingRows(const QStringList &faults)
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("action");
-    const QStringList faults {QStringLiteral("slow server"), QStringLiteral("no range"),
-        QStringLiteral("cut at an eighth"), QStringLiteral("cut at three quarters"),
-        QStringLiteral("dropped connection")};
     const QStringList actions {QStringLiteral("play through"), QStringLiteral("seek forward"),
         QStringLiteral("seek back from the end"), QStringLiteral("play at the end"),
         QStringLiteral("stop near the cut and open again")};
@@ -79,9 +88,7 @@ public:
         const qint64 size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
         QVERIFY(size > 0);
         // Where a cut copy's picture ends, read from the bytes: the share of the bytes, as a time.
-        if (m_fault == QLatin1String("slow server"))
-            xtream.setFault(QStringLiteral("/series/"), FaultSwitch::delayed(3000));
-        else if (m_fault == QLatin1String("no range"))
+        if (m_fault == QLatin1String("no range"))
             xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
         else if (m_fault == QLatin1String("cut at an eighth"))
             cutAt(size / 8);
@@ -280,6 +287,10 @@ private:
             30000);
         QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
         QVERIFY(player->engine());
+        // Slower than the engine's bound for a seek to restart, once the title is open: the seeks,
+        // the end and a reopen wait for it, the open is spared (a TS copy's asks for its end).
+        if (m_fault == QLatin1String("slow server"))
+            xtream.setFault(QStringLiteral("/series/"), FaultSwitch::delayed(3000));
         nextUp._attachNextUpMonitor(player->engine(), QStringLiteral("series"), kSeries);
     }
 
@@ -406,5 +417,13 @@ private:
     bool endedHere = false;
     bool m_endSampled = false;
 };
+
+// The row named by the current data tag ("fault", "action") on copies of `ext`.
+inline void runEndingRow(const QString &ext)
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, action);
+    EndingRow(ext, fault, action).run();
+}
 
 } // namespace orvanel::testing

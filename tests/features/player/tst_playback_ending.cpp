@@ -200,6 +200,11 @@ void TestPlaybackEnding::tellsACutCopyFromAnOverstatedLength_data()
         << "load; length 6; at 0.7; data read=49000 stated=392000 eof=1 reader=0.7 cacheEnd=0.72 ahead=1000; seek 5; "
            "restart; at 5; end"
         << true;
+    // mpv stopped the moment the file loaded, before it read the length: judged again with it.
+    QTest::addRow("a stop before the length was known")
+        << "load; at 0.68; end; length 6; data read=48775 stated=392388 eof=1 reader=0.68 cacheEnd=0.72 ahead=1000; "
+           "end"
+        << true;
     // Sought a second before the length into bytes never sent: nothing read or cached there.
     QTest::addRow("a seek past the cut, nothing read or cached")
         << "load; length 6; at 2; seek 5; restart; at 5; data stated=392000 eof=1 cached=0; end" << true;

@@ -1,4 +1,4 @@
-// How playback ends on mkv copies: the table of faults × actions (playback_ending_table.h).
+// How playback ends on mkv whole copies on a faulty server: a part of the table of playback_ending_table.h.
 
 #include "playback_ending_table.h"
 
@@ -9,13 +9,8 @@ class TestPlaybackEndingMKV : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
-    void endsOnce_data() { addEndingRows(); }
-    void endsOnce()
-    {
-        QFETCH(QString, fault);
-        QFETCH(QString, action);
-        EndingRow(QStringLiteral("mkv"), fault, action).run();
-    }
+    void endsOnce_data() { addEndingRows(endingServerFaults()); }
+    void endsOnce() { runEndingRow(QStringLiteral("mkv")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMKV)

@@ -661,8 +661,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         break;
     case Observed::Duration:
         if (const auto seconds = number()) {
-            m_ending.setDuration(playbackMicrosFromSeconds(*seconds));
+            const bool judgeAgain = m_ending.setDuration(playbackMicrosFromSeconds(*seconds));
             setDuration(playbackMicrosFromSeconds(*seconds));
+            // Stopped before its length was known: with it, the stop is the end or short of it.
+            if (judgeAgain)
+                reachEnd();
         }
         break;
     case Observed::Volume:

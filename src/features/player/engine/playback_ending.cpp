@@ -28,6 +28,7 @@ double seconds(PlaybackMicros value)
 void PlaybackEnding::load(std::optional<PlaybackMicros> start)
 {
     m_dataMissing = false;
+    m_endWithoutLength = false;
     m_state = State::Playing;
     m_seekFrom = State::Playing;
     m_playFrom = start.value_or(PlaybackMicros {0});
@@ -36,9 +37,15 @@ void PlaybackEnding::load(std::optional<PlaybackMicros> start)
     m_endSeen = false;
 }
 
-void PlaybackEnding::setDuration(PlaybackMicros duration)
+bool PlaybackEnding::setDuration(PlaybackMicros duration)
 {
     m_duration = duration;
+    if (!m_endWithoutLength || duration <= PlaybackMicros {0})
+        return false;
+    m_endWithoutLength = false;
+    if (m_state == State::Ended)
+        m_state = State::Playing;
+    return m_state == State::Playing;
 }
 
 void PlaybackEnding::setPosition(PlaybackMicros position)
@@ -92,6 +99,7 @@ bool PlaybackEnding::dataEnded(const PlaybackDataSnapshot &data)
     // Without a known length (live) it is neither the end nor short of it.
     if (!known) {
         m_state = State::Ended;
+        m_endWithoutLength = true;
         return true;
     }
     if (!m_cutLength) {

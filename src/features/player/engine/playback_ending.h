@@ -21,6 +21,10 @@
 //   Playing       -- data ended elsewhere, before the stated size, or the
 //                    length is a cut's ---------------------------------> StoppedShort
 //   Playing       -- a pause at the length --------------------------------> as data ended
+//   Playing       -- data ended, no length known (live) -------------------> Ended, neither
+//                    played to the end nor short
+//   Ended         -- that length becomes known ----------------------------> Playing, and the
+//                    end is judged again
 //   any           -- seek --------------------------------------------------> Seeking
 //   Seeking       -- restart -----------------------------------------------> Playing, then the
 //                    end flag read there decides as above
@@ -86,7 +90,9 @@ public:
     static constexpr PlaybackMicros kPlayedOnStep {100000};
 
     void load(std::optional<PlaybackMicros> start);
-    void setDuration(PlaybackMicros duration);
+    // True when an end taken before any length was known must be judged again with this one
+    // (a stop the moment a file loaded, before mpv read its length).
+    bool setDuration(PlaybackMicros duration);
     void setPosition(PlaybackMicros position);
     // The data as the cache sees it now: taken while it still tells where the data ended.
     void observeData(const PlaybackDataSnapshot &data);
@@ -146,6 +152,7 @@ private:
     bool m_cutLength = false;
     bool m_endSeen = false;
     bool m_dataMissing = false;
+    bool m_endWithoutLength = false;
 };
 
 } // namespace orvanel
