@@ -1,8 +1,8 @@
 #pragma once
 
 // How playback of an episode ends, on the libmpv engine against the Xtream stand-in: a table of
-// server faults × viewer actions, on TS, MP4 and MKV copies (six tests, a container's whole copies
-// and its cut copies each, run in parallel). Every row holds to the same rules:
+// server faults × viewer actions, on TS, MP4 and MKV copies (nine tests, three parts of the faults
+// on each container, run in parallel). Every row holds to the same rules:
 // - the end is told at most once per arrival there, and only at the film's real end;
 // - the engine never stops where the viewer did not ask it to, unless that stop is told: a copy
 //   cut short ends in the recovery's notice, never in a silent still frame;
@@ -38,11 +38,16 @@ inline QString shortMediaDir()
     return playerMediaDir() + QStringLiteral("/short");
 }
 
-// The faults of the server that a whole copy meets, and the copies cut on the server: each
-// container's table runs in two tests.
+// The table's faults in three parts, each container's part a test of its own: a server slower
+// than the engine's bound, the other faults a whole copy meets, and copies cut on the server.
+inline QStringList endingSlowServerFaults()
+{
+    return {QStringLiteral("slow server")};
+}
+
 inline QStringList endingServerFaults()
 {
-    return {QStringLiteral("slow server"), QStringLiteral("no range"), QStringLiteral("dropped connection")};
+    return {QStringLiteral("no range"), QStringLiteral("dropped connection")};
 }
 
 inline QStringList endingCutFaults()

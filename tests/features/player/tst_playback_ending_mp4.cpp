@@ -1,4 +1,5 @@
-// How playback ends on mp4 whole copies on a faulty server: a part of the table of playback_ending_table.h.
+// How playback ends on mp4 whole copies on a server without ranges or that drops the connection: a part of the table of
+// playback_ending_table.h.
 
 #include "playback_ending_table.h"
 

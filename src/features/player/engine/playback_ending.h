@@ -33,6 +33,8 @@
 //   Seeking       -- the bound passes while mpv still seeks ---------------> Seeking (slow, not
 //                    refused: the end is not taken again)
 //   Seeking       -- the bound passes and mpv seeks no more ---------------> as refused
+//   Ended         -- a seek from there refused --------------------------> the engine loads
+//                    the file again at the target (a reopen: load)
 //   Ended         -- the viewer's play (a seek to the start) --------------> Seeking
 //   Ended         -- the cache tells late that the length is a cut's ------> StoppedShort
 //
@@ -51,7 +53,8 @@ namespace orvanel {
 
 // What libmpv's stream and cache tell at one moment; fields it could not give are empty.
 struct PlaybackDataSnapshot {
-    // Where the reader stands in the file's bytes; none when nothing was read where it stands.
+    // Where playback reads in the file's bytes (the cache reads ahead of it); none when nothing
+    // was read where it stands.
     std::optional<qint64> readAt;
     // The size the server states for the file.
     std::optional<qint64> statedBytes;
