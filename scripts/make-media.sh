@@ -5,6 +5,9 @@
 #   OUTDIR/hls/index.m3u8    the same as an HLS rendition (+ segments)
 #   OUTDIR/multitrack.mkv    audio eng + fra, subtitles eng + fra (the fra one flagged forced)
 #   OUTDIR/audio.m4a         AAC sound only, about 20 s: a stream that never shows a picture
+#   OUTDIR/short/            the film in 6 s, a key frame each second, under the same names
+#                            (movie.mp4, movie.ts, multitrack.mkv with one sound track): the
+#                            end-of-playback table plays every row to its end
 # Files that already exist are kept, so running it again costs nothing. Each file is written under a
 # temporary name and moved into place, so an interrupted run never leaves a half-written file behind.
 set -euo pipefail
@@ -85,4 +88,17 @@ if [ ! -s "$out/audio.m4a" ]; then
   "${ff[@]}" -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=20" \
     -c:a aac -b:a 96k -ac 2 -metadata title="Orvanel test tone" -movflags +faststart "$tmp/audio.m4a"
   mv -f "$tmp/audio.m4a" "$out/audio.m4a"
+fi
+
+if [ ! -s "$out/short/multitrack.mkv" ]; then
+  mkdir -p "$tmp/short" "$out/short"
+  "${ff[@]}" \
+    -f lavfi -i "testsrc2=size=320x180:rate=25:duration=6" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=6" \
+    -map 0:v -map 1:a \
+    -c:v libx264 -preset ultrafast -crf 30 -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 \
+    -c:a aac -b:a 96k -ac 2 -movflags +faststart "$tmp/short/movie.mp4"
+  "${ff[@]}" -i "$tmp/short/movie.mp4" -map 0 -c copy -bsf:v h264_mp4toannexb -f mpegts "$tmp/short/movie.ts"
+  "${ff[@]}" -i "$tmp/short/movie.mp4" -map 0 -c copy "$tmp/short/multitrack.mkv"
+  for f in movie.mp4 movie.ts multitrack.mkv; do mv -f "$tmp/short/$f" "$out/short/$f"; done
 fi

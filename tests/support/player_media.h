@@ -27,8 +27,8 @@ inline QString playerMediaDir()
 inline bool ensurePlayerMedia()
 {
     const QString dir = playerMediaDir();
-    const QStringList files {
-        QStringLiteral("movie.ts"), QStringLiteral("hls/index.m3u8"), QStringLiteral("multitrack.mkv")};
+    const QStringList files {QStringLiteral("movie.ts"), QStringLiteral("hls/index.m3u8"),
+        QStringLiteral("multitrack.mkv"), QStringLiteral("short/multitrack.mkv")};
     const auto complete = [&] {
         for (const QString &f : files) {
             if (!QFileInfo(dir + u'/' + f).size())

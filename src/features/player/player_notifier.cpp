@@ -117,12 +117,17 @@ struct PlayerNotifier::ProgressRun {
     ProgressRun(Clock &clock, QString type, qint64 streamId) : timer(clock), type(std::move(type)), streamId(streamId)
     {
     }
-    ~ProgressRun() { QObject::disconnect(endWatch); }
+    ~ProgressRun()
+    {
+        QObject::disconnect(endWatch);
+        QObject::disconnect(endDecided);
+    }
     ClockTimer timer;
     QString type;
     qint64 streamId;
     int writes = 0;
     QMetaObject::Connection endWatch;
+    QMetaObject::Connection endDecided;
 };
 
 OfflineLocalFallbackUnavailable::OfflineLocalFallbackUnavailable()
@@ -980,12 +985,17 @@ void PlayerNotifier::_startProgressSaving(const QString &type, qint64 streamId)
     // The end is written when it comes: the last tick may lie seconds before it, and a title
     // closed there would resume on its last seconds instead of starting over.
     if (PlaybackEngine *engine = m_engine.data()) {
-        m_progress->endWatch = connect(engine, &PlaybackEngine::playingChanged, this, [this, engine](bool playing) {
-            if (playing || !m_progress || m_engine.data() != engine || !engine->playedToEnd() || incognito()
-                || !_vodProgressWorthSaving() || wholeMs(engine->duration()) <= 0)
+        const auto atEnd = [this, engine] {
+            // The film's own end is written even while a pause in the data still counts as an
+            // interruption: the end is known.
+            if (engine->playing() || !m_progress || m_engine.data() != engine || !engine->playedToEnd() || incognito()
+                || wholeMs(engine->duration()) <= 0)
                 return;
             writeProgress(m_progress->type, m_progress->streamId);
-        });
+        };
+        // mpv may pause at the end before the end is decided: either may come last.
+        m_progress->endWatch = connect(engine, &PlaybackEngine::playingChanged, this, atEnd);
+        m_progress->endDecided = connect(engine, &PlaybackEngine::endingChanged, this, atEnd);
     }
 }
 
@@ -1003,28 +1013,37 @@ void PlayerNotifier::onProgressTick()
     }
 }
 
-// The entry's position, duration and progress (0..1) from the engine; the caller checked that
-// the duration is known.
+// The entry's position, duration and progress (0..1) as the engine's end decision answers them;
+// false when it answers no share (the length is unknown or a cut copy's).
+bool PlayerNotifier::progressEntry(qint64 &positionMs, double &progress, qint64 &durationMs) const
+{
+    durationMs = wholeMs(m_engine->duration());
+    const PlaybackProgress stored = m_engine->progressToStore();
+    if (durationMs <= 0 || !stored.share)
+        return false;
+    positionMs = wholeMs(stored.position);
+    progress = *stored.share;
+    return true;
+}
+
 void PlayerNotifier::writeProgress(const QString &type, qint64 streamId)
 {
-    const qint64 durationMs = wholeMs(m_engine->duration());
-    // Stopped at its own end, it is watched to the end, whatever the last position event said.
-    const qint64 positionMs
-        = m_engine->playedToEnd() ? std::max(durationMs, wholeMs(m_engine->position())) : wholeMs(m_engine->position());
-    const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
+    qint64 positionMs = 0;
+    qint64 durationMs = 0;
+    double progress = 0;
+    if (!progressEntry(positionMs, progress, durationMs))
+        return;
     runDetached(WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs),
         QStringLiteral("progress save"));
 }
 
 QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
 {
-    if (!m_engine || incognito() || !_vodProgressWorthSaving())
+    qint64 positionMs = 0;
+    qint64 durationMs = 0;
+    double progress = 0;
+    if (!m_engine || incognito() || !_vodProgressWorthSaving() || !progressEntry(positionMs, progress, durationMs))
         co_return;
-    const qint64 durationMs = wholeMs(m_engine->duration());
-    if (durationMs <= 0)
-        co_return;
-    const qint64 positionMs = wholeMs(m_engine->position());
-    const double progress = std::clamp(static_cast<double>(positionMs) / static_cast<double>(durationMs), 0.0, 1.0);
     auto write = WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs);
     co_await std::move(write);
 }

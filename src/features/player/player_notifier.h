@@ -175,6 +175,7 @@ private:
     void onProgressTick();
     bool _vodProgressWorthSaving() const;
     void writeProgress(const QString &type, qint64 streamId);
+    bool progressEntry(qint64 &positionMs, double &progress, qint64 &durationMs) const;
     void _seekWhenReady(qint64 positionMs);
     // `resumeMs`, or 0 when the title's history entry puts that point in its last twentieth.
     qint64 _resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs);

@@ -577,6 +577,10 @@ void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
         m_vodPlaybackStarted = true;
         _markVodRecoveryHealthy();
     }
+    // Nor may its position: an engine that stopped at once (a start into bytes never sent) tells
+    // it no more.
+    if (engine->position() > PlaybackMicros {0})
+        _trackVodLastKnownPosition(player, wholeMs(engine->position()));
     m_vodStallCheckPositionMs = wholeMs(engine->position());
     m_vodStalledTicks = 0;
     m_vodStallTimer.start(
@@ -644,8 +648,11 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
 bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const
 {
     const PlaybackEngine *engine = player.engine();
-    // A length read from data cut short puts any stop near it: it proves nothing.
-    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort() || engine->lengthFromCutData())
+    // A length read from data cut short puts any stop near it: it proves nothing. Nor does a
+    // stop where the data ended before the file's stated size: a copy cut there stops there on
+    // every reopen.
+    if (!m_vodShortEnd || !engine || engine->playing() || !engine->endedShort() || engine->lengthFromCutData()
+        || engine->dataCutShort())
         return false;
     if (!playsSourceOf(player, *m_vodShortEnd))
         return false;
@@ -675,8 +682,9 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
         m_vodStalledTicks = 0;
         return;
     }
-    // Stopped at the film's own end, short of the length it states: nothing to recover.
-    if (_stoppedWhereItStoppedBefore(player)) {
+    // Stopped at the film's own end (short of the length it states, or at it): nothing to
+    // recover, and no interruption stands.
+    if (_stoppedWhereItStoppedBefore(player) || (!engine->playing() && engine->playedToEnd())) {
         m_vodStallCheckPositionMs = position;
         _markVodRecoveryHealthy();
         return;
@@ -688,7 +696,8 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
         return;
     }
     const std::optional<std::int64_t> seekAt = player.lastUserSeekAtMs();
-    if (seekAt && m_clock.monotonicMs() - *seekAt < kVodSeekQuietMs) {
+    // A seek or a start the engine still works on (a server slow to answer a range) is a wait.
+    if ((seekAt && m_clock.monotonicMs() - *seekAt < kVodSeekQuietMs) || engine->seeking()) {
         m_vodStallCheckPositionMs = position;
         m_vodStalledTicks = 0;
         return;
@@ -784,6 +793,9 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
     PlaybackEngine *engine = player.engine();
     if (!isOnDemand(player.state()) || !engine)
         return false;
+    // The viewer's play leaves a given-up stop: where it stops again is told again.
+    if (!engine->playing())
+        m_vodGivenUp = false;
     const bool falseEnd = !engine->playing() && !player.vodPausedByUser() && _looksLikeVodFakeEof(player);
     if (!vodInterruptionActive() && !falseEnd)
         return false;

@@ -144,6 +144,7 @@ public:
         m_playedToEnd = true;
         setBuffering(false);
         setPlaying(false);
+        Q_EMIT endingChanged();
     }
     // Its data ran out at `position`, long before its end (a connection closed early): stopped
     // there, as the libmpv engine reports it.
@@ -153,6 +154,7 @@ public:
         m_endedShort = true;
         setBuffering(false);
         setPlaying(false);
+        Q_EMIT endingChanged();
     }
     void setBuffering(bool buffering)
     {

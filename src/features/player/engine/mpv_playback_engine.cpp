@@ -84,21 +84,20 @@ constexpr ObservedProperty kObserved[] = {
 enum class Hook : quint64 { Load = 1000, Unload };
 
 constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
-// A pause this close to the end of a file is the end.
-constexpr PlaybackMicros kEndMargin {1000000};
-// The end of the data this close to the known length is the film's own end; further off, the
-// data was cut short. Wider than the pause's margin: a length read from a stream is an estimate.
-constexpr PlaybackMicros kOwnEndMargin {3000000};
+constexpr PlaybackMicros kEndMargin = PlaybackEnding::kEndMargin;
+constexpr PlaybackMicros kOwnEndMargin = PlaybackEnding::kOwnEndMargin;
 // How long a failed load waits for the log lines that explain it.
 constexpr std::chrono::milliseconds kLoadFailureLogGrace {150};
-// Data that ends more than a tenth of the stated size before the file's stated end was cut.
-constexpr int64_t kCutShareOfStatedSize = 10;
-// A seek that has not restarted playback by then was not made (mpv refuses some without a
-// word): the news of the end is taken again. Stale news from before the seek has long arrived.
+// A seek that has not restarted playback by then, and that mpv no longer works on, was not
+// made (mpv refuses some without a word): the news of the end is taken again. One mpv still
+// works on is slow (a server that takes its time to answer a range): the bound waits again.
 constexpr std::chrono::milliseconds kSeekRestartBound {2000};
-// Playback has moved on from where it was loaded or sought to once its position is this far
-// past that place and this far short of the length.
-constexpr PlaybackMicros kPlayedOnStep {100000};
+// A seek or a start mpv is still at work on after this long is no longer a mere wait: its
+// network timeout has passed.
+constexpr qint64 kSlowSeekLimitMs = 20000;
+// The data is looked at for a cut copy's length once per this much playback, and at every
+// position near the length.
+constexpr PlaybackMicros kDataLookStep {1000000};
 
 // Error texts may carry stream URLs with credentials in them.
 QString scrubbed(const QString &text)
@@ -278,6 +277,7 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
     setPropertyText("demuxer-lavf-o", mpvDemuxerLavfOptions(local).toUtf8());
 
     const QByteArray target = local ? url.toLocalFile().toUtf8() : url.toString(QUrl::FullyEncoded).toUtf8();
+    m_loaded = target;
     const char *args[] = {"loadfile", target.constData(), "replace", nullptr};
     if (const int rc = mpv_command(m_handle.get(), args); rc < 0)
         throw PlaybackEngineError(
@@ -319,7 +319,7 @@ QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> st
 void MpvPlaybackEngine::play()
 {
     ensureAlive("play");
-    m_playedToEnd = false;
+    m_ending.viewerPlayed();
     setPropertyText("pause", "no");
 }
 
@@ -333,7 +333,7 @@ void MpvPlaybackEngine::playOrPause()
 {
     ensureAlive("playOrPause");
     // Stopped at the end (or sought back from it), the toggle always plays on.
-    m_playedToEnd = false;
+    m_ending.viewerPlayed();
     if (m_eofReached) {
         setEofReached(false);
         seekCommand("0");
@@ -353,35 +353,62 @@ void MpvPlaybackEngine::seek(PlaybackMicros position)
     seekCommand(seconds);
 }
 
+void MpvPlaybackEngine::reloadAt(PlaybackMicros position)
+{
+    qCDebug(lcPlaybackEngine) << "[PLAYBACK] loading again at" << position.count();
+    m_start = position;
+    const char *args[] = {"loadfile", m_loaded.constData(), "replace", nullptr};
+    if (const int rc = mpv_command(m_handle.get(), args); rc < 0)
+        qCDebug(lcPlaybackEngine) << "[PLAYBACK] reload refused:" << mpv_error_string(rc);
+}
+
 void MpvPlaybackEngine::seekCommand(const QByteArray &seconds)
 {
-    m_seekPending = true;
-    m_playFrom = playbackMicrosFromSeconds(seconds.toDouble());
-    m_playedOn = false;
+    m_seekTarget = playbackMicrosFromSeconds(seconds.toDouble());
+    m_ending.seekRequested(m_seekTarget);
+    m_waitingSince.start();
     if (!command({"seek", seconds.constData(), "absolute"})) {
-        seekEndedWithoutRestart();
+        seekEndedWithoutRestart(true);
         return;
     }
     if (!m_seekBound) {
         m_seekBound = new QTimer(this);
         m_seekBound->setSingleShot(true);
-        connect(m_seekBound, &QTimer::timeout, this, [this] { seekEndedWithoutRestart(); });
+        connect(m_seekBound, &QTimer::timeout, this, [this] { seekEndedWithoutRestart(false); });
     }
     m_seekBound->start(kSeekRestartBound);
 }
 
-void MpvPlaybackEngine::seekEndedWithoutRestart()
+void MpvPlaybackEngine::seekEndedWithoutRestart(bool refused)
 {
-    if (!m_seekPending || !m_handle)
+    if (!m_ending.seekPending() || !m_handle)
         return;
+    // Still at work on it: a slow seek, not one refused. Its restart ends the wait.
+    int seeking = 0;
+    if (!refused && m_waitingSince.isValid() && m_waitingSince.elapsed() < kSlowSeekLimitMs
+        && mpv_get_property(m_handle.get(), "seeking", MPV_FORMAT_FLAG, &seeking) >= 0 && seeking) {
+        m_seekBound->start(kSeekRestartBound);
+        return;
+    }
+    m_ending.seekRefused();
     clearSeekPending();
+    m_waitingSince.invalidate();
+    // From the film's own end, a seek mpv cannot make (a server without ranges, little kept
+    // behind) would leave the viewer there for good: the file is loaded again at the target.
+    if (m_ending.state() == PlaybackEnding::State::Ended && m_seekTarget < m_duration - kEndMargin
+        && !m_loaded.isEmpty()) {
+        reloadAt(m_seekTarget);
+        return;
+    }
+    // Back where it stood before the seek: at an end, it is that end still.
+    if (m_ending.atEnd())
+        setEofReached(true);
     // The end met while the seek was pending was ignored: it stands if mpv still reports it.
     takeEndIfReached();
 }
 
 void MpvPlaybackEngine::clearSeekPending()
 {
-    m_seekPending = false;
     if (m_seekBound)
         m_seekBound->stop();
 }
@@ -497,11 +524,10 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_START_FILE:
         clearSeekPending();
-        m_cutSeen = false;
-        m_playFrom = m_start.value_or(PlaybackMicros {0});
-        m_playedOn = false;
+        m_waitingSince.start();
+        m_ending.load(m_start);
+        m_dataLookedAt = PlaybackMicros {-1};
         setEofReached(false);
-        m_playedToEnd = false;
         setPlaying(true);
         setBuffering(true);
         break;
@@ -509,10 +535,14 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         handleHook(event.reply_userdata, static_cast<const mpv_event_hook *>(event.data)->id);
         break;
     case MPV_EVENT_FILE_LOADED:
+        // Loaded: the wait for its start place begins (the open waited for the load itself).
+        if (m_waitingSince.isValid())
+            m_waitingSince.start();
         settleLoad(true);
         break;
     case MPV_EVENT_PLAYBACK_RESTART: {
         // Frames flow again after the load or a seek, also one made while paused at the end.
+        m_ending.restarted();
         clearSeekPending();
         setBuffering(false);
         // A seek that landed at the end: its flag may have come while the seek was on its way.
@@ -542,8 +572,8 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
             break;
         // A seek mpv cannot make (a server without ranges, a target outside the cache) brings no
         // restart.
-        if (m_seekPending && prefix == u"cplayer" && text.startsWith(QLatin1String("Cannot seek")))
-            seekEndedWithoutRestart();
+        if (m_ending.seekPending() && prefix == u"cplayer" && text.startsWith(QLatin1String("Cannot seek")))
+            seekEndedWithoutRestart(true);
         if (isReportedMpvLogMessage(prefix, text)) {
             const QString safe = scrubbed(text);
             qCWarning(lcPlaybackEngine).noquote() << "[PLAYBACK]" << prefix << safe;
@@ -598,40 +628,45 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
-            if (m_paused && !m_seekPending && m_duration > PlaybackMicros {0}
-                && m_position >= m_duration - kEndMargin) {
-                // At a length that is only where a cut copy's data stopped, it is that stop.
-                takeStopWithoutDataAsCut();
-                const bool cut = lengthFromCutData();
+            const bool ended = m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin
+                && m_ending.dataEnded(dataSnapshot());
+            if (ended)
                 setEofReached(true);
-                m_playedToEnd = !cut;
-                m_endedShort = cut;
-            }
             setPlaying(!m_paused);
             // Waiting while paused (as at the end of a file) is not buffering.
             if (m_paused)
                 setBuffering(false);
+            if (ended)
+                Q_EMIT endingChanged();
         }
         break;
     case Observed::TimePos:
         if (const auto seconds = number()) {
-            // Near the length, whether the data was cut is read while mpv still tells it (its
-            // cache may read the stream again once stopped).
-            if (!m_cutSeen && m_duration > PlaybackMicros {0}
-                && playbackMicrosFromSeconds(*seconds) >= m_duration - kOwnEndMargin)
-                lengthFromCutData();
             const PlaybackMicros position = playbackMicrosFromSeconds(*seconds);
-            // Strictly between where it started and the length: mpv puts its position at the
-            // length when it stops there without a frame.
-            if (position > m_playFrom + kPlayedOnStep
-                && (m_duration <= PlaybackMicros {0} || position < m_duration - kPlayedOnStep))
-                m_playedOn = true;
+            // Whether the data was cut is read while mpv still tells it: near the length (its
+            // cache may read the stream again once stopped), and now and then before, so that no
+            // share of a cut copy's length is taken for progress.
+            if (!m_ending.lengthFromCutData() && m_duration > PlaybackMicros {0}
+                && (position >= m_duration - kOwnEndMargin || m_dataLookedAt < PlaybackMicros {0}
+                    || position - m_dataLookedAt >= kDataLookStep || m_dataLookedAt - position >= kDataLookStep)) {
+                m_dataLookedAt = position;
+                m_ending.observeData(dataSnapshot());
+            }
+            m_ending.setPosition(position);
+            // Playback moved on from where it started or was sought to: the wait is over.
+            if (m_ending.playedOn())
+                m_waitingSince.invalidate();
             setPosition(position);
         }
         break;
     case Observed::Duration:
-        if (const auto seconds = number())
+        if (const auto seconds = number()) {
+            const bool judgeAgain = m_ending.setDuration(playbackMicrosFromSeconds(*seconds));
             setDuration(playbackMicrosFromSeconds(*seconds));
+            // Stopped before its length was known: with it, the stop is the end or short of it.
+            if (judgeAgain)
+                reachEnd();
+        }
         break;
     case Observed::Volume:
         if (const auto volume = number())
@@ -655,7 +690,7 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
         // back to show the last frame, still at the end. The end is left by a seek or a load.
         // A seek of ours has left the end that mpv found before it; if the seek lands at the end,
         // mpv reports it again once playback restarts there.
-        if (flag() && !m_seekPending)
+        if (flag())
             reachEnd();
         break;
     case Observed::TrackList:
@@ -715,86 +750,88 @@ void MpvPlaybackEngine::publishVideoParams()
 
 void MpvPlaybackEngine::reachEnd()
 {
+    // Settled before anything is told, so the listeners of the stop see why it stopped. News
+    // of the end while a seek of ours is on its way is the old place's.
+    const PlaybackDataSnapshot data = dataSnapshot();
+    const bool changed = m_ending.dataEnded(data);
+    qCDebug(lcPlaybackEngine) << "[PLAYBACK] end of data at" << m_position.count() << "of" << m_duration.count()
+                              << "read" << data.readAt.value_or(-1) << "of" << data.statedBytes.value_or(-1) << "eof"
+                              << data.cacheAtEof << "cache end" << data.cacheEndSeconds << "bytes" << data.cacheBytes
+                              << "state" << int(m_ending.state()) << "cut" << m_ending.lengthFromCutData();
+    if (!changed)
+        return;
     // keep-open pauses only once the sound has drained, and never when a seek comes first:
     // until then mpv plays on while the engine reports the end, and a toggle would pause it.
     // Pausing here keeps mpv's state the one reported.
     setPropertyText("pause", "yes");
-    // A connection closed early also ends the file's data, long before its known length.
-    // Without a known length (live) it is neither. Settled before anything is told, so the
-    // listeners of the stop see why it stopped.
-    const bool known = m_duration > PlaybackMicros {0};
-    takeStopWithoutDataAsCut();
-    const bool ownEnd = known && m_position >= m_duration - kOwnEndMargin && !lengthFromCutData();
     setEofReached(true);
-    m_playedToEnd = ownEnd;
-    m_endedShort = known && !ownEnd;
     setPlaying(false);
     setBuffering(false);
+    Q_EMIT endingChanged();
+}
+
+PlaybackDataSnapshot MpvPlaybackEngine::dataSnapshot() const
+{
+    PlaybackDataSnapshot data;
+    if (!m_handle)
+        return data;
+    mpv_handle *h = m_handle.get();
+    int64_t value = 0;
+    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &value) >= 0)
+        data.readAt = value;
+    if (mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &value) >= 0 && value > 0)
+        data.statedBytes = value;
+    mpv_node node;
+    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
+        return data;
+    const QVariantMap cache = mpvNodeToVariant(node).toMap();
+    mpv_free_node_contents(&node);
+    data.cacheAtEof = cache.value(QStringLiteral("eof")).toBool();
+    data.cacheEndSeconds = cache.value(QStringLiteral("cache-end")).toDouble();
+    data.cacheBytes = cache.value(QStringLiteral("total-bytes")).toLongLong();
+    data.readerSeconds = cache.value(QStringLiteral("reader-pts")).toDouble();
+    data.aheadBytes = cache.value(QStringLiteral("fw-bytes")).toLongLong();
+    return data;
+}
+
+void MpvPlaybackEngine::refreshEnding() const
+{
+    if (m_eofReached && !m_ending.lengthFromCutData() && m_duration > PlaybackMicros {0})
+        m_ending.observeData(dataSnapshot());
+}
+
+bool MpvPlaybackEngine::seeking() const
+{
+    // Stopped at an end, nothing is on its way.
+    return m_waitingSince.isValid() && m_waitingSince.elapsed() < kSlowSeekLimitMs && !m_eofReached;
+}
+
+bool MpvPlaybackEngine::playedToEnd() const
+{
+    refreshEnding();
+    return m_ending.playedToEnd();
+}
+
+bool MpvPlaybackEngine::endedShort() const
+{
+    refreshEnding();
+    return m_ending.endedShort();
 }
 
 bool MpvPlaybackEngine::lengthFromCutData() const
 {
-    if (!m_handle || m_duration <= PlaybackMicros {0})
-        return false;
-    if (m_cutSeen)
-        return true;
-    mpv_handle *h = m_handle.get();
-    int64_t at = 0;
-    int64_t stated = 0;
-    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &at) < 0
-        || mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &stated) < 0 || stated <= 0)
-        return false;
-    // The data went (nearly) as far as the file states: whatever its length, it is the file's.
-    if (stated - at <= stated / kCutShareOfStatedSize)
-        return false;
-    mpv_node node;
-    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
-        return false;
-    const QVariantMap cache = mpvNodeToVariant(node).toMap();
-    mpv_free_node_contents(&node);
-    // Still reading: the rest may yet come.
-    if (!cache.value(QStringLiteral("eof")).toBool())
-        return false;
-    // Its data ended there, and the length reaches no further: the length is the cut's.
-    const double dataEnd = cache.value(QStringLiteral("cache-end")).toDouble();
-    const double length = static_cast<double>(m_duration.count()) / 1e6;
-    // The reader stands where the data ended only while playback is near it: taken back from
-    // the end, it reads the file again from there.
-    if (static_cast<double>(m_position.count()) / 1e6 < dataEnd - static_cast<double>(kOwnEndMargin.count()) / 1e6)
-        return false;
-    m_cutSeen = dataEnd > 0 && dataEnd >= length - static_cast<double>(kOwnEndMargin.count()) / 1e6;
-    return m_cutSeen;
+    refreshEnding();
+    return m_ending.lengthFromCutData();
 }
 
-void MpvPlaybackEngine::takeStopWithoutDataAsCut()
+PlaybackProgress MpvPlaybackEngine::progressToStore() const
 {
-    if (m_cutSeen || m_playedOn || !m_handle || m_duration <= PlaybackMicros {0}
-        || m_position < m_duration - kOwnEndMargin)
-        return;
-    mpv_handle *h = m_handle.get();
-    int64_t value = 0;
-    // Data was read where it stands: where that data ended decides (lengthFromCutData).
-    if (mpv_get_property(h, "stream-pos", MPV_FORMAT_INT64, &value) >= 0)
-        return;
-    if (mpv_get_property(h, "stream-end", MPV_FORMAT_INT64, &value) < 0 || value <= 0)
-        return;
-    mpv_node node;
-    if (mpv_get_property(h, "demuxer-cache-state", MPV_FORMAT_NODE, &node) < 0)
-        return;
-    const QVariantMap cache = mpvNodeToVariant(node).toMap();
-    mpv_free_node_contents(&node);
-    // A start or seek into bytes the server never sends: mpv stops at the length it read from
-    // the copy's data without playing on, without a byte read there and without its reader
-    // reaching the end. That length is the cut's, and the stop is not the film's end. (At a
-    // real end, after playing on, mpv's own step back to the last frame empties its cache too.)
-    if (!cache.value(QStringLiteral("eof")).toBool() && cache.value(QStringLiteral("total-bytes")).toLongLong() == 0)
-        m_cutSeen = true;
+    refreshEnding();
+    return m_ending.progress(m_position);
 }
 
 void MpvPlaybackEngine::setEofReached(bool value)
 {
-    if (!value)
-        m_endedShort = false;
     if (value == m_eofReached)
         return;
     m_eofReached = value;

@@ -6,8 +6,10 @@
 
 #include "features/player/engine/mpv_handle.h"
 #include "features/player/engine/mpv_mapping.h"
+#include "features/player/engine/playback_ending.h"
 #include "features/player/engine/playback_engine.h"
 
+#include <QElapsedTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -56,9 +58,12 @@ public:
     bool buffering() const override { return m_buffering; }
     // Told at the stop, and corrected once the data is known to be cut (mpv's cache may report
     // the end of its data a moment after the stop).
-    bool playedToEnd() const override { return m_playedToEnd && !lengthFromCutData(); }
-    bool endedShort() const override { return m_endedShort || (m_eofReached && m_playedToEnd && lengthFromCutData()); }
+    bool playedToEnd() const override;
+    bool endedShort() const override;
     bool lengthFromCutData() const override;
+    bool dataCutShort() const override { return m_ending.dataCutShort(); }
+    bool seeking() const override;
+    PlaybackProgress progressToStore() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
     PlaybackTrackSelection selection() const override { return m_selection; }
@@ -89,17 +94,22 @@ private:
     bool command(std::initializer_list<const char *> args);
     // An absolute seek of ours; the news of the end waits for its restart, within a bound.
     void seekCommand(const QByteArray &seconds);
-    void seekEndedWithoutRestart();
+    // `refused`: mpv said it cannot seek, or refused the command.
+    void seekEndedWithoutRestart(bool refused);
+    // Loads the file again, to play from `position`.
+    void reloadAt(PlaybackMicros position);
     void clearSeekPending();
     // Reports the end when mpv stands at it and the engine has not said so yet.
     void takeEndIfReached();
+    // What mpv's stream and cache tell now.
+    PlaybackDataSnapshot dataSnapshot() const;
+    // At an end, whether the data proves the length a cut copy's (the cache may tell it late).
+    void refreshEnding() const;
     void setPropertyText(const char *name, const QByteArray &value);
 
     void setEofReached(bool value);
     // mpv found the end of the data: stopped there, the film's own end or data cut short.
     void reachEnd();
-    // A stop at the length with nothing read where it stands: the length is a cut copy's.
-    void takeStopWithoutDataAsCut();
     void setPosition(PlaybackMicros value);
     void setDuration(PlaybackMicros value);
     void setPlaying(bool value);
@@ -119,20 +129,20 @@ private:
     PlaybackMicros m_duration {0};
     bool m_playing = false;
     bool m_buffering = false;
+    // Stopped at an end (the film's or the data's): the tracks are hidden, a toggle starts over.
     bool m_eofReached = false;
-    bool m_playedToEnd = false;
-    bool m_endedShort = false;
-    // The data of this file was once seen to end at a cut: it stays cut until the next file.
-    mutable bool m_cutSeen = false;
-    // Where the file was loaded or last sought to, and whether playback has moved on from there.
-    PlaybackMicros m_playFrom {0};
-    bool m_playedOn = false;
+    // How this file's playback ends; refreshed from mpv's cache by the const answers.
+    mutable PlaybackEnding m_ending;
+    // Where the data was last looked at for a cut copy's length.
+    PlaybackMicros m_dataLookedAt {-1};
     bool m_paused = false;
     bool m_skipNextCoreIdle = false;
-    // From a seek of ours until mpv has restarted playback there: news of the end queued before
-    // the seek (the pause and the end flag of the old place) is stale.
-    bool m_seekPending = false;
     QTimer *m_seekBound = nullptr;
+    PlaybackMicros m_seekTarget {0};
+    // Since a seek of ours, or the start of a load, until playback moved on from there.
+    QElapsedTimer m_waitingSince;
+    // What the last open loaded.
+    QByteArray m_loaded;
     double m_volume = 100.0;
     QString m_subtitleText;
 

@@ -5,6 +5,7 @@
 // tests of the player use fakes of this interface.
 
 #include "core/utils/errors.h"
+#include "features/player/engine/playback_ending.h"
 #include "features/player/engine/playback_types.h"
 
 #include <QObject>
@@ -75,6 +76,17 @@ public:
     // file states, at that length (a copy cut on the server, in a container whose length is read
     // from its data). Neither the end nor a share of that length means anything.
     virtual bool lengthFromCutData() const { return false; }
+    // Stopped short (endedShort) where the data ran out well before the size the server states:
+    // a copy cut on the server or a connection closed early, not a container that states more
+    // than its film holds.
+    virtual bool dataCutShort() const { return false; }
+    // A seek, or the start of a load, that mpv is still at work on: a wait, not a stall.
+    virtual bool seeking() const { return false; }
+    // What the progress writer stores now, as the end of playback is decided (PlaybackEnding).
+    virtual PlaybackProgress progressToStore() const
+    {
+        return PlaybackEnding::progressOf(position(), duration(), playedToEnd(), lengthFromCutData());
+    }
     virtual double volume() const = 0;
     virtual PlaybackTracks tracks() const = 0;
     virtual PlaybackTrackSelection selection() const = 0;
@@ -98,6 +110,9 @@ Q_SIGNALS:
     void videoParamsChanged(const orvanel::PlaybackVideoParams &params);
     void hdrInfoChanged(const orvanel::PlaybackHdrInfo &info);
     void subtitleTextChanged(const QString &text);
+    // The end decision moved: the file stopped at its end or short of it, or left that stop.
+    // playingChanged may have come before (mpv's own pause at the end).
+    void endingChanged();
 };
 
 struct PlaybackEngineOptions {

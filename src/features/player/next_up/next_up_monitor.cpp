@@ -91,10 +91,24 @@ void NextUpMonitor::listenTo(PlaybackEngine *engine)
 {
     disconnect(m_positionSubscription);
     m_positionSubscription = {};
+    disconnect(m_playingSubscription);
+    m_playingSubscription = {};
     m_engine = engine;
-    if (engine)
+    if (engine) {
         m_positionSubscription
             = connect(engine, &PlaybackEngine::positionChanged, this, &NextUpMonitor::_evaluateNextUp);
+        // A stop short of the end comes without a position.
+        m_playingSubscription = connect(engine, &PlaybackEngine::playingChanged, this, &NextUpMonitor::_evaluateNextUp);
+    }
+}
+
+bool NextUpMonitor::stoppedShortOfTheEnd() const
+{
+    if (!m_engine->endedShort() && !m_engine->lengthFromCutData())
+        return false;
+    // Stopped at its own end before the length it states: that is the end.
+    const PlayerRecovery *recovery = playerRecovery(m_player->scope());
+    return !recovery || !recovery->vodStoppedAtItsEnd(*m_player);
 }
 
 void NextUpMonitor::_attachNextUpMonitor(
@@ -145,6 +159,14 @@ void NextUpMonitor::_evaluateNextUp()
     const std::int64_t positionMs = duration_cast<milliseconds>(m_engine->position()).count();
     if (durationMs <= 0)
         return;
+    // Stopped where a cut copy's data ends, or on a length that is only as far as that data:
+    // the episode has not ended, and nothing comes next until it does.
+    if (stoppedShortOfTheEnd()) {
+        if (m_prompt && !m_dismissed)
+            setPrompt(std::nullopt);
+        m_promptedStreamId.reset();
+        return;
+    }
     const QString streamId = QString::number(state.streamId());
     const std::optional<std::int64_t> previousAt = m_lastEvaluatedAt;
     const std::optional<std::int64_t> previousRemaining = m_lastRemainingMs;

@@ -120,6 +120,7 @@ Q_SIGNALS:
 private:
     void listenTo(PlaybackEngine *engine);
     void followPlayerEngine();
+    bool stoppedShortOfTheEnd() const;
     void setPrompt(std::optional<NextUpPrompt> prompt, int seconds = kNextUpCountdownSeconds);
     void _maybeStartCountdown(int seconds = kNextUpCountdownSeconds);
     // Whole seconds left of the episode (0 once it stopped at its own end); none while its
@@ -133,6 +134,7 @@ private:
     QPointer<PlayerNotifier> m_player;
     QPointer<PlaybackEngine> m_engine;
     QMetaObject::Connection m_positionSubscription;
+    QMetaObject::Connection m_playingSubscription;
     bool m_attached = false;
 
     std::optional<NextUpPrompt> m_prompt;

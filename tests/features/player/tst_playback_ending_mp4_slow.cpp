@@ -1,0 +1,18 @@
+// How playback ends on mp4 whole copies on a server slower than the seek bound: a part of the table of
+// playback_ending_table.h.
+
+#include "playback_ending_table.h"
+
+using namespace orvanel::testing;
+
+class TestPlaybackEndingMP4Slow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
+    void endsOnce_data() { addEndingRows(endingSlowServerFaults()); }
+    void endsOnce() { runEndingRow(QStringLiteral("mp4")); }
+};
+
+QTEST_GUILESS_MAIN(TestPlaybackEndingMP4Slow)
+#include "tst_playback_ending_mp4_slow.moc"
