@@ -10,6 +10,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/models/series.h"
 #include "core/observability/telemetry_scrubber.h"
+#include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
 #include "core/preferences/remote_sync_push_service.h"
@@ -109,6 +110,28 @@ QString scrubbedError(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("unknown error");
     }
+}
+
+// The playlist of the download whose file is `path`: none for a record written before records
+// kept one, a file no record names, or records that cannot be read now.
+QCoro::Task<std::optional<QString>> offlineRecordPlaylist(LocalStorage &local, QString path)
+{
+    const std::optional<QString> profile = local.activeProfileScope();
+    if (!profile)
+        co_return std::nullopt;
+    QList<OfflineDownloadRecord> records;
+    try {
+        auto listing = OfflineDownloadRepository(local).listForProfile(*profile);
+        records = co_await std::move(listing);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const OfflineDownloadRecord &record : std::as_const(records)) {
+        if (record.localPath && QFileInfo(*record.localPath).canonicalFilePath() == canonical)
+            co_return record.playlistIdentity;
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -599,6 +622,7 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     const std::optional<qint64> entrySeries = type == player_types::series ? seriesId : std::nullopt;
     const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
     const std::optional<QString> playlist = seam ? seam->openPlaylist() : std::nullopt;
+    m_historyPlaylist = playlist;
     if (!incognito()) {
         auto add = WatchHistoryStore(storage(), m_clock)
                        .addToHistory(type, option.streamId, shownTitle, poster, option.ext, entrySeries, playlist);
@@ -620,7 +644,7 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     m_catalogTitle.emplace(option.streamId, entryName);
     if (entryName != shownTitle && !incognito()) {
         auto rename = WatchHistoryStore(storage(), m_clock)
-                          .patchHistoryMetadata(type, option.streamId, entryName, poster, option.ext);
+                          .patchHistoryMetadata(type, option.streamId, entryName, poster, option.ext, playlist);
         co_await std::move(rename);
         co_await refreshWatchHistory();
     }
@@ -677,8 +701,14 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     if (failure)
         std::rethrow_exception(failure);
 
+    // The file's entry is the one of the playlist it was downloaded from, whichever is open now.
+    auto finding = offlineRecordPlaylist(local, url.toLocalFile());
+    m_historyPlaylist = co_await std::move(finding);
+    if (!alive || isStale(generation, engine))
+        co_return true;
     if (!incognito()) {
-        auto add = WatchHistoryStore(local, m_clock).addToHistory(type, streamId, shownTitle, poster, ext);
+        auto add = WatchHistoryStore(local, m_clock)
+                       .addToHistory(type, streamId, shownTitle, poster, ext, std::nullopt, m_historyPlaylist);
         co_await std::move(add);
         co_await refreshWatchHistory();
         if (isStale(generation, engine))
@@ -1033,7 +1063,8 @@ void PlayerNotifier::writeProgress(const QString &type, qint64 streamId)
     double progress = 0;
     if (!progressEntry(positionMs, progress, durationMs))
         return;
-    runDetached(WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs),
+    runDetached(WatchHistoryStore(storage(), m_clock)
+                    .updateProgress(type, streamId, progress, positionMs, durationMs, m_historyPlaylist),
         QStringLiteral("progress save"));
 }
 
@@ -1044,7 +1075,8 @@ QCoro::Task<> PlayerNotifier::_saveProgressNow(QString type, qint64 streamId)
     double progress = 0;
     if (!m_engine || incognito() || !_vodProgressWorthSaving() || !progressEntry(positionMs, progress, durationMs))
         co_return;
-    auto write = WatchHistoryStore(storage(), m_clock).updateProgress(type, streamId, progress, positionMs, durationMs);
+    auto write = WatchHistoryStore(storage(), m_clock)
+                     .updateProgress(type, streamId, progress, positionMs, durationMs, m_historyPlaylist);
     co_await std::move(write);
 }
 

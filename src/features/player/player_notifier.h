@@ -224,6 +224,9 @@ private:
     QSet<qint64> m_failedLiveSourceIds;
     QSet<qint64> m_failedMovieSourceIds;
     qint64 m_vodResumeMs = 0;
+    // The playlist the open title's history entry was written under (the open credential's,
+    // or a download's own): its progress goes to that entry, never another playlist's of the id.
+    std::optional<QString> m_historyPlaylist;
     // The stream id and the catalog's name of the movie or episode opened last.
     std::optional<std::pair<qint64, QString>> m_catalogTitle;
     qint64 m_vodLastKnownPositionMs = 0;

@@ -6,6 +6,7 @@
 
 #include "catalog_fixture_files.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_paths.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
 #include "core/storage/catalog_disk/catalog_pass.h"
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void titleWatchedToItsEndStartsOver();
     void endIsWrittenWhenItComes_data();
     void endIsWrittenWhenItComes();
+    void aDownloadsPlayWritesItsPlaylistsEntry();
     void finishedPositionWithExtremeValues_data();
     void finishedPositionWithExtremeValues();
 
@@ -1014,6 +1016,50 @@ void TestPlayerNotifier::endIsWrittenWhenItComes()
         QVERIFY(f.engine()->seeks.isEmpty());
     else
         QVERIFY(!f.engine()->openedStart || *f.engine()->openedStart == 0us);
+}
+
+// One id may hold an entry of each playlist: the file of another playlist's download writes the
+// entry of the playlist it was downloaded from, and the open playlist's entry of the id stays.
+void TestPlayerNotifier::aDownloadsPlayWritesItsPlaylistsEntry()
+{
+    PlayerFixture f;
+    QVERIFY(f.open());
+    const QString movie = QStringLiteral("movie");
+    const QString other = QStringLiteral("another playlist");
+    const WatchHistoryStore store(f.storage(), f.clock);
+    QVERIFY(runTask(store.addToHistory(movie, 201, QStringLiteral("Harbour Lights"), std::nullopt,
+                        QStringLiteral("mkv"), std::nullopt, QStringLiteral("the open playlist")))
+                .ok());
+    QVERIFY(runTask(store.updateProgress(movie, 201, 0.3, 30000, 100000, QStringLiteral("the open playlist"))).ok());
+
+    const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_201.mkv");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("media") == 5);
+    file.close();
+    OfflineDownloadRecord record;
+    record.streamId = 201;
+    record.title = QStringLiteral("Nine");
+    record.ext = QStringLiteral("mkv");
+    record.localPath = path;
+    record.status = QStringLiteral("completed");
+    record.playlistIdentity = other;
+    QVERIFY(runTask(OfflineDownloadRepository(f.storage()).put(kPlayerProfile, record.innerKey(), record)).ok());
+
+    const auto opened = runTask(f.player->openLocalFile(
+        path, QStringLiteral("mkv"), std::nullopt, 0, 201, QStringLiteral("Nine"), QStringLiteral("movie")));
+    QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+    f.engine()->setDuration(100s);
+    f.engine()->reportPosition(60s);
+    f.clock.advance(kProgressSaveInterval);
+    spinEventLoop(30);
+    QVERIFY(runTask(f.player->disposePlayer()).ok());
+
+    QMap<QString, qint64> positions;
+    for (const QVariantMap &entry : f.history())
+        positions.insert(entry.value(QStringLiteral("playlist")).toString(),
+            entry.value(QStringLiteral("lastPositionMs")).toLongLong());
+    QCOMPARE(positions, (QMap<QString, qint64> {{QStringLiteral("the open playlist"), 30000}, {other, 60000}}));
 }
 
 void TestPlayerNotifier::finishedPositionWithExtremeValues_data()
