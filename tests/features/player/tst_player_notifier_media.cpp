@@ -73,6 +73,8 @@ private Q_SLOTS:
     void copyCutShort_data();
     void copyCutShort();
     void episodeEndsAfterASeekThatCannotBeMade();
+    void aDownloadPlayedToItsEndIsWatched_data();
+    void aDownloadPlayedToItsEndIsWatched();
 };
 
 void TestPlayerNotifierMedia::playsAndLeaves_data()
@@ -465,6 +467,51 @@ void TestPlayerNotifierMedia::episodeEndsAfterASeekThatCannotBeMade()
     QCOMPARE(nextUp.prompt()->nextIndex, 1);
     clock.advance(std::chrono::seconds(kNextUpCountdownSeconds));
     QCOMPARE(played, QList<int> {1});
+}
+
+// A downloaded file is whole: the demuxer reading it to its end before playback gets there is
+// no cut, and a play to its end is written as watched.
+void TestPlayerNotifierMedia::aDownloadPlayedToItsEndIsWatched_data()
+{
+    QTest::addColumn<QString>("media");
+    QTest::addColumn<qint64>("lengthMs");
+    QTest::addRow("ts") << QStringLiteral("movie.ts") << qint64(20000);
+    QTest::addRow("mp4") << QStringLiteral("movie.mp4") << qint64(20000);
+    QTest::addRow("mkv") << QStringLiteral("multitrack.mkv") << qint64(10000);
+}
+
+void TestPlayerNotifierMedia::aDownloadPlayedToItsEndIsWatched()
+{
+    QFETCH(QString, media);
+    QFETCH(qint64, lengthMs);
+    ScopedLocalStorage scoped;
+    QVERIFY(scoped.open(true, kPlayerProfile));
+    Scope &scope = *scoped.scope;
+    MpvEngines engines;
+    auto *player = new PlayerNotifier(scope, engines.factory());
+    scope.override(playerProviderKey, player);
+    installPlayerRecovery(scope, new PlaybackRecovery(scope));
+    const QString ext = QFileInfo(media).suffix();
+    const QString path = defaultOfflineMediaRootPath() + QStringLiteral("/vod_206.") + ext;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    QVERIFY(QFile::copy(playerMediaDir() + u'/' + media, path));
+    const auto opened = runTask(player->openLocalFile(path, ext, std::nullopt, lengthMs - 4000, 206,
+                                    QStringLiteral("Nuit Blanche"), QStringLiteral("movie")),
+        20000);
+    QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+    PlaybackEngine *engine = player->engine();
+    QVERIFY(engine);
+    QTRY_VERIFY_WITH_TIMEOUT(engine->playedToEnd(), 20000);
+    QVERIFY(runTask(player->disposePlayer(), 10000).ok());
+    std::optional<QVariantMap> entry;
+    for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
+        if (e.value(QStringLiteral("id")).toLongLong() == 206)
+            entry = e;
+    }
+    QVERIFY(entry);
+    QCOMPARE(entry->value(QStringLiteral("progress")).toDouble(), 1.0);
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(TestPlayerNotifierMedia)
