@@ -56,6 +56,19 @@ TitleMatch compareTitles(const TitleIdentity &a, const TitleIdentity &b)
     return *a.playlist == *b.playlist ? TitleMatch::same : TitleMatch::different;
 }
 
+bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle)
+{
+    switch (match) {
+    case TitleMatch::same:
+        return true;
+    case TitleMatch::different:
+        return false;
+    case TitleMatch::unknown:
+        break;
+    }
+    return byTitle();
+}
+
 QString titleKindText(TitleKind kind)
 {
     switch (kind) {

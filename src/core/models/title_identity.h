@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace orvanel {
@@ -43,6 +44,8 @@ struct TitleIdentity {
 };
 
 TitleMatch compareTitles(const TitleIdentity &a, const TitleIdentity &b);
+// Same: true; different: false; unknown (a record that names no playlist): what `byTitle` says.
+bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle);
 
 // The kind's storage text ("movie", "series", "episode", "live") and back; unknown text: none.
 QString titleKindText(TitleKind kind);

@@ -280,15 +280,7 @@ bool offlineDownloadPairsWith(const OfflineDownloadRecord &record, const TitleId
     const std::optional<TitleIdentity> own = ownTitle(record, title);
     if (!own)
         return false;
-    switch (compareTitles(*own, title)) {
-    case TitleMatch::same:
-        return true;
-    case TitleMatch::different:
-        return false;
-    case TitleMatch::unknown:
-        break;
-    }
-    return titlesAgree(record, title.kind, name);
+    return sameTitleElse(compareTitles(*own, title), [&] { return titlesAgree(record, title.kind, name); });
 }
 
 bool offlineDownloadPairsWithShow(const OfflineDownloadRecord &record, const TitleIdentity &title, const QString &name)

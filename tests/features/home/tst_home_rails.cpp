@@ -160,6 +160,24 @@ class HomeRailsTest : public QObject {
 
     Scope &scope() { return fixture->scope(); }
 
+    // The names of the history's entries, newest first.
+    QStringList storedNames()
+    {
+        QStringList names;
+        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
+            names.append(entry.value(QStringLiteral("name")).toString());
+        return names;
+    }
+
+    static int rowNamed(const ContinueWatchingSection &section, const QString &name)
+    {
+        for (int i = 0; i < section.entries().size(); ++i) {
+            if (section.entries().at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+
     void putHistory(const QVariantMap &entry)
     {
         const QString key = kViewProfile + QLatin1Char('|') + WatchHistoryNotifier::entryKey(entry);
@@ -552,18 +570,11 @@ private Q_SLOTS:
         ContinueWatchingSection section;
         section.setServices(services.get());
         QTRY_COMPARE(section.cards().size(), 2);
-        int row = -1;
-        for (int i = 0; i < section.entries().size(); ++i) {
-            if (section.entries().at(i).name == removed)
-                row = i;
-        }
+        const int row = rowNamed(section, removed);
         QVERIFY(row >= 0);
         section.remove(row);
         QTRY_COMPARE(section.cards().size(), 1);
-        QStringList names;
-        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
-            names.append(entry.value(QStringLiteral("name")).toString());
-        QCOMPARE(names, left);
+        QCOMPARE(storedNames(), left);
     }
 
     // Two playlists of the profile: B (open) and A, each with a show under series id 777 and a
@@ -633,10 +644,7 @@ private Q_SLOTS:
             names(), (QStringList {"Harbour Days - Dusk", "Desert Wind 4K", "Glass Valley - Pilot", "Desert Wind"}));
         section.remove(int(names().indexOf(removed)));
         QTRY_COMPARE(section.cards().size(), 3);
-        QStringList stored;
-        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
-            stored.append(entry.value(QStringLiteral("name")).toString());
-        QCOMPARE(stored, left);
+        QCOMPARE(storedNames(), left);
     }
 
     // One id may hold an entry of each playlist: removing either playlist's card leaves the other
@@ -671,18 +679,11 @@ private Q_SLOTS:
         ContinueWatchingSection section;
         section.setServices(services.get());
         QTRY_COMPARE(section.cards().size(), 2);
-        int row = -1;
-        for (int i = 0; i < section.entries().size(); ++i) {
-            if (section.entries().at(i).name == removed)
-                row = i;
-        }
+        const int row = rowNamed(section, removed);
         QVERIFY(row >= 0);
         section.remove(row);
         QTRY_COMPARE(section.cards().size(), 1);
-        QStringList stored;
-        for (const QVariantMap &entry : watchHistoryProvider(scope())->entries())
-            stored.append(entry.value(QStringLiteral("name")).toString());
-        QCOMPARE(stored, QStringList {left});
+        QCOMPARE(storedNames(), QStringList {left});
     }
 
     // A card whose title the open playlist lacks plays nothing: a tap says so and offers its

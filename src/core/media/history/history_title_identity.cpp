@@ -44,19 +44,6 @@ TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<
     return compareTitles(title, inOpen);
 }
 
-bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle)
-{
-    switch (match) {
-    case TitleMatch::same:
-        return true;
-    case TitleMatch::different:
-        return false;
-    case TitleMatch::unknown:
-        break;
-    }
-    return byTitle();
-}
-
 QList<QVariantMap> historyEntriesOfPlaylist(const QList<QVariantMap> &entries, const std::optional<QString> &open)
 {
     QList<QVariantMap> out;

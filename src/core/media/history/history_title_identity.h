@@ -26,9 +26,6 @@ TitleIdentity historyEntryShow(const QVariantMap &entry);
 // and id in the playlist `open`.
 TitleMatch historyEntryInPlaylist(const QVariantMap &entry, const std::optional<QString> &open);
 
-// Same: true; different: false; unknown (a record that names no playlist): what `byTitle` says.
-bool sameTitleElse(TitleMatch match, const std::function<bool()> &byTitle);
-
 // The entries that may be titles of the playlist `open`: those written under it and those that
 // name none (the title decides for them, as before); never another playlist's.
 QList<QVariantMap> historyEntriesOfPlaylist(const QList<QVariantMap> &entries, const std::optional<QString> &open);
