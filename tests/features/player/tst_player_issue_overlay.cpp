@@ -133,6 +133,34 @@ private Q_SLOTS:
         QCOMPARE(recovery->stallsConfirmed, stalls);
     }
 
+    // The window hands the panel its model before the model has its services (and so its
+    // player): a give-up still reaches the viewer.
+    void aGiveUpIsToldWhenTheModelGetsItsPlayerLater()
+    {
+        FlowFixture f;
+        QVERIFY(f.open());
+        installPlayerRecovery(f.scope(), new FakeRecovery);
+        f.router->go(QStringLiteral("/"));
+        f.router->push(kMovie);
+        PlayerScreenModel screen;
+        screen.setFrameClock(&f.frames);
+        screen.setClock(&f.clock);
+        screen.setWindowSeam(&f.window);
+        screen.setRouter(f.router.get());
+        PlaybackIssueState issue;
+        issue.setModel(&screen);
+        screen.setArgs(f.router->playerArgs());
+        screen.setServices(f.services.get());
+        QVERIFY(FlowFixture::settle([&] { return screen.hasPlayerState(); }));
+        FakePlaybackEngine *engine = f.engine();
+        engine->setVideo(1280, 720);
+        engine->setDuration(seconds(60));
+        QVERIFY(!issue.shown());
+        f.player->reportVodRecoveryGaveUp();
+        QVERIFY(issue.shown());
+        QCOMPARE(issue.title(), QStringLiteral("Playback could not start"));
+    }
+
     // A new engine (another channel, a reopen, a source switch) hides the patience panel and
     // waits 12 s again.
     void newEngineRestartsTheWait()

@@ -35,21 +35,13 @@ void PlaybackIssueState::setModel(PlayerScreenModel *model)
         return;
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
-    disconnect(m_gaveUpConnection);
     m_model = model;
     if (m_model) {
         connect(m_model, &PlayerScreenModel::playerStateChanged, this, &PlaybackIssueState::attachEngine);
         // The model relays the interruption's changes with the cast's.
         connect(m_model, &PlayerScreenModel::castChanged, this, &PlaybackIssueState::changed);
-        // Recovery found nothing left to try: the viewer is told, with the retry.
-        if (PlayerNotifier *player = m_model->playerNotifier())
-            m_gaveUpConnection = connect(player, &PlayerNotifier::vodRecoveryGaveUp, this, [this] {
-                if (!m_engine || live())
-                    return;
-                onIssue();
-                showError(QString());
-            });
     }
+    _followGiveUp();
     Q_EMIT modelChanged();
     _attach(m_model ? m_model->engine() : nullptr);
 }
@@ -74,8 +66,29 @@ bool PlaybackIssueState::_isPlayerOpened(const PlaybackEngine &engine, bool live
     return !live && (engine.playing() || engine.duration() >= PlaybackMicros(1000));
 }
 
+void PlaybackIssueState::_followGiveUp()
+{
+    // The screen's model gets its player once its services come, which may be after the model
+    // was handed here: follow whichever player the model has now.
+    PlayerNotifier *player = m_model ? m_model->playerNotifier() : nullptr;
+    if (player == m_gaveUpPlayer && (player || !m_gaveUpConnection))
+        return;
+    disconnect(m_gaveUpConnection);
+    m_gaveUpPlayer = player;
+    if (!player)
+        return;
+    // Recovery found nothing left to try: the viewer is told, with the retry.
+    m_gaveUpConnection = connect(player, &PlayerNotifier::vodRecoveryGaveUp, this, [this] {
+        if (!m_engine || live())
+            return;
+        onIssue();
+        showError(QString());
+    });
+}
+
 void PlaybackIssueState::attachEngine()
 {
+    _followGiveUp();
     PlaybackEngine *engine = m_model ? m_model->engine() : nullptr;
     if (engine == m_engine)
         return;

@@ -25,6 +25,7 @@ namespace orvanel {
 
 class PlayerScreenModel;
 class PlaybackEngine;
+class PlayerNotifier;
 
 // The panel's body for an error of a live channel or of another stream: the lead, the error's
 // own sentence and, unless the title is missing or refused, the connection hint.
@@ -73,6 +74,7 @@ Q_SIGNALS:
 private:
     void attachEngine();
     void _attach(PlaybackEngine *engine);
+    void _followGiveUp();
     void _detach();
     void _markOpened();
     void _scheduleStallConfirm(const QString &message);
@@ -86,6 +88,7 @@ private:
     QPointer<PlaybackEngine> m_engine;
     std::array<QMetaObject::Connection, 4> m_connections;
     QMetaObject::Connection m_gaveUpConnection;
+    QPointer<PlayerNotifier> m_gaveUpPlayer;
     std::unique_ptr<ClockTimer> m_openTimer;
     std::unique_ptr<ClockTimer> m_stallTimer;
     bool m_opened = false;
