@@ -169,6 +169,23 @@ class HomeRailsTest : public QObject {
         return names;
     }
 
+    static QString firstSubtitle(const ContinueWatchingSection &section)
+    {
+        return section.cards().isEmpty() ? QString()
+                                         : section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
+    }
+
+    // The first card's subtitle in French, Spanish, then English again (the language it is left in).
+    static QStringList firstSubtitleInEachLanguage(const ContinueWatchingSection &section)
+    {
+        QStringList out;
+        for (const char *language : {"fr", "es", "en"}) {
+            AppTranslations::instance().install(AppLocale(QString::fromLatin1(language)));
+            out.append(firstSubtitle(section));
+        }
+        return out;
+    }
+
     static int rowNamed(const ContinueWatchingSection &section, const QString &name)
     {
         for (int i = 0; i < section.entries().size(); ++i) {
@@ -700,18 +717,9 @@ private Q_SLOTS:
         section.setServices(services.get());
         fixture->valueOf(vodMoviesCatalogRawProvider(scope()));
         fixture->valueOf(vodSeriesCatalogRawProvider(scope()));
-        const auto label = [&section] {
-            return section.cards().isEmpty()
-                ? QString()
-                : section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
-        };
-        QTRY_COMPARE(label(), QStringLiteral("Not in this playlist"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
-        QCOMPARE(label(), QStringLiteral("Absent de cette playlist"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("es")));
-        QCOMPARE(label(), QStringLiteral("No está en esta lista"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
-        QCOMPARE(label(), QStringLiteral("Not in this playlist"));
+        QTRY_COMPARE(firstSubtitle(section), QStringLiteral("Not in this playlist"));
+        QCOMPARE(firstSubtitleInEachLanguage(section),
+            (QStringList {"Absent de cette playlist", "No está en esta lista", "Not in this playlist"}));
 
         QSignalSpy said(&AppSnackHost::instance(), &AppSnackHost::actionSnackRequested);
         section.play(0);
@@ -740,17 +748,9 @@ private Q_SLOTS:
         services->pushRoute = [&pushed](const QString &location) { pushed.append(location); };
         ContinueWatchingSection section;
         section.setServices(services.get());
-        const auto label = [&section] {
-            return section.cards().isEmpty()
-                ? QString()
-                : section.cards().first().toMap().value(QStringLiteral("subtitle")).toString();
-        };
-        QTRY_COMPARE(label(), QStringLiteral("Playlist not loaded"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("fr")));
-        QCOMPARE(label(), QStringLiteral("Playlist non chargée"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("es")));
-        QCOMPARE(label(), QStringLiteral("Lista no cargada"));
-        AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+        QTRY_COMPARE(firstSubtitle(section), QStringLiteral("Playlist not loaded"));
+        QCOMPARE(firstSubtitleInEachLanguage(section),
+            (QStringList {"Playlist non chargée", "Lista no cargada", "Playlist not loaded"}));
 
         QSignalSpy said(&AppSnackHost::instance(), &AppSnackHost::actionSnackRequested);
         section.play(0);
