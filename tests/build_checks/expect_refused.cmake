@@ -6,7 +6,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_COMMAND} --buil
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 set(all "${output}${errors}")
 if(result EQUAL 0)
-  message(FATAL_ERROR "${TARGET} compiled: the compiler let it round the catalog gate")
+  message(FATAL_ERROR "${TARGET} compiled: the compiler let it round the door")
 endif()
 if(NOT all MATCHES "${EXPECTED}")
   message(FATAL_ERROR "${TARGET} failed for another reason than /${EXPECTED}/:\n${all}")
