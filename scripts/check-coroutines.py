@@ -2,7 +2,7 @@
 """Finds co_await (and co_yield) expressions that g++ 12 compiles wrongly, in the C++ sources of
 src/, tests/, bench/.
 
-Three shapes are refused (docs/architecture.md, "Coroutine pitfalls met on g++ 12 / QCoro 0.8"):
+Five shapes are refused (docs/architecture.md, "Coroutine pitfalls met on g++ 12 / QCoro 0.8"):
 
   try     Inside a `try` block of a coroutine, a co_await whose operand makes a call of any kind:
           a function or member call, a constructor, an operator call (a subscript), a lambda. A
@@ -17,13 +17,21 @@ Three shapes are refused (docs/architecture.md, "Coroutine pitfalls met on g++ 1
           The rest of the co_await's full expression counts too: a temporary made there may be
           made before the wait and live across it (`combine(QString("p"), co_await std::move(t))`),
           so a call, subscript or lambda elsewhere in it is refused, and so is a second co_await
-          (the first's result waits across the second). Accepted, as made after the wait: a call
+          (the first's result waits across the second), and a string literal (`*out = "Title: " +
+          co_await std::move(t)`: its conversion to a text class is a temporary of the expression). Accepted, as made after the wait: a call
           whose one argument holds the co_await (`out.append(co_await std::move(t))`), the left
           side of an assignment (C++17 evaluates the right side first), and the arguments of a
           call on the result (`(co_await std::move(t)).value_or(QList<T> {})`).
   brace   Anywhere in a coroutine, a braced temporary with a non-trivial member in a co_await's
           full expression (`co_await Awaiter{shared}`, `co_await f(Type{...})`, `co_await f({...})`,
           `f(Type{...}, co_await t)`).
+  awaiter Anywhere in a coroutine, an operand that builds an object of a non-trivial class of the
+          tree in parentheses, itself or through an alias or alias template (`co_await
+          SharedAwaiter(shared)`, `co_await Shared<State>(shared)`): the braced awaiter's fault, in
+          another spelling. A call of a function is not one (`co_await makeAwaiter(shared)`).
+  lambda  Anywhere in a coroutine, a lambda in a co_await's full expression: turned into a
+          std::function parameter it was destroyed twice, and the checker cannot see the parameter's
+          type. The mend: name the lambda (or the std::function) first.
   ternary Anywhere in a coroutine, a conditional expression in a co_await's full expression whose
           result may be an object built for it (`co_await f(c ? x : std::nullopt)`, `c ?
           QStringLiteral("a") : QStringLiteral("b")`). Accepted: both branches arithmetic (number,
@@ -707,6 +715,23 @@ class TypeIndex:
         self._trivial[key] = result
         return result
 
+    def names_class(self, name: str, where=None, at=None, qual=None, depth=0) -> bool:
+        """Whether `name`, used at `at` in `where`, names a struct or class of the tree, itself or
+        through an alias (an alias template too) the use can see."""
+        if depth > 8 or name in FUNDAMENTAL:
+            return False
+        self._read_pending(name)
+        see = (lambda d, d_at: self._visible(d, d_at, where, at, qual)) if where is not None else (lambda d, d_at: True)
+        if any(see(r[0], r[3]) for r in self.records.get(name, [])):
+            return True
+        for toks, first, last in self.aliases.get(name, []):
+            if not see(toks, first - 3):
+                continue
+            target, target_qual = type_ref(toks, first, last)
+            if target and target != name and self.names_class(target, toks, first, target_qual, depth + 1):
+                return True
+        return False
+
     def type_trivial(self, toks, start, end, at):
         name, qual = type_ref(toks, start, end)
         return self.trivial(name, toks, at, qual)
@@ -1239,6 +1264,24 @@ def conditional_problem(toks, pairs, index, q, limit) -> str | None:
     return "a conditional expression whose result may be a temporary object"
 
 
+def constructed_problem(toks, pairs, index, start, end) -> str | None:
+    """Why the co_await operand toks[start:end] is refused when it builds an object of a class of
+    the tree in parentheses (`co_await SharedAwaiter(shared)`, or through an alias or an alias
+    template, `co_await Shared<State>(shared)`): a temporary awaiter with non-trivial members, like
+    a braced one. None when it is anything else, or the class is trivial."""
+    while is_p(toks, start, "(") and pairs.get(start) == end - 1:
+        start, end = start + 1, end - 1
+    j = read_name(toks, pairs, start)
+    if j <= start or not is_p(toks, j, "(") or pairs.get(j) != end - 1:
+        return None
+    name, qual = type_ref(toks, start, j)
+    if not index.names_class(name, toks, start, qual):
+        return None
+    if index.trivial(name, toks, start, qual):
+        return None
+    return f"a temporary of {name} built in the operand, which has non-trivial members"
+
+
 def brace_problem(toks, index, j) -> str | None:
     """Why the braced initialiser at j is refused in a co_await's full expression, or None when
     its type is written and trivial."""
@@ -1302,8 +1345,15 @@ def expression_problems(toks, pairs, kinds, index, first, end, spans, i, in_try)
                 and not (j > 0 and (toks[j - 1].kind == "id" or toks[j - 1].text in (")", "]"))):
             if in_try and j >= left_end:
                 problems.append(("try", "a lambda in the full expression"))
+            problems.append(("lambda", "a lambda in the full expression, which a std::function parameter "
+                                       "converts to a temporary"))
             j = lam[1]
             continue
+        if in_try and j >= left_end and t.kind == "str" and not (j > 0 and toks[j - 1].kind == "str"):
+            # `"Title: " + co_await t`: the literal's conversion to a text class may be made before the
+            # wait and live across it.
+            problems.append(("try", "a string literal in the full expression, whose conversion is a temporary "
+                                    "that may be made before the wait"))
         if t.kind == "p" and t.text == "?":
             why = conditional_problem(toks, pairs, index, j, end)
             if why:
@@ -1357,7 +1407,14 @@ def check_file(path, source, index: TypeIndex, toks, pairs, blocks) -> list[Find
                 reasons.append(("try", problem))
         spans = await_spans(toks, pairs, first, end)
         reasons += expression_problems(toks, pairs, kinds, index, first, end, spans, i, in_try)
-        # Inside the operand, what the expression walk skipped: braced temporaries and conditionals.
+        # Inside the operand, what the expression walk skipped: lambdas, braced temporaries and
+        # conditionals, and the operand itself as a temporary awaiter in parentheses.
+        if op.lambdas:
+            reasons.append(("lambda", "a lambda in the operand, which a std::function parameter converts to "
+                                      "a temporary"))
+        why = constructed_problem(toks, pairs, index, op.start, op.end)
+        if why:
+            reasons.append(("awaiter", why))
         for brace in op.braces:
             if any(lb < brace < pairs.get(lb, lb) for lb in op.lambdas):
                 continue
@@ -1476,7 +1533,8 @@ def self_test() -> int:
 
 
 LABELS = {"try": "co_await inside try", "brace": "braced temporary in co_await",
-          "ternary": "conditional in co_await"}
+          "ternary": "conditional in co_await", "awaiter": "temporary awaiter in co_await",
+          "lambda": "lambda in co_await"}
 
 
 def main(argv) -> int:

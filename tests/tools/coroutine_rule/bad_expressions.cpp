@@ -28,7 +28,7 @@ QCoro::Task<QString> Shell::fullExpressions()
         list.append(label(), co_await std::move(t)); // refused: try
         store().put(co_await std::move(t)); // refused: try
         const auto both = join(co_await std::move(t), co_await std::move(u)); // refused: try
-        withRetry([this] { return 1; }, co_await std::move(t)); // refused: try
+        withRetry([this] { return 1; }, co_await std::move(t)); // refused: try lambda
         const auto first = items[index] + co_await std::move(t); // refused: try
         co_return co_await std::move(t) + QStringLiteral("!"); // refused: try
     } catch (...) {

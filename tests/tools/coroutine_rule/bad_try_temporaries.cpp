@@ -13,7 +13,7 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await save(QString("x"), id); // refused: try
         co_await save(a + b, id); // refused: try
         co_await save(first, {}); // refused: try brace
-        co_await run([this] { return count; }); // refused: try
+        co_await run([this] { return count; }); // refused: try lambda
         co_await load(ready ? std::nullopt : std::optional<QString>(name)); // refused: try ternary
         co_await load("literal"); // refused: try
         co_await load(QStringLiteral("literal")); // refused: try
@@ -36,7 +36,7 @@ QCoro::Task<> Shell::switchProfile(Profile profile)
         co_await std::move(makeTask()); // refused: try
         co_await (load(id)); // refused: try
         co_await Awaiter {state}; // refused: try brace
-        co_await [this]() -> QCoro::Task<> { co_return; }(); // refused: try
+        co_await [this]() -> QCoro::Task<> { co_return; }(); // refused: try lambda
         if constexpr (std::is_void_v<T>) {
             co_await action(); // refused: try
         }

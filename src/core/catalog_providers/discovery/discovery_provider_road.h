@@ -264,13 +264,12 @@ template<typename Kind> struct Road {
     // The computation behind the gate (label "<name>_discovery"), decoded to a result.
     static QCoro::Task<DiskResult> runDiskCompute(DiskArgs args)
     {
-        co_return co_await gatedCatalogCompute(
-            [](DiskArgs input) {
-                const QByteArray bytes = diskCompute(input);
-                const std::optional<json::Document> document = json::parse(bytes);
-                return document ? resultFromRaw(*document) : DiskResult {};
-            },
-            std::move(args), label("_discovery"));
+        const auto compute = [](DiskArgs input) {
+            const QByteArray bytes = diskCompute(input);
+            const std::optional<json::Document> document = json::parse(bytes);
+            return document ? resultFromRaw(*document) : DiskResult {};
+        };
+        co_return co_await gatedCatalogCompute(compute, std::move(args), label("_discovery"));
     }
 
     // Items with a wanted id, in the order of `ids`; missing ids skipped. Yields every 750 items.

@@ -309,8 +309,8 @@ QCoro::Task<int> CatalogDiskPipeline::buildCanonicalMovies(
 {
     _CanonicalArgs args = argsFor(profileId, catalog_kind::movies, hiddenCategoryIds, preferences);
     CatalogIsolateGate &gate = m_gate ? *m_gate : catalogIsolateGate();
-    co_return co_await gatedCatalogCompute([](_CanonicalArgs a) { return _buildCanonicalMovies(a); }, std::move(args),
-        QStringLiteral("build_movies"), gate);
+    const auto build = [](_CanonicalArgs a) { return _buildCanonicalMovies(a); };
+    co_return co_await gatedCatalogCompute(build, std::move(args), QStringLiteral("build_movies"), gate);
 }
 
 QCoro::Task<int> CatalogDiskPipeline::buildCanonicalSeries(
@@ -318,8 +318,8 @@ QCoro::Task<int> CatalogDiskPipeline::buildCanonicalSeries(
 {
     _CanonicalArgs args = argsFor(profileId, catalog_kind::series, hiddenCategoryIds, preferences);
     CatalogIsolateGate &gate = m_gate ? *m_gate : catalogIsolateGate();
-    co_return co_await gatedCatalogCompute([](_CanonicalArgs a) { return _buildCanonicalSeries(a); }, std::move(args),
-        QStringLiteral("build_series"), gate);
+    const auto build = [](_CanonicalArgs a) { return _buildCanonicalSeries(a); };
+    co_return co_await gatedCatalogCompute(build, std::move(args), QStringLiteral("build_series"), gate);
 }
 
 QCoro::Task<int> CatalogDiskPipeline::buildCanonicalLive(
@@ -327,8 +327,8 @@ QCoro::Task<int> CatalogDiskPipeline::buildCanonicalLive(
 {
     _CanonicalArgs args = argsFor(profileId, catalog_kind::live, hiddenCategoryIds, preferences);
     CatalogIsolateGate &gate = m_gate ? *m_gate : catalogIsolateGate();
-    co_return co_await gatedCatalogCompute(
-        [](_CanonicalArgs a) { return _buildCanonicalLive(a); }, std::move(args), QStringLiteral("build_live"), gate);
+    const auto build = [](_CanonicalArgs a) { return _buildCanonicalLive(a); };
+    co_return co_await gatedCatalogCompute(build, std::move(args), QStringLiteral("build_live"), gate);
 }
 
 } // namespace orvanel
