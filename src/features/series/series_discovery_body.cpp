@@ -225,7 +225,7 @@ void SeriesDiscoveryBodyModel::rebuild()
         Scope &scope = m_services->scope();
         const discovery_body::Titles titles {tr("Must-watch"), tr("New arrivals"), tr("Popular ")};
         const auto rows = discovery_body::arrangeSections(
-            m_places, scope, discovery_body::collectSections<SeriesSections>(scope, titles));
+            m_services->discoveryPlaces, scope, discovery_body::collectSections<SeriesSections>(scope, titles));
         for (const discovery_body::Section<SeriesRailData> &row : rows)
             discovery_body::keepOrMakeRail(m_sections, next, row.data, row.loading, this);
         discovery_body::handOverRails(next, scope);

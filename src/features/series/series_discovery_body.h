@@ -145,8 +145,6 @@ private:
     QList<SeriesDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noSeries = false;
-    // Where each section goes, kept for one catalog.
-    DiscoveryPlaces m_places;
 };
 
 // One card's state: the title, cover and subtitle shown now. A card given a TMDB poster asks

@@ -141,8 +141,6 @@ private:
     QList<VodDiscoveryRail *> m_sections;
     DiscoverySectionRows *m_rows;
     bool m_noMovies = false;
-    // Where each section goes, kept for one catalog.
-    DiscoveryPlaces m_places;
 };
 
 // One card's state: the title, poster and subtitle shown now. A card given TMDB artwork asks

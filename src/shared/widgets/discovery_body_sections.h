@@ -124,10 +124,11 @@ template<typename Kind> QList<Section<typename Kind::Data>> collectSections(Scop
     if (showsLoading(scope, history)) {
         add(QStringLiteral("history"), Data {}, true);
     } else if (hasData(scope, history)) {
-        for (Data &rail : Kind::historySections(*history->value())) {
-            // Named before the rail is moved from.
-            QString slot = QStringLiteral("history:") + rail.title;
-            add(std::move(slot), std::move(rail), false);
+        // The slot names the watched title, not the rail's translated title: another language
+        // keeps every row's place.
+        for (const BecauseYouWatchedRow &row : *history->value()) {
+            for (Data &rail : Kind::historySections(QList<BecauseYouWatchedRow> {row}))
+                add(QStringLiteral("history:") + row.watchedTitle, std::move(rail), false);
         }
     }
     return out;

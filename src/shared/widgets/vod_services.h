@@ -8,6 +8,8 @@
 #include "core/models/movie.h"
 #include "core/utils/clock.h"
 
+#include "shared/widgets/discovery_section_rows.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,6 +51,10 @@ public:
     // The search workers; none: the process's own.
     CatalogSearchWorker *searchWorker = nullptr;
     HomeSearchService *homeSearch = nullptr;
+    // Where the Discovery body's rails go. Kept beside the page, not in the body, so that the body
+    // the page makes again when the viewer comes back from a search or a category finds every
+    // rail in its place.
+    DiscoveryPlaces discoveryPlaces;
 
     std::optional<QString> initialPoster(const Movie &movie) const;
 

@@ -1,9 +1,11 @@
 // The Movies and Series Discovery bodies under every order in which their sections arrive: each
 // section first or last, answering, empty, failing, or running again, the others top down or
-// bottom up, with another playlist or profile before or in between. One rule holds for every
-// order: a rail once on show never changes its row (every row is one rail high, so its row is
-// its place on the page) while the catalog stays the same, and after a change of catalog no
-// rail of the catalog before is on show.
+// bottom up, with another playlist or profile before or in between, and the viewer switching the
+// language or leaving the page and coming back. One rule holds for every order: a rail once on
+// show never changes its row (every row is one rail high, so its row is its place on the page)
+// nor its title while the catalog and the language stay the same, a move of the viewer's keeps
+// every rail on show in its row, and after a change of catalog no rail of the catalog before is
+// on show.
 
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -12,7 +14,10 @@
 #include "core/models/credential_notifier.h"
 #include "features/series/series_discovery_body.h"
 #include "features/vod/vod_discovery_body.h"
+#include "l10n/app_localizations.h"
+#include "l10n/app_translations.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace orvanel;
@@ -154,11 +159,41 @@ template<typename Body> QList<typename Body::Title> titles(int count, std::int64
     return out;
 }
 
-// The rule, checked on every change of the body: a rail on show (by its title) stays in the row
-// it first showed in, within one catalog, and shows titles of the catalog open now.
+// A rail's slot, told by its first card: each section answers titles of its own hundred (the
+// thousands tell the catalog, "again" adds a hundred).
+template<typename Body> QString slotOf(const typename Body::Rail &rail)
+{
+    switch (Body::idOf(rail) % 100) {
+    case 8:
+    case 9:
+        return QStringLiteral("trending");
+    case 10:
+        return QStringLiteral("mustWatch");
+    case 20:
+        return QStringLiteral("newArrivals");
+    case 30:
+        return QStringLiteral("genre:Action");
+    case 40:
+        return QStringLiteral("genre:Comedy");
+    case 50:
+        return QStringLiteral("genre:Horror");
+    case 77:
+        return QStringLiteral("history:Dune");
+    case 78:
+        return QStringLiteral("history:Dark");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+// The rule, checked on every change of the body: a rail on show (by its slot) stays in the row
+// it first showed in, within one catalog, keeps its title, and shows titles of the catalog open
+// now. Across a move of the viewer's (another language, leaving the page and coming back) every
+// rail on show before it is on show after it, in its row, with its title in the new language.
 template<typename Body> struct PlaceWatch {
     int catalog = 0;
     QHash<QString, qsizetype> rows;
+    QHash<QString, QString> titles;
     QStringList faults;
     bool anyShown = false;
 
@@ -166,7 +201,20 @@ template<typename Body> struct PlaceWatch {
     {
         ++catalog;
         rows.clear();
+        titles.clear();
         anyShown = false;
+    }
+    // The rails on show now, by slot: (row, title).
+    static QHash<QString, QPair<qsizetype, QString>> onShow(const typename Body::Model &model)
+    {
+        QHash<QString, QPair<qsizetype, QString>> out;
+        const auto &rails = model.sections();
+        for (qsizetype row = 0; row < rails.size(); ++row) {
+            const typename Body::Rail *rail = rails.at(row);
+            if (!rail->isLoading() && rail->count() > 0)
+                out.insert(slotOf<Body>(*rail), {row, rail->title()});
+        }
+        return out;
     }
     void check(const typename Body::Model &model, const QString &step)
     {
@@ -180,11 +228,38 @@ template<typename Body> struct PlaceWatch {
                 faults.append(QStringLiteral("%1: %2 of the catalog before on show").arg(step, rail->title()));
                 continue;
             }
-            const qsizetype was = rows.value(rail->title(), row);
+            const QString slot = slotOf<Body>(*rail);
+            const qsizetype was = rows.value(slot, row);
             if (was != row)
                 faults.append(
                     QStringLiteral("%1: %2 moved from row %3 to %4").arg(step, rail->title()).arg(was).arg(row));
-            rows.insert(rail->title(), was);
+            rows.insert(slot, was);
+            const QString title = titles.value(slot, rail->title());
+            if (title != rail->title())
+                faults.append(QStringLiteral("%1: %2 became %3").arg(step, title, rail->title()));
+            titles.insert(slot, title);
+        }
+    }
+    // After a move: what was on show before is on show in its row, titled in the language now.
+    void checkMove(
+        const QHash<QString, QPair<qsizetype, QString>> &before, const typename Body::Model &model, const QString &step)
+    {
+        const auto after = onShow(model);
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            const auto now = after.value(it.key(), {-1, QString()});
+            if (now.first != it->first) {
+                faults.append(QStringLiteral("%1: %2 in row %3 went (row now %4)")
+                                  .arg(step, it->second)
+                                  .arg(it->first)
+                                  .arg(now.first));
+                continue;
+            }
+            if (it.key().startsWith(u"history:")) {
+                const QString expected = Body::Model::tr("Because you watched ") + it.key().mid(8);
+                if (now.second != expected)
+                    faults.append(QStringLiteral("%1: %2 reads %3").arg(step, expected, now.second));
+            }
+            titles.insert(it.key(), now.second);
         }
     }
 };
@@ -215,15 +290,39 @@ template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId
         {QStringLiteral("genres"), genres.provider()}, {QStringLiteral("history"), history.provider()}};
 
     typename Body::Services services(scope);
-    typename Body::Model model;
     PlaceWatch<Body> watch;
     watch.newCatalog();
     QString step;
-    QObject::connect(&model, &Body::Model::sectionsChanged, &model, [&] { watch.check(model, step); });
-    model.setServices(&services);
+    // The page's loader makes the body anew when the viewer comes back to it.
+    std::unique_ptr<typename Body::Model> model;
+    const auto openBody = [&] {
+        model = std::make_unique<typename Body::Model>();
+        QObject::connect(model.get(), &Body::Model::sectionsChanged, model.get(), [&] { watch.check(*model, step); });
+        model->setServices(&services);
+    };
+    openBody();
+    bool french = false;
+    const auto english = qScopeGuard([&] {
+        if (french)
+            AppTranslations::instance().install(AppLocale(QStringLiteral("en")));
+    });
 
     for (const QString &current : steps) {
         step = current;
+        if (step == u"language" || step == u"away") {
+            // Titles are translated where the rails are made: the move must not shift them.
+            const auto before = PlaceWatch<Body>::onShow(*model);
+            if (step == u"language") {
+                french = !french;
+                QVERIFY(AppTranslations::instance().install(AppLocale(QStringLiteral(french ? "fr" : "en"))));
+            } else {
+                model.reset();
+                openBody();
+            }
+            QCoreApplication::processEvents();
+            watch.checkMove(before, *model, step);
+            continue;
+        }
         const std::int64_t base = 1000 * watch.catalog;
         const QString section = step.section(u' ', 0, 0);
         const QString how = step.section(u' ', 1);
@@ -238,7 +337,7 @@ template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId
             else
                 activeProfileIdProvider(scope)->activate(QStringLiteral("p2"), *env.local);
             QCoreApplication::processEvents();
-            watch.check(model, step);
+            watch.check(*model, step);
             continue;
         }
         ProviderBase *provider = providers.value(section);
@@ -292,7 +391,7 @@ template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId
             }
             QTRY_VERIFY2(!provider->isLoading() && !provider->hasError(), qPrintable(step));
         }
-        watch.check(model, step);
+        watch.check(*model, step);
     }
     QVERIFY2(watch.faults.isEmpty(), qPrintable(watch.faults.join(u"\n")));
     // The rule holds for an empty page too: the body showed the open catalog's rails.
@@ -338,7 +437,10 @@ private Q_SLOTS:
         };
         // Another catalog: "" none; the first catalog's sections all answered, then another
         // playlist or profile; or another playlist when half of the first catalog's answered.
-        const QStringList changes {"", "after another playlist", "after another profile", "another playlist midway"};
+        // A move of the viewer's: another language, or away to a search or a category and back,
+        // midway or once every section answered.
+        const QStringList changes {"", "after another playlist", "after another profile", "another playlist midway",
+            "language midway", "language at the end", "away midway", "away at the end"};
         for (const char *body : {"movies", "series"}) {
             for (const QString &section : sections) {
                 QStringList others = sections;
@@ -358,8 +460,12 @@ private Q_SLOTS:
                                     steps = sections + QStringList {"playlist"} + order;
                                 else if (change == u"after another profile")
                                     steps = sections + QStringList {"profile"} + order;
-                                else if (!change.isEmpty())
+                                else if (change == u"another playlist midway")
                                     steps = order.mid(0, order.size() / 2) + QStringList {"playlist"} + order;
+                                else if (change.endsWith(u"midway"))
+                                    steps.insert(order.size() / 2, change.section(u' ', 0, 0));
+                                else if (change.endsWith(u"at the end"))
+                                    steps += QStringList {change.section(u' ', 0, 0), "history again"};
                                 QTest::addRow("%s: %s %s, %s, the others %s%s%s", body, qPrintable(section), fate.name,
                                     first ? "first" : "last", topDown ? "top down" : "bottom up",
                                     change.isEmpty() ? "" : "; ", qPrintable(change))

@@ -7,6 +7,8 @@
 
 #include "core/models/series.h"
 
+#include "shared/widgets/discovery_section_rows.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,6 +51,10 @@ public:
     // The search workers; none: the process's own.
     CatalogSearchWorker *searchWorker = nullptr;
     HomeSearchService *homeSearch = nullptr;
+    // Where the Discovery body's rails go. Kept beside the page, not in the body, so that the body
+    // the page makes again when the viewer comes back from a search or a category finds every
+    // rail in its place.
+    DiscoveryPlaces discoveryPlaces;
 
     std::optional<QString> initialCover(const Series &series) const;
 
