@@ -234,7 +234,8 @@ template<typename Body> struct PlaceWatch {
                 faults.append(
                     QStringLiteral("%1: %2 moved from row %3 to %4").arg(step, rail->title()).arg(was).arg(row));
             rows.insert(slot, was);
-            const QString title = titles.value(slot, rail->title());
+            // Another language retitles every rail; the move's own check reads the new titles.
+            const QString title = step == u"language" ? rail->title() : titles.value(slot, rail->title());
             if (title != rail->title())
                 faults.append(QStringLiteral("%1: %2 became %3").arg(step, title, rail->title()));
             titles.insert(slot, title);
@@ -314,7 +315,7 @@ template<typename Body> void walk(ScopedLocalStorage &env, const QString &walkId
             const auto before = PlaceWatch<Body>::onShow(*model);
             if (step == u"language") {
                 french = !french;
-                QVERIFY(AppTranslations::instance().install(AppLocale(QStringLiteral(french ? "fr" : "en"))));
+                QVERIFY(AppTranslations::instance().install(AppLocale(QString::fromLatin1(french ? "fr" : "en"))));
             } else {
                 model.reset();
                 openBody();
