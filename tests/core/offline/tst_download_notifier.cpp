@@ -146,7 +146,7 @@ private:
     OfflineDownloadRepository repo() { return OfflineDownloadRepository(*m_env.local, m_clock); }
     std::optional<OfflineDownloadRecord> stored(const QString &profile, const QString &key)
     {
-        return *runTask(repo().get(profile, key)).value;
+        return *runTask(repo().get(profile, *OfflineDownloadRepository::titleOfInnerKey(key))).value;
     }
     void make()
     {
