@@ -260,6 +260,10 @@ QCoro::Task<> OrvanelRemoteSyncService::sendPreferences(ProfileStorage view, QSt
     const QString localId = *view.profileId();
     const PreferenceSyncState state(targetOf(m_storage, view), m_clock);
     const QList<BackendPreference> preferences = state.getBackendPreferencesSnapshot();
+    // What the history metadata sent says, read with it: a pull tells by it this device's own
+    // words of an older watch from the metadata of the account's record.
+    const AccountSnapshots snapshots(targetOf(m_storage, view), m_clock);
+    SentHistoryMetadata said = snapshots.historyMetadataSaid();
     const QString signature = _preferencesSignature(preferences);
     if (onlyWhenChanged) {
         const auto known = m_preferenceSignatures.constFind(localId);
@@ -268,6 +272,7 @@ QCoro::Task<> OrvanelRemoteSyncService::sendPreferences(ProfileStorage view, QSt
         co_await state.refreshPendingPreferenceChanges();
     }
     co_await m_client.putPreferences(remoteId, preferences);
+    co_await snapshots.rememberSentHistoryMetadata(std::move(said));
     co_await state.markPreferencesSynced(preferences);
     if (self)
         m_preferenceSignatures.insert(localId, signature);

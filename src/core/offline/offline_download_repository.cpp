@@ -1,5 +1,6 @@
 #include "core/offline/offline_download_repository.h"
 
+#include "core/offline/offline_paths.h"
 #include "core/storage/local_storage.h"
 #include "core/utils/async.h"
 
@@ -41,6 +42,69 @@ QString comparablePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The key of the title's id alone ("vod_<id>", "ep_<id>"), where its record lived while keys
+// named no playlist; none for a title of no playlist, whose own key that is.
+QString innerKeyOf(const TitleIdentity &title)
+{
+    return OfflineDownloadRepository::innerKeyOf(title);
+}
+
+std::optional<QString> idOnlyKeyOf(const QString &profileId, const TitleIdentity &title)
+{
+    if (!title.hasPlaylist())
+        return std::nullopt;
+    TitleIdentity unnamed = title;
+    unnamed.playlist.reset();
+    return boxKey(profileId, innerKeyOf(unnamed));
+}
+
+// The title's record left at the key of its id alone (a move that did not finish), when that
+// key holds this title's and not another playlist's or an older unnamed one.
+std::optional<QVariantMap> leftBehind(
+    const Box &box, const QString &profileId, const TitleIdentity &title, std::int64_t now)
+{
+    const std::optional<QString> key = idOnlyKeyOf(profileId, title);
+    if (!key)
+        return std::nullopt;
+    const std::optional<QVariantMap> map = storedMap(box, *key);
+    if (!map || OfflineDownloadRecord::fromJson(*map, now).innerKey() != innerKeyOf(title))
+        return std::nullopt;
+    return map;
+}
+
+// Whether a record stored under a key other than `except` names `path` as a file.
+bool namedByAnyOtherRecord(const Box &box, const QStringList &except, const QString &path)
+{
+    const QString wanted = comparablePath(path);
+    for (const QString &key : box.keys()) {
+        if (except.contains(key) || !key.contains(kSeparator))
+            continue;
+        const std::optional<QVariantMap> map = storedMap(box, key);
+        if (!map)
+            continue;
+        for (const char *field : {"localPath", "posterLocalPath"}) {
+            const QVariant value = map->value(QLatin1String(field));
+            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()
+                && comparablePath(value.toString()) == wanted)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Which of two records of one title a clash keeps: a completed download whose file is there,
+// then the newer. True when `a` wins over `b`.
+bool keepsOver(const OfflineDownloadRecord &a, const OfflineDownloadRecord &b)
+{
+    const auto playable
+        = [](const OfflineDownloadRecord &r) { return r.isCompleted() && offlineLocalMediaFileExists(*r.localPath); };
+    if (playable(a) != playable(b))
+        return playable(a);
+    if (a.isCompleted() != b.isCompleted())
+        return a.isCompleted();
+    return a.updatedAtMs > b.updatedAtMs;
+}
+
 bool namedByAnotherProfile(const Box &box, const QString &profileId, const QString &path)
 {
     const QString wanted = comparablePath(path);
@@ -63,6 +127,38 @@ bool namedByAnotherProfile(const Box &box, const QString &profileId, const QStri
 
 } // namespace
 
+QString OfflineDownloadRepository::innerKeyOf(const TitleIdentity &title)
+{
+    return title.kind == TitleKind::movie ? OfflineDownloadRecord::innerKeyVod(title.id, title.playlist)
+                                          : OfflineDownloadRecord::innerKeySeriesEpisode(title.id, title.playlist);
+}
+
+std::optional<TitleIdentity> OfflineDownloadRepository::titleOfInnerKey(const QString &innerKey)
+{
+    const qsizetype at = innerKey.indexOf(u'@');
+    const QString head = at < 0 ? innerKey : innerKey.left(at);
+    TitleIdentity title;
+    QStringView digits;
+    if (head.startsWith(QLatin1String("vod_"))) {
+        title.kind = TitleKind::movie;
+        digits = QStringView(head).mid(4);
+    } else if (head.startsWith(QLatin1String("ep_"))) {
+        title.kind = TitleKind::episode;
+        digits = QStringView(head).mid(3);
+    } else {
+        return std::nullopt;
+    }
+    bool ok = false;
+    title.id = digits.toLongLong(&ok);
+    if (!ok || digits.startsWith(u'+') || digits.startsWith(u'-'))
+        return std::nullopt;
+    if (at >= 0 && at + 1 < innerKey.size())
+        title.playlist = innerKey.mid(at + 1);
+    if (innerKeyOf(title) != innerKey)
+        return std::nullopt;
+    return title;
+}
+
 AsyncMutex &OfflineDownloadRepository::_lock()
 {
     static AsyncMutex lock;
@@ -70,15 +166,19 @@ AsyncMutex &OfflineDownloadRepository::_lock()
 }
 
 QCoro::Task<std::optional<OfflineDownloadRecord>> OfflineDownloadRepository::get(
-    QString profileId, QString innerKey) const
+    QString profileId, TitleIdentity title) const
 {
     auto guard = co_await _lock().lock();
     if (profileId.isEmpty())
         co_return std::nullopt;
-    const std::optional<QVariantMap> map = storedMap(downloadsBox(*m_storage), boxKey(profileId, innerKey));
+    const Box &box = downloadsBox(*m_storage);
+    const std::int64_t now = m_clock->now().toMSecsSinceEpoch();
+    std::optional<QVariantMap> map = storedMap(box, boxKey(profileId, innerKeyOf(title)));
+    if (!map)
+        map = leftBehind(box, profileId, title, now);
     if (!map)
         co_return std::nullopt;
-    co_return OfflineDownloadRecord::fromJson(*map, m_clock->now().toMSecsSinceEpoch());
+    co_return OfflineDownloadRecord::fromJson(*map, now);
 }
 
 QCoro::Task<> OfflineDownloadRepository::put(QString profileId, QString innerKey, OfflineDownloadRecord record) const
@@ -87,10 +187,14 @@ QCoro::Task<> OfflineDownloadRepository::put(QString profileId, QString innerKey
     co_await downloadsBox(*m_storage).put(boxKey(profileId, innerKey), record.toJson());
 }
 
-QCoro::Task<> OfflineDownloadRepository::remove(QString profileId, QString innerKey) const
+QCoro::Task<> OfflineDownloadRepository::remove(QString profileId, TitleIdentity title) const
 {
     auto guard = co_await _lock().lock();
-    co_await downloadsBox(*m_storage).remove(boxKey(profileId, innerKey));
+    Box &box = downloadsBox(*m_storage);
+    const bool left = leftBehind(box, profileId, title, m_clock->now().toMSecsSinceEpoch()).has_value();
+    co_await box.remove(boxKey(profileId, innerKeyOf(title)));
+    if (left)
+        co_await box.remove(*idOnlyKeyOf(profileId, title));
 }
 
 QCoro::Task<QList<OfflineDownloadRecord>> OfflineDownloadRepository::listForProfile(QString profileId) const
@@ -129,6 +233,7 @@ QCoro::Task<> OfflineDownloadRepository::moveRecordsToTheirKeys(QString profileI
     Box &box = downloadsBox(*m_storage);
     const QString prefix = profileId + kSeparator;
     const std::int64_t now = m_clock->now().toMSecsSinceEpoch();
+    const std::optional<QString> folder = m_storage->getOfflineDownloadDirectory();
     const QStringList keys = box.keysWithPrefix(prefix);
     for (const QString &key : keys) {
         const std::optional<QVariantMap> map = storedMap(box, key);
@@ -138,13 +243,29 @@ QCoro::Task<> OfflineDownloadRepository::moveRecordsToTheirKeys(QString profileI
         if (!record.playlistIdentity || record.playlistIdentity->isEmpty())
             continue;
         const QString own = boxKey(profileId, record.innerKey());
-        OfflineDownloadRecord unnamed = record;
-        unnamed.playlistIdentity.reset();
         // Only the key of the same title by id alone is an older form of its own.
-        if (own == key || key != boxKey(profileId, unnamed.innerKey()))
+        if (own == key || idOnlyKeyOf(profileId, record.identity()) != key)
             continue;
         const std::optional<QVariantMap> there = storedMap(box, own);
-        if (!there || OfflineDownloadRecord::fromJson(*there, now).updatedAtMs < record.updatedAtMs)
+        const std::optional<OfflineDownloadRecord> held
+            = there ? std::optional(OfflineDownloadRecord::fromJson(*there, now)) : std::nullopt;
+        const bool moves = !held || keepsOver(record, *held);
+        if (held) {
+            // The loser's files go first: were the run cut short after this, the same records
+            // decide the same way the next time.
+            const OfflineDownloadRecord &loser = moves ? *held : record;
+            for (const std::optional<QString> &path : {loser.localPath, loser.posterLocalPath}) {
+                if (!path || path->isEmpty() || !isPathUnderAnyOfflineRoot(*path, folder)
+                    || namedByAnyOtherRecord(box, {key, own}, *path))
+                    continue;
+                const OfflineDownloadRecord &winner = moves ? record : *held;
+                if ((winner.localPath && comparablePath(*winner.localPath) == comparablePath(*path))
+                    || (winner.posterLocalPath && comparablePath(*winner.posterLocalPath) == comparablePath(*path)))
+                    continue;
+                QFile::remove(*path);
+            }
+        }
+        if (moves && there != map)
             co_await box.put(own, *map);
         co_await box.remove(key);
     }

@@ -239,7 +239,7 @@ QCoro::Task<> OfflineDownloadsNotifier::_purgeCompletedWithMissingFiles(QString 
         if (record.status != QLatin1String("completed") || !record.localPath || record.localPath->isEmpty()
             || offlineLocalMediaFileExists(*record.localPath))
             continue;
-        co_await repository.remove(profileId, record.innerKey());
+        co_await repository.remove(profileId, record.identity());
         if (!self)
             co_return;
     }
@@ -329,7 +329,8 @@ QCoro::Task<> OfflineDownloadsNotifier::_start(StartRequest request)
     if (!self)
         co_return;
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
-    const std::optional<OfflineDownloadRecord> stored = co_await repository.get(request.profileId, request.innerKey);
+    const std::optional<OfflineDownloadRecord> stored
+        = co_await repository.get(request.profileId, _recordOf(request).identity());
     if (!self)
         co_return;
     if (stored && (stored->isDownloading() || stored->isCompleted())) {
@@ -520,6 +521,19 @@ QCoro::Task<> OfflineDownloadsNotifier::_deleteOwnedFiles(
 
 QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(QString innerKey)
 {
+    if (const std::optional<TitleIdentity> title = OfflineDownloadRepository::titleOfInnerKey(innerKey))
+        co_await cancelDownload(*title);
+}
+
+QCoro::Task<> OfflineDownloadsNotifier::removeDownload(QString innerKey)
+{
+    if (const std::optional<TitleIdentity> title = OfflineDownloadRepository::titleOfInnerKey(innerKey))
+        co_await removeDownload(*title);
+}
+
+QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(TitleIdentity title)
+{
+    const QString innerKey = OfflineDownloadRepository::innerKeyOf(title);
     if (m_handles.contains(innerKey)) {
         m_handles[innerKey].token.cancel();
         co_return;
@@ -529,7 +543,7 @@ QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(QString innerKey)
         co_return;
     QPointer<OfflineDownloadsNotifier> self(this);
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
-    const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, innerKey);
+    const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, title);
     if (!self || !record || record->isTerminal())
         co_return;
     co_await _deleteOwnedFiles(*profileId, *record);
@@ -541,8 +555,9 @@ QCoro::Task<> OfflineDownloadsNotifier::cancelDownload(QString innerKey)
         co_await reloadNow();
 }
 
-QCoro::Task<> OfflineDownloadsNotifier::removeDownload(QString innerKey)
+QCoro::Task<> OfflineDownloadsNotifier::removeDownload(TitleIdentity title)
 {
+    const QString innerKey = OfflineDownloadRepository::innerKeyOf(title);
     const std::optional<QString> profileId = _activeProfileId();
     if (!profileId)
         co_return;
@@ -550,14 +565,14 @@ QCoro::Task<> OfflineDownloadsNotifier::removeDownload(QString innerKey)
         m_handles[innerKey].token.cancel();
     QPointer<OfflineDownloadsNotifier> self(this);
     const OfflineDownloadRepository repository(*m_storage, *m_clock);
-    const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, innerKey);
+    const std::optional<OfflineDownloadRecord> record = co_await repository.get(*profileId, title);
     if (!self)
         co_return;
     if (record)
         co_await _deleteOwnedFiles(*profileId, *record);
     if (!self)
         co_return;
-    co_await repository.remove(*profileId, innerKey);
+    co_await repository.remove(*profileId, title);
     if (self)
         co_await reloadNow();
 }

@@ -73,6 +73,11 @@ public:
     QCoro::Task<> startVodDownload(QString containerExtension, Movie movie, QString streamUrl);
     QCoro::Task<> startSeriesEpisodeDownload(std::int64_t episodeId, QString episodeTitle, QString containerExtension,
         std::optional<QString> posterUrl, std::int64_t seriesId, QString seriesName, QString streamUrl);
+    // The title's download (its kind, id and playlist).
+    QCoro::Task<> cancelDownload(TitleIdentity title);
+    QCoro::Task<> removeDownload(TitleIdentity title);
+    // The same by the record's inner key (OfflineDownloadRecord::innerKey); a text that is no
+    // inner key does nothing.
     QCoro::Task<> cancelDownload(QString innerKey);
     QCoro::Task<> removeDownload(QString innerKey);
     // Drops completed records whose file is gone, then publishes the open profile's list.

@@ -235,14 +235,16 @@ QCoro::Task<QSet<QString>> doApply(PreferenceSyncState self, QList<BackendPrefer
 }
 
 // A placeholder entry the account merge made for the record of the item before its metadata said
-// which playlist it is: when newer than that playlist's own entry `own`, its playback state moves
-// into `own`, so the title keeps one entry. Answers the placeholder's key, to be removed.
-std::optional<QString> foldMergedRecord(
-    history_slots::StoredEntry &own, const QList<history_slots::StoredEntry> &entries)
+// which playlist it is: when newer than that playlist's own entry `own`, and when the item may
+// describe its watch (`describes`), its playback state moves into `own`, so the title keeps one
+// entry. Answers the placeholder's key, to be removed.
+std::optional<QString> foldMergedRecord(history_slots::StoredEntry &own,
+    const QList<history_slots::StoredEntry> &entries, const std::function<bool(qint64)> &describes)
 {
     const qint64 ownTime = history_slots::timestampOf(own.entry);
-    const auto merged = history_slots::pick(entries, QString(), [ownTime](const QVariantMap &entry) {
-        return history_slots::saysNoTitle(entry) && history_slots::timestampOf(entry) > ownTime;
+    const auto merged = history_slots::pick(entries, QString(), [ownTime, &describes](const QVariantMap &entry) {
+        const qint64 time = history_slots::timestampOf(entry);
+        return history_slots::saysNoTitle(entry) && time > ownTime && describes(time);
     });
     if (!merged)
         return std::nullopt;
@@ -262,6 +264,7 @@ QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
     const auto prefix = target.scopePrefix();
     if (!box || !prefix)
         co_return;
+    const SentHistoryMetadata sent = AccountSnapshots(target).sentHistoryMetadata();
     for (const HistoryMetadataItem &item : items) {
         // The entry of the playlist the item names, else one that names no playlist (whose name
         // names the item's title, when the item names a playlist); never another playlist's.
@@ -272,9 +275,14 @@ QCoro::Task<> doApplyHistoryMetadata(ProfileTarget target, QString text)
             entries, item.playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(item.playlist, item.name));
         if (!stored)
             continue;
+        const auto describes = [&item, &sent](qint64 watchedAt) {
+            return AccountSnapshots::metadataDescribesWatch(item, watchedAt, std::nullopt, sent);
+        };
         if (history_slots::playlistOf(stored->entry)) {
-            if (const std::optional<QString> merged = foldMergedRecord(*stored, entries))
+            if (const std::optional<QString> merged = foldMergedRecord(*stored, entries, describes))
                 co_await box->remove(*merged);
+        } else if (!describes(history_slots::timestampOf(stored->entry))) {
+            continue; // an entry of another watch than the one the item speaks of
         }
         QVariantMap &entry = stored->entry;
         if (item.name)

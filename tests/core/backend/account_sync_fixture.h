@@ -42,6 +42,18 @@ struct AccountSyncFixture {
         restartService();
         return true;
     }
+    // Another device of the same account: its own storage, client and service against the
+    // account stand-in of `first` (which keeps it; `account` stays empty here), signed in.
+    bool openBeside(AccountSyncFixture &first)
+    {
+        if (!scoped.open(/*recordPushes=*/false))
+            return false;
+        accountStore = std::make_unique<LocalStorageAccountStore>(storage());
+        client = std::make_unique<OrvanelBackendClient>(first.account->baseUrl().toString(), *accountStore);
+        restartService();
+        const auto [access, refresh] = first.account->issueTokens(kDemoEmail);
+        return runTask(storage().saveBackendSession(BackendSession::fromTokens(access, refresh, kDemoEmail))).ok();
+    }
     void close()
     {
         sync.reset();

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <vector>
 
 using namespace orvanel;
@@ -29,6 +30,25 @@ QList<BackendHistoryEntry> historyOf(const QString &type, const QString &id, qin
     entry.durationSeconds = 600;
     entry.watchedAt = QDateTime(QDate(2026, 1, 10), QTime(20, 0), Qt::UTC);
     return {entry};
+}
+
+// Entries of the movie id 7 in the device's profile p1: "<playlist>:<name>:<minutes after
+// 2026-01-09 20:00>:<progress>", separated by ", ", each ten minutes long.
+void putWatches(AccountSyncFixture &device, const QString &rows)
+{
+    const qint64 start = QDateTime(QDate(2026, 1, 9), QTime(20, 0), Qt::UTC).toMSecsSinceEpoch();
+    Box &box = *testing::CatalogFixtureFiles::box(device.storage(), box_names::watchHistory);
+    for (const QString &row : rows.split(QStringLiteral(", "))) {
+        const QStringList part = row.split(u':');
+        const double progress = part.at(3).toDouble();
+        const QVariantMap entry {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("id"), 7},
+            {QStringLiteral("name"), part.at(1)}, {QStringLiteral("playlist"), part.at(0)},
+            {QStringLiteral("timestamp"), start + part.at(2).toLongLong() * 60000},
+            {QStringLiteral("progress"), progress},
+            {QStringLiteral("lastPositionMs"), qlonglong(std::llround(progress * 600000))},
+            {QStringLiteral("durationMs"), qlonglong(600000)}};
+        box.putNow(history_slots::freeKey(box, QStringLiteral("p1|"), QStringLiteral("movie"), 7, part.at(0)), entry);
+    }
 }
 
 QList<BackendPreference> preferenceOf(const QString &key, const QString &value)
@@ -378,6 +398,61 @@ private Q_SLOTS:
         const ViewerProfile profile = *f.storage().getViewerProfile("p1");
         QVERIFY(runTask(pull ? f.sync->pullProfileState(profile) : f.sync->mergeProfileStateBeforePush(profile)).ok());
         QCOMPARE(describeHistory(f.history("p1").getWatchHistory()), expected);
+    }
+
+    // Two devices of one account whose playlists reuse the movie id 7: this one has Jardin (A),
+    // the other Other (B), each entry "<playlist>:<name>:<minutes after 20:00>:<progress>". The
+    // account's history and its metadata arrive in separate uploads: after the steps, a pull on
+    // each device puts no watch into another title's entry and drops no newer watch.
+    void twoDevicesKeepEachTitlesWatch_data()
+    {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expectedHere");
+        QTest::addColumn<QString>("expectedThere");
+        // The other device's newer watch of B reaches the account with its metadata; then this
+        // device sends its preferences alone (its metadata names A): the account pairs B's watch
+        // with A's name.
+        QTest::addRow("a preferences-only push between")
+            << "A:Jardin:10:0.46"
+            << "B:Other:20:0.84" << QStringList {"there: history", "here: preferences"}
+            << "Movie 7@-=0.84, Jardin@A=0.46"
+            << "Other@B=0.84";
+        // The other device watched A after this one watched A and then B.
+        QTest::addRow("a newer watch of A beside a newer entry of B")
+            << "A:Jardin:10:0.46, B:Other:30:0.84"
+            << "A:Jardin:20:0.25" << QStringList {"there: history"} << "Other@B=0.84, Jardin@A=0.25"
+            << "Jardin@A=0.25";
+    }
+    void twoDevicesKeepEachTitlesWatch()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expectedHere);
+        QFETCH(QString, expectedThere);
+        AccountSyncFixture other;
+        QVERIFY(other.openBeside(f));
+        QVERIFY(other.openLinked(QStringLiteral("p1")));
+        QVERIFY(runTask(f.history("p1").clearHistory()).ok());
+        putWatches(f, here);
+        putWatches(other, there);
+
+        for (const QString &step : steps) {
+            AccountSyncFixture &device = step.startsWith(u"here") ? f : other;
+            if (step.endsWith(u"history")) {
+                QVERIFY(runTask(device.sync->pushHistoryForActiveProfile(/*includePreferences=*/true)).ok());
+            } else {
+                QVERIFY(runTask(device.storage().setGenreAffinity(QStringLiteral("{\"drama\":1}"))).ok());
+                QVERIFY(runTask(device.sync->pushPreferencesForActiveProfile()).ok());
+            }
+        }
+        QVERIFY(runTask(f.sync->pullProfileState(*f.storage().getViewerProfile("p1"))).ok());
+        QVERIFY(runTask(other.sync->pullProfileState(*other.storage().getViewerProfile("p1"))).ok());
+        QCOMPARE(describeHistory(f.history("p1").getWatchHistory()), expectedHere);
+        QCOMPARE(describeHistory(other.history("p1").getWatchHistory()), expectedThere);
+        other.close();
     }
 
     // Preferences whose newer local value was kept reach the account only for the open profile.

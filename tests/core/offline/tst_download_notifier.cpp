@@ -146,7 +146,7 @@ private:
     OfflineDownloadRepository repo() { return OfflineDownloadRepository(*m_env.local, m_clock); }
     std::optional<OfflineDownloadRecord> stored(const QString &profile, const QString &key)
     {
-        return *runTask(repo().get(profile, key)).value;
+        return *runTask(repo().get(profile, *OfflineDownloadRepository::titleOfInnerKey(key))).value;
     }
     void make()
     {
@@ -478,6 +478,38 @@ private Q_SLOTS:
         QVERIFY(m_notifier->state().isEmpty());
         startMovie();
         QVERIFY(m_fake.calls.empty());
+    }
+
+    // A record that a failed move left at the key of its id alone (its key names its playlist):
+    // the viewer's removal and the purge of a completed download whose file is gone still reach
+    // it through its title.
+    void aRecordLeftAtItsIdsKeyIsRemovedAndPurged_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addRow("removed by the viewer") << true;
+        QTest::addRow("purged, its file gone") << false;
+    }
+    void aRecordLeftAtItsIdsKeyIsRemovedAndPurged()
+    {
+        QFETCH(bool, fileThere);
+        OfflineDownloadRecord left;
+        left.streamId = 9;
+        left.status = "completed";
+        left.playlistIdentity = QStringLiteral("a1");
+        left.localPath = QDir(root()).filePath(left.fileStem() + QStringLiteral(".mp4"));
+        if (fileThere) {
+            QFile file(*left.localPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("media");
+        }
+        QVERIFY(runTask(repo().put("p1", "vod_9", left)).ok());
+        if (fileThere)
+            QVERIFY(runTask(m_notifier->removeDownload(left.identity())).ok());
+        else
+            QVERIFY(runTask(m_notifier->reloadNow()).ok());
+        QVERIFY(runTask(repo().listForProfile("p1")).value->isEmpty());
+        QVERIFY(m_notifier->state().isEmpty());
+        QVERIFY(!QFile::exists(*left.localPath));
     }
 
     void unsafeInputsAreRefused()

@@ -27,6 +27,26 @@ OfflineDownloadRecord movie(std::int64_t id, std::int64_t updatedAtMs, QString s
     return r;
 }
 
+// The title an inner key names ("vod_7@a1": movie 7 of the playlist a1).
+TitleIdentity title(const QString &innerKey)
+{
+    return *OfflineDownloadRepository::titleOfInnerKey(innerKey);
+}
+
+// `record` of the playlist a1 with a media and a poster file of its own in `folder`.
+OfflineDownloadRecord withFiles(const QTemporaryDir &folder, const char *name, OfflineDownloadRecord record)
+{
+    record.playlistIdentity = QStringLiteral("a1");
+    record.localPath = folder.filePath(QLatin1String(name) + QStringLiteral(".mp4"));
+    record.posterLocalPath = folder.filePath(QLatin1String(name) + QStringLiteral(".poster"));
+    for (const QString &path : {*record.localPath, *record.posterLocalPath}) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("data");
+    }
+    return record;
+}
+
 QStringList idsOf(const QList<OfflineDownloadRecord> &records)
 {
     QStringList ids;
@@ -226,14 +246,115 @@ private Q_SLOTS:
         QVERIFY(runTask(repo().put("B", "vod_9", named)).ok());
 
         QVERIFY(runTask(repo().moveRecordsToTheirKeys("A")).ok());
-        QCOMPARE(*runTask(repo().get("A", "vod_9@a1")).value, std::optional(named));
-        QVERIFY(!*runTask(repo().get("A", "vod_9")).value);
-        QCOMPARE(*runTask(repo().get("A", "vod_8")).value, std::optional(legacy));
-        QCOMPARE(*runTask(repo().get("A", "vod_7@a1")).value, std::optional(olderAtItsKey));
-        QVERIFY(!*runTask(repo().get("A", "vod_7")).value);
+        QCOMPARE(*runTask(repo().get("A", title("vod_9@a1"))).value, std::optional(named));
+        QVERIFY(!*runTask(repo().get("A", title("vod_9"))).value);
+        QCOMPARE(*runTask(repo().get("A", title("vod_8"))).value, std::optional(legacy));
+        QCOMPARE(*runTask(repo().get("A", title("vod_7@a1"))).value, std::optional(olderAtItsKey));
+        QVERIFY(!*runTask(repo().get("A", title("vod_7"))).value);
         QCOMPARE(runTask(repo().listForProfile("A")).value->size(), 3);
         // Another profile's records are its own business.
-        QVERIFY(*runTask(repo().get("B", "vod_9")).value);
+        QVERIFY(*runTask(repo().get("B", title("vod_9"))).value);
+    }
+
+    // Both keys of one title taken at the move (its record at the key of the id alone, another at
+    // its own key): a completed download whose file is there stays, else the newer record, at its
+    // own key where the screens reach it; the other record's media and poster files are deleted.
+    void aClashAtTheMoveKeepsAReachableCompletedDownload_data()
+    {
+        QTest::addColumn<QString>("movedStatus");
+        QTest::addColumn<qint64>("movedTime");
+        QTest::addColumn<bool>("movedMediaGone");
+        QTest::addColumn<QString>("heldStatus");
+        QTest::addColumn<qint64>("heldTime");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("a newer failed record beside a completed one")
+            << "failed" << qint64(50) << false << "completed" << qint64(40) << "held";
+        QTest::addRow("a completed record beside a newer unfinished one")
+            << "completed" << qint64(40) << false << "downloading" << qint64(50) << "moved";
+        QTest::addRow("both completed: the newer")
+            << "completed" << qint64(50) << false << "completed" << qint64(40) << "moved";
+        QTest::addRow("both completed, the newer's file gone")
+            << "completed" << qint64(50) << true << "completed" << qint64(40) << "held";
+    }
+    void aClashAtTheMoveKeepsAReachableCompletedDownload()
+    {
+        QFETCH(QString, movedStatus);
+        QFETCH(qint64, movedTime);
+        QFETCH(bool, movedMediaGone);
+        QFETCH(QString, heldStatus);
+        QFETCH(qint64, heldTime);
+        QFETCH(QString, kept);
+        QTemporaryDir folder;
+        QVERIFY(runTask((*m_storage)->setOfflineDownloadDirectory(folder.path())).ok());
+        const OfflineDownloadRecord moved = withFiles(folder, "moved", movie(7, movedTime, movedStatus));
+        const OfflineDownloadRecord held = withFiles(folder, "held", movie(7, heldTime, heldStatus));
+        if (movedMediaGone)
+            QVERIFY(QFile::remove(*moved.localPath));
+        QVERIFY(runTask(repo().put("A", "vod_7", moved)).ok());
+        QVERIFY(runTask(repo().put("A", "vod_7@a1", held)).ok());
+
+        QVERIFY(runTask(repo().moveRecordsToTheirKeys("A")).ok());
+        const OfflineDownloadRecord &winner = kept == u"moved" ? moved : held;
+        const OfflineDownloadRecord &loser = kept == u"moved" ? held : moved;
+        QCOMPARE(*runTask(repo().listForProfile("A")).value, QList {winner});
+        QCOMPARE(box().keysWithPrefix("A|"), QStringList {"A|vod_7@a1"});
+        QVERIFY(QFile::exists(*winner.localPath));
+        QVERIFY(QFile::exists(*winner.posterLocalPath));
+        QVERIFY(!QFile::exists(*loser.localPath));
+        QVERIFY(!QFile::exists(*loser.posterLocalPath));
+    }
+
+    // The move writes the record kept, then removes the key of the id alone, after deleting the
+    // other record's files: cut short between any two steps, the next start-up ends the same way.
+    void aMoveCutShortEndsTheSameWhenRunAgain_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addRow("before anything") << "start";
+        QTest::addRow("after the other record's files") << "files";
+        QTest::addRow("after the write") << "write";
+    }
+    void aMoveCutShortEndsTheSameWhenRunAgain()
+    {
+        QFETCH(QString, cut);
+        QTemporaryDir folder;
+        QVERIFY(runTask((*m_storage)->setOfflineDownloadDirectory(folder.path())).ok());
+        const OfflineDownloadRecord moved = withFiles(folder, "moved", movie(7, 40));
+        const OfflineDownloadRecord held = withFiles(folder, "held", movie(7, 50, QStringLiteral("downloading")));
+        if (cut != u"start") {
+            QVERIFY(QFile::remove(*held.localPath));
+            QVERIFY(QFile::remove(*held.posterLocalPath));
+        }
+        QVERIFY(runTask(repo().put("A", "vod_7", moved)).ok());
+        QVERIFY(runTask(repo().put("A", "vod_7@a1", cut == u"write" ? moved : held)).ok());
+
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(runTask(repo().moveRecordsToTheirKeys("A")).ok());
+            QCOMPARE(*runTask(repo().listForProfile("A")).value, QList {moved});
+            QCOMPARE(box().keysWithPrefix("A|"), QStringList {"A|vod_7@a1"});
+            QVERIFY(QFile::exists(*moved.localPath));
+            QVERIFY(QFile::exists(*moved.posterLocalPath));
+            QVERIFY(!QFile::exists(*held.localPath));
+        }
+    }
+
+    // A record a failed move left at the key of its id alone is still its title's: read, and
+    // removed, by its title; another playlist's title of that id never reaches it.
+    void aRecordLeftAtItsIdsKeyIsStillReached()
+    {
+        OfflineDownloadRecord left = movie(7, 10);
+        left.playlistIdentity = QStringLiteral("a1");
+        QVERIFY(runTask(repo().put("A", "vod_7", left)).ok());
+        QVERIFY(runTask(repo().put("A", "vod_8", movie(8, 10))).ok());
+
+        QCOMPARE(*runTask(repo().get("A", title("vod_7@a1"))).value, std::optional(left));
+        QVERIFY(!*runTask(repo().get("A", title("vod_7@b2"))).value);
+        QVERIFY(!*runTask(repo().get("A", title("vod_8@a1"))).value);
+        QVERIFY(runTask(repo().remove("A", title("vod_7@b2"))).ok());
+        QVERIFY(runTask(repo().remove("A", title("vod_8@a1"))).ok());
+        QCOMPARE(runTask(repo().listForProfile("A")).value->size(), 2);
+
+        QVERIFY(runTask(repo().remove("A", left.identity())).ok());
+        QCOMPARE(idsOf(*runTask(repo().listForProfile("A")).value), QStringList {"8"});
     }
 
     void predicatesAndInnerKeys_data()
@@ -291,11 +412,11 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*runTask(repo().listForProfile("A")).value), (QStringList {"2", "3", "1"}));
         QCOMPARE(idsOf(*runTask(repo().listForProfile("AB")).value), QStringList {"9"});
         QVERIFY(runTask(repo().listForProfile("")).value->isEmpty());
-        QVERIFY(!runTask(repo().get("", "vod_1")).value->has_value());
-        QVERIFY(!runTask(repo().get("A", "vod_9")).value->has_value());
-        QCOMPARE(runTask(repo().get("A", "vod_2")).value->value().streamId, 2);
+        QVERIFY(!runTask(repo().get("", title("vod_1"))).value->has_value());
+        QVERIFY(!runTask(repo().get("A", title("vod_9"))).value->has_value());
+        QCOMPARE(runTask(repo().get("A", title("vod_2"))).value->value().streamId, 2);
 
-        QVERIFY(runTask(repo().remove("A", "vod_2")).ok());
+        QVERIFY(runTask(repo().remove("A", title("vod_2"))).ok());
         QVERIFY(!box().contains("A|vod_2"));
         QVERIFY(runTask(repo().deleteAllForProfile("")).ok());
         QVERIFY(runTask(repo().deleteAllForProfile("A")).ok());
@@ -335,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(*runTask(repo().deleteFileUnlessShared("A", path)).value, false);
         QVERIFY(QFile::exists(path));
 
-        QVERIFY(runTask(repo().remove("B", "vod_1")).ok());
+        QVERIFY(runTask(repo().remove("B", title("vod_1"))).ok());
         QCOMPARE(*runTask(repo().isFileNamedByAnotherProfile("A", path)).value, false);
         QCOMPARE(*runTask(repo().deleteFileUnlessShared("A", path)).value, true);
         QVERIFY(!QFile::exists(path));

@@ -49,8 +49,16 @@ QHash<QString, HistoryMetadataItem> metadataById(const QList<BackendPreference> 
     return out;
 }
 
-QCoro::Task<> doUpsert(
-    AccountSnapshots self, QList<BackendHistoryEntry> entries, QHash<QString, HistoryMetadataItem> metadata)
+// A digest of what an item names (its playlist and name), as this device's memory keeps it.
+qint64 saidOf(const std::optional<QString> &playlist, const std::optional<QString> &name)
+{
+    const QString text = (playlist ? QStringLiteral("p:") + *playlist : QStringLiteral("-")) + QLatin1Char('\n')
+        + (name ? QStringLiteral("n:") + *name : QStringLiteral("-"));
+    return fnv1a64Signed(text);
+}
+
+QCoro::Task<> doUpsert(AccountSnapshots self, QList<BackendHistoryEntry> entries,
+    QHash<QString, HistoryMetadataItem> metadata, SentHistoryMetadata sent)
 {
     if (entries.isEmpty())
         co_return;
@@ -71,9 +79,12 @@ QCoro::Task<> doUpsert(
             continue;
         const QList<history_slots::StoredEntry> locals = history_slots::entriesOfId(*box, *prefix, localType, *id);
         qint64 newestLocal = -1;
-        for (const history_slots::StoredEntry &stored : locals)
-            newestLocal
-                = std::max(newestLocal, sync_values::readIntValue(stored.entry.value(QStringLiteral("timestamp"))));
+        QSet<qint64> localTimes;
+        for (const history_slots::StoredEntry &stored : locals) {
+            const qint64 time = sync_values::readIntValue(stored.entry.value(QStringLiteral("timestamp")));
+            newestLocal = std::max(newestLocal, time);
+            localTimes.insert(time);
+        }
 
         qint64 accountTime = 0;
         if (remote.watchedAt) {
@@ -83,16 +94,23 @@ QCoro::Task<> doUpsert(
         } else {
             accountTime = remote.updatedAt ? remote.updatedAt->toMSecsSinceEpoch() : self.clock().nowMsSinceEpoch();
         }
-        if (!locals.isEmpty() && newestLocal >= accountTime)
+        // The watch an entry here already carries: this device's own upload, or one pulled before.
+        if (remote.watchedAt && localTimes.contains(accountTime))
             continue;
 
         // The record is the entry of the playlist its metadata names, else of none.
         const auto meta = metadata.constFind(idKey(localType, *id));
-        const bool described = meta != metadata.cend();
+        const bool described = meta != metadata.cend()
+            && AccountSnapshots::metadataDescribesWatch(*meta, accountTime, remote.seriesId, sent);
         const std::optional<QString> playlist = described ? meta->playlist : std::nullopt;
         const std::optional<QString> metaName = described ? meta->name : std::nullopt;
         const auto same = history_slots::pick(
             locals, playlist.value_or(QString()), AccountSnapshots::metadataTitleTest(playlist, metaName));
+        // A watch of a known playlist is newer or not than that playlist's entry (another title's
+        // entry under the id says nothing of it); one of no known playlist than every entry.
+        const qint64 newest = playlist ? (same ? history_slots::timestampOf(same->entry) : -1) : newestLocal;
+        if (!locals.isEmpty() && newest >= accountTime)
+            continue;
         QVariantMap entry;
         if (same)
             entry = same->entry;
@@ -165,6 +183,8 @@ QCoro::Task<> doMerge(ProfileTarget target, QList<BackendFavorite> favorites)
 }
 } // namespace
 
+const QString AccountSnapshots::kSentMetadataKey = QStringLiteral("history_metadata_sent");
+
 AccountSnapshots::AccountSnapshots(LocalStorage &storage, Clock &clock) : m_target(storage), m_clock(&clock) { }
 
 AccountSnapshots::AccountSnapshots(ProfileTarget target, Clock &clock)
@@ -228,7 +248,78 @@ QList<BackendHistoryEntry> AccountSnapshots::getBackendHistorySnapshot() const
 QCoro::Task<> AccountSnapshots::upsertHistoryFromBackend(
     QList<BackendHistoryEntry> entries, QList<BackendPreference> preferences) const
 {
-    return doUpsert(AccountSnapshots(m_target.pinned(), *m_clock), std::move(entries), metadataById(preferences));
+    return doUpsert(AccountSnapshots(m_target.pinned(), *m_clock), std::move(entries), metadataById(preferences),
+        sentHistoryMetadata());
+}
+
+bool AccountSnapshots::metadataDescribesWatch(
+    const HistoryMetadataItem &item, qint64 watchedAt, std::optional<qint64> seriesId, const SentHistoryMetadata &sent)
+{
+    if (item.seriesId > 0 && seriesId && *seriesId > 0 && *seriesId != item.seriesId)
+        return false;
+    const auto own = sent.constFind(idKey(item.localType, item.id));
+    if (own == sent.cend() || own->said != saidOf(item.playlist, item.name))
+        return true; // another device's words: nothing here tells them from the record
+    return own->watchedAt == watchedAt;
+}
+
+SentHistoryMetadata AccountSnapshots::historyMetadataSaid() const
+{
+    SentHistoryMetadata out;
+    for (const QVariantMap &entry : accountEntries(WatchHistoryStore(m_target, *m_clock).getWatchHistory())) {
+        const QVariant type = entry.value(QStringLiteral("type"));
+        const QString localType = type.isValid() ? storedValueText(type) : QString();
+        const qint64 id = sync_values::readIntValue(entry.value(QStringLiteral("id")));
+        if (id <= 0)
+            continue;
+        out.insert(idKey(localType, id),
+            SentHistoryItem {saidOf(sync_values::readOptionalStringValue(entry.value(QStringLiteral("playlist"))),
+                                 sync_values::readOptionalStringValue(entry.value(QStringLiteral("name")))),
+                history_slots::timestampOf(entry)});
+    }
+    return out;
+}
+
+QCoro::Task<> AccountSnapshots::rememberSentHistoryMetadata(SentHistoryMetadata said) const
+{
+    const auto key = m_target.view().profilePreferenceKey(kSentMetadataKey);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::appPreferences);
+    if (!key || !box)
+        co_return;
+    json::Writer writer;
+    writer.startObject();
+    QStringList ids = said.keys();
+    ids.sort();
+    for (const QString &id : std::as_const(ids)) {
+        writer.key(id).startObject();
+        writer.key("s").value(static_cast<std::int64_t>(said.value(id).said));
+        writer.key("t").value(static_cast<std::int64_t>(said.value(id).watchedAt));
+        writer.endObject();
+    }
+    writer.endObject();
+    co_await box->put(*key, writer.text());
+}
+
+SentHistoryMetadata AccountSnapshots::sentHistoryMetadata() const
+{
+    SentHistoryMetadata out;
+    const auto key = m_target.view().profilePreferenceKey(kSentMetadataKey);
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::appPreferences);
+    if (!key || !box)
+        return out;
+    const auto value = box->get(*key);
+    if (!value || value->typeId() != QMetaType::QString)
+        return out;
+    const auto doc = json::parse(value->toString().toUtf8());
+    if (!doc || !doc->IsObject())
+        return out;
+    for (const auto &member : doc->GetObject()) {
+        const json::Value *s = json::member(member.value, "s");
+        const json::Value *t = json::member(member.value, "t");
+        if (s && t && s->IsInt64() && t->IsInt64())
+            out.insert(json::toQString(member.name), SentHistoryItem {s->GetInt64(), t->GetInt64()});
+    }
+    return out;
 }
 
 QList<QVariantMap> AccountSnapshots::accountEntries(const QList<QVariantMap> &newestFirst)

@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "core/values/backend_models.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -31,8 +32,22 @@ struct HistoryMetadataItem {
     std::optional<QString> playlist;
 };
 
+// What this device's own last upload of the history metadata said of each type and id
+// ("<type>_<id>"): a digest of the playlist and name it named, and the watch time of the entry it
+// described. Kept on this device only: the account's history and its metadata arrive in separate
+// uploads, possibly from two devices, and only this tells that an item is this device's words of
+// another watch than the account's record.
+struct SentHistoryItem {
+    qint64 said = 0;
+    qint64 watchedAt = 0;
+};
+using SentHistoryMetadata = QHash<QString, SentHistoryItem>;
+
 class AccountSnapshots {
 public:
+    // The per-profile preference key of what this device last sent.
+    static const QString kSentMetadataKey;
+
     explicit AccountSnapshots(LocalStorage &storage, Clock &clock = Clock::system());
     AccountSnapshots(ProfileTarget target, Clock &clock = Clock::system());
 
@@ -43,10 +58,14 @@ public:
     // HistoryUnreadableError when the profile's history exists but cannot be read: an empty list
     // would erase the account's history.
     QList<BackendHistoryEntry> getBackendHistorySnapshot() const;
-    // Under the history lock; a local entry of the type and id at least as recent as the
-    // account's wins. A newer record goes into the entry of the playlist the account's history
-    // metadata (the "history_metadata" of `preferences`, when given) names for it, else into the
-    // entry that names no playlist, else into a new entry: never into another playlist's.
+    // Under the history lock. A record whose watch time an entry of the type and id already
+    // carries is that entry's (nothing changes). Otherwise the account's history metadata (the
+    // "history_metadata" of `preferences`, when given) names the record's playlist when it may
+    // describe that watch (metadataDescribesWatch); the record then goes into that playlist's
+    // entry when newer than it (other playlists' entries of the id are not compared), else into
+    // the entry that names no playlist, else into a new entry: never into another playlist's.
+    // Without such metadata the record is newer than every entry of the id or changes nothing,
+    // and goes into the entry that names no playlist, else a new one.
     QCoro::Task<> upsertHistoryFromBackend(
         QList<BackendHistoryEntry> entries, QList<BackendPreference> preferences = {}) const;
     QList<BackendFavorite> getBackendFavoritesSnapshot() const;
@@ -70,6 +89,19 @@ public:
     // tells whether it is that playlist's; without one, any (as before entries named playlists).
     static std::function<bool(const QVariantMap &)> metadataTitleTest(
         const std::optional<QString> &playlist, const std::optional<QString> &name);
+    // Whether a metadata item may describe the account's record watched at `watchedAt` (of the
+    // series `seriesId`, when known): not when both name series and they differ, nor when the
+    // item says what this device's own last upload said of the id (`sent`) while that upload
+    // described another watch (a later upload of another device replaced the history, not the
+    // metadata).
+    static bool metadataDescribesWatch(const HistoryMetadataItem &item, qint64 watchedAt,
+        std::optional<qint64> seriesId, const SentHistoryMetadata &sent);
+    // What an upload of the history metadata built from the history now says (one item per type
+    // and id of accountEntries); read at the same moment as the metadata sent.
+    SentHistoryMetadata historyMetadataSaid() const;
+    // Kept once the upload went through; read back by the merges.
+    QCoro::Task<> rememberSentHistoryMetadata(SentHistoryMetadata said) const;
+    SentHistoryMetadata sentHistoryMetadata() const;
     // "Movie 7", "Episode 7", "Stream 7".
     static QString fallbackHistoryName(const QString &localType, qint64 id);
 

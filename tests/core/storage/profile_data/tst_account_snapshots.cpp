@@ -199,41 +199,63 @@ private Q_SLOTS:
         QCOMPARE(after.contains("poster"), false);
     }
 
-    // Two playlists reuse the movie id 7. A record of the account newer than every entry of the
-    // id goes into the entry of the playlist the account's history metadata names for it, never
-    // into another playlist's. `locals`: see history_entry_rows.h; `metadata`: "<playlist>:<name>"
-    // of the account's item for the id ("-" naming no playlist), empty for none.
+    // Two playlists reuse the movie id 7. A record of the account newer than the entry of the
+    // playlist the account's history metadata names for it goes into that entry, never into
+    // another playlist's; a record whose metadata this device sent itself of another watch names
+    // no playlist. `locals`, `sent` (this device's history when it last sent its metadata, empty
+    // for never): see history_entry_rows.h; `metadata`: "<playlist>:<name>" of the account's item
+    // for the id ("-" naming no playlist), empty for none.
     void historyMergeReachesItsPlaylistsEntry_data()
     {
         QTest::addColumn<QString>("locals");
         QTest::addColumn<QString>("metadata");
         QTest::addColumn<qint64>("watchedAt");
+        QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("expected");
         const QString both = QStringLiteral("A:Jardin:100:0.46, B:Other:200:0.84");
-        QTest::addRow("A's watch") << both << "A:Jardin" << qint64(300) << "Jardin@A=0.25, Other@B=0.84";
-        QTest::addRow("B's watch") << both << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@A=0.46";
+        const QString none;
+        QTest::addRow("A's watch") << both << "A:Jardin" << qint64(300) << none << "Jardin@A=0.25, Other@B=0.84";
+        QTest::addRow("B's watch") << both << "B:Other" << qint64(300) << none << "Other@B=0.25, Jardin@A=0.46";
         QTest::addRow("a third playlist's watch")
-            << both << "C:Third" << qint64(300) << "Third@C=0.25, Other@B=0.84, Jardin@A=0.46";
+            << both << "C:Third" << qint64(300) << none << "Third@C=0.25, Other@B=0.84, Jardin@A=0.46";
         QTest::addRow("a watch of no known playlist")
-            << both << "" << qint64(300) << "Movie 7@-=0.25, Other@B=0.84, Jardin@A=0.46";
+            << both << "" << qint64(300) << none << "Movie 7@-=0.25, Other@B=0.84, Jardin@A=0.46";
         QTest::addRow("metadata naming no playlist")
-            << both << "-:Other" << qint64(300) << "Other@-=0.25, Other@B=0.84, Jardin@A=0.46";
-        QTest::addRow("not newer than B's entry") << both << "A:Jardin" << qint64(150) << "Other@B=0.84, Jardin@A=0.46";
-        QTest::addRow("old entry of another title") << "-:Jardin:100:0.46"
-                                                    << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@-=0.46";
+            << both << "-:Other" << qint64(300) << none << "Other@-=0.25, Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("A's watch newer than A's entry, not B's")
+            << both << "A:Jardin" << qint64(150) << none << "Other@B=0.84, Jardin@A=0.25";
+        QTest::addRow("a watch B's entry carries")
+            << both << "A:Jardin" << qint64(200) << none << "Other@B=0.84, Jardin@A=0.46";
+        QTest::addRow("old entry of another title")
+            << "-:Jardin:100:0.46"
+            << "B:Other" << qint64(300) << none << "Other@B=0.25, Jardin@-=0.46";
         QTest::addRow("old entry of the title") << "-:Jardin:100:0.46"
-                                                << "B:Jardin" << qint64(300) << "Jardin@B=0.25";
+                                                << "B:Jardin" << qint64(300) << none << "Jardin@B=0.25";
         QTest::addRow("old entry, a watch of no known playlist") << "-:Jardin:100:0.46"
-                                                                 << "" << qint64(300) << "Jardin@-=0.25";
-        QTest::addRow("A's entry alone, B's watch") << "A:Jardin:100:0.46"
-                                                    << "B:Other" << qint64(300) << "Other@B=0.25, Jardin@A=0.46";
+                                                                 << "" << qint64(300) << none << "Jardin@-=0.25";
+        QTest::addRow("A's entry alone, B's watch")
+            << "A:Jardin:100:0.46"
+            << "B:Other" << qint64(300) << none << "Other@B=0.25, Jardin@A=0.46";
+        // This device sent "A:Jardin" of its watch at 100; another device's newer watch replaced
+        // the account's history, not the metadata.
+        QTest::addRow("this device's words of an older watch") << "A:Jardin:100:0.46"
+                                                               << "A:Jardin" << qint64(300) << "A:Jardin:100:0.46"
+                                                               << "Movie 7@-=0.25, Jardin@A=0.46";
+        QTest::addRow("this device's words of another title") << both << "A:Jardin" << qint64(300) << "B:Other:200:0.84"
+                                                              << "Jardin@A=0.25, Other@B=0.84";
     }
     void historyMergeReachesItsPlaylistsEntry()
     {
         QFETCH(QString, locals);
         QFETCH(QString, metadata);
         QFETCH(qint64, watchedAt);
+        QFETCH(QString, sent);
         QFETCH(QString, expected);
+        if (!sent.isEmpty()) {
+            testing::putHistoryRows(history(), "p1", "movie", 7, sent);
+            QVERIFY(runTask(m_snapshots->rememberSentHistoryMetadata(m_snapshots->historyMetadataSaid())).ok());
+            QVERIFY(runTask(WatchHistoryStore(**m_storage).clearHistory()).ok());
+        }
         testing::putHistoryRows(history(), "p1", "movie", 7, locals);
         QList<BackendPreference> preferences;
         if (!metadata.isEmpty()) {
