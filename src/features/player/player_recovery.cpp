@@ -249,12 +249,48 @@ void PlaybackRecovery::playerClosing(PlayerNotifier &player)
     ++m_playerClosings;
     detachAll(player);
     m_vodRecoveryInFlight = false;
+    m_castHold = false;
+    m_casting = false;
     player.setLiveRecoveryInFlight(false);
 }
 
 void PlaybackRecovery::livePausedByViewer(PlayerNotifier &)
 {
     m_liveNotPlayingTimer.stop();
+}
+
+void PlaybackRecovery::holdForCast(PlayerNotifier &player, bool casting)
+{
+    m_casting = casting;
+    if (!casting) {
+        heldByCast(player);
+        return;
+    }
+    m_castHold = true;
+    // What was pending for the local engine would move it under the cast.
+    m_vodRecoveryRetryTimer.stop();
+    m_liveRecoveryRetryTimer.stop();
+    m_liveBufferingTimer.stop();
+    m_liveNotPlayingTimer.stop();
+    m_vodStalledTicks = 0;
+    // Nothing is lost while the receiver plays: no notice stands over the cast, and the
+    // local place is saved as it stands.
+    m_interruption->clear();
+}
+
+bool PlaybackRecovery::heldByCast(PlayerNotifier &player)
+{
+    if (!m_castHold)
+        return false;
+    const PlaybackEngine *engine = player.engine();
+    // Once the cast is over, the local engine playing again ends the hold; its ticks start
+    // from where it stood.
+    if (m_casting || !engine || !engine->playing())
+        return true;
+    m_castHold = false;
+    m_vodStallCheckPositionMs = wholeMs(engine->position());
+    m_vodStalledTicks = 0;
+    return false;
 }
 
 // ---- live watchdogs ----------------------------------------------------------------------
@@ -350,13 +386,15 @@ void PlaybackRecovery::_handleLivePlayingEvent(PlayerNotifier &player, bool play
 {
     if (!isLive(player.state()) || !player.engine())
         return;
+    // Playing again after a cast ends its hold.
+    const bool held = heldByCast(player);
     if (playing) {
         player.clearLivePausedByUser();
         m_liveNotPlayingTimer.stop();
         _markLiveRecoveryHealthy();
         return;
     }
-    if (player.livePausedByUser()) {
+    if (player.livePausedByUser() || held) {
         m_liveNotPlayingTimer.stop();
         return;
     }
@@ -391,6 +429,8 @@ Millis PlaybackRecovery::liveCooldownRemaining() const
 
 void PlaybackRecovery::runLiveDecision(PlayerNotifier &player, Reason reason)
 {
+    if (heldByCast(player))
+        return;
     runDetached(swallow(_handleLivePlaybackProblem(player, reason), "[RECOVERY] live decision"),
         QStringLiteral("live recovery"));
 }
@@ -465,8 +505,8 @@ QCoro::Task<bool> PlaybackRecovery::liveDecision(PlayerNotifier &player)
     if (playerLeft())
         co_return true;
     qCInfo(lcRecovery).noquote() << "[RECOVERY] live" << remembered.streamId() << "probe" << statusName(status);
-    // The viewer switched meanwhile: the new source is left alone.
-    if (!isSameSource(player.state(), remembered))
+    // The viewer switched meanwhile: the new source is left alone; so is one a cast paused.
+    if (!isSameSource(player.state(), remembered) || heldByCast(player))
         co_return true;
     if (status == StreamConnectivityStatus::offline) {
         _scheduleLiveOfflineRetry(player);
@@ -677,7 +717,7 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
     if (!isOnDemand(player.state()) || !engine)
         return;
     const qint64 position = wholeMs(engine->position());
-    if (player.vodPausedByUser() || m_vodGivenUp) {
+    if (player.vodPausedByUser() || m_vodGivenUp || heldByCast(player)) {
         m_vodStallCheckPositionMs = position;
         m_vodStalledTicks = 0;
         return;
@@ -719,7 +759,7 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
 
 void PlaybackRecovery::_markVodInterrupted(PlayerNotifier &player)
 {
-    if (!m_vodPlaybackStarted || !isOnDemand(player.state()))
+    if (!m_vodPlaybackStarted || !isOnDemand(player.state()) || m_castHold)
         return;
     m_interruption->begin(m_vodDurationMs, player._effectiveVodResumeMs());
 }
@@ -745,13 +785,15 @@ void PlaybackRecovery::_resetVodRecoveryAttempts()
 
 void PlaybackRecovery::_requestVodRecovery(PlayerNotifier &player)
 {
-    if (m_vodRecoveryInFlight || m_vodRecoveryRetryTimer.isActive())
+    if (m_vodRecoveryInFlight || m_vodRecoveryRetryTimer.isActive() || heldByCast(player))
         return;
     runVodDecision(player);
 }
 
 void PlaybackRecovery::runVodDecision(PlayerNotifier &player)
 {
+    if (heldByCast(player))
+        return;
     runDetached(swallow(_handleVodPlaybackProblem(player), "[RECOVERY] on-demand decision"),
         QStringLiteral("on-demand recovery"));
 }
@@ -793,6 +835,13 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
     PlaybackEngine *engine = player.engine();
     if (!isOnDemand(player.state()) || !engine)
         return false;
+    // The first play after a cast: the engine stands where the cast paused it, nothing broke.
+    if (m_castHold && !m_casting && !engine->playing()) {
+        m_castHold = false;
+        m_vodStallCheckPositionMs = wholeMs(engine->position());
+        m_vodStalledTicks = 0;
+        return false;
+    }
     // The viewer's play leaves a given-up stop: where it stops again is told again.
     if (!engine->playing())
         m_vodGivenUp = false;
@@ -856,7 +905,8 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
         co_return true;
     qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "probe"
                                  << statusName(status);
-    if (!isSameSource(player.state(), remembered))
+    // The source changed meanwhile, or a cast paused it: it is left alone.
+    if (!isSameSource(player.state(), remembered) || heldByCast(player))
         co_return true;
     if (status == StreamConnectivityStatus::offline) {
         _scheduleVodOfflineRetry(player);
@@ -869,7 +919,7 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
         const bool reopened = co_await std::move(reopen);
         if (playerLeft())
             co_return true;
-        if (reopened)
+        if (reopened || heldByCast(player))
             co_return true;
     }
     if (remembered.type() == player_types::movie) {

@@ -62,6 +62,7 @@ public:
     {
         return _stoppedWhereItStoppedBefore(player);
     }
+    void holdForCast(PlayerNotifier &player, bool casting) override;
 
     // Live.
     QCoro::Task<bool> _handleLivePlaybackProblem(PlayerNotifier &player, _LivePlaybackProblemReason reason);
@@ -93,6 +94,7 @@ public:
     bool vodRetryPending() const { return m_vodRecoveryRetryTimer.isActive(); }
     bool vodPlaybackStarted() const { return m_vodPlaybackStarted; }
     bool vodGivenUp() const { return m_vodGivenUp; }
+    bool heldForCast() const { return m_castHold; }
     VodInterruptionNotifier &interruption() const { return *m_interruption; }
 
 private:
@@ -171,6 +173,11 @@ private:
     std::optional<SourcePlace> m_vodReopenedAt;
     // How often a player closed: a decision that sees it move has lost its player.
     int m_playerClosings = 0;
+    // A cast paused the local engine: it stands there, unrecovered, until it plays again once
+    // the cast is over. A pause the player did not make would otherwise pass for a false end.
+    bool heldByCast(PlayerNotifier &player);
+    bool m_castHold = false;
+    bool m_casting = false;
 };
 
 } // namespace orvanel

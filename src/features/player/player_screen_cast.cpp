@@ -2,7 +2,10 @@
 // when the viewer stops casting, and cast failures are told with their diagnostics.
 
 #include "core/observability/telemetry_scrubber.h"
+#include "features/player/next_up/next_up_monitor.h"
+#include "features/player/player_notifier.h"
 #include "features/player/player_screen_model.h"
+#include "features/player/player_seams.h"
 #include "shared/utils/external_player.h"
 #include "shared/widgets/app_snack_host.h"
 
@@ -38,11 +41,17 @@ void PlayerScreenModel::onCastStateChanged()
         _startHideTimer();
     }
 
+    PlayerRecovery *recovery = m_services ? playerRecovery(m_services->scope()) : nullptr;
+    // Told before the pause: a pause the recovery did not expect is otherwise a failure.
+    if (next.casting && !wasCasting && recovery && m_player)
+        recovery->holdForCast(*m_player, true);
     if (next.casting && local && local->playing())
         local->pause();
     if (next.casting && !wasCasting) {
         if (local)
             local->pause();
+        // The receiver plays the episode now: no next one counts down here.
+        m_nextUp->_removeNextUpPrompt();
         const QString device
             = next.deviceName && !next.deviceName->trimmed().isEmpty() ? *next.deviceName : QStringLiteral("TV");
         AppSnackHost::instance().showActionSnack({QCoreApplication::translate("PlayerScreen", "Casting to ") + device,
@@ -50,6 +59,8 @@ void PlayerScreenModel::onCastStateChanged()
     }
     if (!next.casting && wasCasting && next.resumeLocalPlayback && local && !local->playing())
         local->play();
+    if (!next.casting && wasCasting && recovery && m_player)
+        recovery->holdForCast(*m_player, false);
 
     if (next.error && (!previous || previous->error != next.error)) {
         const QString trimmed = next.error->trimmed();

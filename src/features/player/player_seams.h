@@ -96,6 +96,10 @@ public:
     virtual void markLiveHealthy(PlayerNotifier &) { }
     // The movie or episode stopped short of its stated length at what proved to be its own end.
     virtual bool vodStoppedAtItsEnd(const PlayerNotifier &) const { return false; }
+    // A cast started (`casting` true) or stopped (false). From its start the local engine stands
+    // where it was paused for the cast: nothing is recovered or reopened until it plays again
+    // after the cast (the viewer's play, or the resume when the viewer stops casting).
+    virtual void holdForCast(PlayerNotifier &, bool) { }
 };
 
 namespace player_seam_keys {

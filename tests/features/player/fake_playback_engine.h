@@ -48,7 +48,8 @@ public:
             co_await Hold {this};
         if (m_disposed || failOpen || url.isEmpty() || failUrls.contains(url.toString()))
             throw PlaybackEngineError(QStringLiteral("Could not open the stream"));
-        if (playsOnOpen)
+        // A pause asked while the file loads holds, as libmpv's pause property does.
+        if (playsOnOpen && !std::exchange(m_pausedWhileOpening, false))
             setPlaying(true);
         if (pictureOnOpen)
             setVideo(640, 360);
@@ -63,10 +64,15 @@ public:
 
     void play() override
     {
+        m_pausedWhileOpening = false;
         m_playedToEnd = false;
         setPlaying(true);
     }
-    void pause() override { setPlaying(false); }
+    void pause() override
+    {
+        m_pausedWhileOpening = isHolding();
+        setPlaying(false);
+    }
     void playOrPause() override
     {
         ++toggles;
@@ -196,6 +202,7 @@ private:
     PlaybackEngineOptions m_options;
     bool m_disposed = false;
     bool m_playing = false;
+    bool m_pausedWhileOpening = false;
     bool m_buffering = false;
     bool m_playedToEnd = false;
     bool m_endedShort = false;
