@@ -125,7 +125,7 @@ private Q_SLOTS:
         shows->mayOpen = wired->mayOpen;
         shows->seriesInfo = [](std::int64_t id) { return SeriesInfoState {info(id), {}, false}; };
         shows->hasPlaybackService = [] { return true; };
-        shows->history = [] { return QList<QVariantMap> {}; };
+        shows->history = [](const TitleIdentity &) { return QList<QVariantMap> {}; };
         shows->downloads = [] { return QList<OfflineDownloadRecord> {}; };
         QStringList played;
         shows->pushLocation = [&played](const QString &location) { played.append(location); };

@@ -116,7 +116,9 @@ private Q_SLOTS:
                                         {}},
                 {}, false};
         };
-        movieServices.alternativeSeriesSources = [](qint64 id) -> std::optional<QList<AlternativeSeriesSource>> {
+        movieServices.alternativeSeriesSources
+            = [](const TitleIdentity &show) -> std::optional<QList<AlternativeSeriesSource>> {
+            const std::int64_t id = show.id;
             const Series other = id == 401 ? series(402, QStringLiteral("EN | Northern Signal 4K"))
                                            : series(401, "FR | Northern Signal");
             NormalizedTitle title;

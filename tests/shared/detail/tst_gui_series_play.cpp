@@ -87,7 +87,7 @@ private Q_SLOTS:
             Season {2, {episode(QStringLiteral("2001"), 1, QStringLiteral("Return"), true)}},
         };
         services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
-        services.history = [this] { return history; };
+        services.history = [this](const TitleIdentity &) { return history; };
         services.hasPlaybackService = [] { return true; };
         services.episodeStreamUrl = [](const Episode &, std::int64_t id, const QString &ext) {
             return QStringLiteral("http://127.0.0.1:9/series/u/p/%1.%2").arg(id).arg(ext);
