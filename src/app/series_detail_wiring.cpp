@@ -236,13 +236,15 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
     QPointer<Scope> scopeGuard(&scope);
     _installPlayback(services, scopeGuard, QPointer<AppRouter>(router));
 
-    services->seriesInfo = [services, scopeGuard](std::int64_t seriesId) -> SeriesInfoState {
+    services->seriesInfo = [services, scopeGuard](const TitleIdentity &show) -> SeriesInfoState {
         SeriesInfoState state;
         if (!scopeGuard) {
             state.loading = true;
             return state;
         }
-        auto *provider = seriesInfoProvider(*scopeGuard, seriesId);
+        if (show.kind != TitleKind::series || !isAskedUnderOpenPlaylist(*scopeGuard, show))
+            return state;
+        auto *provider = seriesInfoProvider(*scopeGuard, show.id);
         _watch(services, provider);
         state.value = provider->value();
         state.loading = provider->isLoading();
@@ -297,8 +299,9 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
             artworkColorExtractor().prefetch(tmdbImagePaletteUrl(cover), false);
         // Another playlist's download asks no provider for its id.
         const std::optional<QString> open = services->openPlaylist();
-        if (_ofOpenPlaylist(shownSeriesIdentity(series, services->downloads(), open), open))
-            services->seriesInfo(series.seriesId);
+        const TitleIdentity show = shownSeriesIdentity(series, services->downloads(), open);
+        if (_ofOpenPlaylist(show, open))
+            services->seriesInfo(show);
         services->officialArtwork(seriesArtworkKey(series));
     };
     services->openGeneration

@@ -43,6 +43,8 @@ int throughTheDoors(Scope &scope, WatchHistoryNotifier &history, SeriesDetailSer
     opened += int(page.history(std::int64_t(300)).size());
 #elif defined(DOOR_CASE_PAGE_FAVOURITE)
     page.toggleSeriesFavorite(std::int64_t(300));
+#elif defined(DOOR_CASE_PAGE_DETAILS)
+    opened += page.seriesInfo(std::int64_t(300)).value ? 1 : 0;
 #else
     // The control: every door above, with the show.
     opened += _downloadedSeriesInfoFallback(records, show) ? 1 : 0;
@@ -55,6 +57,7 @@ int throughTheDoors(Scope &scope, WatchHistoryNotifier &history, SeriesDetailSer
     auto clearingPage = page.clearSeriesProgress(show, {});
     opened += int(page.history(show).size());
     page.toggleSeriesFavorite(show);
+    opened += page.seriesInfo(show).value ? 1 : 0;
 #endif
     Q_UNUSED(scope);
     Q_UNUSED(history);

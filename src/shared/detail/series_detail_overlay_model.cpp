@@ -103,7 +103,7 @@ void SeriesDetailOverlayModel::_resolve()
     else if (!ofOpenPlaylist)
         m_info = SeriesInfoState {{}, {}, false};
     else
-        m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
+        m_info = s && s->seriesInfo ? s->seriesInfo(m_title) : SeriesInfoState {{}, {}, true};
     sources.seriesInfo = m_info;
     const SeriesArtworkKey key = seriesArtworkKey(m_series);
     if (s && s->officialArtwork)

@@ -37,7 +37,9 @@ public:
 
     // Starts the work the pane reads first (details, official artwork, the cover's colour).
     std::function<void(const Series &)> prefetchSeries;
-    std::function<SeriesInfoState(std::int64_t seriesId)> seriesInfo;
+    // The show's seasons and episodes, asked of the open playlist's provider: another playlist's
+    // show gets none there (its id names another show in the open catalog).
+    std::function<SeriesInfoState(const TitleIdentity &show)> seriesInfo;
     std::function<std::optional<EnrichedContent>(const SeriesArtworkKey &)> officialArtwork;
     std::function<std::optional<SeriesVariantArtwork>(std::int64_t seriesId)> variantArtwork;
     // None while the lookup by title has not answered.

@@ -109,7 +109,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::setLight(false);
-        services.seriesInfo = [](std::int64_t id) {
+        services.seriesInfo = [](const TitleIdentity &show) {
+            const std::int64_t id = show.id;
             return SeriesInfoState {SeriesInfo {series(id,
                                                     id == 401 ? QStringLiteral("FR | Northern Signal")
                                                               : QStringLiteral("EN | Northern Signal 4K")),

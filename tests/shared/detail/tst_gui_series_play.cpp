@@ -86,7 +86,7 @@ private Q_SLOTS:
                     episode(QStringLiteral("1002"), 2, QStringLiteral("Keys"), false)}},
             Season {2, {episode(QStringLiteral("2001"), 1, QStringLiteral("Return"), true)}},
         };
-        services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
+        services.seriesInfo = [this](const TitleIdentity &) { return SeriesInfoState {info, {}, false}; };
         services.history = [this](const TitleIdentity &) { return history; };
         services.hasPlaybackService = [] { return true; };
         services.episodeStreamUrl = [](const Episode &, std::int64_t id, const QString &ext) {

@@ -252,8 +252,8 @@ private Q_SLOTS:
             record.playlistIdentity = QStringLiteral("other playlist");
             return QList<OfflineDownloadRecord> {record};
         };
-        detail.seriesInfo = [](std::int64_t id) {
-            return SeriesInfoState {SeriesInfo {series(id, QStringLiteral("Paper Moons")), {}}, {}, false};
+        detail.seriesInfo = [](const TitleIdentity &show) {
+            return SeriesInfoState {SeriesInfo {series(show.id, QStringLiteral("Paper Moons")), {}}, {}, false};
         };
         SeriesDetailOverlayModel pane;
         pane.setServices(&detail);

@@ -97,7 +97,7 @@ struct FakeSeries {
 
     FakeSeries()
     {
-        services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
+        services.seriesInfo = [this](const TitleIdentity &) { return SeriesInfoState {info, {}, false}; };
         services.history = [this](const TitleIdentity &) { return history; };
         services.downloads = [this] { return downloads; };
         services.openPlaylist = [] { return std::optional<QString>(QStringLiteral("open playlist")); };
@@ -384,7 +384,7 @@ private Q_SLOTS:
         fake.services.hasPlaybackService = [] { return false; };
         // Online, the panel answers the open playlist's show; else the application's details.
         if (road == u"online")
-            fake.services.seriesInfo = [&](std::int64_t) {
+            fake.services.seriesInfo = [&](const TitleIdentity &) {
                 return SeriesInfoState {two::infoOf(credentialProvider(scope)->state() == a), {}, false};
             };
         else
@@ -412,6 +412,9 @@ private Q_SLOTS:
         QCOMPARE(playback.playLabel(), QStringLiteral("Resume"));
         QVERIFY(playback.hasHistory());
         QCOMPARE(playback.favoriteAvailable(), heart);
+        // The open playlist's provider is not asked for another playlist's show.
+        const SeriesInfoState asked = app->seriesInfo(overlay.shownTitle());
+        QCOMPARE(asked.value.has_value() || asked.loading || asked.error.has_value(), heart);
         QTEST(playback.episodes().value(0).toMap().value(QStringLiteral("heading")).toString().section(u' ', 2),
             "firstEpisode");
 
