@@ -203,10 +203,10 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
                           : CardGeneration {};
     };
     services->alternativeSeriesSources
-        = [services, scopeGuard](qint64 seriesId) -> std::optional<QList<AlternativeSeriesSource>> {
+        = [services, scopeGuard](const TitleIdentity &show) -> std::optional<QList<AlternativeSeriesSource>> {
         if (!scopeGuard)
             return std::nullopt;
-        auto *provider = alternativeSeriesSourcesProvider(*scopeGuard, seriesId);
+        auto *provider = alternativeSeriesSourcesProvider(*scopeGuard, show);
         _watch(services, provider);
         if (provider->hasError() || !provider->hasValue())
             return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "detail_wiring.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_resolvers.h"
@@ -53,41 +54,63 @@ QString _episodeLink(const XtreamService *service, const Episode &episode, std::
 
 } // namespace
 
-QList<QVariantMap> _seriesDetailHistory(const QList<QVariantMap> &entries, const std::optional<QString> &openPlaylist)
+namespace {
+
+// Whether `show` is the open playlist's show (none open: a show that names no playlist).
+bool _ofOpenPlaylist(const TitleIdentity &show, const std::optional<QString> &openPlaylist)
 {
-    return historyEntriesOfPlaylist(entries, openPlaylist);
+    return show.hasPlaylist() ? show.isOf(openPlaylist) : !openPlaylist;
+}
+
+} // namespace
+
+QList<QVariantMap> _seriesDetailHistory(
+    const QList<QVariantMap> &entries, const TitleIdentity &show, const std::optional<QString> &openPlaylist)
+{
+    if (_ofOpenPlaylist(show, openPlaylist) || !show.hasPlaylist())
+        return historyEntriesOfPlaylist(entries, openPlaylist);
+    // Another playlist's show: the entries written under it; one that names no playlist may be
+    // the open playlist's show of the id.
+    QList<QVariantMap> own;
+    for (const QVariantMap &entry : entries) {
+        if (historyEntryPlaylist(entry) == show.playlist)
+            own.append(entry);
+    }
+    return own;
 }
 
 namespace {
 
 void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard, QPointer<AppRouter> routerGuard)
 {
-    services->history = [services, scopeGuard]() -> QList<QVariantMap> {
+    services->history = [services, scopeGuard](const TitleIdentity &show) -> QList<QVariantMap> {
         if (!scopeGuard)
             return {};
         auto *history = watchHistoryProvider(*scopeGuard);
         QObject::connect(history, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
-        return _seriesDetailHistory(history->entries(), history->openPlaylist());
+        return _seriesDetailHistory(history->entries(), show, history->openPlaylist());
     };
-    services->groupSeriesIds = [scopeGuard](std::int64_t seriesId) -> QSet<qint64> {
-        if (!scopeGuard)
-            return {seriesId};
+    services->groupSeriesIds = [scopeGuard](const TitleIdentity &show) -> QSet<qint64> {
+        // The variant index is the open catalog's: its ids name the open playlist's shows.
+        if (!scopeGuard || !_ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+            return {show.id};
         const SourceVariantIndexProvider *variants = seriesSourceVariantIndexProvider(*scopeGuard);
         const ContinueWatchingVariantIndex *index = nullptr;
         if (variants->value() && *variants->value())
             index = &**variants->value();
-        return continueWatchingGroupIds(seriesId, index);
+        return continueWatchingGroupIds(show.id, index);
     };
-    services->favoriteKeys = [services, scopeGuard]() -> QSet<QString> {
-        if (!scopeGuard)
-            return {};
+    // Favourites name the open playlist's titles: another playlist's show cannot be one here.
+    services->seriesFavorite = [services, scopeGuard](const TitleIdentity &show) -> std::optional<bool> {
+        if (!scopeGuard || !_ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+            return std::nullopt;
         auto *favorites = favoritesProvider(*scopeGuard);
         QObject::connect(favorites, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
-        return favorites->state();
+        return favorites->state().contains(QStringLiteral("series_") + QString::number(show.id));
     };
-    services->toggleSeriesFavorite = [scopeGuard](std::int64_t seriesId) {
-        if (scopeGuard)
-            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("series"), seriesId),
+    services->toggleSeriesFavorite = [scopeGuard](const TitleIdentity &show) {
+        if (scopeGuard && _ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("series"), show.id),
                 QStringLiteral("toggle favourite"));
     };
     services->hasPlaybackService
@@ -197,10 +220,10 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
         if (scopeGuard)
             runDetached(offlineDownloadsProvider(*scopeGuard)->removeDownload(key), QStringLiteral("remove download"));
     };
-    services->clearSeriesProgress = [scopeGuard](QSet<qint64> ids) -> QCoro::Task<> {
+    services->clearSeriesProgress = [scopeGuard](TitleIdentity show, QSet<qint64> copies) -> QCoro::Task<> {
         if (!scopeGuard)
             co_return;
-        auto task = watchHistoryProvider(*scopeGuard)->removeSeriesGroup(std::move(ids));
+        auto task = watchHistoryProvider(*scopeGuard)->removeSeriesGroup(std::move(show), std::move(copies));
         co_await std::move(task);
     };
 }
@@ -213,13 +236,15 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
     QPointer<Scope> scopeGuard(&scope);
     _installPlayback(services, scopeGuard, QPointer<AppRouter>(router));
 
-    services->seriesInfo = [services, scopeGuard](std::int64_t seriesId) -> SeriesInfoState {
+    services->seriesInfo = [services, scopeGuard](const TitleIdentity &show) -> SeriesInfoState {
         SeriesInfoState state;
         if (!scopeGuard) {
             state.loading = true;
             return state;
         }
-        auto *provider = seriesInfoProvider(*scopeGuard, seriesId);
+        if (show.kind != TitleKind::series || !isAskedUnderOpenPlaylist(*scopeGuard, show))
+            return state;
+        auto *provider = seriesInfoProvider(*scopeGuard, show.id);
         _watch(services, provider);
         state.value = provider->value();
         state.loading = provider->isLoading();
@@ -273,9 +298,10 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         if (cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://")))
             artworkColorExtractor().prefetch(tmdbImagePaletteUrl(cover), false);
         // Another playlist's download asks no provider for its id.
-        const EpisodeDownloads downloads {services->downloads(), services->openPlaylist()};
-        if (!_anotherPlaylistsSeriesDownloads(downloads, series))
-            services->seriesInfo(series.seriesId);
+        const std::optional<QString> open = services->openPlaylist();
+        const TitleIdentity show = shownSeriesIdentity(series, services->downloads(), open);
+        if (_ofOpenPlaylist(show, open))
+            services->seriesInfo(show);
         services->officialArtwork(seriesArtworkKey(series));
     };
     services->openGeneration

@@ -1,8 +1,10 @@
 #include "core/series/series_alternative_sources.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/catalog_providers/variant_group_members.h"
+#include "core/models/credential_notifier.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/provider_memo.h"
@@ -40,13 +42,16 @@ QCoro::Task<std::shared_ptr<const SeriesIdMap>> _memoizedSeriesById(
     co_return map;
 }
 
-QCoro::Task<QList<AlternativeSeriesSource>> computeSources(QPointer<Scope> scope, ViewRun run, std::int64_t seriesId)
+QCoro::Task<QList<AlternativeSeriesSource>> computeSources(QPointer<Scope> scope, ViewRun run, TitleIdentity show)
 {
     if (!scope)
         throw OperationCancelled();
+    const std::int64_t seriesId = show.id;
+    run.watch(credentialProvider(*scope), &CredentialNotifier::changed);
     auto rawWait = watchProviderValue<QList<Series>>(run, vodSeriesCatalogRawProvider(*scope));
     const QList<Series> raw = co_await std::move(rawWait);
-    if (raw.isEmpty() || !scope)
+    // The open catalog's copies are of its own show: another playlist's show of the id has none here.
+    if (raw.isEmpty() || !scope || show.kind != TitleKind::series || !isAskedUnderOpenPlaylist(*scope, show))
         co_return QList<AlternativeSeriesSource> {};
     auto indexWait = watchProviderValue<SourceVariantIndex>(run, seriesSourceVariantIndexProvider(*scope));
     const SourceVariantIndex index = co_await std::move(indexWait);
@@ -149,12 +154,12 @@ QList<AlternativeSeriesSource> _alternativeSeriesSourcesFromGroup(
     return out;
 }
 
-AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &scope, std::int64_t seriesId)
+AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &scope, const TitleIdentity &show)
 {
-    const QString key = QStringLiteral("alternativeSeriesSourcesProvider|") + QString::number(seriesId);
+    const QString key = QStringLiteral("alternativeSeriesSourcesProvider|") + show.key();
     QPointer<Scope> scopePtr(&scope);
     return scopedView<QList<AlternativeSeriesSource>>(
-        scope, key, [scopePtr, seriesId](ViewRun run) { return computeSources(scopePtr, run, seriesId); });
+        scope, key, [scopePtr, show](ViewRun run) { return computeSources(scopePtr, run, show); });
 }
 
 } // namespace orvanel

@@ -8,6 +8,7 @@
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 
 #include <QHash>
 #include <QList>
@@ -58,7 +59,11 @@ QList<AlternativeSeriesSource> _alternativeSeriesSourcesFromGroup(
 
 using AlternativeSeriesSourcesProvider = CatalogViewProvider<QList<AlternativeSeriesSource>>;
 
-// One per series id, kept for the scope's life; follows the raw series and the variant index.
-AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &scope, std::int64_t seriesId);
+// One per show (playlist and series id), kept for the scope's life; follows the raw series, the
+// variant index and the open playlist. The copies are the open catalog's: a show of another
+// playlist has none (an empty list).
+AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &scope, const TitleIdentity &show);
+// A bare series id would name the open catalog's show of that id, whichever show is on screen.
+AlternativeSeriesSourcesProvider *alternativeSeriesSourcesProvider(Scope &, std::int64_t) = delete;
 
 } // namespace orvanel

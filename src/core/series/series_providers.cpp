@@ -45,19 +45,19 @@ void SelectedSeriesCategoryNotifier::set(std::optional<QString> value)
     Q_EMIT changed();
 }
 
-SeriesDownloadIdsNotifier::SeriesDownloadIdsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent)
+SeriesDownloadShowsNotifier::SeriesDownloadShowsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent)
     : QObject(parent), m_downloads(downloads)
 {
-    connect(downloads, &OfflineDownloadsNotifier::changed, this, &SeriesDownloadIdsNotifier::recompute);
-    m_state = _visibleSeriesDownloadIds(downloads->state());
+    connect(downloads, &OfflineDownloadsNotifier::changed, this, &SeriesDownloadShowsNotifier::recompute);
+    m_state = _visibleSeriesDownloadShows(downloads->state());
 }
 
-void SeriesDownloadIdsNotifier::recompute()
+void SeriesDownloadShowsNotifier::recompute()
 {
-    QSet<std::int64_t> ids = _visibleSeriesDownloadIds(m_downloads->state());
-    if (ids == m_state)
+    QList<TitleIdentity> shows = _visibleSeriesDownloadShows(m_downloads->state());
+    if (shows == m_state)
         return;
-    m_state = std::move(ids);
+    m_state = std::move(shows);
     Q_EMIT changed();
 }
 
@@ -69,14 +69,58 @@ bool _visibleInSeriesDownloadsCategory(const OfflineDownloadRecord &record)
         || record.status == QLatin1String("queued");
 }
 
-QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> &records)
+namespace {
+
+// The show an episode download belongs to, under the playlist it names (none when blank).
+TitleIdentity showOfRecord(const OfflineDownloadRecord &record)
 {
-    QSet<std::int64_t> ids;
+    TitleIdentity show;
+    if (record.playlistIdentity && !record.playlistIdentity->isEmpty())
+        show.playlist = record.playlistIdentity;
+    show.kind = TitleKind::series;
+    show.id = record.seriesId.value_or(0);
+    return show;
+}
+
+bool isEpisodeOf(const OfflineDownloadRecord &record, std::int64_t seriesId)
+{
+    return record.contentKind == kSeriesEpisodeKind && record.seriesId == seriesId;
+}
+
+bool showsInOrder(const TitleIdentity &a, const TitleIdentity &b)
+{
+    if (a.id != b.id)
+        return a.id < b.id;
+    if (a.hasPlaylist() != b.hasPlaylist())
+        return !a.hasPlaylist();
+    return a.hasPlaylist() && *a.playlist < *b.playlist;
+}
+
+} // namespace
+
+QList<TitleIdentity> _visibleSeriesDownloadShows(const QList<OfflineDownloadRecord> &records)
+{
+    QList<TitleIdentity> shows;
     for (const OfflineDownloadRecord &record : records) {
-        if (_visibleInSeriesDownloadsCategory(record))
-            ids.insert(*record.seriesId);
+        if (!_visibleInSeriesDownloadsCategory(record))
+            continue;
+        const TitleIdentity show = showOfRecord(record);
+        if (!shows.contains(show))
+            shows.append(show);
     }
-    return ids;
+    std::sort(shows.begin(), shows.end(), showsInOrder);
+    return shows;
+}
+
+QList<OfflineDownloadRecord> seriesDownloadsOfShow(
+    const QList<OfflineDownloadRecord> &records, const TitleIdentity &show)
+{
+    QList<OfflineDownloadRecord> own;
+    for (const OfflineDownloadRecord &record : records) {
+        if (show.kind == TitleKind::series && isEpisodeOf(record, show.id) && showOfRecord(record) == show)
+            own.append(record);
+    }
+    return own;
 }
 
 namespace {
@@ -139,12 +183,12 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
         run.watch(favorites, &FavoritesNotifier::changed);
         favoriteIds = favoriteSeriesIds(favorites->state());
     }
-    QSet<std::int64_t> downloadIds;
+    QList<TitleIdentity> downloadShows;
     QList<OfflineDownloadRecord> downloadRecords;
     if (selection == series_pill::downloaded) {
-        SeriesDownloadIdsNotifier *downloads = seriesDownloadIdsProvider(*scope);
-        run.watch(downloads, &SeriesDownloadIdsNotifier::changed);
-        downloadIds = downloads->state();
+        SeriesDownloadShowsNotifier *downloads = seriesDownloadShowsProvider(*scope);
+        run.watch(downloads, &SeriesDownloadShowsNotifier::changed);
+        downloadShows = downloads->state();
         downloadRecords = offlineDownloadsProvider(*scope)->state();
     }
 
@@ -176,13 +220,16 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
     run.setSource(selection ? catalog_view_sources::raw : catalog_view_sources::canonical);
     if (selection == series_pill::downloaded) {
         // Downloaded episodes stay listed (and playable) without the playlist that offered them.
-        if (downloadIds.isEmpty())
+        if (downloadShows.isEmpty())
             co_return QList<Series> {};
+        QSet<std::int64_t> downloadIds;
+        for (const TitleIdentity &show : std::as_const(downloadShows))
+            downloadIds.insert(show.id);
         auto filtered = _filterSeriesCooperatively(
             std::move(catalog), [downloadIds](const Series &series) { return downloadIds.contains(series.seriesId); });
         const QList<Series> fromCatalog = co_await std::move(filtered);
         QList<Series> picked
-            = _withDownloadedSeries(fromCatalog, downloadIds, downloadRecords, openOfflinePlaylistIdentity(*scope));
+            = _withDownloadedSeries(fromCatalog, downloadShows, downloadRecords, openOfflinePlaylistIdentity(*scope));
         if (picked.isEmpty())
             co_return picked;
         auto grouped = rawOrCanonical(std::move(picked), preferences);
@@ -257,10 +304,11 @@ QCoro::Task<SeriesInfo> loadSeriesInfo(QPointer<Scope> scope, TitleIdentity titl
     dropUnlessAskedUnderOpenPlaylist(scope, title);
 
     // Read once: a later download does not rebuild a loaded or failed detail.
-    const auto fallback = [&scope, seriesId]() -> std::optional<SeriesInfo> {
+    // Only this playlist's downloads: another playlist's episodes under the id are another show's.
+    const auto fallback = [&scope, &title]() -> std::optional<SeriesInfo> {
         if (!scope)
             return std::nullopt;
-        return _downloadedSeriesInfoFallback(offlineDownloadsProvider(*scope)->state(), seriesId);
+        return _downloadedSeriesInfoFallback(offlineDownloadsProvider(*scope)->state(), title);
     };
     if (isM3u) {
         if (auto local = fallback())
@@ -303,7 +351,8 @@ public:
     {
         if (!m_scope)
             co_return QList<Series> {};
-        AlternativeSeriesSourcesProvider *provider = alternativeSeriesSourcesProvider(*m_scope, seriesId);
+        AlternativeSeriesSourcesProvider *provider
+            = alternativeSeriesSourcesProvider(*m_scope, openPlaylistTitle(*m_scope, TitleKind::series, seriesId));
         // A new catalog or index recomputes the copies, and the artwork that reads them.
         connect(
             provider, &ProviderBase::changed, this, &SeriesDetailSources::alternativesChanged, Qt::UniqueConnection);
@@ -393,11 +442,16 @@ QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
 }
 
 std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
-    const QList<OfflineDownloadRecord> &records, std::int64_t seriesId)
+    const QList<OfflineDownloadRecord> &records, const TitleIdentity &show)
 {
+    if (show.kind != TitleKind::series)
+        return std::nullopt;
+    const std::int64_t seriesId = show.id;
     QList<OfflineDownloadRecord> kept;
     for (const OfflineDownloadRecord &record : records) {
-        if (record.contentKind == kSeriesEpisodeKind && record.seriesId == seriesId && record.isCompleted())
+        // A record naming no playlist may be this show's, as before records named one.
+        if (isEpisodeOf(record, seriesId) && record.isCompleted()
+            && compareTitles(showOfRecord(record), show) != TitleMatch::different)
             kept.append(record);
     }
     if (kept.isEmpty())
@@ -445,38 +499,61 @@ std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
     return info;
 }
 
-QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids,
+QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QList<TitleIdentity> &shows,
     const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist)
 {
     // The catalog's series only when it is the downloaded one: another playlist's ids may name
     // other shows.
-    const auto paired = [&](const Series &series) {
+    const auto pairs = [&](const Series &series, const OfflineDownloadRecord &record) {
         const TitleIdentity title {openPlaylist, TitleKind::series, series.seriesId};
-        return std::any_of(records.cbegin(), records.cend(), [&](const OfflineDownloadRecord &record) {
-            return _visibleInSeriesDownloadsCategory(record)
-                && offlineDownloadPairsWithShow(record, title, series.name);
-        });
+        return _visibleInSeriesDownloadsCategory(record) && offlineDownloadPairsWithShow(record, title, series.name);
     };
     QList<Series> out;
-    QSet<std::int64_t> listed;
     for (const Series &series : fromCatalog) {
-        if (!paired(series))
+        if (std::any_of(records.cbegin(), records.cend(),
+                [&](const OfflineDownloadRecord &record) { return pairs(series, record); }))
+            out.append(series);
+    }
+    const qsizetype listedFromCatalog = out.size();
+    QList<TitleIdentity> missing = shows;
+    std::sort(missing.begin(), missing.end(), showsInOrder);
+    for (const TitleIdentity &show : std::as_const(missing)) {
+        // A show whose downloads a listed catalog series stands for is listed once.
+        const QList<OfflineDownloadRecord> own = seriesDownloadsOfShow(records, show);
+        const bool listed = std::any_of(out.cbegin(), out.cbegin() + listedFromCatalog, [&](const Series &series) {
+            return std::any_of(
+                own.cbegin(), own.cend(), [&](const OfflineDownloadRecord &record) { return pairs(series, record); });
+        });
+        if (listed)
             continue;
-        out.append(series);
-        listed.insert(series.seriesId);
-    }
-    QList<std::int64_t> missing;
-    for (const std::int64_t id : ids) {
-        if (!listed.contains(id))
-            missing.append(id);
-    }
-    std::sort(missing.begin(), missing.end());
-    for (const std::int64_t id : std::as_const(missing)) {
         // Only finished episodes play without the catalog; the others wait for it.
-        if (std::optional<SeriesInfo> info = _downloadedSeriesInfoFallback(records, id))
+        if (std::optional<SeriesInfo> info = _downloadedSeriesInfoFallback(own, show))
             out.append(std::move(info->series));
     }
     return out;
+}
+
+TitleIdentity shownSeriesIdentity(
+    const Series &series, const QList<OfflineDownloadRecord> &records, const std::optional<QString> &shownUnder)
+{
+    // A catalog series carries its category; one made from downloads carries none.
+    if (!series.categoryId) {
+        QList<TitleIdentity> others;
+        for (const OfflineDownloadRecord &record : records) {
+            const TitleIdentity show = showOfRecord(record);
+            if (isEpisodeOf(record, series.seriesId) && show.hasPlaylist() && !show.isOf(shownUnder)
+                && !others.contains(show))
+                others.append(show);
+        }
+        std::sort(others.begin(), others.end(), showsInOrder);
+        for (const TitleIdentity &show : std::as_const(others)) {
+            const std::optional<SeriesInfo> made
+                = _downloadedSeriesInfoFallback(seriesDownloadsOfShow(records, show), show);
+            if (made && made->series.name == series.name)
+                return show;
+        }
+    }
+    return TitleIdentity {shownUnder, TitleKind::series, series.seriesId};
 }
 
 SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope)
@@ -490,10 +567,10 @@ SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope)
     });
 }
 
-SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope)
+SeriesDownloadShowsNotifier *seriesDownloadShowsProvider(Scope &scope)
 {
-    return scope.get<SeriesDownloadIdsNotifier>(series_provider_keys::seriesDownloadIds,
-        [](Scope &owner) { return new SeriesDownloadIdsNotifier(offlineDownloadsProvider(owner), &owner); });
+    return scope.get<SeriesDownloadShowsNotifier>(series_provider_keys::seriesDownloadShows,
+        [](Scope &owner) { return new SeriesDownloadShowsNotifier(offlineDownloadsProvider(owner), &owner); });
 }
 
 SeriesCategoryListProvider *seriesCategoriesProvider(Scope &scope)

@@ -41,7 +41,7 @@ inline const QString selectedSeriesCategory = QStringLiteral("selectedSeriesCate
 inline const QString seriesCategories = QStringLiteral("seriesCategoriesProvider");
 inline const QString seriesList = QStringLiteral("seriesListProvider");
 inline const QString allSeriesList = QStringLiteral("allSeriesListProvider");
-inline const QString seriesDownloadIds = QStringLiteral("seriesDownloadIdsProvider");
+inline const QString seriesDownloadShows = QStringLiteral("seriesDownloadShowsProvider");
 inline const QString seriesInfoPrefix = QStringLiteral("seriesInfoProvider:");
 } // namespace series_provider_keys
 
@@ -67,14 +67,15 @@ private:
     std::optional<QString> m_state;
 };
 
-// The series ids the downloads pill lists, notifying only when the set changes, so progress
-// ticks of a running download never recompute the pill.
-class SeriesDownloadIdsNotifier : public QObject {
+// The shows the downloads pill lists, one per playlist and series id (two playlists reuse ids
+// for other shows), notifying only when they change, so progress ticks of a running download
+// never recompute the pill.
+class SeriesDownloadShowsNotifier : public QObject {
     Q_OBJECT
 
 public:
-    explicit SeriesDownloadIdsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent = nullptr);
-    const QSet<std::int64_t> &state() const { return m_state; }
+    explicit SeriesDownloadShowsNotifier(OfflineDownloadsNotifier *downloads, QObject *parent = nullptr);
+    const QList<TitleIdentity> &state() const { return m_state; }
 
 Q_SIGNALS:
     void changed();
@@ -82,7 +83,7 @@ Q_SIGNALS:
 private:
     void recompute();
     OfflineDownloadsNotifier *m_downloads;
-    QSet<std::int64_t> m_state;
+    QList<TitleIdentity> m_state;
 };
 
 using SeriesCategoryListProvider = CatalogViewProvider<QList<Category>>;
@@ -92,7 +93,7 @@ SelectedSeriesCategoryNotifier *selectedSeriesCategoryProvider(Scope &scope);
 SeriesCategoryListProvider *seriesCategoriesProvider(Scope &scope);
 SeriesListProvider *seriesListProvider(Scope &scope);
 SeriesListProvider *allSeriesListProvider(Scope &scope);
-SeriesDownloadIdsNotifier *seriesDownloadIdsProvider(Scope &scope);
+SeriesDownloadShowsNotifier *seriesDownloadShowsProvider(Scope &scope);
 // The open playlist's series details: the M3U shard, else the provider, else the completed
 // downloads. Fails with "Series unavailable." (M3U), "Not connected." (no playlist) or the
 // provider's error. Kept per playlist and id until the playlist or the profile changes.
@@ -112,7 +113,8 @@ void retrySeriesList(Scope &scope);
 
 // Episode records queued, downloading, or completed with a file.
 bool _visibleInSeriesDownloadsCategory(const OfflineDownloadRecord &record);
-QSet<std::int64_t> _visibleSeriesDownloadIds(const QList<OfflineDownloadRecord> &records);
+// The shows of those records, each once, by series id then playlist (none first).
+QList<TitleIdentity> _visibleSeriesDownloadShows(const QList<OfflineDownloadRecord> &records);
 // The category's shard the gate's pass names, read off the UI thread (not behind the isolate
 // gate); none without a pass, for a missing file and on any read or decode error.
 QCoro::Task<std::optional<QList<Series>>> _shardSeriesForCategory(
@@ -127,14 +129,27 @@ QCoro::Task<QList<Series>> _canonicalSeriesForCategory(QList<Series> series, Cat
 // playlist, without a pass, for a missing or empty file and on any read error.
 QCoro::Task<std::optional<SeriesInfo>> _diskSeriesInfoForM3u(
     std::optional<CatalogReadPass> pass, bool isM3u, std::int64_t seriesId);
-// One season of the series' completed episode downloads, by episode id; none without any.
-// Episodes built here carry `fromDownloads`.
+// One season of the show's completed episode downloads, by episode id; none without any. Only
+// the downloads of `show`'s playlist, and those that name none (written before downloads kept
+// it); another playlist's episodes under the same series id are another show's. Episodes built
+// here carry `fromDownloads`.
 std::optional<SeriesInfo> _downloadedSeriesInfoFallback(
-    const QList<OfflineDownloadRecord> &records, std::int64_t seriesId);
-// The downloads pill: the catalog's series of `ids` that a download pairs with
-// (offlineDownloadPairsWithShow under `openPlaylist`), then, by id, each other series of `ids` made
-// from its completed episode downloads (id, name, cover), as its details fallback names it.
-QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QSet<std::int64_t> &ids,
+    const QList<OfflineDownloadRecord> &records, const TitleIdentity &show);
+// A bare series id names no show once two playlists' downloads share it.
+std::optional<SeriesInfo> _downloadedSeriesInfoFallback(const QList<OfflineDownloadRecord> &, std::int64_t) = delete;
+// The downloads pill: the catalog's series that a download pairs with (offlineDownloadPairsWithShow
+// under `openPlaylist`), then each other show of `shows` made from its own playlist's completed
+// episode downloads (id, name, cover), as its details fallback names it.
+QList<Series> _withDownloadedSeries(const QList<Series> &fromCatalog, const QList<TitleIdentity> &shows,
     const QList<OfflineDownloadRecord> &records, const std::optional<QString> &openPlaylist);
+// Which show `series` is, as a card or a page shows it: one the pill made from another playlist's
+// downloads (its id and name, and no category) is that playlist's; any other is `shownUnder`'s
+// (the playlist open when it was shown).
+TitleIdentity shownSeriesIdentity(
+    const Series &series, const QList<OfflineDownloadRecord> &records, const std::optional<QString> &shownUnder);
+// The records of exactly `show`'s playlist that are episodes of it, whatever their status.
+QList<OfflineDownloadRecord> seriesDownloadsOfShow(
+    const QList<OfflineDownloadRecord> &records, const TitleIdentity &show);
+QList<OfflineDownloadRecord> seriesDownloadsOfShow(const QList<OfflineDownloadRecord> &, std::int64_t) = delete;
 
 } // namespace orvanel

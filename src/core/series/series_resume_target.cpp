@@ -1,5 +1,6 @@
 #include "core/series/series_resume_target.h"
 
+#include "core/media/history/history_title_identity.h"
 #include "core/media/history/history_title_match.h"
 #include "core/utils/text.h"
 #include "core/utils/whole_number.h"
@@ -62,9 +63,23 @@ std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, 
     return std::nullopt;
 }
 
-bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds)
+bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const TitleIdentity &show, const QSet<qint64> &copies)
 {
-    return !groupSeriesIds.isEmpty() && _lastWatchedEntry(history, groupSeriesIds).has_value();
+    if (show.kind != TitleKind::series || show.id <= 0)
+        return false;
+    QSet<qint64> group = copies;
+    group.insert(show.id);
+    for (const QVariantMap &entry : history) {
+        if (!isSeriesEntry(entry))
+            continue;
+        const std::optional<std::int64_t> seriesId = integerOf(entry, QStringLiteral("seriesId"));
+        if (!seriesId || !group.contains(*seriesId))
+            continue;
+        const TitleIdentity ofShow {show.playlist, TitleKind::series, *seriesId};
+        if (compareTitles(historyEntryShow(entry), ofShow) != TitleMatch::different)
+            return true;
+    }
+    return false;
 }
 
 QString _historyExtension(const QVariantMap &entry)

@@ -7,6 +7,7 @@
 
 #include "core/media/history/history_title_match.h"
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 
 #include <QList>
 #include <QSet>
@@ -39,7 +40,12 @@ inline constexpr double kSeriesWatchedProgress = 0.95;
 std::optional<SeriesResumeTarget> resolveSeriesResumeTarget(const QSet<qint64> &groupSeriesIds,
     const QList<QVariantMap> &history, const SeriesInfo &info, std::int64_t seriesId,
     const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
-bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
+// Whether the history holds an entry of the show `show` (its playlist and series id) or of its
+// copies `copies` (ids in its catalog): an entry written under another playlist is another show's;
+// one that names no playlist may be this one's, as before entries named one.
+bool hasSeriesWatchHistory(const QList<QVariantMap> &history, const TitleIdentity &show, const QSet<qint64> &copies);
+// A bare series id names no show once two playlists reuse it.
+bool hasSeriesWatchHistory(const QList<QVariantMap> &, std::int64_t, const QSet<qint64> &) = delete;
 
 // --- steps, exposed for the tests ---
 

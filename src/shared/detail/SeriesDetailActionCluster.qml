@@ -82,6 +82,7 @@ ColumnLayout {
             }
             SeriesQuickActionButton {
                 objectName: "seriesDetailFavorite"
+                visible: cluster.playback.favoriteAvailable
                 svgIcon: cluster.playback.favorite ? "qrc:/orvanel/assets/icons/category/heart_filled.svg"
                                                    : "qrc:/orvanel/assets/icons/category/heart.svg"
                 label: cluster.playback.favorite ? qsTr("Remove from favorites") : qsTr("Add to favorites")

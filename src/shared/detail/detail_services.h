@@ -65,7 +65,8 @@ public:
     std::function<std::optional<std::optional<QList<QVariantMap>>>(const QString &name, std::optional<qint64> tmdbId)>
         seriesCredits;
     std::function<std::optional<QList<MatchedRecommendedShow>>(qint64 tmdbId)> showRecommendations;
-    std::function<std::optional<QList<AlternativeSeriesSource>>(qint64 seriesId)> alternativeSeriesSources;
+    // The open catalog's other copies of the show; none for a show of another playlist.
+    std::function<std::optional<QList<AlternativeSeriesSource>>(const TitleIdentity &show)> alternativeSeriesSources;
     std::function<std::optional<QString>(const Series &)> seriesOfficialPoster;
     std::function<void(const Series &)> openSeriesDetail;
     // The films and series of the catalog a person plays in.

@@ -62,18 +62,21 @@ void SeriesDetailExtrasModel::_followPane()
     const Series &series = m_pane->series();
     const std::optional<std::int64_t> id = m_pane->presentation().tmdbId;
     const std::optional<std::int64_t> tmdbId = id && *id >= 1 ? id : std::nullopt;
-    if (series.seriesId == m_series.seriesId && series.name == m_series.name && tmdbId == m_tmdbId)
+    const TitleIdentity &show = m_pane->shownTitle();
+    if (series.seriesId == m_series.seriesId && series.name == m_series.name && tmdbId == m_tmdbId && show == m_show)
         return;
-    setSeries(series, tmdbId);
+    setSeries(series, show, tmdbId);
 }
 
-void SeriesDetailExtrasModel::setSeries(const Series &series, std::optional<std::int64_t> tmdbId)
+void SeriesDetailExtrasModel::setSeries(
+    const Series &series, const TitleIdentity &show, std::optional<std::int64_t> tmdbId)
 {
     if (m_series.seriesId != 0 && (series.seriesId != m_series.seriesId || series.name != m_series.name)) {
         m_recommendationsShown = false;
         m_sourcesShown = false;
     }
     m_series = series;
+    m_show = show;
     m_tmdbId = tmdbId && *tmdbId >= 1 ? tmdbId : std::nullopt;
     _read();
 }
@@ -121,7 +124,9 @@ void SeriesDetailExtrasModel::_read()
     }
     m_sources.clear();
     if (m_sourcesShown && s && s->alternativeSeriesSources && m_series.seriesId != 0) {
-        if (const auto sources = s->alternativeSeriesSources(m_series.seriesId))
+        // The show on screen, which may be another playlist's: the open catalog's copies of its
+        // id are another show's.
+        if (const auto sources = s->alternativeSeriesSources(m_show))
             m_sources = *sources;
     }
     Q_EMIT changed();

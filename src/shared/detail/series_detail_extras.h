@@ -50,8 +50,9 @@ public:
     void setServices(DetailServices *services);
     SeriesDetailOverlayModel *pane() const { return m_pane; }
     void setPane(SeriesDetailOverlayModel *pane);
-    // The series shown and its TMDB id (the pane's, at each change).
-    void setSeries(const Series &series, std::optional<std::int64_t> tmdbId);
+    // The series shown, the show it is (its playlist and id) and its TMDB id (the pane's, at each
+    // change).
+    void setSeries(const Series &series, const TitleIdentity &show, std::optional<std::int64_t> tmdbId);
     Q_INVOKABLE void setShortestSide(double side);
     // A deferred section was built ("recommendations" or "sources"): only now does its lookup
     // start. Another series in the pane starts both unbuilt again.
@@ -86,6 +87,7 @@ private:
     QPointer<DetailServices> m_services;
     QPointer<SeriesDetailOverlayModel> m_pane;
     Series m_series;
+    TitleIdentity m_show {std::nullopt, TitleKind::series, 0};
     std::optional<std::int64_t> m_tmdbId;
     CastSectionState m_castState = CastSectionState::none;
     QList<CastEntry> m_cast;

@@ -85,31 +85,32 @@ void SeriesDetailOverlayModel::_resolve()
         return;
     SeriesDetailServices *s = m_services;
     SeriesDetailPaneSources sources;
-    // Another playlist's download is read from its own records, its id asked of no provider.
-    std::optional<SeriesInfo> stored;
-    if (s && s->downloads) {
-        const EpisodeDownloads downloads {s->downloads(), s->openPlaylist ? s->openPlaylist() : std::nullopt};
-        if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, m_series))
-            stored = _downloadedSeriesInfoFallback(*own, m_series.seriesId);
-    }
-    // Once another playlist is open than the one the show was shown under, its provider may
-    // name another show by this id: nothing more is asked of it.
+    const std::optional<QString> open = s && s->openPlaylist ? s->openPlaylist() : std::nullopt;
+    // The playlist open when the show was shown names its show; a later one may name another
+    // show by this id.
     if (!m_openedUnder && s && s->openPlaylist)
-        m_openedUnder = s->openPlaylist();
-    const bool playlistChanged = m_openedUnder && s && s->openPlaylist && *m_openedUnder != s->openPlaylist();
+        m_openedUnder = open;
+    const QList<OfflineDownloadRecord> records = s && s->downloads ? s->downloads() : QList<OfflineDownloadRecord> {};
+    m_title = shownSeriesIdentity(m_series, records, m_openedUnder.value_or(std::nullopt));
+    // Another playlist's show (listed from its downloads, or shown before the playlist changed)
+    // is read from its own downloads alone: its id is asked of no provider.
+    const bool ofOpenPlaylist = m_title.hasPlaylist() ? m_title.isOf(open) : !open;
+    std::optional<SeriesInfo> stored;
+    if (!ofOpenPlaylist && m_title.hasPlaylist())
+        stored = _downloadedSeriesInfoFallback(seriesDownloadsOfShow(records, m_title), m_title);
     if (stored)
         m_info = SeriesInfoState {stored, {}, false};
-    else if (playlistChanged)
+    else if (!ofOpenPlaylist)
         m_info = SeriesInfoState {{}, {}, false};
     else
-        m_info = s && s->seriesInfo ? s->seriesInfo(m_series.seriesId) : SeriesInfoState {{}, {}, true};
+        m_info = s && s->seriesInfo ? s->seriesInfo(m_title) : SeriesInfoState {{}, {}, true};
     sources.seriesInfo = m_info;
     const SeriesArtworkKey key = seriesArtworkKey(m_series);
     if (s && s->officialArtwork)
         sources.official = s->officialArtwork(key);
     SeriesDetailPresentation first = _resolvePresentation(m_series, sources);
     // The other copies are asked only while an official image is missing.
-    if (first.needsVariantArtwork && s && s->variantArtwork && !stored && !playlistChanged)
+    if (first.needsVariantArtwork && s && s->variantArtwork && ofOpenPlaylist)
         sources.variant = s->variantArtwork(m_series.seriesId);
     if (!m_series.tmdbId && !(sources.official && sources.official->tmdbId) && s && s->resolvedTmdbId) {
         if (const auto searched = s->resolvedTmdbId(key.title)) {
@@ -127,6 +128,13 @@ void SeriesDetailOverlayModel::_resolve()
     if (!m_ambientSource.isEmpty())
         prefetchAmbientColor(m_ambientSource);
     Q_EMIT presentationChanged();
+}
+
+bool SeriesDetailOverlayModel::showsOpenPlaylistTitle() const
+{
+    const std::optional<QString> open
+        = m_services && m_services->openPlaylist ? m_services->openPlaylist() : std::nullopt;
+    return m_title.hasPlaylist() ? m_title.isOf(open) : !open;
 }
 
 QString SeriesDetailOverlayModel::bodyKind() const

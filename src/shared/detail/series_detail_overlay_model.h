@@ -55,6 +55,12 @@ public:
     // A series that replaced the movie of a movie dialog: that host's page `token`.
     Q_INVOKABLE void showMovieDialogSeriesPage(QObject *movieHost, int token);
     const Series &series() const { return m_series; }
+    // The show on screen: another playlist's when the pane lists it from that playlist's
+    // downloads, else the show of the playlist open when it was shown. Its doors (history,
+    // progress, favourite, downloads, other sources) act on this title alone.
+    const TitleIdentity &shownTitle() const { return m_title; }
+    // Whether that show is the open playlist's (none open: a show that names no playlist).
+    bool showsOpenPlaylistTitle() const;
 
     QString bodyKind() const;
     QString title() const;
@@ -99,6 +105,7 @@ private:
     bool m_hasSeries = false;
     // The playlist open when the show was shown (known once the services are).
     std::optional<std::optional<QString>> m_openedUnder;
+    TitleIdentity m_title {std::nullopt, TitleKind::series, 0};
     SeriesInfoState m_info;
     SeriesDetailPresentation m_presentation;
     SeriesPaletteAmbientSource m_ambient;

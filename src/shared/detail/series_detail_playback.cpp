@@ -70,23 +70,6 @@ std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
     return std::nullopt;
 }
 
-std::optional<QList<OfflineDownloadRecord>> _anotherPlaylistsSeriesDownloads(
-    const EpisodeDownloads &downloads, const Series &series)
-{
-    const TitleIdentity title {downloads.openPlaylist, TitleKind::series, series.seriesId};
-    QList<OfflineDownloadRecord> paired;
-    for (const OfflineDownloadRecord &record : downloads.records) {
-        if (!offlineDownloadPairsWithShow(record, title, series.name))
-            continue;
-        if (!record.playlistIdentity || record.playlistIdentity == downloads.openPlaylist)
-            return std::nullopt;
-        paired.append(record);
-    }
-    if (paired.isEmpty())
-        return std::nullopt;
-    return paired;
-}
-
 SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const QString &seriesName,
     const std::optional<Episode> &firstEpisode, const std::optional<SeriesResumeTarget> &target, bool hasHistory,
     const SeriesEpisodeStreamUrl &streamUrl, const EpisodeDownloads &downloads, bool isFavorite)

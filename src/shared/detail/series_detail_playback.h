@@ -50,12 +50,6 @@ struct EpisodeDownloads {
 // `seriesName`, titled `episodeTitle`), by offlineDownloadPairsWithShow.
 std::optional<OfflineDownloadRecord> _findSeriesEpisodeDownload(
     const EpisodeDownloads &downloads, std::int64_t episodeId, const QString &seriesName, const QString &episodeTitle);
-// The show's downloads when the show is another playlist's download listed as itself: each
-// record that pairs with it (offlineDownloadPairsWithShow) names a playlist other than the open
-// one. None when none pairs, or one pairs under the open playlist or names no playlist. Such a
-// show is read from these records: the open provider's answer for its id is another show.
-std::optional<QList<OfflineDownloadRecord>> _anotherPlaylistsSeriesDownloads(
-    const EpisodeDownloads &downloads, const Series &series);
 // The resume target where there is one, else the first episode.
 SeriesPlaybackInfo _resolvePlaybackInfo(std::int64_t shownSeriesId, const QString &seriesName,
     const std::optional<Episode> &firstEpisode, const std::optional<SeriesResumeTarget> &target, bool hasHistory,

@@ -15,9 +15,10 @@ namespace {
 
 const QString kDownloadSvg = QStringLiteral("qrc:/orvanel/assets/icons/category/download.svg");
 
-QCoro::Task<> _clearAndSay(std::function<QCoro::Task<>(QSet<qint64>)> clear, QSet<qint64> group)
+QCoro::Task<> _clearAndSay(
+    std::function<QCoro::Task<>(TitleIdentity, QSet<qint64>)> clear, TitleIdentity show, QSet<qint64> group)
 {
-    co_await clear(std::move(group));
+    co_await clear(std::move(show), std::move(group));
     AppSnackHost::instance().show(SeriesDetailPlaybackModel::tr("Series progress cleared"));
 }
 
@@ -50,6 +51,7 @@ void SeriesDetailPlaybackModel::_resolve()
     m_cardSynopses.clear();
     m_cardLinks.clear();
     m_group.clear();
+    m_favoriteAvailable = false;
     if (m_pane && m_pane->seriesInfoState().value && !m_pane->seriesInfoState().error)
         m_info = m_pane->seriesInfoState().value;
     if (!m_info) {
@@ -59,27 +61,28 @@ void SeriesDetailPlaybackModel::_resolve()
     SeriesDetailServices *s = m_pane->services();
     const SeriesInfo &info = *m_info;
     const std::int64_t seriesId = info.series.seriesId;
-    const QList<QVariantMap> history = s && s->history ? s->history() : QList<QVariantMap> {};
+    // Every door of the pane acts on the show on screen: another playlist's show has its own
+    // entries, episodes and downloads, never the open playlist's of the same ids.
+    m_show = m_pane->shownTitle();
+    const QList<QVariantMap> history = s && s->history ? s->history(m_show) : QList<QVariantMap> {};
     EpisodeDownloads downloads;
     if (s && s->downloads)
         downloads.records = s->downloads();
-    if (s && s->openPlaylist)
+    if (m_show.hasPlaylist())
+        downloads.openPlaylist = m_show.playlist;
+    else if (s && s->openPlaylist)
         downloads.openPlaylist = s->openPlaylist();
-    // A show listed from another playlist's downloads: its episodes are that playlist's, and
-    // the open playlist's download of an episode id is another episode.
-    if (const auto own = _anotherPlaylistsSeriesDownloads(downloads, info.series))
-        downloads.openPlaylist = own->first().playlistIdentity;
-    m_group = s && s->groupSeriesIds ? s->groupSeriesIds(seriesId) : QSet<qint64> {seriesId};
+    m_group = s && s->groupSeriesIds ? s->groupSeriesIds(m_show) : QSet<qint64> {seriesId};
     m_group.insert(seriesId);
     // An entry sent or cast from a card with the show's TMDB name resumes here too.
     const std::optional<HistoryTmdbName> tmdbName = m_pane->presentation().tmdbName;
     const auto target = resolveSeriesResumeTarget(m_group, history, info, seriesId, tmdbName);
     m_first = firstEpisodeInSeries(info);
-    const bool favorite
-        = s && s->favoriteKeys && s->favoriteKeys().contains(QStringLiteral("series_") + QString::number(seriesId));
+    const std::optional<bool> favorite = s && s->seriesFavorite ? s->seriesFavorite(m_show) : std::nullopt;
+    m_favoriteAvailable = !(s && s->seriesFavorite) || favorite.has_value();
     const SeriesEpisodeStreamUrl stream = s ? s->episodeStreamUrl : nullptr;
     m_playback = _resolvePlaybackInfo(seriesId, info.series.name, m_first, target,
-        hasSeriesWatchHistory(history, m_group), stream, downloads, favorite);
+        hasSeriesWatchHistory(history, m_show, m_group), stream, downloads, favorite.value_or(false));
     if (s && s->episodeLinkUrl && m_playback.episodeId >= 1)
         m_linkUrl = s->episodeLinkUrl(
             m_playback.episode.value_or(Episode {}), m_playback.episodeId, m_playback.containerExtension);
@@ -270,8 +273,8 @@ void SeriesDetailPlaybackModel::openInExternalPlayer()
 void SeriesDetailPlaybackModel::toggleFavorite()
 {
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
-    if (m_info && s && s->toggleSeriesFavorite)
-        s->toggleSeriesFavorite(m_info->series.seriesId);
+    if (m_info && m_favoriteAvailable && s && s->toggleSeriesFavorite)
+        s->toggleSeriesFavorite(m_show);
 }
 
 void SeriesDetailPlaybackModel::_startDownload(
@@ -340,7 +343,7 @@ void SeriesDetailPlaybackModel::clearProgress()
     SeriesDetailServices *s = m_pane ? m_pane->services() : nullptr;
     if (!m_info || !s || !s->clearSeriesProgress)
         return;
-    runDetached(_clearAndSay(s->clearSeriesProgress, m_group), QStringLiteral("clear series progress"));
+    runDetached(_clearAndSay(s->clearSeriesProgress, m_show, m_group), QStringLiteral("clear series progress"));
 }
 
 void SeriesDetailPlaybackModel::setActiveAction(const QString &label, bool hovered)

@@ -30,6 +30,8 @@ class SeriesDetailPlaybackModel : public QObject {
     Q_PROPERTY(bool playEnabled READ playEnabled NOTIFY changed)
     Q_PROPERTY(bool showLinkActions READ showLinkActions NOTIFY changed)
     Q_PROPERTY(bool favorite READ favorite NOTIFY changed)
+    // Whether the show can be a favourite here (the heart is shown).
+    Q_PROPERTY(bool favoriteAvailable READ favoriteAvailable NOTIFY changed)
     Q_PROPERTY(bool hasHistory READ hasHistory NOTIFY changed)
     Q_PROPERTY(QString downloadLabel READ downloadLabel NOTIFY changed)
     Q_PROPERTY(QString downloadIcon READ downloadIcon NOTIFY changed)
@@ -57,6 +59,7 @@ public:
     bool playEnabled() const;
     bool showLinkActions() const { return !m_linkUrl.isEmpty(); }
     bool favorite() const { return m_playback.isFavorite; }
+    bool favoriteAvailable() const { return m_favoriteAvailable; }
     bool hasHistory() const { return m_playback.hasHistory; }
     QString downloadLabel() const { return _downloadLabel(m_playback.download); }
     QString downloadIcon() const { return _downloadIcon(m_playback.download); }
@@ -117,7 +120,9 @@ private:
     QList<QStringList> m_cardPictures;
     QList<EpisodeCardSynopsis> m_cardSynopses;
     QList<QString> m_cardLinks;
+    TitleIdentity m_show {std::nullopt, TitleKind::series, 0};
     QSet<qint64> m_group;
+    bool m_favoriteAvailable = false;
     QString m_activeLabel;
 };
 

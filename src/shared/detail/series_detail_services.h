@@ -37,7 +37,9 @@ public:
 
     // Starts the work the pane reads first (details, official artwork, the cover's colour).
     std::function<void(const Series &)> prefetchSeries;
-    std::function<SeriesInfoState(std::int64_t seriesId)> seriesInfo;
+    // The show's seasons and episodes, asked of the open playlist's provider: another playlist's
+    // show gets none there (its id names another show in the open catalog).
+    std::function<SeriesInfoState(const TitleIdentity &show)> seriesInfo;
     std::function<std::optional<EnrichedContent>(const SeriesArtworkKey &)> officialArtwork;
     std::function<std::optional<SeriesVariantArtwork>(std::int64_t seriesId)> variantArtwork;
     // None while the lookup by title has not answered.
@@ -46,11 +48,13 @@ public:
     // Opens a web address; answers whether the desktop opened it. Empty: launchUrlRobust.
     std::function<QCoro::Task<bool>(QString url)> launchUrl;
 
-    // Playback. The watch history (newest first), the ids of the show's copies, favourites.
-    std::function<QList<QVariantMap>()> history;
-    std::function<QSet<qint64>(std::int64_t seriesId)> groupSeriesIds;
-    std::function<QSet<QString>()> favoriteKeys;
-    std::function<void(std::int64_t seriesId)> toggleSeriesFavorite;
+    // Playback, each for the show on screen (its playlist and id): the history entries that may
+    // be its own (newest first), the ids of its copies in its catalog, whether it is a favourite
+    // (none: it cannot be one here) and the heart's toggle.
+    std::function<QList<QVariantMap>(const TitleIdentity &show)> history;
+    std::function<QSet<qint64>(const TitleIdentity &show)> groupSeriesIds;
+    std::function<std::optional<bool>(const TitleIdentity &show)> seriesFavorite;
+    std::function<void(const TitleIdentity &show)> toggleSeriesFavorite;
     // Whether any playlist can play (Xtream or M3U).
     std::function<bool()> hasPlaybackService;
     // The stream Play opens, and the link the copy, outside-player and download actions take
@@ -83,8 +87,8 @@ public:
         startEpisodeDownload;
     std::function<void(const QString &innerKey)> cancelDownload;
     std::function<void(const QString &innerKey)> removeDownload;
-    // Deletes the history entries of every copy of the show.
-    std::function<QCoro::Task<>(QSet<qint64> seriesIds)> clearSeriesProgress;
+    // Deletes the show's own history entries and those of its copies (`copies`, in its catalog).
+    std::function<QCoro::Task<>(TitleIdentity show, QSet<qint64> copies)> clearSeriesProgress;
 
     // The catalog generation open now, and the cards' guard (cardMayOpen). A dialog belongs to
     // the generation it opened in (that of the card that opened it, which had just passed the

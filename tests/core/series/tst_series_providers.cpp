@@ -13,6 +13,7 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/refresh/m3u_refresh.h"
 #include "core/series/series_providers.h"
@@ -67,6 +68,53 @@ OfflineDownloadRecord episodeRecord(std::int64_t episodeId, std::optional<std::i
     if (status == QLatin1String("completed"))
         record.localPath = QStringLiteral("/downloads/%1.mp4").arg(episodeId);
     return record;
+}
+
+// An episode download of the series under `playlist` ("" names none), titled "<show> - E<id>".
+OfflineDownloadRecord stamped(std::int64_t episodeId, std::int64_t seriesId, const QString &playlist,
+    const QString &show, const QString &status = QStringLiteral("completed"))
+{
+    OfflineDownloadRecord record
+        = episodeRecord(episodeId, seriesId, status, show + QStringLiteral(" - E%1").arg(episodeId));
+    if (!playlist.isEmpty())
+        record.playlistIdentity = playlist;
+    return record;
+}
+
+// Two playlists whose ids collide, and downloads of both under the series id 301: the open
+// playlist's "Glass Valley" (episodes 77 and 300), the other playlist's "Paper Moons" (512 and 600),
+// and one record written before downloads named their playlist (900).
+QList<OfflineDownloadRecord> twoPlaylistsDownloads(const QString &open, const QString &other)
+{
+    return {stamped(512, 301, other, QStringLiteral("Paper Moons")),
+        stamped(77, 301, open, QStringLiteral("Glass Valley")), stamped(600, 301, other, QStringLiteral("Paper Moons")),
+        stamped(300, 301, open, QStringLiteral("Glass Valley")),
+        stamped(900, 301, QString(), QStringLiteral("Glass Valley"))};
+}
+
+QStringList episodeIds(const std::optional<SeriesInfo> &info)
+{
+    QStringList ids;
+    if (info) {
+        for (const Season &season : info->seasons) {
+            for (const Episode &episode : season.episodes)
+                ids.append(episode.id);
+        }
+    }
+    return ids;
+}
+
+// "id@playlist:name" per series ("id:name" without a playlist).
+QString showsText(const QList<Series> &series, const QList<OfflineDownloadRecord> &records, const QString &open)
+{
+    QStringList out;
+    for (const Series &s : series) {
+        const TitleIdentity show = shownSeriesIdentity(s, records, open);
+        out.append(QStringLiteral("%1%2:%3")
+                       .arg(s.seriesId)
+                       .arg(show.hasPlaylist() ? u'@' + *show.playlist : QString(), s.name));
+    }
+    return out.join(u',');
 }
 
 // "series:status[:nofile]" per record.
@@ -435,7 +483,8 @@ private Q_SLOTS:
         QFETCH(QList<OfflineDownloadRecord>, records);
         QFETCH(QString, name);
         QFETCH(QStringList, episodes);
-        const std::optional<SeriesInfo> info = _downloadedSeriesInfoFallback(records, 7);
+        const std::optional<SeriesInfo> info
+            = _downloadedSeriesInfoFallback(records, TitleIdentity {std::nullopt, TitleKind::series, 7});
         if (episodes.isEmpty()) {
             QVERIFY(!info);
             return;
@@ -456,6 +505,111 @@ private Q_SLOTS:
                            .arg(episode.title, episode.image.value_or(QString())));
         }
         QCOMPARE(got, episodes);
+    }
+
+    // A show's details from downloads are its own playlist's episodes (and those of records that
+    // name none): another playlist's show under the same id is another show.
+    void downloadsFallbackOfTheShowsPlaylist_data()
+    {
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<QStringList>("episodes");
+        QTest::addRow("the open playlist's show") << "A" << QStringList {"77", "300", "900"};
+        QTest::addRow("the other playlist's show") << "B" << QStringList {"512", "600", "900"};
+        QTest::addRow("a playlist with none of them") << "C" << QStringList {"900"};
+    }
+    void downloadsFallbackOfTheShowsPlaylist()
+    {
+        QFETCH(QString, playlist);
+        const QList<OfflineDownloadRecord> records = twoPlaylistsDownloads(QStringLiteral("A"), QStringLiteral("B"));
+        QTEST(episodeIds(_downloadedSeriesInfoFallback(records, TitleIdentity {playlist, TitleKind::series, 301})),
+            "episodes");
+    }
+
+    // Offline, with the panel failing and on an M3U playlist without the show's stored detail,
+    // the open playlist's show lists its own downloaded episodes, never the other playlist's of
+    // that series id; after a change to the other playlist, that playlist's show lists its own.
+    void seriesInfoFallsBackToItsPlaylistsDownloads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("expected");
+        for (const bool changed : {false, true}) {
+            const QString after = changed ? QStringLiteral(", after the change") : QString();
+            const QString expected = changed ? QStringLiteral("1:512,600,900") : QStringLiteral("1:77,300,900");
+            QTest::addRow("offline%s", qPrintable(after)) << "dropped" << changed << expected;
+            QTest::addRow("panel failing%s", qPrintable(after)) << "500" << changed << expected;
+            QTest::addRow("m3u without its detail%s", qPrintable(after)) << "m3u" << changed << expected;
+        }
+    }
+    void seriesInfoFallsBackToItsPlaylistsDownloads()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, changed);
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        XtreamStandIn standIn;
+        QVERIFY(standIn.listen());
+        const QString action = QStringLiteral("action:get_series_info");
+        if (road == QLatin1String("dropped"))
+            standIn.setFault(action, FaultSwitch::dropped());
+        else if (road == QLatin1String("500"))
+            standIn.setFault(action, FaultSwitch::withStatus(500));
+        const bool m3u = road == QLatin1String("m3u");
+        const Credential first = m3u
+            ? Credential::m3uList(standIn.m3uUrl())
+            : Credential::fromXtreamInput(standIn.serverUrl(), standIn.username(), standIn.password());
+        const Credential second = m3u
+            ? Credential::m3uList(standIn.m3uUrl() + QStringLiteral("&other=1"))
+            : Credential::fromXtreamInput(standIn.serverUrl(), QStringLiteral("other"), standIn.password());
+        QVERIFY(playlistIdentity(first) != playlistIdentity(second));
+        settledDownloads(fx.scope())
+            ->setState(twoPlaylistsDownloads(playlistIdentity(first), playlistIdentity(second)));
+        credentialProvider(fx.scope())->set(first);
+        if (changed) {
+            QVERIFY(loadInfo(fx.scope(), 301).finished);
+            credentialProvider(fx.scope())->set(second);
+        }
+        QTEST(describe(loadInfo(fx.scope(), 301)), "expected");
+    }
+
+    // The downloads pill lists one show per playlist and series id: the other playlist's show
+    // under an id the open catalog lists is reached as itself, beside the catalog's.
+    void downloadsPillListsEachPlaylistsShow_data()
+    {
+        QTest::addColumn<QList<OfflineDownloadRecord>>("records");
+        QTest::addColumn<QString>("expected");
+        const QString a = QStringLiteral("A");
+        const QString b = QStringLiteral("B");
+        const QString moons = QStringLiteral("Paper Moons");
+        const QString valley = QStringLiteral("Glass Valley");
+        QTest::addRow("another playlist's show under a listed id") << QList<OfflineDownloadRecord> {
+            stamped(5, 300, a, moons), stamped(6, 300, b, valley)} << "300@A:Paper Moons,300@B:Glass Valley";
+        QTest::addRow("two other playlists' shows of one id") << QList<OfflineDownloadRecord> {
+            stamped(6, 300, QStringLiteral("C"), QStringLiteral("Iron Coast")),
+            stamped(7, 300, b, valley)} << "300@B:Glass Valley,300@C:Iron Coast";
+        QTest::addRow("the open playlist's show the catalog lacks, beside the other's")
+            << QList<OfflineDownloadRecord> {stamped(8, 777, a, QStringLiteral("Lost Show")),
+                   stamped(9, 777, b, valley)}
+            << "777@A:Lost Show,777@B:Glass Valley";
+        QTest::addRow("an old record of the catalog's show")
+            << QList<OfflineDownloadRecord> {stamped(5, 300, QString(), moons)} << "300@A:Paper Moons";
+        QTest::addRow("another playlist's unfinished episode waits")
+            << QList<OfflineDownloadRecord> {stamped(5, 300, a, moons), stamped(6, 300, b, valley, "downloading")}
+            << "300@A:Paper Moons";
+    }
+    void downloadsPillListsEachPlaylistsShow()
+    {
+        QFETCH(QList<OfflineDownloadRecord>, records);
+        const QString open = QStringLiteral("A");
+        const QList<Series> catalog {seriesIn(300, QStringLiteral("Paper Moons"))};
+        const QList<TitleIdentity> shows = _visibleSeriesDownloadShows(records);
+        QList<Series> fromCatalog;
+        for (const Series &series : catalog) {
+            if (std::any_of(
+                    shows.cbegin(), shows.cend(), [&](const TitleIdentity &t) { return t.id == series.seriesId; }))
+                fromCatalog.append(series);
+        }
+        QTEST(showsText(_withDownloadedSeries(fromCatalog, shows, records, open), records, open), "expected");
     }
 
     void seriesInfo_data()

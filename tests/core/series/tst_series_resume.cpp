@@ -212,10 +212,40 @@ private Q_SLOTS:
     void hasHistory()
     {
         const QList<QVariantMap> history {entry(101, 20, 0, 0.0)};
-        QVERIFY(hasSeriesWatchHistory(history, {10, 20}));
-        QVERIFY(!hasSeriesWatchHistory(history, {10}));
-        QVERIFY(!hasSeriesWatchHistory(history, {}));
-        QVERIFY(!hasSeriesWatchHistory({}, {10}));
+        const TitleIdentity show {std::nullopt, TitleKind::series, 10};
+        QVERIFY(hasSeriesWatchHistory(history, show, {20}));
+        QVERIFY(!hasSeriesWatchHistory(history, show, {}));
+        QVERIFY(hasSeriesWatchHistory(history, TitleIdentity {std::nullopt, TitleKind::series, 20}, {}));
+        QVERIFY(!hasSeriesWatchHistory({}, show, {20}));
+    }
+
+    // The history of the show on screen is its own entries: an entry of another playlist's show
+    // under the same series id does not offer "watch from the beginning" here; one that names no
+    // playlist may be this show's, as before entries named one.
+    void hasHistoryOfTheShowsOwnEntries_data()
+    {
+        QTest::addColumn<QString>("shownUnder");
+        QTest::addColumn<QString>("writtenUnder");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("its own entry") << "A"
+                                       << "A" << true;
+        QTest::addRow("the other playlist's entry of the id") << "A"
+                                                              << "B" << false;
+        QTest::addRow("the other playlist's show, the open one's entry") << "B"
+                                                                         << "A" << false;
+        QTest::addRow("the other playlist's show, its own entry") << "B"
+                                                                  << "B" << true;
+        QTest::addRow("an entry naming no playlist") << "B"
+                                                     << "" << true;
+    }
+    void hasHistoryOfTheShowsOwnEntries()
+    {
+        QFETCH(QString, shownUnder);
+        QFETCH(QString, writtenUnder);
+        QVariantMap watched = entry(101, 10, 5000, 0.3);
+        if (!writtenUnder.isEmpty())
+            watched.insert("playlist", writtenUnder);
+        QTEST(hasSeriesWatchHistory({watched}, TitleIdentity {shownUnder, TitleKind::series, 10}, {}), "expected");
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
+#include "core/models/credential.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/utils/json.h"
 #include "test_support.h"
 
@@ -114,6 +117,51 @@ private Q_SLOTS:
         QVERIFY(_alternativeSeriesSourcesFromGroup({1}, 1, *byId.value).isEmpty());
     }
 
+    // The copies are the open catalog's: a show of another playlist (listed from its downloads,
+    // or a page left open across a change) is given none of them, and after a change back to its
+    // playlist its copies come again.
+    void copiesOfTheOpenPlaylistsShowOnly_data()
+    {
+        QTest::addColumn<QString>("asked"); // the show's playlist: "A", "B" or "-" (none)
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<int>("copies");
+        QTest::addRow("the open playlist's show") << "A"
+                                                  << "A" << 1;
+        QTest::addRow("another playlist's show of the id") << "B"
+                                                           << "A" << 0;
+        QTest::addRow("a show of no playlist while one is open") << "-"
+                                                                 << "A" << 0;
+        QTest::addRow("the other playlist's show once it is open") << "B"
+                                                                   << "B" << 1;
+    }
+    void copiesOfTheOpenPlaylistsShowOnly()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, open);
+        QFETCH(int, copies);
+        Scope scope;
+        auto views = std::make_shared<SeriesViews>();
+        views->raw = {series(1, QStringLiteral("FR | Dark")), series(2, QStringLiteral("EN | Dark"))};
+        std::optional<json::Document> members = json::parse(QByteArray(R"([{"id":1},{"id":2}])"));
+        QVERIFY(members);
+        views->index = QHash<std::int64_t, CatalogVariantGroup> {
+            {1, std::make_shared<const json::Document>(std::move(*members))}};
+        scope.override(catalog_view_keys::vodSeriesCatalogRaw,
+            new SeriesListProvider([views](ViewRun) { return answerRaw(views); }));
+        scope.override(catalog_view_keys::seriesSourceVariantIndex,
+            new SourceVariantIndexProvider([views](ViewRun) { return answerIndex(views); }));
+        const Credential a = Credential::fromXtreamInput(QStringLiteral("http://a.test"), "viewer", "secret");
+        const Credential b = Credential::fromXtreamInput(QStringLiteral("http://b.test"), "viewer", "secret");
+        credentialProvider(scope)->set(open == u"A" ? a : b);
+        TitleIdentity show {std::nullopt, TitleKind::series, 1};
+        if (asked != u"-")
+            show.playlist = playlistIdentity(asked == u"A" ? a : b);
+        const auto sources = runTask(
+            awaitProviderValue<QList<AlternativeSeriesSource>>(alternativeSeriesSourcesProvider(scope, show)));
+        QVERIFY(sources.ok());
+        QCOMPARE(sources.value->size(), copies);
+    }
+
     // The id map shared by the details goes with the raw list it indexes.
     void idMapLetsGoOfTheList_data()
     {
@@ -138,8 +186,8 @@ private Q_SLOTS:
             new SourceVariantIndexProvider([views](ViewRun) { return answerIndex(views); }));
         const QList<Series> probe = views->raw;
         const auto sourcesOf = [&scope] {
-            return runTask(
-                awaitProviderValue<QList<AlternativeSeriesSource>>(alternativeSeriesSourcesProvider(*scope, 1)));
+            return runTask(awaitProviderValue<QList<AlternativeSeriesSource>>(
+                alternativeSeriesSourcesProvider(*scope, TitleIdentity {std::nullopt, TitleKind::series, 1})));
         };
         const auto first = sourcesOf();
         QVERIFY(first.ok());

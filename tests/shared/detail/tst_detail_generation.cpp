@@ -123,9 +123,9 @@ private Q_SLOTS:
         auto *shows = new SeriesDetailServices(&fx.owner);
         shows->openGeneration = wired->openGeneration;
         shows->mayOpen = wired->mayOpen;
-        shows->seriesInfo = [](std::int64_t id) { return SeriesInfoState {info(id), {}, false}; };
+        shows->seriesInfo = [](const TitleIdentity &show) { return SeriesInfoState {info(show.id), {}, false}; };
         shows->hasPlaybackService = [] { return true; };
-        shows->history = [] { return QList<QVariantMap> {}; };
+        shows->history = [](const TitleIdentity &) { return QList<QVariantMap> {}; };
         shows->downloads = [] { return QList<OfflineDownloadRecord> {}; };
         QStringList played;
         shows->pushLocation = [&played](const QString &location) { played.append(location); };

@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         QVERIFY(tmdb.listen());
         AppTheme::setLight(false);
-        services.seriesInfo = [this](std::int64_t) { return state; };
+        services.seriesInfo = [this](const TitleIdentity &) { return state; };
         engine = new QQmlEngine(this);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine);

@@ -109,14 +109,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::setLight(false);
-        services.seriesInfo = [](std::int64_t id) {
+        services.seriesInfo = [](const TitleIdentity &show) {
+            const std::int64_t id = show.id;
             return SeriesInfoState {SeriesInfo {series(id,
                                                     id == 401 ? QStringLiteral("FR | Northern Signal")
                                                               : QStringLiteral("EN | Northern Signal 4K")),
                                         {}},
                 {}, false};
         };
-        movieServices.alternativeSeriesSources = [](qint64 id) -> std::optional<QList<AlternativeSeriesSource>> {
+        movieServices.alternativeSeriesSources
+            = [](const TitleIdentity &show) -> std::optional<QList<AlternativeSeriesSource>> {
+            const std::int64_t id = show.id;
             const Series other = id == 401 ? series(402, QStringLiteral("EN | Northern Signal 4K"))
                                            : series(401, "FR | Northern Signal");
             NormalizedTitle title;

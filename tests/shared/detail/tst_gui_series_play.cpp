@@ -86,8 +86,8 @@ private Q_SLOTS:
                     episode(QStringLiteral("1002"), 2, QStringLiteral("Keys"), false)}},
             Season {2, {episode(QStringLiteral("2001"), 1, QStringLiteral("Return"), true)}},
         };
-        services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
-        services.history = [this] { return history; };
+        services.seriesInfo = [this](const TitleIdentity &) { return SeriesInfoState {info, {}, false}; };
+        services.history = [this](const TitleIdentity &) { return history; };
         services.hasPlaybackService = [] { return true; };
         services.episodeStreamUrl = [](const Episode &, std::int64_t id, const QString &ext) {
             return QStringLiteral("http://127.0.0.1:9/series/u/p/%1.%2").arg(id).arg(ext);

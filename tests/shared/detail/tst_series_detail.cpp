@@ -380,7 +380,7 @@ private Q_SLOTS:
     {
         SeriesDetailServices services;
         SeriesInfoState state {{}, {}, true};
-        services.seriesInfo = [&state](std::int64_t) { return state; };
+        services.seriesInfo = [&state](const TitleIdentity &) { return state; };
         SeriesDetailOverlayModel model;
         model.setServices(&services);
         Series s = _series(10, QStringLiteral("Catalog name"));
@@ -424,9 +424,9 @@ private Q_SLOTS:
         QFETCH(QStringList, episodes);
         SeriesDetailServices services;
         int asked = 0;
-        services.seriesInfo = [&asked](std::int64_t id) {
+        services.seriesInfo = [&asked](const TitleIdentity &show) {
             ++asked;
-            SeriesInfo info {_series(id, QStringLiteral("Paper Moons")), {}};
+            SeriesInfo info {_series(show.id, QStringLiteral("Paper Moons")), {}};
             Season season;
             season.seasonNumber = 1;
             Episode episode;
@@ -496,7 +496,7 @@ private Q_SLOTS:
         QVERIFY(!_isValidYoutubeVideoKey(QStringLiteral("dQw4w9WgXc&")));
 
         SeriesDetailServices services;
-        services.seriesInfo = [](std::int64_t) { return SeriesInfoState {SeriesInfo {}, {}, false}; };
+        services.seriesInfo = [](const TitleIdentity &) { return SeriesInfoState {SeriesInfo {}, {}, false}; };
         QUrl trailerUri(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"));
         QString key = QStringLiteral("dQw4w9WgXcQ");
         services.trailer = [&](std::optional<std::int64_t>, const QString &) {

@@ -1,6 +1,7 @@
 #include "shared/detail/detail_dialog_actions.h"
 #include "shared/detail/detail_services.h"
 #include "shared/detail/series_detail_extras.h"
+#include "shared/detail/series_detail_services.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,6 +19,12 @@ Series series(qint64 id, const QString &name = QString(), const std::optional<QS
     s.name = name.isEmpty() ? QStringLiteral("Show %1").arg(id) : name;
     s.cover = cover;
     return s;
+}
+
+// The open playlist's show of the id.
+TitleIdentity shown(qint64 id)
+{
+    return TitleIdentity {QStringLiteral("open playlist"), TitleKind::series, id};
 }
 
 MatchedRecommendedShow matched(qint64 id, qint64 tmdbId = 0)
@@ -75,7 +82,8 @@ private Q_SLOTS:
         QFETCH(int, state);
         QFETCH(int, sources);
         DetailServices services;
-        services.alternativeSeriesSources = [state](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+        services.alternativeSeriesSources
+            = [state](const TitleIdentity &) -> std::optional<QList<AlternativeSeriesSource>> {
             if (state < 2)
                 return std::nullopt;
             const Series a
@@ -88,7 +96,7 @@ private Q_SLOTS:
         };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
-        model.setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        model.setSeries(series(1, QStringLiteral("FR | Dark")), shown(1), std::nullopt);
         model.sectionShown(QStringLiteral("sources"));
         const QVariantList shown = model.sources();
         QCOMPARE(shown.size(), sources);
@@ -103,14 +111,14 @@ private Q_SLOTS:
     void choosingKeepsTheSequence()
     {
         DetailServices services;
-        services.alternativeSeriesSources = [](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+        services.alternativeSeriesSources = [](const TitleIdentity &) -> std::optional<QList<AlternativeSeriesSource>> {
             return QList<AlternativeSeriesSource> {{series(2), {}}};
         };
         QList<qint64> opened;
         services.openSeriesDetail = [&](const Series &s) { opened.append(s.seriesId); };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
-        model.setSeries(series(1), 7);
+        model.setSeries(series(1), shown(1), 7);
         model.sectionShown(QStringLiteral("sources"));
         RecordingActions actions;
         QObject context;
@@ -138,9 +146,9 @@ private Q_SLOTS:
             = [](qint64) { return CardGeneration::of(QStringLiteral("p1|playlist|3")); };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
-        model.setSeries(series(1), std::nullopt);
+        model.setSeries(series(1), shown(1), std::nullopt);
         QCOMPARE(asked, 0); // only with a TMDB id
-        model.setSeries(series(1), 42);
+        model.setSeries(series(1), shown(1), 42);
         model.sectionShown(QStringLiteral("recommendations"));
         QCOMPARE(model.railShows().size(), 18);
         // Self left out before counting; two matches of one series both shown.
@@ -182,8 +190,9 @@ private Q_SLOTS:
             recommendationAsks.append(id);
             return QList<MatchedRecommendedShow> {matched(7)};
         };
-        services.alternativeSeriesSources = [&](qint64 id) -> std::optional<QList<AlternativeSeriesSource>> {
-            sourceAsks.append(id);
+        services.alternativeSeriesSources
+            = [&](const TitleIdentity &show) -> std::optional<QList<AlternativeSeriesSource>> {
+            sourceAsks.append(show.id);
             return QList<AlternativeSeriesSource> {{series(9, QStringLiteral("EN | Dark")), {}}};
         };
         services.seriesCredits
@@ -193,7 +202,7 @@ private Q_SLOTS:
         };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
-        model.setSeries(series(1, QStringLiteral("FR | Dark")), 42);
+        model.setSeries(series(1, QStringLiteral("FR | Dark")), shown(1), 42);
         Q_EMIT services.changed();
         QVERIFY(!creditAsks.isEmpty());
         QVERIFY(recommendationAsks.isEmpty());
@@ -211,17 +220,70 @@ private Q_SLOTS:
 
         recommendationAsks.clear();
         sourceAsks.clear();
-        model.setSeries(series(2, QStringLiteral("EN | Dark")), 43);
+        model.setSeries(series(2, QStringLiteral("EN | Dark")), shown(2), 43);
         QVERIFY(recommendationAsks.isEmpty());
         QVERIFY(sourceAsks.isEmpty());
         QVERIFY(!model.recommendationsShown() && !model.sourcesShown());
+    }
+
+    // Other sources are asked for the show on screen: on the page of another playlist's show
+    // listed from its downloads, that show (whose copies the open catalog does not hold), never
+    // the open playlist's show of the id.
+    void sourcesAskedForTheShowOnScreen_data()
+    {
+        QTest::addColumn<bool>("fromDownloads");
+        QTest::addColumn<QString>("asked");
+        QTest::addRow("the open playlist's show") << false << "open playlist";
+        QTest::addRow("another playlist's show listed from its downloads") << true << "other playlist";
+    }
+    void sourcesAskedForTheShowOnScreen()
+    {
+        QFETCH(bool, fromDownloads);
+        SeriesDetailServices detail;
+        detail.openPlaylist = [] { return std::optional<QString>(QStringLiteral("open playlist")); };
+        detail.downloads = [] {
+            OfflineDownloadRecord record;
+            record.contentKind = QStringLiteral("series_episode");
+            record.streamId = 3001;
+            record.seriesId = 300;
+            record.title = QStringLiteral("Glass Valley - Pilot");
+            record.status = QStringLiteral("completed");
+            record.localPath = QStringLiteral("/media/b.mkv");
+            record.playlistIdentity = QStringLiteral("other playlist");
+            return QList<OfflineDownloadRecord> {record};
+        };
+        detail.seriesInfo = [](const TitleIdentity &show) {
+            return SeriesInfoState {SeriesInfo {series(show.id, QStringLiteral("Paper Moons")), {}}, {}, false};
+        };
+        SeriesDetailOverlayModel pane;
+        pane.setServices(&detail);
+        Series shown = series(300, fromDownloads ? QStringLiteral("Glass Valley") : QStringLiteral("Paper Moons"));
+        if (!fromDownloads)
+            shown.categoryId = QStringLiteral("1");
+        pane.setSeries(shown);
+
+        DetailServices services;
+        QList<TitleIdentity> asked;
+        services.alternativeSeriesSources
+            = [&](const TitleIdentity &show) -> std::optional<QList<AlternativeSeriesSource>> {
+            asked.append(show);
+            return QList<AlternativeSeriesSource> {};
+        };
+        SeriesDetailExtrasModel model;
+        model.setServices(&services);
+        model.setPane(&pane);
+        model.sectionShown(QStringLiteral("sources"));
+        QVERIFY(!asked.isEmpty());
+        for (const TitleIdentity &show : std::as_const(asked))
+            QTEST(show.playlist.value_or(QString()), "asked");
+        QCOMPARE(asked.last().id, 300);
     }
 
     // The component the series dialog hosts loads and follows its model.
     void componentLoads()
     {
         DetailServices services;
-        services.alternativeSeriesSources = [](qint64) -> std::optional<QList<AlternativeSeriesSource>> {
+        services.alternativeSeriesSources = [](const TitleIdentity &) -> std::optional<QList<AlternativeSeriesSource>> {
             return QList<AlternativeSeriesSource> {{series(2, QStringLiteral("EN | Dark 4K")), {}}};
         };
         QQmlEngine engine;
@@ -235,7 +297,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *model = root->property("model").value<SeriesDetailExtrasModel *>();
         QVERIFY(model);
-        model->setSeries(series(1, QStringLiteral("FR | Dark")), std::nullopt);
+        model->setSeries(series(1, QStringLiteral("FR | Dark")), shown(1), std::nullopt);
         QCOMPARE(model->sources().size(), 1);
         auto *badge = root->findChild<QQuickItem *>(QStringLiteral("seriesDetailOtherSourcesBadge"));
         QVERIFY(badge);
@@ -270,7 +332,7 @@ private Q_SLOTS:
         };
         SeriesDetailExtrasModel model;
         model.setServices(&services);
-        model.setSeries(series(1), std::nullopt);
+        model.setSeries(series(1), shown(1), std::nullopt);
         QCOMPARE(model.castState(), state);
         QCOMPARE(model.castEntries().size(), cards);
         if (cards) {

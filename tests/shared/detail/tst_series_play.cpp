@@ -9,7 +9,10 @@
 #include "core/media/history/watch_history_notifier.h"
 #include "core/models/credential_notifier.h"
 #include "core/models/playlist_identity.h"
+#include "core/offline/offline_downloads.h"
 #include "core/offline/offline_playback_args.h"
+#include "core/preferences/favorites_notifier.h"
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "reused_ids_catalog.h"
 #include "shared/detail/series_detail_overlay_model.h"
 #include "shared/detail/series_detail_playback.h"
@@ -21,6 +24,7 @@
 #include "temp_local_storage.h"
 #include "test_support.h"
 #include "tmdb_stand_in.h"
+#include "xtream_stand_in.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -93,13 +97,13 @@ struct FakeSeries {
 
     FakeSeries()
     {
-        services.seriesInfo = [this](std::int64_t) { return SeriesInfoState {info, {}, false}; };
-        services.history = [this] { return history; };
+        services.seriesInfo = [this](const TitleIdentity &) { return SeriesInfoState {info, {}, false}; };
+        services.history = [this](const TitleIdentity &) { return history; };
         services.downloads = [this] { return downloads; };
         services.openPlaylist = [] { return std::optional<QString>(QStringLiteral("open playlist")); };
-        services.groupSeriesIds = [this](std::int64_t id) {
+        services.groupSeriesIds = [this](const TitleIdentity &show) {
             QSet<qint64> ids = group;
-            ids.insert(id);
+            ids.insert(show.id);
             return ids;
         };
         services.hasPlaybackService = [this] { return service; };
@@ -116,7 +120,7 @@ struct FakeSeries {
                   std::int64_t seriesId, const QString &, const QString &) {
                   downloadsStarted.append({episodeId, seriesId});
               };
-        services.clearSeriesProgress = [this](QSet<qint64> ids) -> QCoro::Task<> {
+        services.clearSeriesProgress = [this](TitleIdentity, QSet<qint64> ids) -> QCoro::Task<> {
             cleared.append(ids);
             history.clear();
             Q_EMIT services.changed();
@@ -135,6 +139,56 @@ struct Pane {
         playback.setPane(&overlay);
     }
 };
+
+// Two playlists whose ids collide: A's show 300 is "Paper Moons", B's show 300 "Glass Valley",
+// and both have an episode 3001 watched and downloaded under that id.
+namespace two {
+
+const QString kMoons = QStringLiteral("Paper Moons");
+const QString kValley = QStringLiteral("Glass Valley");
+
+// Episodes 3001 and 3002 of the playlist's show 300, titled as its panel titles them.
+SeriesInfo infoOf(bool a)
+{
+    SeriesInfo info = _info(300, a ? kMoons : kValley, 0);
+    info.series.categoryId = QStringLiteral("1");
+    info.seasons[0].episodes
+        = {_episode(QStringLiteral("3001"), 1, a ? QStringLiteral("Dawn") : QStringLiteral("Pilot")),
+            _episode(QStringLiteral("3002"), 2, a ? QStringLiteral("Dusk") : QStringLiteral("Second"))};
+    return info;
+}
+
+OfflineDownloadRecord downloadOf(bool a, const QString &playlist)
+{
+    OfflineDownloadRecord r = _record(
+        3001, QStringLiteral("completed"), a ? QStringLiteral("/media/a.mkv") : QStringLiteral("/media/b.mkv"));
+    r.seriesId = 300;
+    r.title = a ? kMoons + QStringLiteral(" - Dawn") : kValley + QStringLiteral(" - Pilot");
+    r.playlistIdentity = playlist;
+    return r;
+}
+
+void putWatched(Box &box, bool a, const QString &playlist)
+{
+    QVariantMap entry = _historyEntry(300, QStringLiteral("3001"), a ? 60000 : 90000,
+        a ? kMoons + QStringLiteral(" - Dawn") : kValley + QStringLiteral(" - Pilot"));
+    entry.insert(QStringLiteral("id"), qint64(3001));
+    entry.insert(QStringLiteral("playlist"), playlist);
+    entry.insert(QStringLiteral("timestamp"), a ? 2000 : 1000);
+    box.putNow(history_slots::freeKey(box, QStringLiteral("p1|"), QStringLiteral("series"), 3001, playlist), entry);
+}
+
+// "<name>@A", "<name>@B" per stored series entry, newest first.
+QString stored(Scope &scope, const QString &a)
+{
+    QStringList out;
+    for (const QVariantMap &entry : watchHistoryProvider(scope)->entries())
+        out.append(entry.value(QStringLiteral("name")).toString() + u'@'
+            + (entry.value(QStringLiteral("playlist")).toString() == a ? u'A' : u'B'));
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace two
 
 RouteLocation _route(const QString &location)
 {
@@ -253,6 +307,7 @@ private Q_SLOTS:
         fake.info = _info(7, QStringLiteral("Lake"), 10);
         const std::unique_ptr<SeriesDetailServices> app(createSeriesDetailServices(scope, nullptr, nullptr));
         fake.services.history = app->history;
+        fake.services.openPlaylist = app->openPlaylist;
         QTRY_VERIFY(watchHistoryProvider(scope)->hasValue());
         Pane pane(fake);
         pane.playback.play();
@@ -260,6 +315,125 @@ private Q_SLOTS:
         const RouteLocation route = _route(fake.pushed.at(0));
         QTEST(route.segments.value(2), "episode");
         QCOMPARE(route.query.value(QStringLiteral("resume")).toLongLong(), resumeMs);
+    }
+
+    // Every door of a show's page acts on the show on screen, with two playlists (A and B) whose
+    // show 300 and episode 3001 are other titles: its episodes, its downloaded file, its resume
+    // point, "watch from the beginning" and what clearing removes, and whether the heart is there.
+    // Pages: A's show with A open, B's show listed from B's downloads with A open, A's page left
+    // open across a change to B, and B's own page after the change; each online, offline and with
+    // the panel failing (the details then come from the show's own downloads).
+    void doorsActOnTheShowOnScreen_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("own"); // "A" or "B"
+        QTest::addColumn<QString>("firstEpisode");
+        QTest::addColumn<bool>("heart");
+        QTest::addColumn<QString>("left");
+        const QString keptB = QStringLiteral("Glass Valley - Pilot@B");
+        const QString keptA = QStringLiteral("Paper Moons - Dawn@A");
+        for (const QString road : {QStringLiteral("online"), QStringLiteral("offline"), QStringLiteral("failing")}) {
+            QTest::addRow("A's show, %s", qPrintable(road)) << "open" << road << "A"
+                                                            << "Dawn" << true << keptB;
+            QTest::addRow("B's download with A open, %s", qPrintable(road)) << "download" << road << "B"
+                                                                            << "Pilot" << false << keptA;
+            QTest::addRow("A's page left open across the change, %s", qPrintable(road)) << "before" << road << "A"
+                                                                                        << "Dawn" << false << keptB;
+            QTest::addRow("B's page after the change, %s", qPrintable(road)) << "after" << road << "B"
+                                                                             << "Pilot" << true << keptA;
+        }
+    }
+    void doorsActOnTheShowOnScreen()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, road);
+        QFETCH(QString, own);
+        QFETCH(bool, heart);
+        ScopedLocalStorage storage;
+        QVERIFY(storage.open(false, QStringLiteral("p1")));
+        Scope &scope = *storage.scope;
+        XtreamStandIn standIn;
+        QVERIFY(standIn.listen());
+        if (road == u"offline")
+            standIn.setFault(QStringLiteral("action:get_series_info"), FaultSwitch::dropped());
+        else if (road == u"failing")
+            standIn.setFault(QStringLiteral("action:get_series_info"), FaultSwitch::withStatus(500));
+        const Credential a = Credential::fromXtreamInput(standIn.serverUrl(), standIn.username(), standIn.password());
+        const Credential b
+            = Credential::fromXtreamInput(standIn.serverUrl(), QStringLiteral("other"), standIn.password());
+        const QString idA = playlistIdentity(a);
+        const QString idB = playlistIdentity(b);
+        Box &box = *testing::CatalogFixtureFiles::box(*storage.local, box_names::watchHistory);
+        two::putWatched(box, true, idA);
+        two::putWatched(box, false, idB);
+        OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(scope);
+        QTest::qWait(300);
+        downloads->setState({two::downloadOf(false, idB), two::downloadOf(true, idA)});
+        credentialProvider(scope)->set(page == u"after" ? b : a);
+
+        const std::unique_ptr<SeriesDetailServices> app(createSeriesDetailServices(scope, nullptr, nullptr));
+        FakeSeries fake;
+        fake.services.history = app->history;
+        fake.services.downloads = app->downloads;
+        fake.services.openPlaylist = app->openPlaylist;
+        fake.services.groupSeriesIds = app->groupSeriesIds;
+        fake.services.seriesFavorite = app->seriesFavorite;
+        fake.services.toggleSeriesFavorite = app->toggleSeriesFavorite;
+        fake.services.clearSeriesProgress = app->clearSeriesProgress;
+        fake.services.hasPlaybackService = [] { return false; };
+        // Online, the panel answers the open playlist's show; else the application's details.
+        if (road == u"online")
+            fake.services.seriesInfo = [&](const TitleIdentity &) {
+                return SeriesInfoState {two::infoOf(credentialProvider(scope)->state() == a), {}, false};
+            };
+        else
+            fake.services.seriesInfo = app->seriesInfo;
+        QObject::connect(app.get(), &SeriesDetailServices::changed, &fake.services, &SeriesDetailServices::changed);
+        QTRY_VERIFY(watchHistoryProvider(scope)->hasValue());
+
+        Series shown = page == u"download" ? Series {} : two::infoOf(page != u"after").series;
+        if (page == u"download") {
+            // As the downloads pill lists it: made from B's downloads.
+            shown.seriesId = 300;
+            shown.name = two::kValley;
+        }
+        SeriesDetailOverlayModel overlay;
+        overlay.setServices(&fake.services);
+        overlay.setSeries(shown);
+        SeriesDetailPlaybackModel playback;
+        playback.setPane(&overlay);
+        if (page == u"before") {
+            credentialProvider(scope)->set(b);
+            QTRY_COMPARE(watchHistoryProvider(scope)->openPlaylist(), std::optional<QString>(idB));
+        }
+        QCOMPARE(overlay.shownTitle(), (TitleIdentity {own == u"A" ? idA : idB, TitleKind::series, 300}));
+        QTRY_VERIFY2(playback.hasCluster(), qPrintable(overlay.bodyKind()));
+        QCOMPARE(playback.playLabel(), QStringLiteral("Resume"));
+        QVERIFY(playback.hasHistory());
+        QCOMPARE(playback.favoriteAvailable(), heart);
+        // The open playlist's provider is not asked for another playlist's show.
+        const SeriesInfoState asked = app->seriesInfo(overlay.shownTitle());
+        QCOMPARE(asked.value.has_value() || asked.loading || asked.error.has_value(), heart);
+        QTEST(playback.episodes().value(0).toMap().value(QStringLiteral("heading")).toString().section(u' ', 2),
+            "firstEpisode");
+
+        // The resume point and the file are the show's own.
+        playback.play();
+        QTRY_COMPARE(fake.offline.size(), 1);
+        QCOMPARE(fake.offline.at(0).localPath(),
+            own == u"A" ? QStringLiteral("/media/a.mkv") : QStringLiteral("/media/b.mkv"));
+        QCOMPARE(fake.offline.at(0).resumeMs(), own == u"A" ? 60000 : 90000);
+
+        // The heart writes the open playlist's favourite only for the open playlist's show.
+        playback.toggleFavorite();
+        QTRY_COMPARE(favoritesProvider(scope)->state().contains(QStringLiteral("series_300")), heart);
+
+        // Clearing removes the show's own entry; the other playlist's entry of the id stays.
+        playback.clearProgress();
+        QTRY_VERIFY(watchHistoryProvider(scope)->entries().size() == 1);
+        QTEST(two::stored(scope, idA), "left");
+        QTRY_VERIFY(!playback.hasHistory());
     }
 
     void offlineFileWinsWithTheProviderDown()

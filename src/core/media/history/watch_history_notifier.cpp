@@ -532,11 +532,25 @@ QCoro::Task<> WatchHistoryNotifier::removeMovieGroup(QSet<qint64> ids)
     co_await finishRemoval(removeOpenPlaylistGroup(keys::movie, std::move(ids)));
 }
 
-QCoro::Task<> WatchHistoryNotifier::removeSeriesGroup(QSet<qint64> seriesIds)
+QCoro::Task<> WatchHistoryNotifier::removeSeriesGroup(TitleIdentity show, QSet<qint64> copies)
 {
-    if (seriesIds.isEmpty())
+    if (show.kind != TitleKind::series || show.id <= 0)
         co_return;
-    co_await finishRemoval(removeOpenPlaylistGroup(keys::series, std::move(seriesIds)));
+    const std::optional<QString> open = openPlaylist();
+    if (show.hasPlaylist() ? show.isOf(open) : !open) {
+        copies.insert(show.id);
+        co_await finishRemoval(removeOpenPlaylistGroup(keys::series, std::move(copies)));
+        co_return;
+    }
+    if (!show.hasPlaylist())
+        co_return;
+    // Another playlist's show: its own entries alone, none that names no playlist (those may be
+    // the open playlist's show of the id).
+    const WatchHistoryStore store(WatchHistoryStore(*localStorageProvider(*m_scope)).target().pinned());
+    QSet<qint64> own {show.id};
+    auto removing
+        = store.removeSeriesGroupFromHistory(std::move(own), show.playlist, [](const QVariantMap &) { return false; });
+    co_await finishRemoval(std::move(removing));
 }
 
 QCoro::Task<> WatchHistoryNotifier::removeOpenPlaylistGroup(QString type, QSet<qint64> ids)

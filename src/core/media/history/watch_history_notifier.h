@@ -10,6 +10,7 @@
 
 #include "core/models/movie.h"
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 #include "core/preferences/state_notifier.h"
 #include "core/utils/provider.h"
 
@@ -75,7 +76,12 @@ public:
     // another playlist's entries under the same ids stay. Without an open playlist, every entry
     // under the ids.
     QCoro::Task<> removeMovieGroup(QSet<qint64> ids);
-    QCoro::Task<> removeSeriesGroup(QSet<qint64> seriesIds);
+    // The show's progress: for the open playlist's show, its entries and its copies' (`copies`, ids
+    // in the open catalog) as above; for another playlist's show, only the entries written under
+    // that playlist for its id, so the open playlist's show of that id keeps its own.
+    QCoro::Task<> removeSeriesGroup(TitleIdentity show, QSet<qint64> copies);
+    // A bare series id names no show once two playlists reuse it.
+    QCoro::Task<> removeSeriesGroup(qint64, QSet<qint64>) = delete;
     // History, genre affinity of the open profile, refresh, history push, preference push.
     QCoro::Task<> clearAll();
     // After a card's poster failed to load: looks the title up on TMDB once per entry key

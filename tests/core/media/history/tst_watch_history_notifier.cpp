@@ -462,6 +462,12 @@ private Q_SLOTS:
         QTest::addRow("series group") << "series"
                                       << "Blue Harbour@open, Jardin@former, Jardin@-, Harbour Lights@-, Lake@-, "
                                          "Jardin - Ep 1@former, Jardin - Ep 3@-";
+        // The former playlist's show of the id (its page listed from its downloads, or left open
+        // across the change): its own entry alone; the open playlist's show keeps its entries.
+        QTest::addRow("the former playlist's show")
+            << "former series"
+            << "Blue Harbour@open, Jardin@former, Jardin@-, Harbour Lights@-, Lake@-, The Lake House - Ep 1@open, "
+               "The Lake House - Ep 2@-, Jardin - Ep 3@-, The Lake House@-";
     }
     void groupRemovalTakesTheOpenPlaylistsTitle()
     {
@@ -500,7 +506,9 @@ private Q_SLOTS:
         if (type == u"movie")
             QVERIFY(runTask(notifier->removeMovieGroup({10, 11})).ok());
         else
-            QVERIFY(runTask(notifier->removeSeriesGroup({50})).ok());
+            QVERIFY(runTask(notifier->removeSeriesGroup(
+                                TitleIdentity {type == u"series" ? open : former, TitleKind::series, 50}, {}))
+                        .ok());
         QStringList names;
         for (const QVariantMap &entry : stored()) {
             const QString playlist = entry.value(QStringLiteral("playlist")).toString();
@@ -573,7 +581,8 @@ private Q_SLOTS:
         else if (words[0] == QLatin1String("removeMovieGroup"))
             result = runTask(notifier->removeMovieGroup(ids));
         else if (words[0] == QLatin1String("removeSeriesGroup"))
-            result = runTask(notifier->removeSeriesGroup(ids));
+            result = runTask(notifier->removeSeriesGroup(
+                TitleIdentity {std::nullopt, TitleKind::series, words.value(1).toLongLong()}, ids));
         else
             result = runTask(notifier->clearAll());
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
