@@ -80,40 +80,58 @@ QCoro::Task<std::optional<Item>> findIn(CatalogViewProvider<QList<Item>> *catalo
     co_return std::nullopt;
 }
 
+// Whether the open catalog's title `listedName` (the movie, or the episode's show) is the one
+// `download` is a copy of: by identity, or, for a download that names no playlist, by its name.
+bool standsFor(const OfflineDownloadRecord &download, TitleMatch match, const Credential &open, TitleKind kind,
+    const QString &listedName)
+{
+    if (match != TitleMatch::unknown)
+        return match == TitleMatch::same;
+    const std::optional<qint64> id = kind == TitleKind::series ? download.seriesId : download.streamId;
+    return id && offlineDownloadPairsWith(download, TitleIdentity::of(&open, kind, *id), listedName);
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QString>> castStreamForDownload(
-    Scope &scope, QString type, qint64 streamId, QString ext, Clock &clock)
+    Scope &scope, TitleIdentity title, QString name, QString ext, Clock &clock)
 {
     const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(scope)->service();
     const std::optional<Credential> credential = credentialProvider(scope)->state();
     if (!service || !credential)
         co_return std::nullopt;
     const bool m3u = credential->isM3u();
-    const bool movie = type == player_types::movie;
-    if (!movie && type != player_types::series)
+    const bool movie = title.kind == TitleKind::movie;
+    if (!movie && title.kind != TitleKind::episode)
         co_return std::nullopt;
+    const qint64 streamId = title.id;
 
-    // Two playlists' downloads of one id are two records: the open playlist's (or one written
-    // before records named theirs) is the one its stream may stand for.
-    const QString open = offlinePlaylistIdentity(*credential);
+    // The download of exactly this title; another playlist's of the same id is another film.
     std::optional<OfflineDownloadRecord> record;
     for (const OfflineDownloadRecord &stored : offlineDownloadsProvider(scope)->state()) {
-        if (stored.streamId != streamId || (stored.contentKind == QLatin1String("vod")) != movie)
-            continue;
-        if (!record || !stored.playlistIdentity || stored.playlistIdentity == open)
+        if (stored.identity() == title) {
             record = stored;
+            break;
+        }
     }
-    // A record written before downloads kept their playlist is taken to come from the
-    // connected one, as it always was.
-    if (record && record->playlistIdentity && *record->playlistIdentity != open)
+    const TitleMatch match = compareTitles(title, TitleIdentity::of(&*credential, title.kind, streamId));
+    if (match == TitleMatch::different)
         co_return std::nullopt;
-
+    // A download that names no playlist stands for the open catalog's title of the id only under
+    // the same name.
+    OfflineDownloadRecord download;
+    if (record) {
+        download = *record;
+    } else {
+        download.contentKind = movie ? QStringLiteral("vod") : QStringLiteral("series_episode");
+        download.streamId = streamId;
+        download.title = name;
+    }
     try {
         if (movie) {
             auto find = findIn(vodMoviesCatalogRawProvider(scope), streamId, clock);
             const std::optional<Movie> listed = co_await std::move(find);
-            if (!listed)
+            if (!listed || !standsFor(download, match, *credential, TitleKind::movie, listed->name))
                 co_return std::nullopt;
             co_return m3u ? httpUrl(listed->directUrl) : httpUrl(service->movieStreamUrl(streamId, ext));
         }
@@ -124,7 +142,7 @@ QCoro::Task<std::optional<QString>> castStreamForDownload(
         const std::optional<QString> profileId = activeProfileIdProvider(scope)->state();
         auto find = findIn(vodSeriesCatalogRawProvider(scope), *seriesId, clock);
         const std::optional<Series> listed = co_await std::move(find);
-        if (!listed)
+        if (!listed || !standsFor(download, match, *credential, TitleKind::series, listed->name))
             co_return std::nullopt;
         if (!m3u)
             co_return httpUrl(service->seriesStreamUrl(streamId, ext));

@@ -10,6 +10,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/models/series.h"
 #include "core/observability/telemetry_scrubber.h"
+#include "core/offline/offline_download_record.h"
 #include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_paths.h"
 #include "core/preferences/preference_notifiers.h"
@@ -18,11 +19,13 @@
 #include "core/storage/catalog_disk/catalog_disk_readers.h"
 #include "core/storage/local_storage.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/watch_history_slots.h"
 #include "core/storage/profile_data/watch_history_store.h"
 #include "core/utils/async.h"
 #include "core/utils/provider.h"
 #include "features/player/seek_feedback.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QUrl>
@@ -112,9 +115,18 @@ QString scrubbedError(const std::exception_ptr &error)
     }
 }
 
-// The playlist of the download whose file is `path`: none for a record written before records
-// kept one, a file no record names, or records that cannot be read now.
-QCoro::Task<std::optional<QString>> offlineRecordPlaylist(LocalStorage &local, QString path)
+// A path as records and the player compare it: the file's own path with its links resolved, or,
+// for a file that is gone, the absolute path cleaned.
+QString comparablePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// The download whose file is `path`: none for a file no record names, or records that cannot be
+// read now.
+QCoro::Task<std::optional<OfflineDownloadRecord>> offlineRecordOf(LocalStorage &local, QString path)
 {
     const std::optional<QString> profile = local.activeProfileScope();
     if (!profile)
@@ -126,12 +138,22 @@ QCoro::Task<std::optional<QString>> offlineRecordPlaylist(LocalStorage &local, Q
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString wanted = comparablePath(path);
     for (const OfflineDownloadRecord &record : std::as_const(records)) {
-        if (record.localPath && QFileInfo(*record.localPath).canonicalFilePath() == canonical)
-            co_return record.playlistIdentity;
+        if (record.localPath && comparablePath(*record.localPath) == wanted)
+            co_return record;
     }
     co_return std::nullopt;
+}
+
+// What the player knows of a downloaded file no record names: the route's kind, id and title.
+OfflineDownloadRecord unrecordedDownload(const QString &type, qint64 streamId, const QString &title)
+{
+    OfflineDownloadRecord download;
+    download.contentKind = type == player_types::movie ? QStringLiteral("vod") : QStringLiteral("series_episode");
+    download.streamId = streamId;
+    download.title = title;
+    return download;
 }
 
 } // namespace
@@ -153,8 +175,11 @@ struct PlayerNotifier::ProgressRun {
     QMetaObject::Connection endDecided;
 };
 
-OfflineLocalFallbackUnavailable::OfflineLocalFallbackUnavailable()
-    : AppException(QStringLiteral("Offline file missing and no playlist is connected for streaming."))
+OfflineLocalFallbackUnavailable::OfflineLocalFallbackUnavailable(Reason reason)
+    : AppException(reason == Reason::otherPlaylist
+            ? QStringLiteral("Offline file missing and the playlist it was downloaded from is not open.")
+            : QStringLiteral("Offline file missing and no playlist is connected for streaming.")),
+      m_reason(reason)
 {
 }
 
@@ -354,9 +379,16 @@ QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, 
     const qint64 streamId = id.trimmed().toLongLong(&numeric);
     if (!numeric)
         throw AppException(QStringLiteral("Invalid radix-10 number"));
-    // A title watched to its end starts over, whether streamed or played from a download.
-    if (isOnDemandType(type))
-        resumeMs = _resumeUnlessWatched(type, streamId, resumeMs);
+    // A title watched to its end starts over, whether streamed or played from a download. The
+    // open playlist's entry says so, as that is the entry this play writes.
+    if (isOnDemandType(type)) {
+        const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
+        TitleIdentity played;
+        played.playlist = seam ? seam->openPlaylist() : std::nullopt;
+        played.kind = type == player_types::movie ? TitleKind::movie : TitleKind::episode;
+        played.id = streamId;
+        resumeMs = _resumeUnlessWatched(played, titleOrStream(title, streamId), resumeMs);
+    }
 
     const std::optional<Credential> &credential = credentialProvider(m_scope)->state();
     if (credential && credential->isM3u()) {
@@ -661,15 +693,43 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     LocalStorage &local = storage();
     if (!isPathUnderAnyOfflineRoot(localPath, local.getOfflineDownloadDirectory()))
         throw AppException(QStringLiteral("Invalid offline path"));
-    resumeMs = _resumeUnlessWatched(type, streamId, resumeMs);
+
+    // The player may go (its scope torn down) while this waits.
+    const QPointer<PlayerNotifier> alive(this);
+    // The title the file is a copy of, read before the reload below drops the record of a file
+    // that is gone. Its entry is the one of the playlist it was downloaded from, whichever is
+    // open now.
+    auto finding = offlineRecordOf(local, localPath);
+    const std::optional<OfflineDownloadRecord> record = co_await std::move(finding);
+    if (!alive || generation != m_openGeneration)
+        co_return true;
+    std::optional<OfflineDownloadRecord> known = record;
+    if (!known && m_vanishedDownload && m_vanishedDownload->localPath
+        && comparablePath(*m_vanishedDownload->localPath) == comparablePath(localPath))
+        known = m_vanishedDownload;
+    const OfflineDownloadRecord download = known.value_or(unrecordedDownload(type, streamId, title));
+    const TitleIdentity downloadTitle = download.identity();
+    const QString shownTitle = titleOrStream(title, streamId);
+    resumeMs = _resumeUnlessWatched(downloadTitle, shownTitle, resumeMs);
 
     if (!offlineLocalMediaFileExists(localPath)) {
+        if (known)
+            m_vanishedDownload = known;
         if (PlayerDownloadsReload *downloads = playerDownloadsReload(m_scope)) {
             auto reload = downloads->reloadNow();
             co_await std::move(reload);
+            if (!alive)
+                co_return true;
         }
         if (!providerService())
             throw OfflineLocalFallbackUnavailable();
+        // Under another playlist the id names another title: the open one streams only its own.
+        auto deciding = _openPlaylistStreams(download);
+        const bool streams = co_await std::move(deciding);
+        if (!alive || generation != m_openGeneration)
+            co_return true;
+        if (!streams)
+            throw OfflineLocalFallbackUnavailable(OfflineLocalFallbackUnavailable::Reason::otherPlaylist);
         auto open = openStream(type, QString::number(streamId), ext, title, poster, resumeMs);
         co_await std::move(open);
         co_return false;
@@ -681,15 +741,16 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     if (!engine)
         co_return true;
     _cancelSeekBurst();
-    const QString shownTitle = titleOrStream(title, streamId);
+    m_downloadTitle = downloadTitle;
+    m_historyPlaylist = download.playlistIdentity;
+    // The download's own name: a stream of the id played before may have been another title.
+    m_catalogTitle.reset();
     publish(PlayerState(engine, type, streamId, ext, shownTitle, poster, url.toString(), std::nullopt, {}, 0));
     // Nothing of an earlier stream's recovery may act on the file.
     m_vodResumeMs = resumeMs;
     m_vodLastKnownPositionMs = 0;
     m_vodPausedByUser = false;
 
-    // The player may go (its scope torn down) while the engine opens.
-    const QPointer<PlayerNotifier> alive(this);
     const std::exception_ptr failure
         = (co_await openCatching(engine, url, std::nullopt, PlaybackSourceKind::DownloadedFile)).failure;
     if (!alive)
@@ -701,11 +762,6 @@ QCoro::Task<bool> PlayerNotifier::openLocalFile(QString localPath, QString ext, 
     if (failure)
         std::rethrow_exception(failure);
 
-    // The file's entry is the one of the playlist it was downloaded from, whichever is open now.
-    auto finding = offlineRecordPlaylist(local, url.toLocalFile());
-    m_historyPlaylist = co_await std::move(finding);
-    if (!alive || isStale(generation, engine))
-        co_return true;
     if (!incognito()) {
         auto add = WatchHistoryStore(local, m_clock)
                        .addToHistory(type, streamId, shownTitle, poster, ext, std::nullopt, m_historyPlaylist);
@@ -795,6 +851,11 @@ void PlayerNotifier::togglePlayPause()
 bool PlayerNotifier::playsDownloadedFile() const
 {
     return m_state && QUrl(m_state->url()).isLocalFile();
+}
+
+std::optional<TitleIdentity> PlayerNotifier::downloadTitle() const
+{
+    return playsDownloadedFile() ? m_downloadTitle : std::nullopt;
 }
 
 void PlayerNotifier::markUserSeek()
@@ -1092,23 +1153,64 @@ bool isFinishedPosition(qint64 positionMs, qint64 durationMs)
     return positionMs >= threshold;
 }
 
-qint64 PlayerNotifier::_resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs)
+qint64 resumeUnlessWatched(
+    const QList<QVariantMap> &history, const TitleIdentity &title, const QString &name, qint64 resumeMs)
+{
+    if (resumeMs <= 0 || (title.kind != TitleKind::movie && title.kind != TitleKind::episode))
+        return resumeMs;
+    const QString type = title.kind == TitleKind::movie ? player_types::movie : player_types::series;
+    QList<history_slots::StoredEntry> ofId;
+    for (const QVariantMap &entry : history) {
+        if (entry.value(history_entry::type).toString() == type
+            && history_entry::integerOf(entry.value(history_entry::id)) == title.id)
+            ofId.append({QString(), entry});
+    }
+    // The entry a play of this title writes (WatchHistoryStore.addToHistory picks it alike).
+    const std::optional<history_slots::StoredEntry> own
+        = history_slots::pick(ofId, title.hasPlaylist() ? title.playlist : std::nullopt,
+            [&name](const QVariantMap &entry) { return history_slots::namesSameTitle(entry, name); });
+    if (!own)
+        return resumeMs;
+    const QVariantMap &entry = own->entry;
+    qint64 durationMs = history_entry::integerOf(entry.value(QStringLiteral("durationMs")));
+    // Entries merged from the account may hold the share watched without a duration.
+    const double progress = entry.value(history_entry::progress).toDouble();
+    const qint64 lastMs = history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
+    if (durationMs <= 0 && progress > 0 && std::isfinite(progress) && lastMs > 0)
+        durationMs = wholeNumber(std::round(double(lastMs) / std::min(progress, 1.0))).value_or(0);
+    return isFinishedPosition(resumeMs, durationMs) ? 0 : resumeMs;
+}
+
+qint64 PlayerNotifier::_resumeUnlessWatched(const TitleIdentity &title, const QString &name, qint64 resumeMs)
 {
     if (resumeMs <= 0)
         return resumeMs;
-    for (const QVariantMap &entry : WatchHistoryStore(storage(), m_clock).getWatchHistory()) {
-        if (entry.value(history_entry::type).toString() != type
-            || history_entry::integerOf(entry.value(history_entry::id)) != streamId)
-            continue;
-        qint64 durationMs = history_entry::integerOf(entry.value(QStringLiteral("durationMs")));
-        // Entries merged from the account may hold the share watched without a duration.
-        const double progress = entry.value(history_entry::progress).toDouble();
-        const qint64 lastMs = history_entry::integerOf(entry.value(QStringLiteral("lastPositionMs")));
-        if (durationMs <= 0 && progress > 0 && std::isfinite(progress) && lastMs > 0)
-            durationMs = wholeNumber(std::round(double(lastMs) / std::min(progress, 1.0))).value_or(0);
-        return isFinishedPosition(resumeMs, durationMs) ? 0 : resumeMs;
-    }
-    return resumeMs;
+    return resumeUnlessWatched(WatchHistoryStore(storage(), m_clock).getWatchHistory(), title, name, resumeMs);
+}
+
+QCoro::Task<bool> PlayerNotifier::_openPlaylistStreams(OfflineDownloadRecord download)
+{
+    const std::optional<Credential> credential = credentialProvider(m_scope)->state();
+    if (!credential)
+        co_return false;
+    const TitleIdentity title = download.identity();
+    const TitleMatch match = compareTitles(title, TitleIdentity::of(&*credential, title.kind, title.id));
+    if (match != TitleMatch::unknown)
+        co_return match == TitleMatch::same;
+    // A download that names no playlist: the open catalog's title of the id (an episode's show)
+    // must bear its name.
+    const bool movie = title.kind == TitleKind::movie;
+    const std::optional<std::int64_t> listedId = movie ? std::optional<std::int64_t>(title.id) : download.seriesId;
+    const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
+    if (!seam || !listedId)
+        co_return false;
+    auto naming = seam->catalogName(movie ? player_types::movie : player_types::series, *listedId);
+    const std::optional<QString> listedName = co_await std::move(naming);
+    if (!listedName)
+        co_return false;
+    const TitleIdentity listed
+        = TitleIdentity::of(&*credential, movie ? TitleKind::movie : TitleKind::series, *listedId);
+    co_return offlineDownloadPairsWith(download, listed, *listedName);
 }
 
 void PlayerNotifier::_seekWhenReady(qint64 positionMs)

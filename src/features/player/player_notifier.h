@@ -5,6 +5,8 @@
 // makes a new one; a generation counter, compared after every wait, makes a stale open
 // dispose the engine it created, so the last open started wins and exactly one engine lives.
 
+#include "core/models/title_identity.h"
+#include "core/offline/offline_download_record.h"
 #include "core/utils/clock.h"
 #include "core/utils/errors.h"
 #include "features/player/engine/playback_engine.h"
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <exception>
@@ -33,10 +36,17 @@ class Scope;
 class SeekFeedbackNotifier;
 class XtreamService;
 
-// The downloaded file is missing and no playlist is connected to stream the title instead.
+// The downloaded file is missing and no open playlist can stream the title instead: none is
+// connected, or the open one is not the playlist the file was downloaded from (its ids name
+// other titles there).
 class OfflineLocalFallbackUnavailable : public AppException {
 public:
-    OfflineLocalFallbackUnavailable();
+    enum class Reason { notConnected, otherPlaylist };
+    explicit OfflineLocalFallbackUnavailable(Reason reason = Reason::notConnected);
+    Reason reason() const { return m_reason; }
+
+private:
+    Reason m_reason;
 };
 
 struct PlayerOpenOptions {
@@ -55,6 +65,13 @@ inline constexpr qint64 kFinishedPercent = 95;
 // True when `positionMs` lies in the last 5 % of a known duration.
 bool isFinishedPosition(qint64 positionMs, qint64 durationMs);
 
+// `resumeMs`, or 0 when the history entry of `title` (a movie or an episode) puts that point in
+// its last twentieth. The entry is the title's own: its playlist's, else one that names no
+// playlist and whose name names `name`; for a title of no known playlist, the newest entry of
+// the id whose name names it. Another playlist's entry of the id never decides.
+qint64 resumeUnlessWatched(
+    const QList<QVariantMap> &history, const TitleIdentity &title, const QString &name, qint64 resumeMs);
+
 class PlayerNotifier : public QObject {
     Q_OBJECT
 
@@ -72,6 +89,10 @@ public:
     // else the title shown. What a TV or a receiver is handed, since it ends up in the history.
     QString catalogTitle() const;
     PlaybackEngine *engine() const { return m_engine; }
+    // The title the downloaded file playing is a copy of: its download record's (without a
+    // playlist when the record names none or no record names the file). None unless a
+    // downloaded file plays.
+    std::optional<TitleIdentity> downloadTitle() const;
     // The scope's feedback (`seekFeedbackProvider`), which the player reports every skip to.
     SeekFeedbackNotifier &seekFeedback() const { return *m_seekFeedback; }
     Scope &scope() const { return m_scope; }
@@ -177,8 +198,12 @@ private:
     void writeProgress(const QString &type, qint64 streamId);
     bool progressEntry(qint64 &positionMs, double &progress, qint64 &durationMs) const;
     void _seekWhenReady(qint64 positionMs);
-    // `resumeMs`, or 0 when the title's history entry puts that point in its last twentieth.
-    qint64 _resumeUnlessWatched(const QString &type, qint64 streamId, qint64 resumeMs);
+    // `resumeMs`, or 0 when the title's own history entry puts that point in its last twentieth.
+    qint64 _resumeUnlessWatched(const TitleIdentity &title, const QString &name, qint64 resumeMs);
+    // Whether the open playlist may stream the title of `download` (its record, or one made of
+    // what the route says) in place of its missing file: that playlist's own title, or, for a
+    // download that names no playlist, the open catalog's title of the id under the same name.
+    QCoro::Task<bool> _openPlaylistStreams(OfflineDownloadRecord download);
     void cancelSeekWhenReady();
 
     // Volume.
@@ -227,6 +252,11 @@ private:
     // The playlist the open title's history entry was written under (the open credential's,
     // or a download's own): its progress goes to that entry, never another playlist's of the id.
     std::optional<QString> m_historyPlaylist;
+    // What the downloaded file opened last is a copy of (downloadTitle).
+    std::optional<TitleIdentity> m_downloadTitle;
+    // The record of the last downloaded file found missing: the reload drops it, and an open of
+    // the same file again (a retry) still knows which title it was.
+    std::optional<OfflineDownloadRecord> m_vanishedDownload;
     // The stream id and the catalog's name of the movie or episode opened last.
     std::optional<std::pair<qint64, QString>> m_catalogTitle;
     qint64 m_vodLastKnownPositionMs = 0;

@@ -287,10 +287,13 @@ QCoro::Task<> PlayerScreenModel::_initPlayer()
     QString message;
     try {
         std::rethrow_exception(failure);
-    } catch (const OfflineLocalFallbackUnavailable &) {
+    } catch (const OfflineLocalFallbackUnavailable &unavailable) {
         offlineUnavailable = true;
-        message = QCoreApplication::translate(
-            "PlayerScreen", "Offline file missing and no playlist is connected for streaming.");
+        message = unavailable.reason() == OfflineLocalFallbackUnavailable::Reason::otherPlaylist
+            ? QCoreApplication::translate(
+                "PlayerScreen", "Offline file missing and the playlist it was downloaded from is not open.")
+            : QCoreApplication::translate(
+                "PlayerScreen", "Offline file missing and no playlist is connected for streaming.");
     } catch (const std::exception &error) {
         message = _classifyPlaybackError(errorTextOf(error)).localized();
     } catch (...) {

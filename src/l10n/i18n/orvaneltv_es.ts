@@ -1285,6 +1285,10 @@
             <source>Offline file missing and no playlist is connected for streaming.</source>
             <translation>No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.</translation>
         </message>
+        <message>
+            <source>Offline file missing and the playlist it was downloaded from is not open.</source>
+            <translation>No se encuentra el archivo sin conexión y la lista de la que procede no está abierta.</translation>
+        </message>
     </context>
     <context>
         <name>PlayerSourceMenu</name>

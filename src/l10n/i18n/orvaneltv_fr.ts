@@ -1285,6 +1285,10 @@
             <source>Offline file missing and no playlist is connected for streaming.</source>
             <translation>Fichier hors ligne introuvable et aucune playlist n'est connectée pour le streaming.</translation>
         </message>
+        <message>
+            <source>Offline file missing and the playlist it was downloaded from is not open.</source>
+            <translation>Fichier hors ligne introuvable et la playlist dont il provient n'est pas ouverte.</translation>
+        </message>
     </context>
     <context>
         <name>PlayerSourceMenu</name>

@@ -6,6 +6,7 @@
 
 #include "catalog_fixture_files.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
+#include "core/models/playlist_identity.h"
 #include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_paths.h"
 #include "core/storage/catalog_disk/catalog_disk_store.h"
@@ -827,6 +828,18 @@ void TestPlayerNotifier::localFiles()
         QVERIFY(touch(path));
     } else if (where == QLatin1String("missing")) {
         path = root + QStringLiteral("/vod_201.mkv");
+        // The download of the open playlist's title, whose stream may stand in for it.
+        if (const std::optional<Credential> &credential = credentialProvider(f.scope())->state()) {
+            OfflineDownloadRecord record;
+            record.streamId = 201;
+            record.title = QStringLiteral("Title");
+            record.ext = QStringLiteral("mkv");
+            record.localPath = path;
+            record.status = QStringLiteral("completed");
+            record.playlistIdentity = playlistIdentity(*credential);
+            QVERIFY(
+                runTask(OfflineDownloadRepository(f.storage()).put(kPlayerProfile, record.innerKey(), record)).ok());
+        }
     }
 
     const auto opened = runTask(f.player->openLocalFile(path, QStringLiteral("mkv"), std::nullopt, 30000,
@@ -936,11 +949,12 @@ void TestPlayerNotifier::titleWatchedToItsEndStartsOver()
     PlayerFixture f;
     QVERIFY(f.open());
     const qint64 resumeMs = storedPositionMs >= 0 ? storedPositionMs : 300000;
+    // The entry of the title both roads open (f.openMovie names it so).
+    const QString name = QStringLiteral("Movie 201");
     if (storedPositionMs >= 0) {
         const WatchHistoryStore store(f.storage(), f.clock);
-        QVERIFY(runTask(
-            store.addToHistory(QStringLiteral("movie"), 201, QStringLiteral("T"), std::nullopt, QStringLiteral("mkv")))
-                    .ok());
+        QVERIFY(
+            runTask(store.addToHistory(QStringLiteral("movie"), 201, name, std::nullopt, QStringLiteral("mkv"))).ok());
         QVERIFY(runTask(
             store.updateProgress(QStringLiteral("movie"), 201, storedProgress, storedPositionMs, storedDurationMs))
                     .ok());
@@ -953,7 +967,7 @@ void TestPlayerNotifier::titleWatchedToItsEndStartsOver()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("media") == 5);
         file.close();
         const auto opened = runTask(f.player->openLocalFile(
-            path, QStringLiteral("mkv"), std::nullopt, resumeMs, 201, QStringLiteral("T"), QStringLiteral("movie")));
+            path, QStringLiteral("mkv"), std::nullopt, resumeMs, 201, name, QStringLiteral("movie")));
         QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
         f.engine()->setDuration(600s);
         QCOMPARE(f.engine()->seeks.isEmpty() ? qint64(0) : ms(f.engine()->seeks.constFirst()), startMs);

@@ -10,6 +10,9 @@
 
 #include "core/models/credential.h"
 #include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
+#include "core/offline/offline_download_record.h"
+#include "core/offline/offline_download_repository.h"
 #include "core/offline/offline_paths.h"
 #include "core/offline/offline_playback_args.h"
 #include "features/player/player_notifier.h"
@@ -22,6 +25,7 @@
 #include "shared/router/route_location.h"
 #include "shared/widgets/app_snack_host.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -258,6 +262,12 @@ private Q_SLOTS:
             << QString::fromUtf8("Fichier hors ligne introuvable et aucune playlist n'est connectée pour le streaming.")
             << QString::fromUtf8(
                    "No se encuentra el archivo sin conexión y no hay ninguna lista conectada para el streaming.");
+        QTest::addRow("offline of another playlist")
+            << "PlayerScreen"
+            << "Offline file missing and the playlist it was downloaded from is not open."
+            << QString::fromUtf8("Fichier hors ligne introuvable et la playlist dont il provient n'est pas ouverte.")
+            << QString::fromUtf8(
+                   "No se encuentra el archivo sin conexión y la lista de la que procede no está abierta.");
     }
     void screenTexts()
     {
@@ -327,6 +337,13 @@ private Q_SLOTS:
         QTest::addRow("offline file missing, with a playlist")
             << true << false << false << offlineArgs(QStringLiteral("<offline>/gone.mp4")) << nothing << QString()
             << QStringList {QStringLiteral("Offline file missing, playing the online stream instead.")} << 0 << 1;
+        // Another playlist's id names another film here: nothing streams in the file's place.
+        QTest::addRow("offline file missing, another playlist's download")
+            << true << false << false << offlineArgs(QStringLiteral("<other>/gone.mp4")) << nothing
+            << QStringLiteral("Offline file missing and the playlist it was downloaded from is not open.")
+            << QStringList {QStringLiteral(
+                   "Error: Offline file missing and the playlist it was downloaded from is not open.")}
+            << 0 << 0;
         QTest::addRow("offline file missing, without a playlist")
             << false << false << false << offlineArgs(QStringLiteral("<offline>/gone.mp4")) << nothing
             << QStringLiteral("Offline file missing and no playlist is connected for streaming.")
@@ -363,11 +380,26 @@ private Q_SLOTS:
         QVERIFY(f.open(withPlaylist));
         f.engines.failOpens = failOpens;
         f.engines.holdOpens = holdOpens;
-        // The offline folder is known once the storage is open.
+        // The offline folder is known once the storage is open. "<offline>" names a download of
+        // the open playlist's title there, "<other>" one of another playlist that reuses its id.
         const QVariant offline = args.value(QStringLiteral("offline"));
-        if (offline.isValid() && offline.value<OfflinePlaybackArgs>().localPath().startsWith(u"<offline>")) {
-            QString path = offline.value<OfflinePlaybackArgs>().localPath();
-            args = offlineArgs(path.replace(QStringLiteral("<offline>"), defaultOfflineMediaRootPath()));
+        const QString given = offline.isValid() ? offline.value<OfflinePlaybackArgs>().localPath() : QString();
+        if (given.startsWith(u"<offline>") || given.startsWith(u"<other>")) {
+            const bool other = given.startsWith(u"<other>");
+            QString path = given;
+            path.replace(QRegularExpression(QStringLiteral("^<[a-z]+>")), defaultOfflineMediaRootPath());
+            args = offlineArgs(path);
+            const std::optional<Credential> &credential = credentialProvider(*f.scoped.scope)->state();
+            OfflineDownloadRecord record;
+            record.streamId = 42;
+            record.title = QStringLiteral("Saved");
+            record.localPath = path;
+            record.status = QStringLiteral("completed");
+            record.playlistIdentity
+                = other || !credential ? QStringLiteral("another playlist") : playlistIdentity(*credential);
+            QVERIFY(
+                runTask(OfflineDownloadRepository(*f.scoped.local).put(QStringLiteral("p1"), record.innerKey(), record))
+                    .ok());
         }
         std::unique_ptr<PlayerScreenModel> screen = f.screen(args);
         QVERIFY(screen->started());

@@ -198,11 +198,11 @@ QCoro::Task<> doAdd(ProfileTarget target, Clock *clock, QString type, qint64 id,
                 entry.insert(field::seriesId, static_cast<qlonglong>(*seriesId));
             entry.insert(field::timestamp, static_cast<qlonglong>(now));
         }
-        // A stored playlist is the one of an earlier play: this play's replaces it, known or not.
+        // A known playlist is this play's: it names the entry from now on. A play of no known
+        // playlist (a download that names none) took the entry by its title and leaves its
+        // playlist as it was.
         if (stamp)
             entry.insert(field::playlist, *stamp);
-        else
-            entry.remove(field::playlist);
         // Created before the await: g++ 12 may destroy temporaries of an awaited operand
         // twice inside a try block.
         auto write = place->box->put(key, QVariant(entry));

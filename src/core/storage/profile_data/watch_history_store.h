@@ -60,7 +60,8 @@ public:
     // written is that playlist's entry of the id, else one that names no playlist and whose name
     // names this title (or says nothing), else a new one: another title under the same id (another
     // playlist's, or an older entry of another name) keeps its entry. A play of no known playlist
-    // takes the newest entry of the id whose name names the title, whatever its playlist.
+    // takes the newest entry of the id whose name names the title, whatever its playlist, and
+    // leaves the playlist that entry names.
     QCoro::Task<> addToHistory(QString type, qint64 id, QString name, std::optional<QString> poster, QString ext,
         std::optional<qint64> seriesId = std::nullopt, std::optional<QString> playlist = std::nullopt) const;
     // `playlist` says which entry of the id is meant: that playlist's (else the newest one naming

@@ -93,10 +93,11 @@ QCoro::Task<> PlayerCastBar::_tapCast(QPointer<QQuickItem> context)
     QString url = state.url();
     const QString title = player->catalogTitle();
     const std::optional<QString> poster = state.poster();
-    // A downloaded copy is cast from the playlist; without it the picker tells it cannot be.
-    if (QUrl(url).isLocalFile()) {
-        auto find
-            = castStreamForDownload(player->scope(), state.type(), state.streamId(), state.ext(), player->clock());
+    // A downloaded copy is cast from the playlist it is a copy of; without it the picker tells it
+    // cannot be.
+    const std::optional<TitleIdentity> download = player->downloadTitle();
+    if (QUrl(url).isLocalFile() && download) {
+        auto find = castStreamForDownload(player->scope(), *download, state.title(), state.ext(), player->clock());
         const std::optional<QString> stream = co_await std::move(find);
         if (!link)
             co_return;

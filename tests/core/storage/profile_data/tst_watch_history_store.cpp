@@ -245,9 +245,10 @@ private Q_SLOTS:
                                                       << "Other@B=0.46";
         QTest::addRow("same playlist twice") << "add A Jardin; progress - 0.46; add A Le_Jardin; progress A 0.5"
                                              << "Le Jardin@A=0.5";
+        // It takes the entry by its title and leaves the playlist the entry names.
         QTest::addRow("a play of no known playlist takes the title's entry")
             << "add A Jardin; progress - 0.46; add B Other; add - Jardin; progress - 0.6"
-            << "Jardin@-=0.6, Other@B=0";
+            << "Jardin@A=0.6, Other@B=0";
         QTest::addRow("a play of no known playlist and another title") << "add A Jardin; progress - 0.46; add - Other"
                                                                        << "Other@-=0, Jardin@A=0.46";
         QTest::addRow("progress of the entry naming none") << "add - Jardin; add B Other; progress 0 0.3"
