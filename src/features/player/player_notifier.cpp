@@ -1058,11 +1058,24 @@ void PlayerNotifier::reportVodStallConfirmed()
 
 // ---- progress and resume seek ----------------------------------------------------------
 
+std::optional<qint64> PlayerNotifier::placeKeptAbovePlayback() const
+{
+    if (!m_engine)
+        return std::nullopt;
+    const std::optional<PlaybackMicros> unreachable = m_engine->unreachableStart();
+    if (!unreachable || m_engine->position() >= *unreachable || m_engine->playedToEnd())
+        return std::nullopt;
+    return wholeMs(*unreachable);
+}
+
 bool PlayerNotifier::_vodProgressWorthSaving() const
 {
     // A length learnt from a copy cut on the server is not the film's: a share of it is no
     // progress.
     if (m_engine && m_engine->lengthFromCutData())
+        return false;
+    // Played from the start for want of ranges: the stored place stands until playback passes it.
+    if (placeKeptAbovePlayback())
         return false;
     const PlayerRecovery *seam = playerRecovery(m_scope);
     return !seam || !seam->vodInterruptionActive();

@@ -195,6 +195,9 @@ private:
     void _startProgressSaving(const QString &type, qint64 streamId);
     void onProgressTick();
     bool _vodProgressWorthSaving() const;
+    // The place the engine could not start at (its source cannot seek), while playback is still
+    // short of it: the stored place it keeps.
+    std::optional<qint64> placeKeptAbovePlayback() const;
     void writeProgress(const QString &type, qint64 streamId);
     bool progressEntry(qint64 &positionMs, double &progress, qint64 &durationMs) const;
     void _seekWhenReady(qint64 positionMs);

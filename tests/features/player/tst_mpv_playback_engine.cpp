@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     // A server that knows no ranges: a seek outside what the engine holds cannot be made, and mpv
     // says so without restarting playback. The film plays on from where it was, and its end must
-    // still be told.
+    // still be told. mpv's refusal is no error: its words never reach the viewer.
     void seekThatCannotBeMadeKeepsTheEnd_data()
     {
         QTest::addColumn<int>("playedMs"); // how far it plays before the seek
@@ -262,8 +262,42 @@ private Q_SLOTS:
         QVERIFY2(engine->position() > 19s, qPrintable(QString::number(engine->position().count())));
         QCOMPARE(engine->tracks(), PlaybackTracks {});
         QCOMPARE(property(*engine, "pause"), QByteArray("yes"));
-        // mpv knew it could not seek there.
-        QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    }
+
+    // A start the source cannot seek to (a server without ranges, a cache that holds nothing yet):
+    // the file plays from its start, says which place it could not reach, and tells no error.
+    void startTheSourceCannotSeekTo_data()
+    {
+        QTest::addColumn<bool>("ranges");
+        QTest::addRow("server with ranges") << true;
+        QTest::addRow("server without ranges") << false;
+    }
+
+    void startTheSourceCannotSeekTo()
+    {
+        QFETCH(bool, ranges);
+        XtreamStandIn xtream;
+        xtream.setMediaDir(m_media);
+        QVERIFY(xtream.listen());
+        if (!ranges)
+            xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::rangeIgnored());
+        QStringList errors;
+        QList<PlaybackMicros> positions;
+        auto engine = makeEngine(false, 65536);
+        connect(engine.get(), &PlaybackEngine::errorOccurred, this, [&](const QString &e) { errors.append(e); });
+        connect(engine.get(), &PlaybackEngine::positionChanged, this, [&](PlaybackMicros p) { positions.append(p); });
+        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))), 12s);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && positions.size() > 3, 20000);
+        QVERIFY(!positions.isEmpty());
+        if (ranges) {
+            QVERIFY2(positions.first() >= 11500ms, qPrintable(QString::number(positions.first().count())));
+            QCOMPARE(engine->unreachableStart(), std::nullopt);
+        } else {
+            QVERIFY2(positions.first() < 1s, qPrintable(QString::number(positions.first().count())));
+            QCOMPARE(engine->unreachableStart(), std::optional<PlaybackMicros>(12s));
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     }
 
     // A copy cut on the server, in a container whose length is read from its data: the engine

@@ -2,6 +2,7 @@
 // playback_ending_table.h.
 
 #include "playback_ending_table.h"
+#include "playback_no_range_table.h"
 
 using namespace orvanel::testing;
 
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void endsOnce_data() { addEndingRows(endingServerFaults()); }
     void endsOnce() { runEndingRow(QStringLiteral("mp4")); }
+    void withoutRanges_data() { addNoRangeRows(); }
+    void withoutRanges() { runNoRangeRow(QStringLiteral("mp4")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMP4)

@@ -250,6 +250,12 @@ private Q_SLOTS:
         QTest::addRow("ffmpeg tcp later in text")
             << QStringLiteral("ffmpeg") << QStringLiteral("http: tcp: x") << false;
         QTest::addRow("video output") << QStringLiteral("vo") << QStringLiteral("failed") << false;
+        // A seek mpv cannot make is answered by the engine, in neither of its two lines.
+        QTest::addRow("seek refused") << QStringLiteral("cplayer") << QStringLiteral("Cannot seek in this stream.")
+                                      << false;
+        QTest::addRow("seek refused, its advice")
+            << QStringLiteral("cplayer") << QStringLiteral("You can force it with '--force-seekable=yes'.") << false;
+        QTest::addRow("other player error") << QStringLiteral("cplayer") << QStringLiteral("Cannot open file") << true;
     }
 
     void reportedLogMessages()

@@ -449,7 +449,8 @@ void TestPlayerNotifierMedia::episodeEndsAfterASeekThatCannotBeMade()
     player->seekTo(15s);
     QVERIFY2(runUntil([&] { return !engine->playing() && engine->position() > 19s; }, 40000),
         qPrintable(QString::number(engine->position().count())));
-    QVERIFY2(errors.join(u'\n').contains(QLatin1String("Cannot seek")), qPrintable(errors.join(u'\n')));
+    // mpv's refusal of the seek is no error the viewer is told of.
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     runUntil([] { return false; }, 500);
     QVERIFY(engine->playedToEnd());
     QCOMPARE(engines.made.size(), 1); // the recovery took the end for none of its own

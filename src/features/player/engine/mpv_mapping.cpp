@@ -200,12 +200,18 @@ PlaybackMicros playbackMicrosFromSeconds(double seconds)
     return PlaybackMicros {wholeNumber(seconds * 1e6).value_or(0)};
 }
 
+bool isSeekRefusalMpvLogMessage(QStringView prefix, QStringView text)
+{
+    return prefix == u"cplayer"
+        && (text.startsWith(u"Cannot seek") || text.startsWith(u"You can force it with '--force-seekable"));
+}
+
 bool isReportedMpvLogMessage(QStringView prefix, QStringView text)
 {
     static const QStringList reported {QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
         QStringLiteral("cplayer"), QStringLiteral("stream")};
     if (reported.contains(prefix))
-        return true;
+        return !isSeekRefusalMpvLogMessage(prefix, text);
     return prefix == u"ffmpeg" && text.startsWith(u"tcp:");
 }
 

@@ -34,7 +34,12 @@ PlaybackHdrInfo playbackHdrInfoFrom(const QVariantMap &videoParams);
 // microseconds holds it.
 PlaybackMicros playbackMicrosFromSeconds(double seconds);
 
-// Log messages (level error) that the error stream carries.
+// mpv's refusal of a seek it cannot make (a server without range requests, a target outside
+// its cache), in either of its two lines: the engine answers it itself, it is no error.
+bool isSeekRefusalMpvLogMessage(QStringView prefix, QStringView text);
+
+// Log messages (level error) that the error stream carries: never a seek's refusal, whose
+// words would reach the viewer as a failure.
 bool isReportedMpvLogMessage(QStringView prefix, QStringView text);
 
 // The demuxer options of one open. Only a downloaded file may read local files: a network

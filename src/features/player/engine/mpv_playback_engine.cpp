@@ -81,7 +81,7 @@ constexpr ObservedProperty kObserved[] = {
 };
 
 // Hook ids live above the property ids.
-enum class Hook : quint64 { Load = 1000, Unload };
+enum class Hook : quint64 { Load = 1000, Unload, Preloaded };
 
 constexpr qint64 kLiveBufferBytes = 33554432; // 32 MiB
 constexpr PlaybackMicros kEndMargin = PlaybackEnding::kEndMargin;
@@ -199,6 +199,7 @@ MpvPlaybackEngine::MpvPlaybackEngine(const MpvPlaybackEngineConfig &config, QObj
         mpv_observe_property(h, static_cast<quint64>(property.id), property.name, property.format);
     mpv_hook_add(h, static_cast<quint64>(Hook::Load), "on_load", 0);
     mpv_hook_add(h, static_cast<quint64>(Hook::Unload), "on_unload", 0);
+    mpv_hook_add(h, static_cast<quint64>(Hook::Preloaded), "on_preloaded", 0);
     mpv_set_wakeup_callback(h, &MpvPlaybackEngine::onWakeup, this);
     // Events queued before the callback existed would otherwise wait for the next one.
     onWakeup(this);
@@ -326,6 +327,7 @@ void MpvPlaybackEngine::play()
 void MpvPlaybackEngine::pause()
 {
     ensureAlive("pause");
+    m_pauseAsked = true;
     setPropertyText("pause", "yes");
 }
 
@@ -340,6 +342,7 @@ void MpvPlaybackEngine::playOrPause()
     }
     // The idle change this causes is the viewer's toggle, not a stall.
     m_skipNextCoreIdle = true;
+    m_pauseAsked = !m_paused;
     command({"cycle", "pause"});
 }
 
@@ -358,8 +361,13 @@ void MpvPlaybackEngine::reloadAt(PlaybackMicros position)
     qCDebug(lcPlaybackEngine) << "[PLAYBACK] loading again at" << position.count();
     m_start = position;
     const char *args[] = {"loadfile", m_loaded.constData(), "replace", nullptr};
-    if (const int rc = mpv_command(m_handle.get(), args); rc < 0)
+    if (const int rc = mpv_command(m_handle.get(), args); rc < 0) {
         qCDebug(lcPlaybackEngine) << "[PLAYBACK] reload refused:" << mpv_error_string(rc);
+        return;
+    }
+    // The viewer left the end: it plays from there. Paused as the end left it, mpv would stand
+    // still while the load tells it plays.
+    setPropertyText("pause", "no");
 }
 
 void MpvPlaybackEngine::seekCommand(const QByteArray &seconds)
@@ -394,7 +402,8 @@ void MpvPlaybackEngine::seekEndedWithoutRestart(bool refused)
     clearSeekPending();
     m_waitingSince.invalidate();
     // From the film's own end, a seek mpv cannot make (a server without ranges, little kept
-    // behind) would leave the viewer there for good: the file is loaded again at the target.
+    // behind) would leave the viewer there for good: the file is loaded again at the target
+    // (from its start, when the source cannot seek at all).
     if (m_ending.state() == PlaybackEnding::State::Ended && m_seekTarget < m_duration - kEndMargin
         && !m_loaded.isEmpty()) {
         reloadAt(m_seekTarget);
@@ -526,6 +535,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         clearSeekPending();
         m_waitingSince.start();
         m_ending.load(m_start);
+        m_unreachableStart.reset();
         m_dataLookedAt = PlaybackMicros {-1};
         setEofReached(false);
         setPlaying(true);
@@ -572,7 +582,8 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
             break;
         // A seek mpv cannot make (a server without ranges, a target outside the cache) brings no
         // restart.
-        if (m_ending.seekPending() && prefix == u"cplayer" && text.startsWith(QLatin1String("Cannot seek")))
+        if (m_ending.seekPending() && isSeekRefusalMpvLogMessage(prefix, text)
+            && text.startsWith(QLatin1String("Cannot seek")))
             seekEndedWithoutRestart(true);
         if (isReportedMpvLogMessage(prefix, text)) {
             const QString safe = scrubbed(text);
@@ -593,6 +604,18 @@ void MpvPlaybackEngine::handleHook(quint64 id, quint64 hookId)
         if (m_start) {
             const double seconds = static_cast<double>(m_start->count()) / 1e6;
             setPropertyText("start", QByteArray::number(seconds, 'f', 3));
+        }
+    } else if (id == static_cast<quint64>(Hook::Preloaded)) {
+        // Opened, not yet started: a source that cannot seek (a server without range requests)
+        // would refuse the start and play from its beginning anyway. It plays from there, and
+        // says which place it could not reach, so that place is kept for the viewer.
+        int seekable = 1;
+        if (m_start && *m_start > PlaybackMicros {0} && mpv_get_property(h, "seekable", MPV_FORMAT_FLAG, &seekable) >= 0
+            && !seekable) {
+            qCDebug(lcPlaybackEngine) << "[PLAYBACK] not seekable: from the start, not" << m_start->count();
+            setPropertyText("start", "none");
+            m_unreachableStart = m_start;
+            m_ending.load(std::nullopt);
         }
     } else if (id == static_cast<quint64>(Hook::Unload)) {
         setPropertyText("start", "none");
@@ -625,11 +648,14 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
     case Observed::Pause:
         if (hasValue) {
             m_paused = flag();
+            // The viewer's own pause is no end, wherever the length stands (a stream that cannot
+            // seek only estimates it, from what it has read so far).
+            const bool viewers = std::exchange(m_pauseAsked, false) && m_paused;
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
-            const bool ended = m_paused && m_duration > PlaybackMicros {0} && m_position >= m_duration - kEndMargin
-                && m_ending.dataEnded(dataSnapshot());
+            const bool ended = m_paused && !viewers && m_duration > PlaybackMicros {0}
+                && m_position >= m_duration - kEndMargin && m_ending.dataEnded(dataSnapshot());
             if (ended)
                 setEofReached(true);
             setPlaying(!m_paused);

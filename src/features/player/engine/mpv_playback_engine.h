@@ -63,6 +63,7 @@ public:
     bool lengthFromCutData() const override;
     bool dataCutShort() const override { return m_ending.dataCutShort(); }
     bool seeking() const override;
+    std::optional<PlaybackMicros> unreachableStart() const override { return m_unreachableStart; }
     PlaybackProgress progressToStore() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
@@ -125,6 +126,8 @@ private:
     std::atomic<bool> m_drainQueued {false};
 
     std::optional<PlaybackMicros> m_start;
+    // The start of this load, when its source cannot seek there.
+    std::optional<PlaybackMicros> m_unreachableStart;
     PlaybackMicros m_position {0};
     PlaybackMicros m_duration {0};
     bool m_playing = false;
@@ -136,6 +139,8 @@ private:
     // Where the data was last looked at for a cut copy's length.
     PlaybackMicros m_dataLookedAt {-1};
     bool m_paused = false;
+    // The next change of mpv's pause is the viewer's (pause, or a toggle while playing).
+    bool m_pauseAsked = false;
     bool m_skipNextCoreIdle = false;
     QTimer *m_seekBound = nullptr;
     PlaybackMicros m_seekTarget {0};

@@ -82,6 +82,9 @@ public:
     virtual bool dataCutShort() const { return false; }
     // A seek, or the start of a load, that mpv is still at work on: a wait, not a stall.
     virtual bool seeking() const { return false; }
+    // The place this load was asked to start at when its source cannot seek (a server without
+    // range requests): it plays from the file's start instead, and that place stays the viewer's.
+    virtual std::optional<PlaybackMicros> unreachableStart() const { return std::nullopt; }
     // What the progress writer stores now, as the end of playback is decided (PlaybackEnding).
     virtual PlaybackProgress progressToStore() const
     {

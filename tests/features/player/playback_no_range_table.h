@@ -1,0 +1,366 @@
+#pragma once
+
+// A server without range requests, on the libmpv engine against the Xtream stand-in: the seeks
+// mpv cannot make there and the starts it cannot honour, on TS, MP4 and MKV copies (the "no
+// range" part of each container's ending test). Every row holds to the same rules:
+// - mpv's refusal is no failure: no engine error reaches the screen, nothing is reopened, no
+//   notice and no interruption stand;
+// - playback goes on from where the data allows: where it stood, or the file's start;
+// - a start it was asked for either shows first (within a second), or the place stored for the
+//   viewer stays as it was while playback is short of it;
+// - the film still ends once, at its real end, stored as watched.
+// The film is 6 s on a 64 KiB buffer (as in the ending table): seeks and starts lie outside what
+// the cache holds.
+
+#include "playback_ending_table.h"
+
+namespace orvanel::testing {
+
+inline void addNoRangeRows()
+{
+    QTest::addColumn<QString>("action");
+    for (const char *action : {"pause and seek ahead", "seek back from the end", "resume where it was left",
+             "reopen after a dropped connection"})
+        QTest::addRow("%s", action) << QString::fromLatin1(action);
+}
+
+// One row on copies of `ext`.
+class NoRangeRow {
+public:
+    static constexpr qint64 kSeries = 301;
+    static constexpr qint64 kEpisode = 3011;
+    static constexpr PlaybackMicros kLength = 6s;
+    static constexpr PlaybackMicros kEndMargin = 1s;
+    // How near a start must show for it to count as made.
+    static constexpr PlaybackMicros kStartMargin = 1s;
+
+    NoRangeRow(QString ext, QString action) : m_ext(std::move(ext)), m_action(std::move(action)) { }
+
+    void run()
+    {
+        QVERIFY(scoped.open(true, kPlayerProfile));
+        xtream.setMediaDir(shortMediaDir());
+        QVERIFY(xtream.listen());
+        credentialProvider(*scoped.scope)
+            ->set(Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
+        const qint64 size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
+        QVERIFY(size > 0);
+        xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
+        if (m_action == QLatin1String("reopen after a dropped connection")) {
+            // The first answer closes halfway; every answer is the whole file from its start.
+            FaultSwitch dropped = FaultSwitch::rangeIgnored();
+            dropped.closeAfterBytes = size / 2;
+            xtream.setFault(QStringLiteral("/series/") + QString::number(kEpisode), dropped.times(1));
+        }
+        player = new PlayerNotifier(*scoped.scope, factory(), clock);
+        scoped.scope->override(playerProviderKey, player);
+        recovery = new PlaybackRecovery(*scoped.scope, clock);
+        installPlayerRecovery(*scoped.scope, recovery);
+        QObject::connect(player, &PlayerNotifier::vodRecoveryGaveUp, player, [this] { ++notices; });
+
+        if (m_action == QLatin1String("pause and seek ahead"))
+            pauseAndSeekAhead();
+        else if (m_action == QLatin1String("seek back from the end"))
+            seekBackFromTheEnd();
+        else if (m_action == QLatin1String("resume where it was left"))
+            resumeWhereItWasLeft();
+        else
+            reopenAfterADroppedConnection();
+    }
+
+private:
+    // Paused mid-film, the viewer drags far ahead: it stays where it stood, with nothing told,
+    // and plays on from there.
+    void pauseAndSeekAhead()
+    {
+        open(0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(driveUntil([&] { return position() > 1500ms; }, 20000), qPrintable(report()));
+        player->togglePlayPause();
+        QVERIFY2(driveUntil([&] { return !engine()->playing(); }, 5000), qPrintable(report()));
+        const PlaybackMicros stood = position();
+        const PlaybackMicros target = kLength - 1s;
+        player->seekTo(target);
+        // Long enough on the clock for the watchdog's ticks, a stall confirmation and a cooldown.
+        driveUntil([] { return false; }, 3000);
+        checkNothingTold();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!engine()->playing() && !engine()->buffering(), qPrintable(report()));
+        const PlaybackMicros now = position();
+        const bool stays = std::chrono::abs(now - stood) <= kStartMargin;
+        const bool made = std::chrono::abs(now - target) <= kStartMargin;
+        QVERIFY2(stays || made, qPrintable(QStringLiteral("paused at %1 ms\n").arg(wholeMs(stood)) + report()));
+        player->togglePlayPause();
+        QVERIFY2(driveUntil([&] { return engine()->playing() && position() > now + 700ms; }, 20000),
+            qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(wholeMs(now)) + report()));
+        playsToTheEnd(1);
+    }
+
+    // Stopped at the end, the viewer seeks back outside what is kept and plays: the file plays
+    // again, and the place stored as watched is not overwritten by where it starts over.
+    void seekBackFromTheEnd()
+    {
+        open(0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(driveUntil([&] { return ended(); }, 45000), qPrintable(report()));
+        driveUntil([] { return false; }, 300);
+        const std::optional<QVariantMap> before = entry();
+        QVERIFY(before);
+        const qsizetype shownBefore = shown.size();
+        const PlaybackMicros target = 2s;
+        player->seekTo(target);
+        driveUntil([] { return false; }, 1000);
+        if (!engine()->playing())
+            player->togglePlayPause();
+        checkStartKept(target, shownBefore, engines - 1, before);
+        if (QTest::currentTestFailed())
+            return;
+        playsToTheEnd(1);
+    }
+
+    // Closed near its end and opened again from continue watching, at the stored place.
+    void resumeWhereItWasLeft()
+    {
+        open(0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(driveUntil([&] { return position() >= 3500ms; }, 20000), qPrintable(report()));
+        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        QVERIFY(runTask(player->disposePlayer(), 10000).ok());
+        const std::optional<QVariantMap> before = entry();
+        QVERIFY(before);
+        const qint64 resumeMs = before->value(QStringLiteral("lastPositionMs")).toLongLong();
+        QVERIFY2(resumeMs >= 3000, qPrintable(QStringLiteral("stored at %1 ms").arg(resumeMs)));
+        open(resumeMs);
+        if (QTest::currentTestFailed())
+            return;
+        checkStartKept(std::chrono::milliseconds(resumeMs), 0, 1, before);
+        if (QTest::currentTestFailed())
+            return;
+        playsToTheEnd(2);
+    }
+
+    // The first answer closes halfway: the recovery reopens at the place it stopped, which this
+    // server cannot start at.
+    void reopenAfterADroppedConnection()
+    {
+        open(0);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(driveUntil([&] { return position() >= 1500ms; }, 20000), qPrintable(report()));
+        // Stored where the viewer had got to.
+        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        QVERIFY2(driveUntil([&] { return engines >= 2; }, 30000), qPrintable(report()));
+        // What the closed connection made the first engine tell is not this row's concern.
+        m_errorsFrom = 1;
+        const std::optional<QVariantMap> before = entry();
+        QVERIFY(before);
+        // The reopen resumes at the last place the first engine showed.
+        const PlaybackMicros stoppedAt = lastShownBy(0);
+        QVERIFY2(stoppedAt >= 2000ms && stoppedAt < kLength - kEndMargin, qPrintable(report()));
+        checkStartKept(stoppedAt, 0, 1, before);
+        if (QTest::currentTestFailed())
+            return;
+        playsToTheEnd(2);
+    }
+
+    // Either the start showed first (the first position engine `index` showed from the `from`th
+    // one on), or playback runs short of it while the stored place stands.
+    void checkStartKept(PlaybackMicros target, qsizetype from, int index, const std::optional<QVariantMap> &before)
+    {
+        QVERIFY2(driveUntil([&] { return engine() && engine()->playing() && position() > 200ms; }, 20000),
+            qPrintable(report()));
+        checkNothingTold();
+        if (QTest::currentTestFailed())
+            return;
+        const std::optional<PlaybackMicros> first = firstShownSince(from, index);
+        QVERIFY2(first, qPrintable(report()));
+        if (std::chrono::abs(*first - target) <= kStartMargin)
+            return;
+        // Played from the start: a write now must leave the stored place alone.
+        QVERIFY2(position() < target - 300ms,
+            qPrintable(QStringLiteral("ran past %1 ms before the check\n").arg(wholeMs(target)) + report()));
+        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        const std::optional<QVariantMap> after = entry();
+        QVERIFY(after && before);
+        const QString what = QStringLiteral("first shown at %1 ms for a start at %2 ms: stored %3 at %4 ms, was %5 at "
+                                            "%6 ms\n")
+                                 .arg(wholeMs(*first))
+                                 .arg(wholeMs(target))
+                                 .arg(after->value(QStringLiteral("progress")).toDouble())
+                                 .arg(after->value(QStringLiteral("lastPositionMs")).toLongLong())
+                                 .arg(before->value(QStringLiteral("progress")).toDouble())
+                                 .arg(before->value(QStringLiteral("lastPositionMs")).toLongLong())
+            + report();
+        QVERIFY2(after->value(QStringLiteral("lastPositionMs")) == before->value(QStringLiteral("lastPositionMs"))
+                && after->value(QStringLiteral("progress")) == before->value(QStringLiteral("progress")),
+            qPrintable(what));
+    }
+
+    // Plays on to the real end, ends there once, with `count` engines in all, stored as watched.
+    void playsToTheEnd(int count)
+    {
+        QVERIFY2(driveUntil([&] { return ended(); }, 45000), qPrintable(report()));
+        driveUntil([] { return false; }, 1500);
+        QVERIFY2(ended() && position() >= kLength - kEndMargin, qPrintable(report()));
+        QVERIFY2(engines == count, qPrintable(report()));
+        checkNothingTold();
+        const std::optional<QVariantMap> e = entry();
+        QVERIFY(e);
+        QVERIFY2(e->value(QStringLiteral("progress")).toDouble() == 1.0, qPrintable(report()));
+    }
+
+    // No engine error (of the engines the row looks at), no notice, no interruption.
+    void checkNothingTold()
+    {
+        QStringList told;
+        for (const auto &[index, text] : std::as_const(errors)) {
+            if (index >= m_errorsFrom)
+                told.append(QStringLiteral("engine %1: %2").arg(index).arg(text));
+        }
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n') + u'\n' + report()));
+        QVERIFY2(notices == 0, qPrintable(report()));
+        QVERIFY2(!vodInterruptionProvider(*scoped.scope)->state().active, qPrintable(report()));
+    }
+
+    bool ended() const
+    {
+        const PlaybackEngine *e = engine();
+        return e && !e->playing() && e->playedToEnd();
+    }
+
+    PlaybackEngineFactory factory()
+    {
+        return [this](const PlaybackEngineOptions &options) {
+            MpvPlaybackEngineConfig config;
+            config.bufferBytes = 65536;
+            config.live = options.live;
+            config.videoOutput = QStringLiteral("null");
+            config.audioOutput = QStringLiteral("null");
+            auto engine = std::make_unique<MpvPlaybackEngine>(config);
+            const int index = engines++;
+            QObject::connect(
+                engine.get(), &PlaybackEngine::errorOccurred, engine.get(), [this, index](const QString &text) {
+                    errors.append({index, text});
+                });
+            QObject::connect(
+                engine.get(), &PlaybackEngine::positionChanged, engine.get(), [this, index](PlaybackMicros at) {
+                    shown.append({index, at});
+                });
+            return std::unique_ptr<PlaybackEngine>(std::move(engine));
+        };
+    }
+
+    // The first position engine `index` showed from the `from`th one shown on.
+    std::optional<PlaybackMicros> firstShownSince(qsizetype from, int index) const
+    {
+        for (qsizetype i = from; i < shown.size(); ++i) {
+            if (shown[i].first == index)
+                return shown[i].second;
+        }
+        return std::nullopt;
+    }
+
+    PlaybackMicros lastShownBy(int index) const
+    {
+        for (qsizetype i = shown.size() - 1; i >= 0; --i) {
+            if (shown[i].first == index)
+                return shown[i].second;
+        }
+        return PlaybackMicros {0};
+    }
+
+    static qint64 wholeMs(PlaybackMicros value)
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
+    }
+
+    PlaybackEngine *engine() const { return player ? player->engine() : nullptr; }
+    PlaybackMicros position() const { return engine() ? engine()->position() : PlaybackMicros {0}; }
+
+    void open(qint64 resumeMs)
+    {
+        PlayerOpenOptions options;
+        options.seriesId = kSeries;
+        const auto opened = runTask(player->openStream(QStringLiteral("series"), QString::number(kEpisode), m_ext,
+                                        QStringLiteral("Coast"), std::nullopt, resumeMs, options),
+            30000);
+        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+        QVERIFY(player->engine());
+    }
+
+    std::optional<QVariantMap> entry() const
+    {
+        for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
+            if (e.value(QStringLiteral("id")).toLongLong() == kEpisode)
+                return e;
+        }
+        return std::nullopt;
+    }
+
+    // The player's clock keeps pace with real time while playback moves, and runs ahead while it
+    // is stopped, so that the watchdog's ticks and the cooldowns pass without waiting for them.
+    bool driveUntil(const std::function<bool()> &done, int realMs)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (!done() && real.elapsed() < realMs) {
+            QTest::qWait(20);
+            const PlaybackEngine *e = engine();
+            clock.advance(Millis(e && !e->playing() ? 250 : 20));
+        }
+        return done();
+    }
+
+    QString report() const
+    {
+        const PlaybackEngine *e = engine();
+        QStringList requests;
+        for (const HttpRequest &r : xtream.requests()) {
+            if (r.path.startsWith(QLatin1String("/series/")))
+                requests.append(QString::fromLatin1(r.method + ' ' + r.header("range")));
+        }
+        QStringList told;
+        for (const auto &[index, text] : errors)
+            told.append(QStringLiteral("%1: %2").arg(index).arg(text));
+        return QStringLiteral("position %1 ms of %2, playing %3, ended %4, short %5, notices %6, engines %7, "
+                              "interrupted %8, errors [%9], requests: %10")
+            .arg(e ? wholeMs(e->position()) : -1)
+            .arg(e ? wholeMs(e->duration()) : -1)
+            .arg(e && e->playing())
+            .arg(e && e->playedToEnd())
+            .arg(e && e->endedShort())
+            .arg(notices)
+            .arg(engines)
+            .arg(vodInterruptionProvider(*scoped.scope)->state().active)
+            .arg(told.join(QStringLiteral(" | ")))
+            .arg(requests.join(QStringLiteral(", ")));
+    }
+
+    QString m_ext;
+    QString m_action;
+
+    FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
+    ScopedLocalStorage scoped;
+    XtreamStandIn xtream;
+    PlayerNotifier *player = nullptr;
+    PlaybackRecovery *recovery = nullptr;
+    // Errors and positions each engine told, by the engine's number (0 for the first).
+    QList<std::pair<int, QString>> errors;
+    QList<std::pair<int, PlaybackMicros>> shown;
+    int notices = 0;
+    int engines = 0;
+    int m_errorsFrom = 0;
+};
+
+// The row named by the current data tag ("action") on copies of `ext`.
+inline void runNoRangeRow(const QString &ext)
+{
+    QFETCH(QString, action);
+    NoRangeRow(ext, action).run();
+}
+
+} // namespace orvanel::testing
