@@ -2,6 +2,7 @@
 
 #include "detail_wiring.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_resolvers.h"
@@ -83,11 +84,13 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
             return {};
         auto *favorites = favoritesProvider(*scopeGuard);
         QObject::connect(favorites, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
-        return favorites->state();
+        // The open playlist's favourites (another playlist's of the id is another show).
+        return favorites->state().keysOf(openPlaylistOf(*scopeGuard));
     };
     services->toggleSeriesFavorite = [scopeGuard](std::int64_t seriesId) {
         if (scopeGuard)
-            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("series"), seriesId),
+            runDetached(
+                favoritesProvider(*scopeGuard)->toggle(openPlaylistTitle(*scopeGuard, TitleKind::series, seriesId)),
                 QStringLiteral("toggle favourite"));
     };
     services->hasPlaybackService

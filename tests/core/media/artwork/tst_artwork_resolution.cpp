@@ -87,7 +87,7 @@ QCoro::Task<> collect(QCoro::Task<std::optional<QString>> task, std::optional<st
 class FiveCopies final : public VodDetailSources {
 public:
     QList<Movie> copies;
-    QCoro::Task<QList<Movie>> alternativeMovieSources(std::int64_t, std::optional<std::int64_t>) override
+    QCoro::Task<QList<Movie>> alternativeMovieSources(TitleIdentity, std::optional<std::int64_t>) override
     {
         co_return static_cast<const QList<Movie> &>(copies); // a copy: QCoro moves from lvalues
     }
@@ -400,7 +400,8 @@ private Q_SLOTS:
                 : service->_cachePayload(content(key.title, officialPosters.at(i), officialBackdrops.at(i)));
             QVERIFY(runTask(cache.setTmdbEnrichment(cacheKey, payload)).ok());
         }
-        const auto result = runTask(awaitProviderValue(vodVariantArtworkProvider(scope, 999, std::nullopt)));
+        const auto result = runTask(awaitProviderValue(
+            vodVariantArtworkProvider(scope, TitleIdentity {std::nullopt, TitleKind::movie, 999}, std::nullopt)));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QCOMPARE(shown(result.value->poster), poster);
         QCOMPARE(shown(result.value->backdrop), backdrop);
