@@ -135,7 +135,8 @@ int main(int argc, char **argv)
 
     FavoritesNotifier *favorites = favoritesProvider(scope);
     for (int i = 0; i < kFavorites; ++i)
-        awaitDone(favorites->setFavorite(QStringLiteral("live"), 1 + (i * 197) % kChannels, true));
+        awaitDone(
+            favorites->setFavorite(TitleIdentity {std::nullopt, TitleKind::live, 1 + (i * 197) % kChannels}, true));
 
     struct Key {
         QString label;

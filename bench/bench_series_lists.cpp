@@ -142,7 +142,7 @@ int main(int argc, char **argv)
         for (int i = 1; i <= 700; ++i) {
             if (i == 700)
                 row(out, scope, QStringLiteral("favourites, 699 (inline grouping)"), series_pill::favorites);
-            bench::awaitDone(favorites->setFavorite(QStringLiteral("series"), i * 3 - 2, true));
+            bench::awaitDone(favorites->setFavorite(TitleIdentity {std::nullopt, TitleKind::series, i * 3 - 2}, true));
         }
         row(out, scope, QStringLiteral("favourites, 700 (gated grouping)"), series_pill::favorites);
     }

@@ -58,14 +58,13 @@ void _installPersonTileImages(DetailServices *services, QPointer<Scope> scopeGua
     services->variantSeriesCover = [scopeGuard](Series series) { return variantSeriesCoverOf(scopeGuard, series); };
 }
 
-// The open profile's download of `movie` as the card or page shows it (a download listed as
-// itself is that download's title), the first completed one when `completed`.
+// The open profile's download of `title` (named `name`), the first completed one when
+// `completed`.
 std::optional<OfflineDownloadRecord> _downloadOf(
-    Scope &scope, const Movie &movie, const QList<OfflineDownloadRecord> &records, bool completed)
+    const TitleIdentity &title, const QString &name, const QList<OfflineDownloadRecord> &records, bool completed)
 {
-    const TitleIdentity title = offlineShownMovieIdentity(movie, records, openOfflinePlaylistIdentity(scope));
     for (const OfflineDownloadRecord &record : records) {
-        if ((!completed || record.isCompleted()) && offlineDownloadPairsWith(record, title, movie.name))
+        if ((!completed || record.isCompleted()) && offlineDownloadPairsWith(record, title, name))
             return record;
     }
     return std::nullopt;
@@ -113,11 +112,17 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         _watch(services, provider);
         return _flatten(provider->value());
     };
-    services->variantArtwork
-        = [services, scopeGuard](qint64 streamId, std::optional<qint64> tmdbId) -> std::optional<VodVariantArtwork> {
+    services->movieTitle = [scopeGuard](const Movie &movie) -> TitleIdentity {
+        if (!scopeGuard)
+            return TitleIdentity {std::nullopt, TitleKind::movie, movie.streamId};
+        return offlineShownMovieIdentity(
+            movie, offlineDownloadsProvider(*scopeGuard)->state(), openOfflinePlaylistIdentity(*scopeGuard));
+    };
+    services->variantArtwork = [services, scopeGuard](const TitleIdentity &title,
+                                   std::optional<qint64> tmdbId) -> std::optional<VodVariantArtwork> {
         if (!scopeGuard)
             return std::nullopt;
-        auto *provider = vodVariantArtworkProvider(*scopeGuard, streamId, tmdbId);
+        auto *provider = vodVariantArtworkProvider(*scopeGuard, title, tmdbId);
         _watch(services, provider);
         return provider->value();
     };
@@ -167,11 +172,11 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         return scopeGuard ? cardGenerationOf(*scopeGuard, matchedMovieRecommendationsProvider(*scopeGuard, tmdbId))
                           : CardGeneration {};
     };
-    services->alternativeSources = [services, scopeGuard](qint64 streamId,
+    services->alternativeSources = [services, scopeGuard](const TitleIdentity &title,
                                        std::optional<qint64> tmdbId) -> std::optional<QList<AlternativeSource>> {
         if (!scopeGuard)
             return std::nullopt;
-        auto *provider = alternativeMovieSourcesProvider(*scopeGuard, streamId, tmdbId);
+        auto *provider = alternativeMovieSourcesProvider(*scopeGuard, title, tmdbId);
         _watch(services, provider);
         if (provider->hasError() || !provider->hasValue())
             return std::nullopt;
@@ -245,7 +250,7 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         // Reading starts the lookups, so the pane usually finds them done.
         services->officialArtwork(vodMovieArtworkKey(movie));
         // Another playlist's download asks no provider for its id.
-        if (!services->isAnotherPlaylistsDownload(services->movieDownload(movie)))
+        if (!services->isAnotherPlaylistsDownload(services->movieDownload(services->movieTitle(movie), movie.name)))
             services->vodInfo(movie.streamId);
     };
     services->hasPlaybackService
@@ -265,36 +270,37 @@ DetailServices *createDetailServices(Scope &scope, AppRouter *router, QObject *p
         _watch(services, history);
         return history->entries();
     };
-    services->favoriteKeys = [services, scopeGuard]() -> QSet<QString> {
+    services->isFavorite = [services, scopeGuard](const TitleIdentity &title) -> bool {
         if (!scopeGuard)
-            return {};
+            return false;
         auto *favorites = favoritesProvider(*scopeGuard);
         _watch(services, favorites);
-        return favorites->state();
+        return favorites->isFavorite(title);
     };
-    services->toggleMovieFavorite = [scopeGuard](qint64 streamId) {
+    services->toggleMovieFavorite = [scopeGuard](const TitleIdentity &title) {
         if (scopeGuard)
-            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("vod"), streamId),
-                QStringLiteral("toggle favourite"));
+            runDetached(favoritesProvider(*scopeGuard)->toggle(title), QStringLiteral("toggle favourite"));
     };
     services->copyStreamUrl = [services](const QString &url) { copyStreamUrlToClipboard(services, url); };
     services->openInExternalPlayer = [services](const QString &url) {
         runDetached(openStreamInExternalPlayer(services, url), QStringLiteral("outside player"));
     };
-    services->completedDownloadPath = [services, scopeGuard](const Movie &movie) -> std::optional<QString> {
+    services->completedDownloadPath
+        = [services, scopeGuard](const TitleIdentity &title, const QString &name) -> std::optional<QString> {
         if (!scopeGuard)
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
-        const auto record = _downloadOf(*scopeGuard, movie, downloads->state(), true);
+        const auto record = _downloadOf(title, name, downloads->state(), true);
         return record ? record->localPath : std::nullopt;
     };
-    services->movieDownload = [services, scopeGuard](const Movie &movie) -> std::optional<OfflineDownloadRecord> {
+    services->movieDownload = [services, scopeGuard](const TitleIdentity &title,
+                                  const QString &name) -> std::optional<OfflineDownloadRecord> {
         if (!scopeGuard)
             return std::nullopt;
         auto *downloads = offlineDownloadsProvider(*scopeGuard);
         _watch(services, downloads);
-        return _downloadOf(*scopeGuard, movie, downloads->state(), false);
+        return _downloadOf(title, name, downloads->state(), false);
     };
     services->openPlaylistIdentity = [scopeGuard]() -> std::optional<QString> {
         return scopeGuard ? openOfflinePlaylistIdentity(*scopeGuard) : std::nullopt;

@@ -106,11 +106,12 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
             return std::nullopt;
         auto *favorites = favoritesProvider(*scopeGuard);
         QObject::connect(favorites, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
-        return favorites->state().contains(QStringLiteral("series_") + QString::number(show.id));
+        return favorites->state().contains(openPlaylistTitle(*scopeGuard, TitleKind::series, show.id));
     };
     services->toggleSeriesFavorite = [scopeGuard](const TitleIdentity &show) {
         if (scopeGuard && _ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
-            runDetached(favoritesProvider(*scopeGuard)->toggle(QStringLiteral("series"), show.id),
+            runDetached(
+                favoritesProvider(*scopeGuard)->toggle(openPlaylistTitle(*scopeGuard, TitleKind::series, show.id)),
                 QStringLiteral("toggle favourite"));
     };
     services->hasPlaybackService

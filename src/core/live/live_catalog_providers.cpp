@@ -1,8 +1,10 @@
 #include "core/live/live_catalog_providers.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/models/category_order.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -90,7 +92,10 @@ QCoro::Task<QList<StreamItem>> streamsForCategory(QPointer<Scope> scope, std::op
     if (key == kLiveFavoritesKey) {
         FavoritesNotifier *favorites = favoritesProvider(*scope);
         run.watch(favorites, &StateNotifier::changed);
-        const QSet<QString> keys = favorites->state();
+        // The channels are the open playlist's: so are the favourites that name them.
+        CredentialNotifier *credential = credentialProvider(*scope);
+        run.watch(credential, &CredentialNotifier::changed);
+        const QSet<QString> keys = favorites->state().keysOf(openPlaylistOf(*scope));
         std::function<bool(const StreamItem &)> isFavorite = [keys](const StreamItem &channel) {
             return keys.contains(FavoritesNotifier::favoriteKey(QStringLiteral("live"), channel.streamId));
         };

@@ -7,15 +7,12 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace orvanel {
 
 namespace {
-QSet<QString> readFavorites(LocalStorage &storage)
+FavoriteTitles readFavorites(LocalStorage &storage)
 {
-    const QStringList all = FavoritesStore(storage).allFavorites();
-    return QSet<QString>(all.cbegin(), all.cend());
+    return FavoritesStore(storage).favoriteTitles();
 }
 } // namespace
 
@@ -27,9 +24,7 @@ FavoritesNotifier::FavoritesNotifier(Scope &scope, QObject *parent)
 
 QStringList FavoritesNotifier::keys() const
 {
-    QStringList out(m_state.cbegin(), m_state.cend());
-    std::sort(out.begin(), out.end());
-    return out;
+    return m_state.keys();
 }
 
 QString FavoritesNotifier::favoriteKey(const QString &type, qint64 id)
@@ -37,29 +32,29 @@ QString FavoritesNotifier::favoriteKey(const QString &type, qint64 id)
     return FavoritesStore::favoriteKey(type, id);
 }
 
-bool FavoritesNotifier::isFavorite(const QString &type, qint64 id) const
+bool FavoritesNotifier::isFavorite(const TitleIdentity &title) const
 {
-    return m_state.contains(favoriteKey(type, id));
+    return m_state.contains(title);
 }
 
-QCoro::Task<> FavoritesNotifier::setFavorite(QString type, qint64 id, bool favorite)
+QCoro::Task<> FavoritesNotifier::setFavorite(TitleIdentity title, bool favorite)
 {
     QPointer<FavoritesNotifier> self(this);
     const FavoritesStore store(storage());
     if (favorite)
-        co_await store.addFavorite(type, id);
+        co_await store.addFavorite(title);
     else
-        co_await store.removeFavorite(type, id);
+        co_await store.removeFavorite(title);
     if (!self)
         co_return;
     assign(m_state, readFavorites(storage()));
     pushActiveFavorites(scope());
 }
 
-QCoro::Task<> FavoritesNotifier::toggle(QString type, qint64 id)
+QCoro::Task<> FavoritesNotifier::toggle(TitleIdentity title)
 {
-    const bool next = !isFavorite(type, id);
-    co_await setFavorite(std::move(type), id, next);
+    const bool next = !isFavorite(title);
+    co_await setFavorite(std::move(title), next);
 }
 
 void FavoritesNotifier::invalidate()

@@ -1,10 +1,14 @@
 #pragma once
 
-// The open profile's favourite keys for the screens. Every change is stored first, then the
-// whole set is read back (never patched in place), then the favourites push starts without
-// being waited for. Rebuilds by itself when the open profile changes.
+// The open profile's favourites for the screens, each with the playlists it was made under: a
+// favourite is a title's (its playlist, kind and id), never a bare id that another playlist
+// reuses. Every change is stored first, then the whole set is read back (never patched in
+// place), then the favourites push starts without being waited for. Rebuilds by itself when the
+// open profile changes.
 
+#include "core/models/title_identity.h"
 #include "core/preferences/state_notifier.h"
+#include "core/storage/profile_data/favorites_store.h"
 
 #include <QSet>
 #include <QString>
@@ -21,19 +25,20 @@ class FavoritesNotifier : public StateNotifier {
 public:
     explicit FavoritesNotifier(Scope &scope, QObject *parent = nullptr);
 
-    const QSet<QString> &state() const { return m_state; }
+    const FavoriteTitles &state() const { return m_state; }
+    // Every favourite key, whatever its playlists.
     QStringList keys() const;
 
     static QString favoriteKey(const QString &type, qint64 id);
-    Q_INVOKABLE bool isFavorite(const QString &type, qint64 id) const;
+    bool isFavorite(const TitleIdentity &title) const;
     // A failed write ends the change before the state is read again and before the push.
-    QCoro::Task<> setFavorite(QString type, qint64 id, bool favorite);
+    QCoro::Task<> setFavorite(TitleIdentity title, bool favorite);
     // Judged on the current state.
-    QCoro::Task<> toggle(QString type, qint64 id);
+    QCoro::Task<> toggle(TitleIdentity title);
     void invalidate() override;
 
 private:
-    QSet<QString> m_state;
+    FavoriteTitles m_state;
 };
 
 FavoritesNotifier *favoritesProvider(Scope &scope);

@@ -181,7 +181,7 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
     if (selection == series_pill::favorites) {
         FavoritesNotifier *favorites = favoritesProvider(*scope);
         run.watch(favorites, &FavoritesNotifier::changed);
-        favoriteIds = favoriteSeriesIds(favorites->state());
+        favoriteIds = favoriteSeriesIds(favorites->state().keysOf(openPlaylistOf(*scope)));
     }
     QList<TitleIdentity> downloadShows;
     QList<OfflineDownloadRecord> downloadRecords;

@@ -1,10 +1,12 @@
 #include "core/vod/vod_alternative_sources.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/tmdb/tmdb_providers.h"
 #include "core/api/tmdb/tmdb_service.h"
 #include "core/catalog/grouping/variant_signals.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/catalog_providers/variant_group_members.h"
+#include "core/models/credential_notifier.h"
 #include "core/utils/async.h"
 #include "core/utils/gated_catalog.h"
 #include "core/utils/provider_memo.h"
@@ -179,13 +181,16 @@ QList<AltSourceMatch> _matchAlternativeMovieSourcesCompute(const AltSourcesMatch
 namespace {
 
 QCoro::Task<QList<AlternativeSource>> computeSources(
-    QPointer<Scope> scope, ViewRun run, std::int64_t streamId, std::optional<std::int64_t> tmdbId)
+    QPointer<Scope> scope, ViewRun run, TitleIdentity title, std::optional<std::int64_t> tmdbId)
 {
     if (!scope)
         throw OperationCancelled();
+    run.watch(credentialProvider(*scope), &CredentialNotifier::changed);
+    const std::int64_t streamId = title.id;
     auto rawWait = watchProviderValue<QList<Movie>>(run, vodMoviesCatalogRawProvider(*scope));
     const QList<Movie> raw = co_await std::move(rawWait);
-    if (raw.isEmpty() || !scope)
+    // The open catalog's copies of the id are another playlist's title's copies.
+    if (raw.isEmpty() || !scope || !isAskedUnderOpenPlaylist(*scope, title))
         co_return QList<AlternativeSource> {};
     auto indexWait = watchProviderValue<SourceVariantIndex>(run, movieSourceVariantIndexProvider(*scope));
     const SourceVariantIndex index = co_await std::move(indexWait);
@@ -269,13 +274,13 @@ QCoro::Task<QList<AlternativeSource>> computeSources(
 } // namespace
 
 AlternativeSourcesProvider *alternativeMovieSourcesProvider(
-    Scope &scope, std::int64_t streamId, std::optional<std::int64_t> tmdbId)
+    Scope &scope, const TitleIdentity &title, std::optional<std::int64_t> tmdbId)
 {
-    const QString key = QStringLiteral("alternativeMovieSourcesProvider|") + QString::number(streamId) + u'|'
+    const QString key = QStringLiteral("alternativeMovieSourcesProvider|") + title.key() + u'|'
         + (tmdbId ? QString::number(*tmdbId) : QStringLiteral("-"));
     QPointer<Scope> scopePtr(&scope);
-    return scopedView<QList<AlternativeSource>>(scope, key,
-        [scopePtr, streamId, tmdbId](ViewRun run) { return computeSources(scopePtr, run, streamId, tmdbId); });
+    return scopedView<QList<AlternativeSource>>(
+        scope, key, [scopePtr, title, tmdbId](ViewRun run) { return computeSources(scopePtr, run, title, tmdbId); });
 }
 
 } // namespace orvanel

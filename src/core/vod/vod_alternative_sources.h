@@ -10,6 +10,7 @@
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/catalog_view_provider.h"
 #include "core/models/movie.h"
+#include "core/models/title_identity.h"
 
 #include <QList>
 #include <QString>
@@ -74,8 +75,9 @@ std::optional<SourceFlag> _sourceFlagFromStreamName(const QString &name, const s
 
 using AlternativeSourcesProvider = CatalogViewProvider<QList<AlternativeSource>>;
 
-// One per (stream id, TMDB id), kept for the scope's life; follows the raw list and the index.
+// One per (title, TMDB id), kept for the scope's life; follows the raw list, the index and the
+// open playlist. The copies are the open catalog's: a title of another playlist has none.
 AlternativeSourcesProvider *alternativeMovieSourcesProvider(
-    Scope &scope, std::int64_t streamId, std::optional<std::int64_t> tmdbId);
+    Scope &scope, const TitleIdentity &title, std::optional<std::int64_t> tmdbId);
 
 } // namespace orvanel

@@ -10,6 +10,7 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/models/category_order.h"
+#include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -191,7 +192,10 @@ QCoro::Task<QList<Movie>> buildVodStreams(Scope *scope, ViewRun run)
     if (selection == vod_pill::favorites) {
         FavoritesNotifier *favorites = favoritesProvider(*scope);
         run.watch(favorites, &FavoritesNotifier::changed);
-        favoriteKeys = favorites->state();
+        // The open playlist's favourites: another playlist's under the same id is another film.
+        CredentialNotifier *credential = credentialProvider(*scope);
+        run.watch(credential, &CredentialNotifier::changed);
+        favoriteKeys = favorites->state().keysOf(openPlaylistOf(*scope));
     }
     QString downloadsKey;
     QList<OfflineDownloadRecord> downloadRecords;
@@ -303,12 +307,11 @@ public:
         co_return co_await std::move(task);
     }
 
-    QCoro::Task<QList<Movie>> alternativeMovieSources(
-        std::int64_t streamId, std::optional<std::int64_t> tmdbId) override
+    QCoro::Task<QList<Movie>> alternativeMovieSources(TitleIdentity title, std::optional<std::int64_t> tmdbId) override
     {
         if (!m_scope)
             co_return QList<Movie> {};
-        AlternativeSourcesProvider *provider = alternativeMovieSourcesProvider(*m_scope, streamId, tmdbId);
+        AlternativeSourcesProvider *provider = alternativeMovieSourcesProvider(*m_scope, title, tmdbId);
         // A new catalog or index recomputes the copies, and the artwork that reads them.
         connect(provider, &ProviderBase::changed, this, &VodDetailSources::alternativesChanged, Qt::UniqueConnection);
         QList<Movie> movies;

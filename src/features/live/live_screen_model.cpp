@@ -1,5 +1,6 @@
 #include "features/live/live_screen_model.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/catalog_providers/cold_window_flags.h"
@@ -139,10 +140,14 @@ void LiveScreenModel::connectServices()
     watch(playlistBackgroundRefreshProvider(scope), &PlaylistBackgroundRefreshNotifier::stateChanged,
         &LiveScreenModel::rebuildBody);
     watch(catalogColdWindowProvider(scope), &CatalogColdWindowNotifier::changed, &LiveScreenModel::rebuildBody);
-    FavoritesNotifier *favorites = favoritesProvider(scope);
-    m_connections.append(connect(favorites, &StateNotifier::changed, this,
-        [this, favorites] { m_channels->setFavoriteKeys(favorites->state()); }));
-    m_channels->setFavoriteKeys(favorites->state());
+    // The hearts are the open playlist's favourites: another playlist's of the id is another channel.
+    const auto showFavorites = [this, scopeGuard = QPointer<Scope>(&scope)] {
+        if (scopeGuard)
+            m_channels->setFavoriteKeys(favoritesProvider(*scopeGuard)->state().keysOf(openPlaylistOf(*scopeGuard)));
+    };
+    m_connections.append(connect(favoritesProvider(scope), &StateNotifier::changed, this, showFavorites));
+    m_connections.append(connect(credentialProvider(scope), &CredentialNotifier::changed, this, showFavorites));
+    showFavorites();
     rebuild();
 }
 
@@ -361,7 +366,8 @@ void LiveScreenModel::toggleFavorite(qint64 streamId)
 {
     if (!m_services)
         return;
-    runDetached(favoritesProvider(m_services->scope())->toggle(QStringLiteral("live"), streamId),
+    Scope &scope = m_services->scope();
+    runDetached(favoritesProvider(scope)->toggle(openPlaylistTitle(scope, TitleKind::live, streamId)),
         QStringLiteral("liveFavorite"));
 }
 

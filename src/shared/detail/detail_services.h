@@ -9,6 +9,7 @@
 #include "core/media/person/person_catalog.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
+#include "core/models/title_identity.h"
 #include "core/offline/offline_download_record.h"
 #include "core/series/series_alternative_sources.h"
 #include "core/trailers/trailer_resolution_service.h"
@@ -41,7 +42,12 @@ public:
     std::function<void(const Movie &)> prefetchMovie;
     std::function<std::optional<EnrichedContent>(const VodMovieArtworkKey &)> officialArtwork;
     std::function<std::optional<MovieInfo>(qint64 streamId)> vodInfo;
-    std::function<std::optional<VodVariantArtwork>(qint64 streamId, std::optional<qint64> tmdbId)> variantArtwork;
+    // Which title a page of `movie` opened now shows: a download listed as itself is that
+    // download's title, any other movie the open playlist's. The page keeps it while it is open,
+    // and every door below that acts on its title is asked with it.
+    std::function<TitleIdentity(const Movie &)> movieTitle;
+    std::function<std::optional<VodVariantArtwork>(const TitleIdentity &title, std::optional<qint64> tmdbId)>
+        variantArtwork;
     // None while the search by title and year has no answer.
     std::function<std::optional<std::optional<qint64>>(const VodMovieArtworkKey &)> searchedTmdbId;
     // The title's trailer (the application adds the content language to the key); none while it
@@ -56,8 +62,9 @@ public:
         movieCredits;
     // The catalog movies TMDB recommends for the id; none while loading or failed.
     std::function<std::optional<QList<MatchedRecommendedMovie>>(qint64 tmdbId)> movieRecommendations;
-    // The other copies of the movie; none while loading or failed.
-    std::function<std::optional<QList<AlternativeSource>>(qint64 streamId, std::optional<qint64> tmdbId)>
+    // The other copies of the title in the open catalog (none for another playlist's title);
+    // none while loading or failed.
+    std::function<std::optional<QList<AlternativeSource>>(const TitleIdentity &title, std::optional<qint64> tmdbId)>
         alternativeSources;
     // The series detail's extras: the TMDB cast (by id when known, else by name; none while it
     // loads), the matched recommendations and the other copies (none while loading or failed),
@@ -90,17 +97,19 @@ public:
     // without an Xtream service. An M3U playlist plays through the player's direct URL instead.
     std::function<QString(qint64 streamId, const QString &extension)> movieStreamUrl;
     std::function<QList<QVariantMap>()> history;
-    std::function<QSet<QString>()> favoriteKeys;
-    std::function<void(qint64 streamId)> toggleMovieFavorite;
+    std::function<bool(const TitleIdentity &title)> isFavorite;
+    std::function<void(const TitleIdentity &title)> toggleMovieFavorite;
     std::function<void(const QString &url)> copyStreamUrl;
     std::function<void(const QString &url)> openInExternalPlayer;
-    std::function<std::optional<QString>(const Movie &)> completedDownloadPath;
+    // The file of the title's completed download (`name`: the movie's name, for records that name
+    // no playlist).
+    std::function<std::optional<QString>(const TitleIdentity &title, const QString &name)> completedDownloadPath;
     // Plays a downloaded file (with its resume position).
     std::function<void(const Movie &, const QString &localPath, const std::optional<QString> &poster, qint64 resumeMs)>
         playOfflineFile;
     std::function<void(const QString &location)> pushLocation;
-    // The open profile's download record of the movie, when there is one.
-    std::function<std::optional<OfflineDownloadRecord>(const Movie &)> movieDownload;
+    // The open profile's download record of the title, when there is one.
+    std::function<std::optional<OfflineDownloadRecord>(const TitleIdentity &title, const QString &name)> movieDownload;
     // The open playlist's identity (openOfflinePlaylistIdentity): a download of another
     // playlist is shown from its own record, its id asked of no provider.
     std::function<std::optional<QString>()> openPlaylistIdentity;

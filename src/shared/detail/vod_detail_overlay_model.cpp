@@ -67,6 +67,7 @@ void VodDetailOverlayModel::setMovie(const Movie &movie)
     m_movie = movie;
     m_hasMovie = true;
     m_openedUnder.reset();
+    m_title.reset();
     m_ambient = {}; // another movie starts with nothing remembered
     _resolve();
 }
@@ -78,12 +79,18 @@ void VodDetailOverlayModel::_resolve()
     VodDetailPaneSources sources;
     const VodMovieArtworkKey key = vodMovieArtworkKey(m_movie);
     DetailServices *s = m_services;
-    m_download = s && s->movieDownload ? s->movieDownload(m_movie) : std::nullopt;
+    if (!m_openedUnder && s && s->openPlaylistIdentity)
+        m_openedUnder = s->openPlaylistIdentity();
+    if (!m_title && s) {
+        m_title = s->movieTitle
+            ? s->movieTitle(m_movie)
+            : TitleIdentity {m_openedUnder.value_or(std::nullopt), TitleKind::movie, m_movie.streamId};
+    }
+    const TitleIdentity title = m_title.value_or(TitleIdentity {std::nullopt, TitleKind::movie, m_movie.streamId});
+    m_download = s && s->movieDownload ? s->movieDownload(title, m_movie.name) : std::nullopt;
     // Another playlist's download is its own record: the open provider's answer for its id
     // (plot, genre, variants, stream) is another title's. Official artwork goes by title.
     // Likewise once another playlist is open than the one the movie was shown under.
-    if (!m_openedUnder && s && s->openPlaylistIdentity)
-        m_openedUnder = s->openPlaylistIdentity();
     const bool playlistChanged
         = m_openedUnder && s && s->openPlaylistIdentity && *m_openedUnder != s->openPlaylistIdentity();
     const bool anotherPlaylists = playlistChanged || (s && s->isAnotherPlaylistsDownload(m_download));
@@ -100,7 +107,7 @@ void VodDetailOverlayModel::_resolve()
     }
     m_presentation = resolveVodDetailPresentation(m_movie, sources);
     if (m_presentation.needsVariantArtwork && s && s->variantArtwork && !anotherPlaylists) {
-        sources.variantArtwork = s->variantArtwork(m_movie.streamId, m_presentation.effectiveTmdbId);
+        sources.variantArtwork = s->variantArtwork(title, m_presentation.effectiveTmdbId);
         m_presentation = resolveVodDetailPresentation(m_movie, sources);
     }
     m_ambientSource = m_ambient.resolve(m_presentation.ambientCandidate);
@@ -118,14 +125,13 @@ void VodDetailOverlayModel::_resolve()
     }
 
     m_playback = resolveVodPlaybackInfo(m_movie, s && !anotherPlaylists ? s->movieStreamUrl : nullptr,
-        s && s->history ? s->history() : QList<QVariantMap> {},
-        s && s->favoriteKeys ? s->favoriteKeys() : QSet<QString> {},
-        s && s->completedDownloadPath ? s->completedDownloadPath(m_movie) : std::nullopt,
+        s && s->history ? s->history() : QList<QVariantMap> {}, s && s->isFavorite && s->isFavorite(title),
+        s && s->completedDownloadPath ? s->completedDownloadPath(title, m_movie.name) : std::nullopt,
         // An entry sent or cast from a card with the TMDB name still resumes here.
         sources.enrichment ? std::optional(HistoryTmdbName {sources.enrichment->title, sources.enrichment->year})
                            : std::nullopt);
     m_sections->update(s, m_movie, m_presentation.effectiveTmdbId, m_presentation.copy.cast,
-        m_presentation.copy.director, m_presentation.artworkKey.year);
+        m_presentation.copy.director, m_presentation.artworkKey.year, title);
     Q_EMIT presentationChanged();
 }
 
@@ -265,8 +271,8 @@ void VodDetailOverlayModel::removeDownload()
 
 void VodDetailOverlayModel::toggleFavorite()
 {
-    if (m_hasMovie && m_services && m_services->toggleMovieFavorite)
-        m_services->toggleMovieFavorite(m_movie.streamId);
+    if (m_hasMovie && m_title && m_services && m_services->toggleMovieFavorite)
+        m_services->toggleMovieFavorite(*m_title);
 }
 
 } // namespace orvanel

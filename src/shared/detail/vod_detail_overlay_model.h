@@ -4,6 +4,7 @@
 // a watched source changes.
 
 #include "core/models/movie.h"
+#include "core/models/title_identity.h"
 #include "core/offline/offline_download_record.h"
 #include "core/trailers/trailer_resolution_service.h"
 #include "vod_detail_presentation.h"
@@ -126,6 +127,9 @@ private:
     bool m_anotherPlaylists = false;
     // The playlist open when the movie was shown (known once the services are).
     std::optional<std::optional<QString>> m_openedUnder;
+    // The title the page shows, fixed when it first resolves: a change of playlist while it is
+    // open does not make it the next playlist's title of that id.
+    std::optional<TitleIdentity> m_title;
     std::optional<ResolvedYoutubeTrailer> m_trailer;
     VodDetailSectionsModel *m_sections;
     VodAmbientSource m_ambient;

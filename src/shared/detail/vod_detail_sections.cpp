@@ -79,7 +79,8 @@ bool LazyDetailSection::report(double visibleFraction)
 VodDetailSectionsModel::VodDetailSectionsModel(QObject *parent) : QObject(parent) { }
 
 void VodDetailSectionsModel::update(DetailServices *services, const Movie &movie, std::optional<std::int64_t> tmdbId,
-    const std::optional<QString> &castText, const std::optional<QString> &director, const std::optional<QString> &year)
+    const std::optional<QString> &castText, const std::optional<QString> &director, const std::optional<QString> &year,
+    const std::optional<TitleIdentity> &title)
 {
     if (movie.streamId != m_movie.streamId || movie.name != m_movie.name) {
         // Another movie in the pane: its lazy sections start hidden again.
@@ -88,6 +89,7 @@ void VodDetailSectionsModel::update(DetailServices *services, const Movie &movie
     }
     m_services = services;
     m_movie = movie;
+    m_title = title.value_or(TitleIdentity {std::nullopt, TitleKind::movie, movie.streamId});
     m_tmdbId = tmdbId && *tmdbId >= 1 ? tmdbId : std::nullopt;
     m_year = year;
     m_castText = castText.value_or(QString()).trimmed();
@@ -120,7 +122,8 @@ void VodDetailSectionsModel::_read()
     }
     m_sources.clear();
     if (m_sourcesSection.shown() && s && s->alternativeSources) {
-        if (const auto sources = s->alternativeSources(m_movie.streamId, m_tmdbId))
+        // The page's own title: another playlist's has none of the open catalog's copies.
+        if (const auto sources = s->alternativeSources(m_title, m_tmdbId))
             m_sources = *sources;
     }
     Q_EMIT changed();

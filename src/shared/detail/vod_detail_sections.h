@@ -7,6 +7,7 @@
 #include "core/api/tmdb/tmdb_credits.h"
 #include "core/media/recommendations/detail_recommendations.h"
 #include "core/models/movie.h"
+#include "core/models/title_identity.h"
 #include "core/vod/vod_alternative_sources.h"
 #include "shared/widgets/card_generation.h"
 
@@ -80,9 +81,10 @@ public:
     explicit VodDetailSectionsModel(QObject *parent = nullptr);
 
     // Called by the pane at each resolve.
+    // `title`: the title the page shows (its playlist); none: the movie's id, of no known playlist.
     void update(DetailServices *services, const Movie &movie, std::optional<std::int64_t> tmdbId,
         const std::optional<QString> &castText, const std::optional<QString> &director,
-        const std::optional<QString> &year);
+        const std::optional<QString> &year, const std::optional<TitleIdentity> &title = std::nullopt);
     // The window's shortest side picks the rail's size.
     Q_INVOKABLE void setShortestSide(double side);
 
@@ -121,6 +123,7 @@ private:
 
     QPointer<DetailServices> m_services;
     Movie m_movie;
+    TitleIdentity m_title;
     std::optional<std::int64_t> m_tmdbId;
     std::optional<QString> m_year;
     CastSectionState m_castState = CastSectionState::none;

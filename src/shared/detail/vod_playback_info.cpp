@@ -26,8 +26,8 @@ QString vodContainerExtension(const Movie &movie)
 
 VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
     const std::function<QString(qint64 streamId, const QString &extension)> &movieStreamUrl,
-    const QList<QVariantMap> &history, const QSet<QString> &favoriteKeys,
-    const std::optional<QString> &completedDownloadPath, const std::optional<HistoryTmdbName> &tmdbName)
+    const QList<QVariantMap> &history, bool favorite, const std::optional<QString> &completedDownloadPath,
+    const std::optional<HistoryTmdbName> &tmdbName)
 {
     VodPlaybackInfo info;
     info.containerExtension = vodContainerExtension(movie);
@@ -35,7 +35,7 @@ VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
         info.streamUrl = movieStreamUrl(movie.streamId, info.containerExtension);
     info.localPath = completedDownloadPath;
     info.resumePositionMs = _movieResumePositionMs(history, movie, tmdbName);
-    info.favorite = favoriteKeys.contains(QStringLiteral("vod_%1").arg(movie.streamId));
+    info.favorite = favorite;
     return info;
 }
 

@@ -39,10 +39,11 @@ qint64 _movieResumePositionMs(const QList<QVariantMap> &history, const Movie &mo
     const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 
 // `movieStreamUrl`: the service's URL builder, empty without a service. `history`: the open
-// profile's entries. `completedDownloadPath`: the local file of a completed download.
+// profile's entries. `favorite`: the page's title is a favourite. `completedDownloadPath`: the local file of a
+// completed download.
 VodPlaybackInfo resolveVodPlaybackInfo(const Movie &movie,
     const std::function<QString(qint64 streamId, const QString &extension)> &movieStreamUrl,
-    const QList<QVariantMap> &history, const QSet<QString> &favoriteKeys,
-    const std::optional<QString> &completedDownloadPath, const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
+    const QList<QVariantMap> &history, bool favorite, const std::optional<QString> &completedDownloadPath,
+    const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 
 } // namespace orvanel

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY(f.store(linked));
         QVERIFY(f.store(AccountSyncFixture::profile("l2", std::nullopt, "Unlinked")));
         QVERIFY(f.store(AccountSyncFixture::profile("l3", std::nullopt, "Other")));
-        QVERIFY(runTask(f.favorites("l2").addFavorite("vod", 4)).ok());
+        QVERIFY(runTask(f.favorites("l2").addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 4})).ok());
         QVERIFY(runTask(f.storage().setLastActiveProfileId(lastActive)).ok());
 
         const QList<ViewerProfile> profiles = hydrate();
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QVERIFY(f.store(AccountSyncFixture::profile("p1", kDemoProfile)));
         QVERIFY(f.store(AccountSyncFixture::profile("p0")));
         f.storage().setActiveProfileScope(open ? QStringLiteral("p1") : QStringLiteral("p0"));
-        QVERIFY(runTask(f.favorites("p1").addFavorite("vod", 3)).ok());
+        QVERIFY(runTask(f.favorites("p1").addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 3})).ok());
         QVERIFY(runTask(f.history("p1").addToHistory("movie", 4, "M", std::nullopt, "mp4")).ok());
         QVERIFY(runTask(f.storage().forProfile("p1").setGenreAffinity("{\"drama\":3}")).ok());
         QVERIFY(runTask(f.client->putFavorites(kDemoProfile, {BackendFavorite {"vod", "3"}})).ok());

@@ -94,7 +94,8 @@ private:
     {
         if (kind == QLatin1String("preferences"))
             return runTask(f.storage().setGenreAffinity(QStringLiteral("{\"drama\":%1}").arg(n))).ok();
-        return runTask(FavoritesStore(f.storage()).addFavorite(QStringLiteral("vod"), 100 + n)).ok();
+        return runTask(FavoritesStore(f.storage()).addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 100 + n}))
+            .ok();
     }
     bool watchMovie(const QString &profileId, qint64 id)
     {
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(runTask(f.client->putFavorites(remoteB, favoritesOf("vod", "8"))).ok());
         QVERIFY(runTask(f.client->putHistory(remoteB, historyOf("vod", "9", 30))).ok());
         QVERIFY(f.store(AccountSyncFixture::profile("pb", remoteB)));
-        QVERIFY(runTask(f.favorites("pb").addFavorite("live", 3)).ok());
+        QVERIFY(runTask(f.favorites("pb").addFavorite(TitleIdentity {std::nullopt, TitleKind::live, 3})).ok());
         const QString syncPath = QStringLiteral("/profiles/") + remoteB + QStringLiteral("/sync");
         f.account->script("GET " + syncPath, FaultSwitch::delayed(300));
         f.account->clearLog();
@@ -350,7 +351,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return f.requestsOf("GET", syncPath) == 1; }));
         // The open profile saves progress and toggles a favourite while the pull waits.
         QVERIFY(runTask(WatchHistoryStore(f.storage()).addToHistory("movie", 42, "Mine", std::nullopt, "mkv")).ok());
-        QVERIFY(runTask(FavoritesStore(f.storage()).addFavorite("vod", 99)).ok());
+        QVERIFY(
+            runTask(FavoritesStore(f.storage()).addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 99})).ok());
         QVERIFY(runTask(std::move(pull)).ok());
 
         QCOMPARE(FavoritesStore(f.storage()).allFavorites(), QStringList {"vod_99"});
@@ -489,7 +491,8 @@ private Q_SLOTS:
     void mergeKeepsLocalFavourites()
     {
         QVERIFY(runTask(f.client->putFavorites(kDemoProfile, favoritesOf("series", "5"))).ok());
-        QVERIFY(runTask(FavoritesStore(f.storage()).addFavorite("vod", 11)).ok());
+        QVERIFY(
+            runTask(FavoritesStore(f.storage()).addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 11})).ok());
         QVERIFY(runTask(f.sync->mergeProfileStateBeforePush(*f.storage().getViewerProfile("p1"))).ok());
         QCOMPARE(FavoritesStore(f.storage()).allFavorites(), QStringList({"series_5", "vod_11"}));
     }

@@ -8,6 +8,8 @@
 #include "test_support.h"
 
 #include "core/live/live_catalog_providers.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/hidden_category_notifiers.h"
 #include "core/preferences/preference_notifiers.h"
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(runTask(catalogProfilePreferencesProvider(scope())->setShowRawIptvSources(rawSources)).ok());
         FavoritesNotifier *favorites = favoritesProvider(scope());
         for (const std::int64_t id : {1, 2, 4})
-            QVERIFY(runTask(favorites->setFavorite(QStringLiteral("live"), id, true)).ok());
+            QVERIFY(runTask(favorites->setFavorite(TitleIdentity {std::nullopt, TitleKind::live, id}, true)).ok());
         if (emptyCatalog)
             m_catalog->publish({}, {});
 
@@ -141,8 +143,30 @@ private Q_SLOTS:
         LiveListProvider *member = liveStreamsForCategoryProvider(scope(), kLiveFavoritesKey);
         QVERIFY(settle(member));
         QVERIFY(member->value()->isEmpty());
-        QVERIFY(runTask(favoritesProvider(scope())->toggle(QStringLiteral("live"), 3)).ok());
+        QVERIFY(runTask(favoritesProvider(scope())->toggle(TitleIdentity {std::nullopt, TitleKind::live, 3})).ok());
         QTRY_COMPARE(groupsOf(member->value().value_or(QList<StreamItem> {})), QStringList {QStringLiteral("3")});
+    }
+
+    // Two playlists reuse channel ids: a favourite made under one is that playlist's channel, so
+    // the Favorites key lists the open playlist's favourites (and those naming no playlist) and
+    // follows a change of playlist.
+    void favouritesAreTheOpenPlaylists()
+    {
+        const Credential demo = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-a.test"), QStringLiteral("alice"), QStringLiteral("pw"));
+        const Credential autre = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        FavoritesNotifier *favorites = favoritesProvider(scope());
+        QVERIFY(runTask(favorites->setFavorite({std::nullopt, TitleKind::live, 1}, true)).ok());
+        QVERIFY(runTask(favorites->setFavorite({playlistIdentity(demo), TitleKind::live, 3}, true)).ok());
+        QVERIFY(runTask(favorites->setFavorite({playlistIdentity(autre), TitleKind::live, 4}, true)).ok());
+        credentialProvider(scope())->set(demo);
+        LiveListProvider *member = liveStreamsForCategoryProvider(scope(), kLiveFavoritesKey);
+        QVERIFY(settle(member));
+        QCOMPARE(groupsOf(*member->value()), (QStringList {QStringLiteral("tf1"), QStringLiteral("3")}));
+        credentialProvider(scope())->set(autre);
+        QTRY_COMPARE(groupsOf(member->value().value_or(QList<StreamItem> {})),
+            (QStringList {QStringLiteral("tf1"), QStringLiteral("4")}));
     }
 
     void cooperativeFilterKeepsOrder_data()

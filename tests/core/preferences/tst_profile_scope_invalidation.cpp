@@ -59,12 +59,14 @@ private Q_SLOTS:
     void switchReadsTheNewProfile()
     {
         activate("A");
-        QVERIFY(runTask(FavoritesStore(*m_env.local).addFavorite("vod", 1)).ok());
+        QVERIFY(
+            runTask(FavoritesStore(*m_env.local).addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 1})).ok());
         QVERIFY(runTask(WatchHistoryStore(*m_env.local).addToHistory("movie", 1, "A film", std::nullopt, "mp4")).ok());
         const QSet<QString> hiddenA {"a1"};
         QVERIFY(runTask(HiddenCategoryStore(*m_env.local).setHiddenVodCategoryIds(hiddenA)).ok());
         activate("B");
-        QVERIFY(runTask(FavoritesStore(*m_env.local).addFavorite("live", 2)).ok());
+        QVERIFY(
+            runTask(FavoritesStore(*m_env.local).addFavorite(TitleIdentity {std::nullopt, TitleKind::live, 2})).ok());
         QVERIFY(runTask(WatchHistoryStore(*m_env.local).addToHistory("movie", 2, "B film", std::nullopt, "mp4")).ok());
         const QSet<QString> hiddenB {"b1"};
         QVERIFY(runTask(HiddenCategoryStore(*m_env.local).setHiddenVodCategoryIds(hiddenB)).ok());

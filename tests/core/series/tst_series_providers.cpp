@@ -324,7 +324,12 @@ private Q_SLOTS:
         }
         for (const QString &favorite : favorites) {
             const QStringList parts = favorite.split(u':');
-            QVERIFY(runTask(favoritesProvider(fx.scope())->setFavorite(parts[0], parts[1].toLongLong(), true)).ok());
+            const TitleKind kind = parts[0] == u"live" ? TitleKind::live
+                : parts[0] == u"series"                ? TitleKind::series
+                                                       : TitleKind::movie;
+            QVERIFY(
+                runTask(favoritesProvider(fx.scope())->setFavorite({std::nullopt, kind, parts[1].toLongLong()}, true))
+                    .ok());
         }
         settledDownloads(fx.scope())->setState(recordsFrom(downloads));
         selectedSeriesCategoryProvider(fx.scope())->set(selection == kNone ? std::nullopt : std::optional(selection));

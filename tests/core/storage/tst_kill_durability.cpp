@@ -181,8 +181,8 @@ int runWriter(const QString &folder, qint64 firstOp)
         case favouriteToggle: {
             const QString key = FavoritesStore::favoriteKey(QStringLiteral("live"), 1 + step % 4);
             const bool on = !toggled.contains(key);
-            ok = runTask(on ? favourites.addFavorite(QStringLiteral("live"), 1 + step % 4)
-                            : favourites.removeFavorite(QStringLiteral("live"), 1 + step % 4))
+            ok = runTask(on ? favourites.addFavorite(TitleIdentity {std::nullopt, TitleKind::live, 1 + step % 4})
+                            : favourites.removeFavorite(TitleIdentity {std::nullopt, TitleKind::live, 1 + step % 4}))
                      .ok();
             if (on)
                 toggled.insert(key);

@@ -23,6 +23,8 @@
 #include "core/utils/signal_wait.h"
 #include "core/vod/vod_catalog_providers.h"
 #include "shared/detail/detail_services.h"
+#include "shared/detail/vod_detail_overlay_model.h"
+#include "shared/detail/vod_detail_sections.h"
 
 using namespace orvanel;
 using namespace orvanel::testing;
@@ -226,7 +228,12 @@ private Q_SLOTS:
         }
         for (const QString &favorite : favorites) {
             const QStringList parts = favorite.split(u':');
-            QVERIFY(runTask(favoritesProvider(fx.scope())->setFavorite(parts[0], parts[1].toLongLong(), true)).ok());
+            const TitleKind kind = parts[0] == u"live" ? TitleKind::live
+                : parts[0] == u"series"                ? TitleKind::series
+                                                       : TitleKind::movie;
+            QVERIFY(
+                runTask(favoritesProvider(fx.scope())->setFavorite({std::nullopt, kind, parts[1].toLongLong()}, true))
+                    .ok());
         }
         offlineDownloadsProvider(fx.scope())->setState(recordsFrom(downloads));
         selectedVodCategoryProvider(fx.scope())->set(selection == kNone ? std::nullopt : std::optional(selection));
@@ -311,9 +318,10 @@ private Q_SLOTS:
         QObject owner;
         DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
         const Movie catalogFilm = smallCatalog().at(4);
-        QCOMPARE(detail->completedDownloadPath(catalogFilm).has_value(), paired);
-        QCOMPARE(detail->movieDownload(catalogFilm).has_value(), paired);
-        QCOMPARE(detail->completedDownloadPath(listed.first()), std::optional<QString>(QStringLiteral("/m/5.mkv")));
+        QCOMPARE(detail->completedDownloadPath(detail->movieTitle(catalogFilm), catalogFilm.name).has_value(), paired);
+        QCOMPARE(detail->movieDownload(detail->movieTitle(catalogFilm), catalogFilm.name).has_value(), paired);
+        QCOMPARE(detail->completedDownloadPath(detail->movieTitle(listed.first()), listed.first().name),
+            std::optional<QString>(QStringLiteral("/m/5.mkv")));
 
         // Opening the listed film's page reads ahead; the open provider is asked for the id only
         // when the download is not another playlist's.
@@ -451,8 +459,121 @@ private Q_SLOTS:
         QCOMPARE(listed.at(1).name, QStringLiteral("Harbor Lights"));
         QObject owner;
         DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
-        QCOMPARE(detail->completedDownloadPath(listed.at(0)), std::optional<QString>(QStringLiteral("/m/5-open.mkv")));
-        QCOMPARE(detail->completedDownloadPath(listed.at(1)), std::optional<QString>(QStringLiteral("/m/5-other.mkv")));
+        QCOMPARE(detail->completedDownloadPath(detail->movieTitle(listed.at(0)), listed.at(0).name),
+            std::optional<QString>(QStringLiteral("/m/5-open.mkv")));
+        QCOMPARE(detail->completedDownloadPath(detail->movieTitle(listed.at(1)), listed.at(1).name),
+            std::optional<QString>(QStringLiteral("/m/5-other.mkv")));
+    }
+
+    // Two playlists whose catalogs reuse id 1: "demo" calls its film 1 "Harbor Lights", "autre"
+    // (open at the end, with 1 and 2 two copies of "Alpha Mission") its own. Each has a completed
+    // download of its 1, and demo's 1 is a favourite. Every page shows and acts on its own title:
+    // the heart, "Saved", Play and delete, the other sources, the heart's toggle (which writes
+    // only its own favourite) and, after it, autre's Favourites pill.
+    void eachPageActsOnItsOwnTitle_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<bool>("heart");
+        QTest::addColumn<QList<std::int64_t>>("sources");
+        QTest::addColumn<QString>("pill");
+        QTest::addRow("demo's page, opened before the change") << "demo before"
+                                                               << "demo" << true << QList<std::int64_t> {} << "";
+        QTest::addRow("autre's page, opened after the change") << "autre after"
+                                                               << "autre" << false << QList<std::int64_t> {2} << "1|2";
+        QTest::addRow("demo's download, opened from autre's Downloads pill (offline)")
+            << "demo download"
+            << "demo" << true << QList<std::int64_t> {} << "";
+    }
+    void eachPageActsOnItsOwnTitle()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, own);
+        QFETCH(bool, heart);
+        QFETCH(QList<std::int64_t>, sources);
+        QFETCH(QString, pill);
+
+        const Credential demo = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-a.test"), QStringLiteral("alice"), QStringLiteral("pw"));
+        const Credential autre = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        const QString demoId = offlinePlaylistIdentity(demo);
+        const QString autreId = offlinePlaylistIdentity(autre);
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        useListedDownloads(fx.scope());
+        fx.writeItems(catalog_kind::movies, smallCatalog());
+        fx.writeVariantIndex(
+            catalog_kind::movies, {R"({"v":[{"id":1,"n":"Alpha Mission"},{"id":2,"n":"Alpha Mission"}]})"});
+        QList<OfflineDownloadRecord> records
+            = recordsFrom(QStringLiteral("1:completed:/m/1-demo.mkv,1:completed:/m/1-autre.mkv"));
+        records[0].title = QStringLiteral("Harbor Lights");
+        records[0].playlistIdentity = demoId;
+        records[1].playlistIdentity = autreId;
+        offlineDownloadsProvider(fx.scope())->setState(records);
+        const OfflineDownloadRecord &ownRecord = own == u"demo" ? records[0] : records[1];
+        FavoritesNotifier *favorites = favoritesProvider(fx.scope());
+        QVERIFY(runTask(favorites->setFavorite({demoId, TitleKind::movie, 1}, true)).ok());
+
+        QObject owner;
+        DetailServices *detail = createDetailServices(fx.scope(), nullptr, &owner);
+        // The lookups by title (TMDB, the panel's details) are not what is checked here.
+        detail->officialArtwork = nullptr;
+        detail->searchedTmdbId = nullptr;
+        detail->youtubeTrailer = nullptr;
+        detail->movieCredits = nullptr;
+        detail->vodInfo = nullptr;
+        QStringList played;
+        QStringList removed;
+        detail->playOfflineFile = [&played](const Movie &, const QString &path, const std::optional<QString> &,
+                                      qint64) { played.append(path); };
+        detail->removeDownload = [&removed](const QString &key) { removed.append(key); };
+
+        Movie movie;
+        movie.streamId = 1;
+        movie.name = QStringLiteral("Harbor Lights");
+        if (page == u"demo download")
+            movie = offlineDownloadMovie(records[0]);
+        else if (page == u"autre after")
+            movie = smallCatalog().at(0);
+        credentialProvider(fx.scope())->set(page == u"demo before" ? demo : autre);
+        VodDetailOverlayModel model;
+        model.setServices(detail);
+        model.setMovie(movie);
+        credentialProvider(fx.scope())->set(autre);
+        QCoreApplication::processEvents();
+        // The page reads its sources again, as it does when any of them changes.
+        Q_EMIT detail->changed();
+
+        QCOMPARE(model.favorite(), heart);
+        QCOMPARE(model.downloadState(), QStringLiteral("completed"));
+        QVERIFY(model.playEnabled());
+        model.play();
+        QCOMPARE(played, QStringList {*ownRecord.localPath});
+        model.removeDownload();
+        QCOMPARE(removed, QStringList {ownRecord.innerKey()});
+
+        model.sections()->reportSourcesVisible(1.0);
+        QList<std::int64_t> listed;
+        QTRY_VERIFY(detail->alternativeSources(
+            TitleIdentity {own == u"demo" ? demoId : autreId, TitleKind::movie, 1}, std::nullopt));
+        Q_EMIT detail->changed();
+        for (const AlternativeSource &source : model.sections()->alternativeSources())
+            listed.append(source.movie.streamId);
+        QCOMPARE(listed, sources);
+
+        // The heart's toggle writes the page's own favourite only.
+        const bool demoBefore = favorites->isFavorite({demoId, TitleKind::movie, 1});
+        const bool autreBefore = favorites->isFavorite({autreId, TitleKind::movie, 1});
+        model.toggleFavorite();
+        QTRY_COMPARE(model.favorite(), !heart);
+        QCOMPARE(favorites->isFavorite({demoId, TitleKind::movie, 1}), own == u"demo" ? !demoBefore : demoBefore);
+        QCOMPARE(favorites->isFavorite({autreId, TitleKind::movie, 1}), own == u"autre" ? !autreBefore : autreBefore);
+
+        // Autre's Favourites pill lists autre's favourites only.
+        selectedVodCategoryProvider(fx.scope())->set(vod_pill::favorites);
+        const QList<Movie> pillMovies = fx.valueOf(vodStreamsProvider(fx.scope()));
+        QVERIFY2(matches(pillMovies, pill), qPrintable(idsText(pillMovies) + QStringLiteral(" vs ") + pill));
     }
 
     void downloadsKey_data()

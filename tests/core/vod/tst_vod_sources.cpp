@@ -1,5 +1,6 @@
 #include "core/vod/vod_alternative_sources.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/utils/json.h"
@@ -69,7 +70,8 @@ CatalogVariantGroup group(const QByteArray &members)
 
 QList<AlternativeSource> sourcesOf(Scope &scope, std::int64_t streamId)
 {
-    AlternativeSourcesProvider *provider = alternativeMovieSourcesProvider(scope, streamId, std::nullopt);
+    AlternativeSourcesProvider *provider
+        = alternativeMovieSourcesProvider(scope, openPlaylistTitle(scope, TitleKind::movie, streamId), std::nullopt);
     const auto answer = runTask(awaitProviderValue<QList<AlternativeSource>>(provider));
     return answer.ok() ? *answer.value : QList<AlternativeSource> {{}};
 }

@@ -13,6 +13,7 @@
 #include "test_support.h"
 #include "xtream_stand_in.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/api/xtream_service.h"
 #include "core/catalog/grouping/canonical_groups.h"
 #include "core/catalog/search/search_query_state.h"
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(target.value(QStringLiteral("kind")).toString(), QStringLiteral("live"));
         QCOMPARE(target.value(QStringLiteral("id")).toLongLong(), tileId);
         click(shown(QStringLiteral("liveTileHeart_") + QString::number(tileId)));
-        QTRY_VERIFY(favoritesProvider(scope)->isFavorite(QStringLiteral("live"), tileId));
+        QTRY_VERIFY(favoritesProvider(scope)->isFavorite(openPlaylistTitle(scope, TitleKind::live, tileId)));
         QCOMPARE(router->path(), QStringLiteral("/live"));
         // The guide lines under the names, from the stand-in.
         QTRY_VERIFY(find(QStringLiteral("liveTileLine")));

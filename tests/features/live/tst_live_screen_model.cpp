@@ -10,6 +10,7 @@
 #include "test_gate.h"
 #include "test_support.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog/catalog_cold_window.h"
 #include "core/catalog/search/catalog_search_worker.h"
 #include "core/catalog/search/search_query_state.h"
@@ -399,7 +400,7 @@ private Q_SLOTS:
         QCOMPARE(row.data(int(LiveChannelListModel::Role::Favorite)).toBool(), false);
         model->toggleFavorite(2);
         QTRY_COMPARE(row.data(int(LiveChannelListModel::Role::Favorite)).toBool(), true);
-        QVERIFY(favoritesProvider(scope())->isFavorite(QStringLiteral("live"), 2));
+        QVERIFY(favoritesProvider(scope())->isFavorite(openPlaylistTitle(scope(), TitleKind::live, 2)));
 
         model->openChannel(2, QStringLiteral("A & B"), QStringLiteral("http://img.test/a b.png"));
         model->openChannel(3, QStringLiteral("Channel 3"), QString());

@@ -391,15 +391,15 @@ private Q_SLOTS:
                 QStringLiteral("c2"), QStringLiteral("c9")}));
         QCOMPARE(tray->bodyState(), QStringLiteral("loading"));
 
-        QVERIFY(runTask(favoritesProvider(scope())->toggle(QStringLiteral("movie"), 1)).ok());
+        QVERIFY(runTask(favoritesProvider(scope())->toggle(TitleIdentity {std::nullopt, TitleKind::movie, 1})).ok());
         m_catalog->state().hangs = false;
         m_catalog->publish(allChannels(), allChannels());
         QTRY_COMPARE(chipKeys(tray->chips()),
             (QStringList {QStringLiteral("a=5"), QStringLiteral("f__favorites__=0"), QStringLiteral("c1=3"),
                 QStringLiteral("c2=1"), QStringLiteral("c9=0")}));
 
-        QVERIFY(runTask(favoritesProvider(scope())->toggle(QStringLiteral("live"), 4)).ok());
-        QVERIFY(runTask(favoritesProvider(scope())->toggle(QStringLiteral("live"), 2)).ok());
+        QVERIFY(runTask(favoritesProvider(scope())->toggle(TitleIdentity {std::nullopt, TitleKind::live, 4})).ok());
+        QVERIFY(runTask(favoritesProvider(scope())->toggle(TitleIdentity {std::nullopt, TitleKind::live, 2})).ok());
         QTRY_COMPARE(chipKeys(tray->chips()).at(1), QStringLiteral("f__favorites__=2"));
     }
 

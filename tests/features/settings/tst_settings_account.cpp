@@ -156,7 +156,7 @@ private Q_SLOTS:
         Section section;
         QVERIFY(section.open());
         LocalStorage &storage = section.fx.storage();
-        QVERIFY(runTask(FavoritesStore(storage).addFavorite(QStringLiteral("vod"), 42)).ok());
+        QVERIFY(runTask(FavoritesStore(storage).addFavorite(TitleIdentity {std::nullopt, TitleKind::movie, 42})).ok());
         if (open == u"clean")
             QVERIFY(runTask(storage.clearRemoteProfileDirty(QStringLiteral("p1"))).ok());
         else

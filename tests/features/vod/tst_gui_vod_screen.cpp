@@ -8,6 +8,7 @@
 #include "test_paths.h"
 #include "tmdb_stand_in.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog/search/search_query_state.h"
 #include "core/models/credential_notifier.h"
 #include "core/preferences/favorites_notifier.h"
@@ -206,7 +207,7 @@ Window {
         screenshot(QStringLiteral("vod_screen_card_menu"));
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(favorite));
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(favoritesProvider(m_fx.scope())->state().contains(QStringLiteral("vod_102")));
+        QVERIFY(favoritesProvider(m_fx.scope())->isFavorite(openPlaylistTitle(m_fx.scope(), TitleKind::movie, 102)));
 
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(find(QStringLiteral("vodPill_1"))));
         QTRY_COMPARE(gridCount(), 1);

@@ -2,6 +2,7 @@
 // stand-in, a secondary click opens the card menu at the pointer, and its favourite entry
 // reaches the open profile's favourites.
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog_providers/catalog_generation.h"
 #include "core/preferences/favorites_notifier.h"
 #include "core/preferences/preference_notifiers.h"
@@ -183,7 +184,7 @@ Window {
         QTRY_VERIFY(favorite->property("visible").toBool());
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(favorite));
         QTRY_COMPARE(finished.count(), 1);
-        QVERIFY(favoritesProvider(*m_env.scope)->state().contains(QStringLiteral("vod_101")));
+        QVERIFY(favoritesProvider(*m_env.scope)->isFavorite(openPlaylistTitle(*m_env.scope, TitleKind::movie, 101)));
 
         // Opened again, the menu offers the removal, and a click outside dismisses it.
         QTest::mouseClick(m_window, Qt::RightButton, Qt::NoModifier, centre(card));
@@ -192,7 +193,7 @@ Window {
             menuItem(QStringLiteral("favorite"))->property("text").toString(), QStringLiteral("Remove from favorites"));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_COMPARE(finished.count(), 2);
-        QVERIFY(favoritesProvider(*m_env.scope)->state().contains(QStringLiteral("vod_101")));
+        QVERIFY(favoritesProvider(*m_env.scope)->isFavorite(openPlaylistTitle(*m_env.scope, TitleKind::movie, 101)));
     }
 };
 

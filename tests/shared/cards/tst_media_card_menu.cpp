@@ -5,6 +5,7 @@
 #include "core/models/credential_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage.h"
+#include "core/storage/profile_data/favorites_store.h"
 #include "shared/widgets/cards/media_card_menu.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -40,15 +41,18 @@ public:
     // The open catalog's names by "<type>_<id>" (movie stream ids, show ids).
     QHash<QString, QString> catalogNames;
 
-    QSet<QString> favoriteKeys() override { return favorites; }
+    bool isFavorite(const TitleIdentity &title) override
+    {
+        return favorites.contains(FavoritesStore::favoriteKeyOf(title).value_or(QString()));
+    }
     QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
     {
         const auto it = catalogNames.constFind(type + u'_' + QString::number(id));
         co_return it == catalogNames.cend() ? std::nullopt : std::optional<QString>(*it);
     }
-    QCoro::Task<> toggleFavorite(QString type, qint64 id) override
+    QCoro::Task<> toggleFavorite(TitleIdentity title) override
     {
-        toggles.append(type + u'_' + QString::number(id));
+        toggles.append(FavoritesStore::favoriteKeyOf(title).value_or(QString()));
         co_return;
     }
     bool hasProvider() override { return provider; }
@@ -121,9 +125,9 @@ public:
         activeProfileIdProvider(*scoped.scope)->activate(QStringLiteral("p2"), *scoped.local);
         QCoreApplication::processEvents(); // past the turn in which nothing opens
     }
-    QCoro::Task<> toggleFavorite(QString type, qint64 id) override
+    QCoro::Task<> toggleFavorite(TitleIdentity title) override
     {
-        done.append(QStringLiteral("favourite %1_%2").arg(type).arg(id));
+        done.append(QStringLiteral("favourite ") + FavoritesStore::favoriteKeyOf(title).value_or(QString()));
         co_return;
     }
     bool hasProvider() override { return true; }

@@ -92,7 +92,8 @@ private Q_SLOTS:
                 {{"id", 32}, {"name", "Robert De Niro"}, {"character", "McCauley"}}};
         };
         services.alternativeSources
-            = [this](qint64 streamId, std::optional<qint64>) -> std::optional<QList<AlternativeSource>> {
+            = [this](const TitleIdentity &title, std::optional<qint64>) -> std::optional<QList<AlternativeSource>> {
+            const qint64 streamId = title.id;
             ++sourcesAsked;
             QList<AlternativeSource> out;
             for (const auto &[id, name] :

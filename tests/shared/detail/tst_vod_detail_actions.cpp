@@ -49,15 +49,15 @@ struct FakeDetailServices {
         services.history = [] {
             return QList<QVariantMap> {{{"type", "movie"}, {"id", 42}, {"name", "Heat"}, {"lastPositionMs", 61000}}};
         };
-        services.favoriteKeys = [this] { return favorites; };
-        services.toggleMovieFavorite = [this](qint64 id) {
-            toggled.append(id);
-            favorites.insert(QStringLiteral("vod_%1").arg(id));
+        services.isFavorite = [this](const TitleIdentity &title) { return favorites.contains(title.key()); };
+        services.toggleMovieFavorite = [this](const TitleIdentity &title) {
+            toggled.append(title.id);
+            favorites.insert(title.key());
             Q_EMIT services.changed();
         };
         services.copyStreamUrl = [this](const QString &url) { copied.append(url); };
         services.pushLocation = [this](const QString &location) { pushed.append(location); };
-        services.completedDownloadPath = [this](const Movie &) { return download; };
+        services.completedDownloadPath = [this](const TitleIdentity &, const QString &) { return download; };
         services.playOfflineFile
             = [this](const Movie &, const QString &path, const std::optional<QString> &, qint64 resume) {
                   offline.append(QStringLiteral("%1@%2").arg(path).arg(resume));
@@ -153,7 +153,8 @@ private Q_SLOTS:
         record.status = QStringLiteral("completed");
         record.localPath = QStringLiteral("/dl/42.mp4");
         record.playlistIdentity = recordPlaylist;
-        fake.services.movieDownload = [record](const Movie &) { return std::optional<OfflineDownloadRecord>(record); };
+        fake.services.movieDownload
+            = [record](const TitleIdentity &, const QString &) { return std::optional<OfflineDownloadRecord>(record); };
         fake.services.openPlaylistIdentity = [] { return std::optional<QString>(QStringLiteral("open")); };
         if (fileThere)
             fake.download = QStringLiteral("/dl/42.mp4");
@@ -194,7 +195,8 @@ private Q_SLOTS:
         record.playlistIdentity = recordPlaylist;
         record.genre = QStringLiteral("Aventure");
         record.duration = QStringLiteral("01:41:00");
-        fake.services.movieDownload = [record](const Movie &) { return std::optional<OfflineDownloadRecord>(record); };
+        fake.services.movieDownload
+            = [record](const TitleIdentity &, const QString &) { return std::optional<OfflineDownloadRecord>(record); };
         fake.services.openPlaylistIdentity = [] { return std::optional<QString>(QStringLiteral("second")); };
         fake.download = record.localPath;
         QStringList removed;

@@ -138,8 +138,8 @@ private Q_SLOTS:
             {{"type", "movie"}, {"id", "42"}, {"name", "A & B"}, {"lastPositionMs", 90500.7}},
         };
         const auto info = resolveVodPlaybackInfo(movie,
-            service ? std::function<QString(qint64, const QString &)>(_fakeStreamUrl) : nullptr, history,
-            {QStringLiteral("vod_42")}, download);
+            service ? std::function<QString(qint64, const QString &)>(_fakeStreamUrl) : nullptr, history, true,
+            download);
         QCOMPARE(info.containerExtension, expectedExtension);
         QCOMPARE(info.streamUrl, expectedUrl);
         QCOMPARE(info.resumePositionMs, resume);

@@ -215,7 +215,7 @@ private Q_SLOTS:
         }
         list[1].translation = MovieTranslationInfo {QStringLiteral("en"), QStringLiteral("US"), QStringLiteral("Heat")};
         list[1].flag = SourceFlag {QStringLiteral("en"), QStringLiteral("US")};
-        services.alternativeSources = [&](qint64, std::optional<qint64>) { return std::optional(list); };
+        services.alternativeSources = [&](const TitleIdentity &, std::optional<qint64>) { return std::optional(list); };
         VodDetailSectionsModel model;
         model.update(
             &services, movie(1, QStringLiteral("Heat")), std::nullopt, std::nullopt, std::nullopt, std::nullopt);

@@ -367,7 +367,9 @@ DiscoveryHistorySnapshot discoveryHistorySnapshotFromMaps(
         if (seen.contains(seenKey))
             continue;
         seen.insert(seenKey);
-        entries.append({int(id), name, progress, readInteger(map.value(u"timestamp"_s)), entryType});
+        const QString playlist = map.value(u"playlist"_s).toString().trimmed();
+        entries.append({int(id), name, progress, readInteger(map.value(u"timestamp"_s)), entryType,
+            playlist.isEmpty() ? std::nullopt : std::optional<QString>(playlist)});
     }
     QStringList parts;
     parts.reserve(entries.size());

@@ -57,6 +57,8 @@ struct DiscoveryHistoryEntry {
     double progress = 0;
     std::int64_t timestamp = 0;
     QString type;
+    // The playlist the entry was written under ("playlist"); none when it names none.
+    std::optional<QString> playlist = std::nullopt;
 
     bool operator==(const DiscoveryHistoryEntry &) const = default;
 };

@@ -269,18 +269,18 @@ QCoro::Task<std::pair<std::optional<QString>, std::optional<QString>>> officialO
 } // namespace
 
 VodVariantArtworkProvider *vodVariantArtworkProvider(
-    Scope &scope, std::int64_t streamId, std::optional<std::int64_t> tmdbId)
+    Scope &scope, const TitleIdentity &title, std::optional<std::int64_t> tmdbId)
 {
-    const QString key = QStringLiteral("vodVariantArtworkProvider|") + QString::number(streamId) + QLatin1Char('|')
-        + optionalId(tmdbId);
-    return scopedComputedProvider<VodVariantArtworkProvider>(scope, key, [streamId, tmdbId](Scope &owner) {
+    const QString key
+        = QStringLiteral("vodVariantArtworkProvider|") + title.key() + QLatin1Char('|') + optionalId(tmdbId);
+    return scopedComputedProvider<VodVariantArtworkProvider>(scope, key, [title, tmdbId](Scope &owner) {
         QPointer<Scope> scopePtr(&owner);
         VodDetailSources *sources = vodDetailSourcesProvider(owner);
         auto *provider = new VodVariantArtworkProvider(
-            [scopePtr, streamId, tmdbId]() -> QCoro::Task<VodVariantArtwork> {
+            [scopePtr, title, tmdbId]() -> QCoro::Task<VodVariantArtwork> {
                 if (!scopePtr)
                     co_return VodVariantArtwork {};
-                auto listing = vodDetailSourcesProvider(*scopePtr)->alternativeMovieSources(streamId, tmdbId);
+                auto listing = vodDetailSourcesProvider(*scopePtr)->alternativeMovieSources(title, tmdbId);
                 const QList<Movie> copies = co_await std::move(listing);
                 std::optional<QString> providerPoster;
                 std::optional<QString> providerBackdrop;
@@ -302,7 +302,9 @@ VodVariantArtworkProvider *vodVariantArtworkProvider(
 
 SeriesVariantArtworkProvider *seriesVariantArtworkProvider(Scope &scope, std::int64_t seriesId)
 {
-    const QString key = QStringLiteral("seriesVariantArtworkProvider|") + QString::number(seriesId);
+    // Kept per title: the next playlist's show of this id is another show.
+    const QString key
+        = QStringLiteral("seriesVariantArtworkProvider|") + openPlaylistTitle(scope, TitleKind::series, seriesId).key();
     return scopedComputedProvider<SeriesVariantArtworkProvider>(scope, key, [seriesId](Scope &owner) {
         QPointer<Scope> scopePtr(&owner);
         SeriesDetailSources *sources = seriesDetailSourcesProvider(owner);
@@ -332,7 +334,9 @@ SeriesVariantArtworkProvider *seriesVariantArtworkProvider(Scope &scope, std::in
 
 QCoro::Task<std::optional<QString>> resolveVodVariantPosterFallback(Scope &scope, Movie movie)
 {
-    VodVariantArtworkProvider *provider = vodVariantArtworkProvider(scope, movie.streamId, movie.tmdbId);
+    // A card's movie is the open catalog's.
+    VodVariantArtworkProvider *provider
+        = vodVariantArtworkProvider(scope, openPlaylistTitle(scope, TitleKind::movie, movie.streamId), movie.tmdbId);
     auto waiting = awaitProviderValue(provider);
     const VodVariantArtwork artwork = co_await std::move(waiting);
     co_return cleanArtworkUrl(artwork.poster);

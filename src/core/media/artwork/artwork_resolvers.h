@@ -127,8 +127,9 @@ using SeriesVariantArtworkProvider = ComputedProvider<SeriesVariantArtwork>;
 
 // The artwork of the other provider copies: official artwork of the first copies first, else
 // the copies' own images. Fails when the copies cannot be listed.
+// Kept per title: a card of another playlist's title under the same id has its own.
 VodVariantArtworkProvider *vodVariantArtworkProvider(
-    Scope &scope, std::int64_t streamId, std::optional<std::int64_t> tmdbId);
+    Scope &scope, const TitleIdentity &title, std::optional<std::int64_t> tmdbId);
 SeriesVariantArtworkProvider *seriesVariantArtworkProvider(Scope &scope, std::int64_t seriesId);
 
 // The clean variant poster (cover) of the title, or none; passes a failure of the copies on.

@@ -14,7 +14,7 @@ QCoro::Task<std::optional<MovieInfo>> VodDetailSources::vodInfo(TitleIdentity)
     co_return std::nullopt;
 }
 
-QCoro::Task<QList<Movie>> VodDetailSources::alternativeMovieSources(std::int64_t, std::optional<std::int64_t>)
+QCoro::Task<QList<Movie>> VodDetailSources::alternativeMovieSources(TitleIdentity, std::optional<std::int64_t>)
 {
     co_return QList<Movie> {};
 }

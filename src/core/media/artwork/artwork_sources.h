@@ -29,9 +29,9 @@ public:
     // The provider's details of the movie; none when no provider service is connected. Dropped
     // (OperationCancelled) once the playlist the title was asked under is no longer open.
     virtual QCoro::Task<std::optional<MovieInfo>> vodInfo(TitleIdentity title);
-    // The other provider copies of the movie, in the provider's order.
-    virtual QCoro::Task<QList<Movie>> alternativeMovieSources(
-        std::int64_t streamId, std::optional<std::int64_t> tmdbId);
+    // The other provider copies of the title in the open catalog, in the provider's order (none
+    // for another playlist's title).
+    virtual QCoro::Task<QList<Movie>> alternativeMovieSources(TitleIdentity title, std::optional<std::int64_t> tmdbId);
 
 Q_SIGNALS:
     // The copies changed (a new catalog): the variant artwork is computed again.

@@ -1,5 +1,6 @@
 #include "core/media/discovery/because_you_watched.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/catalog/title_normalizer.h"
 #include "core/catalog_providers/canonical_catalog_providers.h"
 #include "core/catalog_providers/catalog_generation.h"
@@ -9,6 +10,7 @@
 #include "core/catalog_providers/selected_catalog_providers.h"
 #include "core/media/discovery/home_genre_computation.h"
 #include "core/media/discovery/home_genre_providers.h"
+#include "core/models/title_identity.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/catalog_cache/catalog_cache.h"
 #include "core/storage/local_storage.h"
@@ -91,6 +93,13 @@ template<typename T> QCoro::Task<T> settledValue(ComputedProvider<T> *provider)
     co_return co_await std::move(waiting);
 }
 
+// Whether two names name one film (an entry written before entries named their playlist).
+bool sameFilmName(const QString &a, const QString &b)
+{
+    const QString keyA = normalizeForComparison(normalizeVodTitle(a).title);
+    return !keyA.isEmpty() && keyA == normalizeForComparison(normalizeVodTitle(b).title);
+}
+
 QCoro::Task<std::optional<_SeedRecs>> fetchSeedRecs(
     QPointer<Scope> scope, DiscoveryHistoryEntry seed, QHash<std::int64_t, Movie> moviesById)
 {
@@ -99,7 +108,12 @@ QCoro::Task<std::optional<_SeedRecs>> fetchSeedRecs(
         co_return std::nullopt;
     if (seed.type == u"movie") {
         std::optional<QString> year;
-        if (const auto it = moviesById.constFind(seed.id); it != moviesById.cend() && it->year)
+        // The open catalog's film of the id is the seed's only when it is the seed's title: a
+        // seed of another playlist is named by its entry alone.
+        const TitleIdentity seedTitle {seed.playlist, TitleKind::movie, seed.id};
+        const TitleIdentity openTitle = openPlaylistTitle(*scope, TitleKind::movie, seed.id);
+        if (const auto it = moviesById.constFind(seed.id); it != moviesById.cend() && it->year
+            && sameTitleElse(compareTitles(seedTitle, openTitle), [&] { return sameFilmName(it->name, title); }))
             year = it->year;
         if (!year || trimUnicode(*year).isEmpty())
             year = normalizeVodTitle(title).year;

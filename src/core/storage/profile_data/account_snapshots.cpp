@@ -160,9 +160,19 @@ QCoro::Task<> doReplace(ProfileTarget target, QList<BackendFavorite> favorites)
     if (!prefix)
         co_return;
     Box &box = favoritesBox(target);
+    QSet<QString> kept;
+    for (const BackendFavorite &favorite : favorites) {
+        if (const auto key = favoriteKeyOf(favorite))
+            kept.insert(*key);
+    }
     const QStringList keys = box.keysWithPrefix(*prefix);
-    for (const QString &key : keys)
-        co_await box.remove(key);
+    for (const QString &key : keys) {
+        // The playlists a kept favourite was made under stay beside it.
+        const auto value = box.get(key);
+        const auto beside = value ? FavoritesStore::favoriteOfPlaylistRecord(*value) : std::nullopt;
+        if (!beside || !kept.contains(*beside))
+            co_await box.remove(key);
+    }
     for (const BackendFavorite &favorite : favorites) {
         if (const auto key = favoriteKeyOf(favorite))
             co_await box.put(*prefix + *key, *key);

@@ -2,32 +2,93 @@
 
 #include "core/utils/text.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace orvanel {
 
 namespace {
-QCoro::Task<> doAdd(ProfileTarget target, QString type, qint64 id)
+
+const QString kFavoriteField = QStringLiteral("favorite");
+const QString kPlaylistField = QStringLiteral("playlist");
+
+Box &favoritesBox(const ProfileTarget &target)
 {
-    if (!FavoritesStore::isValidFavorite(type, id))
-        co_return;
-    const QString favorite = FavoritesStore::favoriteKey(type, id);
-    const auto key = target.scopedHiveKey(favorite);
-    if (!key)
-        co_return;
     Box *box = StorageBoxes::of(target.storage(), box_names::favorites);
     if (!box)
         throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
-    co_await box->put(*key, favorite);
+    return *box;
 }
 
-QCoro::Task<> doRemove(ProfileTarget target, QString type, qint64 id)
+// Where the record of `playlist` beside `favorite` lives.
+QString playlistRecordKey(const QString &prefix, const QString &favorite, const QString &playlist)
 {
-    const auto key = target.scopedHiveKey(FavoritesStore::favoriteKey(type, id));
-    if (!key)
+    return prefix + favorite + QLatin1Char('@') + playlist;
+}
+
+// The records beside `favorite` (keys and the playlists they name).
+QList<std::pair<QString, QString>> playlistRecordsOf(const Box &box, const QString &prefix, const QString &favorite)
+{
+    QList<std::pair<QString, QString>> records;
+    for (const QString &key : box.keysWithPrefix(prefix + favorite + QLatin1Char('@'))) {
+        const auto value = box.get(key);
+        if (value && FavoritesStore::favoriteOfPlaylistRecord(*value) == favorite)
+            records.append({key, value->toMap().value(kPlaylistField).toString().trimmed()});
+    }
+    return records;
+}
+
+QCoro::Task<> doAdd(ProfileTarget target, TitleIdentity title)
+{
+    const auto favorite = FavoritesStore::favoriteKeyOf(title);
+    const auto prefix = target.scopePrefix();
+    if (!favorite || !prefix)
         co_return;
-    Box *box = StorageBoxes::of(target.storage(), box_names::favorites);
-    if (!box)
-        throw BoxNotOpenError(QStringLiteral("Box favorites is not open"));
-    co_await box->remove(*key);
+    Box &box = favoritesBox(target);
+    const FavoriteTitles titles = FavoritesStore(target).favoriteTitles();
+    const bool stored = titles.keys().contains(*favorite);
+    if (stored && titles.namesNoPlaylist(*favorite))
+        co_return;
+    if (!stored) {
+        // Records left beside a favourite that has gone name no playlist of this one.
+        for (const auto &[key, playlist] : playlistRecordsOf(box, *prefix, *favorite))
+            co_await box.remove(key);
+    }
+    // The record first: a favourite is never seen without the playlist it was made under.
+    if (title.hasPlaylist()) {
+        const QVariantMap record {{kFavoriteField, *favorite}, {kPlaylistField, *title.playlist}};
+        auto writing = box.put(playlistRecordKey(*prefix, *favorite, *title.playlist), record);
+        co_await std::move(writing);
+    }
+    if (!stored)
+        co_await box.put(*prefix + *favorite, *favorite);
+}
+
+QCoro::Task<> doRemove(ProfileTarget target, TitleIdentity title)
+{
+    const auto favorite = FavoritesStore::favoriteKeyOf(title);
+    const auto prefix = target.scopePrefix();
+    if (!favorite || !prefix)
+        co_return;
+    Box &box = favoritesBox(target);
+    QList<std::pair<QString, QString>> records = playlistRecordsOf(box, *prefix, *favorite);
+    if (title.hasPlaylist() && !records.isEmpty()) {
+        const auto own = std::find_if(records.cbegin(), records.cend(),
+            [&title](const std::pair<QString, QString> &record) { return record.second == *title.playlist; });
+        // Another playlist's favourite of this id is another title's.
+        if (own == records.cend())
+            co_return;
+        const QString ownKey = own->first;
+        if (records.size() > 1) {
+            co_await box.remove(ownKey);
+            co_return;
+        }
+        records = {{ownKey, *title.playlist}};
+    }
+    // The favourite first: a record left without it names nothing.
+    co_await box.remove(*prefix + *favorite);
+    for (const auto &[key, playlist] : records)
+        co_await box.remove(key);
 }
 
 QCoro::Task<> doClear(LocalStorage &storage, QString profileId)
@@ -46,6 +107,41 @@ QCoro::Task<> doClear(LocalStorage &storage, QString profileId)
 QString FavoritesStore::favoriteKey(const QString &type, qint64 id)
 {
     return type + QLatin1Char('_') + QString::number(id);
+}
+
+std::optional<QString> FavoritesStore::favoriteTypeOf(TitleKind kind)
+{
+    switch (kind) {
+    case TitleKind::movie:
+        return QStringLiteral("vod");
+    case TitleKind::series:
+        return QStringLiteral("series");
+    case TitleKind::live:
+        return QStringLiteral("live");
+    case TitleKind::episode:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FavoritesStore::favoriteKeyOf(const TitleIdentity &title)
+{
+    const auto type = favoriteTypeOf(title.kind);
+    if (!type || !isValidFavorite(*type, title.id))
+        return std::nullopt;
+    return favoriteKey(*type, title.id);
+}
+
+std::optional<QString> FavoritesStore::favoriteOfPlaylistRecord(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap record = value.toMap();
+    const QString favorite = record.value(kFavoriteField).toString();
+    const QString playlist = record.value(kPlaylistField).toString().trimmed();
+    if (favorite.isEmpty() || playlist.isEmpty())
+        return std::nullopt;
+    return favorite;
 }
 
 bool FavoritesStore::isValidFavorite(const QString &type, qint64 id)
@@ -86,14 +182,68 @@ QStringList FavoritesStore::allFavorites() const
     return out;
 }
 
-QCoro::Task<> FavoritesStore::addFavorite(QString type, qint64 id) const
+FavoriteTitles FavoritesStore::favoriteTitles() const
 {
-    return doAdd(m_target, std::move(type), id);
+    FavoriteTitles titles;
+    const QStringList favorites = allFavorites();
+    for (const QString &favorite : favorites)
+        titles.m_playlists.insert(favorite, {});
+    const auto prefix = m_target.scopePrefix();
+    Box *box = StorageBoxes::of(m_target.storage(), box_names::favorites);
+    if (!prefix || !box)
+        return titles;
+    for (const QString &key : box->keysWithPrefix(*prefix)) {
+        const auto value = box->get(key);
+        if (!value)
+            continue;
+        const auto favorite = favoriteOfPlaylistRecord(*value);
+        // A record whose favourite is gone names nothing.
+        if (favorite && titles.m_playlists.contains(*favorite))
+            titles.m_playlists[*favorite].insert(value->toMap().value(kPlaylistField).toString().trimmed());
+    }
+    return titles;
 }
 
-QCoro::Task<> FavoritesStore::removeFavorite(QString type, qint64 id) const
+QCoro::Task<> FavoritesStore::addFavorite(TitleIdentity title) const
 {
-    return doRemove(m_target, std::move(type), id);
+    return doAdd(m_target, std::move(title));
+}
+
+QCoro::Task<> FavoritesStore::removeFavorite(TitleIdentity title) const
+{
+    return doRemove(m_target, std::move(title));
+}
+
+bool FavoriteTitles::isOf(const QString &key, const std::optional<QString> &open) const
+{
+    const auto it = m_playlists.constFind(key);
+    if (it == m_playlists.cend())
+        return false;
+    if (it->isEmpty() || !open || open->isEmpty())
+        return true;
+    return it->contains(*open);
+}
+
+bool FavoriteTitles::namesNoPlaylist(const QString &key) const
+{
+    const auto it = m_playlists.constFind(key);
+    return it != m_playlists.cend() && it->isEmpty();
+}
+
+bool FavoriteTitles::contains(const TitleIdentity &title) const
+{
+    const auto key = FavoritesStore::favoriteKeyOf(title);
+    return key && isOf(*key, title.hasPlaylist() ? title.playlist : std::nullopt);
+}
+
+QSet<QString> FavoriteTitles::keysOf(const std::optional<QString> &open) const
+{
+    QSet<QString> out;
+    for (auto it = m_playlists.cbegin(); it != m_playlists.cend(); ++it) {
+        if (isOf(it.key(), open))
+            out.insert(it.key());
+    }
+    return out;
 }
 
 QCoro::Task<> FavoritesStore::clearFavoritesForProfile(QString profileId) const

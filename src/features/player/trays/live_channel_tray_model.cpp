@@ -1,5 +1,6 @@
 #include "features/player/trays/live_channel_tray_model.h"
 
+#include "core/api/playlist_scoped_details.h"
 #include "core/live/live_catalog_providers.h"
 #include "core/live/live_epg_provider.h"
 #include "core/observability/telemetry_scrubber.h"
@@ -221,7 +222,7 @@ void LiveChannelTrayModel::rebuildChips()
         const QList<Category> shown = state == QLatin1String("data") ? *categories->value() : QList<Category> {};
         LiveListProvider *all = liveStreamsForCategoryProvider(scope, std::nullopt);
         const bool counted = providerState(all) == QLatin1String("data");
-        const QSet<QString> &favorites = favoritesProvider(scope)->state();
+        const QSet<QString> favorites = favoritesProvider(scope)->state().keysOf(openPlaylistOf(scope));
         for (const LiveTrayChip &chip : liveTrayChips(shown, hiddenLiveCategoryIdsProvider(scope)->stateSet())) {
             chips.append(QVariantMap {{QStringLiteral("kind"), chip.kind},
                 {QStringLiteral("id"), chip.id.value_or(QString())}, {QStringLiteral("label"), chip.label},

@@ -102,6 +102,13 @@ qint64 MediaCardMenuTarget::favoriteId() const
     return kind == u"series" ? seriesId.value_or(0) : id;
 }
 
+TitleIdentity MediaCardMenuTarget::favoriteTitle(const std::optional<QString> &playlist) const
+{
+    const TitleKind titleKind
+        = kind == u"series" ? TitleKind::series : (kind == u"live" ? TitleKind::live : TitleKind::movie);
+    return TitleIdentity {playlist, titleKind, favoriteId()};
+}
+
 MediaCardMenuTarget MediaCardMenuTarget::_withEpisode(
     const QString &extension, qint64 positionMs, std::optional<qint64> seriesIdOfEpisode, qint64 episodeId) const
 {
@@ -280,8 +287,8 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
         co_return;
     bool isFavorite = false;
     if (target.canFavorite()) {
-        isFavorite = services.favoriteKeys().contains(
-            FavoritesNotifier::favoriteKey(target.favoriteType(), target.favoriteId()));
+        // The card's generation is open: its title is the open playlist's.
+        isFavorite = services.isFavorite(target.favoriteTitle(services.openPlaylist()));
     }
     const bool hasProvider = services.hasProvider();
     const auto entries = mediaCardMenuEntries(target, isFavorite, hasProvider, static_cast<bool>(onRemove));
@@ -292,7 +299,7 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
     switch (*chosen) {
     case MediaCardMenuAction::favorite:
         if (target.canFavorite())
-            co_await services.toggleFavorite(target.favoriteType(), target.favoriteId());
+            co_await services.toggleFavorite(target.favoriteTitle(services.openPlaylist()));
         co_return;
     case MediaCardMenuAction::sendToTv: {
         const auto resolved = co_await _resolvePlayableTarget(context, services, target);
@@ -332,14 +339,14 @@ QCoro::Task<> showMediaCardMenu(QPointer<QQuickItem> context, MediaCardMenuServi
     }
 }
 
-QSet<QString> ScopeMediaCardMenuServices::favoriteKeys()
+bool ScopeMediaCardMenuServices::isFavorite(const TitleIdentity &title)
 {
-    return favoritesProvider(scope())->state();
+    return favoritesProvider(scope())->isFavorite(title);
 }
 
-QCoro::Task<> ScopeMediaCardMenuServices::toggleFavorite(QString type, qint64 id)
+QCoro::Task<> ScopeMediaCardMenuServices::toggleFavorite(TitleIdentity title)
 {
-    co_await favoritesProvider(scope())->toggle(std::move(type), id);
+    co_await favoritesProvider(scope())->toggle(std::move(title));
 }
 
 bool ScopeMediaCardMenuServices::hasProvider()

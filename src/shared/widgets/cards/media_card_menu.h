@@ -6,6 +6,7 @@
 // `MediaCardMenuServices`; the card on screen is the context, re-checked after every wait.
 
 #include "core/models/series.h"
+#include "core/models/title_identity.h"
 #include "shared/widgets/card_generation.h"
 
 #include <QJSValue>
@@ -59,6 +60,8 @@ struct MediaCardMenuTarget {
     QString favoriteType() const;
     qint64 favoriteId() const;
     bool canFavorite() const { return favoriteId() > 0; }
+    // The title the favourite names: the card's, under the playlist its catalog is.
+    TitleIdentity favoriteTitle(const std::optional<QString> &playlist) const;
     MediaCardMenuTarget _withEpisode(
         const QString &extension, qint64 positionMs, std::optional<qint64> seriesIdOfEpisode, qint64 episodeId) const;
 
@@ -99,9 +102,9 @@ public:
 
     virtual ~MediaCardMenuServices() = default;
 
-    // The open profile's favourite keys ("vod_12", "live_3", "series_7").
-    virtual QSet<QString> favoriteKeys() = 0;
-    virtual QCoro::Task<> toggleFavorite(QString type, qint64 id) = 0;
+    // Whether the title is a favourite of the open profile (of its playlist), and its toggle.
+    virtual bool isFavorite(const TitleIdentity &title) = 0;
+    virtual QCoro::Task<> toggleFavorite(TitleIdentity title) = 0;
     // Whether the open profile has a playlist credential (a provider service).
     virtual bool hasProvider() = 0;
     // The stream URL of `kind` ("live", "movie", "series"); empty without a provider.
@@ -146,8 +149,8 @@ class ScopeMediaCardMenuServices : public MediaCardMenuServices {
 public:
     explicit ScopeMediaCardMenuServices(Scope &scope) : m_scope(&scope) { }
 
-    QSet<QString> favoriteKeys() override;
-    QCoro::Task<> toggleFavorite(QString type, qint64 id) override;
+    bool isFavorite(const TitleIdentity &title) override;
+    QCoro::Task<> toggleFavorite(TitleIdentity title) override;
     bool hasProvider() override;
     QString streamUrl(const QString &kind, qint64 id, const QString &extension) override;
     QCoro::Task<SeriesInfo> seriesInfo(qint64 seriesId) override;

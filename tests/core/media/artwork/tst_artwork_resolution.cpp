@@ -5,6 +5,8 @@
 #include "core/media/artwork/artwork_resolvers.h"
 #include "core/media/artwork/artwork_sources.h"
 #include "core/media/artwork/artwork_urls.h"
+#include "core/models/credential_notifier.h"
+#include "core/models/playlist_identity.h"
 #include "core/storage/catalog_cache/tmdb_enrichment_cache.h"
 #include "temp_local_storage.h"
 #include "test_support.h"
@@ -87,9 +89,19 @@ QCoro::Task<> collect(QCoro::Task<std::optional<QString>> task, std::optional<st
 class FiveCopies final : public VodDetailSources {
 public:
     QList<Movie> copies;
-    QCoro::Task<QList<Movie>> alternativeMovieSources(std::int64_t, std::optional<std::int64_t>) override
+    QCoro::Task<QList<Movie>> alternativeMovieSources(TitleIdentity, std::optional<std::int64_t>) override
     {
         co_return static_cast<const QList<Movie> &>(copies); // a copy: QCoro moves from lvalues
+    }
+};
+
+// Each playlist's catalog has its own copy of its film 999, with its own poster.
+class CopiesPerPlaylist final : public VodDetailSources {
+public:
+    QCoro::Task<QList<Movie>> alternativeMovieSources(TitleIdentity title, std::optional<std::int64_t>) override
+    {
+        co_return QList<Movie> {movieNamed(QStringLiteral("Copy of ") + title.playlist.value_or(QStringLiteral("none")),
+            1000, title.playlist.value_or(QStringLiteral("none")) + QStringLiteral("-poster"))};
     }
 };
 
@@ -400,7 +412,8 @@ private Q_SLOTS:
                 : service->_cachePayload(content(key.title, officialPosters.at(i), officialBackdrops.at(i)));
             QVERIFY(runTask(cache.setTmdbEnrichment(cacheKey, payload)).ok());
         }
-        const auto result = runTask(awaitProviderValue(vodVariantArtworkProvider(scope, 999, std::nullopt)));
+        const auto result = runTask(awaitProviderValue(
+            vodVariantArtworkProvider(scope, TitleIdentity {std::nullopt, TitleKind::movie, 999}, std::nullopt)));
         QVERIFY2(result.ok(), qPrintable(result.errorText()));
         QCOMPARE(shown(result.value->poster), poster);
         QCOMPARE(shown(result.value->backdrop), backdrop);
@@ -413,6 +426,31 @@ private Q_SLOTS:
         const auto fallback = runTask(resolveVodVariantPosterFallback(scope, movieNamed(QStringLiteral("X"), 999)));
         QVERIFY(fallback.ok());
         QCOMPARE(shown(*fallback.value), poster);
+    }
+
+    // A card of the next playlist's film 999 takes the variant poster of its own title's copies,
+    // never the one the former playlist's film 999 resolved.
+    void aCardOfTheNextPlaylistTakesItsOwnVariantPoster()
+    {
+        ScopedLocalStorage scoped;
+        QVERIFY(scoped.open(false, QStringLiteral("p1")));
+        Scope &scope = *scoped.scope;
+        installVodDetailSources(scope, new CopiesPerPlaylist);
+        const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(scope)->service();
+        TmdbEnrichmentCache cache(*scoped.local);
+        for (const QString playlist : {QStringLiteral("demo"), QStringLiteral("autre")}) {
+            const Credential credential
+                = Credential::fromXtreamInput(QStringLiteral("http://panel.test"), playlist, QStringLiteral("pw"));
+            const QString identity = playlistIdentity(credential);
+            const VodMovieArtworkKey key = vodMovieArtworkKey(movieNamed(QStringLiteral("Copy of ") + identity, 1000));
+            QVERIFY(runTask(cache.setTmdbEnrichment(
+                                service->_cacheKey(key.title, ContentType::movie, key.year), service->_missPayload()))
+                        .ok());
+            credentialProvider(scope)->set(credential);
+            const auto poster = runTask(resolveVodVariantPosterFallback(scope, movieNamed(QStringLiteral("X"), 999)));
+            QVERIFY(poster.ok());
+            QCOMPARE(shown(*poster.value), identity + QStringLiteral("-poster"));
+        }
     }
 };
 

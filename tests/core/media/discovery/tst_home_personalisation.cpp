@@ -15,6 +15,7 @@
 #include "core/media/discovery/home_genre_providers.h"
 #include "core/media/history/watch_history_notifier.h"
 #include "core/models/credential_notifier.h"
+#include "core/offline/offline_download_record.h"
 #include "core/preferences/profile_scope_invalidation.h"
 #include "core/preferences/remote_sync_push_service.h"
 #include "core/profiles/profile_providers.h"
@@ -930,6 +931,72 @@ private Q_SLOTS:
                 .value->isEmpty());
         BecauseYouWatchedProvider *stored = cachedHomeBecauseYouWatchedProvider(scope());
         QTRY_VERIFY(!stored->isLoading() && stored->hasValue() && stored->value()->isEmpty());
+    }
+
+    // A seed's year: the open catalog's film of the seed's id gives it only when it is the seed's
+    // title (the open playlist's entry, or an entry naming no playlist with the film's name);
+    // another playlist's seed keeps the year its own name gives. TMDB holds two films of that name,
+    // one per year: the seed's recommendations are asked of the right one.
+    void aSeedOfAnotherPlaylistKeepsItsOwnYear_data()
+    {
+        QTest::addColumn<QString>("entryPlaylist");
+        QTest::addColumn<QString>("entryName");
+        QTest::addColumn<QString>("catalogName");
+        QTest::addColumn<qint64>("asked");
+        const QString seen = QStringLiteral("CA | Le Jardin Grand 2025 4K");
+        QTest::addRow("another playlist's seed") << "demo" << seen << "[EN] Frozen Night - 1974 VOSTFR" << qint64(7101);
+        QTest::addRow("no playlist named, another film")
+            << "" << seen << "[EN] Frozen Night - 1974 VOSTFR" << qint64(7101);
+        QTest::addRow("the open playlist's seed") << "autre"
+                                                  << "Le Jardin Grand"
+                                                  << "Le Jardin Grand" << qint64(7102);
+        QTest::addRow("no playlist named, the catalog's film") << ""
+                                                               << "Le Jardin Grand"
+                                                               << "Le Jardin Grand" << qint64(7102);
+    }
+    void aSeedOfAnotherPlaylistKeepsItsOwnYear()
+    {
+        QFETCH(QString, entryPlaylist);
+        QFETCH(QString, entryName);
+        QFETCH(QString, catalogName);
+        QFETCH(qint64, asked);
+
+        const Credential demo = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-a.test"), QStringLiteral("alice"), QStringLiteral("pw"));
+        const Credential autre = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        QVERIFY(runTask(fixture->storage().saveCredential(autre, kViewProfile)).ok());
+        credentialProvider(scope())->set(autre);
+        TmdbStandIn standIn;
+        TmdbSeedTitle recent = tmdbFilm(7101, QStringLiteral("Le Jardin Grand"));
+        recent.date = QStringLiteral("2025-03-01");
+        TmdbSeedTitle old = tmdbFilm(7102, QStringLiteral("Le Jardin Grand"));
+        old.date = QStringLiteral("1974-03-01");
+        standIn.addTitle(recent);
+        standIn.addTitle(old);
+        QVERIFY(standIn.listen());
+        useTmdbOrigin(standIn.baseUrl());
+        QVERIFY(runTask(fixture->storage().setTmdbApiKey(QString::fromLatin1(TmdbStandIn::kDefaultKey))).ok());
+        Movie film = movieIn(1, catalogName);
+        film.year = QStringLiteral("1974");
+        fixture->writeItems(catalog_kind::movies, QList<Movie> {film}, true);
+        QVERIFY(runTask(fixture->cache().saveCachedVodMovies({film}, kViewProfile)).ok());
+
+        const std::optional<QString> playlist = entryPlaylist.isEmpty()
+            ? std::nullopt
+            : std::optional(entryPlaylist == u"demo" ? offlinePlaylistIdentity(demo) : offlinePlaylistIdentity(autre));
+        WatchHistoryStore store(fixture->storage(), *clock);
+        QVERIFY(runTask(
+            store.addToHistory("movie", 1, entryName, std::nullopt, QStringLiteral("mp4"), std::nullopt, playlist))
+                    .ok());
+        QVERIFY(runTask(store.updateProgress("movie", 1, 0.9, 1000, 100000, playlist)).ok());
+        reloadHistory();
+
+        BecauseYouWatchedProvider *provider = homeBecauseYouWatchedProvider(scope());
+        QTRY_VERIFY(!provider->isLoading());
+        const qint64 other = asked == 7101 ? 7102 : 7101;
+        QCOMPARE(standIn.requestCount(QStringLiteral("/3/movie/%1/recommendations").arg(asked)), 1);
+        QCOMPARE(standIn.requestCount(QStringLiteral("/3/movie/%1/recommendations").arg(other)), 0);
     }
 
     // A profile switch while seeds are looked up: nothing lands in either profile.

@@ -327,8 +327,9 @@ private Q_SLOTS:
     void favoritesSnapshotAndMerges()
     {
         const FavoritesStore store(**m_storage);
-        QVERIFY(runTask(store.addFavorite("movie", 7)).ok());
-        QVERIFY(runTask(store.addFavorite("live", 3)).ok());
+        // A "movie" key as older builds stored it.
+        QVERIFY(runTask(favorites().put("p1|movie_7", QStringLiteral("movie_7"))).ok());
+        QVERIFY(runTask(store.addFavorite(TitleIdentity {std::nullopt, TitleKind::live, 3})).ok());
         QVERIFY(runTask(favorites().put("p1|odd_1", QStringLiteral("odd_1"))).ok());
         const auto snapshot = m_snapshots->getBackendFavoritesSnapshot();
         QCOMPARE(snapshot, (QList<BackendFavorite> {favorite("live", "3"), favorite("vod", "7")}));

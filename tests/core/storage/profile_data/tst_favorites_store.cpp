@@ -1,6 +1,7 @@
 #include "core/preferences/favorites_notifier.h"
 #include "core/profiles/profile_providers.h"
 #include "core/storage/local_storage_provider.h"
+#include "core/storage/profile_data/account_snapshots.h"
 #include "core/storage/profile_data/favorites_store.h"
 #include "core/utils/provider.h"
 
@@ -13,6 +14,16 @@
 using namespace orvanel;
 using orvanel::testing::runTask;
 using orvanel::testing::ScopedLocalStorage;
+
+namespace {
+
+// A title of no known playlist (the old form of every favourite).
+TitleIdentity anyPlaylist(TitleKind kind, qint64 id)
+{
+    return {std::nullopt, kind, id};
+}
+
+} // namespace
 
 class FavoritesTest : public QObject {
     Q_OBJECT
@@ -30,19 +41,22 @@ private Q_SLOTS:
 
     void invalidFavoritesAreNotStored_data()
     {
-        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<qint64>("id");
-        QTest::addRow("id 0") << "vod" << qint64(0);
-        QTest::addRow("negative id") << "live" << qint64(-3);
-        QTest::addRow("not a sync type") << "episode" << qint64(5);
-        QTest::addRow("type in capitals") << "VOD" << qint64(5);
+        QTest::addColumn<QString>("playlist");
+        QTest::addRow("id 0") << int(TitleKind::movie) << qint64(0) << "";
+        QTest::addRow("negative id") << int(TitleKind::live) << qint64(-3) << "demo";
+        QTest::addRow("not a sync type") << int(TitleKind::episode) << qint64(5) << "demo";
     }
     void invalidFavoritesAreNotStored()
     {
-        QFETCH(QString, type);
+        QFETCH(int, kind);
         QFETCH(qint64, id);
-        QVERIFY(runTask(notifier()->setFavorite("live", 1, true)).ok());
-        QVERIFY(runTask(notifier()->setFavorite(type, id, true)).ok());
+        QFETCH(QString, playlist);
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::live, 1), true)).ok());
+        const TitleIdentity title {
+            playlist.isEmpty() ? std::nullopt : std::optional(playlist), static_cast<TitleKind>(kind), id};
+        QVERIFY(runTask(notifier()->setFavorite(title, true)).ok());
         QCOMPARE(box().keys(), QStringList {"p1|live_1"});
         QCOMPARE(notifier()->keys(), QStringList {"live_1"});
     }
@@ -65,22 +79,101 @@ private Q_SLOTS:
         QVERIFY(!FavoritesStore::favoriteKeyToBackendFavorite("my_type_4"));
     }
 
-    void movieIsStoredAsPassed()
+    // A movie is kept under the screens' "vod"; a "movie" key of older builds is another key.
+    void movieIsStoredAsVod()
     {
-        QVERIFY(runTask(notifier()->setFavorite("movie", 7, true)).ok());
-        QCOMPARE(box().get("p1|movie_7")->toString(), QStringLiteral("movie_7"));
-        QVERIFY(notifier()->isFavorite("movie", 7));
-        QVERIFY(!notifier()->isFavorite("vod", 7));
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::movie, 7), true)).ok());
+        QCOMPARE(box().keys(), QStringList {"p1|vod_7"});
+        QCOMPARE(box().get("p1|vod_7")->toString(), QStringLiteral("vod_7"));
+        QVERIFY(notifier()->isFavorite(anyPlaylist(TitleKind::movie, 7)));
+        QVERIFY(runTask(box().put("p1|movie_8", QStringLiteral("movie_8"))).ok());
+        notifier()->invalidate();
+        QVERIFY(!notifier()->isFavorite(anyPlaylist(TitleKind::movie, 8)));
+    }
+
+    // Two playlists whose catalogs reuse id 9 for two films: a favourite is its playlist's
+    // title's, a toggle acts on its own title only, the account's list stays "<type>_<id>", and
+    // favourites that name no playlist (older builds, the account) are every playlist's.
+    void favouritesKeepTheirPlaylist_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("onDemo");
+        QTest::addColumn<bool>("onAutre");
+        QTest::addColumn<QStringList>("account");
+        const QStringList nine {"vod_9"};
+        QTest::addRow("made on demo") << QStringList {"add demo"} << true << false << nine;
+        QTest::addRow("demo's, toggled on autre: each its own")
+            << QStringList {"add demo", "toggle autre"} << true << true << nine;
+        QTest::addRow("autre's toggled off: demo's stays")
+            << QStringList {"add demo", "toggle autre", "toggle autre"} << true << false << nine;
+        QTest::addRow("toggled off on autre before it was autre's: demo's stays")
+            << QStringList {"add demo", "remove autre"} << true << false << nine;
+        QTest::addRow("demo's toggled off: none left")
+            << QStringList {"add demo", "toggle demo"} << false << false << QStringList {};
+        QTest::addRow("made before favourites named a playlist") << QStringList {"old"} << true << true << nine;
+        QTest::addRow("an old one toggled off on autre: the old toggle")
+            << QStringList {"old", "toggle autre"} << false << false << QStringList {};
+        QTest::addRow("pulled from the account: every playlist's") << QStringList {"pull"} << true << true << nine;
+        QTest::addRow("a pull that keeps it keeps its playlist")
+            << QStringList {"add demo", "pull"} << true << false << nine;
+        QTest::addRow("a merge keeps its playlist") << QStringList {"add demo", "merge"} << true << false << nine;
+        QTest::addRow("a pull without it ends it")
+            << QStringList {"add demo", "toggle autre", "pull none"} << false << false << QStringList {};
+        QTest::addRow("no playlist known: the old toggle")
+            << QStringList {"add demo", "toggle none"} << false << false << QStringList {};
+    }
+    void favouritesKeepTheirPlaylist()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, onDemo);
+        QFETCH(bool, onAutre);
+        QFETCH(QStringList, account);
+        const auto film = [](const QString &playlist) {
+            return TitleIdentity {
+                playlist == u"none" ? std::nullopt : std::optional(playlist), TitleKind::movie, qint64(9)};
+        };
+        AccountSnapshots snapshots(*m_env.local);
+        for (const QString &step : steps) {
+            const QString verb = step.section(u' ', 0, 0);
+            const QString playlist = step.section(u' ', 1);
+            if (verb == u"add" || verb == u"remove")
+                QVERIFY(runTask(notifier()->setFavorite(film(playlist), verb == u"add")).ok());
+            else if (verb == u"toggle")
+                QVERIFY(runTask(notifier()->toggle(film(playlist))).ok());
+            else if (verb == u"old")
+                QVERIFY(runTask(box().put("p1|vod_9", QStringLiteral("vod_9"))).ok());
+            else if (verb == u"pull")
+                QVERIFY(runTask(snapshots.replaceFavoritesFromBackend(playlist == u"none"
+                                        ? QList<BackendFavorite> {}
+                                        : QList<BackendFavorite> {BackendFavorite {"vod", "9"}}))
+                            .ok());
+            else if (verb == u"merge")
+                QVERIFY(runTask(snapshots.mergeFavoritesFromBackend({BackendFavorite {"vod", "9"}})).ok());
+            notifier()->invalidate();
+        }
+        QCOMPARE(notifier()->isFavorite(film("demo")), onDemo);
+        QCOMPARE(notifier()->isFavorite(film("autre")), onAutre);
+        QCOMPARE(notifier()->state().keysOf(QStringLiteral("autre")).contains("vod_9"), onAutre);
+        QCOMPARE(FavoritesStore(*m_env.local).favoriteTitles(), notifier()->state());
+        QStringList sent;
+        for (const BackendFavorite &favorite : snapshots.getBackendFavoritesSnapshot())
+            sent.append(favorite.type + u'_' + favorite.itemId);
+        QCOMPARE(sent, account);
+        // The favourite itself is stored as before: "<profile>|<type>_<id>" holds its key.
+        if (!account.isEmpty())
+            QCOMPARE(box().get("p1|vod_9")->toString(), QStringLiteral("vod_9"));
+        else
+            QCOMPARE(box().size(), 0);
     }
 
     // The set is read back after the write, then the push starts.
     void toggleTwiceRestoresAndPushesEachTime()
     {
         m_env.push->probe = [this] { return notifier()->keys().join(','); };
-        QVERIFY(runTask(notifier()->toggle("series", 3)).ok());
-        QVERIFY(notifier()->isFavorite("series", 3));
-        QVERIFY(runTask(notifier()->toggle("series", 3)).ok());
-        QVERIFY(notifier()->state().isEmpty());
+        QVERIFY(runTask(notifier()->toggle(anyPlaylist(TitleKind::series, 3))).ok());
+        QVERIFY(notifier()->isFavorite(anyPlaylist(TitleKind::series, 3)));
+        QVERIFY(runTask(notifier()->toggle(anyPlaylist(TitleKind::series, 3))).ok());
+        QVERIFY(notifier()->keys().isEmpty());
         QCOMPARE(box().size(), 0);
         QCOMPARE(m_env.push->pushes, (QStringList {"favorites: series_3", "favorites: "}));
     }
@@ -89,17 +182,17 @@ private Q_SLOTS:
     {
         QSignalSpy spy(notifier(), &StateNotifier::changed);
         LocalStorage::closeSharedStore();
-        QVERIFY(!runTask(notifier()->setFavorite("vod", 1, true)).ok());
+        QVERIFY(!runTask(notifier()->setFavorite(anyPlaylist(TitleKind::movie, 1), true)).ok());
         QCOMPARE(spy.count(), 0);
         QVERIFY(m_env.push->pushes.isEmpty());
     }
 
     void profileSwitchRebuildsTheSet()
     {
-        QVERIFY(runTask(notifier()->setFavorite("vod", 1, true)).ok());
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::movie, 1), true)).ok());
         activate("p2");
-        QVERIFY(notifier()->state().isEmpty());
-        QVERIFY(runTask(notifier()->setFavorite("live", 2, true)).ok());
+        QVERIFY(notifier()->keys().isEmpty());
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::live, 2), true)).ok());
         activate("p1");
         QCOMPARE(notifier()->keys(), QStringList {"vod_1"});
     }
@@ -107,15 +200,15 @@ private Q_SLOTS:
     void withoutProfileNothingIsStored()
     {
         activeProfileIdProvider(*m_env.scope)->deactivate(*m_env.local);
-        QVERIFY(runTask(notifier()->setFavorite("vod", 1, true)).ok());
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::movie, 1), true)).ok());
         QCOMPARE(box().size(), 0);
-        QVERIFY(notifier()->state().isEmpty());
+        QVERIFY(notifier()->keys().isEmpty());
         QVERIFY(FavoritesStore(*m_env.local).allFavorites().isEmpty());
     }
 
     void clearingAnotherProfileLeavesTheOpenOne()
     {
-        QVERIFY(runTask(notifier()->setFavorite("vod", 1, true)).ok());
+        QVERIFY(runTask(notifier()->setFavorite(anyPlaylist(TitleKind::movie, 1), true)).ok());
         for (const char *key : {"p2|vod_1", "p2|live_4", "p10|vod_1"})
             QVERIFY(runTask(box().put(key, QStringLiteral("vod_1"))).ok());
         QVERIFY(runTask(FavoritesStore(*m_env.local).clearFavoritesForProfile("p2")).ok());
