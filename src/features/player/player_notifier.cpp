@@ -1040,10 +1040,12 @@ void PlayerNotifier::_startProgressSaving(const QString &type, qint64 streamId)
     if (PlaybackEngine *engine = m_engine.data()) {
         const auto atEnd = [this, engine] {
             // The film's own end is written even while a pause in the data still counts as an
-            // interruption: the end is known. So is a stop where the data was cut: a watched that
-            // a tick (or a stop taken for the end) wrote just before is taken back.
+            // interruption: the end is known. So is a stop at a cut in the film's last share: a
+            // watched that a tick (or a stop taken for the end) wrote just before is taken back.
+            const bool cutNearItsEnd = engine->dataCutShort()
+                && engine->progressToStore().share.value_or(0) * 100 >= static_cast<double>(kFinishedPercent);
             if (engine->playing() || !m_progress || m_engine.data() != engine || incognito()
-                || wholeMs(engine->duration()) <= 0 || (!engine->playedToEnd() && !engine->dataCutShort()))
+                || wholeMs(engine->duration()) <= 0 || (!engine->playedToEnd() && !cutNearItsEnd))
                 return;
             writeProgress(m_progress->type, m_progress->streamId);
         };

@@ -63,6 +63,7 @@ public:
     bool lengthFromCutData() const override;
     bool dataCutShort() const override { return m_ending.dataCutShort(); }
     bool seeking() const override;
+    bool endPending() const override { return m_endHeld; }
     PlaybackProgress progressToStore() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }

@@ -82,6 +82,8 @@ public:
     virtual bool dataCutShort() const { return false; }
     // A seek, or the start of a load, that mpv is still at work on: a wait, not a stall.
     virtual bool seeking() const { return false; }
+    // Stopped where the data ended, and not yet told whether that is the end or a cut.
+    virtual bool endPending() const { return false; }
     // What the progress writer stores now, as the end of playback is decided (PlaybackEnding).
     virtual PlaybackProgress progressToStore() const
     {

@@ -340,6 +340,9 @@ void NextUpMonitor::onCountdownTick()
         Q_EMIT secondsLeftChanged();
         return;
     }
+    // A stop not yet told the end or a cut: the count waits at its last second for the verdict.
+    if (m_engine && m_engine->endPending())
+        return;
     // Stopped from inside its own callback: the timer object stays until the next start.
     m_countdown->stop();
     _playNextUpEpisode(m_prompt->nextIndex);
