@@ -692,8 +692,16 @@ bool PlaybackRecovery::_stoppedAtTheSameCut(const PlayerNotifier &player) const
 void PlaybackRecovery::_onVodEngineStopped(PlayerNotifier &player)
 {
     const PlaybackEngine *engine = player.engine();
-    if (!isOnDemand(player.state()) || !engine || engine->playing() || !engine->endedShort() || player.vodPausedByUser()
-        || m_vodGivenUp)
+    if (!isOnDemand(player.state()) || !engine || engine->playing())
+        return;
+    // The film's own end: no interruption stands over it from the moment it is told (a Play
+    // pressed there at once must not take it for a break).
+    if (engine->playedToEnd()) {
+        m_vodReopenedAt.reset();
+        _markVodRecoveryHealthy();
+        return;
+    }
+    if (!engine->endedShort() || player.vodPausedByUser() || m_vodGivenUp)
         return;
     if (!_looksLikeVodFakeEof(player))
         return;
