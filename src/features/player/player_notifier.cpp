@@ -45,6 +45,9 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
+// The most a copy stopped at a cut stores: short of counting as watched.
+constexpr double kShortOfFinished = static_cast<double>(kFinishedPercent - 1) / 100.0;
+
 bool isOnDemandType(const QString &type)
 {
     return type == player_types::movie || type == player_types::series;
@@ -256,6 +259,21 @@ void PlayerNotifier::replaceSourceOptions(qint64 streamId, QList<PlaybackSourceO
     publish(m_state->copyWith(std::move(options), selectedIndex));
 }
 
+qint64 PlayerNotifier::historyStreamId() const
+{
+    if (!m_state)
+        return m_entryStreamId.value_or(0);
+    const qint64 current = m_state->streamId();
+    if (!m_entryStreamId || *m_entryStreamId == current)
+        return current;
+    // Only a copy of the same title: its options hold the entry's id.
+    for (const PlaybackSourceOption &option : m_state->sourceOptions()) {
+        if (option.streamId == *m_entryStreamId)
+            return *m_entryStreamId;
+    }
+    return current;
+}
+
 qint64 PlayerNotifier::_effectiveVodResumeMs() const
 {
     if (m_vodLastKnownPositionMs > 0)
@@ -379,6 +397,7 @@ QCoro::Task<> PlayerNotifier::openStream(QString type, QString id, QString ext, 
     const qint64 streamId = id.trimmed().toLongLong(&numeric);
     if (!numeric)
         throw AppException(QStringLiteral("Invalid radix-10 number"));
+    m_entryStreamId = streamId;
     // A title watched to its end starts over, whether streamed or played from a download. The
     // open playlist's entry says so, as that is the entry this play writes.
     if (isOnDemandType(type)) {
@@ -652,22 +671,25 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     // name), once that read (a catalog file, behind the gate) answers. Stamped with the playlist
     // its id belongs to.
     const std::optional<qint64> entrySeries = type == player_types::series ? seriesId : std::nullopt;
+    // Another copy of the title (the recovery's next source) writes the entry of the title opened:
+    // continue watching names and resumes what the viewer chose, not the last copy tried.
+    const qint64 entryId = historyStreamId();
     const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
     const std::optional<QString> playlist = seam ? seam->openPlaylist() : std::nullopt;
     m_historyPlaylist = playlist;
     if (!incognito()) {
         auto add = WatchHistoryStore(storage(), m_clock)
-                       .addToHistory(type, option.streamId, shownTitle, poster, option.ext, entrySeries, playlist);
+                       .addToHistory(type, entryId, shownTitle, poster, option.ext, entrySeries, playlist);
         co_await std::move(add);
         co_await refreshWatchHistory();
     }
     if (isStale(generation, engine))
         co_return;
-    _startProgressSaving(type, option.streamId);
+    _startProgressSaving(type, entryId);
     if (!seam)
         co_return;
     // An episode is named by its show; one without a show id keeps its name.
-    const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : option.streamId;
+    const qint64 titleId = type == player_types::series ? entrySeries.value_or(0) : entryId;
     auto naming = seam->catalogName(type, titleId);
     const std::optional<QString> catalogName = co_await std::move(naming);
     if (!alive || isStale(generation, engine))
@@ -676,7 +698,7 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     m_catalogTitle.emplace(option.streamId, entryName);
     if (entryName != shownTitle && !incognito()) {
         auto rename = WatchHistoryStore(storage(), m_clock)
-                          .patchHistoryMetadata(type, option.streamId, entryName, poster, option.ext, playlist);
+                          .patchHistoryMetadata(type, entryId, entryName, poster, option.ext, playlist);
         co_await std::move(rename);
         co_await refreshWatchHistory();
     }
@@ -941,8 +963,9 @@ QCoro::Task<> PlayerNotifier::switchMovieSource(qint64 streamId)
     if (found == options.end() || streamId == state.streamId())
         co_return;
     const qint64 resumeMs = _effectiveVodResumeMs();
-    co_await _saveProgressNow(state.type(), state.streamId());
+    co_await _saveProgressNow(state.type(), historyStreamId());
     m_failedMovieSourceIds.clear();
+    m_entryStreamId = streamId;
     const int index = static_cast<int>(found - options.begin());
     auto open = _openVodSourceOption(
         options[index], state.poster(), resumeMs, index, options, state.title(), player_types::movie);
@@ -1091,9 +1114,12 @@ void PlayerNotifier::_startProgressSaving(const QString &type, qint64 streamId)
     if (PlaybackEngine *engine = m_engine.data()) {
         const auto atEnd = [this, engine] {
             // The film's own end is written even while a pause in the data still counts as an
-            // interruption: the end is known.
-            if (engine->playing() || !m_progress || m_engine.data() != engine || !engine->playedToEnd() || incognito()
-                || wholeMs(engine->duration()) <= 0)
+            // interruption: the end is known. So is a stop at a cut in the film's last share: a
+            // watched that a tick (or a stop taken for the end) wrote just before is taken back.
+            const bool cutNearItsEnd = engine->dataCutShort()
+                && engine->progressToStore().share.value_or(0) * 100 >= static_cast<double>(kFinishedPercent);
+            if (engine->playing() || !m_progress || m_engine.data() != engine || incognito()
+                || wholeMs(engine->duration()) <= 0 || (!engine->playedToEnd() && !cutNearItsEnd))
                 return;
             writeProgress(m_progress->type, m_progress->streamId);
         };
@@ -1127,6 +1153,9 @@ bool PlayerNotifier::progressEntry(qint64 &positionMs, double &progress, qint64 
         return false;
     positionMs = wholeMs(stored.position);
     progress = *stored.share;
+    // Stopped where a copy's data was cut, however near its end: not watched.
+    if (m_engine->dataCutShort())
+        progress = std::min(progress, kShortOfFinished);
     return true;
 }
 

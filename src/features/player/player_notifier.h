@@ -145,6 +145,9 @@ public:
     void clearLivePausedByUser() { m_livePausedByUser = false; }
     void markLiveSourceFailed(qint64 streamId) { m_failedLiveSourceIds.insert(streamId); }
     void markMovieSourceFailed(qint64 streamId) { m_failedMovieSourceIds.insert(streamId); }
+    // The stream id whose watch-history entry this playback writes: the title the viewer opened
+    // or chose, also while the recovery plays another copy of it.
+    qint64 historyStreamId() const;
     // The last plausible position when known, else the engine's position, else the requested
     // resume position.
     qint64 _effectiveVodResumeMs() const;
@@ -262,6 +265,8 @@ private:
     std::optional<OfflineDownloadRecord> m_vanishedDownload;
     // The stream id and the catalog's name of the movie or episode opened last.
     std::optional<std::pair<qint64, QString>> m_catalogTitle;
+    // The title opened (openStream) or chosen (switchMovieSource); see historyStreamId().
+    std::optional<qint64> m_entryStreamId;
     qint64 m_vodLastKnownPositionMs = 0;
     bool m_liveRecoveryInFlight = false;
 };

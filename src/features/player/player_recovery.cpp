@@ -41,6 +41,11 @@ constexpr qint64 kVodFakeEofMarginMs = 15000;
 // margin of the stated length, has met the film's own end: its stated length was longer than
 // the film. One that plays further than this past where it resumed got past what broke.
 constexpr qint64 kVodSameEndMs = 2000;
+// Two engines whose data stopped this close together stopped at one cut: resumed at the cut,
+// mpv shows the last frames before it again. Stops further apart are a fault that moves.
+constexpr qint64 kVodSameCutMs = 750;
+// A position this close to the length is where mpv stands after a stop, not proof of playing.
+constexpr qint64 kVodLengthSlackMs = 100;
 
 qint64 wholeMs(PlaybackMicros value)
 {
@@ -612,6 +617,10 @@ void PlaybackRecovery::attachVodWatchdog(PlayerNotifier &player)
               if (owner)
                   _trackVodLastKnownPosition(*owner, wholeMs(position));
           });
+    m_vodEndingSubscription = connect(engine, &PlaybackEngine::endingChanged, this, [this, owner] {
+        if (owner)
+            _onVodEngineStopped(*owner);
+    });
     // The open waits only for the load: the first picture may have come before the watchdog.
     if (engine->videoParams().hasVideo()) {
         m_vodPlaybackStarted = true;
@@ -639,6 +648,7 @@ void PlaybackRecovery::_detachVodRecoveryWatchdog()
     disconnect(m_vodErrorSubscription);
     disconnect(m_vodVideoParamsSubscription);
     disconnect(m_vodPositionSubscription);
+    disconnect(m_vodEndingSubscription);
 }
 
 void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64 positionMs)
@@ -663,10 +673,15 @@ void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64
             return;
     }
     player.setVodLastKnownPositionMs(positionMs);
-    // Played on past where the last reopen resumed, with a picture: that reopen mended it.
-    if (m_vodReopenedAt && positionMs > m_vodReopenedAt->atMs + kVodSameEndMs && hasDecodedVideo(player.engine())) {
+    // Played on past where the last reopen resumed, with a picture: that reopen mended it. Not a
+    // stop's jump to the length (mpv stands there when the data ends without a frame).
+    const PlaybackEngine *engine = player.engine();
+    const bool playedOn = engine && engine->playing() && hasDecodedVideo(engine)
+        && (m_vodDurationMs <= 0 || positionMs < m_vodDurationMs - kVodLengthSlackMs);
+    if (m_vodReopenedAt && positionMs > m_vodReopenedAt->atMs + kVodSameEndMs && playedOn) {
         m_vodReopenedAt.reset();
         m_vodReopenAttempts = 0;
+        m_interruption->clear();
     }
 }
 
@@ -705,6 +720,36 @@ bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player
     return std::abs(at - m_vodShortEnd->atMs) <= kVodSameEndMs;
 }
 
+bool PlaybackRecovery::_stoppedAtTheSameCut(const PlayerNotifier &player) const
+{
+    const PlaybackEngine *engine = player.engine();
+    if (!m_vodShortEnd || !engine || engine->playing() || !engine->dataCutShort()
+        || !playsSourceOf(player, *m_vodShortEnd))
+        return false;
+    return std::abs(stoppedAtMs(player, *engine) - m_vodShortEnd->atMs) <= kVodSameCutMs;
+}
+
+void PlaybackRecovery::_onVodEngineStopped(PlayerNotifier &player)
+{
+    const PlaybackEngine *engine = player.engine();
+    if (!isOnDemand(player.state()) || !engine || engine->playing())
+        return;
+    // The film's own end: no interruption stands over it from the moment it is told (a Play
+    // pressed there at once must not take it for a break).
+    if (engine->playedToEnd()) {
+        m_vodReopenedAt.reset();
+        _markVodRecoveryHealthy();
+        return;
+    }
+    if (!engine->endedShort() || player.vodPausedByUser() || m_vodGivenUp)
+        return;
+    if (!_looksLikeVodFakeEof(player))
+        return;
+    m_vodStalledTicks = 2;
+    _markVodInterrupted(player);
+    _requestVodRecovery(player);
+}
+
 bool PlaybackRecovery::playsSourceOf(const PlayerNotifier &player, const SourcePlace &place) const
 {
     const std::optional<PlayerState> &state = player.state();
@@ -720,12 +765,16 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
     if (player.vodPausedByUser() || m_vodGivenUp || heldByCast(player)) {
         m_vodStallCheckPositionMs = position;
         m_vodStalledTicks = 0;
+        // Paused by the viewer over a reopen's picture: nothing is waited for.
+        if (player.vodPausedByUser() && m_vodReopenedAt && hasDecodedVideo(engine))
+            m_interruption->clear();
         return;
     }
     // Stopped at the film's own end (short of the length it states, or at it): nothing to
     // recover, and no interruption stands.
     if (_stoppedWhereItStoppedBefore(player) || (!engine->playing() && engine->playedToEnd())) {
         m_vodStallCheckPositionMs = position;
+        m_vodReopenedAt.reset();
         _markVodRecoveryHealthy();
         return;
     }
@@ -753,7 +802,8 @@ void PlaybackRecovery::_checkVodStall(PlayerNotifier &player)
         return;
     }
     m_vodStalledTicks = 0;
-    if (engine->playing())
+    // After a reopen the interruption stands until playback gets past where it resumed.
+    if (engine->playing() && !m_vodReopenedAt)
         m_interruption->clear();
 }
 
@@ -766,12 +816,16 @@ void PlaybackRecovery::_markVodInterrupted(PlayerNotifier &player)
 
 void PlaybackRecovery::_markVodRecoveryHealthy()
 {
-    if (!m_vodReopenedAt)
+    // A reopen's picture alone proves nothing (a copy cut where it resumed shows one, then stops
+    // again): its count and its interruption stand until playback gets past that place, so
+    // that "Connection lost" and the patience panel do not start over with every engine.
+    if (!m_vodReopenedAt || m_vodReopenedAt->nextCopy)
         m_vodReopenAttempts = 0;
+    if (!m_vodReopenedAt)
+        m_interruption->clear();
     m_vodOfflineRetryAttempts = 0;
     m_vodStalledTicks = 0;
     m_vodStallConfirmed = false;
-    m_interruption->clear();
 }
 
 void PlaybackRecovery::_resetVodRecoveryAttempts()
@@ -850,6 +904,10 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
         return false;
     _markVodInterrupted(player);
     m_vodGivenUp = false;
+    // The recovery is already at work on it: the press waits for that (no engine of its own).
+    if (m_vodRecoveryInFlight)
+        return true;
+    m_vodRecoveryRetryTimer.stop();
     const qint64 resumeMs = player._effectiveVodResumeMs();
     runDetached(swallow(_reopenCurrentVodSource(player, resumeMs), "[RECOVERY] reopen on play"),
         QStringLiteral("on-demand reopen"));
@@ -865,7 +923,9 @@ QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &pl
     if (m_vodRecoveryInFlight)
         co_return true;
     _markVodInterrupted(player);
-    const Millis remaining = vodCooldownRemaining();
+    // A copy that stopped at the same cut twice is done with at once: the cooldown spaces
+    // attempts at one copy, and there is none left to make at this one.
+    const Millis remaining = _stoppedAtTheSameCut(player) ? Millis(0) : vodCooldownRemaining();
     if (remaining > Millis(0)) {
         _scheduleVodRecoveryRetry(player, remaining);
         co_return true;
@@ -874,6 +934,7 @@ QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &pl
     m_lastVodRecoveryAt = m_clock.monotonicMs();
 
     const QPointer<PlaybackRecovery> self(this);
+    const QPointer<PlayerNotifier> owner(&player);
     const int closings = m_playerClosings;
     bool answer = false;
     std::exception_ptr failure;
@@ -884,10 +945,15 @@ QCoro::Task<bool> PlaybackRecovery::_handleVodPlaybackProblem(PlayerNotifier &pl
         failure = std::current_exception();
     }
     // A player that closed meanwhile cleared the flag itself; it may be a newer decision's now.
-    if (self && m_playerClosings == closings)
+    const bool own = self && m_playerClosings == closings;
+    if (own)
         m_vodRecoveryInFlight = false;
     if (failure)
         std::rethrow_exception(failure);
+    // The engine it opened may have stopped already (resumed at a cut) while the decision still
+    // wrote its history: that stop found the decision in flight and is taken now.
+    if (own && owner && answer)
+        _onVodEngineStopped(*owner);
     co_return answer;
 }
 
@@ -899,21 +965,29 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
     const int closings = m_playerClosings;
     const auto playerLeft = [&] { return !self || !owner || m_playerClosings != closings; };
 
-    auto probe = m_probe->_checkStreamConnectivity(remembered.url());
-    const StreamConnectivityStatus status = co_await std::move(probe);
-    if (playerLeft())
-        co_return true;
-    qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "probe"
-                                 << statusName(status);
-    // The source changed meanwhile, or a cast paused it: it is left alone.
-    if (!isSameSource(player.state(), remembered) || heldByCast(player))
-        co_return true;
-    if (status == StreamConnectivityStatus::offline) {
-        _scheduleVodOfflineRetry(player);
-        co_return true;
+    // Its data stopped at the same place on two engines: the copy is cut there. Neither the
+    // connection nor another reopen can mend that.
+    const bool copyCut = _stoppedAtTheSameCut(player);
+    if (copyCut) {
+        qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId()
+                                     << "cut at the same place again";
+    } else {
+        auto probe = m_probe->_checkStreamConnectivity(remembered.url());
+        const StreamConnectivityStatus status = co_await std::move(probe);
+        if (playerLeft())
+            co_return true;
+        qCInfo(lcRecovery).noquote() << "[RECOVERY]" << remembered.type() << remembered.streamId() << "probe"
+                                     << statusName(status);
+        // The source changed meanwhile, or a cast paused it: it is left alone.
+        if (!isSameSource(player.state(), remembered) || heldByCast(player))
+            co_return true;
+        if (status == StreamConnectivityStatus::offline) {
+            _scheduleVodOfflineRetry(player);
+            co_return true;
+        }
     }
     // An unknown answer counts as online here.
-    if (m_vodReopenAttempts < kVodReopenLimit) {
+    if (!copyCut && m_vodReopenAttempts < kVodReopenLimit) {
         ++m_vodReopenAttempts;
         auto reopen = _reopenCurrentVodSource(player, player._effectiveVodResumeMs());
         const bool reopened = co_await std::move(reopen);
@@ -924,7 +998,7 @@ QCoro::Task<bool> PlaybackRecovery::vodDecision(PlayerNotifier &player)
     }
     if (remembered.type() == player_types::movie) {
         player.markMovieSourceFailed(remembered.streamId());
-        auto save = player._saveProgressNow(remembered.type(), remembered.streamId());
+        auto save = player._saveProgressNow(remembered.type(), player.historyStreamId());
         co_await std::move(save);
         if (playerLeft())
             co_return true;
@@ -976,6 +1050,9 @@ QCoro::Task<bool> PlaybackRecovery::_tryNextMovieSource(PlayerNotifier &player, 
         const PlaybackSourceOption &option = options[i];
         if (option.streamId == state.streamId() || player.failedMovieSourceIds().contains(option.streamId))
             continue;
+        // Like a reopen, the next copy has mended nothing until it plays past where it resumed:
+        // the interruption stands over its first picture (which starts its own count).
+        m_vodReopenedAt = SourcePlace {player_types::movie, option.streamId, option.url, resumeMs, true};
         try {
             auto open = player._openVodSourceOption(
                 option, state.poster(), resumeMs, i, options, state.title(), player_types::movie, std::nullopt, false);

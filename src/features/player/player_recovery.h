@@ -80,6 +80,11 @@ public:
     // The engine ran out of data where the one before the last reopen of this source did, near
     // the stated end.
     bool _stoppedWhereItStoppedBefore(const PlayerNotifier &player) const;
+    // The engine's data stopped short of the stated size where the one before the last reopen of
+    // this source stopped: the copy is cut there, and another reopen would stop there again.
+    bool _stoppedAtTheSameCut(const PlayerNotifier &player) const;
+    // The engine told a stop short of the end: the decision starts now, not at the next tick.
+    void _onVodEngineStopped(PlayerNotifier &player);
     void _checkVodStall(PlayerNotifier &player);
     void _markVodInterrupted(PlayerNotifier &player);
     void _markVodRecoveryHealthy();
@@ -142,6 +147,7 @@ private:
     QMetaObject::Connection m_vodErrorSubscription;
     QMetaObject::Connection m_vodVideoParamsSubscription;
     QMetaObject::Connection m_vodPositionSubscription;
+    QMetaObject::Connection m_vodEndingSubscription;
     ClockTimer m_vodRecoveryRetryTimer;
     ClockTimer m_vodStallTimer;
     qint64 m_vodStallCheckPositionMs = 0;
@@ -164,6 +170,8 @@ private:
         qint64 streamId = 0;
         QString url;
         qint64 atMs = 0;
+        // Another copy the walk moved to, not a reopen of the same one.
+        bool nextCopy = false;
     };
     bool playsSourceOf(const PlayerNotifier &player, const SourcePlace &place) const;
     // Where the engine that a reopen replaced had run out of data, for the source it played.

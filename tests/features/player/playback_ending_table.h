@@ -55,6 +55,12 @@ inline QStringList endingCutFaults()
     return {QStringLiteral("cut at an eighth"), QStringLiteral("cut at three quarters")};
 }
 
+// Copies cut in their last tenth: only the server can tell such a stop from the end.
+inline QStringList endingLateCutFaults()
+{
+    return {QStringLiteral("cut at 92 %"), QStringLiteral("cut at 97 %")};
+}
+
 inline void addEndingRows(const QStringList &faults)
 {
     QTest::addColumn<QString>("fault");
@@ -99,6 +105,8 @@ public:
             cutAt(size / 8);
         else if (m_fault == QLatin1String("cut at three quarters"))
             cutAt(size * 3 / 4);
+        else if (m_fault.endsWith(QLatin1String(" %")))
+            cutAt(size * m_fault.section(u' ', 2, 2).toLongLong() / 100);
         else
             xtream.setFault(QStringLiteral("/series/"), FaultSwitch::closedAfter(size / 2).times(1));
 

@@ -1,5 +1,6 @@
 // How playback ends on mkv cut copies: a part of the table of playback_ending_table.h.
 
+#include "cut_copy_walk.h"
 #include "playback_ending_table.h"
 
 using namespace orvanel::testing;
@@ -11,6 +12,10 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void endsOnce_data() { addEndingRows(endingCutFaults()); }
     void endsOnce() { runEndingRow(QStringLiteral("mkv")); }
+    void endsOnceAtALateCut_data() { addEndingRows(endingLateCutFaults()); }
+    void endsOnceAtALateCut() { runEndingRow(QStringLiteral("mkv")); }
+    void walksCutCopies_data() { addCutCopyWalkRows(); }
+    void walksCutCopies() { runCutCopyWalk(QStringLiteral("mkv")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMKVCut)

@@ -621,7 +621,14 @@ void TestPlaybackRecovery::fakeEndOfFile()
             f.engine()->setPlaying(false);
         }
     }
-    QCOMPARE(f.rec->_looksLikeVodFakeEof(*f.player), expected);
+    if (how == QLatin1String("cut short")) {
+        // Told at the stop: the decision does not wait for the next tick.
+        spinEventLoop(10);
+        QCOMPARE(f.probe->calls(), 1);
+        QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(stoppedAtMs)));
+    } else {
+        QCOMPARE(f.rec->_looksLikeVodFakeEof(*f.player), expected);
+    }
 
     const int engines = static_cast<int>(f.engines.made.size());
     f.advance(Millis(afterTheEnd ? 15000 : 5000));

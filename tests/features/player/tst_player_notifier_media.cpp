@@ -222,11 +222,12 @@ void TestPlayerNotifierMedia::copyCutShort_data()
     // from its stated end, once for its length and once for each seek, every read past the
     // cut tried once more; a file that states its length is read forward only.
     QTest::addColumn<int>("requestsPerEngine");
-    QTest::addRow("cut 17 s before its stated end: two reopens, then the other copy") << "cut" << qint64(0) << 0;
+    QTest::addRow("cut 17 s before its stated end: a reopen stops at the cut, then the other copy")
+        << "cut" << qint64(0) << 0;
     QTest::addRow("stated 8 s longer than its film: ends at its end") << "overstated" << qint64(6000) << 0;
-    // Every copy cut at an eighth: each is reopened twice, then the next; none is tried again,
-    // and the walk ends in a clear "given up" the screen can tell. A reopen at the cut asks for
-    // bytes that never come: its stop there is the cut, not the film's end.
+    // Every copy cut at an eighth: each is reopened once, stops at the same cut, then the next;
+    // none is tried again, and the walk ends in a clear "given up" the screen can tell. A reopen
+    // at the cut asks for bytes that never come: its stop there is the cut, not the film's end.
     QTest::addRow("every copy cut, length stated by the container") << "all cut mp4" << qint64(0) << 8;
     QTest::addRow("every copy cut, length read from the data") << "all cut ts" << qint64(0) << 44;
 }
@@ -329,7 +330,7 @@ void TestPlayerNotifierMedia::copyCutShort()
         QVERIFY2(driveUntil([&] { return !gaveUp.isEmpty(); }, 120000),
             qPrintable(QStringLiteral("engines %1, walked %2").arg(engines.made.size()).arg(walked.size())));
         QCOMPARE(walked, (QList<qint64> {201, 202, 203}));
-        QCOMPARE(engines.made.size(), 9); // each copy: its open and two reopens
+        QCOMPARE(engines.made.size(), 6); // each copy: its open and one reopen, stopped at the same cut
         QCOMPARE(player->failedMovieSourceIds(), (QSet<qint64> {201, 202, 203}));
         QVERIFY(recovery->vodGivenUp());
         QVERIFY(!vodInterruptionProvider(scope)->state().active);
@@ -340,7 +341,7 @@ void TestPlayerNotifierMedia::copyCutShort()
             player, [&] { interruptedAgain = interruptedAgain || vodInterruptionProvider(scope)->state().active; });
         driveUntil([] { return false; }, 2000);
         disconnect(watch);
-        QCOMPARE(engines.made.size(), 9);
+        QCOMPARE(engines.made.size(), 6);
         QCOMPARE(gaveUp.size(), 1);
         QVERIFY(!interruptedAgain);
         QCOMPARE(xtream.requests().size(), requestsAtEnd);
@@ -348,7 +349,7 @@ void TestPlayerNotifierMedia::copyCutShort()
         int movieRequests = 0;
         for (const HttpRequest &r : xtream.requests())
             movieRequests += r.path.startsWith(QLatin1String("/movie/")) ? 1 : 0;
-        QVERIFY2(movieRequests <= 9 * requestsPerEngine, qPrintable(QString::number(movieRequests)));
+        QVERIFY2(movieRequests <= 6 * requestsPerEngine, qPrintable(QString::number(movieRequests)));
         // A few seconds of each copy are no share of the film worth keeping.
         for (const QVariantMap &entry : WatchHistoryStore(*scoped.local).getWatchHistory())
             QVERIFY2(entry.value(QStringLiteral("progress")).toDouble() < 0.2,
@@ -358,7 +359,7 @@ void TestPlayerNotifierMedia::copyCutShort()
 
     if (cut) {
         QVERIFY(driveUntil([&] { return streamId() == 202; }, 30000));
-        QCOMPARE(engines.made.size(), 4); // the open, two reopens at the cut, the other copy
+        QCOMPARE(engines.made.size(), 3); // the open, a reopen that stops at the same cut, the other copy
         QCOMPARE(player->failedMovieSourceIds(), (QSet<qint64> {201}));
         // The other copy plays on from the cut.
         PlaybackEngine *engine = player->engine();

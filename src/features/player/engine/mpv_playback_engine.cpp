@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
+#include <memory>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcPlaybackEngine, "orvanel.player.engine")
@@ -263,6 +265,39 @@ QCoro::Task<std::optional<int>> probeHttpStatus(QUrl url)
     co_return std::nullopt;
 }
 
+// Whether the server sends the file's last stated byte; none when it cannot tell (no answer,
+// or it ignores ranges and would send the whole file).
+QCoro::Task<std::optional<bool>> lastByteSent(QUrl url, qint64 statedBytes)
+{
+    auto client = std::make_unique<HttpClient>();
+    HttpRequestOptions options;
+    options.url = url;
+    const QByteArray last = QByteArray::number(statedBytes - 1);
+    options.setHeader("Range", "bytes=" + last + '-' + last);
+    options.connectTimeout = Millis(5000);
+    options.receiveTimeout = Millis(5000);
+    options.throwOnErrorStatus = false;
+    const auto status = std::make_shared<int>(0);
+    options.onHead = [status](const HttpResponse &head) {
+        *status = head.status;
+        return head.status == 206;
+    };
+    try {
+        auto send = client->send(std::move(options));
+        const HttpResponse answer = co_await std::move(send);
+        // The file is shorter than it states.
+        if (answer.status == 416)
+            co_return false;
+        if (answer.status == 206)
+            co_return !answer.body.isEmpty();
+    } catch (...) {
+        // The head promised the byte, then the connection closed without it.
+        if (*status == 206)
+            co_return false;
+    }
+    co_return std::nullopt;
+}
+
 } // namespace
 
 QCoro::Task<> MpvPlaybackEngine::open(QUrl url, std::optional<PlaybackMicros> start, PlaybackSourceKind kind)
@@ -374,6 +409,8 @@ void MpvPlaybackEngine::seekCommand(const QByteArray &seconds)
 {
     m_seekTarget = playbackMicrosFromSeconds(seconds.toDouble());
     m_ending.seekRequested(m_seekTarget);
+    // A stop held for the server's answer is left: where the seek lands decides anew.
+    m_endHeld = false;
     m_waitingSince.start();
     if (!command({"seek", seconds.constData(), "absolute"})) {
         seekEndedWithoutRestart(true);
@@ -536,6 +573,10 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         m_waitingSince.start();
         m_ending.load(m_start);
         m_unreachableStart.reset();
+        ++m_loads;
+        m_tailMissing.reset();
+        m_tailPending = false;
+        m_endHeld = false;
         m_dataLookedAt = PlaybackMicros {-1};
         setEofReached(false);
         setPlaying(true);
@@ -655,7 +696,7 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
             const bool ended = m_paused && !viewers && m_duration > PlaybackMicros {0}
-                && m_position >= m_duration - kEndMargin && m_ending.dataEnded(dataSnapshot());
+                && m_position >= m_duration - kEndMargin && dataEndedAtLength(dataSnapshot());
             if (ended)
                 setEofReached(true);
             setPlaying(!m_paused);
@@ -676,7 +717,11 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
                 && (position >= m_duration - kOwnEndMargin || m_dataLookedAt < PlaybackMicros {0}
                     || position - m_dataLookedAt >= kDataLookStep || m_dataLookedAt - position >= kDataLookStep)) {
                 m_dataLookedAt = position;
+                const bool shortBefore = m_ending.endedShort();
                 m_ending.observeData(dataSnapshot());
+                // A stop taken for the end that the cache now tells was a cut.
+                if (m_ending.endedShort() != shortBefore)
+                    Q_EMIT endingChanged();
             }
             m_ending.setPosition(position);
             // Playback moved on from where it started or was sought to: the wait is over.
@@ -779,6 +824,14 @@ void MpvPlaybackEngine::reachEnd()
     // Settled before anything is told, so the listeners of the stop see why it stopped. News
     // of the end while a seek of ours is on its way is the old place's.
     const PlaybackDataSnapshot data = dataSnapshot();
+    if (m_tailPending || askTailFirst(data)) {
+        m_endHeld = true;
+        // Held where it stopped, neither the end nor short of it, until the server answers.
+        setPropertyText("pause", "yes");
+        setPlaying(false);
+        setBuffering(false);
+        return;
+    }
     const bool changed = m_ending.dataEnded(data);
     qCDebug(lcPlaybackEngine) << "[PLAYBACK] end of data at" << m_position.count() << "of" << m_duration.count()
                               << "read" << data.readAt.value_or(-1) << "of" << data.statedBytes.value_or(-1) << "eof"
@@ -817,13 +870,66 @@ PlaybackDataSnapshot MpvPlaybackEngine::dataSnapshot() const
     data.cacheBytes = cache.value(QStringLiteral("total-bytes")).toLongLong();
     data.readerSeconds = cache.value(QStringLiteral("reader-pts")).toDouble();
     data.aheadBytes = cache.value(QStringLiteral("fw-bytes")).toLongLong();
+    data.tailMissing = m_tailMissing.value_or(false);
     return data;
+}
+
+bool MpvPlaybackEngine::dataEndedAtLength(const PlaybackDataSnapshot &data)
+{
+    if (m_tailPending || askTailFirst(data)) {
+        m_endHeld = true;
+        return false;
+    }
+    return m_ending.dataEnded(data);
+}
+
+bool MpvPlaybackEngine::askTailFirst(const PlaybackDataSnapshot &data)
+{
+    if (m_tailMissing || m_tailPending || !data.statedBytes || *data.statedBytes < 2 || !m_ending.stopLooksWhole(data))
+        return false;
+    const QUrl url = QUrl::fromEncoded(m_loaded);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return false;
+    m_tailPending = true;
+    runDetached(checkTail(url, *data.statedBytes, m_loads), QStringLiteral("playback tail check"));
+    return true;
+}
+
+QCoro::Task<> MpvPlaybackEngine::checkTail(QUrl url, qint64 statedBytes, int load)
+{
+    const QPointer<MpvPlaybackEngine> self(this);
+    auto ask = lastByteSent(url, statedBytes);
+    const std::optional<bool> sent = co_await std::move(ask);
+    if (!self || !m_handle || load != m_loads)
+        co_return;
+    m_tailPending = false;
+    m_tailMissing = sent.has_value() && !*sent;
+    qCDebug(lcPlaybackEngine) << "[PLAYBACK] last byte of" << statedBytes
+                              << (sent ? (*sent ? "sent" : "missing") : "unknown");
+    if (std::exchange(m_endHeld, false))
+        reachEnd();
 }
 
 void MpvPlaybackEngine::refreshEnding() const
 {
-    if (m_eofReached && !m_ending.lengthFromCutData() && m_duration > PlaybackMicros {0})
-        m_ending.observeData(dataSnapshot());
+    if (!m_eofReached || m_ending.lengthFromCutData() || m_duration <= PlaybackMicros {0})
+        return;
+    const bool shortBefore = m_ending.endedShort();
+    m_ending.observeData(dataSnapshot());
+    if (m_ending.endedShort() != shortBefore)
+        publishEndingLater();
+}
+
+void MpvPlaybackEngine::publishEndingLater() const
+{
+    const QPointer<MpvPlaybackEngine> self(const_cast<MpvPlaybackEngine *>(this));
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self] {
+            if (self && !self->isDisposed())
+                Q_EMIT self->endingChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 bool MpvPlaybackEngine::seeking() const

@@ -64,6 +64,7 @@ public:
     bool dataCutShort() const override { return m_ending.dataCutShort(); }
     bool seeking() const override;
     std::optional<PlaybackMicros> unreachableStart() const override { return m_unreachableStart; }
+    bool endPending() const override { return m_endHeld; }
     PlaybackProgress progressToStore() const override;
     double volume() const override { return m_volume; }
     PlaybackTracks tracks() const override { return m_tracks; }
@@ -106,6 +107,15 @@ private:
     PlaybackDataSnapshot dataSnapshot() const;
     // At an end, whether the data proves the length a cut copy's (the cache may tell it late).
     void refreshEnding() const;
+    // The end decision moved inside a const read: its listeners hear it from the event loop.
+    void publishEndingLater() const;
+    // A stop that nothing in the data tells from a cut in the file's last tenth waits for the
+    // server: asked for the last stated byte, a cut copy does not send it. True when asked (the
+    // stop is then held, neither the end nor short of it, until the answer).
+    bool askTailFirst(const PlaybackDataSnapshot &data);
+    QCoro::Task<> checkTail(QUrl url, qint64 statedBytes, int load);
+    // The end of the data at the length: decided now, or held for the server's answer.
+    bool dataEndedAtLength(const PlaybackDataSnapshot &data);
     void setPropertyText(const char *name, const QByteArray &value);
 
     void setEofReached(bool value);
@@ -138,6 +148,13 @@ private:
     mutable PlaybackEnding m_ending;
     // Where the data was last looked at for a cut copy's length.
     PlaybackMicros m_dataLookedAt {-1};
+    // This load's answer to the question of its last byte: missing or not; none until asked.
+    std::optional<bool> m_tailMissing;
+    bool m_tailPending = false;
+    // A stop waits for that answer (a seek or a load leaves it).
+    bool m_endHeld = false;
+    // Raised by every load: an answer about another load's file decides nothing.
+    int m_loads = 0;
     bool m_paused = false;
     // The next change of mpv's pause is the viewer's (pause, or a toggle while playing).
     bool m_pauseAsked = false;

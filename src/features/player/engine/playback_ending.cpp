@@ -112,6 +112,13 @@ bool PlaybackEnding::dataEnded(const PlaybackDataSnapshot &data)
     return true;
 }
 
+bool PlaybackEnding::stopLooksWhole(const PlaybackDataSnapshot &data) const
+{
+    if (m_state != State::Playing || m_duration <= PlaybackMicros {0} || m_cutLength)
+        return false;
+    return !stopWithoutData(data) && !cutLengthFrom(data) && !dataMissingAt(data);
+}
+
 void PlaybackEnding::viewerPlayed()
 {
     m_endSeen = false;
@@ -170,6 +177,8 @@ double PlaybackEnding::bytesAhead(const PlaybackDataSnapshot &data) const
 
 bool PlaybackEnding::dataMissingAt(const PlaybackDataSnapshot &data) const
 {
+    if (data.tailMissing)
+        return true;
     if (!data.statedBytes || *data.statedBytes <= 0)
         return false;
     const qint64 stated = *data.statedBytes;

@@ -68,6 +68,9 @@ struct PlaybackDataSnapshot {
     // `cacheEndSeconds`: the rate the film's data comes at.
     double readerSeconds = 0;
     qint64 aheadBytes = 0;
+    // The server, asked for the file's last stated byte, did not send it: the data ends before
+    // the stated size, however near it the stop came.
+    bool tailMissing = false;
 };
 
 // What the progress writer stores for where playback stands: the place a title closed now
@@ -109,6 +112,10 @@ public:
     // mpv reports the end of the data where it stands (its end flag, or keep-open's pause at the
     // length). Ignored while a seek is on its way; answers whether the state changed.
     bool dataEnded(const PlaybackDataSnapshot &data);
+    // The data ended here and nothing in it tells a cut: dataEnded would take the stop for the
+    // film's end, or for a stop short of a length the container overstates. Only the server can
+    // tell such a stop from a cut in the file's last tenth.
+    bool stopLooksWhole(const PlaybackDataSnapshot &data) const;
     // The viewer played: Ended is left (the engine seeks to the start).
     void viewerPlayed();
 

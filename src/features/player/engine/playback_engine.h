@@ -85,6 +85,8 @@ public:
     // The place this load was asked to start at when its source cannot seek (a server without
     // range requests): it plays from the file's start instead, and that place stays the viewer's.
     virtual std::optional<PlaybackMicros> unreachableStart() const { return std::nullopt; }
+    // Stopped where the data ended, and not yet told whether that is the end or a cut.
+    virtual bool endPending() const { return false; }
     // What the progress writer stores now, as the end of playback is decided (PlaybackEnding).
     virtual PlaybackProgress progressToStore() const
     {

@@ -93,12 +93,16 @@ void NextUpMonitor::listenTo(PlaybackEngine *engine)
     m_positionSubscription = {};
     disconnect(m_playingSubscription);
     m_playingSubscription = {};
+    disconnect(m_endingSubscription);
+    m_endingSubscription = {};
     m_engine = engine;
     if (engine) {
         m_positionSubscription
             = connect(engine, &PlaybackEngine::positionChanged, this, &NextUpMonitor::_evaluateNextUp);
         // A stop short of the end comes without a position.
         m_playingSubscription = connect(engine, &PlaybackEngine::playingChanged, this, &NextUpMonitor::_evaluateNextUp);
+        // Nor does a stop that the engine tells late was a cut.
+        m_endingSubscription = connect(engine, &PlaybackEngine::endingChanged, this, &NextUpMonitor::_evaluateNextUp);
     }
 }
 
@@ -336,6 +340,9 @@ void NextUpMonitor::onCountdownTick()
         Q_EMIT secondsLeftChanged();
         return;
     }
+    // A stop not yet told the end or a cut: the count waits at its last second for the verdict.
+    if (m_engine && m_engine->endPending())
+        return;
     // Stopped from inside its own callback: the timer object stays until the next start.
     m_countdown->stop();
     _playNextUpEpisode(m_prompt->nextIndex);

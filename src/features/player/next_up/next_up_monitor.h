@@ -135,6 +135,7 @@ private:
     QPointer<PlaybackEngine> m_engine;
     QMetaObject::Connection m_positionSubscription;
     QMetaObject::Connection m_playingSubscription;
+    QMetaObject::Connection m_endingSubscription;
     bool m_attached = false;
 
     std::optional<NextUpPrompt> m_prompt;
