@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 
 namespace orvanel {
 
@@ -72,12 +73,12 @@ std::optional<QVariantMap> leftBehind(
     return map;
 }
 
-// Whether a record stored under a key other than `except` names `path` as a file.
-bool namedByAnyOtherRecord(const Box &box, const QStringList &except, const QString &path)
+// Whether a record, under a key `skip` does not pass over, names `path` as a file.
+bool namedByARecord(const Box &box, const QString &path, const std::function<bool(const QString &)> &skip)
 {
     const QString wanted = comparablePath(path);
     for (const QString &key : box.keys()) {
-        if (except.contains(key) || !key.contains(kSeparator))
+        if (skip(key) || !key.contains(kSeparator))
             continue;
         const std::optional<QVariantMap> map = storedMap(box, key);
         if (!map)
@@ -90,6 +91,12 @@ bool namedByAnyOtherRecord(const Box &box, const QStringList &except, const QStr
         }
     }
     return false;
+}
+
+// Whether a record stored under a key other than `except` names `path` as a file.
+bool namedByAnyOtherRecord(const Box &box, const QStringList &except, const QString &path)
+{
+    return namedByARecord(box, path, [&except](const QString &key) { return except.contains(key); });
 }
 
 // Which of two records of one title a clash keeps: a completed download whose file is there,
@@ -107,22 +114,8 @@ bool keepsOver(const OfflineDownloadRecord &a, const OfflineDownloadRecord &b)
 
 bool namedByAnotherProfile(const Box &box, const QString &profileId, const QString &path)
 {
-    const QString wanted = comparablePath(path);
     const QString ownPrefix = profileId + kSeparator;
-    for (const QString &key : box.keys()) {
-        if (key.startsWith(ownPrefix) || !key.contains(kSeparator))
-            continue;
-        const std::optional<QVariantMap> map = storedMap(box, key);
-        if (!map)
-            continue;
-        for (const char *field : {"localPath", "posterLocalPath"}) {
-            const QVariant value = map->value(QLatin1String(field));
-            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()
-                && comparablePath(value.toString()) == wanted)
-                return true;
-        }
-    }
-    return false;
+    return namedByARecord(box, path, [&ownPrefix](const QString &key) { return key.startsWith(ownPrefix); });
 }
 
 } // namespace
