@@ -427,7 +427,8 @@ private Q_SLOTS:
 
         // The heart writes the open playlist's favourite only for the open playlist's show.
         playback.toggleFavorite();
-        QTRY_COMPARE(favoritesProvider(scope)->state().contains(QStringLiteral("series_300")), heart);
+        const TitleIdentity openShow {watchHistoryProvider(scope)->openPlaylist(), TitleKind::series, 300};
+        QTRY_COMPARE(favoritesProvider(scope)->state().contains(openShow), heart);
 
         // Clearing removes the show's own entry; the other playlist's entry of the id stays.
         playback.clearProgress();
