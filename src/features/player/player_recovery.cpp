@@ -642,7 +642,11 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
     // unless a reopen ran out at the same place again.
     if (engine->endedShort())
         return known > 0 && !_stoppedWhereItStoppedBefore(player);
-    return duration > 0 && known > 0 && duration - known > kVodFakeEofMarginMs;
+    // Without a length nothing tells a stop from the end: once it played, the stop is recovered
+    // and, failing that, told.
+    if (duration <= 0)
+        return known > 0;
+    return known > 0 && duration - known > kVodFakeEofMarginMs;
 }
 
 bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void endsOnce_data() { addEndingRows(endingServerFaults()); }
     void endsOnce() { runEndingRow(QStringLiteral("mkv")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("mkv")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMKV)

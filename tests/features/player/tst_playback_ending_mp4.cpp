@@ -12,6 +12,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void endsOnce_data() { addEndingRows(endingServerFaults()); }
     void endsOnce() { runEndingRow(QStringLiteral("mp4")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("mp4")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMP4)

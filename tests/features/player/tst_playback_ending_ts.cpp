@@ -12,6 +12,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(ensurePlayerMedia(), "media could not be made (ffmpeg missing?)"); }
     void endsOnce_data() { addEndingRows(endingServerFaults()); }
     void endsOnce() { runEndingRow(QStringLiteral("ts")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("ts")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingTS)

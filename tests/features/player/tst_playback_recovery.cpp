@@ -585,7 +585,8 @@ void TestPlaybackRecovery::fakeEndOfFile_data()
 {
     QTest::addColumn<qint64>("stoppedAtMs"); // of 100 s
     // "stopped": the engine stops there; "cut short": its data ran out there (the connection was
-    // closed); "after the end": it played to its own end, then the viewer sought back there.
+    // closed); "after the end": it played to its own end, then the viewer sought back there; "no
+    // length": a title whose length the engine never learnt stops there.
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("expected");
     QTest::addRow("15.5 s before the end") << qint64(84500) << "stopped" << true;
@@ -593,6 +594,7 @@ void TestPlaybackRecovery::fakeEndOfFile_data()
     QTest::addRow("at the end") << qint64(100000) << "stopped" << false;
     QTest::addRow("connection closed 5 s before the end") << qint64(95000) << "cut short" << true;
     QTest::addRow("sought back after the film's own end") << qint64(30000) << "after the end" << false;
+    QTest::addRow("a title without a known length stops") << qint64(30000) << "no length" << true;
 }
 
 void TestPlaybackRecovery::fakeEndOfFile()
@@ -616,6 +618,10 @@ void TestPlaybackRecovery::fakeEndOfFile()
         f.clock.advance(Millis(4000));
         if (how == QLatin1String("cut short")) {
             f.engine()->endShort(msToMicros(stoppedAtMs));
+        } else if (how == QLatin1String("no length")) {
+            f.engine()->setDuration(PlaybackMicros {0});
+            f.engine()->reportPosition(msToMicros(stoppedAtMs));
+            f.engine()->setPlaying(false);
         } else {
             f.engine()->reportPosition(msToMicros(stoppedAtMs));
             f.engine()->setPlaying(false);
