@@ -283,12 +283,11 @@ private:
         } else {
             QVERIFY2(notices == 0, qPrintable(report()));
             // Nothing is reopened on a whole copy, at its end or before: one engine per open, one
-            // more to mend the connection dropped once, and, for now, one more after a seek from the
-            // end that a server without ranges cannot make (its refusal still counts as a failure).
-            const bool refusedFromTheEnd = m_fault == QLatin1String("no range")
-                && (m_action == QLatin1String("seek back from the end")
-                    || m_action == QLatin1String("play at the end"));
-            const int allowed = m_opens + (m_fault == QLatin1String("dropped connection") || refusedFromTheEnd ? 1 : 0);
+            // more to mend the connection dropped once, and, for now, one more after a seek or a
+            // resume that a server without ranges cannot make (its refusal still counts as a
+            // failure). Played through, a whole copy needs none.
+            const bool refusedSeek = m_fault == QLatin1String("no range") && m_action != QLatin1String("play through");
+            const int allowed = m_opens + (m_fault == QLatin1String("dropped connection") || refusedSeek ? 1 : 0);
             QVERIFY2(engines >= m_opens && engines <= allowed, qPrintable(report()));
             QVERIFY2(e->playedToEnd() && !e->playing(), qPrintable(report()));
             QVERIFY2(e->position() >= kLength - kEndMargin, qPrintable(report()));
