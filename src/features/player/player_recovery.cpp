@@ -800,6 +800,12 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
     // The viewer's play leaves a given-up stop: where it stops again is told again.
     if (!engine->playing())
         m_vodGivenUp = false;
+    // Play at the film's own end starts it over in the same engine: nothing was interrupted there,
+    // and a reopen would only land at the end again.
+    if (!engine->playing() && engine->playedToEnd()) {
+        _markVodRecoveryHealthy();
+        return false;
+    }
     const bool falseEnd = !engine->playing() && !player.vodPausedByUser() && _looksLikeVodFakeEof(player);
     if (!vodInterruptionActive() && !falseEnd)
         return false;
