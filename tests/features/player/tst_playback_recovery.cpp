@@ -203,6 +203,7 @@ private Q_SLOTS:
     void positionTracker();
     void fakeEndOfFile_data();
     void fakeEndOfFile();
+    void playAtTheEndStartsOverWhileInterrupted();
     void reopenThatStopsShortAgain_data();
     void reopenThatStopsShortAgain();
     void movieWalksItsSources();
@@ -643,6 +644,26 @@ void TestPlaybackRecovery::fakeEndOfFile()
     QCOMPARE(f.engines.made.size(), engines);
     QCOMPARE(f.engine()->toggles, 1);
     QVERIFY(f.engine()->playing());
+    QVERIFY(!f.interrupted());
+}
+
+// A pause in the data on the way to the end still counts as an interruption when the film
+// stops at its own end: Play there starts it over in the same engine, not a reopen at the end.
+void TestPlaybackRecovery::playAtTheEndStartsOverWhileInterrupted()
+{
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openVod(player_types::movie, {1}));
+    f.playingAt(96000);
+    f.clock.advance(Millis(4000));
+    vodInterruptionProvider(f.scope(), f.clock)->begin(100000, 96000);
+    f.engine()->reachEnd();
+    QVERIFY(f.interrupted());
+    const int engines = static_cast<int>(f.engines.made.size());
+    f.player->togglePlayPause();
+    spinEventLoop(10);
+    QCOMPARE(f.engines.made.size(), engines);
+    QCOMPARE(f.engine()->toggles, 1);
     QVERIFY(!f.interrupted());
 }
 
