@@ -866,6 +866,10 @@ void PlayerNotifier::togglePlayPause()
         if (seam && seam->takeOverPlayPause(*this))
             return;
         m_vodPausedByUser = engine->playing();
+        // Play at the film's own end starts it over: the jump back to the start is the viewer's,
+        // so the place a recovery would reopen at follows it.
+        if (!engine->playing() && engine->playedToEnd())
+            markUserSeek();
     }
     engine->playOrPause();
 }

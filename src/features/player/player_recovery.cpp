@@ -697,7 +697,11 @@ bool PlaybackRecovery::_looksLikeVodFakeEof(const PlayerNotifier &player) const
     // unless a reopen ran out at the same place again.
     if (engine->endedShort())
         return known > 0 && !_stoppedWhereItStoppedBefore(player);
-    return duration > 0 && known > 0 && duration - known > kVodFakeEofMarginMs;
+    // Without a length nothing tells a stop from the end: once it played, the stop is recovered
+    // and, failing that, told.
+    if (duration <= 0)
+        return known > 0;
+    return known > 0 && duration - known > kVodFakeEofMarginMs;
 }
 
 bool PlaybackRecovery::_stoppedWhereItStoppedBefore(const PlayerNotifier &player) const
@@ -899,6 +903,12 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
     // The viewer's play leaves a given-up stop: where it stops again is told again.
     if (!engine->playing())
         m_vodGivenUp = false;
+    // Play at the film's own end starts it over in the same engine: nothing was interrupted there,
+    // and a reopen would only land at the end again.
+    if (!engine->playing() && engine->playedToEnd()) {
+        _markVodRecoveryHealthy();
+        return false;
+    }
     const bool falseEnd = !engine->playing() && !player.vodPausedByUser() && _looksLikeVodFakeEof(player);
     if (!vodInterruptionActive() && !falseEnd)
         return false;

@@ -3,12 +3,16 @@
 // How playback of an episode ends, on the libmpv engine against the Xtream stand-in: a table of
 // server faults × viewer actions, on TS, MP4 and MKV copies (nine tests, three parts of the faults
 // on each container, run in parallel). Every row holds to the same rules:
-// - the end is told at most once per arrival there, and only at the film's real end;
+// - the end is told (endingChanged) at most once per arrival there, only at the film's real end,
+//   and never taken back while the viewer leaves it be;
 // - the engine never stops where the viewer did not ask it to, unless that stop is told: a copy
-//   cut short ends in the recovery's notice, never in a silent still frame;
+//   cut short ends in the recovery's notice, never in a silent still frame; a whole copy needs
+//   no engine beyond the row's opens (one more for the dropped connection);
 // - the stored share is of the film's real length, and the resume point is a place that was
-//   shown (never inside a cut, never taken for watched when it was not);
-// - the next episode is played only after a real end.
+//   shown (never inside a cut, never taken for watched when it was not); opened there again, it
+//   plays on from there, not from the start;
+// - the next episode is played only after a real end, and is played there once its countdown
+//   has run.
 // The film is 6 s (scripts/make-media.sh, short/), on a 64 KiB buffer so that seeks and the end
 // of the data reach the server.
 
@@ -28,6 +32,8 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace orvanel::testing {
 
@@ -131,11 +137,12 @@ public:
         nextUp.setPlayer(player);
         nextUp.setHost(NextUpHost {[] { return false; }, [] { return false; }, [] {},
             [this](int index) {
-                // Never over an episode stopped short of its end.
-                if (const PlaybackEngine *e = engine(); e && !e->playing() && !e->playedToEnd())
-                    failures.append(QStringLiteral("next-up played episode %1 at a stop short of the end at %2 ms")
+                // Never after a cut copy's stop, nor over any stop short of the end.
+                const PlaybackEngine *e = engine();
+                if (!e || cut() || (!e->playing() && !e->playedToEnd()))
+                    failures.append(QStringLiteral("next-up played episode %1 away from the end at %2 ms")
                                         .arg(index)
-                                        .arg(wholeMs(e->position())));
+                                        .arg(e ? wholeMs(e->position()) : -1));
                 played.append(index);
             }});
 
@@ -156,7 +163,6 @@ public:
         checkSettled();
         if (QTest::currentTestFailed())
             return;
-        m_enginesAtEnd = engines;
         if (m_action == QLatin1String("seek back from the end")) {
             // Sought back while stopped there, then played at once: it plays on from there.
             const PlaybackMicros back = cut() ? std::min(PlaybackMicros {1s}, m_cutAt / 2) : PlaybackMicros {1s};
@@ -168,8 +174,8 @@ public:
             player->togglePlayPause();
             afterLeavingTheEnd(0s);
         } else {
-            // The end stays told, once: the clock runs on past the next-up countdown.
-            driveUntil([] { return false; }, 1500);
+            // The end stays told, once, while the clock runs on past the next-up countdown.
+            runCountdown();
             checkSettled();
         }
         if (QTest::currentTestFailed())
@@ -206,29 +212,56 @@ private:
         };
     }
 
-    // Every engine of the row is watched for the ends it tells.
+    // Every engine of the row is watched for the ends it tells, and for the places it shows
+    // after the row opens the title again.
     void watch(PlaybackEngine *engine)
     {
         ++engines;
-        QObject::connect(engine, &PlaybackEngine::playingChanged, engine, [this] { sampleEnd(); });
+        QObject::connect(engine, &PlaybackEngine::endingChanged, engine, [this, engine] { endTold(engine); });
+        QObject::connect(engine, &PlaybackEngine::positionChanged, engine, [this](PlaybackMicros p) {
+            if (m_shownAfterReopen && (m_shownAfterReopen->count() < 0 || p < *m_shownAfterReopen))
+                m_shownAfterReopen = p;
+        });
     }
 
+    // Each telling of the end is an arrival there: once, at the real end, on a whole copy.
+    void endTold(const PlaybackEngine *e)
+    {
+        if (e != engine() || e->isDisposed() || !e->playedToEnd())
+            return;
+        if (e->position() < kLength - kEndMargin)
+            failures.append(QStringLiteral("end told at %1 ms").arg(wholeMs(e->position())));
+        if (endedHere)
+            failures.append(QStringLiteral("end told twice at %1 ms").arg(wholeMs(e->position())));
+        if (cut())
+            failures.append(QStringLiteral("a cut copy's stop told as the end"));
+        endedHere = true;
+        ++ends;
+    }
+
+    // A told end stands until the viewer leaves it.
     void sampleEnd()
     {
         const PlaybackEngine *e = engine();
-        const bool ended = e && !e->isDisposed() && e->playedToEnd();
-        if (ended && !std::exchange(m_endSampled, true)) {
-            if (e->position() < kLength - kEndMargin)
-                failures.append(QStringLiteral("end told at %1 ms").arg(wholeMs(e->position())));
-            if (endedHere)
-                failures.append(QStringLiteral("end told twice at %1 ms").arg(wholeMs(e->position())));
-            if (cut())
-                failures.append(QStringLiteral("a cut copy's stop told as the end"));
-            endedHere = true;
-            ++ends;
+        if (endedHere && e && !e->isDisposed() && !e->playedToEnd() && !m_takenBack) {
+            m_takenBack = true;
+            failures.append(QStringLiteral("end taken back at %1 ms").arg(wholeMs(e->position())));
         }
-        if (!ended)
-            m_endSampled = false;
+    }
+
+    // The clock runs on past the next-up countdown: at a real end the next episode is played,
+    // once; after a cut copy's stop, never.
+    void runCountdown()
+    {
+        const std::int64_t until = clock.monotonicMs() + (kNextUpCountdownSeconds + 5) * 1000;
+        driveUntil([&] { return clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 5000);
+        if (cut()) {
+            QVERIFY2(played.isEmpty(), qPrintable(report()));
+            return;
+        }
+        // The rest of the count (a second of the clock each) is not another play.
+        driveUntil([] { return false; }, 300);
+        QVERIFY2(played == QList<int> {1}, qPrintable(report()));
     }
 
     static qint64 wholeMs(PlaybackMicros value)
@@ -257,9 +290,13 @@ private:
             QVERIFY2(!e->playedToEnd(), qPrintable(report()));
         } else {
             QVERIFY2(notices == 0, qPrintable(report()));
-            // Nothing is reopened at the end (a film that never ends plays again from its start).
-            if (m_enginesAtEnd >= 0)
-                QVERIFY2(engines == m_enginesAtEnd, qPrintable(report()));
+            // Nothing is reopened on a whole copy, at its end or before: one engine per open, one
+            // more to mend the connection dropped once, and, for now, one more after a seek or a
+            // resume that a server without ranges cannot make (its refusal still counts as a
+            // failure). Played through, a whole copy needs none.
+            const bool refusedSeek = m_fault == QLatin1String("no range") && m_action != QLatin1String("play through");
+            const int allowed = m_opens + (m_fault == QLatin1String("dropped connection") || refusedSeek ? 1 : 0);
+            QVERIFY2(engines >= m_opens && engines <= allowed, qPrintable(report()));
             QVERIFY2(e->playedToEnd() && !e->playing(), qPrintable(report()));
             QVERIFY2(e->position() >= kLength - kEndMargin, qPrintable(report()));
         }
@@ -268,6 +305,7 @@ private:
     void leftEnd()
     {
         endedHere = false;
+        m_takenBack = false;
         noticesBefore = notices;
     }
 
@@ -295,6 +333,7 @@ private:
     {
         PlayerOpenOptions options;
         options.seriesId = kSeries;
+        ++m_opens;
         const auto opened = runTask(player->openStream(QStringLiteral("series"), QStringLiteral("3011"), m_ext,
                                         QStringLiteral("Coast"), std::nullopt, resumeMs, options),
             30000);
@@ -324,20 +363,29 @@ private:
         checkStoredShare(/*closed=*/true);
         if (QTest::currentTestFailed())
             return;
-        const qint64 resumeMs = stored ? stored->value(QStringLiteral("lastPositionMs")).toLongLong() : 0;
+        const qint64 resumeMs = stored->value(QStringLiteral("lastPositionMs")).toLongLong();
         notices = 0;
-        noticesBefore = 0;
+        leftEnd();
+        m_shownAfterReopen = PlaybackMicros {-1};
         open(resumeMs);
         if (QTest::currentTestFailed())
             return;
-        // Plays on from where it was left: a place that was shown, before any cut.
+        // Plays on from where it was left, up to a cut: never from the start where ranges are served.
         const PlaybackMicros from = std::chrono::milliseconds(resumeMs);
-        if (!cut() || from + 900ms < m_cutAt) {
-            QVERIFY2(driveUntil([&] { return position() > from + 400ms && engine()->playing(); }, 30000),
-                qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(resumeMs) + report()));
-        }
+        const PlaybackMicros onward = std::min(PlaybackMicros {400ms}, (m_cutAt - from) / 2);
+        QVERIFY2(onward > 0ms, qPrintable(QStringLiteral("stored %1 ms, at the cut\n").arg(resumeMs) + report()));
+        QVERIFY2(driveUntil([&] { return position() > from + onward; }, 30000),
+            qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(resumeMs) + report()));
+        // A server without ranges can only send the film from its start: that it keeps the stored
+        // place is checked above.
+        QVERIFY2(m_fault == QLatin1String("no range") || *m_shownAfterReopen >= from - 1s,
+            qPrintable(QStringLiteral("opened at %1 ms, showed %2 ms\n").arg(resumeMs).arg(wholeMs(*m_shownAfterReopen))
+                + report()));
         QVERIFY2(driveUntil([&] { return settled(); }, 45000), qPrintable(report()));
         checkSettled();
+        if (QTest::currentTestFailed())
+            return;
+        runCountdown();
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
@@ -357,8 +405,7 @@ private:
     void checkStoredShare(bool closed)
     {
         const std::optional<QVariantMap> e = entry();
-        if (!e)
-            return;
+        QVERIFY2(e, qPrintable(QStringLiteral("no watch-history entry\n") + report()));
         const double progress = e->value(QStringLiteral("progress")).toDouble();
         const qint64 at = e->value(QStringLiteral("lastPositionMs")).toLongLong();
         const QString what = QStringLiteral("stored %1 at %2 ms\n").arg(progress).arg(at) + report();
@@ -425,11 +472,80 @@ private:
     int notices = 0;
     int noticesBefore = 0;
     int engines = 0;
-    int m_enginesAtEnd = -1;
+    int m_opens = 0;
     int ends = 0;
     bool endedHere = false;
-    bool m_endSampled = false;
+    bool m_takenBack = false;
+    // The earliest place shown since the row opened the title again; none before.
+    std::optional<PlaybackMicros> m_shownAfterReopen;
 };
+
+// A downloaded copy of `ext` (the 20 s film) played to its end by eight engines at once, as on a
+// loaded machine: each tells its own end once, keeps it, and stores the whole film as watched.
+inline void runDownloadedFilmEnds(const QString &ext)
+{
+    constexpr int kEngines = 8;
+    const QString path = playerMediaDir() + u'/' + MediaLibrary::fileForExtension(ext);
+    QStringList failures;
+    QList<int> told(kEngines, 0);
+    std::vector<std::unique_ptr<MpvPlaybackEngine>> made;
+    for (int i = 0; i < kEngines; ++i) {
+        MpvPlaybackEngineConfig config;
+        config.videoOutput = QStringLiteral("null");
+        config.audioOutput = QStringLiteral("null");
+        auto e = std::make_unique<MpvPlaybackEngine>(config);
+        const MpvPlaybackEngine *raw = e.get();
+        QObject::connect(raw, &PlaybackEngine::endingChanged, raw, [&failures, &told, i, raw] {
+            ++told[i];
+            if (!raw->playedToEnd())
+                failures.append(QStringLiteral("engine %1 told a stop at %2 us that is not the end")
+                                    .arg(i)
+                                    .arg(raw->position().count()));
+        });
+        made.push_back(std::move(e));
+    }
+    // Its last four seconds, from where continue watching resumes it (the mkv's film is 10 s).
+    const PlaybackMicros start = ext == QLatin1String("mkv") ? 6s : 16s;
+    for (const auto &e : made) {
+        const auto opened
+            = runTask(e->open(QUrl::fromLocalFile(path), start, PlaybackSourceKind::DownloadedFile), 15000);
+        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
+    }
+    const auto allStopped = [&] {
+        for (int i = 0; i < kEngines; ++i) {
+            if (made[i]->playing() || told[i] == 0)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allStopped(), 30000);
+    // The end stands while mpv steps back to the last frame and its cache is read again.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1500) {
+        QTest::qWait(20);
+        for (int i = 0; i < kEngines; ++i) {
+            if (!made[i]->playedToEnd() && !failures.contains(QStringLiteral("engine %1 taken back").arg(i)))
+                failures.append(QStringLiteral("engine %1 taken back").arg(i));
+        }
+    }
+    for (int i = 0; i < kEngines; ++i) {
+        const MpvPlaybackEngine &e = *made[i];
+        const std::optional<double> share = e.progressToStore().share;
+        const QString what = QStringLiteral("engine %1 at %2 us of %3, told %4, short %5, cut length %6, share %7")
+                                 .arg(i)
+                                 .arg(e.position().count())
+                                 .arg(e.duration().count())
+                                 .arg(told[i])
+                                 .arg(e.endedShort())
+                                 .arg(e.lengthFromCutData())
+                                 .arg(share ? *share : -1.0);
+        if (!e.playedToEnd() || e.endedShort() || e.lengthFromCutData() || told[i] != 1 || share != 1.0
+            || e.position() < e.duration() - 1s)
+            failures.append(what);
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+}
 
 // The row named by the current data tag ("fault", "action") on copies of `ext`.
 inline void runEndingRow(const QString &ext)

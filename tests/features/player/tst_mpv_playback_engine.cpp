@@ -173,6 +173,67 @@ private Q_SLOTS:
         QVERIFY(engine->playing());
     }
 
+    // A server slow to answer every range (3 s): Play at the end starts the film over, and a
+    // seek made while paused is a wait only until mpv has restarted there, not for a fixed time.
+    void slowServerReplaysAtTheEndAndSeeksAsMpvDoes()
+    {
+        XtreamStandIn xtream;
+        xtream.setMediaDir(m_media);
+        QVERIFY(xtream.listen());
+        // The buffer a viewer's engine has: the film's end is in its cache, its start is not.
+        auto engine = makeEngine(false, 32 * 1048576);
+        open(*engine, QUrl(xtream.streamUrl(QStringLiteral("movie"), 201, QStringLiteral("ts"))), 12s);
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 12500ms, 10000);
+        xtream.setFault(QStringLiteral("/movie/"), FaultSwitch::delayed(3000));
+
+        // Paused and sought back outside the cache: mpv seeks while the server waits, then
+        // restarts there; paused, the position does not move on.
+        engine->pause();
+        engine->seek(2s);
+        QTest::qWait(500);
+        QVERIFY(engine->seeking());
+        QTRY_VERIFY_WITH_TIMEOUT(engine->position() < 3s && !engine->seeking(), 15000);
+        engine->play();
+
+        engine->seek(18s);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && engine->playedToEnd(), 30000);
+        QVERIFY(!engine->seeking());
+        QList<PlaybackMicros> positions;
+        connect(engine.get(), &PlaybackEngine::positionChanged, this, [&](PlaybackMicros p) { positions.append(p); });
+        engine->playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing() && engine->position() > 500ms && engine->position() < 5s, 20000);
+        QVERIFY(!engine->playedToEnd());
+        QTest::qWait(1000);
+        QVERIFY(engine->playing());
+        QVERIFY2(engine->position() > 1s && engine->position() < 6s,
+            qPrintable(QString::number(engine->position().count())));
+    }
+
+    // A live stream that reports a length (a growing recording): a pause at how far it has come
+    // is the viewer's, not the end, and Play goes on from there.
+    void pauseAtALiveStreamsLengthIsNoEnd()
+    {
+        auto engine = makeEngine(true);
+        bool paused = false;
+        connect(engine.get(), &PlaybackEngine::positionChanged, this, [&](PlaybackMicros p) {
+            if (!paused && engine->duration() > 0s && p >= engine->duration() - 700ms) {
+                paused = true;
+                engine->pause();
+            }
+        });
+        open(*engine, url(QStringLiteral("/movie.ts")), 19s);
+        QTRY_VERIFY_WITH_TIMEOUT(paused && !engine->playing(), 10000);
+        QTest::qWait(500);
+        QVERIFY(!engine->playedToEnd());
+        QVERIFY(!engine->endedShort());
+        QVERIFY(engine->tracks() != PlaybackTracks {});
+        const PlaybackMicros pausedAt = engine->position();
+        engine->playOrPause();
+        QTRY_VERIFY_WITH_TIMEOUT(engine->playing(), 5000);
+        QTest::qWait(200);
+        QVERIFY2(engine->position() >= pausedAt - 500ms, qPrintable(QString::number(engine->position().count())));
+    }
+
     // A seek to the very end of a whole film plays nothing on, and mpv's step back to the last
     // frame empties its cache there: still the film's own end, not a cut.
     void seekToTheVeryEndIsTheFilmsEnd_data()

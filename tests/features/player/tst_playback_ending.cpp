@@ -124,6 +124,19 @@ void TestPlaybackEnding::decides_data()
     QTest::addRow("a whole film cached at once")
         << "load; length 20; at 0.1; data read=72756 stated=3327036 eof=1 reader=0.1 cacheEnd=20 ahead=3900000"
         << "playing" << false << false << 0.005;
+    // A downloaded file read to its last byte, stopped a frame past its length: mpv's step back to
+    // the last frame reads the cache again, its reader taken back, and the rate looks like a cut's.
+    const QString local = QStringLiteral(
+        "load 18.5; length 20.021; at 20.021; data read=3325156 stated=3327036 eof=1 cached=3932480 reader=20 "
+        "cacheEnd=20.02 ahead=2000; end; at 20.032;");
+    QTest::addRow("a downloaded file's end stands when its cache is read again")
+        << local + "data read=1500000 stated=3327036 eof=1 cached=3932480 reader=0 cacheEnd=20.02 ahead=500000"
+        << "ended" << true << false << 1.0;
+    QTest::addRow("a downloaded file read to its last byte at the length, after a rate that looked cut")
+        << "load 16; length 20; at 16.5; data read=2700000 stated=3327036 eof=0 cached=900000 reader=16.5 "
+           "cacheEnd=19 ahead=100000; at 20; data read=3325156 stated=3327036 eof=1 cached=3932480 reader=20 "
+           "cacheEnd=20.02 ahead=2000; end"
+        << "ended" << true << false << 1.0;
     QTest::addRow("an end from before a seek is stale") << "load; length 10; at 9.9;" + whole + "end; seek 2; end"
                                                         << "seeking" << true << false << 1.0;
     QTest::addRow("a slow seek back from the end, played at once, stays a seek")

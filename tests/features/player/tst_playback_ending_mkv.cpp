@@ -15,6 +15,7 @@ private Q_SLOTS:
     void endsOnce() { runEndingRow(QStringLiteral("mkv")); }
     void withoutRanges_data() { addNoRangeRows(); }
     void withoutRanges() { runNoRangeRow(QStringLiteral("mkv")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("mkv")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMKV)

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void endsOnce() { runEndingRow(QStringLiteral("mp4")); }
     void withoutRanges_data() { addNoRangeRows(); }
     void withoutRanges() { runNoRangeRow(QStringLiteral("mp4")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("mp4")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingMP4)

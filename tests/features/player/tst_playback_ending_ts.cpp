@@ -15,6 +15,7 @@ private Q_SLOTS:
     void endsOnce() { runEndingRow(QStringLiteral("ts")); }
     void withoutRanges_data() { addNoRangeRows(); }
     void withoutRanges() { runNoRangeRow(QStringLiteral("ts")); }
+    void downloadedFilmEndsOnce() { runDownloadedFilmEnds(QStringLiteral("ts")); }
 };
 
 QTEST_GUILESS_MAIN(TestPlaybackEndingTS)

@@ -203,6 +203,7 @@ private Q_SLOTS:
     void positionTracker();
     void fakeEndOfFile_data();
     void fakeEndOfFile();
+    void playAtTheEndStartsOverWhileInterrupted();
     void reopenThatStopsShortAgain_data();
     void reopenThatStopsShortAgain();
     void movieWalksItsSources();
@@ -585,7 +586,8 @@ void TestPlaybackRecovery::fakeEndOfFile_data()
 {
     QTest::addColumn<qint64>("stoppedAtMs"); // of 100 s
     // "stopped": the engine stops there; "cut short": its data ran out there (the connection was
-    // closed); "after the end": it played to its own end, then the viewer sought back there.
+    // closed); "after the end": it played to its own end, then the viewer sought back there; "no
+    // length": a title whose length the engine never learnt stops there.
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("expected");
     QTest::addRow("15.5 s before the end") << qint64(84500) << "stopped" << true;
@@ -593,6 +595,7 @@ void TestPlaybackRecovery::fakeEndOfFile_data()
     QTest::addRow("at the end") << qint64(100000) << "stopped" << false;
     QTest::addRow("connection closed 5 s before the end") << qint64(95000) << "cut short" << true;
     QTest::addRow("sought back after the film's own end") << qint64(30000) << "after the end" << false;
+    QTest::addRow("a title without a known length stops") << qint64(30000) << "no length" << true;
 }
 
 void TestPlaybackRecovery::fakeEndOfFile()
@@ -616,6 +619,10 @@ void TestPlaybackRecovery::fakeEndOfFile()
         f.clock.advance(Millis(4000));
         if (how == QLatin1String("cut short")) {
             f.engine()->endShort(msToMicros(stoppedAtMs));
+        } else if (how == QLatin1String("no length")) {
+            f.engine()->setDuration(PlaybackMicros {0});
+            f.engine()->reportPosition(msToMicros(stoppedAtMs));
+            f.engine()->setPlaying(false);
         } else {
             f.engine()->reportPosition(msToMicros(stoppedAtMs));
             f.engine()->setPlaying(false);
@@ -644,6 +651,26 @@ void TestPlaybackRecovery::fakeEndOfFile()
     QCOMPARE(f.engines.made.size(), engines);
     QCOMPARE(f.engine()->toggles, 1);
     QVERIFY(f.engine()->playing());
+    QVERIFY(!f.interrupted());
+}
+
+// A pause in the data on the way to the end still counts as an interruption when the film
+// stops at its own end: Play there starts it over in the same engine, not a reopen at the end.
+void TestPlaybackRecovery::playAtTheEndStartsOverWhileInterrupted()
+{
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openVod(player_types::movie, {1}));
+    f.playingAt(96000);
+    f.clock.advance(Millis(4000));
+    vodInterruptionProvider(f.scope(), f.clock)->begin(100000, 96000);
+    f.engine()->reachEnd();
+    QVERIFY(f.interrupted());
+    const int engines = static_cast<int>(f.engines.made.size());
+    f.player->togglePlayPause();
+    spinEventLoop(10);
+    QCOMPARE(f.engines.made.size(), engines);
+    QCOMPARE(f.engine()->toggles, 1);
     QVERIFY(!f.interrupted());
 }
 

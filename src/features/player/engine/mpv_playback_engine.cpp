@@ -49,6 +49,7 @@ enum class Observed : quint64 {
     SecondarySubText,
     Width,
     Height,
+    Seeking,
 };
 
 struct ObservedProperty {
@@ -80,6 +81,7 @@ constexpr ObservedProperty kObserved[] = {
     {Observed::SecondarySubText, "secondary-sub-text", MPV_FORMAT_STRING},
     {Observed::Width, "width", MPV_FORMAT_INT64},
     {Observed::Height, "height", MPV_FORMAT_INT64},
+    {Observed::Seeking, "seeking", MPV_FORMAT_FLAG},
 };
 
 // Hook ids live above the property ids.
@@ -578,6 +580,9 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
         m_tailPending = false;
         m_endHeld = false;
         m_dataLookedAt = PlaybackMicros {-1};
+        // mpv tells `seeking` only once the file has loaded: the start is a wait until then.
+        m_startPending = true;
+        m_seekingSince.start();
         setEofReached(false);
         setPlaying(true);
         setBuffering(true);
@@ -594,6 +599,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     case MPV_EVENT_PLAYBACK_RESTART: {
         // Frames flow again after the load or a seek, also one made while paused at the end.
         m_ending.restarted();
+        m_startPending = false;
         clearSeekPending();
         setBuffering(false);
         // A seek that landed at the end: its flag may have come while the seek was on its way.
@@ -602,6 +608,7 @@ void MpvPlaybackEngine::handleEvent(const mpv_event &event)
     }
     case MPV_EVENT_END_FILE: {
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        m_startPending = false;
         const QString reason = end->reason == MPV_END_FILE_REASON_ERROR
             ? QString::fromUtf8(mpv_error_string(end->error))
             : QStringLiteral("The stream ended before it opened");
@@ -695,7 +702,8 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
             // keep-open may stop at the end without mpv ever reporting it (it steps back to
             // show the last frame first): its pause in the last second is the end.
             // Not while a seek is on its way: the position is still the old place's.
-            const bool ended = m_paused && !viewers && m_duration > PlaybackMicros {0}
+            // A live stream's length is only how far it has come: a pause there is the viewer's.
+            const bool ended = m_paused && !viewers && !m_config.live && m_duration > PlaybackMicros {0}
                 && m_position >= m_duration - kEndMargin && dataEndedAtLength(dataSnapshot());
             if (ended)
                 setEofReached(true);
@@ -755,6 +763,15 @@ void MpvPlaybackEngine::handlePropertyChange(quint64 id, const void *data, int f
     case Observed::PausedForCache:
         if (hasValue)
             setBuffering(flag());
+        break;
+    case Observed::Seeking:
+        // mpv's own flag: from a seek or a load until playback restarts there.
+        // Unavailable while no file plays.
+        if (flag() != m_mpvSeeking) {
+            m_mpvSeeking = flag();
+            if (m_mpvSeeking)
+                m_seekingSince.start();
+        }
         break;
     case Observed::EofReached:
         // Only the arrival at the end is taken from mpv: its flag also drops while it steps
@@ -836,7 +853,8 @@ void MpvPlaybackEngine::reachEnd()
     qCDebug(lcPlaybackEngine) << "[PLAYBACK] end of data at" << m_position.count() << "of" << m_duration.count()
                               << "read" << data.readAt.value_or(-1) << "of" << data.statedBytes.value_or(-1) << "eof"
                               << data.cacheAtEof << "cache end" << data.cacheEndSeconds << "bytes" << data.cacheBytes
-                              << "state" << int(m_ending.state()) << "cut" << m_ending.lengthFromCutData();
+                              << "reader" << data.readerSeconds << "ahead" << data.aheadBytes << "state"
+                              << int(m_ending.state()) << "cut" << m_ending.lengthFromCutData();
     if (!changed)
         return;
     // keep-open pauses only once the sound has drained, and never when a seek comes first:
@@ -934,8 +952,10 @@ void MpvPlaybackEngine::publishEndingLater() const
 
 bool MpvPlaybackEngine::seeking() const
 {
-    // Stopped at an end, nothing is on its way.
-    return m_waitingSince.isValid() && m_waitingSince.elapsed() < kSlowSeekLimitMs && !m_eofReached;
+    // Until playback restarted after a load or a seek (mpv's own flag), not for a fixed time: a
+    // wait after the restart is a stall. Stopped at an end, nothing is on its way.
+    return (m_mpvSeeking || m_startPending) && !m_eofReached && m_seekingSince.isValid()
+        && m_seekingSince.elapsed() < kSlowSeekLimitMs;
 }
 
 bool MpvPlaybackEngine::playedToEnd() const

@@ -163,6 +163,11 @@ private:
     PlaybackMicros m_seekTarget {0};
     // Since a seek of ours, or the start of a load, until playback moved on from there.
     QElapsedTimer m_waitingSince;
+    // mpv's `seeking`: a seek or a load it has not restarted playback from yet, and since when.
+    bool m_mpvSeeking = false;
+    // A load not yet restarted from.
+    bool m_startPending = false;
+    QElapsedTimer m_seekingSince;
     // What the last open loaded.
     QByteArray m_loaded;
     double m_volume = 100.0;

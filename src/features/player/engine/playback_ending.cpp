@@ -17,6 +17,9 @@ constexpr double kRateSeconds = 2.0;
 constexpr qint64 kRateBytes = 65536;
 // Shorter spans of cached data tell no rate.
 constexpr double kMinimumSpanSeconds = 0.2;
+// The reader this close to the stated size has read the whole file (a container's last bytes
+// may hold no frame).
+constexpr qint64 kWholeReadSlackBytes = 65536;
 
 double seconds(PlaybackMicros value)
 {
@@ -35,6 +38,7 @@ void PlaybackEnding::load(std::optional<PlaybackMicros> start)
     m_playedOn = false;
     m_cutLength = false;
     m_endSeen = false;
+    m_wholeFileRead = false;
 }
 
 bool PlaybackEnding::setDuration(PlaybackMicros duration)
@@ -60,7 +64,15 @@ void PlaybackEnding::setPosition(PlaybackMicros position)
 
 void PlaybackEnding::observeData(const PlaybackDataSnapshot &data)
 {
-    if (m_cutLength || m_duration <= PlaybackMicros {0})
+    if (m_duration <= PlaybackMicros {0})
+        return;
+    // Past the length, mpv's step back to the last frame reads the cache again: what it tells
+    // then is no cut once the whole file was read.
+    if (!m_wholeFileRead && wholeFileReadAtLength(data)) {
+        m_wholeFileRead = true;
+        m_cutLength = false;
+    }
+    if (m_cutLength || m_wholeFileRead)
         return;
     m_cutLength = cutLengthFrom(data);
     // The cache told late that the data stopped at a cut: the stop taken for the end is that cut.
@@ -102,7 +114,12 @@ bool PlaybackEnding::dataEnded(const PlaybackDataSnapshot &data)
         m_endWithoutLength = true;
         return true;
     }
-    if (!m_cutLength) {
+    // Read to its last byte at the length, whatever the cache's rate said before.
+    if (wholeFileReadAtLength(data)) {
+        m_wholeFileRead = true;
+        m_cutLength = false;
+    }
+    if (!m_cutLength && !m_wholeFileRead) {
         m_cutLength = stopWithoutData(data) || cutLengthFrom(data);
     }
     m_dataMissing = m_cutLength || dataMissingAt(data);
@@ -189,6 +206,14 @@ bool PlaybackEnding::dataMissingAt(const PlaybackDataSnapshot &data) const
     // Where the data ended, as far as playback read and the cache holds.
     const double dataEnd = static_cast<double>(*data.readAt) + bytesAhead(data);
     return static_cast<double>(stated) - dataEnd > static_cast<double>(stated / kCutShareOfStatedSize);
+}
+
+bool PlaybackEnding::wholeFileReadAtLength(const PlaybackDataSnapshot &data) const
+{
+    if (m_position < m_duration - kOwnEndMargin || !data.readAt || !data.statedBytes || *data.statedBytes <= 0)
+        return false;
+    // A seek into bytes never sent moves the reader without reading: the cache holds the data read.
+    return data.cacheAtEof && data.cacheBytes > 0 && *data.statedBytes - *data.readAt <= kWholeReadSlackBytes;
 }
 
 bool PlaybackEnding::stopWithoutData(const PlaybackDataSnapshot &data) const

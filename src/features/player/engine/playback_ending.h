@@ -18,6 +18,8 @@
 //   any           -- load ------------------------------------------------> Playing
 //   Playing       -- data ended near a length that is the film's, the
 //                    stated size read ----------------------------------> Ended
+//   Playing       -- data ended at the length with the whole file read --> Ended, whatever
+//                    the cache's rate says
 //   Playing       -- data ended elsewhere, before the stated size, or the
 //                    length is a cut's ---------------------------------> StoppedShort
 //   Playing       -- a pause at the length --------------------------------> as data ended
@@ -36,7 +38,8 @@
 //   Ended         -- a seek from there refused --------------------------> the engine loads
 //                    the file again at the target (a reopen: load)
 //   Ended         -- the viewer's play (a seek to the start) --------------> Seeking
-//   Ended         -- the cache tells late that the length is a cut's ------> StoppedShort
+//   Ended         -- the cache tells late that the length is a cut's ------> StoppedShort,
+//                    unless the whole file was read there (its end stands)
 //
 // Whether the length is a cut copy's is learnt from the data: the cache read to the end of the
 // data well before the stated size, and that data ends at the length (a container whose length
@@ -150,6 +153,9 @@ private:
     bool stopWithoutData(const PlaybackDataSnapshot &data) const;
     // At a stop: the data ended well before the stated size.
     bool dataMissingAt(const PlaybackDataSnapshot &data) const;
+    // Playback stands at the length and the reader reached the stated size with the data in the
+    // cache: every byte of the file was read, so its end is the film's.
+    bool wholeFileReadAtLength(const PlaybackDataSnapshot &data) const;
     // Bytes cached ahead of where playback reads, up to where the cache ends.
     double bytesAhead(const PlaybackDataSnapshot &data) const;
 
@@ -163,6 +169,9 @@ private:
     bool m_endSeen = false;
     bool m_dataMissing = false;
     bool m_endWithoutLength = false;
+    // The whole file was read with playback at its length: no later read of the cache makes
+    // that a cut.
+    bool m_wholeFileRead = false;
 };
 
 } // namespace orvanel
