@@ -290,12 +290,10 @@ private:
             QVERIFY2(!e->playedToEnd(), qPrintable(report()));
         } else {
             QVERIFY2(notices == 0, qPrintable(report()));
-            // Nothing is reopened on a whole copy, at its end or before: one engine per open, one
-            // more to mend the connection dropped once, and, for now, one more after a seek or a
-            // resume that a server without ranges cannot make (its refusal still counts as a
-            // failure). Played through, a whole copy needs none.
-            const bool refusedSeek = m_fault == QLatin1String("no range") && m_action != QLatin1String("play through");
-            const int allowed = m_opens + (m_fault == QLatin1String("dropped connection") || refusedSeek ? 1 : 0);
+            // Nothing is reopened on a whole copy, at its end or before: one engine per open, and
+            // one more to mend the connection dropped once. A seek a server without ranges cannot
+            // make is no failure, so it reopens nothing.
+            const int allowed = m_opens + (m_fault == QLatin1String("dropped connection") ? 1 : 0);
             QVERIFY2(engines >= m_opens && engines <= allowed, qPrintable(report()));
             QVERIFY2(e->playedToEnd() && !e->playing(), qPrintable(report()));
             QVERIFY2(e->position() >= kLength - kEndMargin, qPrintable(report()));
