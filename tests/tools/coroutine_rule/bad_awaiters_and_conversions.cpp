@@ -8,13 +8,11 @@ struct SharedAwaiter {
     void await_resume() const noexcept { }
 };
 
-template <typename T>
-struct SharedAwaiterOf {
+template<typename T> struct SharedAwaiterOf {
     std::shared_ptr<T> state;
 };
 
-template <typename T>
-using Shared = SharedAwaiterOf<T>;
+template<typename T> using Shared = SharedAwaiterOf<T>;
 using Waiter = SharedAwaiter;
 
 struct Turn {
