@@ -678,7 +678,9 @@ void PlaybackRecovery::_trackVodLastKnownPosition(PlayerNotifier &player, qint64
     const PlaybackEngine *engine = player.engine();
     const bool playedOn = engine && engine->playing() && hasDecodedVideo(engine)
         && (m_vodDurationMs <= 0 || positionMs < m_vodDurationMs - kVodLengthSlackMs);
-    if (m_vodReopenedAt && positionMs > m_vodReopenedAt->atMs + kVodSameEndMs && playedOn) {
+    // A source that cannot seek plays the reopen from its start instead: it resumed there.
+    const bool fromStart = engine && engine->unreachableStart().has_value();
+    if (m_vodReopenedAt && positionMs > (fromStart ? 0 : m_vodReopenedAt->atMs) + kVodSameEndMs && playedOn) {
         m_vodReopenedAt.reset();
         m_vodReopenAttempts = 0;
         m_interruption->clear();

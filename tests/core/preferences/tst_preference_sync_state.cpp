@@ -355,9 +355,9 @@ private Q_SLOTS:
         QCOMPARE(box.get("p1|movie_6")->toMap().value("playlist").toString(), QStringLiteral("PL-B"));
         // Metadata that names no playlist leaves the entry's own.
         QCOMPARE(box.get("p1|movie_5")->toMap().value("playlist").toString(), QStringLiteral("PL-A"));
-        // A later play that knows no playlist does not keep the earlier one's.
+        // A later play that knows no playlist is of the entry's title: the entry keeps its own.
         QVERIFY(runTask(history.addToHistory("movie", 5, "Film", std::nullopt, "mp4")).ok());
-        QVERIFY(!box.get("p1|movie_5")->toMap().contains("playlist"));
+        QCOMPARE(box.get("p1|movie_5")->toMap().value("playlist").toString(), QStringLiteral("PL-A"));
     }
 
     // Two playlists reuse the movie id 7: A's entry, B's, and a newer one an account merge made

@@ -161,7 +161,7 @@ private:
         // The reopen resumes at the last place the first engine showed.
         const PlaybackMicros stoppedAt = lastShownBy(0);
         QVERIFY2(stoppedAt >= 2000ms && stoppedAt < kLength - kEndMargin, qPrintable(report()));
-        checkStartKept(stoppedAt, 0, 1, before);
+        checkStartKept(stoppedAt, 0, 1, before, true);
         if (QTest::currentTestFailed())
             return;
         playsToTheEnd(2);
@@ -169,11 +169,12 @@ private:
 
     // Either the start showed first (the first position engine `index` showed from the `from`th
     // one on), or playback runs short of it while the stored place stands.
-    void checkStartKept(PlaybackMicros target, qsizetype from, int index, const std::optional<QVariantMap> &before)
+    void checkStartKept(PlaybackMicros target, qsizetype from, int index, const std::optional<QVariantMap> &before,
+        bool reopened = false)
     {
         QVERIFY2(driveUntil([&] { return engine() && engine()->playing() && position() > 200ms; }, 20000),
             qPrintable(report()));
-        checkNothingTold();
+        checkNothingTold(reopened);
         if (QTest::currentTestFailed())
             return;
         const std::optional<PlaybackMicros> first = firstShownSince(from, index);
@@ -213,8 +214,9 @@ private:
         QVERIFY2(e->value(QStringLiteral("progress")).toDouble() == 1.0, qPrintable(report()));
     }
 
-    // No engine error (of the engines the row looks at), no notice, no interruption.
-    void checkNothingTold()
+    // No engine error (of the engines the row looks at), no notice, and no interruption unless
+    // `reopened` (a reopen's stands until playback gets past where it resumed).
+    void checkNothingTold(bool reopened = false)
     {
         QStringList told;
         for (const auto &[index, text] : std::as_const(errors)) {
@@ -223,7 +225,7 @@ private:
         }
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n') + u'\n' + report()));
         QVERIFY2(notices == 0, qPrintable(report()));
-        QVERIFY2(!vodInterruptionProvider(*scoped.scope)->state().active, qPrintable(report()));
+        QVERIFY2(reopened || !vodInterruptionProvider(*scoped.scope)->state().active, qPrintable(report()));
     }
 
     bool ended() const

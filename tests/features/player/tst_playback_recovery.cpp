@@ -663,8 +663,10 @@ void TestPlaybackRecovery::playAtTheEndStartsOverWhileInterrupted()
     QVERIFY(f.openVod(player_types::movie, {1}));
     f.playingAt(96000);
     f.clock.advance(Millis(4000));
-    vodInterruptionProvider(f.scope(), f.clock)->begin(100000, 96000);
+    // The end told ends an interruption that began before it; one marked while the end stands
+    // (a late tick of the stall check) is still there when the viewer presses Play.
     f.engine()->reachEnd();
+    vodInterruptionProvider(f.scope(), f.clock)->begin(100000, 96000);
     QVERIFY(f.interrupted());
     const int engines = static_cast<int>(f.engines.made.size());
     f.player->togglePlayPause();
