@@ -253,6 +253,9 @@ private:
     // once; after a cut copy's stop, never.
     void runCountdown()
     {
+        // A stop the engine still holds (asking the server for the last byte, as slow as the
+        // server) keeps the countdown at its last second: the verdict comes first, in real time.
+        QVERIFY2(QTest::qWaitFor([&] { return !engine() || !engine()->endPending(); }, 15000), qPrintable(report()));
         const std::int64_t until = clock.monotonicMs() + (kNextUpCountdownSeconds + 5) * 1000;
         driveUntil([&] { return clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 5000);
         if (cut()) {

@@ -18,8 +18,10 @@ constexpr qint64 kRateBytes = 65536;
 // Shorter spans of cached data tell no rate.
 constexpr double kMinimumSpanSeconds = 0.2;
 // The reader this close to the stated size has read the whole file (a container's last bytes
-// may hold no frame).
+// may hold no frame): a hundredth of it at most, so that a small file cut near its end is
+// still a cut.
 constexpr qint64 kWholeReadSlackBytes = 65536;
+constexpr qint64 kWholeReadShareOfStatedSize = 100;
 
 double seconds(PlaybackMicros value)
 {
@@ -213,7 +215,8 @@ bool PlaybackEnding::wholeFileReadAtLength(const PlaybackDataSnapshot &data) con
     if (m_position < m_duration - kOwnEndMargin || !data.readAt || !data.statedBytes || *data.statedBytes <= 0)
         return false;
     // A seek into bytes never sent moves the reader without reading: the cache holds the data read.
-    return data.cacheAtEof && data.cacheBytes > 0 && *data.statedBytes - *data.readAt <= kWholeReadSlackBytes;
+    const qint64 slack = std::min(kWholeReadSlackBytes, *data.statedBytes / kWholeReadShareOfStatedSize);
+    return data.cacheAtEof && data.cacheBytes > 0 && *data.statedBytes - *data.readAt <= slack;
 }
 
 bool PlaybackEnding::stopWithoutData(const PlaybackDataSnapshot &data) const
