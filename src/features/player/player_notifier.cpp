@@ -674,12 +674,20 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     // Another copy of the title (the recovery's next source) writes the entry of the title opened:
     // continue watching names and resumes what the viewer chose, not the last copy tried.
     const qint64 entryId = historyStreamId();
+    // The entry keeps its own title's container, so that a resume opens the title's own file.
+    QString entryExt = option.ext;
+    if (entryId != option.streamId && m_state) {
+        for (const PlaybackSourceOption &own : m_state->sourceOptions()) {
+            if (own.streamId == entryId)
+                entryExt = own.ext;
+        }
+    }
     const QPointer<PlayerWatchHistoryRefresh> seam = playerWatchHistoryRefresh(m_scope);
     const std::optional<QString> playlist = seam ? seam->openPlaylist() : std::nullopt;
     m_historyPlaylist = playlist;
     if (!incognito()) {
         auto add = WatchHistoryStore(storage(), m_clock)
-                       .addToHistory(type, entryId, shownTitle, poster, option.ext, entrySeries, playlist);
+                       .addToHistory(type, entryId, shownTitle, poster, entryExt, entrySeries, playlist);
         co_await std::move(add);
         co_await refreshWatchHistory();
     }
@@ -698,7 +706,7 @@ QCoro::Task<> PlayerNotifier::_openVodSourceOption(PlaybackSourceOption option, 
     m_catalogTitle.emplace(option.streamId, entryName);
     if (entryName != shownTitle && !incognito()) {
         auto rename = WatchHistoryStore(storage(), m_clock)
-                          .patchHistoryMetadata(type, entryId, entryName, poster, option.ext, playlist);
+                          .patchHistoryMetadata(type, entryId, entryName, poster, entryExt, playlist);
         co_await std::move(rename);
         co_await refreshWatchHistory();
     }

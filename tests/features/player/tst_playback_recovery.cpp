@@ -5,6 +5,7 @@
 
 #include "player_test_fixture.h"
 
+#include "core/media/history/history_entry.h"
 #include "core/utils/async.h"
 #include "core/utils/host_resolver.h"
 #include "features/player/player_recovery.h"
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void reopenThatStopsShortAgain_data();
     void reopenThatStopsShortAgain();
     void movieWalksItsSources();
+    void theWalkKeepsTheOpenedTitlesEntry();
     void nextSourceStartsItsOwnReopens();
     void episodeGivesUpAfterTwoReopens();
     void firstOpenFailureDecidesAtOnce();
@@ -819,6 +821,34 @@ void TestPlaybackRecovery::movieWalksItsSources()
     spinEventLoop(20);
     QCOMPARE(f.engines.made.size(), engines + 1);
     QCOMPARE(f.streamId(), qint64(3));
+}
+
+// Another copy the walk opens writes the entry of the title the viewer opened, with that
+// title's own container: a resume from continue watching opens the title's own file.
+void TestPlaybackRecovery::theWalkKeepsTheOpenedTitlesEntry()
+{
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    PlayerOpenOptions open;
+    QVERIFY(runTask(f.player->openStream(QStringLiteral("movie"), QStringLiteral("1"), QStringLiteral("mkv"),
+                        QStringLiteral("Title"), std::nullopt, 0, open))
+                .ok());
+    f.player->replaceSourceOptions(1,
+        f.options(QStringLiteral("movie"), {1}, QStringLiteral("mkv"))
+            + f.options(QStringLiteral("movie"), {2}, QStringLiteral("mp4")),
+        0);
+    f.playingAt(30000);
+    for (int reopen = 0; reopen < 2; ++reopen) {
+        QCOMPARE(f.vodDecision(), std::optional<bool>(true));
+        f.advance(kRecoveryCooldown);
+    }
+    QCOMPARE(f.vodDecision(), std::optional<bool>(true));
+    QCOMPARE(f.streamId(), qint64(2));
+    spinEventLoop(20);
+    const QList<QVariantMap> entries = f.history();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(history_entry::integerOf(entries.first().value(history_entry::id)), qint64(1));
+    QCOMPARE(entries.first().value(history_entry::ext).toString(), QStringLiteral("mkv"));
 }
 
 // Each engine shows its first picture before the open returns, so before the watchdog is
