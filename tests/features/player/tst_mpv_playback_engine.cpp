@@ -423,7 +423,8 @@ private Q_SLOTS:
         open(*engine, url(QStringLiteral("/long.mkv")), 6s);
         QTRY_VERIFY_WITH_TIMEOUT(engine->position() > 7s, 10000);
         QVERIFY(engine->duration() > 17s);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing(), 20000);
+        // The stop is judged once the server has told whether the file's last byte is there.
+        QTRY_VERIFY_WITH_TIMEOUT(!engine->playing() && !engine->endPending(), 20000);
         QVERIFY(engine->endedShort());
         QVERIFY(!engine->playedToEnd());
         const PlaybackMicros stoppedAt = engine->position();
