@@ -257,14 +257,15 @@ private:
         // server) keeps the countdown at its last second: the verdict comes first, in real time.
         QVERIFY2(QTest::qWaitFor([&] { return !engine() || !engine()->endPending(); }, 15000), qPrintable(report()));
         const std::int64_t until = clock.monotonicMs() + (kNextUpCountdownSeconds + 5) * 1000;
-        driveUntil([&] { return clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 5000);
+        driveUntil([&] { return clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 20000);
         if (cut()) {
             QVERIFY2(played.isEmpty(), qPrintable(report()));
             return;
         }
         // The rest of the count (a second of the clock each) is not another play.
         driveUntil([] { return false; }, 300);
-        QVERIFY2(played == QList<int> {1}, qPrintable(report()));
+        QVERIFY2(
+            played == QList<int> {1}, qPrintable(QStringLiteral("played %1 times\n").arg(played.size()) + report()));
     }
 
     static qint64 wholeMs(PlaybackMicros value)

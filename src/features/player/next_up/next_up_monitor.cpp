@@ -234,7 +234,8 @@ void NextUpMonitor::_dismissNextUp()
 void NextUpMonitor::_playNextUpEpisode(int index)
 {
     m_dismissed = false;
-    m_promptedStreamId.reset();
+    // The episode left stays prompted: its engine may still tell its end (a late verdict) before
+    // the next one opens, and that is no second prompt.
     if (m_prompt)
         setPrompt(std::nullopt);
     if (m_host.selectEpisode)
