@@ -40,39 +40,35 @@ public:
 
     void run()
     {
-        QVERIFY(scoped.open(true, kPlayerProfile));
-        xtream.setMediaDir(shortMediaDir());
-        QVERIFY(xtream.listen());
-        credentialProvider(*scoped.scope)
-            ->set(Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        m_size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
+        QVERIFY(rig.serve());
+        m_size = rig.copySize(m_ext);
         QVERIFY(m_size > 0);
         // Cut at a third: the picture stops at about 2 s of the 6 s film.
         const int cutCopies = m_walk == QLatin1String("three cut and one whole") ? 3
             : m_walk == QLatin1String("a stop at a different byte each time")    ? 0
                                                                                  : kCopies;
         for (int copy = 0; copy < cutCopies; ++copy)
-            xtream.setFault(copyKey(copy), FaultSwitch::cutAt(m_size / 3));
+            rig.xtream.setFault(copyKey(copy), FaultSwitch::cutAt(m_size / 3));
 
-        player = new PlayerNotifier(*scoped.scope, factory(), clock);
-        scoped.scope->override(playerProviderKey, player);
+        rig.makePlayer(mpvRowFactory([this](PlaybackEngine *engine) { watch(engine); }));
+        PlayerNotifier *player = rig.player;
         // Each engine made is published with the URL it opens.
-        QObject::connect(player, &PlayerNotifier::stateChanged, player, [this] {
+        QObject::connect(player, &PlayerNotifier::stateChanged, player, [this, player] {
             if (m_made == m_noted || !player->state())
                 return;
             m_noted = m_made;
             m_openedUrls.append(player->state()->url());
         });
-        recovery = new PlaybackRecovery(*scoped.scope, clock);
-        installPlayerRecovery(*scoped.scope, recovery);
+        rig.installRecovery();
+        // Connected after the recovery's count: the first notice has been counted here.
         QObject::connect(player, &PlayerNotifier::vodRecoveryGaveUp, player, [this] {
-            if (++notices == 1)
-                m_noticeAt = clock.monotonicMs();
+            if (rig.notices == 1)
+                m_noticeAt = rig.clock.monotonicMs();
         });
-        VodInterruptionNotifier *interruption = vodInterruptionProvider(*scoped.scope);
+        VodInterruptionNotifier *interruption = vodInterruptionProvider(*rig.scoped.scope);
         QObject::connect(interruption, &VodInterruptionNotifier::changed, interruption, [this, interruption] {
             const bool active = interruption->state().active;
-            if (active && !m_interrupted && notices == 0)
+            if (active && !m_interrupted && rig.notices == 0)
                 ++m_interruptions;
             m_interrupted = active;
         });
@@ -84,7 +80,7 @@ public:
         QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
         QVERIFY(player->engine());
         // The catalog lists four copies of the title.
-        const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*scoped.scope)->service();
+        const std::shared_ptr<const XtreamService> service = xtreamServiceProvider(*rig.scoped.scope)->service();
         QVERIFY(service);
         QList<PlaybackSourceOption> copies;
         for (int copy = 0; copy < kCopies; ++copy) {
@@ -98,15 +94,15 @@ public:
         player->replaceSourceOptions(kFirst, copies, 0);
 
         const bool whole = cutCopies < kCopies;
-        QVERIFY2(driveUntil([&] { return notices > 0 || (whole && playedToEnd()); }, 90000), qPrintable(report()));
+        QVERIFY2(driveUntil([&] { return rig.notices > 0 || (whole && playedToEnd()); }, 90000), qPrintable(report()));
         // Nothing more comes of it: no further notice, engine or request.
         const int engines = m_made;
-        const qsizetype requests = xtream.requests().size();
+        const qsizetype requests = rig.xtream.requests().size();
         driveUntil([] { return false; }, 1500);
         printColumns();
         QVERIFY2(m_firstStopAt, qPrintable(report()));
         QVERIFY2(m_made == engines, qPrintable(report()));
-        QVERIFY2(xtream.requests().size() == requests, qPrintable(report()));
+        QVERIFY2(rig.xtream.requests().size() == requests, qPrintable(report()));
 
         const QList<int> perCopy = enginesPerCopy();
         // Each engine's own requests (a TS copy's open looks for its end, backwards, in many),
@@ -118,19 +114,19 @@ public:
         if (m_walk == QLatin1String("a stop at a different byte each time")) {
             // A fault that moves is no cut: the first copy keeps its two reopens, and the next
             // plays on to the end.
-            QVERIFY2(notices == 0 && playedToEnd(), qPrintable(report()));
+            QVERIFY2(rig.notices == 0 && playedToEnd(), qPrintable(report()));
             QVERIFY2(perCopy.value(0) == 3 && perCopy.value(1) == 1, qPrintable(report()));
             QVERIFY2(m_interruptions == 1, qPrintable(report()));
             return;
         }
         if (whole) {
-            QVERIFY2(notices == 0 && playedToEnd(), qPrintable(report()));
+            QVERIFY2(rig.notices == 0 && playedToEnd(), qPrintable(report()));
             QVERIFY2(perCopy == QList<int>({2, 2, 2, 1}), qPrintable(report()));
             QVERIFY2(m_interruptions == 1, qPrintable(report()));
             checkEntry();
             return;
         }
-        QVERIFY2(notices == 1, qPrintable(report()));
+        QVERIFY2(rig.notices == 1, qPrintable(report()));
         QVERIFY2(noticeAfterMs() <= kFirstNoticeMs + kFurtherCopyMs * (kCopies - 1), qPrintable(report()));
         if (m_walk == QLatin1String("Play pressed during the walk")) {
             // The press met a copy already stopped: at most the one engine it asked for.
@@ -147,38 +143,25 @@ public:
 private:
     static QString copyKey(int copy) { return QStringLiteral("/movie/%1").arg(kFirst + copy); }
 
-    PlaybackEngineFactory factory()
-    {
-        return [this](const PlaybackEngineOptions &options) {
-            MpvPlaybackEngineConfig config;
-            config.bufferBytes = 65536;
-            config.live = options.live;
-            config.videoOutput = QStringLiteral("null");
-            config.audioOutput = QStringLiteral("null");
-            auto engine = std::make_unique<MpvPlaybackEngine>(config);
-            watch(engine.get());
-            return std::unique_ptr<PlaybackEngine>(std::move(engine));
-        };
-    }
-
     void watch(PlaybackEngine *engine)
     {
         ++m_made;
         // The first copy's data stops further on with each engine: 1.5 s, 3 s, 4.5 s.
         if (m_walk == QLatin1String("a stop at a different byte each time"))
-            xtream.setFault(copyKey(0), FaultSwitch::cutAt(m_size * m_made / 4));
+            rig.xtream.setFault(copyKey(0), FaultSwitch::cutAt(m_size * m_made / 4));
         QObject::connect(engine, &PlaybackEngine::endingChanged, engine, [this, engine] {
             if (engine->isDisposed() || !engine->endedShort())
                 return;
             if (!m_firstStopAt)
-                m_firstStopAt = clock.monotonicMs();
+                m_firstStopAt = rig.clock.monotonicMs();
             // Play once the second copy has stopped for the first time.
+            PlayerNotifier *player = rig.player;
             const PlayerState *state = player->state() ? &*player->state() : nullptr;
             if (m_walk == QLatin1String("Play pressed during the walk") && !m_pressed && state
                 && state->streamId() == kFirst + 1 && state->engine() == engine) {
                 m_pressed = true;
                 m_copyOneEnginesAtPress = enginesPerCopy().value(0);
-                QTimer::singleShot(0, player, [this] { player->togglePlayPause(); });
+                QTimer::singleShot(0, player, [player] { player->togglePlayPause(); });
             }
         });
     }
@@ -199,7 +182,7 @@ private:
     QList<int> requestsPerCopy() const
     {
         QList<int> counts(kCopies, 0);
-        for (const HttpRequest &r : xtream.requests()) {
+        for (const HttpRequest &r : rig.xtream.requests()) {
             for (int copy = 0; copy < kCopies; ++copy) {
                 if (r.path.startsWith(QLatin1String("/movie/"))
                     && r.path.contains(QStringLiteral("/%1.").arg(kFirst + copy)))
@@ -211,24 +194,20 @@ private:
 
     qint64 noticeAfterMs() const { return m_firstStopAt && m_noticeAt ? *m_noticeAt - *m_firstStopAt : -1; }
 
-    bool playedToEnd() const
-    {
-        const PlaybackEngine *e = player ? player->engine() : nullptr;
-        return e && !e->playing() && e->playedToEnd();
-    }
+    bool playedToEnd() const { return rig.ended(); }
 
     // The entry is the title opened, at a place that was shown; no copy has one of its own.
     void checkEntry()
     {
         std::optional<QVariantMap> opened;
-        for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
+        for (const QVariantMap &e : WatchHistoryStore(*rig.scoped.local).getWatchHistory()) {
             const qint64 id = history_entry::integerOf(e.value(history_entry::id));
             QVERIFY2(id == kFirst, qPrintable(QStringLiteral("an entry for copy %1\n").arg(id) + report()));
             opened = e;
         }
         QVERIFY2(opened, qPrintable(report()));
         QCOMPARE(opened->value(history_entry::name).toString(), QStringLiteral("Harbour"));
-        if (notices > 0) {
+        if (rig.notices > 0) {
             const qint64 at = history_entry::integerOf(opened->value(QStringLiteral("lastPositionMs")));
             QVERIFY2(
                 at <= 6000 / 3 + 500, qPrintable(QStringLiteral("stored at %1 ms, past the cut\n").arg(at) + report()));
@@ -250,17 +229,7 @@ private:
                                  .arg(requests.join(u' '));
     }
 
-    bool driveUntil(const std::function<bool()> &done, int realMs)
-    {
-        QElapsedTimer real;
-        real.start();
-        while (!done() && real.elapsed() < realMs) {
-            QTest::qWait(20);
-            const PlaybackEngine *e = player ? player->engine() : nullptr;
-            clock.advance(Millis(e && !e->playing() ? 250 : 20));
-        }
-        return done();
-    }
+    bool driveUntil(const std::function<bool()> &done, int realMs) { return rig.driveUntil(done, realMs); }
 
     QString report() const
     {
@@ -268,38 +237,28 @@ private:
         for (const int n : enginesPerCopy())
             engines.append(QString::number(n));
         QStringList requests;
-        for (const HttpRequest &r : xtream.requests()) {
+        for (const HttpRequest &r : rig.xtream.requests()) {
             if (r.path.startsWith(QLatin1String("/movie/")))
                 requests.append(r.path.section(u'/', -1) + u' ' + QString::fromLatin1(r.header("range")));
         }
-        const PlaybackEngine *e = player ? player->engine() : nullptr;
         return QStringLiteral("%1: engines per copy %2 (%3 made), notices %4, first stop to notice %5 ms, "
-                              "interruptions %6, position %7 ms, playing %8, ended %9, short %10, requests: %11")
-            .arg(m_walk, engines.join(u' '))
-            .arg(m_made)
-            .arg(notices)
-            .arg(noticeAfterMs())
-            .arg(m_interruptions)
-            .arg(e ? std::chrono::duration_cast<std::chrono::milliseconds>(e->position()).count() : -1)
-            .arg(e && e->playing())
-            .arg(e && e->playedToEnd())
-            .arg(e && e->endedShort())
-            .arg(requests.join(QStringLiteral(", ")));
+                              "interruptions %6, ")
+                   .arg(m_walk, engines.join(u' '))
+                   .arg(m_made)
+                   .arg(rig.notices)
+                   .arg(noticeAfterMs())
+                   .arg(m_interruptions)
+            + rig.engineState() + QStringLiteral(", requests: ") + requests.join(QStringLiteral(", "));
     }
 
     QString m_ext;
     QString m_walk;
     qint64 m_size = 0;
 
-    FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
-    ScopedLocalStorage scoped;
-    XtreamStandIn xtream;
-    PlayerNotifier *player = nullptr;
-    PlaybackRecovery *recovery = nullptr;
+    EngineRowRig rig;
     int m_made = 0;
     int m_noted = 0;
     QStringList m_openedUrls;
-    int notices = 0;
     int m_interruptions = 0;
     bool m_interrupted = false;
     bool m_pressed = false;

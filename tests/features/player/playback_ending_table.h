@@ -16,8 +16,8 @@
 // The film is 6 s (scripts/make-media.sh, short/), on a 64 KiB buffer so that seeks and the end
 // of the data reach the server.
 
+#include "engine_row_rig.h"
 #include "player_media.h"
-#include "player_test_fixture.h"
 
 #include "features/player/engine/mpv_playback_engine.h"
 #include "features/player/next_up/next_up_monitor.h"
@@ -26,7 +26,6 @@
 #include "shared/player/series_playback_queue.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -38,11 +37,6 @@
 namespace orvanel::testing {
 
 using namespace std::chrono_literals;
-
-inline QString shortMediaDir()
-{
-    return playerMediaDir() + QStringLiteral("/short");
-}
 
 // The table's faults in three parts, each container's part a test of its own: a server slower
 // than the engine's bound, the other faults a whole copy meets, and copies cut on the server.
@@ -84,6 +78,7 @@ inline void addEndingRows(const QStringList &faults)
 class EndingRow {
 public:
     static constexpr qint64 kSeries = 301;
+    static constexpr qint64 kEpisode = 3011;
     static constexpr PlaybackMicros kLength = 6s;
     // The real end, as near as a stop there may be told.
     static constexpr PlaybackMicros kEndMargin = 1s;
@@ -97,16 +92,12 @@ public:
 
     void run()
     {
-        QVERIFY(scoped.open(true, kPlayerProfile));
-        xtream.setMediaDir(shortMediaDir());
-        QVERIFY(xtream.listen());
-        credentialProvider(*scoped.scope)
-            ->set(Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        const qint64 size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
+        QVERIFY(rig.serve());
+        const qint64 size = rig.copySize(m_ext);
         QVERIFY(size > 0);
         // Where a cut copy's picture ends, read from the bytes: the share of the bytes, as a time.
         if (m_fault == QLatin1String("no range"))
-            xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
+            rig.xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
         else if (m_fault == QLatin1String("cut at an eighth"))
             cutAt(size / 8);
         else if (m_fault == QLatin1String("cut at three quarters"))
@@ -114,7 +105,7 @@ public:
         else if (m_fault.endsWith(QLatin1String(" %")))
             cutAt(size * m_fault.section(u' ', 2, 2).toLongLong() / 100);
         else
-            xtream.setFault(QStringLiteral("/series/"), FaultSwitch::closedAfter(size / 2).times(1));
+            rig.xtream.setFault(QStringLiteral("/series/"), FaultSwitch::closedAfter(size / 2).times(1));
 
         QList<SeriesEpisodeQueueEntry> queue;
         for (const int episode : {1, 2}) {
@@ -127,14 +118,11 @@ public:
             entry.displayEpisode = episode;
             queue.append(entry);
         }
-        seriesPlaybackQueueProvider(*scoped.scope)
+        seriesPlaybackQueueProvider(*rig.scoped.scope)
             ->startQueue(queue, std::nullopt, kSeries, QStringLiteral("Coast"), 0);
-        player = new PlayerNotifier(*scoped.scope, factory(), clock);
-        scoped.scope->override(playerProviderKey, player);
-        recovery = new PlaybackRecovery(*scoped.scope, clock);
-        installPlayerRecovery(*scoped.scope, recovery);
-        QObject::connect(player, &PlayerNotifier::vodRecoveryGaveUp, player, [this] { ++notices; });
-        nextUp.setPlayer(player);
+        rig.makePlayer(mpvRowFactory([this](PlaybackEngine *engine) { watch(engine); }));
+        rig.installRecovery();
+        nextUp.setPlayer(rig.player);
         nextUp.setHost(NextUpHost {[] { return false; }, [] { return false; }, [] {},
             [this](int index) {
                 // Never after a cut copy's stop, nor over any stop short of the end.
@@ -167,11 +155,11 @@ public:
             // Sought back while stopped there, then played at once: it plays on from there.
             const PlaybackMicros back = cut() ? std::min(PlaybackMicros {1s}, m_cutAt / 2) : PlaybackMicros {1s};
             seek(back);
-            player->togglePlayPause();
+            rig.player->togglePlayPause();
             afterLeavingTheEnd(back);
         } else if (m_action == QLatin1String("play at the end")) {
             leftEnd();
-            player->togglePlayPause();
+            rig.player->togglePlayPause();
             afterLeavingTheEnd(0s);
         } else {
             // The end stays told, once, while the clock runs on past the next-up countdown.
@@ -182,7 +170,7 @@ public:
             return;
         // At the real end no interruption stands (no "Connection lost" over the end).
         if (!cut()) {
-            QVERIFY2(driveUntil([&] { return !vodInterruptionProvider(*scoped.scope)->state().active; }, 6000),
+            QVERIFY2(driveUntil([&] { return !vodInterruptionProvider(*rig.scoped.scope)->state().active; }, 6000),
                 qPrintable(report()));
         }
         checkStoredShare(/*closed=*/false);
@@ -193,23 +181,9 @@ private:
     // The file ends at `byte` for every request; its picture reaches about as far in time.
     void cutAt(qint64 byte)
     {
-        xtream.setFault(QStringLiteral("/series/"), FaultSwitch::cutAt(byte));
-        const qint64 size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
+        rig.xtream.setFault(QStringLiteral("/series/"), FaultSwitch::cutAt(byte));
+        const qint64 size = rig.copySize(m_ext);
         m_cutAt = PlaybackMicros(kLength.count() * byte / size);
-    }
-
-    PlaybackEngineFactory factory()
-    {
-        return [this](const PlaybackEngineOptions &options) {
-            MpvPlaybackEngineConfig config;
-            config.bufferBytes = 65536;
-            config.live = options.live;
-            config.videoOutput = QStringLiteral("null");
-            config.audioOutput = QStringLiteral("null");
-            auto engine = std::make_unique<MpvPlaybackEngine>(config);
-            watch(engine.get());
-            return std::unique_ptr<PlaybackEngine>(std::move(engine));
-        };
     }
 
     // Every engine of the row is watched for the ends it tells, and for the places it shows
@@ -256,8 +230,8 @@ private:
         // A stop the engine still holds (asking the server for the last byte, as slow as the
         // server) keeps the countdown at its last second: the verdict comes first, in real time.
         QVERIFY2(QTest::qWaitFor([&] { return !engine() || !engine()->endPending(); }, 15000), qPrintable(report()));
-        const std::int64_t until = clock.monotonicMs() + (kNextUpCountdownSeconds + 5) * 1000;
-        driveUntil([&] { return clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 20000);
+        const std::int64_t until = rig.clock.monotonicMs() + (kNextUpCountdownSeconds + 5) * 1000;
+        driveUntil([&] { return rig.clock.monotonicMs() >= until || (!cut() && !played.isEmpty()); }, 20000);
         if (cut()) {
             QVERIFY2(played.isEmpty(), qPrintable(report()));
             return;
@@ -268,13 +242,8 @@ private:
             played == QList<int> {1}, qPrintable(QStringLiteral("played %1 times\n").arg(played.size()) + report()));
     }
 
-    static qint64 wholeMs(PlaybackMicros value)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
-    }
-
-    PlaybackEngine *engine() const { return player ? player->engine() : nullptr; }
-    PlaybackMicros position() const { return engine() ? engine()->position() : PlaybackMicros {0}; }
+    PlaybackEngine *engine() const { return rig.engine(); }
+    PlaybackMicros position() const { return rig.position(); }
 
     // At the real end, or stopped and told (the recovery's notice).
     bool settled() const
@@ -282,7 +251,7 @@ private:
         const PlaybackEngine *e = engine();
         if (!e)
             return false;
-        return (!e->playing() && e->playedToEnd()) || notices > 0;
+        return (!e->playing() && e->playedToEnd()) || rig.notices > 0;
     }
 
     void checkSettled()
@@ -290,10 +259,10 @@ private:
         const PlaybackEngine *e = engine();
         QVERIFY(e);
         if (cut()) {
-            QVERIFY2(notices == 1, qPrintable(report()));
+            QVERIFY2(rig.notices == 1, qPrintable(report()));
             QVERIFY2(!e->playedToEnd(), qPrintable(report()));
         } else {
-            QVERIFY2(notices == 0, qPrintable(report()));
+            QVERIFY2(rig.notices == 0, qPrintable(report()));
             // Nothing is reopened on a whole copy, at its end or before: one engine per open, and
             // one more to mend the connection dropped once. A seek a server without ranges cannot
             // make is no failure, so it reopens nothing.
@@ -308,7 +277,7 @@ private:
     {
         endedHere = false;
         m_takenBack = false;
-        noticesBefore = notices;
+        noticesBefore = rig.notices;
     }
 
     // After a seek back or Play at the end: playback goes on from there, nobody pauses it, and
@@ -321,31 +290,27 @@ private:
         QVERIFY2(driveUntil([&] { return position() > target && (cut() || engine()->playing()); }, 20000),
             qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(wholeMs(from)) + report()));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
-        QVERIFY2(driveUntil([&] { return settled() && (cut() ? notices > noticesBefore : true); }, 45000),
+        QVERIFY2(driveUntil([&] { return settled() && (cut() ? rig.notices > noticesBefore : true); }, 45000),
             qPrintable(report()));
     }
 
     void seek(PlaybackMicros to)
     {
         leftEnd();
-        player->seekTo(to);
+        rig.player->seekTo(to);
     }
 
     void open(qint64 resumeMs)
     {
-        PlayerOpenOptions options;
-        options.seriesId = kSeries;
         ++m_opens;
-        const auto opened = runTask(player->openStream(QStringLiteral("series"), QStringLiteral("3011"), m_ext,
-                                        QStringLiteral("Coast"), std::nullopt, resumeMs, options),
-            30000);
-        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
-        QVERIFY(player->engine());
+        rig.openEpisode(kSeries, kEpisode, m_ext, resumeMs);
+        if (QTest::currentTestFailed())
+            return;
         // Slower than the engine's bound for a seek to restart, once the title is open: the seeks,
         // the end and a reopen wait for it, the open is spared (a TS copy's asks for its end).
         if (m_fault == QLatin1String("slow server"))
-            xtream.setFault(QStringLiteral("/series/"), FaultSwitch::delayed(3000));
-        nextUp._attachNextUpMonitor(player->engine(), QStringLiteral("series"), kSeries);
+            rig.xtream.setFault(QStringLiteral("/series/"), FaultSwitch::delayed(3000));
+        nextUp._attachNextUpMonitor(rig.player->engine(), QStringLiteral("series"), kSeries);
     }
 
     // Plays to near the cut (a whole copy: to three quarters), closes there once a progress tick
@@ -356,17 +321,17 @@ private:
         if (QTest::currentTestFailed())
             return;
         const PlaybackMicros near = cut() ? std::max(m_cutAt - 800ms, PlaybackMicros {0}) : 4500ms;
-        QVERIFY2(driveUntil([&] { return position() >= near || notices > 0; }, 30000), qPrintable(report()));
+        QVERIFY2(driveUntil([&] { return position() >= near || rig.notices > 0; }, 30000), qPrintable(report()));
         // A progress tick writes where it stands.
-        clock.advance(kProgressSaveInterval);
+        rig.clock.advance(kProgressSaveInterval);
         QTest::qWait(100);
-        QVERIFY(runTask(player->disposePlayer(), 10000).ok());
+        QVERIFY(runTask(rig.player->disposePlayer(), 10000).ok());
         const std::optional<QVariantMap> stored = entry();
         checkStoredShare(/*closed=*/true);
         if (QTest::currentTestFailed())
             return;
         const qint64 resumeMs = stored->value(QStringLiteral("lastPositionMs")).toLongLong();
-        notices = 0;
+        rig.notices = 0;
         leftEnd();
         m_shownAfterReopen = PlaybackMicros {-1};
         open(resumeMs);
@@ -393,14 +358,7 @@ private:
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n') + u'\n' + report()));
     }
 
-    std::optional<QVariantMap> entry() const
-    {
-        for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
-            if (e.value(QStringLiteral("id")).toLongLong() == 3011)
-                return e;
-        }
-        return std::nullopt;
-    }
+    std::optional<QVariantMap> entry() const { return rig.historyEntry(kEpisode); }
 
     // A real end stores the whole film; anything else a share of the real length, at a place
     // that was shown, never enough to count as watched.
@@ -422,40 +380,20 @@ private:
         QVERIFY2(std::abs(progress - share) < 0.1, qPrintable(what));
     }
 
-    // The player's clock keeps pace with real time while playback moves, and runs ahead while it
-    // is stopped, so that the watchdog's ticks and the cooldowns pass without waiting for them.
+    // Each turn also looks for a told end taken back.
     bool driveUntil(const std::function<bool()> &done, int realMs)
     {
-        QElapsedTimer real;
-        real.start();
-        while (!done() && real.elapsed() < realMs) {
-            QTest::qWait(20);
-            sampleEnd();
-            const PlaybackEngine *e = engine();
-            clock.advance(Millis(e && !e->playing() ? 250 : 20));
-        }
-        return done();
+        return rig.driveUntil(done, realMs, [this] { sampleEnd(); });
     }
 
     QString report() const
     {
-        const PlaybackEngine *e = engine();
-        QStringList requests;
-        for (const HttpRequest &r : xtream.requests()) {
-            if (r.path.startsWith(QLatin1String("/series/")))
-                requests.append(QString::fromLatin1(r.method + ' ' + r.header("range")));
-        }
-        return QStringLiteral("position %1 ms of %2, playing %3, ended %4, short %5, notices %6, engines %7, "
-                              "ends %8, requests: %9")
-            .arg(e ? wholeMs(e->position()) : -1)
-            .arg(e ? wholeMs(e->duration()) : -1)
-            .arg(e && e->playing())
-            .arg(e && e->playedToEnd())
-            .arg(e && e->endedShort())
-            .arg(notices)
-            .arg(engines)
-            .arg(ends)
-            .arg(requests.join(QStringLiteral(", ")));
+        return rig.engineState()
+            + QStringLiteral(", notices %1, engines %2, ends %3, requests: %4")
+                  .arg(rig.notices)
+                  .arg(engines)
+                  .arg(ends)
+                  .arg(rig.seriesRequests().join(QStringLiteral(", ")));
     }
 
     QString m_ext;
@@ -463,15 +401,10 @@ private:
     QString m_action;
     PlaybackMicros m_cutAt = kLength;
 
-    FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
-    ScopedLocalStorage scoped;
-    XtreamStandIn xtream;
-    PlayerNotifier *player = nullptr;
-    PlaybackRecovery *recovery = nullptr;
+    EngineRowRig rig;
     NextUpMonitor nextUp;
     QStringList failures;
     QList<int> played;
-    int notices = 0;
     int noticesBefore = 0;
     int engines = 0;
     int m_opens = 0;

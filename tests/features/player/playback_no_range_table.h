@@ -38,25 +38,18 @@ public:
 
     void run()
     {
-        QVERIFY(scoped.open(true, kPlayerProfile));
-        xtream.setMediaDir(shortMediaDir());
-        QVERIFY(xtream.listen());
-        credentialProvider(*scoped.scope)
-            ->set(Credential::fromXtreamInput(xtream.serverUrl(), xtream.username(), xtream.password()));
-        const qint64 size = QFileInfo(shortMediaDir() + u'/' + MediaLibrary::fileForExtension(m_ext)).size();
+        QVERIFY(rig.serve());
+        const qint64 size = rig.copySize(m_ext);
         QVERIFY(size > 0);
-        xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
+        rig.xtream.setFault(QStringLiteral("/series/"), FaultSwitch::rangeIgnored());
         if (m_action == QLatin1String("reopen after a dropped connection")) {
             // The first answer closes halfway; every answer is the whole file from its start.
             FaultSwitch dropped = FaultSwitch::rangeIgnored();
             dropped.closeAfterBytes = size / 2;
-            xtream.setFault(QStringLiteral("/series/") + QString::number(kEpisode), dropped.times(1));
+            rig.xtream.setFault(QStringLiteral("/series/") + QString::number(kEpisode), dropped.times(1));
         }
-        player = new PlayerNotifier(*scoped.scope, factory(), clock);
-        scoped.scope->override(playerProviderKey, player);
-        recovery = new PlaybackRecovery(*scoped.scope, clock);
-        installPlayerRecovery(*scoped.scope, recovery);
-        QObject::connect(player, &PlayerNotifier::vodRecoveryGaveUp, player, [this] { ++notices; });
+        rig.makePlayer(mpvRowFactory([this](PlaybackEngine *engine) { watch(engine); }));
+        rig.installRecovery();
 
         if (m_action == QLatin1String("pause and seek ahead"))
             pauseAndSeekAhead();
@@ -77,11 +70,11 @@ private:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(driveUntil([&] { return position() > 1500ms; }, 20000), qPrintable(report()));
-        player->togglePlayPause();
+        rig.player->togglePlayPause();
         QVERIFY2(driveUntil([&] { return !engine()->playing(); }, 5000), qPrintable(report()));
         const PlaybackMicros stood = position();
         const PlaybackMicros target = kLength - 1s;
-        player->seekTo(target);
+        rig.player->seekTo(target);
         // Long enough on the clock for the watchdog's ticks, a stall confirmation and a cooldown.
         driveUntil([] { return false; }, 3000);
         checkNothingTold();
@@ -92,7 +85,7 @@ private:
         const bool stays = std::chrono::abs(now - stood) <= kStartMargin;
         const bool made = std::chrono::abs(now - target) <= kStartMargin;
         QVERIFY2(stays || made, qPrintable(QStringLiteral("paused at %1 ms\n").arg(wholeMs(stood)) + report()));
-        player->togglePlayPause();
+        rig.player->togglePlayPause();
         QVERIFY2(driveUntil([&] { return engine()->playing() && position() > now + 700ms; }, 20000),
             qPrintable(QStringLiteral("did not play on from %1 ms\n").arg(wholeMs(now)) + report()));
         playsToTheEnd(1);
@@ -111,10 +104,10 @@ private:
         QVERIFY(before);
         const qsizetype shownBefore = shown.size();
         const PlaybackMicros target = 2s;
-        player->seekTo(target);
+        rig.player->seekTo(target);
         driveUntil([] { return false; }, 1000);
         if (!engine()->playing())
-            player->togglePlayPause();
+            rig.player->togglePlayPause();
         checkStartKept(target, shownBefore, engines - 1, before);
         if (QTest::currentTestFailed())
             return;
@@ -128,8 +121,8 @@ private:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(driveUntil([&] { return position() >= 3500ms; }, 20000), qPrintable(report()));
-        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
-        QVERIFY(runTask(player->disposePlayer(), 10000).ok());
+        QVERIFY(runTask(rig.player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        QVERIFY(runTask(rig.player->disposePlayer(), 10000).ok());
         const std::optional<QVariantMap> before = entry();
         QVERIFY(before);
         const qint64 resumeMs = before->value(QStringLiteral("lastPositionMs")).toLongLong();
@@ -152,7 +145,7 @@ private:
             return;
         QVERIFY2(driveUntil([&] { return position() >= 1500ms; }, 20000), qPrintable(report()));
         // Stored where the viewer had got to.
-        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        QVERIFY(runTask(rig.player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
         QVERIFY2(driveUntil([&] { return engines >= 2; }, 30000), qPrintable(report()));
         // What the closed connection made the first engine tell is not this row's concern.
         m_errorsFrom = 1;
@@ -184,7 +177,7 @@ private:
         // Played from the start: a write now must leave the stored place alone.
         QVERIFY2(position() < target - 300ms,
             qPrintable(QStringLiteral("ran past %1 ms before the check\n").arg(wholeMs(target)) + report()));
-        QVERIFY(runTask(player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
+        QVERIFY(runTask(rig.player->_saveProgressNow(QStringLiteral("series"), kEpisode), 10000).ok());
         const std::optional<QVariantMap> after = entry();
         QVERIFY(after && before);
         const QString what = QStringLiteral("first shown at %1 ms for a start at %2 ms: stored %3 at %4 ms, was %5 at "
@@ -224,36 +217,22 @@ private:
                 told.append(QStringLiteral("engine %1: %2").arg(index).arg(text));
         }
         QVERIFY2(told.isEmpty(), qPrintable(told.join(u'\n') + u'\n' + report()));
-        QVERIFY2(notices == 0, qPrintable(report()));
-        QVERIFY2(reopened || !vodInterruptionProvider(*scoped.scope)->state().active, qPrintable(report()));
+        QVERIFY2(rig.notices == 0, qPrintable(report()));
+        QVERIFY2(reopened || !vodInterruptionProvider(*rig.scoped.scope)->state().active, qPrintable(report()));
     }
 
-    bool ended() const
-    {
-        const PlaybackEngine *e = engine();
-        return e && !e->playing() && e->playedToEnd();
-    }
+    bool ended() const { return rig.ended(); }
 
-    PlaybackEngineFactory factory()
+    // Each engine made gets its number; what it tells is kept under it.
+    void watch(PlaybackEngine *engine)
     {
-        return [this](const PlaybackEngineOptions &options) {
-            MpvPlaybackEngineConfig config;
-            config.bufferBytes = 65536;
-            config.live = options.live;
-            config.videoOutput = QStringLiteral("null");
-            config.audioOutput = QStringLiteral("null");
-            auto engine = std::make_unique<MpvPlaybackEngine>(config);
-            const int index = engines++;
-            QObject::connect(
-                engine.get(), &PlaybackEngine::errorOccurred, engine.get(), [this, index](const QString &text) {
-                    errors.append({index, text});
-                });
-            QObject::connect(
-                engine.get(), &PlaybackEngine::positionChanged, engine.get(), [this, index](PlaybackMicros at) {
-                    shown.append({index, at});
-                });
-            return std::unique_ptr<PlaybackEngine>(std::move(engine));
-        };
+        const int index = engines++;
+        QObject::connect(engine, &PlaybackEngine::errorOccurred, engine, [this, index](const QString &text) {
+            errors.append({index, text});
+        });
+        QObject::connect(engine, &PlaybackEngine::positionChanged, engine, [this, index](PlaybackMicros at) {
+            shown.append({index, at});
+        });
     }
 
     // The first position engine `index` showed from the `from`th one shown on.
@@ -275,85 +254,36 @@ private:
         return PlaybackMicros {0};
     }
 
-    static qint64 wholeMs(PlaybackMicros value)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
-    }
+    PlaybackEngine *engine() const { return rig.engine(); }
+    PlaybackMicros position() const { return rig.position(); }
 
-    PlaybackEngine *engine() const { return player ? player->engine() : nullptr; }
-    PlaybackMicros position() const { return engine() ? engine()->position() : PlaybackMicros {0}; }
+    void open(qint64 resumeMs) { rig.openEpisode(kSeries, kEpisode, m_ext, resumeMs); }
 
-    void open(qint64 resumeMs)
-    {
-        PlayerOpenOptions options;
-        options.seriesId = kSeries;
-        const auto opened = runTask(player->openStream(QStringLiteral("series"), QString::number(kEpisode), m_ext,
-                                        QStringLiteral("Coast"), std::nullopt, resumeMs, options),
-            30000);
-        QVERIFY2(opened.ok(), qPrintable(opened.errorText()));
-        QVERIFY(player->engine());
-    }
+    std::optional<QVariantMap> entry() const { return rig.historyEntry(kEpisode); }
 
-    std::optional<QVariantMap> entry() const
-    {
-        for (const QVariantMap &e : WatchHistoryStore(*scoped.local).getWatchHistory()) {
-            if (e.value(QStringLiteral("id")).toLongLong() == kEpisode)
-                return e;
-        }
-        return std::nullopt;
-    }
-
-    // The player's clock keeps pace with real time while playback moves, and runs ahead while it
-    // is stopped, so that the watchdog's ticks and the cooldowns pass without waiting for them.
-    bool driveUntil(const std::function<bool()> &done, int realMs)
-    {
-        QElapsedTimer real;
-        real.start();
-        while (!done() && real.elapsed() < realMs) {
-            QTest::qWait(20);
-            const PlaybackEngine *e = engine();
-            clock.advance(Millis(e && !e->playing() ? 250 : 20));
-        }
-        return done();
-    }
+    bool driveUntil(const std::function<bool()> &done, int realMs) { return rig.driveUntil(done, realMs); }
 
     QString report() const
     {
-        const PlaybackEngine *e = engine();
-        QStringList requests;
-        for (const HttpRequest &r : xtream.requests()) {
-            if (r.path.startsWith(QLatin1String("/series/")))
-                requests.append(QString::fromLatin1(r.method + ' ' + r.header("range")));
-        }
         QStringList told;
         for (const auto &[index, text] : errors)
             told.append(QStringLiteral("%1: %2").arg(index).arg(text));
-        return QStringLiteral("position %1 ms of %2, playing %3, ended %4, short %5, notices %6, engines %7, "
-                              "interrupted %8, errors [%9], requests: %10")
-            .arg(e ? wholeMs(e->position()) : -1)
-            .arg(e ? wholeMs(e->duration()) : -1)
-            .arg(e && e->playing())
-            .arg(e && e->playedToEnd())
-            .arg(e && e->endedShort())
-            .arg(notices)
-            .arg(engines)
-            .arg(vodInterruptionProvider(*scoped.scope)->state().active)
-            .arg(told.join(QStringLiteral(" | ")))
-            .arg(requests.join(QStringLiteral(", ")));
+        return rig.engineState()
+            + QStringLiteral(", notices %1, engines %2, interrupted %3, errors [%4], requests: %5")
+                  .arg(rig.notices)
+                  .arg(engines)
+                  .arg(vodInterruptionProvider(*rig.scoped.scope)->state().active)
+                  .arg(told.join(QStringLiteral(" | ")))
+                  .arg(rig.seriesRequests().join(QStringLiteral(", ")));
     }
 
     QString m_ext;
     QString m_action;
 
-    FakeClock clock; // outlives the scope: the player's and recovery's timers run on it
-    ScopedLocalStorage scoped;
-    XtreamStandIn xtream;
-    PlayerNotifier *player = nullptr;
-    PlaybackRecovery *recovery = nullptr;
+    EngineRowRig rig;
     // Errors and positions each engine told, by the engine's number (0 for the first).
     QList<std::pair<int, QString>> errors;
     QList<std::pair<int, PlaybackMicros>> shown;
-    int notices = 0;
     int engines = 0;
     int m_errorsFrom = 0;
 };
