@@ -4,6 +4,7 @@
 // own end short of its stated length) and source walk.
 
 #include "player_test_fixture.h"
+#include "scripted_probe.h"
 
 #include "core/media/history/history_entry.h"
 #include "core/utils/async.h"
@@ -29,40 +30,6 @@ Q_DECLARE_METATYPE(orvanel::StreamConnectivityStatus)
 Q_DECLARE_METATYPE(orvanel::HostLookupOutcome)
 
 namespace {
-
-// Answers the scripted statuses in turn (then `fallback`); can hold an answer.
-class ScriptedProbe final : public StreamConnectivityProbe {
-public:
-    QList<Status> answers;
-    Status fallback = Status::online;
-    QList<std::int64_t> calledAt;
-    Clock *clock = nullptr;
-    bool hold = false;
-
-    QCoro::Task<Status> _checkStreamConnectivity(QString) override
-    {
-        calledAt.append(clock ? clock->monotonicMs() : 0);
-        if (hold)
-            co_await Hold {this};
-        co_return answers.isEmpty() ? fallback : answers.takeFirst();
-    }
-    int calls() const { return static_cast<int>(calledAt.size()); }
-    void release()
-    {
-        hold = false;
-        if (auto waiting = std::exchange(m_waiting, {}))
-            resumeLater(waiting);
-    }
-
-private:
-    struct Hold {
-        ScriptedProbe *owner;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { owner->m_waiting = h; }
-        void await_resume() const noexcept { }
-    };
-    std::coroutine_handle<> m_waiting;
-};
 
 // Answers every look-up with one outcome, or (`late`) not while it lives: its going ends the
 // waits as timed out, as a real resolver's time-out would.

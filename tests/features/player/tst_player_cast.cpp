@@ -9,6 +9,7 @@
 
 #include "cast_receiver_stand_in.h"
 #include "player_flow_fixture.h"
+#include "scripted_probe.h"
 #include "started_task.h"
 
 #include "core/cast/cast_audio_transcode.h"
@@ -41,36 +42,6 @@ const QString kEpisode = QStringLiteral("/player/series/1200?ext=mp4&seriesId=30
 const QString kLive = QStringLiteral("/player/live/7?title=News");
 constexpr qint64 kEpisodeMs = 600000;
 
-// Online, unless held by the test.
-class HeldProbe final : public StreamConnectivityProbe {
-public:
-    bool hold = false;
-    int calls = 0;
-    QCoro::Task<StreamConnectivityStatus> _checkStreamConnectivity(QString) override
-    {
-        ++calls;
-        if (hold)
-            co_await Hold {this};
-        co_return StreamConnectivityStatus::online;
-    }
-    bool holding() const { return static_cast<bool>(m_waiting); }
-    void release()
-    {
-        hold = false;
-        if (auto waiting = std::exchange(m_waiting, {}))
-            resumeLater(waiting);
-    }
-
-private:
-    struct Hold {
-        HeldProbe *owner;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) noexcept { owner->m_waiting = h; }
-        void await_resume() const noexcept { }
-    };
-    std::coroutine_handle<> m_waiting;
-};
-
 SeriesEpisodeQueueEntry entry(const QString &id, const QString &title)
 {
     SeriesEpisodeQueueEntry e;
@@ -87,7 +58,7 @@ SeriesEpisodeQueueEntry entry(const QString &id, const QString &title)
 // receiver is the stand-in.
 struct CastRig {
     FlowFixture f;
-    HeldProbe *probe = nullptr;
+    ScriptedProbe *probe = nullptr; // online, unless held by the test
     PlaybackRecovery *recovery = nullptr;
     FakeClock castClock; // never moved: the session's own timers stay quiet
     CastReceiverStandIn receiver;
@@ -98,7 +69,7 @@ struct CastRig {
     {
         if (!f.open() || !receiver.listen(identity))
             return false;
-        auto held = std::make_unique<HeldProbe>();
+        auto held = std::make_unique<ScriptedProbe>();
         probe = held.get();
         recovery = new PlaybackRecovery(f.scope(), f.clock, std::move(held));
         installPlayerRecovery(f.scope(), recovery);
