@@ -21,100 +21,28 @@ int throughTheTitleDoors(Scope &scope, FavoritesNotifier &favorites, const Favor
     const TitleIdentity title {QStringLiteral("playlist"), TitleKind::movie, 5};
     int count = 0;
 #if defined(DOOR_CASE_FAVORITE_TOGGLE)
-    Q_UNUSED(scope);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     auto task = favorites.toggle(QStringLiteral("vod"), 5);
 #elif defined(DOOR_CASE_FAVORITE_SET)
-    Q_UNUSED(scope);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     auto task = favorites.setFavorite(QStringLiteral("vod"), 5, true);
 #elif defined(DOOR_CASE_FAVORITE_READ)
-    Q_UNUSED(scope);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += favorites.isFavorite(QStringLiteral("vod"), 5) ? 1 : 0;
 #elif defined(DOOR_CASE_FAVORITE_TITLES)
-    Q_UNUSED(scope);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += favorites.state().contains(QStringLiteral("vod_5")) ? 1 : 0;
 #elif defined(DOOR_CASE_FAVORITE_STORE)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     auto task = store.removeFavorite(QStringLiteral("vod"), 5);
 #elif defined(DOOR_CASE_CARD_MENU)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(title);
     auto task = menu.toggleFavorite(QStringLiteral("vod"), 5);
 #elif defined(DOOR_CASE_PAGE_FAVORITE)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     page.toggleMovieFavorite(5);
 #elif defined(DOOR_CASE_PAGE_DOWNLOAD)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += page.movieDownload(Movie {}) ? 1 : 0;
 #elif defined(DOOR_CASE_PAGE_SOURCES)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += page.alternativeSources(5, std::nullopt) ? 1 : 0;
 #elif defined(DOOR_CASE_SOURCES_PROVIDER)
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += alternativeMovieSourcesProvider(scope, 5, std::nullopt) ? 1 : 0;
 #elif defined(DOOR_CASE_VARIANT_ARTWORK)
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(sources);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     count += vodVariantArtworkProvider(scope, 5, std::nullopt) ? 1 : 0;
 #elif defined(DOOR_CASE_DETAIL_SOURCES)
-    Q_UNUSED(scope);
-    Q_UNUSED(favorites);
-    Q_UNUSED(store);
-    Q_UNUSED(page);
-    Q_UNUSED(menu);
-    Q_UNUSED(title);
     auto task = sources.alternativeMovieSources(5, std::nullopt);
 #else
     // The control: the same doors, each asked with the title.
@@ -131,6 +59,13 @@ int throughTheTitleDoors(Scope &scope, FavoritesNotifier &favorites, const Favor
     count += vodVariantArtworkProvider(scope, title, std::nullopt) ? 1 : 0;
     auto listed = sources.alternativeMovieSources(title, std::nullopt);
 #endif
+    Q_UNUSED(scope);
+    Q_UNUSED(favorites);
+    Q_UNUSED(store);
+    Q_UNUSED(page);
+    Q_UNUSED(sources);
+    Q_UNUSED(menu);
+    Q_UNUSED(title);
     return count;
 }
 
