@@ -105,6 +105,19 @@ PlaybackSourceOption option(qint64 id, const QString &url)
     return o;
 }
 
+// Stores a completed download of movie 201, its file at `path`, made under `playlist`.
+bool storeDownload(PlayerFixture &f, const QString &path, const QString &title, const QString &playlist)
+{
+    OfflineDownloadRecord record;
+    record.streamId = 201;
+    record.title = title;
+    record.ext = QStringLiteral("mkv");
+    record.localPath = path;
+    record.status = QStringLiteral("completed");
+    record.playlistIdentity = playlist;
+    return runTask(OfflineDownloadRepository(f.storage()).put(kPlayerProfile, record.innerKey(), record)).ok();
+}
+
 qint64 ms(PlaybackMicros value)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
@@ -829,17 +842,8 @@ void TestPlayerNotifier::localFiles()
     } else if (where == QLatin1String("missing")) {
         path = root + QStringLiteral("/vod_201.mkv");
         // The download of the open playlist's title, whose stream may stand in for it.
-        if (const std::optional<Credential> &credential = credentialProvider(f.scope())->state()) {
-            OfflineDownloadRecord record;
-            record.streamId = 201;
-            record.title = QStringLiteral("Title");
-            record.ext = QStringLiteral("mkv");
-            record.localPath = path;
-            record.status = QStringLiteral("completed");
-            record.playlistIdentity = playlistIdentity(*credential);
-            QVERIFY(
-                runTask(OfflineDownloadRepository(f.storage()).put(kPlayerProfile, record.innerKey(), record)).ok());
-        }
+        if (const std::optional<Credential> &credential = credentialProvider(f.scope())->state())
+            QVERIFY(storeDownload(f, path, QStringLiteral("Title"), playlistIdentity(*credential)));
     }
 
     const auto opened = runTask(f.player->openLocalFile(path, QStringLiteral("mkv"), std::nullopt, 30000,
@@ -1051,14 +1055,7 @@ void TestPlayerNotifier::aDownloadsPlayWritesItsPlaylistsEntry()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("media") == 5);
     file.close();
-    OfflineDownloadRecord record;
-    record.streamId = 201;
-    record.title = QStringLiteral("Nine");
-    record.ext = QStringLiteral("mkv");
-    record.localPath = path;
-    record.status = QStringLiteral("completed");
-    record.playlistIdentity = other;
-    QVERIFY(runTask(OfflineDownloadRepository(f.storage()).put(kPlayerProfile, record.innerKey(), record)).ok());
+    QVERIFY(storeDownload(f, path, QStringLiteral("Nine"), other));
 
     const auto opened = runTask(f.player->openLocalFile(
         path, QStringLiteral("mkv"), std::nullopt, 0, 201, QStringLiteral("Nine"), QStringLiteral("movie")));
