@@ -181,6 +181,9 @@ QCoro::Task<QList<Series>> buildSeriesList(Scope *scope, ViewRun run)
     if (selection == series_pill::favorites) {
         FavoritesNotifier *favorites = favoritesProvider(*scope);
         run.watch(favorites, &FavoritesNotifier::changed);
+        // The open playlist's favourites: another playlist's under the same id is another show.
+        CredentialNotifier *credential = credentialProvider(*scope);
+        run.watch(credential, &CredentialNotifier::changed);
         favoriteIds = favoriteSeriesIds(favorites->state().keysOf(openPlaylistOf(*scope)));
     }
     QList<TitleIdentity> downloadShows;

@@ -36,18 +36,6 @@ bool isSeriesEntry(const QVariantMap &entry)
 
 } // namespace
 
-std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds)
-{
-    for (const QVariantMap &entry : history) {
-        if (!isSeriesEntry(entry))
-            continue;
-        const std::optional<std::int64_t> seriesId = integerOf(entry, QStringLiteral("seriesId"));
-        if (seriesId && groupSeriesIds.contains(*seriesId))
-            return entry;
-    }
-    return std::nullopt;
-}
-
 std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds,
     const QString &seriesName, const std::optional<HistoryTmdbName> &tmdbName)
 {

@@ -49,10 +49,8 @@ bool hasSeriesWatchHistory(const QList<QVariantMap> &, std::int64_t, const QSet<
 
 // --- steps, exposed for the tests ---
 
-// The first series entry, in list order, whose series id is in the group.
-std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds);
-// The same among the entries whose name names the show `seriesName` (the shown series), or its
-// TMDB name of the same year.
+// The first series entry, in list order, whose series id is in the group and whose name names the
+// show `seriesName` (the shown series), or its TMDB name of the same year.
 std::optional<QVariantMap> _lastWatchedEntry(const QList<QVariantMap> &history, const QSet<qint64> &groupSeriesIds,
     const QString &seriesName, const std::optional<HistoryTmdbName> &tmdbName = std::nullopt);
 SeriesResumeTarget _targetInThisSource(std::int64_t seriesId, const Episode &episode, std::int64_t positionMs);

@@ -911,6 +911,12 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
         _markVodRecoveryHealthy();
         return false;
     }
+    // A reopen's engine that plays on with its picture, nothing stalled since: the interruption only
+    // waits for playback to pass where it resumed, and the press is the viewer's pause.
+    if (engine->playing() && m_vodReopenedAt && hasDecodedVideo(engine) && m_vodStalledTicks == 0) {
+        m_interruption->clear();
+        return false;
+    }
     const bool falseEnd = !engine->playing() && !player.vodPausedByUser() && _looksLikeVodFakeEof(player);
     if (!vodInterruptionActive() && !falseEnd)
         return false;

@@ -99,7 +99,6 @@ public:
     bool vodRetryPending() const { return m_vodRecoveryRetryTimer.isActive(); }
     bool vodPlaybackStarted() const { return m_vodPlaybackStarted; }
     bool vodGivenUp() const { return m_vodGivenUp; }
-    bool heldForCast() const { return m_castHold; }
     VodInterruptionNotifier &interruption() const { return *m_interruption; }
 
 private:

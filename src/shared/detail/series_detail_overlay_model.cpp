@@ -130,13 +130,6 @@ void SeriesDetailOverlayModel::_resolve()
     Q_EMIT presentationChanged();
 }
 
-bool SeriesDetailOverlayModel::showsOpenPlaylistTitle() const
-{
-    const std::optional<QString> open
-        = m_services && m_services->openPlaylist ? m_services->openPlaylist() : std::nullopt;
-    return m_title.hasPlaylist() ? m_title.isOf(open) : !open;
-}
-
 QString SeriesDetailOverlayModel::bodyKind() const
 {
     if (m_info.error)

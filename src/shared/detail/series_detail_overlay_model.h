@@ -59,8 +59,6 @@ public:
     // downloads, else the show of the playlist open when it was shown. Its doors (history,
     // progress, favourite, downloads, other sources) act on this title alone.
     const TitleIdentity &shownTitle() const { return m_title; }
-    // Whether that show is the open playlist's (none open: a show that names no playlist).
-    bool showsOpenPlaylistTitle() const;
 
     QString bodyKind() const;
     QString title() const;

@@ -338,6 +338,31 @@ private Q_SLOTS:
         QVERIFY2(matches(series, expected), qPrintable(idsText(series) + QStringLiteral(" vs ") + expected));
     }
 
+    // Two playlists reuse series ids: the Favourites pill lists the open playlist's favourites (and
+    // those naming no playlist), and follows a change of playlist.
+    void favouritesAreTheOpenPlaylists()
+    {
+        const Credential demo = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-a.test"), QStringLiteral("alice"), QStringLiteral("pw"));
+        const Credential autre = Credential::fromXtreamInput(
+            QStringLiteral("http://panel-b.test"), QStringLiteral("bob"), QStringLiteral("pw"));
+        CatalogViewFixture fx;
+        QVERIFY(fx.open());
+        fx.writeItems(catalog_kind::series, smallCatalog());
+        FavoritesNotifier *favorites = favoritesProvider(fx.scope());
+        QVERIFY(runTask(favorites->setFavorite({std::nullopt, TitleKind::series, 4}, true)).ok());
+        QVERIFY(runTask(favorites->setFavorite({playlistIdentity(demo), TitleKind::series, 3}, true)).ok());
+        QVERIFY(runTask(favorites->setFavorite({playlistIdentity(autre), TitleKind::series, 5}, true)).ok());
+        credentialProvider(fx.scope())->set(demo);
+        selectedSeriesCategoryProvider(fx.scope())->set(series_pill::favorites);
+        SeriesListProvider *list = seriesListProvider(fx.scope());
+        const QList<Series> underDemo = fx.valueOf(list);
+        QVERIFY2(matches(underDemo, QStringLiteral("3,4")), qPrintable(idsText(underDemo)));
+        credentialProvider(fx.scope())->set(autre);
+        QTRY_VERIFY2(matches(list->value().value_or(QList<Series> {}), QStringLiteral("4,5")),
+            qPrintable(idsText(list->value().value_or(QList<Series> {}))));
+    }
+
     // With no playlist (no catalog at all) the series of finished episodes are listed from their
     // records, named and pictured as their details fallback names them.
     void downloadsWithoutACatalog()

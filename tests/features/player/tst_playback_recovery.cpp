@@ -180,6 +180,8 @@ private Q_SLOTS:
     void episodeGivesUpAfterTwoReopens();
     void firstOpenFailureDecidesAtOnce();
     void playAndSeekWhileInterrupted();
+    void pressOverAReopensPicture_data();
+    void pressOverAReopensPicture();
     void leavingThePlayerEndsItsRecovery_data();
     void leavingThePlayerEndsItsRecovery();
 };
@@ -888,6 +890,42 @@ void TestPlaybackRecovery::playAndSeekWhileInterrupted()
     QCOMPARE(f.engines.made.size(), engines + 1);
     QCOMPARE(f.engine()->openedStart, std::optional<PlaybackMicros>(msToMicros(50000)));
     QCOMPARE(f.engine()->toggles, 0);
+}
+
+// After a reopen the interruption stands until playback gets past where it resumed. A press while
+// the reopened engine plays on with its picture is the viewer's pause, not another try; before
+// that picture the engine has shown nothing and a press tries again.
+void TestPlaybackRecovery::pressOverAReopensPicture_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("pauses");
+    QTest::addRow("the reopen plays with its picture: the press pauses") << true << true;
+    QTest::addRow("no picture yet: the press reopens") << false << false;
+}
+
+void TestPlaybackRecovery::pressOverAReopensPicture()
+{
+    QFETCH(bool, picture);
+    QFETCH(bool, pauses);
+    RecoveryFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.openVod(player_types::movie, {1}));
+    f.playingAt(40000);
+    QCOMPARE(f.vodDecision(), std::optional<bool>(true));
+    QCOMPARE(f.engines.made.size(), 2);
+    FakePlaybackEngine *reopened = f.engine();
+    QVERIFY(reopened->playing());
+    if (picture)
+        reopened->setVideo(1280, 720);
+    f.playingAt(40500);
+    spinEventLoop(4);
+    QVERIFY(f.interrupted());
+
+    f.player->togglePlayPause();
+    spinEventLoop(10);
+    QCOMPARE(f.engines.made.size(), pauses ? 2 : 3);
+    QCOMPARE(f.engine()->toggles, pauses ? 1 : 0);
+    QCOMPARE(f.interrupted(), !pauses);
 }
 
 // The viewer leaves while a movie is being recovered, its host offline: whatever the decision
