@@ -1090,9 +1090,9 @@ void TestPlayerNotifier::finishedPositionWithExtremeValues_data()
     QTest::addRow("a duration whose hundredfold overflows") << top / 50 << top / 50 + 1 << true;
     QTest::addRow("no duration") << top << qint64(0) << false;
     QTest::addRow("negative duration") << qint64(0) << bottom << false;
-    QTest::addRow("exactly 95 % of 100 s") << qint64(95000) << qint64(100000) << true;
+    QTest::newRow("exactly 95 % of 100 s") << qint64(95000) << qint64(100000) << true;
     QTest::addRow("a millisecond before") << qint64(94999) << qint64(100000) << false;
-    QTest::addRow("95 % of 1 ms rounds up") << qint64(0) << qint64(1) << false;
+    QTest::newRow("95 % of 1 ms rounds up") << qint64(0) << qint64(1) << false;
 }
 
 void TestPlayerNotifier::finishedPositionWithExtremeValues()
