@@ -6,6 +6,7 @@
 // playlist that is not open.
 
 #include "player_flow_fixture.h"
+#include "player_test_fixture.h"
 
 #include "core/catalog_providers/raw_catalog_providers.h"
 #include "core/models/playlist_identity.h"
@@ -54,38 +55,6 @@ PlaylistTitles titlesOf(const QString &playlist)
     return {
         QStringLiteral("Frozen Night"), QStringLiteral("Port du Voyage"), QStringLiteral("Port du Voyage - Départ")};
 }
-
-// The application's seam over the open credential: its playlist, and its catalog's names.
-class OpenPlaylistHistory final : public PlayerWatchHistoryRefresh {
-public:
-    explicit OpenPlaylistHistory(Scope &scope) : m_scope(&scope) { }
-    QCoro::Task<> refresh() override { co_return; }
-    QCoro::Task<std::optional<QString>> catalogName(QString type, qint64 id) override
-    {
-        const std::optional<QString> open = openUser();
-        if (!open)
-            co_return std::nullopt;
-        const PlaylistTitles titles = titlesOf(*open);
-        if (type == player_types::movie && id == kId)
-            co_return titles.movie;
-        if (type == player_types::series && id == kSeriesId)
-            co_return titles.show;
-        co_return std::nullopt;
-    }
-    std::optional<QString> openPlaylist() const override
-    {
-        const std::optional<Credential> &credential = credentialProvider(*m_scope)->state();
-        return credential ? std::optional<QString>(playlistIdentity(*credential)) : std::nullopt;
-    }
-    std::optional<QString> openUser() const
-    {
-        const std::optional<Credential> &credential = credentialProvider(*m_scope)->state();
-        return credential ? std::optional<QString>(credential->username) : std::nullopt;
-    }
-
-private:
-    Scope *m_scope;
-};
 
 class ReloadDownloads final : public PlayerDownloadsReload {
 public:
@@ -286,7 +255,11 @@ void PlayerTitleDoorsTest::eachDoorActsOnItsOwnTitle()
     scope.override(catalog_view_keys::vodSeriesCatalogRaw,
         new SeriesListProvider([shows](ViewRun) { return giveSeries(shows); }, &scope));
 
-    auto *history = new OpenPlaylistHistory(scope);
+    // The open playlist and its catalog's names, as the application's seam gives them.
+    auto *history = new CountingHistoryRefresh;
+    history->playlist = playlists.value(open);
+    history->catalogNames = {{player_types::movie + u'_' + QString::number(kId), openTitles.movie},
+        {player_types::series + u'_' + QString::number(kSeriesId), openTitles.show}};
     installPlayerWatchHistoryRefresh(scope, history);
 
     const bool isMovie = kind == u"movie";
