@@ -367,8 +367,9 @@ private Q_SLOTS:
         Box &box = *testing::CatalogFixtureFiles::box(*storage.local, box_names::watchHistory);
         two::putWatched(box, true, idA);
         two::putWatched(box, false, idB);
-        OfflineDownloadsNotifier *downloads = offlineDownloadsProvider(scope);
-        QTest::qWait(300);
+        // The downloads as the test lists them: no read of the box to wait for, or to replace them.
+        auto *downloads = new OfflineDownloadsNotifier();
+        scope.override(QStringLiteral("offlineDownloadsProvider"), downloads);
         downloads->setState({two::downloadOf(false, idB), two::downloadOf(true, idA)});
         credentialProvider(scope)->set(page == u"after" ? b : a);
 
