@@ -127,7 +127,7 @@ void PlayerTitleDoorsTest::eachDoorActsOnItsOwnTitle_data()
     const QString refusedOther
         = QStringLiteral("refused: Offline file missing and the playlist it was downloaded from is not open.");
     const QStringList none;
-    for (const QString kind : {QStringLiteral("movie"), QStringLiteral("episode")}) {
+    for (const QString &kind : {QStringLiteral("movie"), QStringLiteral("episode")}) {
         const QByteArray k = kind.toUtf8();
         const QString server = kind == u"movie" ? QStringLiteral("movie") : QStringLiteral("series");
         const QString demoStream = QStringLiteral("demo ") + server + QStringLiteral(" 201");

@@ -333,7 +333,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         const QString keptB = QStringLiteral("Glass Valley - Pilot@B");
         const QString keptA = QStringLiteral("Paper Moons - Dawn@A");
-        for (const QString road : {QStringLiteral("online"), QStringLiteral("offline"), QStringLiteral("failing")}) {
+        for (const QString &road : {QStringLiteral("online"), QStringLiteral("offline"), QStringLiteral("failing")}) {
             QTest::addRow("A's show, %s", qPrintable(road)) << "open" << road << "A"
                                                             << "Dawn" << true << keptB;
             QTest::addRow("B's download with A open, %s", qPrintable(road)) << "download" << road << "B"

@@ -438,7 +438,7 @@ private Q_SLOTS:
         installVodDetailSources(scope, new CopiesPerPlaylist);
         const std::shared_ptr<EnrichmentService> service = enrichmentServiceProvider(scope)->service();
         TmdbEnrichmentCache cache(*scoped.local);
-        for (const QString playlist : {QStringLiteral("demo"), QStringLiteral("autre")}) {
+        for (const QString &playlist : {QStringLiteral("demo"), QStringLiteral("autre")}) {
             const Credential credential
                 = Credential::fromXtreamInput(QStringLiteral("http://panel.test"), playlist, QStringLiteral("pw"));
             const QString identity = playlistIdentity(credential);
