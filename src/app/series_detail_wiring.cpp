@@ -54,20 +54,10 @@ QString _episodeLink(const XtreamService *service, const Episode &episode, std::
 
 } // namespace
 
-namespace {
-
-// Whether `show` is the open playlist's show (none open: a show that names no playlist).
-bool _ofOpenPlaylist(const TitleIdentity &show, const std::optional<QString> &openPlaylist)
-{
-    return show.hasPlaylist() ? show.isOf(openPlaylist) : !openPlaylist;
-}
-
-} // namespace
-
 QList<QVariantMap> _seriesDetailHistory(
     const QList<QVariantMap> &entries, const TitleIdentity &show, const std::optional<QString> &openPlaylist)
 {
-    if (_ofOpenPlaylist(show, openPlaylist) || !show.hasPlaylist())
+    if (!show.hasPlaylist() || show.isOf(openPlaylist))
         return historyEntriesOfPlaylist(entries, openPlaylist);
     // Another playlist's show: the entries written under it; one that names no playlist may be
     // the open playlist's show of the id.
@@ -92,7 +82,7 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
     };
     services->groupSeriesIds = [scopeGuard](const TitleIdentity &show) -> QSet<qint64> {
         // The variant index is the open catalog's: its ids name the open playlist's shows.
-        if (!scopeGuard || !_ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+        if (!scopeGuard || !isAskedUnderOpenPlaylist(*scopeGuard, show))
             return {show.id};
         const SourceVariantIndexProvider *variants = seriesSourceVariantIndexProvider(*scopeGuard);
         const ContinueWatchingVariantIndex *index = nullptr;
@@ -102,14 +92,14 @@ void _installPlayback(SeriesDetailServices *services, QPointer<Scope> scopeGuard
     };
     // Favourites name the open playlist's titles: another playlist's show cannot be one here.
     services->seriesFavorite = [services, scopeGuard](const TitleIdentity &show) -> std::optional<bool> {
-        if (!scopeGuard || !_ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+        if (!scopeGuard || !isAskedUnderOpenPlaylist(*scopeGuard, show))
             return std::nullopt;
         auto *favorites = favoritesProvider(*scopeGuard);
         QObject::connect(favorites, SIGNAL(changed()), services, SIGNAL(changed()), Qt::UniqueConnection);
         return favorites->state().contains(openPlaylistTitle(*scopeGuard, TitleKind::series, show.id));
     };
     services->toggleSeriesFavorite = [scopeGuard](const TitleIdentity &show) {
-        if (scopeGuard && _ofOpenPlaylist(show, openPlaylistOf(*scopeGuard)))
+        if (scopeGuard && isAskedUnderOpenPlaylist(*scopeGuard, show))
             runDetached(
                 favoritesProvider(*scopeGuard)->toggle(openPlaylistTitle(*scopeGuard, TitleKind::series, show.id)),
                 QStringLiteral("toggle favourite"));
@@ -298,11 +288,8 @@ SeriesDetailServices *createSeriesDetailServices(Scope &scope, AppRouter *router
         const QString cover = series.cover.value_or(QString()).trimmed();
         if (cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://")))
             artworkColorExtractor().prefetch(tmdbImagePaletteUrl(cover), false);
-        // Another playlist's download asks no provider for its id.
-        const std::optional<QString> open = services->openPlaylist();
-        const TitleIdentity show = shownSeriesIdentity(series, services->downloads(), open);
-        if (_ofOpenPlaylist(show, open))
-            services->seriesInfo(show);
+        // Another playlist's download asks no provider for its id (seriesInfo refuses it).
+        services->seriesInfo(shownSeriesIdentity(series, services->downloads(), services->openPlaylist()));
         services->officialArtwork(seriesArtworkKey(series));
     };
     services->openGeneration

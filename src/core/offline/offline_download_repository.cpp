@@ -45,18 +45,13 @@ QString comparablePath(const QString &path)
 
 // The key of the title's id alone ("vod_<id>", "ep_<id>"), where its record lived while keys
 // named no playlist; none for a title of no playlist, whose own key that is.
-QString innerKeyOf(const TitleIdentity &title)
-{
-    return OfflineDownloadRepository::innerKeyOf(title);
-}
-
 std::optional<QString> idOnlyKeyOf(const QString &profileId, const TitleIdentity &title)
 {
     if (!title.hasPlaylist())
         return std::nullopt;
     TitleIdentity unnamed = title;
     unnamed.playlist.reset();
-    return boxKey(profileId, innerKeyOf(unnamed));
+    return boxKey(profileId, OfflineDownloadRepository::innerKeyOf(unnamed));
 }
 
 // The title's record left at the key of its id alone (a move that did not finish), when that
@@ -68,7 +63,7 @@ std::optional<QVariantMap> leftBehind(
     if (!key)
         return std::nullopt;
     const std::optional<QVariantMap> map = storedMap(box, *key);
-    if (!map || OfflineDownloadRecord::fromJson(*map, now).innerKey() != innerKeyOf(title))
+    if (!map || OfflineDownloadRecord::fromJson(*map, now).innerKey() != OfflineDownloadRepository::innerKeyOf(title))
         return std::nullopt;
     return map;
 }

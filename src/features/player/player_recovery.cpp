@@ -288,14 +288,19 @@ bool PlaybackRecovery::heldByCast(PlayerNotifier &player)
     if (!m_castHold)
         return false;
     const PlaybackEngine *engine = player.engine();
-    // Once the cast is over, the local engine playing again ends the hold; its ticks start
-    // from where it stood.
+    // Once the cast is over, the local engine playing again ends the hold.
     if (m_casting || !engine || !engine->playing())
         return true;
-    m_castHold = false;
-    m_vodStallCheckPositionMs = wholeMs(engine->position());
-    m_vodStalledTicks = 0;
+    endCastHold(*engine);
     return false;
+}
+
+void PlaybackRecovery::endCastHold(const PlaybackEngine &engine)
+{
+    m_castHold = false;
+    // The stall ticks start from where the engine stood.
+    m_vodStallCheckPositionMs = wholeMs(engine.position());
+    m_vodStalledTicks = 0;
 }
 
 // ---- live watchdogs ----------------------------------------------------------------------
@@ -897,9 +902,7 @@ bool PlaybackRecovery::takeOverPlayPause(PlayerNotifier &player)
         return false;
     // The first play after a cast: the engine stands where the cast paused it, nothing broke.
     if (m_castHold && !m_casting && !engine->playing()) {
-        m_castHold = false;
-        m_vodStallCheckPositionMs = wholeMs(engine->position());
-        m_vodStalledTicks = 0;
+        endCastHold(*engine);
         return false;
     }
     // The viewer's play leaves a given-up stop: where it stops again is told again.

@@ -183,6 +183,7 @@ private:
     // A cast paused the local engine: it stands there, unrecovered, until it plays again once
     // the cast is over. A pause the player did not make would otherwise pass for a false end.
     bool heldByCast(PlayerNotifier &player);
+    void endCastHold(const PlaybackEngine &engine);
     bool m_castHold = false;
     bool m_casting = false;
 };

@@ -841,15 +841,14 @@ void MpvPlaybackEngine::reachEnd()
     // Settled before anything is told, so the listeners of the stop see why it stopped. News
     // of the end while a seek of ours is on its way is the old place's.
     const PlaybackDataSnapshot data = dataSnapshot();
-    if (m_tailPending || askTailFirst(data)) {
-        m_endHeld = true;
+    const bool changed = dataEndedAtLength(data);
+    if (m_endHeld) {
         // Held where it stopped, neither the end nor short of it, until the server answers.
         setPropertyText("pause", "yes");
         setPlaying(false);
         setBuffering(false);
         return;
     }
-    const bool changed = m_ending.dataEnded(data);
     qCDebug(lcPlaybackEngine) << "[PLAYBACK] end of data at" << m_position.count() << "of" << m_duration.count()
                               << "read" << data.readAt.value_or(-1) << "of" << data.statedBytes.value_or(-1) << "eof"
                               << data.cacheAtEof << "cache end" << data.cacheEndSeconds << "bytes" << data.cacheBytes

@@ -114,7 +114,8 @@ private:
     // stop is then held, neither the end nor short of it, until the answer).
     bool askTailFirst(const PlaybackDataSnapshot &data);
     QCoro::Task<> checkTail(QUrl url, qint64 statedBytes, int load);
-    // The end of the data at the length: decided now, or held for the server's answer.
+    // The end of the data where playback stands: decided now, or held (m_endHeld) for the
+    // server's answer.
     bool dataEndedAtLength(const PlaybackDataSnapshot &data);
     void setPropertyText(const char *name, const QByteArray &value);
 
